@@ -1,0 +1,285 @@
+#include "sqlite_database.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+#include "services/data_error.h"
+
+namespace orvanta {
+
+namespace {
+QString sqliteMessage(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database is closed");
+}
+}  // namespace
+
+QString quoteIdentifier(const QString& name) {
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// ---- SqliteDatabase --------------------------------------------------------------------------
+
+SqliteDatabase::SqliteDatabase(const QString& path) : path_(path) {
+    const QByteArray p = path.toUtf8();
+    const int rc = sqlite3_open_v2(p.constData(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = sqliteMessage(db_);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw DataError(QStringLiteral("Cannot open database ") + path + QStringLiteral(": ") + msg);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+SqliteDatabase::~SqliteDatabase() { close(); }
+
+void SqliteDatabase::close() {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+sqlite3* SqliteDatabase::handle() {
+    if (!db_) throw DataError(QStringLiteral("database is closed: ") + path_);
+    return db_;
+}
+
+void SqliteDatabase::check(int rc, const QString& context) {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    throw DataError(sqliteMessage(db_) + QStringLiteral(" (") + context + QLatin1Char(')'));
+}
+
+void SqliteDatabase::runFailureHook(const QString& sql) {
+    if (!failureHook_) return;
+    const QString failure = failureHook_(sql);
+    if (!failure.isEmpty()) throw DataError(failure);
+}
+
+void SqliteDatabase::executeScript(const QString& sql) {
+    runFailureHook(sql);
+    char* err = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(handle(), text.constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : sqliteMessage(db_);
+        sqlite3_free(err);
+        throw DataError(msg);
+    }
+}
+
+int SqliteDatabase::execute(const QString& sql, const QVariantList& params) {
+    SqlStatement st(*this, sql);
+    st.bindAll(params);
+    while (st.step()) {
+    }
+    return sqlite3_changes(handle());
+}
+
+std::vector<QVariantMap> SqliteDatabase::query(const QString& sql, const QVariantList& params) {
+    SqlStatement st(*this, sql);
+    st.bindAll(params);
+    std::vector<QVariantMap> rows;
+    while (st.step()) rows.push_back(st.rowMap());
+    return rows;
+}
+
+std::optional<QVariant> SqliteDatabase::scalar(const QString& sql, const QVariantList& params) {
+    SqlStatement st(*this, sql);
+    st.bindAll(params);
+    if (!st.step()) return std::nullopt;
+    return st.value(0);
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const {
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+int SqliteDatabase::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+bool SqliteDatabase::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+int SqliteDatabase::userVersion() {
+    return scalar(QStringLiteral("PRAGMA user_version")).value_or(QVariant(0)).toInt();
+}
+
+void SqliteDatabase::setUserVersion(int version) {
+    // PRAGMA takes no bound parameter; the value is an integer we format ourselves.
+    executeScript(QStringLiteral("PRAGMA user_version = ") + QString::number(version));
+}
+
+bool SqliteDatabase::tableExists(const QString& table) {
+    return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                  {table})
+        .has_value();
+}
+
+QStringList SqliteDatabase::tableColumns(const QString& table) {
+    QStringList cols;
+    SqlStatement st(*this, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    st.bind(1, table);
+    while (st.step()) cols << st.text(0);
+    return cols;
+}
+
+// ---- SqlStatement ----------------------------------------------------------------------------
+
+SqlStatement::SqlStatement(SqliteDatabase& db, const QString& sql) : db_(db), sql_(sql) {
+    db_.runFailureHook(sql);
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_.handle(), text.constData(), -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw DataError(msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
+    }
+}
+
+SqlStatement::~SqlStatement() {
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
+SqlStatement& SqlStatement::bind(int index, const QVariant& v) {
+    if (!db_.isOpen()) throw DataError(QStringLiteral("database is closed: ") + db_.path());
+    int rc = SQLITE_OK;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else {
+        switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(stmt_, index, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt_, index, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt_, index, b.constData(), static_cast<int>(b.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt_, index, t.constData(), static_cast<int>(t.size()),
+                                       SQLITE_TRANSIENT);
+            }
+        }
+    }
+    db_.check(rc, sql_);
+    return *this;
+}
+
+SqlStatement& SqlStatement::bindAll(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) bind(i + 1, values.at(i));
+    return *this;
+}
+
+bool SqlStatement::step() {
+    if (!db_.isOpen()) throw DataError(QStringLiteral("database is closed: ") + db_.path());
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    db_.check(rc, sql_);
+    return false;
+}
+
+void SqlStatement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int SqlStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+QString SqlStatement::columnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, i));
+}
+bool SqlStatement::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+QVariant SqlStatement::value(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER: return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt_, i));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, i));
+        case SQLITE_TEXT: return QVariant(text(i));
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+            return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, i)));
+        }
+        default: return QVariant();
+    }
+}
+
+QString SqlStatement::text(int i) const {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i)) : QString();
+}
+qint64 SqlStatement::int64(int i) const { return sqlite3_column_int64(stmt_, i); }
+double SqlStatement::real(int i) const { return sqlite3_column_double(stmt_, i); }
+
+QVariantMap SqlStatement::rowMap() const {
+    QVariantMap m;
+    for (int i = 0; i < columnCount(); ++i) m.insert(columnName(i), value(i));
+    return m;
+}
+
+// ---- SqlTransaction / SqlSavepoint -----------------------------------------------------------
+
+SqlTransaction::SqlTransaction(SqliteDatabase& db, TransactionMode mode) : db_(db) {
+    if (db_.inTransaction()) {
+        joined_ = true;
+        return;
+    }
+    switch (mode) {
+        case TransactionMode::Deferred: db_.executeScript(QStringLiteral("BEGIN")); break;
+        case TransactionMode::Immediate: db_.executeScript(QStringLiteral("BEGIN IMMEDIATE")); break;
+        case TransactionMode::Exclusive: db_.executeScript(QStringLiteral("BEGIN EXCLUSIVE")); break;
+    }
+}
+
+SqlTransaction::~SqlTransaction() {
+    if (joined_ || done_ || !db_.isOpen()) return;
+    if (db_.inTransaction()) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SqlTransaction::commit() {
+    if (done_) return;
+    done_ = true;
+    if (!joined_) db_.executeScript(QStringLiteral("COMMIT"));
+}
+
+SqlSavepoint::SqlSavepoint(SqliteDatabase& db) : db_(db) {
+    static std::atomic<unsigned> counter{0};
+    name_ = QStringLiteral("sp_") + QString::number(++counter);
+    db_.executeScript(QStringLiteral("SAVEPOINT ") + name_);
+}
+
+SqlSavepoint::~SqlSavepoint() {
+    if (!done_ && db_.isOpen()) {
+        const QByteArray sql = QByteArray("ROLLBACK TO ") + name_.toUtf8() +
+                               QByteArray("; RELEASE ") + name_.toUtf8();
+        sqlite3_exec(db_.handle(), sql.constData(), nullptr, nullptr, nullptr);
+    }
+}
+
+void SqlSavepoint::release() {
+    if (done_) return;
+    db_.executeScript(QStringLiteral("RELEASE ") + name_);
+    done_ = true;
+}
+
+void SqlSavepoint::rollback() {
+    if (done_) return;
+    db_.executeScript(QStringLiteral("ROLLBACK TO ") + name_ + QStringLiteral("; RELEASE ") + name_);
+    done_ = true;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,31 @@
+#include "launcher_plugin.h"
+
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+
+#include "plugin_support.h"
+
+namespace orvanta::plugins {
+
+void registerLauncherPlugin(engine::PluginRegistrar* registrar) {
+    installSyncChannel(registrar, [](const std::string& m, const Json& args) -> Json {
+        if (m == "launchUrl") {
+            const QUrl url(QString::fromStdString(args.at("url").get<std::string>()),
+                           QUrl::StrictMode);
+            const QString scheme = url.scheme().toLower();
+            // Only web addresses and mail links go to the browser; anything else is refused.
+            if (!url.isValid() || (scheme != QStringLiteral("https") &&
+                                   scheme != QStringLiteral("http") &&
+                                   scheme != QStringLiteral("mailto")))
+                throw PluginError{"bad-url", "not a web address"};
+            return QDesktopServices::openUrl(url);
+        }
+        if (m == "openFile") {
+            const QString path = QString::fromStdString(args.at("path").get<std::string>());
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        }
+        throw notImplemented();
+    });
+}
+
+}  // namespace orvanta::plugins

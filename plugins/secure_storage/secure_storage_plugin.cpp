@@ -1,0 +1,13 @@
+#include "secure_storage_plugin.h"
+
+#include "plugin_support.h"
+
+namespace orvanta::plugins {
+
+void registerSecureStoragePlugin(engine::PluginRegistrar* registrar) {
+    installSyncChannel(registrar, [](const std::string&, const Json&) -> Json {
+        throw notImplemented();
+    });
+}
+
+}  // namespace orvanta::plugins

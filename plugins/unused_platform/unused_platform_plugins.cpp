@@ -1,0 +1,20 @@
+#include "unused_platform_plugins.h"
+
+#include "plugin_support.h"
+
+namespace orvanta::plugins {
+
+namespace {
+void installUnavailable(engine::PluginRegistrar* registrar) {
+    installSyncChannel(registrar, [](const std::string&, const Json&) -> Json {
+        throw PluginError{"unavailable", "This feature is not available on this system."};
+    });
+}
+}  // namespace
+
+void registerUserVerificationPlugin(engine::PluginRegistrar* registrar) {
+    installUnavailable(registrar);
+}
+void registerPermissionPlugin(engine::PluginRegistrar* registrar) { installUnavailable(registrar); }
+
+}  // namespace orvanta::plugins

@@ -1,0 +1,13 @@
+#include "web_view_plugin.h"
+
+#include "plugin_support.h"
+
+namespace orvanta::plugins {
+
+void registerWebViewPlugin(engine::PluginRegistrar* registrar) {
+    installSyncChannel(registrar, [](const std::string&, const Json&) -> Json {
+        throw notImplemented();
+    });
+}
+
+}  // namespace orvanta::plugins

@@ -1,0 +1,123 @@
+#include "window_control_plugin.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
+
+#include "engine_qt.h"
+#include "plugin_support.h"
+
+namespace orvanta::plugins {
+
+namespace {
+
+// Watches the top-level window's state and reports maximise/restore to the application.
+class StateWatcher final : public QObject {
+public:
+    StateWatcher(QWidget* window, engine::Messenger* messenger, std::string channel)
+        : QObject(window), messenger_(messenger), channel_(std::move(channel)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            auto* w = static_cast<QWidget*>(watched);
+            const bool maximized = w->isMaximized();
+            if (maximized != lastMaximized_) {
+                lastMaximized_ = maximized;
+                messenger_->sendEvent(channel_, maximized ? "maximized" : "restored", "{}");
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    engine::Messenger* messenger_;
+    std::string channel_;
+    bool lastMaximized_ = false;
+};
+
+QWidget* topLevel(engine::PluginRegistrar* registrar) {
+    QWidget* view = engine::viewWidget(registrar);
+    if (!view) throw PluginError{"no-window", "no window"};
+    return view->window();
+}
+
+}  // namespace
+
+void registerWindowControlPlugin(engine::PluginRegistrar* registrar) {
+    installSyncChannel(registrar, [registrar](const std::string& m, const Json& args) -> Json {
+        QWidget* w = topLevel(registrar);
+        if (m == "ensureInitialized") {
+            if (!w->findChild<StateWatcher*>())
+                new StateWatcher(w, &registrar->messenger(), channelOf(registrar));
+            return true;
+        }
+        if (m == "waitUntilReadyToShow") return true;
+        if (m == "setTitleBarStyle") {
+            const bool hidden = args.value("style", std::string("normal")) == "hidden";
+            const bool wasVisible = w->isVisible();
+            w->setWindowFlag(Qt::FramelessWindowHint, hidden);
+            if (wasVisible) w->show();
+            return true;
+        }
+        if (m == "isFullScreen") return w->isFullScreen();
+        if (m == "setFullScreen") {
+            if (args.value("fullScreen", false))
+                w->showFullScreen();
+            else if (w->isFullScreen())
+                w->showNormal();
+            return true;
+        }
+        if (m == "isMaximized") return w->isMaximized();
+        if (m == "isMinimized") return w->isMinimized();
+        if (m == "unmaximize" || m == "restore") {
+            if (w->isMaximized() || w->isMinimized()) w->showNormal();
+            return true;
+        }
+        if (m == "setMinimumSize") {
+            w->setMinimumSize(args.at("width").get<int>(), args.at("height").get<int>());
+            return true;
+        }
+        if (m == "setTitle") {
+            w->setWindowTitle(QString::fromStdString(args.at("title").get<std::string>()));
+            return true;
+        }
+        if (m == "getTitle") return w->windowTitle().toStdString();
+        if (m == "maximize") {
+            w->showMaximized();
+            return true;
+        }
+        if (m == "minimize") {
+            w->showMinimized();
+            return true;
+        }
+        if (m == "show") {
+            if (!w->isVisible()) w->show();
+            return true;
+        }
+        if (m == "focus") {
+            w->raise();
+            w->activateWindow();
+            return true;
+        }
+        if (m == "close") {
+            // Close on the next turn so the reply reaches the caller first.
+            QTimer::singleShot(0, w, [w]() { w->close(); });
+            return true;
+        }
+        if (m == "startDragging") {
+            if (QWindow* handle = w->windowHandle()) handle->startSystemMove();
+            return true;
+        }
+        if (m == "getSize") return Json{{"width", w->width()}, {"height", w->height()}};
+        if (m == "getMinimumSize")
+            return Json{{"width", w->minimumWidth()}, {"height", w->minimumHeight()}};
+        if (m == "devicePixelRatio") return w->devicePixelRatioF();
+        throw notImplemented();
+    });
+}
+
+}  // namespace orvanta::plugins

@@ -1,0 +1,35 @@
+#include "fakes/fake_channels.h"
+
+#include "platform/message_channel.h"
+
+namespace orvanta::test {
+
+FakeChannels::FakeChannels() { MessageChannel::setMessenger(&messenger_); }
+FakeChannels::~FakeChannels() {
+    if (MessageChannel::messenger() == &messenger_) MessageChannel::setMessenger(nullptr);
+}
+
+void FakeChannels::fake(const std::string& plugin,
+                        std::function<Json(const std::string&, const Json&)> answer) {
+    messenger_.setMethodHandler(
+        "orvanta/" + plugin,
+        [this, plugin, answer](const std::string& method, const std::string& args,
+                               engine::ReplyFn reply) {
+            Json a = Json::parse(args, nullptr, false);
+            calls_.push_back({plugin, method, a});
+            reply(engine::ChannelReply::success(answer(method, a).dump()));
+        });
+}
+
+void FakeChannels::fakeAll(const std::vector<std::string>& plugins) {
+    for (const auto& p : plugins) fake(p, [](const std::string&, const Json&) { return Json(true); });
+}
+
+std::vector<std::string> FakeChannels::callsTo(const std::string& plugin) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls_)
+        if (c.plugin == plugin) out.push_back(c.method);
+    return out;
+}
+
+}  // namespace orvanta::test

@@ -1,0 +1,39 @@
+#pragma once
+// A messenger for tests: install fake handlers in place of any plug-in and record the calls.
+#include <QtCore/QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "orvanta/messenger.h"
+#include "utils/json.h"
+
+namespace orvanta::test {
+
+struct RecordedCall {
+    std::string plugin;
+    std::string method;
+    Json args;
+};
+
+class FakeChannels {
+public:
+    // Makes this messenger the one the application's channels use; restores none on exit.
+    FakeChannels();
+    ~FakeChannels();
+
+    engine::Messenger& messenger() { return messenger_; }
+    // Answers every method of `plugin` with `answer(method, args)`; recorded in calls().
+    void fake(const std::string& plugin, std::function<Json(const std::string&, const Json&)> answer);
+    // Fakes each of the given plug-ins with a handler that answers true to every method.
+    void fakeAll(const std::vector<std::string>& plugins);
+    const std::vector<RecordedCall>& calls() const { return calls_; }
+    std::vector<std::string> callsTo(const std::string& plugin) const;
+
+private:
+    engine::Messenger messenger_;
+    std::vector<RecordedCall> calls_;
+};
+
+}  // namespace orvanta::test

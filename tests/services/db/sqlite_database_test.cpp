@@ -1,0 +1,78 @@
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "services/data_error.h"
+#include "services/db/sqlite_database.h"
+
+using namespace orvanta;
+
+TEST(SqliteDatabase, BindsValuesInsteadOfPastingThem) {
+    SqliteDatabase db(QStringLiteral(":memory:"));
+    db.executeScript(QStringLiteral("CREATE TABLE t (a TEXT, b REAL, c INTEGER)"));
+    const QString hostile = QStringLiteral("x'); DROP TABLE t; --");
+    db.execute(QStringLiteral("INSERT INTO t (a, b, c) VALUES (?, ?, ?)"), {hostile, 12.5, 7});
+    auto rows = db.query(QStringLiteral("SELECT a, b, c FROM t"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("a")).toString(), hostile);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("b")).toDouble(), 12.5);
+    EXPECT_EQ(rows[0].value(QStringLiteral("c")).toLongLong(), 7);
+    EXPECT_EQ(db.tableColumns(QStringLiteral("t")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(quoteIdentifier(QStringLiteral("we\"ird")), QStringLiteral("\"we\"\"ird\""));
+}
+
+TEST(SqliteDatabase, TransactionsRollBackUnlessCommittedAndNestedOnesJoin) {
+    SqliteDatabase db(QStringLiteral(":memory:"));
+    db.executeScript(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    {
+        SqlTransaction tx(db);
+        db.execute(QStringLiteral("INSERT INTO t (v) VALUES (1)"));
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM t"))->toInt(), 0);
+    {
+        SqlTransaction outer(db);
+        db.execute(QStringLiteral("INSERT INTO t (v) VALUES (1)"));
+        {
+            SqlTransaction inner(db);
+            EXPECT_TRUE(inner.joined());
+            db.execute(QStringLiteral("INSERT INTO t (v) VALUES (2)"));
+            // Not committed: a joined transaction leaves the outer one alone.
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM t"))->toInt(), 2);
+}
+
+TEST(SqliteDatabase, SavepointUndoesOnlyItsOwnWorkAndFailureHookInjectsErrors) {
+    SqliteDatabase db(QStringLiteral(":memory:"));
+    db.executeScript(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    SqlTransaction tx(db);
+    db.execute(QStringLiteral("INSERT INTO t (v) VALUES (1)"));
+    int n = 0;
+    db.setFailureHook([&n](const QString& sql) {
+        return sql.startsWith(QStringLiteral("INSERT")) && ++n == 2 ? QStringLiteral("disk full")
+                                                                    : QString();
+    });
+    try {
+        SqlSavepoint sp(db);
+        db.execute(QStringLiteral("INSERT INTO t (v) VALUES (2)"));
+        db.execute(QStringLiteral("INSERT INTO t (v) VALUES (3)"));
+        sp.release();
+        FAIL() << "the hook should have failed the second insert";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("disk full"));
+    }
+    db.setFailureHook({});
+    tx.commit();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(v) FROM t"))->toString(),
+              QStringLiteral("1"));
+}
+
+TEST(SqliteDatabase, AClosedHandleFailsWithAClearError) {
+    QTemporaryDir dir;
+    SqliteDatabase db(dir.filePath(QStringLiteral("a.db")));
+    db.executeScript(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    db.close();
+    EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO t (v) VALUES (1)")), DataError);
+    EXPECT_THROW(SqliteDatabase(dir.filePath(QStringLiteral("missing/dir/x.db"))), DataError);
+}
