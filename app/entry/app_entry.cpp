@@ -1,11 +1,9 @@
 // The application library's entry, called by the engine once it has loaded data/app.so.
-#include <QtCore/QTimer>
-#include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
 
+#include "app_main.h"
 #include "orvanta/app_entry.h"
 #include "platform/message_channel.h"
-#include "root_placeholder_view.h"
 #include "services/master_data/app_data_store.h"
 
 extern "C" __attribute__((visibility("default"))) int orvanta_app_main(
@@ -14,10 +12,7 @@ extern "C" __attribute__((visibility("default"))) int orvanta_app_main(
     orvanta::MessageChannel::setMessenger(ctx->messenger);
     if (ctx->assetsPath)
         orvanta::AppDataStore::setAssetsFolder(QString::fromUtf8(ctx->assetsPath));
-    auto* host = static_cast<QWidget*>(ctx->viewHost);
-    auto* root = new orvanta::RootPlaceholderView(host);
-    if (host->layout()) host->layout()->addWidget(root);
-    // The plug-ins are registered after the entry returns: talk to them on the next turn.
-    QTimer::singleShot(0, root, [root]() { root->probeChannels(); });
+    // The command-line arguments are not used. Start-up runs on from here on the event loop.
+    orvanta::AppMain::start(static_cast<QWidget*>(ctx->viewHost));
     return 0;
 }

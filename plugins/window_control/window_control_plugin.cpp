@@ -78,6 +78,8 @@ void registerWindowControlPlugin(engine::PluginRegistrar* registrar) {
             return true;
         }
         if (m == "setMinimumSize") {
+            // The size is in logical pixels, which Qt scales itself; the device pixel ratio that
+            // comes with it is for hosts that size in physical pixels.
             w->setMinimumSize(args.at("width").get<int>(), args.at("height").get<int>());
             return true;
         }
@@ -95,7 +97,10 @@ void registerWindowControlPlugin(engine::PluginRegistrar* registrar) {
             return true;
         }
         if (m == "show") {
+            // A minimised window comes back first; showing also activates it.
+            if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
             if (!w->isVisible()) w->show();
+            w->activateWindow();
             return true;
         }
         if (m == "focus") {

@@ -1,0 +1,50 @@
+#pragma once
+// The host window, reached through the "window_control" plug-in channel. Every call resumes when
+// the plug-in has answered; a failed call is written to the debug output and answers the
+// neutral value (false, 1.0), so window handling never stops the program.
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <qcoro/qcorotask.h>
+
+namespace orvanta {
+
+class WindowControl final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kPlugin = "window_control";
+
+    static QCoro::Task<> ensureInitialized();
+    static QCoro::Task<> waitUntilReadyToShow();
+    // Hides the native title bar; the program draws its own caption buttons.
+    static QCoro::Task<> hideTitleBar();
+    static QCoro::Task<bool> isFullScreen();
+    static QCoro::Task<> setFullScreen(bool fullScreen);
+    static QCoro::Task<bool> isMaximized();
+    static QCoro::Task<bool> isMinimized();
+    static QCoro::Task<> unmaximize();
+    static QCoro::Task<> restore();
+    static QCoro::Task<qreal> devicePixelRatio();
+    // Logical pixels; the plug-in also receives the device pixel ratio.
+    static QCoro::Task<> setMinimumSize(int width, int height, qreal devicePixelRatio);
+    static QCoro::Task<> setTitle(QString title);
+    static QCoro::Task<> maximize();
+    static QCoro::Task<> minimize();
+    static QCoro::Task<> show();
+    static QCoro::Task<> focus();
+    static QCoro::Task<> close();
+    static QCoro::Task<> startDragging();
+
+    // The window's notifications. Call listen() to have them delivered as the signals below
+    // (once per messenger; calling again is harmless).
+    static WindowControl& events();
+    static void listen();
+
+Q_SIGNALS:
+    void maximized();
+    void restored();
+
+private:
+    WindowControl() = default;
+};
+
+}  // namespace orvanta

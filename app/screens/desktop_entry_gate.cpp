@@ -1,0 +1,65 @@
+#include "desktop_entry_gate.h"
+
+#include <QtCore/QDebug>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QStackedLayout>
+
+#include <exception>
+
+#include "desktop_terms_screen.h"
+#include "entry/startup_steps.h"
+#include "services/prefs/preference_store.h"
+#include "theme/app_colors.h"
+#include "widgets/circular_progress_indicator.h"
+
+namespace orvanta {
+
+DesktopEntryGate::DesktopEntryGate(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("desktopEntryGate"));
+    pages_ = new QStackedLayout(this);
+    pages_->setContentsMargins(0, 0, 0, 0);
+
+    auto* waiting = new QWidget(this);
+    waiting->setObjectName(QStringLiteral("entryGateWaiting"));
+    waiting->setAutoFillBackground(true);
+    QPalette pal = waiting->palette();
+    pal.setColor(QPalette::Window, AppColors::color(AppColors::background));
+    waiting->setPalette(pal);
+    auto* centre = new QGridLayout(waiting);
+    centre->addWidget(new CircularProgressIndicator(36, waiting), 0, 0, Qt::AlignCenter);
+    pages_->addWidget(waiting);
+
+    if (state_.beginDecision()) decide(QPointer<DesktopEntryGate>(this));
+}
+
+QCoro::Task<> DesktopEntryGate::decide(QPointer<DesktopEntryGate> self) {
+    std::optional<bool> accepted;
+    try {
+        accepted = PreferenceStore::instance().getBool(
+            QString::fromLatin1(DesktopEntryGateState::kTermsAcceptedKey));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("DesktopEntryGate error: ") +
+                                  QString::fromUtf8(e.what());
+    }
+    const EntryScreen screen = DesktopEntryGateState::screenFor(accepted);
+    if (screen == EntryScreen::homeShell) {
+        try {
+            co_await standInClearOpenCompany();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("DesktopEntryGate error: ") +
+                                      QString::fromUtf8(e.what());
+        }
+    }
+    if (!self) co_return;  // the gate left the screen meanwhile: nothing to change
+    self->showChosen(screen);
+}
+
+void DesktopEntryGate::showChosen(EntryScreen screen) {
+    state_.choose(screen);
+    chosen_ = screen == EntryScreen::terms ? static_cast<QWidget*>(new DesktopTermsScreen())
+                                           : standInHomeShell();
+    pages_->addWidget(chosen_);
+    pages_->setCurrentWidget(chosen_);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,26 @@
+#include "desktop_terms_state.h"
+
+namespace orvanta {
+
+void DesktopTermsState::setAccepted(std::optional<bool> value) {
+    if (saving_) return;
+    accepted_ = value.value_or(false);
+}
+
+void DesktopTermsState::toggleAccepted() {
+    if (saving_) return;
+    accepted_ = !accepted_;
+}
+
+bool DesktopTermsState::beginSave() {
+    if (!nextEnabled()) return false;
+    saving_ = true;
+    return true;
+}
+
+const TermsText& DesktopTermsState::textFor(const QString& languageCode) {
+    return languageCode == QStringLiteral("hi") ? DesktopTermsTexts::hindi()
+                                                : DesktopTermsTexts::english();
+}
+
+}  // namespace orvanta

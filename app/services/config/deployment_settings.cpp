@@ -1,0 +1,57 @@
+#include "deployment_settings.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <memory>
+
+#include "services/master_data/app_data_store.h"
+
+namespace orvanta {
+
+namespace {
+
+std::unique_ptr<DeploymentSettings>& slot() {
+    static std::unique_ptr<DeploymentSettings> settings;
+    return settings;
+}
+
+QString textOr(const Json& object, const char* key, const QString& fallback) {
+    if (!object.is_object()) return fallback;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return fallback;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+}  // namespace
+
+DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
+    DeploymentSettings s;
+    s.maker.phones = QStringLiteral("+91 98100 00000, +91 98100 00001");
+    s.maker.webAddress = QStringLiteral("www.tavinor.example");
+    s.maker.logoAsset = QStringLiteral("assets/tavinor_logo.png");
+    if (!json.is_object()) return s;
+    const Json maker = json.value("maker", Json::object());
+    s.maker.phones = textOr(maker, "phones", s.maker.phones);
+    s.maker.webAddress = textOr(maker, "web_address", s.maker.webAddress);
+    s.maker.logoAsset = textOr(maker, "logo_asset", s.maker.logoAsset);
+    const Json cloud = json.value("cloud_project", Json::object());
+    if (cloud.is_object()) s.cloudProject = cloud;
+    return s;
+}
+
+const DeploymentSettings& DeploymentSettings::instance() {
+    if (!slot()) {
+        Json json;
+        QFile f(QDir(AppDataStore::assetsFolder())
+                    .filePath(QStringLiteral("assets/config/deployment.json")));
+        if (f.open(QIODevice::ReadOnly))
+            json = Json::parse(f.readAll().toStdString(), nullptr, false);
+        slot() = std::make_unique<DeploymentSettings>(fromJson(json));
+    }
+    return *slot();
+}
+
+void DeploymentSettings::resetForTests() { slot().reset(); }
+
+}  // namespace orvanta

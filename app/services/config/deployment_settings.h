@@ -1,0 +1,32 @@
+#pragma once
+// Settings of one deployment of the program, shipped as "assets/config/deployment.json" in the
+// engine's assets folder: the maker's contact details that the footer shows, and the project
+// settings the cloud client starts with.
+#include <QtCore/QString>
+
+#include "utils/json.h"
+
+namespace orvanta {
+
+struct MakerContact {
+    QString phones;      // one line, numbers separated as the maker writes them
+    QString webAddress;  // shown as written
+    QString logoAsset;   // path relative to the assets folder, "assets/tavinor_logo.png"
+};
+
+class DeploymentSettings {
+public:
+    // The settings in force: read once from the assets folder. A missing file or key keeps the
+    // built-in value of that key; the built-in cloud project is empty.
+    static const DeploymentSettings& instance();
+    // The settings of a parsed file (missing keys take the built-in values).
+    static DeploymentSettings fromJson(const Json& json);
+    // Forgets the settings read so far (tests).
+    static void resetForTests();
+
+    MakerContact maker;
+    // apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket.
+    Json cloudProject = Json::object();
+};
+
+}  // namespace orvanta

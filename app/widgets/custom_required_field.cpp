@@ -1,0 +1,83 @@
+#include "custom_required_field.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include "theme/app_theme.h"
+
+namespace orvanta {
+
+CustomRequiredField::CustomRequiredField(const QString& hintText, const QString& requiredMessage,
+                                         std::vector<InputFormatter> inputFormatters,
+                                         std::optional<QString> errorText, QWidget* parent)
+    : QWidget(parent),
+      requiredMessage_(requiredMessage),
+      formatters_(std::move(inputFormatters)),
+      errorText_(std::move(errorText)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    edit_ = new QLineEdit(this);
+    edit_->setPlaceholderText(hintText);
+    column->addWidget(edit_);
+    error_ = new QLabel(this);
+    error_->setWordWrap(true);
+    error_->setFont(TextStyle{12, QFont::Normal, AppTheme::light().error, 0}.font());
+    error_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    column->addWidget(error_);
+    connect(edit_, &QLineEdit::textEdited, this, &CustomRequiredField::onEdited);
+    refresh();
+}
+
+std::optional<QString> CustomRequiredField::check(const QString& text,
+                                                  const QString& requiredMessage) {
+    if (text.trimmed().isEmpty()) return requiredMessage;
+    return std::nullopt;
+}
+
+QString CustomRequiredField::text() const { return edit_->text(); }
+
+void CustomRequiredField::setText(const QString& text) {
+    edit_->setText(text);
+    last_ = {text, static_cast<int>(text.size())};
+}
+
+void CustomRequiredField::setErrorText(std::optional<QString> errorText) {
+    errorText_ = std::move(errorText);
+    refresh();
+}
+
+std::optional<QString> CustomRequiredField::validate() {
+    validationError_ = check(edit_->text(), requiredMessage_);
+    refresh();
+    return validationError_;
+}
+
+std::optional<QString> CustomRequiredField::shownError() const {
+    return validationError_ ? validationError_ : errorText_;
+}
+
+void CustomRequiredField::onEdited(const QString& text) {
+    TextEditValue value{text, edit_->cursorPosition()};
+    for (const auto& formatter : formatters_)
+        if (formatter) value = formatter(last_, value);
+    if (value.text != text) edit_->setText(value.text);
+    edit_->setCursorPosition(qBound(0, value.cursor, static_cast<int>(value.text.size())));
+    last_ = {value.text, edit_->cursorPosition()};
+}
+
+void CustomRequiredField::refresh() {
+    const std::optional<QString> shown = shownError();
+    error_->setVisible(shown.has_value());
+    error_->setText(shown.value_or(QString()));
+    // Black 1 px, red 2 px while an error shows; corner radius 4 either way.
+    edit_->setStyleSheet(shown ? QStringLiteral("QLineEdit { border: 2px solid #D32F2F; "
+                                                "border-radius: 4px; background: white; "
+                                                "padding: 9px 11px; }")
+                               : QStringLiteral("QLineEdit { border: 1px solid black; "
+                                                "border-radius: 4px; background: white; "
+                                                "padding: 10px 12px; }"));
+}
+
+}  // namespace orvanta

@@ -1,0 +1,114 @@
+#include "line_icon.h"
+
+#include <QtCore/QRectF>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace orvanta {
+
+void paintLineIcon(QPainter& p, LineIcon icon, const QRectF& box, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = qMin(box.width(), box.height());
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    const qreal stroke = qMax(1.0, s / 14.0);
+    QPen pen(color, stroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (icon) {
+        case LineIcon::minimise:
+            p.drawLine(QPointF(r.left() + s * 0.2, r.center().y()),
+                       QPointF(r.right() - s * 0.2, r.center().y()));
+            break;
+        case LineIcon::maximise:
+            p.drawRect(r.adjusted(s * 0.2, s * 0.2, -s * 0.2, -s * 0.2));
+            break;
+        case LineIcon::restore: {
+            const QRectF front = r.adjusted(s * 0.12, s * 0.32, -s * 0.32, -s * 0.12);
+            p.drawRect(front);
+            QPainterPath back;
+            back.moveTo(front.left() + s * 0.2, front.top());
+            back.lineTo(front.left() + s * 0.2, r.top() + s * 0.12);
+            back.lineTo(r.right() - s * 0.12, r.top() + s * 0.12);
+            back.lineTo(r.right() - s * 0.12, front.bottom() - s * 0.2);
+            back.lineTo(front.right(), front.bottom() - s * 0.2);
+            p.drawPath(back);
+            break;
+        }
+        case LineIcon::close:
+            pen.setCapStyle(Qt::RoundCap);
+            p.setPen(pen);
+            p.drawLine(r.topLeft() + QPointF(s * 0.22, s * 0.22),
+                       r.bottomRight() - QPointF(s * 0.22, s * 0.22));
+            p.drawLine(r.topRight() + QPointF(-s * 0.22, s * 0.22),
+                       r.bottomLeft() + QPointF(s * 0.22, -s * 0.22));
+            break;
+        case LineIcon::window: {
+            const QRectF frame = r.adjusted(s * 0.08, s * 0.14, -s * 0.08, -s * 0.14);
+            pen.setWidthF(stroke * 1.2);
+            p.setPen(pen);
+            p.drawRoundedRect(frame, s * 0.06, s * 0.06);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRect(QRectF(frame.left(), frame.top(), frame.width(), frame.height() * 0.2));
+            break;
+        }
+        case LineIcon::phone: {
+            // A handset seen from the side: two ear pieces joined by a curved grip.
+            QPainterPath handset;
+            handset.moveTo(r.left() + s * 0.22, r.top() + s * 0.14);
+            handset.cubicTo(r.left() + s * 0.05, r.top() + s * 0.3, r.left() + s * 0.3,
+                            r.bottom() - s * 0.05, r.right() - s * 0.14, r.bottom() - s * 0.2);
+            handset.lineTo(r.right() - s * 0.28, r.bottom() - s * 0.36);
+            handset.lineTo(r.right() - s * 0.42, r.bottom() - s * 0.3);
+            handset.cubicTo(r.left() + s * 0.42, r.center().y() + s * 0.05, r.left() + s * 0.35,
+                            r.center().y(), r.left() + s * 0.32, r.top() + s * 0.42);
+            handset.lineTo(r.left() + s * 0.38, r.top() + s * 0.28);
+            handset.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawPath(handset);
+            break;
+        }
+        case LineIcon::globe: {
+            const QRectF g = r.adjusted(s * 0.1, s * 0.1, -s * 0.1, -s * 0.1);
+            p.drawEllipse(g);
+            p.drawEllipse(g.adjusted(g.width() * 0.28, 0, -g.width() * 0.28, 0));
+            p.drawLine(QPointF(g.left(), g.center().y()), QPointF(g.right(), g.center().y()));
+            p.drawLine(QPointF(g.center().x(), g.top()), QPointF(g.center().x(), g.bottom()));
+            break;
+        }
+        case LineIcon::receipt: {
+            const QRectF page = r.adjusted(s * 0.2, s * 0.1, -s * 0.2, -s * 0.1);
+            QPainterPath outline;
+            outline.moveTo(page.bottomLeft());
+            outline.lineTo(page.topLeft());
+            outline.lineTo(page.topRight());
+            outline.lineTo(page.bottomRight());
+            const int teeth = 4;
+            const qreal w = page.width() / teeth;
+            for (int i = teeth - 1; i >= 0; --i) {
+                outline.lineTo(page.left() + w * i + w / 2, page.bottom() - s * 0.06);
+                outline.lineTo(page.left() + w * i, page.bottom());
+            }
+            p.drawPath(outline);
+            for (int i = 1; i <= 3; ++i) {
+                const qreal y = page.top() + page.height() * 0.22 * i;
+                p.drawLine(QPointF(page.left() + s * 0.1, y), QPointF(page.right() - s * 0.1, y));
+            }
+            break;
+        }
+    }
+    p.restore();
+}
+
+QPixmap lineIconPixmap(LineIcon icon, int size, const QColor& color, qreal devicePixelRatio) {
+    QPixmap pm(QSize(size, size) * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paintLineIcon(p, icon, QRectF(0, 0, size, size), color);
+    return pm;
+}
+
+}  // namespace orvanta
