@@ -1,5 +1,4 @@
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 
 #include "company_data_store.h"
 #include "services/data_error.h"
@@ -13,23 +12,26 @@ QString& rememberedRoot() {
     return root;
 }
 
-bool probeWritable(const QString& folder) {
-    if (!QDir().mkpath(folder)) return false;
-    QFile probe(QDir(folder).filePath(QStringLiteral(".write_test")));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool ok = probe.write("ok") == 2;
-    probe.close();
-    probe.remove();
-    return ok;
+// Identifiers also come from folder listings and settings files; one holding a separator or
+// naming "." or ".." would lead out of the data root.
+void checkFolderName(const QString& companyId) {
+    if (companyId.isEmpty() || companyId == QStringLiteral(".") ||
+        companyId == QStringLiteral("..") || companyId.contains(QLatin1Char('/')) ||
+        companyId.contains(QLatin1Char('\\')) || companyId.contains(QChar(0)))
+        throw DataError(QStringLiteral("Invalid company identifier: ") + companyId);
 }
 }  // namespace
 
 QString CompanyDataStore::root() {
     if (!rememberedRoot().isEmpty()) return rememberedRoot();
-    const QString normal = QDir(DesktopPaths::systemDrive()).filePath(QStringLiteral("Orvanta/DATA"));
-    if (probeWritable(normal)) {
+    const QString normal = DesktopPaths::normalDataRoot();
+    try {
+        DesktopPaths::createFolder(normal);
+        DesktopPaths::probeWrite(normal);
         rememberedRoot() = normal;
         return normal;
+    } catch (const DataError&) {
+        // Falls back without a message: the fallback below is the answer.
     }
     const QString fallback =
         QDir(DesktopPaths::applicationSupportFolder()).filePath(QStringLiteral("DATA"));
@@ -40,6 +42,7 @@ QString CompanyDataStore::root() {
 }
 
 QString CompanyDataStore::folderPath(const QString& companyId) {
+    checkFolderName(companyId);
     return QDir(root()).filePath(companyId);
 }
 
@@ -50,6 +53,8 @@ QString CompanyDataStore::dbPath(const QString& companyId) {
     return QDir(folder).filePath(QStringLiteral("company.db"));
 }
 
-void CompanyDataStore::resetForTests() { rememberedRoot().clear(); }
+void CompanyDataStore::resetForTests() {
+    rememberedRoot().clear();
+}
 
 }  // namespace orvanta

@@ -1,14 +1,39 @@
 #include "desktop_paths.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+
+#include <memory>
+
+#include "folder_copy.h"
+#include "services/data_error.h"
+#include "services/prefs/preference_store.h"
+#include "system_path_provider.h"
 
 namespace orvanta {
 
 namespace {
-QString& redirected() {
-    static QString path;
-    return path;
+std::unique_ptr<SystemPathProvider>& installed() {
+    static std::unique_ptr<SystemPathProvider> provider;
+    return provider;
+}
+
+QString join(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
+
+QString absolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isInsideOrAt(const QString& path, const QString& folder) {
+    const QString p = absolute(path);
+    const QString f = absolute(folder);
+    return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
 }
 }  // namespace
 
@@ -22,8 +47,16 @@ QString DesktopPaths::systemDrive() {
 #endif
 }
 
+QString DesktopPaths::productFolder() {
+    return join(systemDrive(), QStringLiteral("Orvanta"));
+}
+
 QString DesktopPaths::systemFolder() {
-    return QDir(systemDrive()).filePath(QStringLiteral("Orvanta/SYSTEM"));
+    return join(productFolder(), QStringLiteral("SYSTEM"));
+}
+
+QString DesktopPaths::normalDataRoot() {
+    return join(productFolder(), QStringLiteral("DATA"));
 }
 
 QString DesktopPaths::platformSupportFolder() {
@@ -31,14 +64,64 @@ QString DesktopPaths::platformSupportFolder() {
 }
 
 QString DesktopPaths::applicationSupportFolder() {
-    return redirected().isEmpty() ? platformSupportFolder() : redirected();
+    if (const auto& provider = installed()) return provider->getApplicationSupportPath();
+    return platformSupportFolder();
+}
+
+void DesktopPaths::createFolder(const QString& folder) {
+    const QString product = productFolder();
+    if (isInsideOrAt(folder, product) && !QFileInfo(product).isDir()) {
+        const QString drive = QFileInfo(product).absolutePath();
+        const bool made =
+            QDir().mkpath(drive) &&
+            QDir().mkdir(product, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Another window may have made it a moment ago.
+        if (!made && !QFileInfo(product).isDir())
+            throw DataError(QStringLiteral("Cannot create folder ") + product);
+    }
+    if (!QDir().mkpath(folder)) throw DataError(QStringLiteral("Cannot create folder ") + folder);
+}
+
+void DesktopPaths::probeWrite(const QString& folder) {
+    const QString name =
+        QStringLiteral(".write_test.") + QString::number(QCoreApplication::applicationPid());
+    QFile probe(join(folder, name));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DataError(QStringLiteral("Cannot write ") + probe.fileName() + QStringLiteral(": ") +
+                        probe.errorString());
+    const bool written = probe.write("ok") == 2 && probe.flush();
+    probe.close();
+    const bool removed = probe.remove();
+    if (!written || !removed)
+        throw DataError(QStringLiteral("Cannot write ") + probe.fileName() + QStringLiteral(": ") +
+                        probe.errorString());
 }
 
 void DesktopPaths::init() {
-    const QString sys = systemFolder();
-    if (QDir().mkpath(sys)) redirected() = sys;
+    try {
+        const QString sys = systemFolder();
+        createFolder(sys);
+        probeWrite(sys);
+        const QString platform = platformSupportFolder();
+        if (!platform.isEmpty()) _copyIfFresh(platform, sys);
+        installed() = std::make_unique<SystemPathProvider>(sys);
+    } catch (const DataError& e) {
+        qWarning().noquote() << QStringLiteral("DesktopPaths error: ") + e.message();
+    }
 }
 
-void DesktopPaths::resetForTests() { redirected().clear(); }
+void DesktopPaths::_copyIfFresh(const QString& from, const QString& to) {
+    if (!QFileInfo(from).isDir()) return;
+    if (absolute(from) == absolute(to)) return;
+    // SYSTEM counts as in use as soon as either store has its file there.
+    if (QFileInfo::exists(join(to, QString::fromLatin1(PreferenceStore::kFileName))) ||
+        QFileInfo::exists(join(to, QString::fromLatin1(kSecureStoreFileName))))
+        return;
+    copyFolderTree(from, to, EntryFailure::Skip);
+}
+
+void DesktopPaths::resetForTests() {
+    installed().reset();
+}
 
 }  // namespace orvanta

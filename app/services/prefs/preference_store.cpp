@@ -136,7 +136,10 @@ void PreferenceStore::set(const QString& key, const QVariant& value) {
     switch (value.typeId()) {
         case QMetaType::Bool: setBool(key, value.toBool()); break;
         case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
         case QMetaType::LongLong: setInt(key, value.toLongLong()); break;
+        case QMetaType::Float:
         case QMetaType::Double: setDouble(key, value.toDouble()); break;
         case QMetaType::QStringList: setStringList(key, value.toStringList()); break;
         default: setString(key, value.toString());

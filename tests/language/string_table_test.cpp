@@ -1,0 +1,133 @@
+// The compiled-in string table: its shape, its keys and the texts that must survive loading.
+#include <gtest/gtest.h>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+#include <iostream>
+#include <map>
+
+#include "language/app_strings.h"
+#include "language/string_table_file.h"
+#include "services/data_error.h"
+
+using namespace orvanta;
+
+namespace {
+
+QSet<QString> placeholders(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("\\{[A-Za-z0-9]+\\}"));
+    QSet<QString> out;
+    for (const auto& m : re.globalMatch(text)) out.insert(m.captured());
+    return out;
+}
+
+QSet<QString> names(std::initializer_list<const char*> list) {
+    QSet<QString> out;
+    for (const char* n : list) out.insert(QString::fromLatin1(n));
+    return out;
+}
+
+// The keys whose texts we wrote ourselves, with the placeholders their screens fill.
+const std::map<QString, QSet<QString>>& ownKeys() {
+    static const std::map<QString, QSet<QString>> keys = [] {
+        std::map<QString, QSet<QString>> m;
+        for (const char* k : {"csetup_profile_saved",        "sale_select_party_and_item",
+                              "sale_eway_must_be_12_digits", "sale_eway_details_updated",
+                              "sale_error_updating_details", "sale_warning_title",
+                              "sale_ewb_edit_warning_body",  "sale_yes_unlock",
+                              "sale_challan_autofilled",     "brecon_select_bank",
+                              "brecon_no_bank_ledger",       "brecon_upload_statement",
+                              "brecon_view_report",          "ledgerview_no_entries",
+                              "ledgerview_show_all",         "depr_title",
+                              "depr_calculate_now",          "depr_recalculate",
+                              "depr_particulars_header",     "depr_total_label",
+                              "depr_print_report_button"})
+            m[QString::fromLatin1(k)] = {};
+        m[QStringLiteral("ewb_required_badge")] = names({"{tax}"});
+        m[QStringLiteral("sale_ewb_json_saved_template")] = names({"{path}"});
+        m[QStringLiteral("sale_ewb_json_save_error_template")] = names({"{error}"});
+        m[QStringLiteral("sale_scan_failed_template")] = names({"{error}"});
+        m[QStringLiteral("depr_not_calculated_template")] = names({"{fy}"});
+        m[QStringLiteral("depr_summary_template")] = names({"{fy}", "{count}"});
+        m[QStringLiteral("depr_calc_success_template")] = names({"{fy}"});
+        return m;
+    }();
+    return keys;
+}
+
+}  // namespace
+
+TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
+    const auto rows = StringTableFile::readCompiledIn();
+    std::map<QString, StringTableFile::Row> byKey;
+    for (const auto& row : rows) byKey.emplace(row.key, row);
+    ASSERT_EQ(rows.size(), 1094u);
+    ASSERT_EQ(byKey.size(), 1094u);
+    ASSERT_EQ(ownKeys().size(), 28u);
+
+    int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
+    int emptyHindi = 0, emptyPunjabi = 0;
+    QSet<QString> notLowerCase;
+    static const QRegularExpression lowerSnake(QStringLiteral("^[a-z][a-z0-9_]*$"));
+    for (const auto& row : rows) {
+        const QString& en = row.texts[0];
+        EXPECT_FALSE(en.isEmpty()) << row.key.toStdString();
+        EXPECT_EQ(AppStrings::get(row.key, AppLanguage::english), en);
+        if (!lowerSnake.match(row.key).hasMatch()) notLowerCase.insert(row.key);
+        const auto holds = placeholders(en);
+        const auto own = ownKeys().find(row.key);
+        if (own != ownKeys().end()) {
+            EXPECT_EQ(holds, own->second) << row.key.toStdString();
+        } else if (!holds.isEmpty()) {
+            ++listedWithPlaceholders;
+            if (row.key.endsWith(QStringLiteral("_template"))) ++templatesWithPlaceholders;
+        }
+        // A translation carries exactly the placeholders of the English text.
+        for (int lang : {1, 2}) {
+            if (row.texts[lang].isEmpty())
+                ++(lang == 1 ? emptyHindi : emptyPunjabi);
+            else
+                EXPECT_EQ(placeholders(row.texts[lang]), holds) << row.key.toStdString();
+        }
+    }
+    EXPECT_EQ(listedWithPlaceholders, 82);
+    EXPECT_EQ(templatesWithPlaceholders, 68);
+    EXPECT_EQ(notLowerCase, names({"mimp_p_duplicateInFile", "mimp_p_groupMissing",
+                                   "mimp_p_fixedAsset", "mimp_p_badGstin", "mimp_p_badPan",
+                                   "mimp_p_badUnit", "mimp_p_badHsn", "mimp_p_badGstRate"}));
+
+    const auto en = [&](const char* key) { return byKey.at(QString::fromLatin1(key)).texts[0]; };
+    EXPECT_EQ(en("dsk_welcome_message"),
+              QStringLiteral("Manage your business with simplicity,\naccuracy and confidence."));
+    EXPECT_TRUE(en("acc_breakdown_mismatch_note").startsWith(QLatin1Char(' ')));
+    EXPECT_EQ(en("dsk_brand_slogan"), QString::fromUtf8("Your Business  •  Our Focus"));
+    EXPECT_EQ(en("cp_delete_fy_done_template"),
+              QStringLiteral("F.Y. {fy} deleted ({count} vouchers).\n\nBackup copy:\n{path}"));
+    EXPECT_TRUE(en("bimp_bad_file_template").startsWith(QStringLiteral("\"{file}\"")));
+
+    std::cout << "String table: " << emptyHindi << " Hindi and " << emptyPunjabi
+              << " Punjabi texts still empty of " << rows.size() << " rows\n";
+}
+
+TEST(StringTableFile, DecodesEscapesAndRejectsMalformedRows) {
+    const auto rows =
+        StringTableFile::parse(QByteArray("\xEF\xBB\xBFkey\ten\thi\tpa\r\n"
+                                          "a\t  two\\nlines\\tand \\\\n\t\t\r\n"
+                                          "\n"
+                                          "b\tB\tbee\tbi\n"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].texts[0], QStringLiteral("  two\nlines\tand \\n"));
+    EXPECT_TRUE(rows[0].texts[1].isEmpty());
+    EXPECT_EQ(rows[1].texts[2], QStringLiteral("bi"));
+
+    for (const char* bad : {"key\ten\thi\n",                          // header
+                            "key\ten\thi\tpa\na\tA\t\n",              // too few cells
+                            "key\ten\thi\tpa\na\tA\t\t\t\n",          // too many cells
+                            "key\ten\thi\tpa\na\tA\t\t\na\tB\t\t\n",  // repeated key
+                            "key\ten\thi\tpa\n\tA\t\t\n",             // empty key
+                            "key\ten\thi\tpa\na\tA\\x\t\t\n",         // unknown escape
+                            "key\ten\thi\tpa\na\tA\\\t\t\n",          // lone backslash
+                            "key\ten\thi\tpa\na\t\xff\t\t\n",         // not UTF-8
+                            ""})
+        EXPECT_THROW(StringTableFile::parse(QByteArray(bad)), DataError) << bad;
+}

@@ -1,0 +1,88 @@
+// A window stand-in for the tests that need real processes on one data root. It sets up the
+// folders as the program does at start, then:
+//   slot              prints "slot true|false"; holding a slot, waits until stdin closes
+//   company <id>      prints "acquired true|false"; holding the lock, waits until stdin closes
+//   elsewhere <id>    prints "elsewhere true|false"
+//   prefs <prefix> <count>
+//                     waits for a line on stdin, then writes <count> preferences
+//                     "<prefix>_<i>" of the five types in turn and prints "done"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+
+#include <iostream>
+#include <string>
+
+#include "services/data_error.h"
+#include "services/locks/company_window_lock.h"
+#include "services/paths/desktop_paths.h"
+#include "services/prefs/preference_store.h"
+
+using namespace orvanta;
+
+namespace {
+const char* text(bool b) {
+    return b ? "true" : "false";
+}
+
+void waitForStdinToClose() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+}
+
+void writePrefs(const QString& prefix, int count) {
+    PreferenceStore& prefs = PreferenceStore::instance();
+    for (int i = 0; i < count; ++i) {
+        const QString key = prefix + QLatin1Char('_') + QString::number(i);
+        switch (i % 5) {
+            case 0:
+                prefs.setBool(key, i % 2 == 0);
+                break;
+            case 1:
+                prefs.setInt(key, i);
+                break;
+            case 2:
+                prefs.setDouble(key, i + 0.25);
+                break;
+            case 3:
+                prefs.setString(key, QStringLiteral("v") + QString::number(i));
+                break;
+            default:
+                prefs.setStringList(key, {QStringLiteral("a"), QString::number(i)});
+        }
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) return 2;
+    DesktopPaths::init();
+    try {
+        const QString& command = args.at(0);
+        if (command == QStringLiteral("slot")) {
+            const bool held = CompanyWindowLock::acquireWindowSlot();
+            std::cout << "slot " << text(held) << std::endl;
+            if (held) waitForStdinToClose();
+        } else if (command == QStringLiteral("company") && args.size() == 2) {
+            const bool held = CompanyWindowLock::acquire(args.at(1));
+            std::cout << "acquired " << text(held) << std::endl;
+            if (held) waitForStdinToClose();
+        } else if (command == QStringLiteral("elsewhere") && args.size() == 2) {
+            std::cout << "elsewhere " << text(CompanyWindowLock::isOpenElsewhere(args.at(1)))
+                      << std::endl;
+        } else if (command == QStringLiteral("prefs") && args.size() == 3) {
+            std::string go;
+            std::getline(std::cin, go);
+            writePrefs(args.at(1), args.at(2).toInt());
+            std::cout << "done" << std::endl;
+        } else {
+            return 2;
+        }
+    } catch (const DataError& e) {
+        std::cerr << e.message().toStdString() << std::endl;
+        return 1;
+    }
+    return 0;
+}
