@@ -1,7 +1,6 @@
 #include "startup_steps.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QHash>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -9,12 +8,18 @@
 
 #include <chrono>
 
+#include "language/app_language_store.h"
+#include "models/app_notifiers.h"
 #include "platform/message_channel.h"
 #include "screens/my_app.h"
 #include "screens/too_many_windows_app.h"
 #include "services/config/deployment_settings.h"
+#include "services/locks/company_window_lock.h"
+#include "services/paths/desktop_data_migration.h"
 #include "services/paths/desktop_paths.h"
+#include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
+#include "services/setup/installer_choice.h"
 #include "theme/app_colors.h"
 #include "widgets/brand_footer.h"
 #include "window_setup.h"
@@ -27,23 +32,23 @@ namespace {
 // channels answer from the event loop's next turn on.
 QCoro::Task<> awaitBindings() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
 
-// Step 2. Stand-in for DesktopDataMigration::run, which copies an older support tree; this
-// build has no older tree to copy, so there is nothing to do.
-QCoro::Task<> migrateDataStandIn() { co_return; }
+QCoro::Task<> runDataMigration() {
+    DesktopDataMigration::run();
+    co_return;
+}
 
 QCoro::Task<> redirectSupportFolder() {
     DesktopPaths::init();
     co_return;
 }
 
-// Step 4. Stand-in for CompanyDataStore::splitLegacyDatabaseIfNeeded; no legacy single
-// database exists in this build.
+// Step 4. Stand-in for CompanyDataStore::splitLegacyDatabaseIfNeeded, which is called here once
+// the company data store has it; until then there is no legacy database to split.
 QCoro::Task<> splitLegacyDatabaseStandIn() { co_return; }
 
 QCoro::Task<> prepareWindow() { co_await WindowSetup::run(); }
 
-// Step 6. Stand-in for CompanyWindowLock::acquireWindowSlot: every window gets a slot.
-QCoro::Task<bool> acquireWindowSlotStandIn() { co_return true; }
+QCoro::Task<bool> takeWindowSlot() { co_return CompanyWindowLock::acquireWindowSlot(); }
 
 QCoro::Task<> callCloudCore(MessageChannel core, QString method, Json args) {
     const ChannelResult r = co_await core.call(method, std::move(args));
@@ -64,19 +69,26 @@ QCoro::Task<> openPreferenceStore() {
     co_return;
 }
 
-// Step 9. Stand-in for InstallerChoice::apply, which reads "setup.ini".
-QCoro::Task<> applyInstallerChoiceStandIn() { co_return; }
+QCoro::Task<> runInstallerChoice() {
+    InstallerChoice::apply();
+    co_return;
+}
 
-// Step 10. Stand-in for AppLanguageStore::load: English stays in force.
-QCoro::Task<> loadLanguageStandIn() { co_return; }
+QCoro::Task<> loadStoredLanguage() {
+    AppLanguageStore::load();
+    co_return;
+}
 
-// Step 11. Stand-in for CompanyGstHelper::refreshNotifier: the flags keep their first values.
+// Step 11. Stand-in for CompanyGstHelper::refreshNotifier, which is called here once the
+// tax-identifier helpers exist; until then the flags keep their start values.
 QCoro::Task<> refreshTaxNotifiersStandIn() { co_return; }
 
-// Step 12. Stand-in for VoucherConfigPrefs::migrateToPerCompany.
+// Step 12. Stand-in for VoucherConfigPrefs::migrateToPerCompany, which is called here with the
+// preference store once the voucher numbering keys exist.
 QCoro::Task<> migrateVoucherConfigStandIn() { co_return; }
 
-// Step 13. Stand-in for AppDataStore::dailyCheck.
+// Step 13. Stand-in for AppDataStore::dailyCheck, which is started here once the master-data
+// refresh exists.
 QCoro::Task<> startDailyCheckStandIn() { co_return; }
 
 void putRoot(QWidget* host, QWidget* root) {
@@ -92,16 +104,16 @@ void putRoot(QWidget* host, QWidget* root) {
 StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     StartupSteps s;
     s.initBindings = awaitBindings;
-    s.migrateData = migrateDataStandIn;
+    s.migrateData = runDataMigration;
     s.initPaths = redirectSupportFolder;
     s.splitLegacyDatabase = splitLegacyDatabaseStandIn;
     s.setUpWindow = prepareWindow;
-    s.acquireWindowSlot = acquireWindowSlotStandIn;
+    s.acquireWindowSlot = takeWindowSlot;
     s.showTooManyWindows = [viewHost]() { putRoot(viewHost, new TooManyWindowsApp(viewHost)); };
     s.initCloudClient = startCloudClient;
     s.openPreferences = openPreferenceStore;
-    s.applyInstallerChoice = applyInstallerChoiceStandIn;
-    s.loadLanguage = loadLanguageStandIn;
+    s.applyInstallerChoice = runInstallerChoice;
+    s.loadLanguage = loadStoredLanguage;
     s.refreshTaxNotifiers = refreshTaxNotifiersStandIn;
     s.migrateVoucherConfig = migrateVoucherConfigStandIn;
     s.startDailyCheck = startDailyCheckStandIn;
@@ -109,30 +121,8 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     return s;
 }
 
-// Stand-in for AppStrings::of: the English texts of the keys the start-up screens use.
-QString standInText(const QString& key) {
-    static const QHash<QString, QString> english = {
-        {QStringLiteral("dsk_tagline_simple"), QStringLiteral("Simple Accounting")},
-        {QStringLiteral("dsk_tagline_smart"), QStringLiteral("Smart Business")},
-        {QStringLiteral("dsk_window_limit_title"),
-         QStringLiteral("Orvanta is already open in {count} windows")},
-        {QStringLiteral("dsk_window_limit_body"),
-         QStringLiteral("Close one Orvanta window and start again.")},
-        {QStringLiteral("close"), QStringLiteral("Close")},
-        {QStringLiteral("dterms_heading"), QStringLiteral("Terms & Conditions")},
-        {QStringLiteral("dterms_subheading"),
-         QStringLiteral("Please review and accept to continue")},
-        {QStringLiteral("dterms_checkbox_label"),
-         QStringLiteral("I accept the Terms and Conditions")},
-        {QStringLiteral("dterms_next_button"), QStringLiteral("Next")},
-    };
-    return english.value(key, key);
-}
-
-// Stand-in for appLanguageNotifier's value.
-QString standInLanguageCode() { return QStringLiteral("en"); }
-
-// Stand-in for DesktopHomeShell: the page the shell will fill, with the maker's footer.
+// Stand-in for DesktopHomeShell, which takes this place once it is built: the frame alone, the
+// page background with the maker's footer under the root's title bar.
 QWidget* standInHomeShell() {
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("homeShellPlace"));
@@ -147,11 +137,13 @@ QWidget* standInHomeShell() {
     return page;
 }
 
-// Stand-in for DesktopHomeShell::clearOpenCompany.
+// Stand-in for DesktopHomeShell::clearOpenCompany until the shell is built: the same three
+// effects.
 QCoro::Task<> standInClearOpenCompany() {
     PreferenceStore& prefs = PreferenceStore::instance();
-    prefs.remove(QStringLiteral("active_company_id"));
+    ActiveCompany::clear(prefs);
     prefs.remove(QStringLiteral("active_company_name"));
+    activeFYStartYearNotifier().setValue(std::nullopt);
     co_return;
 }
 

@@ -35,10 +35,6 @@ struct StartupSteps {
     static StartupSteps defaults(QWidget* viewHost);
 };
 
-// The interface text of a string-table key in English; the key itself when unknown.
-QString standInText(const QString& key);
-// The interface language in force ("en", "hi" or "pa").
-QString standInLanguageCode();
 // The desktop home shell's place: the frame (the root's title bar, this page's footer) only.
 QWidget* standInHomeShell();
 // Ends the previous run's open company: forgets "active_company_id" and

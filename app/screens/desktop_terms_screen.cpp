@@ -23,6 +23,8 @@
 
 #include "desktop_entry_gate_state.h"
 #include "entry/startup_steps.h"
+#include "language/app_language_notifier.h"
+#include "language/app_strings.h"
 #include "navigator_stack.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_theme.h"
@@ -203,10 +205,10 @@ void DesktopTermsScreen::fillTerms(const TermsText& terms) {
 }
 
 void DesktopTermsScreen::retranslate() {
-    heading_->setText(standInText(QStringLiteral("dterms_heading")));
-    subheading_->setText(standInText(QStringLiteral("dterms_subheading")));
-    tickLabel_->setText(standInText(QStringLiteral("dterms_checkbox_label")));
-    fillTerms(DesktopTermsState::textFor(standInLanguageCode()));
+    heading_->setText(AppStrings::of(QStringLiteral("dterms_heading")));
+    subheading_->setText(AppStrings::of(QStringLiteral("dterms_subheading")));
+    tickLabel_->setText(AppStrings::of(QStringLiteral("dterms_checkbox_label")));
+    fillTerms(DesktopTermsState::textFor(appLanguageNotifier().value()));
     refresh();
 }
 
@@ -219,7 +221,7 @@ void DesktopTermsScreen::refresh() {
     tick_->setEnabled(state_.tickBoxEnabled());
     tickLabel_->setEnabled(state_.tickBoxEnabled());
     next_->setEnabled(state_.nextEnabled());
-    next_->setText(saving ? QString() : standInText(QStringLiteral("dterms_next_button")));
+    next_->setText(saving ? QString() : AppStrings::of(QStringLiteral("dterms_next_button")));
     nextProgress_->setVisible(saving);
 }
 

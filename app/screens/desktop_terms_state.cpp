@@ -18,9 +18,9 @@ bool DesktopTermsState::beginSave() {
     return true;
 }
 
-const TermsText& DesktopTermsState::textFor(const QString& languageCode) {
-    return languageCode == QStringLiteral("hi") ? DesktopTermsTexts::hindi()
-                                                : DesktopTermsTexts::english();
+const TermsText& DesktopTermsState::textFor(AppLanguage language) {
+    return language == AppLanguage::hindi ? DesktopTermsTexts::hindi()
+                                          : DesktopTermsTexts::english();
 }
 
 }  // namespace orvanta

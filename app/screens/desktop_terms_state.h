@@ -1,10 +1,9 @@
 #pragma once
 // Everything the terms screen shows and decides: the tick box, the saving flag, which text.
-#include <QtCore/QString>
-
 #include <optional>
 
 #include "desktop_terms_texts.h"
+#include "language/app_language.h"
 
 namespace orvanta {
 
@@ -26,8 +25,8 @@ public:
     // the screen is replaced.
     bool beginSave();
 
-    // The Hindi text for the language code "hi", the English text for every other language.
-    static const TermsText& textFor(const QString& languageCode);
+    // The Hindi text for Hindi, the English text for English and Punjabi.
+    static const TermsText& textFor(AppLanguage language);
 
 private:
     bool accepted_ = false;

@@ -7,6 +7,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "desktop_entry_gate.h"
+#include "language/app_language_notifier.h"
 #include "navigator_stack.h"
 #include "theme/app_theme.h"
 #include "widgets/desktop_title_bar.h"
@@ -29,6 +30,9 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     navigator_ = new NavigatorStack(frame);
     column->addWidget(navigator_, 1);
     navigator_->push(new DesktopEntryGate());
+
+    // Every text is looked up again when the language changes; the pages on the stack stay.
+    connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, []() { rebuildTexts(); });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -5,7 +5,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "entry/startup_steps.h"
+#include "language/app_strings.h"
 #include "platform/window_control.h"
 #include "widgets/desktop_title_bar.h"
 #include "widgets/line_icon.h"
@@ -14,6 +14,7 @@ namespace orvanta {
 
 namespace {
 constexpr QRgb kPage = 0xFFF3F8FF;
+QString english(const QString& key) { return AppStrings::get(key, AppLanguage::english); }
 constexpr QRgb kDarkBlue = 0xFF1A365D;
 }  // namespace
 
@@ -41,7 +42,7 @@ TooManyWindowsApp::TooManyWindowsApp(QWidget* parent) : QWidget(parent) {
     centre->addWidget(icon, 0, Qt::AlignHCenter);
 
     // Always English: the stored language has not been loaded in this window.
-    title_ = new QLabel(standInText(QStringLiteral("dsk_window_limit_title"))
+    title_ = new QLabel(english(QStringLiteral("dsk_window_limit_title"))
                             .replace(QStringLiteral("{count}"),
                                      QString::fromLatin1(kWindowCount)),
                         page);
@@ -54,13 +55,13 @@ TooManyWindowsApp::TooManyWindowsApp(QWidget* parent) : QWidget(parent) {
     title_->setAlignment(Qt::AlignCenter);
     centre->addWidget(title_);
 
-    auto* body = new QLabel(standInText(QStringLiteral("dsk_window_limit_body")), page);
+    auto* body = new QLabel(english(QStringLiteral("dsk_window_limit_body")), page);
     body->setObjectName(QStringLiteral("windowLimitBody"));
     body->setAlignment(Qt::AlignCenter);
     centre->addWidget(body);
     centre->addSpacing(8);
 
-    close_ = new QPushButton(standInText(QStringLiteral("close")), page);
+    close_ = new QPushButton(english(QStringLiteral("close")), page);
     close_->setObjectName(QStringLiteral("windowLimitClose"));
     close_->setMinimumWidth(120);
     connect(close_, &QPushButton::clicked, this, []() { WindowControl::close(); });

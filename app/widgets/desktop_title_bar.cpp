@@ -10,9 +10,9 @@
 #include <QtWidgets/QLabel>
 
 #include "asset_image.h"
+#include "language/app_strings.h"
 #include "caption_button.h"
 #include "elided_label.h"
-#include "entry/startup_steps.h"
 #include "platform/window_control.h"
 #include "theme/app_theme.h"
 
@@ -138,8 +138,8 @@ DesktopTitleBar::~DesktopTitleBar() {
 }
 
 void DesktopTitleBar::retranslate() {
-    taglineSimple_->setText(standInText(QStringLiteral("dsk_tagline_simple")));
-    taglineSmart_->setText(standInText(QStringLiteral("dsk_tagline_smart")));
+    taglineSimple_->setText(AppStrings::of(QStringLiteral("dsk_tagline_simple")));
+    taglineSmart_->setText(AppStrings::of(QStringLiteral("dsk_tagline_smart")));
 }
 
 void DesktopTitleBar::showCompany(const QString& name) {

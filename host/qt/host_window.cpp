@@ -66,7 +66,12 @@ void HostWindow::setContentWindow(QWidget* content) {
 }
 
 void HostWindow::focusContent() {
-    if (content_) content_->setFocus(Qt::ActiveWindowFocusReason);
+    if (!content_) return;
+    // The keyboard stays with the view; a field inside it that had the focus keeps it (Qt gives
+    // it back itself when the window is activated again).
+    QWidget* current = focusWidget();
+    if (current && (current == content_ || content_->isAncestorOf(current))) return;
+    content_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void HostWindow::changeEvent(QEvent* event) {
