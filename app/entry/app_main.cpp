@@ -4,7 +4,11 @@
 
 #include <exception>
 
+#include "startup_log.h"
+
 namespace orvanta {
+
+Q_LOGGING_CATEGORY(lcStartup, "orvanta.startup", QtInfoMsg)
 
 namespace {
 
@@ -13,7 +17,9 @@ void report(const char* step, const char* what) {
                               QString::fromUtf8(what);
 }
 
-QCoro::Task<> guarded(const char* name, const StartupSteps::Step& step) {
+QCoro::Task<> guarded(int number, const char* name, const StartupSteps::Step& step) {
+    qCDebug(lcStartup).noquote() << QStringLiteral("step %1 %2").arg(number).arg(
+        QString::fromLatin1(name));
     try {
         co_await step();
     } catch (const std::exception& e) {
@@ -35,27 +41,31 @@ QCoro::Task<bool> slotTaken(const StartupSteps& steps) {
 }  // namespace
 
 QCoro::Task<> AppMain::run(StartupSteps steps) {
-    co_await guarded("Start-up bindings", steps.initBindings);
-    co_await guarded("DesktopDataMigration", steps.migrateData);
-    co_await guarded("DesktopPaths", steps.initPaths);
-    co_await guarded("CompanyDataStore.splitLegacyDatabaseIfNeeded", steps.splitLegacyDatabase);
-    co_await guarded("Window set-up", steps.setUpWindow);
+    co_await guarded(1, "Start-up bindings", steps.initBindings);
+    co_await guarded(2, "DesktopDataMigration", steps.migrateData);
+    co_await guarded(3, "DesktopPaths", steps.initPaths);
+    co_await guarded(4, "CompanyDataStore.splitLegacyDatabaseIfNeeded", steps.splitLegacyDatabase);
+    co_await guarded(5, "Window set-up", steps.setUpWindow);
+    qCDebug(lcStartup) << "step 6 CompanyWindowLock.acquireWindowSlot";
     if (!co_await slotTaken(steps)) {
+        qCDebug(lcStartup) << "no free window slot: too-many-windows page";
         steps.showTooManyWindows();
         co_return;
     }
-    co_await guarded("Cloud client", steps.initCloudClient);
-    co_await guarded("PreferenceStore", steps.openPreferences);
-    co_await guarded("InstallerChoice", steps.applyInstallerChoice);
-    co_await guarded("AppLanguageStore.load", steps.loadLanguage);
-    co_await guarded("CompanyGstHelper.refreshNotifier", steps.refreshTaxNotifiers);
-    co_await guarded("VoucherConfigPrefs.migrateToPerCompany", steps.migrateVoucherConfig);
+    co_await guarded(7, "Cloud client", steps.initCloudClient);
+    co_await guarded(8, "PreferenceStore", steps.openPreferences);
+    co_await guarded(9, "InstallerChoice", steps.applyInstallerChoice);
+    co_await guarded(10, "AppLanguageStore.load", steps.loadLanguage);
+    co_await guarded(11, "CompanyGstHelper.refreshNotifier", steps.refreshTaxNotifiers);
+    co_await guarded(12, "VoucherConfigPrefs.migrateToPerCompany", steps.migrateVoucherConfig);
+    qCDebug(lcStartup) << "step 13 AppDataStore.dailyCheck (not awaited)";
     try {
         // Left running on its own: start-up never waits for it nor sees how it ends.
         [[maybe_unused]] auto background = steps.startDailyCheck();
     } catch (const std::exception& e) {
         report("AppDataStore.dailyCheck", e.what());
     }
+    qCDebug(lcStartup) << "step 14 application root";
     steps.showRoot();
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "language/app_language_notifier.h"
 #include "language/app_language_store.h"
 #include "models/app_notifiers.h"
 #include "platform/message_channel.h"
@@ -22,6 +23,7 @@
 #include "services/setup/installer_choice.h"
 #include "theme/app_colors.h"
 #include "widgets/brand_footer.h"
+#include "startup_log.h"
 #include "window_setup.h"
 
 namespace orvanta {
@@ -76,6 +78,8 @@ QCoro::Task<> runInstallerChoice() {
 
 QCoro::Task<> loadStoredLanguage() {
     AppLanguageStore::load();
+    qCDebug(lcStartup).noquote() << QStringLiteral("language ") +
+                                        appLanguageCode(appLanguageNotifier().value());
     co_return;
 }
 

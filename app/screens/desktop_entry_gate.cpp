@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "desktop_terms_screen.h"
+#include "entry/startup_log.h"
 #include "entry/startup_steps.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_colors.h"
@@ -56,6 +57,8 @@ QCoro::Task<> DesktopEntryGate::decide(QPointer<DesktopEntryGate> self) {
 
 void DesktopEntryGate::showChosen(EntryScreen screen) {
     state_.choose(screen);
+    qCDebug(lcStartup) << (screen == EntryScreen::terms ? "entry gate: terms screen"
+                                                        : "entry gate: home shell");
     chosen_ = screen == EntryScreen::terms ? static_cast<QWidget*>(new DesktopTermsScreen())
                                            : standInHomeShell();
     pages_->addWidget(chosen_);

@@ -13,6 +13,7 @@ class QStackedLayout;
 namespace orvanta {
 
 class DesktopEntryGate final : public QWidget {
+    Q_OBJECT
 public:
     explicit DesktopEntryGate(QWidget* parent = nullptr);
 

@@ -15,6 +15,7 @@ namespace orvanta {
 class CircularProgressIndicator;
 
 class DesktopTermsScreen final : public QWidget {
+    Q_OBJECT
 public:
     explicit DesktopTermsScreen(QWidget* parent = nullptr);
 

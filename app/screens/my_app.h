@@ -9,6 +9,7 @@ class DesktopTitleBar;
 class NavigatorStack;
 
 class MyApp final : public QWidget {
+    Q_OBJECT
 public:
     explicit MyApp(QWidget* parent = nullptr);
 

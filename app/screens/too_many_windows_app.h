@@ -12,6 +12,7 @@ namespace orvanta {
 class DesktopTitleBar;
 
 class TooManyWindowsApp final : public QWidget {
+    Q_OBJECT
 public:
     // The number of windows the program allows, as the message names it.
     static constexpr const char* kWindowCount = "4";

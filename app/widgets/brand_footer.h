@@ -9,6 +9,7 @@ class QLabel;
 namespace orvanta {
 
 class BrandFooter final : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kLogoHeight = 60;
 

@@ -12,6 +12,7 @@
 namespace orvanta {
 
 class CaptionButton final : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kWidth = 52;
     static constexpr int kHeight = 44;

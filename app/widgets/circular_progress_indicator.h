@@ -7,6 +7,7 @@
 namespace orvanta {
 
 class CircularProgressIndicator final : public QWidget {
+    Q_OBJECT
 public:
     explicit CircularProgressIndicator(int diameter = 36, QWidget* parent = nullptr);
     void setColor(const QColor& color);

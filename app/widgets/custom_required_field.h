@@ -15,6 +15,7 @@ class QLineEdit;
 namespace orvanta {
 
 class CustomRequiredField final : public QWidget {
+    Q_OBJECT
 public:
     CustomRequiredField(const QString& hintText, const QString& requiredMessage,
                         std::vector<InputFormatter> inputFormatters = {},

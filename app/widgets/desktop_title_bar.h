@@ -17,6 +17,7 @@ class CaptionButton;
 class ElidedLabel;
 
 class DesktopTitleBar final : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kHeight = 44;
 

@@ -7,6 +7,7 @@
 namespace orvanta {
 
 class ElidedLabel final : public QWidget {
+    Q_OBJECT
 public:
     explicit ElidedLabel(QWidget* parent = nullptr);
     void setText(const QString& text);

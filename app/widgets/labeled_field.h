@@ -12,6 +12,7 @@ class QLabel;
 namespace orvanta {
 
 class LabeledField final : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kLabelWidth = 110;
     static constexpr int kGap = 8;
