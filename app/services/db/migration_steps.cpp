@@ -172,20 +172,26 @@ void seedStepRows(SqliteDatabase& db, const std::vector<StepGroupRow>& groups,
     }
 }
 
-// Rebuilds `table` in `createSql`'s layout: rename, create, copy, drop. Runs inside the step's
-// savepoint, so a copy that fails leaves the original table as it was.
-void rebuild(SqliteDatabase& db, int step, const QString& table, const QString& oldName,
-             const QString& createSql) {
-    SchemaTools::renameTable(db, table, oldName);
-    db.executeScript(createSql);
-    const QStringList defaulted = SchemaTools::copyRows(db, oldName, table, false);
+// Copies every row of `from` into `to`, then drops `from`. Payments that had no bank or cash
+// account are copied with ACC_CASH and their ids written to the debug output.
+void moveRows(SqliteDatabase& db, int step, const QString& from, const QString& to) {
+    const QStringList defaulted = SchemaTools::copyRows(db, from, to, false);
     if (!defaulted.isEmpty()) {
         qDebug().noquote() << QStringLiteral("Upgrade version ") + QString::number(step) +
                                   QStringLiteral(": payments without a bank or cash account were "
                                                  "given ACC_CASH, ids ") +
                                   defaulted.join(QStringLiteral(", "));
     }
-    db.executeScript(QStringLiteral("DROP TABLE ") + quoteIdentifier(oldName));
+    db.executeScript(QStringLiteral("DROP TABLE ") + quoteIdentifier(from));
+}
+
+// Rebuilds `table` in `createSql`'s layout: rename, create, copy, drop. Runs inside the step's
+// savepoint, so a copy that fails leaves the original table as it was.
+void rebuild(SqliteDatabase& db, int step, const QString& table, const QString& oldName,
+             const QString& createSql) {
+    SchemaTools::renameTable(db, table, oldName);
+    db.executeScript(createSql);
+    moveRows(db, step, oldName, table);
 }
 
 using StepFunction = void (*)(SqliteDatabase&);
@@ -263,11 +269,7 @@ void MigrationSteps::step4(SqliteDatabase& db) {
     }
     const QStringList voucherObjects = VoucherDbHelper::voucherObjectNames();
     for (const QString& name : voucherObjects) SchemaCatalogue::current().createIfMissing(db, name);
-    for (const QString& table : moved) {
-        const QString old = table + QStringLiteral("_pre_v4");
-        SchemaTools::copyRows(db, old, table, false);
-        db.executeScript(QStringLiteral("DROP TABLE ") + quoteIdentifier(old));
-    }
+    for (const QString& table : moved) moveRows(db, 4, table + QStringLiteral("_pre_v4"), table);
     // An index of the same name on a table that made way went with it.
     for (const QString& name : voucherObjects) SchemaCatalogue::current().createIfMissing(db, name);
 }

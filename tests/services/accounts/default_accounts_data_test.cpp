@@ -6,6 +6,7 @@
 #include "services/db/db_test_env.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/accounts/tds_section_map.h"
+#include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 
 using namespace orvanta;
@@ -105,6 +106,16 @@ TEST(DefaultAccountsData, SeedingTwiceAddsOnlyWhatIsMissingAndKeepsUserChanges) 
               QStringLiteral("N"));
     EXPECT_EQ(count(*db, QStringLiteral("SELECT COUNT(*) FROM ledgers WHERE company_id = ?"),
                     {QStringLiteral("OVCOMP002")}), 1);
+}
+
+TEST(DefaultAccountsData, SeedCompanyMasterDataWritesIntoTheSelectedCompanysDatabase) {
+    test::DbTestEnv env;
+    DatabaseHelper::instance().selectCompany(kCompany);
+    DefaultAccountsData::seedCompanyMasterData(kCompany);
+    auto db = DatabaseHelper::instance().database();
+    EXPECT_TRUE(db->path().endsWith(QStringLiteral("company.db")));
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT COUNT(*) FROM ledgers WHERE company_id = ?"),
+                    {kCompany}), 92);
 }
 
 }  // namespace

@@ -328,6 +328,36 @@ TEST(SchemaMigrations, AFailingCopyInARebuildKeepsEveryRow) {
     }
 }
 
+TEST(SchemaMigrations, VoucherTablesOfTheEarliestLayoutBringTheirRowsIntoTheCurrentOne) {
+    test::DbTestEnv env;
+    SqliteDatabase db(QStringLiteral(":memory:"));
+    test::buildOldSchema(db, 3);
+    db.executeScript(QStringLiteral(
+        "CREATE TABLE invoice_master (id INTEGER PRIMARY KEY, company_id TEXT, voucher_type TEXT, "
+        "invoice_no TEXT, invoice_date TEXT, account_code TEXT, company_state_code TEXT, "
+        "customer_state_code TEXT, supply_type TEXT, taxable_amount REAL, cgst_total REAL, "
+        "sgst_total REAL, igst_total REAL, grand_total REAL);"
+        "INSERT INTO invoice_master VALUES (7, 'OVCOMP001', 'SALE', 'S-7', '2023-05-01', "
+        "'USR_ACC_1', '27', '27', 'B2B', 100, 9, 9, 0, 118);"
+        "CREATE TABLE payment_voucher_master (id INTEGER PRIMARY KEY, company_id TEXT, "
+        "voucher_type TEXT, voucher_no TEXT, voucher_date TEXT, account_code TEXT, total_amount "
+        "REAL);"
+        "INSERT INTO payment_voucher_master VALUES (4, 'OVCOMP001', 'RECEIPT', 'R-4', "
+        "'2023-05-02', 'USR_ACC_1', 118);"));
+    test::DebugCapture capture;
+    upgradeLikeTheOpen(db);
+    EXPECT_EQ(matching(capture, QStringLiteral("Upgrade error")), QStringList());
+    EXPECT_EQ(matching(capture, QStringLiteral("Upgrade version 4: payments")).size(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT invoice_no || '|' || grand_total || '|' || "
+                                       "payment_status FROM invoice_master WHERE id = 7"))->toString(),
+              QStringLiteral("S-7|118.0|UNPAID"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT voucher_no || '|' || bank_cash_account_code FROM "
+                                       "payment_voucher_master WHERE id = 4"))->toString(),
+              QStringLiteral("R-4|ACC_CASH"));
+    EXPECT_FALSE(db.tableExists(QStringLiteral("invoice_master_pre_v4")));
+    expectSameSchemaAsNew(db);
+}
+
 TEST(SchemaMigrations, ADatabaseWithoutCompaniesGetsNoSeededRows) {
     test::DbTestEnv env;
     SqliteDatabase db(QStringLiteral(":memory:"));
