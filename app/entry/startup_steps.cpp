@@ -16,6 +16,7 @@
 #include "screens/too_many_windows_app.h"
 #include "services/config/deployment_settings.h"
 #include "services/locks/company_window_lock.h"
+#include "services/master_data/app_data_store.h"
 #include "services/paths/desktop_data_migration.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/active_company.h"
@@ -91,10 +92,6 @@ QCoro::Task<> refreshTaxNotifiersStandIn() { co_return; }
 // preference store once the voucher numbering keys exist.
 QCoro::Task<> migrateVoucherConfigStandIn() { co_return; }
 
-// Step 13. Stand-in for AppDataStore::dailyCheck, which is started here once the master-data
-// refresh exists.
-QCoro::Task<> startDailyCheckStandIn() { co_return; }
-
 void putRoot(QWidget* host, QWidget* root) {
     if (QLayout* layout = host->layout())
         layout->addWidget(root);
@@ -120,7 +117,7 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     s.loadLanguage = loadStoredLanguage;
     s.refreshTaxNotifiers = refreshTaxNotifiersStandIn;
     s.migrateVoucherConfig = migrateVoucherConfigStandIn;
-    s.startDailyCheck = startDailyCheckStandIn;
+    s.startDailyCheck = AppDataStore::dailyCheck;
     s.showRoot = [viewHost]() { putRoot(viewHost, new MyApp(viewHost)); };
     return s;
 }

@@ -58,9 +58,13 @@ void registerWindowControlPlugin(engine::PluginRegistrar* registrar) {
         if (m == "waitUntilReadyToShow") return true;
         if (m == "setTitleBarStyle") {
             const bool hidden = args.value("style", std::string("normal")) == "hidden";
-            const bool wasVisible = w->isVisible();
-            w->setWindowFlag(Qt::FramelessWindowHint, hidden);
-            if (wasVisible) w->show();
+            // Once the native window exists, change its frame in place: setting the widget's
+            // flags would destroy and re-create it (and leave a stray native window behind).
+            if (QWindow* handle = w->windowHandle()) {
+                handle->setFlag(Qt::FramelessWindowHint, hidden);
+            } else {
+                w->setWindowFlag(Qt::FramelessWindowHint, hidden);
+            }
             return true;
         }
         if (m == "isFullScreen") return w->isFullScreen();

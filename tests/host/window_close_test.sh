@@ -12,7 +12,8 @@ mkdir -p "$SystemDrive" "$HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "
 pid=$!
 wid=""
 for _ in $(seq 1 100); do
-  wid=$(xwininfo -name Orvanta 2>/dev/null | awk '/Window id:/ {print $4}')
+  # The mapped one: Qt's unmapped client-leader window carries the same name.
+  wid=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -n 1)
   [ -n "$wid" ] && break
   sleep 0.1
 done
