@@ -149,7 +149,15 @@ DesktopTermsScreen::DesktopTermsScreen(QWidget* parent) : QWidget(parent) {
 
     retranslate();
     refresh();
-    tick_->setFocus();
+}
+
+// The screen is built before it has its place in a window: it takes the keyboard when it shows.
+void DesktopTermsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!focusTaken_) {
+        focusTaken_ = true;
+        tick_->setFocus();
+    }
 }
 
 void DesktopTermsScreen::fillTerms(const TermsText& terms) {

@@ -33,6 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,6 +43,7 @@ private:
     void fillTerms(const TermsText& terms);
 
     DesktopTermsState state_;
+    bool focusTaken_ = false;
     QWidget* column_;
     QLabel* heading_;
     QLabel* subheading_;

@@ -1,0 +1,79 @@
+// The small shared controls: the required field, the labelled row and the maker's footer.
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <gtest/gtest.h>
+
+#include "screens/app_test_fixture.h"
+#include "services/config/deployment_settings.h"
+#include "widgets/brand_footer.h"
+#include "widgets/custom_required_field.h"
+#include "widgets/labeled_field.h"
+
+using namespace orvanta;
+
+TEST(CustomRequiredField, BlankAfterTrimmingGivesTheRequiredMessage) {
+    const QString message = QStringLiteral("Company name is required");
+    struct Case {
+        const char* text;
+        bool blank;
+    } cases[] = {{"", true}, {"   \t", true}, {" a ", false}, {"Shree", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto result = CustomRequiredField::check(QString::fromLatin1(c.text), message);
+        EXPECT_EQ(result.has_value(), c.blank);
+        if (c.blank) {
+            EXPECT_EQ(*result, message);
+        }
+    }
+}
+
+TEST(CustomRequiredField, ShowsTheCheckOnValidationAndTheScreensErrorAtAllTimes) {
+    CustomRequiredField field(QStringLiteral("Name"), QStringLiteral("Required"));
+    EXPECT_FALSE(field.shownError());
+    EXPECT_EQ(field.validate(), std::optional<QString>(QStringLiteral("Required")));
+    EXPECT_EQ(field.shownError(), std::optional<QString>(QStringLiteral("Required")));
+
+    field.setText(QStringLiteral("Shree"));
+    EXPECT_FALSE(field.validate());
+    field.setErrorText(QStringLiteral("This name already exists"));
+    EXPECT_EQ(field.shownError(), std::optional<QString>(QStringLiteral("This name already exists")));
+}
+
+TEST(CustomRequiredField, RunsItsFormattersOnEveryEdit) {
+    const InputFormatter upper = [](const TextEditValue&, const TextEditValue& after) {
+        return TextEditValue{after.text.toUpper(), after.cursor};
+    };
+    CustomRequiredField field(QStringLiteral("Code"), QStringLiteral("Required"), {upper});
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("ab1"));
+    EXPECT_EQ(field.text(), QStringLiteral("AB1"));
+    EXPECT_EQ(field.lineEdit()->cursorPosition(), 3);
+}
+
+TEST(LabeledField, LabelOf110AGapOf8AndTheFieldTakesTheRest) {
+    LabeledField row(QStringLiteral("Party"), new QLineEdit());
+    row.resize(500, 40);
+    row.show();
+    EXPECT_EQ(row.label()->width(), 110);
+    EXPECT_EQ(row.field()->x(), 118);
+    EXPECT_EQ(row.field()->geometry().right(), 499);
+}
+
+namespace {
+using BrandFooterTest = test::AppTestFixture;
+}
+
+TEST_F(BrandFooterTest, ShowsTheMakersContactDetailsFromTheSettings) {
+    const auto s = DeploymentSettings::fromJson(Json::parse(R"({"maker": {"phones": "+91 1",
+        "web_address": "www.maker.example"}})"));
+    EXPECT_EQ(s.maker.phones, QStringLiteral("+91 1"));
+    EXPECT_EQ(s.maker.logoAsset, QStringLiteral("assets/tavinor_logo.png")) << "built-in value";
+    EXPECT_TRUE(DeploymentSettings::fromJson(Json()).cloudProject.is_object());
+
+    BrandFooter footer;
+    const MakerContact& maker = DeploymentSettings::instance().maker;
+    EXPECT_EQ(footer.phoneLabel()->text(), maker.phones);
+    EXPECT_EQ(footer.webLabel()->text(), maker.webAddress);
+    EXPECT_FALSE(footer.logoLabel()->pixmap().isNull()) << "the shipped logo is found";
+    EXPECT_EQ(footer.logoLabel()->pixmap().height(), BrandFooter::kLogoHeight);
+}
