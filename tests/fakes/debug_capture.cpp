@@ -31,4 +31,10 @@ bool DebugCapture::contains(const QString& text) const {
     return false;
 }
 
+bool DebugCapture::has(const QString& prefix) const {
+    for (const QString& line : captured())
+        if (line.startsWith(prefix)) return true;
+    return false;
+}
+
 }  // namespace orvanta::test

@@ -7,14 +7,18 @@
 namespace orvanta::test {
 
 class DebugCapture {
-  public:
+public:
     DebugCapture();
     ~DebugCapture();
+    DebugCapture(const DebugCapture&) = delete;
+    DebugCapture& operator=(const DebugCapture&) = delete;
     const QStringList& lines() const;
     // True when some line contains `text`.
     bool contains(const QString& text) const;
+    // True when some line starts with `prefix`.
+    bool has(const QString& prefix) const;
 
-  private:
+private:
     QtMessageHandler previous_;
 };
 

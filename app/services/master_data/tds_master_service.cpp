@@ -2,6 +2,8 @@
 
 #include <QtCore/QRegularExpression>
 
+#include "services/accounts/tds_section_map.h"
+
 #include <cmath>
 #include <map>
 
@@ -33,17 +35,10 @@ const std::map<QString, QString>& ledgerLabels() {
     return labels;
 }
 
-// Expense accounts whose section is fixed.
+// Expense accounts whose section is fixed: the one map the chart of accounts also marks.
 const std::map<QString, QString>& expenseSections() {
-    static const std::map<QString, QString> sections{
-        {QStringLiteral("ACC_OFFICE_RENT"), QStringLiteral("1009")},
-        {QStringLiteral("ACC_MACHINERY_HIRE"), QStringLiteral("1008")},
-        {QStringLiteral("ACC_LEGAL_PROFESSIONAL"), QStringLiteral("1027")},
-        {QStringLiteral("ACC_TECHNICAL_FEES"), QStringLiteral("1026")},
-        {QStringLiteral("ACC_INTEREST_PAID"), QStringLiteral("1022")},
-        {QStringLiteral("ACC_COMMISSION_SALES"), QStringLiteral("1019")},
-        {QStringLiteral("ACC_FREIGHT_OUTWARD"), QStringLiteral("1025")},
-    };
+    static const std::map<QString, QString> sections(tdsSectionMap().begin(),
+                                                     tdsSectionMap().end());
     return sections;
 }
 
