@@ -10,8 +10,7 @@ extern "C" __attribute__((visibility("default"))) int orvanta_app_main(
     const orvanta::engine::AppContext* ctx) {
     if (!ctx || !ctx->messenger || !ctx->viewHost) return 2;
     orvanta::MessageChannel::setMessenger(ctx->messenger);
-    if (ctx->assetsPath)
-        orvanta::AppDataStore::setAssetsFolder(QString::fromUtf8(ctx->assetsPath));
+    if (ctx->assetsPath) orvanta::AppDataStore::setAssetsFolder(QString::fromUtf8(ctx->assetsPath));
     // The command-line arguments are not used. Start-up runs on from here on the event loop.
     orvanta::AppMain::start(static_cast<QWidget*>(ctx->viewHost));
     return 0;

@@ -18,8 +18,8 @@ void report(const char* step, const char* what) {
 }
 
 QCoro::Task<> guarded(int number, const char* name, const StartupSteps::Step& step) {
-    qCDebug(lcStartup).noquote() << QStringLiteral("step %1 %2").arg(number).arg(
-        QString::fromLatin1(name));
+    qCDebug(lcStartup).noquote()
+        << QStringLiteral("step %1 %2").arg(number).arg(QString::fromLatin1(name));
     try {
         co_await step();
     } catch (const std::exception& e) {
@@ -69,6 +69,8 @@ QCoro::Task<> AppMain::run(StartupSteps steps) {
     steps.showRoot();
 }
 
-void AppMain::start(QWidget* viewHost) { run(StartupSteps::defaults(viewHost)); }
+void AppMain::start(QWidget* viewHost) {
+    run(StartupSteps::defaults(viewHost));
+}
 
 }  // namespace orvanta

@@ -9,7 +9,7 @@ class QWidget;
 namespace orvanta {
 
 class AppMain {
-public:
+  public:
     // Awaits steps 1 to 12 in order, starts step 13 without awaiting it, then shows the root
     // (step 14). When step 6 finds no free window slot it shows the too-many-windows page and
     // ends there: none of steps 7 to 14 runs. A step that raises is written to the debug

@@ -1,10 +1,10 @@
 #include "startup_steps.h"
 
+#include <qcoro/qcorotimer.h>
 #include <QtCore/QDebug>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
-#include <qcoro/qcorotimer.h>
 
 #include <chrono>
 
@@ -22,9 +22,9 @@
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "services/setup/installer_choice.h"
+#include "startup_log.h"
 #include "theme/app_colors.h"
 #include "widgets/brand_footer.h"
-#include "startup_log.h"
 #include "window_setup.h"
 
 namespace orvanta {
@@ -33,7 +33,9 @@ namespace {
 
 // Step 1: the host registers its plug-ins right after the application's entry returns, so the
 // channels answer from the event loop's next turn on.
-QCoro::Task<> awaitBindings() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
+QCoro::Task<> awaitBindings() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
 
 QCoro::Task<> runDataMigration() {
     DesktopDataMigration::run();
@@ -47,16 +49,21 @@ QCoro::Task<> redirectSupportFolder() {
 
 // Step 4. Stand-in for CompanyDataStore::splitLegacyDatabaseIfNeeded, which is called here once
 // the company data store has it; until then there is no legacy database to split.
-QCoro::Task<> splitLegacyDatabaseStandIn() { co_return; }
+QCoro::Task<> splitLegacyDatabaseStandIn() {
+    co_return;
+}
 
-QCoro::Task<> prepareWindow() { co_await WindowSetup::run(); }
+QCoro::Task<> prepareWindow() {
+    co_await WindowSetup::run();
+}
 
-QCoro::Task<bool> takeWindowSlot() { co_return CompanyWindowLock::acquireWindowSlot(); }
+QCoro::Task<bool> takeWindowSlot() {
+    co_return CompanyWindowLock::acquireWindowSlot();
+}
 
 QCoro::Task<> callCloudCore(MessageChannel core, QString method, Json args) {
     const ChannelResult r = co_await core.call(method, std::move(args));
-    if (!r.ok)
-        qDebug().noquote() << QString::fromLatin1("Cloud client error: ") + r.errorMessage;
+    if (!r.ok) qDebug().noquote() << QString::fromLatin1("Cloud client error: ") + r.errorMessage;
 }
 
 // Step 7: the cloud client takes the deployment's project settings. (The arguments are built
@@ -86,11 +93,15 @@ QCoro::Task<> loadStoredLanguage() {
 
 // Step 11. Stand-in for CompanyGstHelper::refreshNotifier, which is called here once the
 // tax-identifier helpers exist; until then the flags keep their start values.
-QCoro::Task<> refreshTaxNotifiersStandIn() { co_return; }
+QCoro::Task<> refreshTaxNotifiersStandIn() {
+    co_return;
+}
 
 // Step 12. Stand-in for VoucherConfigPrefs::migrateToPerCompany, which is called here with the
 // preference store once the voucher numbering keys exist.
-QCoro::Task<> migrateVoucherConfigStandIn() { co_return; }
+QCoro::Task<> migrateVoucherConfigStandIn() {
+    co_return;
+}
 
 void putRoot(QWidget* host, QWidget* root) {
     if (QLayout* layout = host->layout())

@@ -2,8 +2,8 @@
 // The fourteen steps of the program's start, as a table whose entries a test can replace one by
 // one. The defaults call the real services; the few services that are not part of the program
 // yet have stand-ins, all in startup_steps.cpp, each saying what it stands for.
-#include <QtCore/QString>
 #include <qcoro/qcorotask.h>
+#include <QtCore/QString>
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 namespace orvanta {
 
 class WindowSetup {
-public:
+  public:
     static constexpr int kMinimumWidth = 1100;
     static constexpr int kMinimumHeight = 680;
 

@@ -15,8 +15,8 @@ QCoro::Task<Json> callWindow(const char* name, Json args = Json::object()) {
     const ChannelResult r = co_await channel.call(method, std::move(args));
     if (!r.ok) {
         qDebug().noquote() << QStringLiteral("WindowControl.") + method +
-                                  QStringLiteral(" error: ") + r.errorCode +
-                                  QStringLiteral(" ") + r.errorMessage;
+                                  QStringLiteral(" error: ") + r.errorCode + QStringLiteral(" ") +
+                                  r.errorMessage;
         co_return Json();
     }
     co_return r.value;
@@ -40,34 +40,62 @@ QCoro::Task<qreal> askRatio() {
 
 // The public calls build their arguments outside any coroutine body: GCC 12 rejects braced
 // JSON literals inside coroutines.
-QCoro::Task<> WindowControl::ensureInitialized() { return callVoid("ensureInitialized"); }
-QCoro::Task<> WindowControl::waitUntilReadyToShow() { return callVoid("waitUntilReadyToShow"); }
+QCoro::Task<> WindowControl::ensureInitialized() {
+    return callVoid("ensureInitialized");
+}
+QCoro::Task<> WindowControl::waitUntilReadyToShow() {
+    return callVoid("waitUntilReadyToShow");
+}
 QCoro::Task<> WindowControl::hideTitleBar() {
     return callVoid("setTitleBarStyle", Json{{"style", "hidden"}});
 }
-QCoro::Task<bool> WindowControl::isFullScreen() { return askFlag("isFullScreen"); }
+QCoro::Task<bool> WindowControl::isFullScreen() {
+    return askFlag("isFullScreen");
+}
 QCoro::Task<> WindowControl::setFullScreen(bool fullScreen) {
     return callVoid("setFullScreen", Json{{"fullScreen", fullScreen}});
 }
-QCoro::Task<bool> WindowControl::isMaximized() { return askFlag("isMaximized"); }
-QCoro::Task<bool> WindowControl::isMinimized() { return askFlag("isMinimized"); }
-QCoro::Task<> WindowControl::unmaximize() { return callVoid("unmaximize"); }
-QCoro::Task<> WindowControl::restore() { return callVoid("restore"); }
-QCoro::Task<qreal> WindowControl::devicePixelRatio() { return askRatio(); }
+QCoro::Task<bool> WindowControl::isMaximized() {
+    return askFlag("isMaximized");
+}
+QCoro::Task<bool> WindowControl::isMinimized() {
+    return askFlag("isMinimized");
+}
+QCoro::Task<> WindowControl::unmaximize() {
+    return callVoid("unmaximize");
+}
+QCoro::Task<> WindowControl::restore() {
+    return callVoid("restore");
+}
+QCoro::Task<qreal> WindowControl::devicePixelRatio() {
+    return askRatio();
+}
 QCoro::Task<> WindowControl::setMinimumSize(int width, int height, qreal devicePixelRatio) {
-    return callVoid("setMinimumSize", Json{{"width", width},
-                                           {"height", height},
-                                           {"devicePixelRatio", double(devicePixelRatio)}});
+    return callVoid(
+        "setMinimumSize",
+        Json{{"width", width}, {"height", height}, {"devicePixelRatio", double(devicePixelRatio)}});
 }
 QCoro::Task<> WindowControl::setTitle(QString title) {
     return callVoid("setTitle", Json{{"title", title.toStdString()}});
 }
-QCoro::Task<> WindowControl::maximize() { return callVoid("maximize"); }
-QCoro::Task<> WindowControl::minimize() { return callVoid("minimize"); }
-QCoro::Task<> WindowControl::show() { return callVoid("show"); }
-QCoro::Task<> WindowControl::focus() { return callVoid("focus"); }
-QCoro::Task<> WindowControl::close() { return callVoid("close"); }
-QCoro::Task<> WindowControl::startDragging() { return callVoid("startDragging"); }
+QCoro::Task<> WindowControl::maximize() {
+    return callVoid("maximize");
+}
+QCoro::Task<> WindowControl::minimize() {
+    return callVoid("minimize");
+}
+QCoro::Task<> WindowControl::show() {
+    return callVoid("show");
+}
+QCoro::Task<> WindowControl::focus() {
+    return callVoid("focus");
+}
+QCoro::Task<> WindowControl::close() {
+    return callVoid("close");
+}
+QCoro::Task<> WindowControl::startDragging() {
+    return callVoid("startDragging");
+}
 
 WindowControl& WindowControl::events() {
     static WindowControl instance;

@@ -2,15 +2,15 @@
 // The host window, reached through the "window_control" plug-in channel. Every call resumes when
 // the plug-in has answered; a failed call is written to the debug output and answers the
 // neutral value (false, 1.0), so window handling never stops the program.
+#include <qcoro/qcorotask.h>
 #include <QtCore/QObject>
 #include <QtCore/QString>
-#include <qcoro/qcorotask.h>
 
 namespace orvanta {
 
 class WindowControl final : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr const char* kPlugin = "window_control";
 
     static QCoro::Task<> ensureInitialized();
@@ -39,11 +39,11 @@ public:
     static WindowControl& events();
     static void listen();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void maximized();
     void restored();
 
-private:
+  private:
     WindowControl() = default;
 };
 

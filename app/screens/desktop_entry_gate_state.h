@@ -9,7 +9,7 @@ namespace orvanta {
 enum class EntryScreen { none, terms, homeShell };
 
 class DesktopEntryGateState {
-public:
+  public:
     // Preference set once the user has accepted the terms.
     static constexpr const char* kTermsAcceptedKey = "desktop_terms_accepted";
 
@@ -20,7 +20,7 @@ public:
     static EntryScreen screenFor(std::optional<bool> termsAccepted);
     void choose(EntryScreen screen) { chosen_ = screen; }
 
-private:
+  private:
     bool started_ = false;
     EntryScreen chosen_ = EntryScreen::none;
 };

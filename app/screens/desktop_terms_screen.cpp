@@ -107,8 +107,9 @@ DesktopTermsScreen::DesktopTermsScreen(QWidget* parent) : QWidget(parent) {
     text_->setObjectName(QStringLiteral("termsText"));
     text_->setFrameShape(QFrame::NoFrame);
     text_->setOpenLinks(false);
-    text_->setStyleSheet(QStringLiteral("QTextBrowser { border: none; padding: 0px; "
-                                        "background: white; }"));
+    text_->setStyleSheet(
+        QStringLiteral("QTextBrowser { border: none; padding: 0px; "
+                       "background: white; }"));
     c->addWidget(text_, 1);
     auto* divider = new QFrame(card);
     divider->setFixedHeight(1);

@@ -16,7 +16,7 @@ class CircularProgressIndicator;
 
 class DesktopTermsScreen final : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DesktopTermsScreen(QWidget* parent = nullptr);
 
     const DesktopTermsState& state() const { return state_; }
@@ -29,7 +29,7 @@ public:
     // stored and the home shell replaces this screen in its navigator.
     void pressNext();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -37,7 +37,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void retranslate();
     void refresh();
     void fillTerms(const TermsText& terms);

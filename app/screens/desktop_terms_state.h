@@ -8,7 +8,7 @@
 namespace orvanta {
 
 class DesktopTermsState {
-public:
+  public:
     bool accepted() const { return accepted_; }
     bool saving() const { return saving_; }
 
@@ -28,7 +28,7 @@ public:
     // The Hindi text for Hindi, the English text for English and Punjabi.
     static const TermsText& textFor(AppLanguage language);
 
-private:
+  private:
     bool accepted_ = false;
     bool saving_ = false;
 };

@@ -20,7 +20,7 @@ struct TermsText {
 };
 
 class DesktopTermsTexts {
-public:
+  public:
     static const TermsText& english();
     static const TermsText& hindi();
 };

@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QLocale>
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -17,6 +18,8 @@ namespace orvanta {
 MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("myApp"));
     AppTheme::light().install();
+    // One locale for numbers and dates in every standard control.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     // The frame every screen and dialog of the root navigator sits in. The screen-saver gate
     // wraps this frame, so that it watches every screen.

@@ -10,7 +10,7 @@ class NavigatorStack;
 
 class MyApp final : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MyApp(QWidget* parent = nullptr);
 
     NavigatorStack* navigator() const { return navigator_; }
@@ -20,7 +20,7 @@ public:
     // LanguageChange event. The navigation stack stays as it is.
     static void rebuildTexts();
 
-private:
+  private:
     DesktopTitleBar* titleBar_;
     NavigatorStack* navigator_;
 };

@@ -7,7 +7,7 @@ namespace orvanta {
 
 class NavigatorStack final : public QStackedWidget {
     Q_OBJECT
-public:
+  public:
     explicit NavigatorStack(QWidget* parent = nullptr);
 
     // Puts `page` on top and shows it. Takes ownership.
@@ -24,7 +24,7 @@ public:
     // The nearest navigator around `widget`, or null.
     static NavigatorStack* of(const QWidget* widget);
 
-private:
+  private:
     void showTop();
 };
 

@@ -14,7 +14,9 @@ namespace orvanta {
 
 namespace {
 constexpr QRgb kPage = 0xFFF3F8FF;
-QString english(const QString& key) { return AppStrings::get(key, AppLanguage::english); }
+QString english(const QString& key) {
+    return AppStrings::get(key, AppLanguage::english);
+}
 constexpr QRgb kDarkBlue = 0xFF1A365D;
 }  // namespace
 
@@ -43,8 +45,7 @@ TooManyWindowsApp::TooManyWindowsApp(QWidget* parent) : QWidget(parent) {
 
     // Always English: the stored language has not been loaded in this window.
     title_ = new QLabel(english(QStringLiteral("dsk_window_limit_title"))
-                            .replace(QStringLiteral("{count}"),
-                                     QString::fromLatin1(kWindowCount)),
+                            .replace(QStringLiteral("{count}"), QString::fromLatin1(kWindowCount)),
                         page);
     title_->setObjectName(QStringLiteral("windowLimitTitle"));
     QFont titleFont = title_->font();

@@ -13,7 +13,7 @@ class DesktopTitleBar;
 
 class TooManyWindowsApp final : public QWidget {
     Q_OBJECT
-public:
+  public:
     // The number of windows the program allows, as the message names it.
     static constexpr const char* kWindowCount = "4";
 
@@ -23,10 +23,10 @@ public:
     QLabel* titleLabel() const { return title_; }
     DesktopTitleBar* titleBar() const { return titleBar_; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     DesktopTitleBar* titleBar_;
     QLabel* title_;
     QPushButton* close_;

@@ -19,7 +19,9 @@ QString css(QRgb argb) {
         .arg(c.alpha());
 }
 
-QString px(qreal value) { return QString::number(qRound(value)) + QStringLiteral("px"); }
+QString px(qreal value) {
+    return QString::number(qRound(value)) + QStringLiteral("px");
+}
 
 AppTheme makeLight() {
     AppTheme t;
@@ -78,8 +80,9 @@ QPalette AppTheme::palette() const {
 
 QString AppTheme::styleSheet() const {
     // Qt's style sheets draw whole-pixel borders: the focused border's 1.5 px rounds to 2 px.
-    const QString input = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, "
-                                         "QSpinBox, QDoubleSpinBox, QDateEdit");
+    const QString input = QStringLiteral(
+        "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, "
+        "QSpinBox, QDoubleSpinBox, QDateEdit");
     QString s;
     s += QStringLiteral("QWidget[appBar=\"true\"] { background: ") % css(primary) %
          QStringLiteral("; min-height: ") % px(appBarHeight) % QStringLiteral("; max-height: ") %
@@ -90,8 +93,9 @@ QString AppTheme::styleSheet() const {
     s += QStringLiteral("QPushButton { background: ") % css(primary) % QStringLiteral("; color: ") %
          css(buttonText.color) % QStringLiteral("; font-size: ") % px(buttonText.pixelSize) %
          QStringLiteral("; font-weight: 600; padding: ") % px(buttonPaddingY) %
-         QStringLiteral(" ") % px(buttonPaddingX) % QStringLiteral("; border: none; border-radius: ") %
-         px(buttonRadius) % QStringLiteral("; }\n");
+         QStringLiteral(" ") % px(buttonPaddingX) %
+         QStringLiteral("; border: none; border-radius: ") % px(buttonRadius) %
+         QStringLiteral("; }\n");
     s += QStringLiteral("QPushButton:disabled { background: #C7CED8; color: #F5F7FA; }\n");
     // A focused button is a lighter navy, as the toolkit's focus overlay would draw it.
     s += QStringLiteral("QPushButton:focus { background: #2B4C7E; }\n");
@@ -100,8 +104,9 @@ QString AppTheme::styleSheet() const {
          css(divider) % QStringLiteral("; border-radius: ") % px(inputRadius) %
          QStringLiteral("; font-size: ") % px(inputLabel.pixelSize) %
          QStringLiteral("; font-weight: 500; }\n");
-    s += QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, "
-                        "QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus { border: ") %
+    s += QStringLiteral(
+             "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, "
+             "QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus { border: ") %
          px(inputFocusedBorderWidth) % QStringLiteral(" solid ") % css(AppColors::primaryLight) %
          QStringLiteral("; }\n");
     s += QStringLiteral("QFrame[card=\"true\"] { background: white; border-radius: ") %

@@ -20,7 +20,7 @@ struct TextStyle {
 };
 
 class AppTheme {
-public:
+  public:
     // The theme the application root installs.
     static const AppTheme& light();
     // "Noto Sans" first, then the Devanagari and Gurmukhi faces for Hindi and Punjabi texts.

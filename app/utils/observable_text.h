@@ -7,7 +7,7 @@ namespace orvanta {
 
 class ObservableText final : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit ObservableText(QObject* parent = nullptr) : QObject(parent) {}
     const QString& value() const { return value_; }
     // Emits changed() only when the value differs from the current one.
@@ -17,10 +17,10 @@ public:
         Q_EMIT changed(value_);
     }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed(const QString& value);
 
-private:
+  private:
     QString value_;
 };
 

@@ -25,8 +25,8 @@ QWidget* contactLine(QWidget* parent, LineIcon icon, QLabel* text) {
     row->setSpacing(6);
     row->addStretch(1);
     auto* glyph = new QLabel(line);
-    glyph->setPixmap(lineIconPixmap(icon, 14, QColor::fromRgba(kContactColor),
-                                    parent->devicePixelRatioF()));
+    glyph->setPixmap(
+        lineIconPixmap(icon, 14, QColor::fromRgba(kContactColor), parent->devicePixelRatioF()));
     row->addWidget(glyph, 0, Qt::AlignVCenter);
     text->setParent(line);
     text->setFont(TextStyle{13, QFont::Medium, kContactColor, 0}.font());

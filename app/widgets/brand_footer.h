@@ -10,7 +10,7 @@ namespace orvanta {
 
 class BrandFooter final : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kLogoHeight = 60;
 
     explicit BrandFooter(QWidget* parent = nullptr);
@@ -19,7 +19,7 @@ public:
     QLabel* webLabel() const { return web_; }
     QLabel* logoLabel() const { return logo_; }
 
-private:
+  private:
     QLabel* logo_;
     QLabel* phone_;
     QLabel* web_;

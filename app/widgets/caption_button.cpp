@@ -67,6 +67,8 @@ void CaptionButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // A double click on a button is two taps, never the title bar's maximise toggle.
-void CaptionButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void CaptionButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
 
 }  // namespace orvanta

@@ -13,7 +13,7 @@ namespace orvanta {
 
 class CaptionButton final : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kWidth = 52;
     static constexpr int kHeight = 44;
 
@@ -28,7 +28,7 @@ public:
     // The background drawn now: the hover colour while hovered, else transparent.
     QColor background() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -36,7 +36,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     LineIcon icon_;
     std::function<void()> onTap_;
     std::optional<QColor> hoverColor_;

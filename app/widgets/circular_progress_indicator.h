@@ -8,18 +8,18 @@ namespace orvanta {
 
 class CircularProgressIndicator final : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CircularProgressIndicator(int diameter = 36, QWidget* parent = nullptr);
     void setColor(const QColor& color);
     void setStrokeWidth(qreal width);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     QBasicTimer timer_;
     int angle_ = 0;
     QColor color_;

@@ -36,7 +36,9 @@ std::optional<QString> CustomRequiredField::check(const QString& text,
     return std::nullopt;
 }
 
-QString CustomRequiredField::text() const { return edit_->text(); }
+QString CustomRequiredField::text() const {
+    return edit_->text();
+}
 
 void CustomRequiredField::setText(const QString& text) {
     edit_->setText(text);

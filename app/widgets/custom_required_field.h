@@ -16,11 +16,10 @@ namespace orvanta {
 
 class CustomRequiredField final : public QWidget {
     Q_OBJECT
-public:
+  public:
     CustomRequiredField(const QString& hintText, const QString& requiredMessage,
                         std::vector<InputFormatter> inputFormatters = {},
-                        std::optional<QString> errorText = std::nullopt,
-                        QWidget* parent = nullptr);
+                        std::optional<QString> errorText = std::nullopt, QWidget* parent = nullptr);
 
     // The blank message when `text` is empty after trimming, else nothing.
     static std::optional<QString> check(const QString& text, const QString& requiredMessage);
@@ -37,7 +36,7 @@ public:
     // What shows under the field: the check's message, else the screen's error text.
     std::optional<QString> shownError() const;
 
-private:
+  private:
     void onEdited(const QString& text);
     void refresh();
 

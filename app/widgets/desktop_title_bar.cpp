@@ -10,9 +10,9 @@
 #include <QtWidgets/QLabel>
 
 #include "asset_image.h"
-#include "language/app_strings.h"
 #include "caption_button.h"
 #include "elided_label.h"
+#include "language/app_strings.h"
 #include "platform/window_control.h"
 #include "theme/app_theme.h"
 
@@ -45,8 +45,8 @@ QLabel* makeText(QWidget* parent, const TextStyle& style, qreal opacity) {
     l->setFont(style.font());
     // Explicit style: the application's style sheet must not recolour the bar's texts.
     const QColor c = whiteAt(opacity);
-    l->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, %1); background: transparent;")
-                         .arg(c.alpha()));
+    l->setStyleSheet(
+        QStringLiteral("color: rgba(255, 255, 255, %1); background: transparent;").arg(c.alpha()));
     return l;
 }
 
@@ -75,8 +75,8 @@ DesktopTitleBar::DesktopTitleBar(QWidget* parent) : QWidget(parent) {
 
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("titleBarLogo"));
-    logo->setPixmap(assetImage(QStringLiteral("assets/orvanta_logo_desktop.png"), 26,
-                               devicePixelRatioF()));
+    logo->setPixmap(
+        assetImage(QStringLiteral("assets/orvanta_logo_desktop.png"), 26, devicePixelRatioF()));
     logo->setStyleSheet(QStringLiteral("background: transparent;"));
     row->addWidget(logo, 0, Qt::AlignVCenter);
     row->addSpacing(8);

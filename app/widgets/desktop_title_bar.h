@@ -2,9 +2,9 @@
 // The program's own title bar (the native one is hidden): logo, product name, two taglines, the
 // open company's name, and the minimise, maximise/restore and close buttons. Dragging the bar
 // moves the window; a double click maximises or restores it.
+#include <qcoro/qcorotask.h>
 #include <QtCore/QPoint>
 #include <QtWidgets/QWidget>
-#include <qcoro/qcorotask.h>
 
 #include "desktop_title_bar_state.h"
 #include "utils/observable_text.h"
@@ -18,7 +18,7 @@ class ElidedLabel;
 
 class DesktopTitleBar final : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHeight = 44;
 
     explicit DesktopTitleBar(QWidget* parent = nullptr);
@@ -30,7 +30,7 @@ public:
 
     const DesktopTitleBarState& state() const { return state_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -39,7 +39,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void retranslate();
     void showCompany(const QString& name);
     void setMaximized(bool maximized);

@@ -6,7 +6,7 @@
 namespace orvanta {
 
 class DesktopTitleBarState {
-public:
+  public:
     bool maximized() const { return maximized_; }
     // Returns true when the flag changed (the middle button is then redrawn).
     bool setMaximized(bool maximized) {
@@ -18,7 +18,7 @@ public:
     LineIcon middleIcon() const { return maximized_ ? LineIcon::restore : LineIcon::maximise; }
     int middleIconSize() const { return maximized_ ? 15 : 18; }
 
-private:
+  private:
     bool maximized_ = false;
 };
 

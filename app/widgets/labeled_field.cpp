@@ -25,6 +25,8 @@ LabeledField::LabeledField(const QString& label, QWidget* field,
     row->addWidget(field_, 1);
 }
 
-void LabeledField::setLabel(const QString& label) { label_->setText(label); }
+void LabeledField::setLabel(const QString& label) {
+    label_->setText(label);
+}
 
 }  // namespace orvanta

@@ -13,7 +13,7 @@ namespace orvanta {
 
 class LabeledField final : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kLabelWidth = 110;
     static constexpr int kGap = 8;
 
@@ -27,7 +27,7 @@ public:
     QLabel* label() const { return label_; }
     QWidget* field() const { return field_; }
 
-private:
+  private:
     QLabel* label_;
     QWidget* field_;
 };

@@ -34,9 +34,8 @@ QCoro::Task<bool> recordSlot(Events* events, bool free) {
 // Step 13 runs far longer than the rest; step `raising` throws.
 StartupSteps recordingSteps(Events& e, bool slotFree, int raising = 0) {
     auto step = [&e, raising](int n) {
-        return [&e, n, raising]() {
-            return recordStep(&e, n, n == 13 ? 200ms : 1ms, n == raising);
-        };
+        return
+            [&e, n, raising]() { return recordStep(&e, n, n == 13 ? 200ms : 1ms, n == raising); };
     };
     StartupSteps s;
     s.initBindings = step(1);

@@ -1,9 +1,9 @@
 // The real start-up steps in one process, with fakes on the plug-in channels.
+#include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include "entry/app_main.h"
 #include "screens/app_test_fixture.h"
@@ -17,7 +17,7 @@ using namespace orvanta;
 namespace {
 
 class DefaultStart : public test::AppTestFixture {
-protected:
+  protected:
     void SetUp() override {
         AppTestFixture::SetUp();
         exeFolder_ = temp_.file(QStringLiteral("exe"));

@@ -1,10 +1,10 @@
 // The real program, several processes on one data root. Each process reports its start-up on the
 // "orvanta.startup" diagnostics; the test reads those lines.
+#include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -18,7 +18,7 @@ using namespace orvanta;
 namespace {
 
 class AppProcess {
-public:
+  public:
     AppProcess(const QString& exe, const QProcessEnvironment& env) {
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -50,22 +50,24 @@ public:
     bool running() const { return process_.state() == QProcess::Running; }
     const QString& log() const { return log_; }
 
-private:
+  private:
     QProcess process_;
     QString log_;
 };
 
 class StartupProcess : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const QString runtime = temp_.file(QStringLiteral("runtime"));
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env_.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvanta.startup.debug=true"));
+        env_.insert(QStringLiteral("QT_LOGGING_RULES"),
+                    QStringLiteral("orvanta.startup.debug=true"));
         // On a display (xvfb-run) the windows are real X windows.
-        if (env_.contains(QStringLiteral("DISPLAY"))) env_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (env_.contains(QStringLiteral("DISPLAY")))
+            env_.remove(QStringLiteral("QT_QPA_PLATFORM"));
         exe_ = qEnvironmentVariable("ORVANTA_EXE");
         ASSERT_FALSE(exe_.isEmpty());
     }
@@ -89,7 +91,8 @@ protected:
         if (!QFile::exists(copy)) {
             EXPECT_TRUE(QFile::copy(exe_, copy));
             QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            const QString data = QDir(QFileInfo(exe_).absolutePath()).filePath(QStringLiteral("data"));
+            const QString data =
+                QDir(QFileInfo(exe_).absolutePath()).filePath(QStringLiteral("data"));
             EXPECT_TRUE(QFile::link(data, QDir(bin).filePath(QStringLiteral("data"))));
         }
         return copy;
@@ -124,7 +127,8 @@ TEST_F(StartupProcess, FourWindowsStartAndTheFifthOnlyShowsTheTooManyWindowsPage
     const QString& log = fifth.settle(1500);
     EXPECT_TRUE(fifth.running()) << "the page stays until the user closes it";
     for (const char* later : {"step 7", "step 8", "step 9", "language", "step 14", "entry gate"})
-        EXPECT_FALSE(log.contains(QString::fromLatin1(later))) << later << "\n" << log.toStdString();
+        EXPECT_FALSE(log.contains(QString::fromLatin1(later))) << later << "\n"
+                                                               << log.toStdString();
 }
 
 TEST_F(StartupProcess, SetupIniDecidesWhetherTheTermsShow) {

@@ -22,7 +22,7 @@ TEST(WindowSetup, CallsThePlugInInOrder) {
     const std::vector<std::string> head = {"ensureInitialized", "waitUntilReadyToShow",
                                            "setTitleBarStyle", "isFullScreen"};
     const std::vector<std::string> tail = {"devicePixelRatio", "setMinimumSize", "setTitle",
-                                           "maximize", "show", "focus"};
+                                           "maximize",         "show",           "focus"};
     auto join = [&](std::vector<std::string> middle) {
         std::vector<std::string> all = head;
         all.insert(all.end(), middle.begin(), middle.end());

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh data root and fresh process-wide services for tests that build the program's screens.
-#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
+#include <QtWidgets/QApplication>
 
 #include "fakes/fake_channels.h"
 #include "fakes/temp_dir.h"
@@ -19,7 +19,7 @@
 namespace orvanta::test {
 
 class AppTestFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset();
         AppDataStore::setAssetsFolder(qEnvironmentVariable("ORVANTA_SOURCE_DIR"));

@@ -1,10 +1,10 @@
 // The terms screen: its state's rules, the two texts, and the widget driven by keys and clicks.
+#include <gtest/gtest.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
-#include <gtest/gtest.h>
 
 #include "app_test_fixture.h"
 #include "screens/desktop_terms_screen.h"
@@ -52,8 +52,8 @@ TEST(DesktopTermsTexts, BothTextsHaveATitleAndTheSameTenSections) {
     for (int i = 0; i < 10; ++i) {
         const QString english = QString::fromLatin1(headings[i]);
         EXPECT_EQ(en.sections[i].heading, english);
-        EXPECT_TRUE(hi.sections[i].heading.endsWith(QStringLiteral("(") + english +
-                                                    QStringLiteral(")")))
+        EXPECT_TRUE(
+            hi.sections[i].heading.endsWith(QStringLiteral("(") + english + QStringLiteral(")")))
             << hi.sections[i].heading.toStdString();
         EXPECT_FALSE(hi.sections[i].paragraphs.isEmpty());
     }
@@ -67,7 +67,7 @@ TEST(DesktopTermsTexts, BothTextsHaveATitleAndTheSameTenSections) {
 namespace {
 
 class TermsScreenTest : public test::AppTestFixture {
-protected:
+  protected:
     void SetUp() override {
         AppTestFixture::SetUp();
         prefs();
@@ -120,6 +120,5 @@ TEST_F(TermsScreenTest, ALanguageChangeSwapsTheTextAndKeepsTheTick) {
 
     appLanguageNotifier().setValue(AppLanguage::punjabi);
     QCoreApplication::sendEvent(screen_, &change);
-    EXPECT_TRUE(
-        screen_->termsView()->toPlainText().startsWith(DesktopTermsTexts::english().title));
+    EXPECT_TRUE(screen_->termsView()->toPlainText().startsWith(DesktopTermsTexts::english().title));
 }

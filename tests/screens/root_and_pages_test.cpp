@@ -1,9 +1,9 @@
 // The application root and the too-many-windows page.
+#include <gtest/gtest.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
-#include <gtest/gtest.h>
 
 #include "app_test_fixture.h"
 #include "screens/desktop_entry_gate.h"

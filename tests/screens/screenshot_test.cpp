@@ -1,10 +1,10 @@
 // Saves the start-up screens as PNG files under <build>/screenshots for a reviewer to look at:
 // the terms screen in English and Hindi, the too-many-windows page, and the frame with an open
 // company's name, at the smallest window and at a full-HD maximised one.
+#include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
-#include <gtest/gtest.h>
 
 #include "app_test_fixture.h"
 #include "screens/my_app.h"
@@ -15,7 +15,7 @@ using namespace orvanta;
 namespace {
 
 class Screenshots : public test::AppTestFixture {
-protected:
+  protected:
     static void save(QWidget& w, const QSize& size, const QString& name) {
         w.resize(size);
         w.show();

@@ -1,6 +1,6 @@
 // The program's own title bar against a fake window-control plug-in.
-#include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <QtTest/QTest>
 
 #include "screens/app_test_fixture.h"
 #include "widgets/caption_button.h"
@@ -12,7 +12,7 @@ using namespace orvanta;
 namespace {
 
 class TitleBarTest : public test::AppTestFixture {
-protected:
+  protected:
     void SetUp() override {
         AppTestFixture::SetUp();
         fakes_.fake("window_control", [this](const std::string& m, const Json&) -> Json {

@@ -1,8 +1,8 @@
 // The small shared controls: the required field, the labelled row and the maker's footer.
+#include <gtest/gtest.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <gtest/gtest.h>
 
 #include "screens/app_test_fixture.h"
 #include "services/config/deployment_settings.h"
@@ -37,7 +37,8 @@ TEST(CustomRequiredField, ShowsTheCheckOnValidationAndTheScreensErrorAtAllTimes)
     field.setText(QStringLiteral("Shree"));
     EXPECT_FALSE(field.validate());
     field.setErrorText(QStringLiteral("This name already exists"));
-    EXPECT_EQ(field.shownError(), std::optional<QString>(QStringLiteral("This name already exists")));
+    EXPECT_EQ(field.shownError(),
+              std::optional<QString>(QStringLiteral("This name already exists")));
 }
 
 TEST(CustomRequiredField, RunsItsFormattersOnEveryEdit) {

@@ -52,6 +52,8 @@ const DeploymentSettings& DeploymentSettings::instance() {
     return *slot();
 }
 
-void DeploymentSettings::resetForTests() { slot().reset(); }
+void DeploymentSettings::resetForTests() {
+    slot().reset();
+}
 
 }  // namespace orvanta

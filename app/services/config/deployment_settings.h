@@ -15,7 +15,7 @@ struct MakerContact {
 };
 
 class DeploymentSettings {
-public:
+  public:
     // The settings in force: read once from the assets folder. A missing file or key keeps the
     // built-in value of that key; the built-in cloud project is empty.
     static const DeploymentSettings& instance();
