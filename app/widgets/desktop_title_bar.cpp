@@ -30,6 +30,12 @@ QColor whiteAt(qreal opacity) {
     return c;
 }
 
+// Chosen outside the coroutine: GCC 12 mishandles a coroutine that awaits in both branches of
+// an if or of a conditional expression.
+QCoro::Task<> toggledState(bool maximized) {
+    return maximized ? WindowControl::unmaximize() : WindowControl::maximize();
+}
+
 QWidget* makeDivider(QWidget* parent) {
     auto* d = new QWidget(parent);
     d->setFixedSize(1, 18);
@@ -171,10 +177,8 @@ QCoro::Task<> DesktopTitleBar::askMaximized(QPointer<DesktopTitleBar> self) {
 }
 
 QCoro::Task<> DesktopTitleBar::_toggleMaximize() {
-    if (co_await WindowControl::isMaximized())
-        co_await WindowControl::unmaximize();
-    else
-        co_await WindowControl::maximize();
+    const bool maximized = co_await WindowControl::isMaximized();
+    co_await toggledState(maximized);
 }
 
 void DesktopTitleBar::showEvent(QShowEvent* event) {

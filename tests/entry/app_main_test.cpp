@@ -94,4 +94,5 @@ TEST(AppMain, AStepThatRaisesIsReportedAndStartUpGoesOn) {
     EXPECT_NE(std::find(e.begin(), e.end(), "begin 9"), e.end());
     EXPECT_EQ(std::find(e.begin(), e.end(), "end 8"), e.end());
     EXPECT_EQ(e.back(), "root");
+    QCoro::waitFor(QCoro::sleepFor(400ms));  // the daily check ends before the test does
 }
