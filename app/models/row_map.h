@@ -20,7 +20,8 @@ public:
     RowMap() = default;
     RowMap(std::initializer_list<Entry> entries);
     // A stored row as SqliteDatabase::query gives it (columns then in name order).
-    RowMap(const QVariantMap& row);  // NOLINT: implicit, so stored rows pass to fromMap as they are
+    // Implicit, so that a stored row passes to a model's fromMap as it is.
+    RowMap(const QVariantMap& row);
 
     // Replaces the value in place when the column is there, else appends it.
     void insert(const QString& column, const QVariant& value);
