@@ -9,13 +9,23 @@ namespace orvanta {
 
 namespace {
 const QString kBankGroup = QStringLiteral("GRP_BANK_ACCOUNTS");
+
+// Every column of a table, named and quoted: the rows answered carry all of them, in the order
+// of the table, whatever upgrades added.
+QString allColumns(SqliteDatabase& db, const QString& table) {
+    QStringList quoted;
+    for (const QString& column : db.tableColumns(table)) quoted << quoteIdentifier(column);
+    if (quoted.isEmpty()) throw DataError(QStringLiteral("no such table: ") + table);
+    return quoted.join(QStringLiteral(", "));
 }
+}  // namespace
 
 std::optional<QVariantMap> DatabaseHelper::getCompany(const QString& companyId) {
     const std::shared_ptr<SqliteDatabase> db = database();
     try {
-        const auto rows =
-            db->query(QStringLiteral("SELECT * FROM companies WHERE id = ? LIMIT 1"), {companyId});
+        const auto rows = db->query(QStringLiteral("SELECT ") + allColumns(*db, QStringLiteral("companies")) +
+                                        QStringLiteral(" FROM companies WHERE id = ? LIMIT 1"),
+                                    {companyId});
         if (rows.empty()) return std::nullopt;
         return rows.front();
     } catch (const DataError& e) {
@@ -25,10 +35,11 @@ std::optional<QVariantMap> DatabaseHelper::getCompany(const QString& companyId) 
 }
 
 std::vector<QVariantMap> DatabaseHelper::getBankAccounts(const QString& companyId) {
-    return database()->query(
-        QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND group_code = ? "
-                       "ORDER BY is_default_bank DESC, name_en ASC"),
-        {companyId, kBankGroup});
+    const std::shared_ptr<SqliteDatabase> db = database();
+    return db->query(QStringLiteral("SELECT ") + allColumns(*db, QStringLiteral("ledgers")) +
+                         QStringLiteral(" FROM ledgers WHERE company_id = ? AND group_code = ? "
+                                        "ORDER BY is_default_bank DESC, name_en ASC"),
+                     {companyId, kBankGroup});
 }
 
 void DatabaseHelper::setDefaultBankAccount(const QString& companyId, const QString& accountCode) {
