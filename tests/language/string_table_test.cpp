@@ -21,6 +21,15 @@ QSet<QString> placeholders(const QString& text) {
     return out;
 }
 
+// The placeholders of a text with their repeats, in sorted order.
+QStringList placeholderMultiset(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("\\{[A-Za-z0-9]+\\}"));
+    QStringList out;
+    for (const auto& m : re.globalMatch(text)) out << m.captured();
+    out.sort();
+    return out;
+}
+
 QSet<QString> names(std::initializer_list<const char*> list) {
     QSet<QString> out;
     for (const char* n : list) out.insert(QString::fromLatin1(n));
@@ -84,10 +93,11 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
         }
         // A translation carries exactly the placeholders of the English text.
         for (int lang : {1, 2}) {
-            if (row.texts[lang].isEmpty())
-                ++(lang == 1 ? emptyHindi : emptyPunjabi);
-            else
-                EXPECT_EQ(placeholders(row.texts[lang]), holds) << row.key.toStdString();
+            if (row.texts[lang].isEmpty()) ++(lang == 1 ? emptyHindi : emptyPunjabi);
+            EXPECT_EQ(placeholderMultiset(row.texts[lang]), placeholderMultiset(en))
+                << row.key.toStdString();
+            EXPECT_EQ(row.texts[lang].count(QLatin1Char('\n')), en.count(QLatin1Char('\n')))
+                << row.key.toStdString();
         }
     }
     EXPECT_EQ(listedWithPlaceholders, 82);
@@ -105,8 +115,10 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
               QStringLiteral("F.Y. {fy} deleted ({count} vouchers).\n\nBackup copy:\n{path}"));
     EXPECT_TRUE(en("bimp_bad_file_template").startsWith(QStringLiteral("\"{file}\"")));
 
-    std::cout << "String table: " << emptyHindi << " Hindi and " << emptyPunjabi
-              << " Punjabi texts still empty of " << rows.size() << " rows\n";
+    // Every key has all three texts.
+    EXPECT_EQ(emptyHindi, 0);
+    EXPECT_EQ(emptyPunjabi, 0);
+    EXPECT_EQ(byKey.at(QStringLiteral("save")).texts[1], QString::fromUtf8("सेव करें"));
 }
 
 TEST(StringTableFile, DecodesEscapesAndRejectsMalformedRows) {

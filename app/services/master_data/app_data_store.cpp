@@ -1,10 +1,23 @@
 #include "app_data_store.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStringDecoder>
 
+#include <cmath>
+#include <limits>
+
+#include "services/cloud/cloud_function_client.h"
+#include "services/cloud/cloud_function_error.h"
+#include "services/data_error.h"
 #include "services/paths/desktop_paths.h"
+#include "services/prefs/preference_store.h"
+#include "utils/clock.h"
+#include "utils/json.h"
 
 namespace orvanta {
 
@@ -19,9 +32,135 @@ std::optional<QByteArray> readAll(const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     return f.readAll();
 }
+
+std::optional<QString> strictUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+// The cached copy of `name` when it is readable, valid UTF-8 and not blank.
+std::optional<QByteArray> usableCachedBytes(const QString& name) {
+    const auto path = AppDataStore::_cacheFile(name);
+    if (!path) return std::nullopt;
+    auto bytes = readAll(*path);
+    if (!bytes) return std::nullopt;
+    const auto text = strictUtf8(*bytes);
+    if (!text || text->trimmed().isEmpty()) return std::nullopt;
+    return bytes;
+}
+
+QString shippedPath(const QString& assetPath) {
+    return QDir(AppDataStore::assetsFolder()).filePath(assetPath);
+}
+
+QString readShipped(const QString& assetPath) {
+    auto bytes = readAll(shippedPath(assetPath));
+    if (!bytes) throw DataError(QStringLiteral("Unable to load asset: ") + assetPath);
+    return QString::fromUtf8(*bytes);
+}
+
+// Lines as a line splitter sees them: breaks at "\r\n", "\n" or "\r"; a break at the very end
+// starts no further line.
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    QString current;
+    bool open = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+            lines << current;
+            current.clear();
+            open = false;
+        } else {
+            current += c;
+            open = true;
+        }
+    }
+    if (open) lines << current;
+    return lines;
+}
+
+QString csvHeader(const QString& text) {
+    for (const QString& line : splitLines(text)) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty()) return t.toLower();
+    }
+    return QString();
+}
+
+QString withoutFirstBom(QString text) {
+    const qsizetype at = text.indexOf(QChar(0xFEFF));
+    if (at >= 0) text.remove(at, 1);
+    return text;
+}
+
+QString todayText() {
+    const QDate d = Clock::today();
+    return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+// The "version" of a received file: a number with its fraction dropped, 0 when absent.
+qint64 receivedVersion(const QString& name, const Json& entry) {
+    const auto it = entry.find("version");
+    if (it == entry.end() || it->is_null()) return 0;
+    if (it->is_number_integer()) return it->get<qint64>();
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<quint64>();
+        if (v > quint64(std::numeric_limits<qint64>::max()))
+            throw DataError(QStringLiteral("version of ") + name +
+                            QStringLiteral(" is out of range"));
+        return qint64(v);
+    }
+    if (it->is_number_float()) {
+        const double v = std::trunc(it->get<double>());
+        if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
+            throw DataError(QStringLiteral("version of ") + name +
+                            QStringLiteral(" is out of range"));
+        return qint64(v);
+    }
+    throw DataError(QStringLiteral("version of ") + name + QStringLiteral(" is not a number"));
+}
+
+QString receivedContent(const Json& entry) {
+    const auto it = entry.find("content");
+    if (it == entry.end() || it->is_null()) return QString();
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+// Writes through a temporary file renamed into place, so a reader sees the old or the new text
+// whole. RAISES DataError when the folder or the file cannot be written.
+void replaceFile(const QString& path, const QString& content) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) throw DataError(QStringLiteral("Cannot create ") + folder);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw DataError(f.errorString());
+    const QByteArray bytes = content.toUtf8();
+    if (f.write(bytes) != bytes.size()) throw DataError(f.errorString());
+    if (!f.commit()) throw DataError(f.errorString());
+}
 }  // namespace
 
-void AppDataStore::setAssetsFolder(const QString& folder) { assets() = folder; }
+const QStringList& AppDataStore::fileNames() {
+    static const QStringList names{
+        QStringLiteral("hsn_sac.csv"),
+        QStringLiteral("tax_master_2026.csv"),
+        QStringLiteral("final_sme_tds_master_2025.csv"),
+        QStringLiteral("income_tax_depreciation_rates_india.csv"),
+        QStringLiteral("state_master.csv"),
+        QStringLiteral("unit_master.csv"),
+        QStringLiteral("eway_bill_state_thresholds.csv"),
+        QStringLiteral("screensaver_quotes.json"),
+    };
+    return names;
+}
+
+void AppDataStore::setAssetsFolder(const QString& folder) {
+    assets() = folder;
+}
 
 QString AppDataStore::assetsFolder() {
     if (!assets().isEmpty()) return assets();
@@ -29,12 +168,98 @@ QString AppDataStore::assetsFolder() {
 }
 
 QString AppDataStore::cacheFolder() {
-    return QDir(DesktopPaths::applicationSupportFolder()).filePath(QStringLiteral("app_data"));
+    const QString support = DesktopPaths::applicationSupportFolder();
+    if (support.isEmpty()) return QString();
+    return QDir(support).filePath(QStringLiteral("app_data"));
+}
+
+std::optional<QString> AppDataStore::_cacheFile(const QString& name) {
+    // Only plain file names: a name can never reach outside the cache folder.
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
+        name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return std::nullopt;
+    const QString folder = cacheFolder();
+    if (folder.isEmpty()) return std::nullopt;
+    return QDir(folder).filePath(name);
+}
+
+QString AppDataStore::load(const QString& assetPath) {
+    const QString name = QFileInfo(assetPath).fileName();
+    if (auto cached = usableCachedBytes(name)) return QString::fromUtf8(*cached);
+    return readShipped(assetPath);
 }
 
 std::optional<QByteArray> AppDataStore::readDataFile(const QString& name) {
-    if (auto cached = readAll(QDir(cacheFolder()).filePath(name))) return cached;
-    return readAll(QDir(assetsFolder()).filePath(QStringLiteral("assets/data/") + name));
+    if (auto cached = usableCachedBytes(name)) return cached;
+    return readAll(shippedPath(QStringLiteral("assets/data/") + name));
+}
+
+bool AppDataStore::isValid(const QString& name, const QString& content, const QString& shipped) {
+    if (content.trimmed().isEmpty()) return false;
+    if (name.endsWith(QStringLiteral(".json"))) {
+        const Json doc = Json::parse(content.toStdString(), nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) return false;
+        const auto it = doc.find("screensaver_quotes");
+        return it != doc.end() && it->is_array() && !it->empty();
+    }
+    const QString received = withoutFirstBom(content);
+    if (csvHeader(received) != csvHeader(withoutFirstBom(shipped))) return false;
+    return splitLines(content).size() >= 2;
+}
+
+QCoro::Task<> AppDataStore::dailyCheck() {
+    try {
+        PreferenceStore& prefs = PreferenceStore::instance();
+        const QString today = todayText();
+        if (prefs.getString(checkedOnKey()) == today) co_return;
+
+        Json have = Json::object();
+        for (const QString& file : fileNames()) {
+            const QVariant stored = prefs.get(versionKey(file));
+            qint64 version = 0;
+            if (stored.isValid()) {
+                if (stored.typeId() != QMetaType::LongLong)
+                    throw DataError(versionKey(file) + QStringLiteral(" is not an integer"));
+                version = stored.toLongLong();
+            }
+            have[file.toStdString()] = version;
+        }
+        Json payload = Json::object();
+        payload["have"] = have;
+
+        const Json result = co_await CloudFunctionClient::instance().callPublicFunction(payload);
+        Json files = Json::object();
+        if (const auto it = result.find("files"); it != result.end() && !it->is_null()) {
+            if (!it->is_object()) throw DataError(QStringLiteral("\"files\" is not an object"));
+            files = *it;
+        }
+
+        for (const auto& [key, entry] : files.items()) {
+            const QString name = QString::fromStdString(key);
+            if (!fileNames().contains(name) || !entry.is_object()) continue;
+            const QString content = receivedContent(entry);
+            const qint64 version = receivedVersion(name, entry);
+            const QString shipped = readShipped(QStringLiteral("assets/data/") + name);
+            if (isValid(name, content, shipped)) {
+                const auto path = _cacheFile(name);
+                if (!path) continue;
+                replaceFile(*path, content);
+                prefs.setInt(versionKey(name), version);
+            } else {
+                qDebug().noquote()
+                    << (QStringLiteral("AppDataStore: ") + name + QStringLiteral(" v") +
+                        QString::number(version) + QStringLiteral(" galat hai — chhoda"));
+            }
+        }
+        prefs.setString(checkedOnKey(), today);
+    } catch (const CloudFunctionError& e) {
+        qDebug().noquote() << (QStringLiteral("AppDataStore.dailyCheck: ") + e.text());
+    } catch (const DataError& e) {
+        qDebug().noquote() << (QStringLiteral("AppDataStore.dailyCheck: ") + e.message());
+    } catch (const std::exception& e) {
+        qDebug().noquote() << (QStringLiteral("AppDataStore.dailyCheck: ") +
+                               QString::fromUtf8(e.what()));
+    }
 }
 
 }  // namespace orvanta

@@ -1,22 +1,48 @@
 #pragma once
+// The master-data files under "assets/data/" and their refreshed copies in the "app_data" cache.
+#include <qcoro/qcorotask.h>
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 
 namespace orvanta {
 
-// The master-data files under "assets/data/" and their refreshed copies.
 class AppDataStore {
-public:
+  public:
+    // The eight updatable files, in the order the daily check lists them.
+    static const QStringList& fileNames();
+
     // The engine's assets folder (the folder that holds "assets/"), set by the application entry.
     static void setAssetsFolder(const QString& folder);
     static QString assetsFolder();
-    // The bytes of a master-data file ("hsn_sac.csv"): the refreshed copy in the "app_data"
-    // cache when one exists, else the shipped file; nullopt when neither can be read.
-    static std::optional<QByteArray> readDataFile(const QString& name);
-    // <application-support folder>/app_data
+    // <application-support folder>/app_data; empty when there is no application-support folder.
     static QString cacheFolder();
+
+    // The text of a data file given its asset path ("assets/data/state_master.csv"): the cached
+    // copy of that file name when it exists, reads as UTF-8 and is not blank, else the shipped
+    // asset. RAISES DataError when the shipped asset cannot be read.
+    static QString load(const QString& assetPath);
+    // The same choice by file name ("hsn_sac.csv"), as bytes; nullopt when neither can be read.
+    static std::optional<QByteArray> readDataFile(const QString& name);
+
+    // Whether `content` received for `name` may replace the file whose shipped text is
+    // `shipped`: a ".json" file must be an object with a non-empty "screensaver_quotes" list;
+    // a CSV must keep the shipped header (case and surrounding blanks aside) and have at least
+    // two lines.
+    static bool isValid(const QString& name, const QString& content, const QString& shipped);
+
+    // The once-a-day refresh through the cloud function "appData". Never throws: a failure is
+    // printed as "AppDataStore.dailyCheck: " + error and leaves the day unmarked.
+    static QCoro::Task<> dailyCheck();
+
+    // The cache file of `name`; nullopt when there is no application-support folder.
+    static std::optional<QString> _cacheFile(const QString& name);
+
+    // Preference keys.
+    static QString checkedOnKey() { return QStringLiteral("app_data_checked_on"); }
+    static QString versionKey(const QString& name) { return QStringLiteral("app_data_v_") + name; }
 };
 
 }  // namespace orvanta

@@ -5,10 +5,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
 
+#include "fakes/debug_capture.h"
 #include "fakes/temp_dir.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/master_data/app_data_store.h"
+#include "services/master_data/state_alpha_code_mapper.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 
@@ -49,37 +51,9 @@ private:
         CompanyDataStore::resetForTests();
         DesktopPaths::resetForTests();
         PreferenceStore::resetForTests();
+        StateAlphaCodeMapper::resetForTests();
     }
     TempDataRoot root_;
-};
-
-// Collects what goes to the debug output while it lives.
-class DebugCapture {
-public:
-    DebugCapture() {
-        store().clear();
-        previous_ = qInstallMessageHandler(&DebugCapture::handle);
-    }
-    ~DebugCapture() { qInstallMessageHandler(previous_); }
-    DebugCapture(const DebugCapture&) = delete;
-    DebugCapture& operator=(const DebugCapture&) = delete;
-
-    const QStringList& lines() const { return store(); }
-    bool has(const QString& prefix) const {
-        for (const QString& line : store())
-            if (line.startsWith(prefix)) return true;
-        return false;
-    }
-
-private:
-    static QStringList& store() {
-        static QStringList lines;
-        return lines;
-    }
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
-        store() << message;
-    }
-    QtMessageHandler previous_ = nullptr;
 };
 
 }  // namespace orvanta::test

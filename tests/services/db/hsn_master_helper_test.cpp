@@ -8,6 +8,8 @@
 #include "services/data_error.h"
 #include "services/db/hsn_master_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/db/database_helper.h"
+#include "services/master_data/state_alpha_code_mapper.h"
 
 using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;
@@ -135,4 +137,21 @@ TEST(HsnMasterHelper, AnInsertFailingMidFileKeepsEarlierRowsAndAddsTheSamplesAro
     // The file's 6109 stays; the samples only fill in what is missing.
     EXPECT_EQ(rowsOf(db), (QStringList{kSamples[0], u"6109|Cotton vests|12|0|PCS|-|-|-"_s,
                                        kSamples[2]}));
+}
+
+// The files the program ships: a new company's database holds every HSN/SAC row and the
+// state-code reader knows every state.
+TEST(ShippedMasterData, NewCompanyDatabaseHoldsEveryShippedHsnRow) {
+    test::DbTestEnv env(QStringList{});
+    const QString shipped = qEnvironmentVariable("ORVANTA_SOURCE_DIR") + u"/assets/data/"_s;
+    for (const QString& name : {u"hsn_sac.csv"_s, u"state_master.csv"_s})
+        ASSERT_TRUE(QFile::copy(shipped + name, env.dataFile(name)));
+    test::DebugCapture debug;
+    auto db = DatabaseHelper::instance().openDatabase(CompanyDataStore::dbPath(u"OVCOMP001"_s));
+    EXPECT_EQ(db->scalar(u"SELECT COUNT(*) FROM hsn_sac_master"_s)->toInt(), 18687);
+    EXPECT_EQ(db->scalar(u"SELECT gst_rate FROM hsn_sac_master WHERE hsn_cd = '9983'"_s)->toDouble(),
+              18.0);
+    EXPECT_TRUE(db->scalar(u"SELECT 1 FROM hsn_sac_master WHERE hsn_cd = '1006'"_s).has_value());
+    EXPECT_EQ(db->userVersion(), 40);
+    EXPECT_EQ(StateAlphaCodeMapper::instance().getAlphaCode(u"Punjab"_s), u"PB"_s);
 }

@@ -1,0 +1,91 @@
+#include "depreciation_rate_service.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+
+#include "services/master_data/app_data_store.h"
+
+namespace orvanta {
+
+namespace {
+std::optional<std::vector<AssetDepreciationRate>>& cache() {
+    static std::optional<std::vector<AssetDepreciationRate>> rates;
+    return rates;
+}
+}  // namespace
+
+QStringList DepreciationRateService::_parseCsvLine(const QString& line) {
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == u'"') {
+            if (quoted && i + 1 < line.size() && line.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == u',' && !quoted) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+std::vector<AssetDepreciationRate> DepreciationRateService::parse(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    const QStringList lines = text.split(breaks);
+    std::vector<AssetDepreciationRate> out;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty()) continue;
+        const QStringList f = _parseCsvLine(line);
+        if (f.size() < 9) continue;
+        AssetDepreciationRate r;
+        r.blockId = f.at(0).trimmed();
+        r.category = f.at(2).trimmed();
+        bool ok = false;
+        const double rate = f.at(3).trimmed().toDouble(&ok);
+        r.ratePercent = ok && std::isfinite(rate) ? rate : 0;
+        r.assetCode = f.at(4).trimmed();
+        r.description = f.at(5).trimmed();
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<AssetDepreciationRate> DepreciationRateService::loadAll() {
+    if (!cache()) cache() = parse(AppDataStore::load(assetPath()));
+    return *cache();
+}
+
+std::vector<std::pair<QString, std::vector<AssetDepreciationRate>>>
+DepreciationRateService::loadGroupedByCategory() {
+    std::vector<std::pair<QString, std::vector<AssetDepreciationRate>>> groups;
+    for (const auto& r : loadAll()) {
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto& g) { return g.first == r.category; });
+        if (it == groups.end()) {
+            groups.emplace_back(r.category, std::vector<AssetDepreciationRate>{});
+            it = std::prev(groups.end());
+        }
+        it->second.push_back(r);
+    }
+    return groups;
+}
+
+void DepreciationRateService::resetForTests() {
+    cache().reset();
+}
+
+}  // namespace orvanta

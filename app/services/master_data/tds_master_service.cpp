@@ -1,0 +1,127 @@
+#include "tds_master_service.h"
+
+#include <QtCore/QRegularExpression>
+
+#include "services/accounts/tds_section_map.h"
+
+#include <cmath>
+#include <map>
+
+#include "services/master_data/app_data_store.h"
+#include "utils/csv_reader.h"
+
+namespace orvanta {
+
+namespace {
+std::optional<std::vector<TdsSection>>& cache() {
+    static std::optional<std::vector<TdsSection>> sections;
+    return sections;
+}
+
+const std::map<QString, QString>& ledgerLabels() {
+    static const std::map<QString, QString> labels{
+        {QStringLiteral("tds salary"), QStringLiteral("ACC_TDS_SALARY")},
+        {QStringLiteral("tds job work"), QStringLiteral("ACC_TDS_JOB_WORK")},
+        {QStringLiteral("tds professional & technical fees"),
+         QStringLiteral("ACC_TDS_PROF_TECH_FEES")},
+        {QStringLiteral("tds on interest"), QStringLiteral("ACC_TDS_INTEREST")},
+        {QStringLiteral("tds rent"), QStringLiteral("ACC_TDS_RENT")},
+        {QStringLiteral("tds on dividend"), QStringLiteral("ACC_TDS_DIVIDEND")},
+        {QStringLiteral("tds commission & brokerage"), QStringLiteral("ACC_TDS_COMMISSION")},
+        {QStringLiteral("tds on purchase of goods"), QStringLiteral("ACC_TDS_PURCHASE_GOODS")},
+        {QStringLiteral("tds on e-commerce"), QStringLiteral("ACC_TDS_ECOMMERCE")},
+        {QStringLiteral("tds transportation"), QStringLiteral("ACC_TDS_TRANSPORT")},
+    };
+    return labels;
+}
+
+// Expense accounts whose section is fixed: the one map the chart of accounts also marks.
+const std::map<QString, QString>& expenseSections() {
+    static const std::map<QString, QString> sections(tdsSectionMap().begin(),
+                                                     tdsSectionMap().end());
+    return sections;
+}
+
+constexpr double kHigherRate = 0.2;
+
+QString normalisedPan(const std::optional<QString>& pan) {
+    return pan.value_or(QString()).trimmed().toUpper();
+}
+
+bool isValidPan(const QString& normalised) {
+    static const QRegularExpression re(QStringLiteral("^[A-Z]{5}[0-9]{4}[A-Z]$"));
+    return re.match(normalised).hasMatch();
+}
+
+const TdsSection* lastWithCode(const std::vector<TdsSection>& sections, const QString& code) {
+    const TdsSection* found = nullptr;
+    for (const auto& s : sections)
+        if (s.code == code) found = &s;
+    return found;
+}
+
+std::optional<PartyTds> ruleFor(const TdsSection* section, bool validPan) {
+    if (!section || !section->rate) return std::nullopt;
+    if (validPan) return PartyTds{*section, *section->rate, false};
+    return PartyTds{*section, kHigherRate, true};
+}
+}  // namespace
+
+std::vector<TdsSection> TdsMasterService::parse(const QString& text) {
+    std::vector<TdsSection> out;
+    const auto rows = CsvReader::parse(text);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const QStringList& row = rows[i];
+        if (row.size() < 4 || row.at(0).trimmed().isEmpty()) continue;
+        TdsSection s;
+        s.title = row.at(0).trimmed();
+        const qsizetype space = s.title.indexOf(u' ');
+        s.code = space < 0 ? s.title : s.title.left(space);
+        bool ok = false;
+        const double rate = row.at(1).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(rate)) s.rate = rate;
+        const auto label = ledgerLabels().find(row.at(3).trimmed().toLower());
+        if (label != ledgerLabels().end()) s.ledgerCode = label->second;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::vector<TdsSection> TdsMasterService::loadAll() {
+    if (!cache()) cache() = parse(AppDataStore::load(assetPath()));
+    return *cache();
+}
+
+std::optional<PartyTds> TdsMasterService::resolveJobWorker(
+    const std::optional<QString>& pan, const std::vector<TdsSection>& sections) {
+    const QString p = normalisedPan(pan);
+    const bool valid = isValidPan(p);
+    const bool individualOrHuf = valid && (p.at(3) == u'P' || p.at(3) == u'H');
+    const QString code = individualOrHuf ? QStringLiteral("1023") : QStringLiteral("1024");
+    return ruleFor(lastWithCode(sections, code), valid);
+}
+
+std::optional<PartyTds> TdsMasterService::resolve(const QString& accountCode,
+                                                  bool expenseUnderJobWorkPaid,
+                                                  bool partyUnderJobWorker,
+                                                  const std::optional<QString>& pan,
+                                                  const std::vector<TdsSection>& sections) {
+    if (expenseUnderJobWorkPaid || partyUnderJobWorker) return resolveJobWorker(pan, sections);
+    const auto fixed = expenseSections().find(accountCode);
+    if (fixed == expenseSections().end()) return std::nullopt;
+    return ruleFor(lastWithCode(sections, fixed->second), isValidPan(normalisedPan(pan)));
+}
+
+std::optional<PartyTds> TdsMasterService::forJobWorker(const std::optional<QString>& pan) {
+    return resolveJobWorker(pan, loadAll());
+}
+
+bool TdsMasterService::isContractorSection(const QString& code) {
+    return code == QStringLiteral("1023") || code == QStringLiteral("1024");
+}
+
+void TdsMasterService::resetForTests() {
+    cache().reset();
+}
+
+}  // namespace orvanta

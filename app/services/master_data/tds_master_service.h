@@ -1,0 +1,44 @@
+#pragma once
+// The TDS section master ("final_sme_tds_master_2025.csv") and the rules that pick a party's
+// section from it.
+#include <QtCore/QString>
+
+#include <optional>
+#include <vector>
+
+#include "services/master_data/tds_section.h"
+
+namespace orvanta {
+
+class TdsMasterService {
+  public:
+    static QString assetPath() {
+        return QStringLiteral("assets/data/final_sme_tds_master_2025.csv");
+    }
+
+    // Every section of the file in file order, read once and then served from memory.
+    // RAISES DataError when the file cannot be read (nothing is kept then).
+    static std::vector<TdsSection> loadAll();
+    // The sections of a master's text: the header row dropped, rows with fewer than four cells
+    // or a blank first cell left out.
+    static std::vector<TdsSection> parse(const QString& text);
+
+    // The rule of an expense line: the job-worker rule when either flag is set, else the
+    // section fixed for the expense account (none for any other account).
+    static std::optional<PartyTds> resolve(const QString& accountCode, bool expenseUnderJobWorkPaid,
+                                           bool partyUnderJobWorker,
+                                           const std::optional<QString>& pan,
+                                           const std::vector<TdsSection>& sections);
+    // "1023" for an individual or HUF with a valid PAN, else "1024"; an invalid PAN takes 20 %.
+    static std::optional<PartyTds> resolveJobWorker(const std::optional<QString>& pan,
+                                                    const std::vector<TdsSection>& sections);
+    // resolveJobWorker over loadAll(). RAISES what loadAll raises.
+    static std::optional<PartyTds> forJobWorker(const std::optional<QString>& pan);
+    // True for the contractor sections "1023" and "1024".
+    static bool isContractorSection(const QString& code);
+
+    // Forgets the cached sections.
+    static void resetForTests();
+};
+
+}  // namespace orvanta

@@ -1,0 +1,24 @@
+#pragma once
+// The spreadsheet import of account and item masters. (The unit table so far.)
+#include <QtCore/QString>
+
+#include <utility>
+#include <vector>
+
+namespace orvanta {
+
+// Unit code (upper case) -> unit name, in the order the codes were first added.
+using UnitTable = std::vector<std::pair<QString, QString>>;
+
+class MasterImporter {
+  public:
+    static QString unitAssetPath() { return QStringLiteral("assets/data/unit_master.csv"); }
+
+    // The ten built-in codes (PCS, KG, GM, LTR, ML, MTR, BOX, SET, DOZ, BAG, each named by
+    // itself), then the "code,name" lines of the unit file after its heading: the code trimmed
+    // and upper-cased, the name trimmed; a code already in the table keeps its place and takes
+    // the new name. Lines with fewer than two parts or a blank code are left out.
+    static UnitTable parseUnits(const QString& text);
+};
+
+}  // namespace orvanta

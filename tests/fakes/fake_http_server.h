@@ -1,0 +1,60 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for tests of our HTTP clients: it records every request
+// and answers each one from a handler, so the client's real network code runs end to end.
+#include <QtCore/QByteArray>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtNetwork/QTcpServer>
+
+#include <functional>
+#include <vector>
+
+class QTcpSocket;
+
+namespace orvanta::test {
+
+struct HttpRequest {
+    QByteArray method;                     // "POST"
+    QByteArray path;                       // "/appData" (with any query)
+    QMap<QByteArray, QByteArray> headers;  // names lower-cased
+    QByteArray body;
+};
+
+struct HttpResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    bool hang = false;  // accept the request and never answer
+};
+
+class FakeHttpServer : public QObject {
+  public:
+    // Listens on 127.0.0.1 at a free port; every request gets 200 with "{}" until a handler is set.
+    FakeHttpServer();
+    ~FakeHttpServer() override;
+
+    quint16 port() const { return server_.serverPort(); }
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+
+    void setHandler(std::function<HttpResponse(const HttpRequest&)> handler);
+    // Answers every request with the same response.
+    void respondWith(int status, const QByteArray& body,
+                     const QByteArray& contentType = "application/json");
+
+    const std::vector<HttpRequest>& requests() const { return requests_; }
+
+    // A loopback port on which nothing listens (for refused connections).
+    static quint16 closedPort();
+
+  private:
+    void onReadyRead(QTcpSocket* socket);
+
+    QTcpServer server_;
+    std::function<HttpResponse(const HttpRequest&)> handler_;
+    std::vector<HttpRequest> requests_;
+    QMap<QTcpSocket*, QByteArray> pending_;
+};
+
+}  // namespace orvanta::test
