@@ -7,7 +7,7 @@
 namespace orvanta {
 
 class InstType {
-public:
+  public:
     static constexpr const char* kCheque = "CHQ";
     static constexpr const char* kCash = "CASH";
     static constexpr const char* kDigital = "DIGITAL";

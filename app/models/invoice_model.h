@@ -19,7 +19,7 @@ struct InvoiceModel {
     QString companyStateCode;
     QString customerStateCode;
     QString supplyType = QStringLiteral("B2C-Small");  // "B2B" when the party has a GSTIN
-    std::optional<qint64> originalInvoiceId;  // the bill a credit or debit note corrects
+    std::optional<qint64> originalInvoiceId;           // the bill a credit or debit note corrects
     double taxableAmount = 0;
     double cgstTotal = 0;
     double sgstTotal = 0;

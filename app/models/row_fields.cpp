@@ -5,7 +5,9 @@
 namespace orvanta::row_fields {
 
 namespace {
-bool isNull(const QVariant& v) { return !v.isValid() || v.typeId() == QMetaType::Nullptr; }
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.typeId() == QMetaType::Nullptr;
+}
 
 bool isInteger(const QVariant& v) {
     switch (v.typeId()) {
@@ -16,8 +18,10 @@ bool isInteger(const QVariant& v) {
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
         case QMetaType::Short:
-        case QMetaType::UShort: return true;
-        default: return false;
+        case QMetaType::UShort:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -14,7 +14,7 @@
 namespace orvanta {
 
 class RowMap {
-public:
+  public:
     using Entry = std::pair<QString, QVariant>;
 
     RowMap() = default;
@@ -38,7 +38,7 @@ public:
 
     bool operator==(const RowMap& other) const { return entries_ == other.entries_; }
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 

@@ -37,9 +37,10 @@ VoucherTaxIdSnapshot VoucherTaxIdSnapshot::load(const QString& companyId,
     Json company = Json::object();
     Json party = Json::object();
     if (invoiceId) {
-        const auto rows = db->query(QStringLiteral("SELECT company_snapshot_json, party_snapshot_json "
-                                                   "FROM invoice_master WHERE id = ? LIMIT 1"),
-                                    {QVariant::fromValue(*invoiceId)});
+        const auto rows =
+            db->query(QStringLiteral("SELECT company_snapshot_json, party_snapshot_json "
+                                     "FROM invoice_master WHERE id = ? LIMIT 1"),
+                      {QVariant::fromValue(*invoiceId)});
         if (!rows.empty()) {
             company = _decode(rows.front().value(QStringLiteral("company_snapshot_json")));
             party = _decode(rows.front().value(QStringLiteral("party_snapshot_json")));
@@ -48,18 +49,19 @@ VoucherTaxIdSnapshot VoucherTaxIdSnapshot::load(const QString& companyId,
 
     QString ledgerPan;
     if (!party.contains("pan") && !partyCode.isEmpty()) {
-        const auto pan = db->scalar(QStringLiteral("SELECT pan_no FROM ledgers WHERE company_id = ? "
-                                                   "AND account_code = ? LIMIT 1"),
-                                    {companyId, partyCode});
+        const auto pan =
+            db->scalar(QStringLiteral("SELECT pan_no FROM ledgers WHERE company_id = ? "
+                                      "AND account_code = ? LIMIT 1"),
+                       {companyId, partyCode});
         if (pan && pan->isValid()) ledgerPan = pan->toString();
     }
 
     const PreferenceStore& prefs = PreferenceStore::instance();
     VoucherTaxIdSnapshot ids;
-    ids.companyPan = memberText(company, "pan").value_or(
-        preferenceText(prefs, companyId + QStringLiteral("_pan")));
-    ids.companyTan = memberText(company, "tan").value_or(
-        preferenceText(prefs, companyId + QStringLiteral("_tan")));
+    ids.companyPan = memberText(company, "pan")
+                         .value_or(preferenceText(prefs, companyId + QStringLiteral("_pan")));
+    ids.companyTan = memberText(company, "tan")
+                         .value_or(preferenceText(prefs, companyId + QStringLiteral("_tan")));
     ids.partyPan = memberText(party, "pan").value_or(ledgerPan);
     return ids;
 }

@@ -10,7 +10,7 @@
 namespace orvanta {
 
 class TypedDate {
-public:
+  public:
     // The date typed; nothing when the text is not such a date, the year lies outside 2000 to
     // 2100, or the day does not exist in that month (31/02/2024).
     static std::optional<QDate> parse(const QString& typed);

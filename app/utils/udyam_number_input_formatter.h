@@ -23,12 +23,14 @@ struct TextEditValue {
     int selectionBase = -1;
     int selectionExtent = -1;
 
-    static TextEditValue collapsed(const QString& text, int offset) { return {text, offset, offset}; }
+    static TextEditValue collapsed(const QString& text, int offset) {
+        return {text, offset, offset};
+    }
     bool operator==(const TextEditValue&) const = default;
 };
 
 class UdyamNumberInputFormatter {
-public:
+  public:
     explicit UdyamNumberInputFormatter(QString prefix) : prefix(std::move(prefix)) {}
 
     // The value to show after an edit from `oldValue` to `newValue`: a move of the cursor into

@@ -13,17 +13,34 @@ using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QStringList kInvoiceColumns = {
-    u"id"_s, u"company_id"_s, u"voucher_type"_s, u"invoice_no"_s, u"invoice_date"_s,
-    u"account_code"_s, u"company_state_code"_s, u"customer_state_code"_s, u"supply_type"_s,
-    u"original_invoice_id"_s, u"taxable_amount"_s, u"cgst_total"_s, u"sgst_total"_s,
-    u"igst_total"_s, u"round_off"_s, u"grand_total"_s, u"narration"_s, u"is_cancelled"_s,
-    u"payment_status"_s, u"source"_s, u"eway_bill_no"_s, u"eway_bill_date"_s,
-    u"company_snapshot_json"_s, u"party_snapshot_json"_s};
+const QStringList kInvoiceColumns = {u"id"_s,
+                                     u"company_id"_s,
+                                     u"voucher_type"_s,
+                                     u"invoice_no"_s,
+                                     u"invoice_date"_s,
+                                     u"account_code"_s,
+                                     u"company_state_code"_s,
+                                     u"customer_state_code"_s,
+                                     u"supply_type"_s,
+                                     u"original_invoice_id"_s,
+                                     u"taxable_amount"_s,
+                                     u"cgst_total"_s,
+                                     u"sgst_total"_s,
+                                     u"igst_total"_s,
+                                     u"round_off"_s,
+                                     u"grand_total"_s,
+                                     u"narration"_s,
+                                     u"is_cancelled"_s,
+                                     u"payment_status"_s,
+                                     u"source"_s,
+                                     u"eway_bill_no"_s,
+                                     u"eway_bill_date"_s,
+                                     u"company_snapshot_json"_s,
+                                     u"party_snapshot_json"_s};
 const QStringList kItemColumns = {
-    u"id"_s, u"invoice_id"_s, u"item_name"_s, u"hsn_cd"_s, u"uqc_code"_s, u"quantity"_s,
-    u"rate"_s, u"discount_amount"_s, u"gst_rate"_s, u"cgst_amount"_s, u"sgst_amount"_s,
-    u"igst_amount"_s, u"item_description"_s};
+    u"id"_s,          u"invoice_id"_s,  u"item_name"_s,       u"hsn_cd"_s,   u"uqc_code"_s,
+    u"quantity"_s,    u"rate"_s,        u"discount_amount"_s, u"gst_rate"_s, u"cgst_amount"_s,
+    u"sgst_amount"_s, u"igst_amount"_s, u"item_description"_s};
 
 // Inserts a row map the way a saver does: without "id", every other column named.
 qint64 insert(SqliteDatabase& db, const QString& table, RowMap row) {
@@ -37,10 +54,10 @@ qint64 insert(SqliteDatabase& db, const QString& table, RowMap row) {
 }
 
 RowMap stored(SqliteDatabase& db, const QString& table, const QStringList& columns, qint64 id) {
-    return RowMap(db.query(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table +
-                               u" WHERE id = ?"_s,
-                           {id})
-                      .front());
+    return RowMap(
+        db.query(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table + u" WHERE id = ?"_s,
+                 {id})
+            .front());
 }
 }  // namespace
 
@@ -52,11 +69,12 @@ TEST(BillRowModels, FallbacksForMissingAndNullColumns) {
     EXPECT_EQ(empty.invoiceNo, QString());
     EXPECT_EQ(empty.narration, std::nullopt);
 
-    const InvoiceModel m = InvoiceModel::fromMap(RowMap{{u"is_cancelled"_s, QVariant()},
-                                                        {u"payment_status"_s, QVariant()},
-                                                        {u"source"_s, QVariant()},
-                                                        {u"taxable_amount"_s, QVariant::fromValue<qint64>(100)},
-                                                        {u"round_off"_s, QVariant()}});
+    const InvoiceModel m =
+        InvoiceModel::fromMap(RowMap{{u"is_cancelled"_s, QVariant()},
+                                     {u"payment_status"_s, QVariant()},
+                                     {u"source"_s, QVariant()},
+                                     {u"taxable_amount"_s, QVariant::fromValue<qint64>(100)},
+                                     {u"round_off"_s, QVariant()}});
     EXPECT_EQ(m.isCancelled, 0);
     EXPECT_EQ(m.paymentStatus, u"UNPAID"_s);
     EXPECT_EQ(m.source, u"MANUAL"_s);
@@ -72,12 +90,9 @@ TEST(BillRowModels, FallbacksForMissingAndNullColumns) {
 
 TEST(BillRowModels, WrongKindOfValueIsAnError) {
     const RowMap invoiceRows[] = {
-        {{u"invoice_no"_s, 5}},
-        {{u"taxable_amount"_s, u"100"_s}},
-        {{u"is_cancelled"_s, 1.0}},
-        {{u"is_cancelled"_s, true}},
-        {{u"id"_s, u"7"_s}},
-        {{u"narration"_s, 1.5}},
+        {{u"invoice_no"_s, 5}},     {{u"taxable_amount"_s, u"100"_s}},
+        {{u"is_cancelled"_s, 1.0}}, {{u"is_cancelled"_s, true}},
+        {{u"id"_s, u"7"_s}},        {{u"narration"_s, 1.5}},
     };
     for (const RowMap& row : invoiceRows)
         EXPECT_THROW(InvoiceModel::fromMap(row), DataError) << row.keys().front().toStdString();
@@ -110,7 +125,8 @@ TEST(BillRowModels, ToMapKeepsTableOrderAndSurvivesAStoredRow) {
     EXPECT_FALSE(bill.toMap().value(u"eway_bill_no"_s).isValid());
 
     const qint64 id = insert(*db, u"invoice_master"_s, bill.toMap());
-    const InvoiceModel back = InvoiceModel::fromMap(stored(*db, u"invoice_master"_s, kInvoiceColumns, id));
+    const InvoiceModel back =
+        InvoiceModel::fromMap(stored(*db, u"invoice_master"_s, kInvoiceColumns, id));
     bill.id = id;
     EXPECT_EQ(back.toMap(), bill.toMap());
 
@@ -126,8 +142,10 @@ TEST(BillRowModels, ToMapKeepsTableOrderAndSurvivesAStoredRow) {
     EXPECT_EQ(line.toMap().keys(), kItemColumns);
     const qint64 lineId = insert(*db, u"invoice_item_entries"_s, line.toMap());
     line.id = lineId;
-    EXPECT_EQ(InvoiceItemModel::fromMap(stored(*db, u"invoice_item_entries"_s, kItemColumns, lineId)).toMap(),
-              line.toMap());
+    EXPECT_EQ(
+        InvoiceItemModel::fromMap(stored(*db, u"invoice_item_entries"_s, kItemColumns, lineId))
+            .toMap(),
+        line.toMap());
 }
 
 TEST(InstType, NormalizeAndLabel) {

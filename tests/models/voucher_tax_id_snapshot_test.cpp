@@ -11,12 +11,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 qint64 bill(SqliteDatabase& db, const QVariant& companySnapshot, const QVariant& partySnapshot) {
-    db.execute(u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, invoice_date, "
-               "account_code, company_state_code, customer_state_code, supply_type, "
-               "taxable_amount, cgst_total, sgst_total, igst_total, grand_total, "
-               "company_snapshot_json, party_snapshot_json) VALUES ('OVCOMP001', 'SALE', '1', "
-               "'2024-04-01', 'PARTY', '03', '03', 'B2B', 0, 0, 0, 0, 0, ?, ?)"_s,
-               {companySnapshot, partySnapshot});
+    db.execute(
+        u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, invoice_date, "
+        "account_code, company_state_code, customer_state_code, supply_type, "
+        "taxable_amount, cgst_total, sgst_total, igst_total, grand_total, "
+        "company_snapshot_json, party_snapshot_json) VALUES ('OVCOMP001', 'SALE', '1', "
+        "'2024-04-01', 'PARTY', '03', '03', 'B2B', 0, 0, 0, 0, 0, ?, ?)"_s,
+        {companySnapshot, partySnapshot});
     return db.lastInsertRowId();
 }
 }  // namespace
@@ -27,10 +28,12 @@ TEST(VoucherTaxIdSnapshot, SnapshotThenPreferenceThenLedger) {
     PreferenceStore& prefs = PreferenceStore::instance();
     prefs.setString(u"OVCOMP001_pan"_s, u"PREFP1111A"_s);
     prefs.setString(u"OVCOMP001_tan"_s, u"PREFT1111A"_s);
-    db->execute(u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code, "
-                "pan_no) VALUES ('OVCOMP001', 'PARTY', 'P', 'P', 'GRP_SUNDRY_DEBTORS', 'LEDGP2222B')"_s);
-    db->execute(u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code, "
-                "pan_no) VALUES ('OVCOMP009', 'OTHER', 'P', 'P', 'GRP_SUNDRY_DEBTORS', 'NOTME')"_s);
+    db->execute(
+        u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code, "
+        "pan_no) VALUES ('OVCOMP001', 'PARTY', 'P', 'P', 'GRP_SUNDRY_DEBTORS', 'LEDGP2222B')"_s);
+    db->execute(
+        u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code, "
+        "pan_no) VALUES ('OVCOMP009', 'OTHER', 'P', 'P', 'GRP_SUNDRY_DEBTORS', 'NOTME')"_s);
 
     struct Case {
         const char* what;
@@ -51,8 +54,8 @@ TEST(VoucherTaxIdSnapshot, SnapshotThenPreferenceThenLedger) {
         {"stored values, a number as text",
          bill(*db, uR"({"pan": "SNAPP3333C", "tan": 12345})"_s, uR"({"pan": "SNAPQ4444D"})"_s),
          "PARTY", "SNAPP3333C", "12345", "SNAPQ4444D"},
-        {"no pan key: the ledger", bill(*db, uR"({"name": "x"})"_s, uR"({"name": "y"})"_s),
-         "PARTY", "PREFP1111A", "PREFT1111A", "LEDGP2222B"},
+        {"no pan key: the ledger", bill(*db, uR"({"name": "x"})"_s, uR"({"name": "y"})"_s), "PARTY",
+         "PREFP1111A", "PREFT1111A", "LEDGP2222B"},
         {"broken snapshots count as empty", bill(*db, u"[1, 2]"_s, u"{broken"_s), "PARTY",
          "PREFP1111A", "PREFT1111A", "LEDGP2222B"},
         {"null columns", bill(*db, QVariant(), QVariant()), "PARTY", "PREFP1111A", "PREFT1111A",

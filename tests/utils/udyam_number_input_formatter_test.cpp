@@ -46,9 +46,11 @@ TEST(UdyamNumber, FormatterKeepsThePrefixAndDigitsOnly) {
 
     // Only the cursor moved: into the prefix it goes to the end, elsewhere it stays.
     const QString text = u"UDYAM-PB-12"_s;
-    EXPECT_EQ(formatter.formatEditUpdate(TextEditValue::collapsed(text, 11), TextEditValue::collapsed(text, 3)),
+    EXPECT_EQ(formatter.formatEditUpdate(TextEditValue::collapsed(text, 11),
+                                         TextEditValue::collapsed(text, 3)),
               TextEditValue::collapsed(text, 11));
-    EXPECT_EQ(formatter.formatEditUpdate(TextEditValue::collapsed(text, 11), TextEditValue::collapsed(text, 9)),
+    EXPECT_EQ(formatter.formatEditUpdate(TextEditValue::collapsed(text, 11),
+                                         TextEditValue::collapsed(text, 9)),
               TextEditValue::collapsed(text, 9));
     const TextEditValue selection{text, 9, 11};
     EXPECT_EQ(formatter.formatEditUpdate(TextEditValue::collapsed(text, 11), selection), selection);

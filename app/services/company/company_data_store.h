@@ -19,7 +19,7 @@ namespace orvanta {
 class SqliteDatabase;
 
 class CompanyDataStore {
-public:
+  public:
     // Flag preference: true once the legacy single database was split into company folders (or
     // found not to need it).
     static constexpr const char* kFoldersMarkerKey = "desktop_company_folders_v1";
@@ -102,8 +102,8 @@ public:
     static std::optional<Json> _readSettings(const QString& companyId);
     // Replaces the company's preference keys with the file's "prefs" and records its
     // "saved_at" as the stamp; a file of another company is rewritten under this identifier.
-    static void _import(const QString& companyId, PreferenceStore& prefs,
-                        const QStringList& allIds, const Json& settings);
+    static void _import(const QString& companyId, PreferenceStore& prefs, const QStringList& allIds,
+                        const Json& settings);
     // Writes the settings file from the preferences when they are not empty and differ from
     // the file's "prefs" (or the file belongs to another company).
     static void _export(const QString& companyId, PreferenceStore& prefs,

@@ -17,10 +17,16 @@ inline QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-inline void debugLine(const QString& text) { qDebug().noquote() << text; }
+inline void debugLine(const QString& text) {
+    qDebug().noquote() << text;
+}
 
-inline QString fromStd(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString fromStd(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline std::string toStd(const QString& s) {
+    return s.toStdString();
+}
 
 // A member as text: a text as it is, a missing or null member as the empty text, anything else
 // as its compact JSON.
@@ -41,8 +47,7 @@ inline std::optional<QString> memberString(const Json& object, const char* name)
 // The database file and the files SQLite keeps beside it.
 inline bool isDatabaseFile(const QString& name) {
     return name == QLatin1String("company.db") || name == QLatin1String("company.db-wal") ||
-           name == QLatin1String("company.db-shm") ||
-           name == QLatin1String("company.db-journal");
+           name == QLatin1String("company.db-shm") || name == QLatin1String("company.db-journal");
 }
 
 inline QStringList folderEntries(const QString& folder) {

@@ -36,12 +36,10 @@ QStringList CompanyDataStore::folderIds() {
     QStringList ids;
     for (const QString& name :
          rootDir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        if (QFileInfo(rootDir.filePath(name) + QStringLiteral("/company.db")).isFile())
-            ids << name;
+        if (QFileInfo(rootDir.filePath(name) + QStringLiteral("/company.db")).isFile()) ids << name;
     }
-    std::stable_sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) {
-        return a.toLower() < b.toLower();
-    });
+    std::stable_sort(ids.begin(), ids.end(),
+                     [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
     return ids;
 }
 

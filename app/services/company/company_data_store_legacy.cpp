@@ -42,7 +42,9 @@ constexpr ChildTable kChildTables[] = {
     {"payment_voucher_extra_lines", "payment_voucher_id", "payment_voucher_master"},
 };
 
-QString q(const char* identifier) { return quoteIdentifier(QString::fromLatin1(identifier)); }
+QString q(const char* identifier) {
+    return quoteIdentifier(QString::fromLatin1(identifier));
+}
 
 const QString kSplitError = QStringLiteral("CompanyDataStore.splitLegacyDatabaseIfNeeded error: ");
 
@@ -81,17 +83,20 @@ bool removeSplitFiles(const QString& folder) {
 // Folders left marked by a split that did not finish (a crash, or a clean-up that failed).
 void removeUnfinishedFolders() {
     const QDir rootDir(CompanyDataStore::root());
-    for (const QString& name : rootDir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QString& name :
+         rootDir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString folder = rootDir.filePath(name);
         if (!QFileInfo::exists(markPath(folder))) continue;
         if (!removeSplitFiles(folder))
-            throw DataError(QStringLiteral("Cannot remove the unfinished company folder ") + folder);
+            throw DataError(QStringLiteral("Cannot remove the unfinished company folder ") +
+                            folder);
     }
 }
 
 void writeMark(const QString& folder) {
     QFile mark(markPath(folder));
-    if (!mark.open(QIODevice::WriteOnly)) throw DataError(QStringLiteral("Cannot write ") + mark.fileName());
+    if (!mark.open(QIODevice::WriteOnly))
+        throw DataError(QStringLiteral("Cannot write ") + mark.fileName());
 }
 
 // One company's copy of the legacy file, holding only its own rows.
@@ -100,24 +105,27 @@ void splitOne(const QString& legacyPath, const QString& companyId, const QString
     if (QFile::exists(target) && !QFile::remove(target))
         throw DataError(QStringLiteral("Cannot replace ") + target);
     if (!QFile::copy(legacyPath, target))
-        throw DataError(QStringLiteral("Cannot copy ") + legacyPath + QStringLiteral(" to ") + target);
+        throw DataError(QStringLiteral("Cannot copy ") + legacyPath + QStringLiteral(" to ") +
+                        target);
     auto copy = std::make_unique<SqliteDatabase>(target);
     try {
         if (splitCopyHook()) splitCopyHook()(*copy, companyId);
         {
             SqlTransaction txn(*copy);
             for (const QString& table : CompanyDataStore::_tablesWithCompanyId(*copy))
-                copy->execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(table) +
-                                  QStringLiteral(" WHERE company_id IS NOT NULL AND company_id != ?"),
-                              {companyId});
+                copy->execute(
+                    QStringLiteral("DELETE FROM ") + quoteIdentifier(table) +
+                        QStringLiteral(" WHERE company_id IS NOT NULL AND company_id != ?"),
+                    {companyId});
             copy->execute(QStringLiteral("DELETE FROM companies WHERE id != ?"), {companyId});
             txn.commit();
         }
         for (const ChildTable& t : kChildTables) {
             try {
-                copy->execute(QStringLiteral("DELETE FROM ") + q(t.child) + QStringLiteral(" WHERE ") +
-                              q(t.parentColumn) + QStringLiteral(" NOT IN (SELECT id FROM ") +
-                              q(t.parent) + QLatin1Char(')'));
+                copy->execute(QStringLiteral("DELETE FROM ") + q(t.child) +
+                              QStringLiteral(" WHERE ") + q(t.parentColumn) +
+                              QStringLiteral(" NOT IN (SELECT id FROM ") + q(t.parent) +
+                              QLatin1Char(')'));
             } catch (const DataError&) {
                 // A table older books never had; the next one is cleaned all the same.
             }
@@ -149,8 +157,9 @@ std::optional<QString> CompanyDataStore::_checkLegacyId(const QString& companyId
 
 QStringList CompanyDataStore::_tablesWithCompanyId(SqliteDatabase& db) {
     QStringList tables;
-    for (const auto& row : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
-                                                   "AND name NOT LIKE 'sqlite_%'"))) {
+    for (const auto& row :
+         db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                 "AND name NOT LIKE 'sqlite_%'"))) {
         const QString name = row.value(QStringLiteral("name")).toString();
         if (db.tableColumns(name).contains(QStringLiteral("company_id"))) tables << name;
     }
@@ -172,7 +181,8 @@ QCoro::Task<bool> CompanyDataStore::_ensureIdentity(const QString& companyId) {
                 db->execute(QStringLiteral("UPDATE ") + quoteIdentifier(table) +
                                 QStringLiteral(" SET company_id = ? WHERE company_id = ?"),
                             {companyId, oldId});
-            db->execute(QStringLiteral("UPDATE companies SET id = ? WHERE id = ?"), {companyId, oldId});
+            db->execute(QStringLiteral("UPDATE companies SET id = ? WHERE id = ?"),
+                        {companyId, oldId});
             txn.commit();
             co_return true;
         });
@@ -221,8 +231,9 @@ QCoro::Task<void> CompanyDataStore::splitLegacyDatabaseIfNeeded() {
             std::optional<QString> problem = _checkLegacyId(id);
             if (!problem && seen.contains(id.toLower()))
                 problem = QStringLiteral("Company \"") + id +
-                          QStringLiteral("\" was not split: another company has the same "
-                                         "identifier in other letter case");
+                          QStringLiteral(
+                              "\" was not split: another company has the same "
+                              "identifier in other letter case");
             if (problem) {
                 skipped << *problem;
                 continue;

@@ -22,13 +22,16 @@ QString windowsForm(QString path) {
     return path.toLower();
 }
 
-QString logoPathKey(const QString& companyId) { return companyId + QStringLiteral("_logo_path"); }
+QString logoPathKey(const QString& companyId) {
+    return companyId + QStringLiteral("_logo_path");
+}
 }  // namespace
 
 std::optional<QString> CompanyDataStore::_logoFile(const QString& companyId) {
     const QDir folder(folderPath(companyId));
     if (!folder.exists()) return std::nullopt;
-    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
         if (entry.completeBaseName().toLower() == QLatin1String("logo") &&
             kLogoExtensions.contains(entry.suffix().toLower()))
             return entry.absoluteFilePath();

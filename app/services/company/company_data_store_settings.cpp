@@ -42,16 +42,20 @@ constexpr std::pair<const char*, const char*> kProfileFields[] = {
 
 Json toJson(const QVariant& value) {
     switch (value.typeId()) {
-        case QMetaType::Bool: return value.toBool();
+        case QMetaType::Bool:
+            return value.toBool();
         case QMetaType::LongLong:
-        case QMetaType::Int: return static_cast<std::int64_t>(value.toLongLong());
-        case QMetaType::Double: return value.toDouble();
+        case QMetaType::Int:
+            return static_cast<std::int64_t>(value.toLongLong());
+        case QMetaType::Double:
+            return value.toDouble();
         case QMetaType::QStringList: {
             Json list = Json::array();
             for (const QString& s : value.toStringList()) list.push_back(toStd(s));
             return list;
         }
-        default: return toStd(value.toString());
+        default:
+            return toStd(value.toString());
     }
 }
 
@@ -140,7 +144,8 @@ void CompanyDataStore::_export(const QString& companyId, PreferenceStore& prefs,
     std::sort(keys.begin(), keys.end());
     const qsizetype prefixLength = companyId.size() + 1;
     Json prefsObject = Json::object();
-    for (const QString& key : keys) prefsObject[toStd(key.mid(prefixLength))] = toJson(prefs.get(key));
+    for (const QString& key : keys)
+        prefsObject[toStd(key.mid(prefixLength))] = toJson(prefs.get(key));
     if (prefsObject.empty()) return;
 
     if (const std::optional<Json> current = _readSettings(companyId)) {
@@ -173,8 +178,8 @@ void CompanyDataStore::_writeSettings(const QString& companyId, PreferenceStore&
 QCoro::Task<void> CompanyDataStore::_seedPrefsFromDb(const QString& companyId,
                                                      PreferenceStore& prefs) {
     DatabaseHelper& helper = DatabaseHelper::instance();
-    const std::optional<QVariantMap> row = co_await helper.runWithCompany(
-        companyId, [&]() -> QCoro::Task<std::optional<QVariantMap>> {
+    const std::optional<QVariantMap> row =
+        co_await helper.runWithCompany(companyId, [&]() -> QCoro::Task<std::optional<QVariantMap>> {
             co_return helper.getCompany(companyId);
         });
     if (!row) co_return;

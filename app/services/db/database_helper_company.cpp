@@ -23,9 +23,10 @@ QString allColumns(SqliteDatabase& db, const QString& table) {
 std::optional<QVariantMap> DatabaseHelper::getCompany(const QString& companyId) {
     const std::shared_ptr<SqliteDatabase> db = database();
     try {
-        const auto rows = db->query(QStringLiteral("SELECT ") + allColumns(*db, QStringLiteral("companies")) +
-                                        QStringLiteral(" FROM companies WHERE id = ? LIMIT 1"),
-                                    {companyId});
+        const auto rows =
+            db->query(QStringLiteral("SELECT ") + allColumns(*db, QStringLiteral("companies")) +
+                          QStringLiteral(" FROM companies WHERE id = ? LIMIT 1"),
+                      {companyId});
         if (rows.empty()) return std::nullopt;
         return rows.front();
     } catch (const DataError& e) {

@@ -23,8 +23,8 @@ void VoucherConfigPrefs::migrateToPerCompany(PreferenceStore& prefs) {
         return;
     for (const char* type : kVoucherTypes) {
         for (const char* field : kFields) {
-            const QString global = QString::fromLatin1(type) + QLatin1Char('_') +
-                                   QString::fromLatin1(field);
+            const QString global =
+                QString::fromLatin1(type) + QLatin1Char('_') + QString::fromLatin1(field);
             const QVariant value = prefs.get(global);
             if (!value.isValid()) continue;
             const int kind = value.typeId();

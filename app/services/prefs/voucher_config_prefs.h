@@ -8,7 +8,7 @@
 namespace orvanta {
 
 class VoucherConfigPrefs {
-public:
+  public:
     // Flag preference: true once the global keys were moved to the companies.
     static constexpr const char* kMovedFlagKey = "voucher_config_per_company_v1";
 

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimeZone>
-#include <gtest/gtest.h>
 
 #include "company_test_env.h"
 #include "services/helpers/helper_process.h"
@@ -64,14 +64,18 @@ TEST(CompanyDataStore, SettingsFileMatchesTheGoldenFile) {
     prefs.setString(u"OVCOMP0011_name"_s, u"not ours either"_s);
     Clock::setFixed(QDateTime(QDate(2025, 4, 1), QTime(9, 30, 15, 123), QTimeZone::utc()));
 
-    EXPECT_EQ(CompanyDataStore::_prefKeys(u"OVCOMP001"_s, prefs, CompanyDataStore::folderIds()).size(), 8);
+    EXPECT_EQ(
+        CompanyDataStore::_prefKeys(u"OVCOMP001"_s, prefs, CompanyDataStore::folderIds()).size(),
+        8);
     CompanyDataStore::flush(u"OVCOMP001"_s);
 
-    const QByteArray golden = CompanyTestEnv::read(qEnvironmentVariable("ORVANTA_SOURCE_DIR") +
-                                                   u"/tests/fixtures/company/settings_golden.json"_s);
+    const QByteArray golden =
+        CompanyTestEnv::read(qEnvironmentVariable("ORVANTA_SOURCE_DIR") +
+                             u"/tests/fixtures/company/settings_golden.json"_s);
     ASSERT_FALSE(golden.isEmpty());
     EXPECT_EQ(CompanyTestEnv::read(env.file(u"OVCOMP001"_s, u"settings.json"_s)), golden);
-    EXPECT_EQ(prefs.getString(u"company_settings_stamp.OVCOMP001"_s), u"2025-04-01T09:30:15.123Z"_s);
+    EXPECT_EQ(prefs.getString(u"company_settings_stamp.OVCOMP001"_s),
+              u"2025-04-01T09:30:15.123Z"_s);
     // Only the company asked for was written.
     EXPECT_FALSE(QFileInfo::exists(env.file(u"OVCOMP001_OLD"_s, u"settings.json"_s)));
 
@@ -145,7 +149,8 @@ TEST(CompanyDataStore, ListingSeedsRepairsAndDropsOnlyNeverSavedEmptyFolders) {
     const Json copy = env.settings(u"OVCOMP004"_s);
     EXPECT_EQ(copy["company_id"], "OVCOMP004");
     EXPECT_EQ(copy["saved_at"], "2024-01-01T00:00:00.000Z");
-    EXPECT_EQ(prefs.getString(u"company_settings_stamp.OVCOMP004"_s), u"2024-01-01T00:00:00.000Z"_s);
+    EXPECT_EQ(prefs.getString(u"company_settings_stamp.OVCOMP004"_s),
+              u"2024-01-01T00:00:00.000Z"_s);
     EXPECT_EQ(prefs.getInt(u"OVCOMP004_n"_s), 7);
     EXPECT_EQ(prefs.getBool(u"OVCOMP004_flag"_s), false);
     EXPECT_EQ(prefs.getStringList(u"OVCOMP004_l"_s), (QStringList{u"1"_s, u"b"_s}));
@@ -194,9 +199,11 @@ TEST(CompanyDataStore, LogoStaysInTheFolderAndIsAdoptedAgainAfterACopy) {
     for (const QString& name : {u"company.db"_s, u"settings.json"_s, u"logo.png"_s})
         QFile::copy(env.file(u"OVCOMP001"_s, name), env.file(u"OVCOMP002"_s, name));
     env.list();
-    const QString copiedLogo = QFileInfo(env.file(u"OVCOMP002"_s, u"logo.png"_s)).absoluteFilePath();
+    const QString copiedLogo =
+        QFileInfo(env.file(u"OVCOMP002"_s, u"logo.png"_s)).absoluteFilePath();
     EXPECT_EQ(prefs.getString(u"OVCOMP002_logo_path"_s), copiedLogo);
-    EXPECT_EQ(QString::fromStdString(env.settings(u"OVCOMP002"_s)["prefs"]["logo_path"].get<std::string>()),
+    EXPECT_EQ(QString::fromStdString(
+                  env.settings(u"OVCOMP002"_s)["prefs"]["logo_path"].get<std::string>()),
               copiedLogo);
 
     // A preference naming a missing file, with no logo in the folder, goes.

@@ -21,7 +21,7 @@
 namespace orvanta::test {
 
 class CompanyTestEnv {
-public:
+  public:
     CompanyTestEnv() {
         CompanyWindowLock::resetForTests();
         DesktopPaths::init();
@@ -70,7 +70,7 @@ public:
 
     QStringList list() { return QCoro::waitFor(CompanyDataStore::companyIds(prefs())); }
 
-private:
+  private:
     DbTestEnv db_;
 };
 

@@ -12,10 +12,11 @@ const QString kId = u"OVCOMP001"_s;
 
 void addLedger(SqliteDatabase& db, const QString& company, const char* code, const char* name,
                const char* group, int isDefault) {
-    db.execute(u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code, "
-               "is_default_bank) VALUES (?, ?, ?, ?, ?, ?)"_s,
-               {company, QString::fromLatin1(code), QString::fromLatin1(name),
-                QString::fromLatin1(name), QString::fromLatin1(group), isDefault});
+    db.execute(
+        u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code, "
+        "is_default_bank) VALUES (?, ?, ?, ?, ?, ?)"_s,
+        {company, QString::fromLatin1(code), QString::fromLatin1(name), QString::fromLatin1(name),
+         QString::fromLatin1(group), isDefault});
 }
 
 QStringList defaults(SqliteDatabase& db) {
@@ -53,8 +54,8 @@ TEST(DefaultBankAccount, SwitchLogsEachChangedFormerDefaultAndTheChosenOne) {
     addLedger(*db, u"OVCOMP002"_s, "BANK_X", "Other's Bank", "GRP_BANK_ACCOUNTS", 1);
 
     helper.setDefaultBankAccount(kId, u"BANK_M"_s);
-    EXPECT_EQ(defaults(*db), (QStringList{u"OVCOMP001:BANK_M"_s, u"OVCOMP001:CASH"_s,
-                                          u"OVCOMP002:BANK_X"_s}));
+    EXPECT_EQ(defaults(*db),
+              (QStringList{u"OVCOMP001:BANK_M"_s, u"OVCOMP001:CASH"_s, u"OVCOMP002:BANK_X"_s}));
     const QStringList first = logRows(*db);
     ASSERT_EQ(first.size(), 3);
     const QString batch = first.front().left(8);
@@ -63,7 +64,8 @@ TEST(DefaultBankAccount, SwitchLogsEachChangedFormerDefaultAndTheChosenOne) {
                                   batch + u" UPDATE ledgers BANK_M OVCOMP001"_s}));
 
     QStringList order;
-    for (const auto& row : helper.getBankAccounts(kId)) order << row.value(u"account_code"_s).toString();
+    for (const auto& row : helper.getBankAccounts(kId))
+        order << row.value(u"account_code"_s).toString();
     EXPECT_EQ(order, (QStringList{u"BANK_M"_s, u"BANK_A"_s, u"BANK_Z"_s}));
 
     // The default again: one row, for it alone, in a batch of its own.

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
-#include <gtest/gtest.h>
 
 #include "company_test_env.h"
 #include "services/helpers/helper_process.h"
@@ -17,48 +17,61 @@ const QString kB = u"OVCOMP002"_s;
 const QString kMarker = u"desktop_company_folders_v1"_s;
 const QString kSplitError = u"CompanyDataStore.splitLegacyDatabaseIfNeeded error: "_s;
 
-QString legacyPath() { return DatabaseHelper::instance().legacyDesktopDatabasePath(); }
+QString legacyPath() {
+    return DatabaseHelper::instance().legacyDesktopDatabasePath();
+}
 
 // One company's rows in every kind of table, child lines included.
 void addCompany(SqliteDatabase& db, const QString& id) {
-    db.execute(u"INSERT INTO companies (id, name) VALUES (?, ?)"_s, {id, QString(id + u" Traders"_s)});
-    db.execute(u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code) "
-               "VALUES (?, 'PARTY', 'Party', 'Party', 'GRP_SUNDRY_DEBTORS')"_s,
-               {id});
-    db.execute(u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, invoice_date, "
-               "account_code, company_state_code, customer_state_code, supply_type, "
-               "taxable_amount, cgst_total, sgst_total, igst_total, grand_total) "
-               "VALUES (?, 'SALE', '1', '2024-04-01', 'PARTY', '03', '03', 'B2C-Small', "
-               "100, 9, 9, 0, 118)"_s,
-               {id});
+    db.execute(u"INSERT INTO companies (id, name) VALUES (?, ?)"_s,
+               {id, QString(id + u" Traders"_s)});
+    db.execute(
+        u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code) "
+        "VALUES (?, 'PARTY', 'Party', 'Party', 'GRP_SUNDRY_DEBTORS')"_s,
+        {id});
+    db.execute(
+        u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, invoice_date, "
+        "account_code, company_state_code, customer_state_code, supply_type, "
+        "taxable_amount, cgst_total, sgst_total, igst_total, grand_total) "
+        "VALUES (?, 'SALE', '1', '2024-04-01', 'PARTY', '03', '03', 'B2C-Small', "
+        "100, 9, 9, 0, 118)"_s,
+        {id});
     const qint64 invoice = db.lastInsertRowId();
-    db.execute(u"INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, uqc_code, "
-               "quantity, rate, gst_rate, cgst_amount, sgst_amount, igst_amount) "
-               "VALUES (?, 'Item', '1001', 'NOS', 1, 100, 18, 9, 9, 0)"_s,
-               {invoice});
-    db.execute(u"INSERT INTO invoice_extra_charges (invoice_id, account_code, amount) "
-               "VALUES (?, 'ACC_FREIGHT_OUTWARD', 5)"_s,
-               {invoice});
-    db.execute(u"INSERT INTO journal_master (company_id, voucher_no, voucher_date) "
-               "VALUES (?, ?, '2024-04-01')"_s,
-               {id, QString(u"J-"_s + id)});
-    db.execute(u"INSERT INTO journal_entries (journal_id, account_code, entry_type, amount) "
-               "VALUES (?, 'PARTY', 'DEBIT', 10)"_s,
-               {db.lastInsertRowId()});
-    db.execute(u"INSERT INTO payment_voucher_master (company_id, voucher_type, voucher_no, "
-               "voucher_date, account_code, bank_cash_account_code, total_amount) "
-               "VALUES (?, 'RECEIPT', '1', '2024-04-02', 'PARTY', 'ACC_CASH', 118)"_s,
-               {id});
+    db.execute(
+        u"INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, uqc_code, "
+        "quantity, rate, gst_rate, cgst_amount, sgst_amount, igst_amount) "
+        "VALUES (?, 'Item', '1001', 'NOS', 1, 100, 18, 9, 9, 0)"_s,
+        {invoice});
+    db.execute(
+        u"INSERT INTO invoice_extra_charges (invoice_id, account_code, amount) "
+        "VALUES (?, 'ACC_FREIGHT_OUTWARD', 5)"_s,
+        {invoice});
+    db.execute(
+        u"INSERT INTO journal_master (company_id, voucher_no, voucher_date) "
+        "VALUES (?, ?, '2024-04-01')"_s,
+        {id, QString(u"J-"_s + id)});
+    db.execute(
+        u"INSERT INTO journal_entries (journal_id, account_code, entry_type, amount) "
+        "VALUES (?, 'PARTY', 'DEBIT', 10)"_s,
+        {db.lastInsertRowId()});
+    db.execute(
+        u"INSERT INTO payment_voucher_master (company_id, voucher_type, voucher_no, "
+        "voucher_date, account_code, bank_cash_account_code, total_amount) "
+        "VALUES (?, 'RECEIPT', '1', '2024-04-02', 'PARTY', 'ACC_CASH', 118)"_s,
+        {id});
     const qint64 payment = db.lastInsertRowId();
-    db.execute(u"INSERT INTO payment_clearance_entries (payment_voucher_id, clearance_type, "
-               "against_invoice_id, amount_cleared) VALUES (?, 'AGAINST_BILL', ?, 118)"_s,
-               {payment, invoice});
-    db.execute(u"INSERT INTO payment_voucher_extra_lines (payment_voucher_id, account_code, amount) "
-               "VALUES (?, 'ACC_BANK_CHARGES', 1)"_s,
-               {payment});
-    db.execute(u"INSERT INTO sync_log (batch_id, table_name, record_key, operation, company_id, "
-               "created_at) VALUES ('b', 'ledgers', 'PARTY', 'INSERT', ?, '2024-04-01T00:00:00')"_s,
-               {id});
+    db.execute(
+        u"INSERT INTO payment_clearance_entries (payment_voucher_id, clearance_type, "
+        "against_invoice_id, amount_cleared) VALUES (?, 'AGAINST_BILL', ?, 118)"_s,
+        {payment, invoice});
+    db.execute(
+        u"INSERT INTO payment_voucher_extra_lines (payment_voucher_id, account_code, amount) "
+        "VALUES (?, 'ACC_BANK_CHARGES', 1)"_s,
+        {payment});
+    db.execute(
+        u"INSERT INTO sync_log (batch_id, table_name, record_key, operation, company_id, "
+        "created_at) VALUES ('b', 'ledgers', 'PARTY', 'INSERT', ?, '2024-04-01T00:00:00')"_s,
+        {id});
     db.execute(u"INSERT INTO legacy_notes (company_id, note) VALUES (?, 'own')"_s, {id});
 }
 
@@ -71,7 +84,9 @@ void makeLegacy(const QStringList& ids) {
     db->close();
 }
 
-qint64 count(SqliteDatabase& db, const QString& sql) { return db.scalar(sql)->toLongLong(); }
+qint64 count(SqliteDatabase& db, const QString& sql) {
+    return db.scalar(sql)->toLongLong();
+}
 
 // A split copy holds its own company's rows (and those without a company), and no line whose
 // voucher went.
@@ -80,9 +95,10 @@ void expectOnlyOwnRows(CompanyTestEnv& env, const QString& id) {
     auto db = env.open(id);
     EXPECT_EQ(db->scalar(u"SELECT group_concat(id) FROM companies"_s)->toString(), id);
     for (const QString& table : CompanyDataStore::_tablesWithCompanyId(*db))
-        EXPECT_EQ(count(*db, u"SELECT count(*) FROM "_s + quoteIdentifier(table) +
-                                 u" WHERE company_id IS NOT NULL AND company_id != '"_s + id + u"'"_s),
-                  0)
+        EXPECT_EQ(
+            count(*db, u"SELECT count(*) FROM "_s + quoteIdentifier(table) +
+                           u" WHERE company_id IS NOT NULL AND company_id != '"_s + id + u"'"_s),
+            0)
             << table.toStdString();
     EXPECT_EQ(count(*db, u"SELECT count(*) FROM ledgers"_s), 1);
     EXPECT_EQ(count(*db, u"SELECT count(*) FROM sync_log"_s), 1);
@@ -201,7 +217,8 @@ TEST(LegacySplit, IdentifierThatCannotNameAFolderIsSkipped) {
             << id.toStdString();
     EXPECT_EQ(debug.lines().size(), 4);
 
-    for (const char* good : {"OVCOMP001", "a-b_C9"}) EXPECT_EQ(CompanyDataStore::_checkLegacyId(QString::fromLatin1(good)), std::nullopt);
+    for (const char* good : {"OVCOMP001", "a-b_C9"})
+        EXPECT_EQ(CompanyDataStore::_checkLegacyId(QString::fromLatin1(good)), std::nullopt);
     for (const char* bad : {"", "NUL", "Lpt9", "COM1", "a.b", "a b", "ä"})
         EXPECT_NE(CompanyDataStore::_checkLegacyId(QString::fromUtf8(bad)), std::nullopt) << bad;
 }
@@ -224,17 +241,20 @@ TEST(IdentityRepair, RewritesTheFirstRowsIdentifierEverywhere) {
         auto db = env.open(kB);
         db->execute(u"INSERT INTO companies (id, name) VALUES ('OVCOMP009', 'Other')"_s);
         for (const char* owner : {"OVCOMP001", "OVCOMP009"}) {
-            db->execute(u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
-                        "group_code) VALUES (?, 'X', 'X', 'X', 'G')"_s,
-                        {QString::fromLatin1(owner)});
-            db->execute(u"INSERT INTO sync_log (batch_id, table_name, operation, company_id, "
-                        "created_at) VALUES ('b', 'ledgers', 'INSERT', ?, 'now')"_s,
-                        {QString::fromLatin1(owner)});
+            db->execute(
+                u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                "group_code) VALUES (?, 'X', 'X', 'X', 'G')"_s,
+                {QString::fromLatin1(owner)});
+            db->execute(
+                u"INSERT INTO sync_log (batch_id, table_name, operation, company_id, "
+                "created_at) VALUES ('b', 'ledgers', 'INSERT', ?, 'now')"_s,
+                {QString::fromLatin1(owner)});
         }
     }
     EXPECT_TRUE(QCoro::waitFor(CompanyDataStore::_ensureIdentity(kB)));
     auto db = env.open(kB);
-    EXPECT_EQ(db->scalar(u"SELECT group_concat(id) FROM (SELECT id FROM companies ORDER BY id)"_s)->toString(),
+    EXPECT_EQ(db->scalar(u"SELECT group_concat(id) FROM (SELECT id FROM companies ORDER BY id)"_s)
+                  ->toString(),
               u"OVCOMP002,OVCOMP009"_s);
     for (const char* table : {"ledgers", "sync_log"})
         EXPECT_EQ(db->scalar(u"SELECT group_concat(company_id) FROM (SELECT company_id FROM "_s +

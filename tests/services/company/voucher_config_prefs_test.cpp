@@ -8,7 +8,8 @@ using namespace Qt::Literals::StringLiterals;
 using test::CompanyTestEnv;
 
 TEST(VoucherConfigPrefs, KeyIsPrefixedByTheCompany) {
-    EXPECT_EQ(VoucherConfigPrefs::key(u"OVCOMP001"_s, u"sales_prefix"_s), u"OVCOMP001_sales_prefix"_s);
+    EXPECT_EQ(VoucherConfigPrefs::key(u"OVCOMP001"_s, u"sales_prefix"_s),
+              u"OVCOMP001_sales_prefix"_s);
     EXPECT_EQ(VoucherConfigPrefs::key(QString(), u"sales_prefix"_s), u"sales_prefix"_s);
 }
 
