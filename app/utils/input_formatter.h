@@ -1,16 +1,11 @@
 #pragma once
 // Input formatters: each turns one edit of a text field (its value before and after the edit)
-// into the value the field keeps, as an Udyam number or title-case formatter does.
-#include <QtCore/QString>
-
+// into the value the field keeps, as the Udyam number or a title-case formatter does.
 #include <functional>
 
-namespace orvanta {
+#include "utils/udyam_number_input_formatter.h"  // TextEditValue
 
-struct TextEditValue {
-    QString text;
-    int cursor = 0;  // position of the text cursor, 0 .. text.size()
-};
+namespace orvanta {
 
 using InputFormatter =
     std::function<TextEditValue(const TextEditValue& before, const TextEditValue& after)>;

@@ -42,7 +42,7 @@ QString CustomRequiredField::text() const {
 
 void CustomRequiredField::setText(const QString& text) {
     edit_->setText(text);
-    last_ = {text, static_cast<int>(text.size())};
+    last_ = TextEditValue::collapsed(text, static_cast<int>(text.size()));
 }
 
 void CustomRequiredField::setErrorText(std::optional<QString> errorText) {
@@ -61,12 +61,18 @@ std::optional<QString> CustomRequiredField::shownError() const {
 }
 
 void CustomRequiredField::onEdited(const QString& text) {
-    TextEditValue value{text, edit_->cursorPosition()};
+    TextEditValue value = TextEditValue::collapsed(text, edit_->cursorPosition());
     for (const auto& formatter : formatters_)
         if (formatter) value = formatter(last_, value);
     if (value.text != text) edit_->setText(value.text);
-    edit_->setCursorPosition(qBound(0, value.cursor, static_cast<int>(value.text.size())));
-    last_ = {value.text, edit_->cursorPosition()};
+    const int size = static_cast<int>(value.text.size());
+    const int base = value.selectionBase < 0 ? size : qBound(0, value.selectionBase, size);
+    const int extent = value.selectionExtent < 0 ? base : qBound(0, value.selectionExtent, size);
+    if (base == extent)
+        edit_->setCursorPosition(base);
+    else
+        edit_->setSelection(base, extent - base);
+    last_ = TextEditValue{value.text, base, extent};
 }
 
 void CustomRequiredField::refresh() {

@@ -43,7 +43,7 @@ TEST(CustomRequiredField, ShowsTheCheckOnValidationAndTheScreensErrorAtAllTimes)
 
 TEST(CustomRequiredField, RunsItsFormattersOnEveryEdit) {
     const InputFormatter upper = [](const TextEditValue&, const TextEditValue& after) {
-        return TextEditValue{after.text.toUpper(), after.cursor};
+        return TextEditValue{after.text.toUpper(), after.selectionBase, after.selectionExtent};
     };
     CustomRequiredField field(QStringLiteral("Code"), QStringLiteral("Required"), {upper});
     QTest::keyClicks(field.lineEdit(), QStringLiteral("ab1"));

@@ -1,12 +1,33 @@
 #pragma once
+// A company is a folder of the data root that holds its database "company.db"; its settings live
+// in the preference store under keys "<company id>_<field>" and are mirrored into the folder's
+// "settings.json", so that a company copied to another window or machine keeps its set-up.
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "services/prefs/preference_store.h"
+#include "utils/json.h"
 
 namespace orvanta {
 
-// Company folders under the data root. (Path members; the rest of the class lives with the
-// company folders and settings file.)
+class SqliteDatabase;
+
 class CompanyDataStore {
-public:
+  public:
+    // Flag preference: true once the legacy single database was split into company folders (or
+    // found not to need it).
+    static constexpr const char* kFoldersMarkerKey = "desktop_company_folders_v1";
+    // File written into a folder the split is making; it goes once the split is marked done.
+    static constexpr const char* kUnfinishedSplitMark = ".split_unfinished";
+
+    // ---- paths -------------------------------------------------------------------------------
+
     // The data root, decided by the first call and kept for the life of the process:
     // <system drive>/Orvanta/DATA when it can be created and a probe file written there, else
     // <application-support folder in force>/DATA.
@@ -19,8 +40,98 @@ public:
     // <root>/<company id>/company.db; creates the company folder with its parents.
     // RAISES DataError as folderPath, or when the folder cannot be created.
     static QString dbPath(const QString& companyId);
-    // Forgets the data root (tests).
+    // Forgets the data root and the test seams (tests).
     static void resetForTests();
+
+    // ---- folders and identifiers -------------------------------------------------------------
+
+    // Names of the folders directly in the data root that directly hold "company.db", sorted
+    // by their lower-case forms. RAISES DataError when the data root cannot be had.
+    static QStringList folderIds();
+    // The first of OVCOMP001, OVCOMP002, ... (past 999 simply longer) that is, without regard
+    // to case, not a folderIds() name. RAISES as folderIds().
+    static QString nextCompanyId();
+    // Brings every company folder that no other window holds into step with the preferences
+    // (_syncFolder) and answers the identifiers that stay listed, in folderIds() order. A
+    // company open elsewhere is listed untouched; a folder that fails is left out with the
+    // debug line "CompanyDataStore: "<id>" folder padha nahi gaya: <error>".
+    static QCoro::Task<QStringList> companyIds(PreferenceStore& prefs);
+    // Writes the settings file of `companyId` (exact match), or of every company when empty,
+    // from the preferences (`prefs`, else the process's store), skipping a file changed
+    // elsewhere. Never fails: the first error ends the run with
+    // "CompanyDataStore.flush error: <error>".
+    static void flush(const QString& companyId = QString(), PreferenceStore* prefs = nullptr);
+    // Closes the company's database, deletes its folder with everything in it and its settings
+    // stamp; its preference keys stay. RAISES DataError when the folder cannot be deleted.
+    static void deleteCompany(const QString& companyId,
+                              PreferenceStore& prefs = PreferenceStore::instance());
+    // Copies a chosen image into the company folder as its only logo file ("logo" + the
+    // source's lower-case extension when it is a logo extension, else "logo.png") and answers
+    // its path. A missing source, or one already in the company folder, is answered unchanged.
+    // Never fails: an error prints "CompanyDataStore.adoptLogo error: <error>" and answers the
+    // source path.
+    static QString adoptLogo(const QString& companyId, const QString& sourcePath);
+
+    // ---- legacy single database --------------------------------------------------------------
+
+    // Splits the legacy single database into one folder per company, once per installation.
+    // Windows starting together take turns. Never fails: an error prints
+    // "CompanyDataStore.splitLegacyDatabaseIfNeeded error: <error>", removes what this run made
+    // and leaves the marker unset, so the next start tries again.
+    static QCoro::Task<void> splitLegacyDatabaseIfNeeded();
+    // Makes the company's database agree with its folder name: when no `companies` row has the
+    // identifier, the first row's id is rewritten to it in that row and in every company-scoped
+    // table, in one transaction. Answers false when `companies` has no row.
+    // RAISES DataError when the database cannot be read or written.
+    static QCoro::Task<bool> _ensureIdentity(const QString& companyId);
+    // Tables of `db` (SQLite's own left out) that have a column named exactly "company_id", in
+    // catalogue order.
+    static QStringList _tablesWithCompanyId(SqliteDatabase& db);
+    // The split's message when a legacy identifier cannot name a folder and a lock file:
+    // allowed are 1 to 64 ASCII letters, digits, "_" and "-", and no Windows device name
+    // (CON, PRN, AUX, NUL, COM1-9, LPT1-9). Nothing when it can.
+    static std::optional<QString> _checkLegacyId(const QString& companyId);
+
+    // ---- the steps of a listing --------------------------------------------------------------
+
+    // One company not open elsewhere; answers whether it stays listed.
+    static QCoro::Task<bool> _syncFolder(const QString& companyId, PreferenceStore& prefs,
+                                         const QStringList& allIds);
+    // The decoded settings file; nothing when it is missing, unreadable, not a JSON object, or
+    // holds no non-empty "prefs" object (such a file says nothing about the preferences).
+    static std::optional<Json> _readSettings(const QString& companyId);
+    // Replaces the company's preference keys with the file's "prefs" and records its
+    // "saved_at" as the stamp; a file of another company is rewritten under this identifier.
+    static void _import(const QString& companyId, PreferenceStore& prefs, const QStringList& allIds,
+                        const Json& settings);
+    // Writes the settings file from the preferences when they are not empty and differ from
+    // the file's "prefs" (or the file belongs to another company).
+    static void _export(const QString& companyId, PreferenceStore& prefs,
+                        const QStringList& allIds);
+    // Replaces "settings.json" (temp file + rename; the folder must exist) and stores
+    // `savedAt` as the stamp. RAISES DataError when the file cannot be written.
+    static void _writeSettings(const QString& companyId, PreferenceStore& prefs,
+                               const Json& prefsObject, const QString& savedAt);
+    // "company_settings_stamp." + identifier.
+    static QString _stampKey(const QString& companyId);
+    // Seeds the profile preferences from the company's `companies` row.
+    static QCoro::Task<void> _seedPrefsFromDb(const QString& companyId, PreferenceStore& prefs);
+    // Keeps the logo path preference on the folder's logo file, adopting the named file when
+    // the folder holds none.
+    static void _syncLogo(const QString& companyId, PreferenceStore& prefs);
+    // The first logo file ("logo" in any case with a logo extension) in the company folder.
+    static std::optional<QString> _logoFile(const QString& companyId);
+    // The keys of the company: those beginning "<id>_", less those of any other identifier of
+    // `allIds` that itself begins "<id>_".
+    static QStringList _prefKeys(const QString& companyId, const PreferenceStore& prefs,
+                                 const QStringList& allIds);
+
+    // "saved_at" text of a moment: UTC, ISO 8601 with milliseconds and "Z".
+    static QString _savedAtText(const QDateTime& moment);
+
+    // Test seam: called with each company copy the split opens, before it changes the copy.
+    using SplitCopyHook = std::function<void(SqliteDatabase& copy, const QString& companyId)>;
+    static void setSplitCopyHookForTests(SplitCopyHook hook);
 };
 
 }  // namespace orvanta

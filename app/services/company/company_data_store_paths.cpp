@@ -55,6 +55,7 @@ QString CompanyDataStore::dbPath(const QString& companyId) {
 
 void CompanyDataStore::resetForTests() {
     rememberedRoot().clear();
+    setSplitCopyHookForTests({});
 }
 
 }  // namespace orvanta

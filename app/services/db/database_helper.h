@@ -36,10 +36,13 @@
 // one company always share one opening.
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QVariantMap>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -121,6 +124,20 @@ public:
     int importCompanyRows(SqlTransaction& txn, const Json& tables, const QString& targetCompanyId);
     // Removes every row of the company, line rows included, through the caller's transaction.
     void deleteAllCompanyData(SqlTransaction& txn, const QString& companyId);
+
+    // ---- the company's profile row and bank accounts (database_helper_company.cpp) ----------
+
+    // The company's `companies` row (every column) from the database in force; nothing when
+    // there is none. A failing query prints "Error fetching company: <error>" and gives nothing;
+    // RAISES DataError only when the database cannot be had.
+    std::optional<QVariantMap> getCompany(const QString& companyId);
+    // The company's "GRP_BANK_ACCOUNTS" ledgers (every column), the default bank first, the
+    // others by English name. RAISES DataError.
+    std::vector<QVariantMap> getBankAccounts(const QString& companyId);
+    // Makes `accountCode` the company's only default bank account, in one transaction with its
+    // sync-log rows: an "UPDATE" of "ledgers" for each former default other than `accountCode`,
+    // then one for `accountCode`. RAISES DataError (nothing changed then).
+    void setDefaultBankAccount(const QString& companyId, const QString& accountCode);
 
     // Whether the company's database is open here, and how many units of work lease it.
     bool isCompanyOpen(const QString& companyId) const;

@@ -6,14 +6,24 @@
 //   prefs <prefix> <count>
 //                     waits for a line on stdin, then writes <count> preferences
 //                     "<prefix>_<i>" of the five types in turn and prints "done"
+//   edit <id> <field> <value> <gone field>
+//                     lists the companies, sets "<id>_<field>" to the text <value>, removes
+//                     "<id>_<gone field>", flushes <id> and prints "saved_at <stamp>"
+//   split-hold        takes the lock of the legacy split, prints "locked", waits for a line on
+//                     stdin, marks the split done and ends
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <iostream>
 #include <string>
 
+#include "services/company/company_data_store.h"
 #include "services/data_error.h"
 #include "services/locks/company_window_lock.h"
+#include "services/locks/file_lock.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 
@@ -52,6 +62,30 @@ void writePrefs(const QString& prefix, int count) {
         }
     }
 }
+void editCompany(const QString& id, const QString& field, const QString& value,
+                 const QString& goneField) {
+    PreferenceStore& prefs = PreferenceStore::instance();
+    QCoro::waitFor(CompanyDataStore::companyIds(prefs));
+    prefs.setString(id + QLatin1Char('_') + field, value);
+    prefs.remove(id + QLatin1Char('_') + goneField);
+    CompanyDataStore::flush(id, &prefs);
+    std::cout << "saved_at "
+              << prefs.getString(CompanyDataStore::_stampKey(id)).value_or(QString()).toStdString()
+              << std::endl;
+}
+
+// Stands in for a window that is splitting the legacy database.
+void holdSplit() {
+    const QString dir = QDir(CompanyDataStore::root()).filePath(QStringLiteral(".locks"));
+    QDir().mkpath(dir);
+    const auto lock = FileLock::tryLock(QDir(dir).filePath(QStringLiteral("legacy_split.lock")));
+    std::cout << (lock ? "locked" : "busy") << std::endl;
+    if (!lock) return;
+    std::string go;
+    std::getline(std::cin, go);
+    PreferenceStore::instance().setBool(QString::fromLatin1(CompanyDataStore::kFoldersMarkerKey),
+                                        true);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +111,10 @@ int main(int argc, char** argv) {
             std::getline(std::cin, go);
             writePrefs(args.at(1), args.at(2).toInt());
             std::cout << "done" << std::endl;
+        } else if (command == QStringLiteral("edit") && args.size() == 5) {
+            editCompany(args.at(1), args.at(2), args.at(3), args.at(4));
+        } else if (command == QStringLiteral("split-hold")) {
+            holdSplit();
         } else {
             return 2;
         }

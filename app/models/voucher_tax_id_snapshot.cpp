@@ -1,0 +1,69 @@
+#include "voucher_tax_id_snapshot.h"
+
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/prefs/preference_store.h"
+
+namespace orvanta {
+
+namespace {
+// A present, non-null member as text (a number as its JSON text).
+std::optional<QString> memberText(const Json& snapshot, const char* key) {
+    const auto it = snapshot.find(key);
+    if (it == snapshot.end() || it->is_null()) return std::nullopt;
+    const std::string s = it->is_string() ? it->get<std::string>() : it->dump();
+    return QString::fromStdString(s);
+}
+
+QString preferenceText(const PreferenceStore& prefs, const QString& key) {
+    const QVariant v = prefs.get(key);
+    return v.isValid() ? v.toString() : QString();
+}
+}  // namespace
+
+Json VoucherTaxIdSnapshot::_decode(const QVariant& stored) {
+    if (stored.typeId() != QMetaType::QString) return Json::object();
+    const QByteArray text = stored.toString().toUtf8();
+    if (text.isEmpty()) return Json::object();
+    Json decoded = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    if (decoded.is_discarded() || !decoded.is_object()) return Json::object();
+    return decoded;
+}
+
+VoucherTaxIdSnapshot VoucherTaxIdSnapshot::load(const QString& companyId,
+                                                std::optional<qint64> invoiceId,
+                                                const QString& partyCode) {
+    const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+    Json company = Json::object();
+    Json party = Json::object();
+    if (invoiceId) {
+        const auto rows =
+            db->query(QStringLiteral("SELECT company_snapshot_json, party_snapshot_json "
+                                     "FROM invoice_master WHERE id = ? LIMIT 1"),
+                      {QVariant::fromValue(*invoiceId)});
+        if (!rows.empty()) {
+            company = _decode(rows.front().value(QStringLiteral("company_snapshot_json")));
+            party = _decode(rows.front().value(QStringLiteral("party_snapshot_json")));
+        }
+    }
+
+    QString ledgerPan;
+    if (!party.contains("pan") && !partyCode.isEmpty()) {
+        const auto pan =
+            db->scalar(QStringLiteral("SELECT pan_no FROM ledgers WHERE company_id = ? "
+                                      "AND account_code = ? LIMIT 1"),
+                       {companyId, partyCode});
+        if (pan && pan->isValid()) ledgerPan = pan->toString();
+    }
+
+    const PreferenceStore& prefs = PreferenceStore::instance();
+    VoucherTaxIdSnapshot ids;
+    ids.companyPan = memberText(company, "pan")
+                         .value_or(preferenceText(prefs, companyId + QStringLiteral("_pan")));
+    ids.companyTan = memberText(company, "tan")
+                         .value_or(preferenceText(prefs, companyId + QStringLiteral("_tan")));
+    ids.partyPan = memberText(party, "pan").value_or(ledgerPan);
+    return ids;
+}
+
+}  // namespace orvanta

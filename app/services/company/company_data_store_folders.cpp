@@ -1,0 +1,121 @@
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+#include "company_data_store.h"
+#include "company_data_store_detail.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/locks/company_window_lock.h"
+
+namespace orvanta {
+
+using namespace company_detail;
+
+namespace {
+// A settings file counts as changed elsewhere when its "saved_at" is not the text this store
+// last wrote or read for the company (a missing stamp differs from every text).
+bool changedElsewhere(const QString& companyId, const PreferenceStore& prefs,
+                      const Json& settings) {
+    const std::optional<QString> stamp = prefs.getString(CompanyDataStore::_stampKey(companyId));
+    return !stamp || *stamp != memberText(settings, "saved_at");
+}
+
+// A folder holding nothing but the database may go when the company was never saved; anything
+// else in it (a backup, a logo) is the user's and keeps the folder.
+bool holdsOnlyDatabase(const QString& folder) {
+    const QStringList entries = folderEntries(folder);
+    return std::all_of(entries.begin(), entries.end(), isDatabaseFile);
+}
+}  // namespace
+
+QStringList CompanyDataStore::folderIds() {
+    const QDir rootDir(root());
+    QStringList ids;
+    for (const QString& name :
+         rootDir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        if (QFileInfo(rootDir.filePath(name) + QStringLiteral("/company.db")).isFile()) ids << name;
+    }
+    std::stable_sort(ids.begin(), ids.end(),
+                     [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+    return ids;
+}
+
+QString CompanyDataStore::nextCompanyId() {
+    QSet<QString> taken;
+    for (const QString& id : folderIds()) taken.insert(id.toLower());
+    for (qint64 n = 1;; ++n) {
+        const QString candidate =
+            QStringLiteral("OVCOMP") + QString::number(n).rightJustified(3, QLatin1Char('0'));
+        if (!taken.contains(candidate.toLower())) return candidate;
+    }
+}
+
+QCoro::Task<QStringList> CompanyDataStore::companyIds(PreferenceStore& prefs) {
+    const QStringList ids = folderIds();
+    QStringList listed;
+    for (const QString& id : ids) {
+        if (CompanyWindowLock::isOpenElsewhere(id)) {
+            listed << id;
+            continue;
+        }
+        try {
+            if (co_await _syncFolder(id, prefs, ids)) listed << id;
+        } catch (const std::exception& e) {
+            debugLine(QStringLiteral("CompanyDataStore: \"") + id +
+                      QStringLiteral("\" folder padha nahi gaya: ") + errorText(e));
+        }
+    }
+    co_return listed;
+}
+
+QCoro::Task<bool> CompanyDataStore::_syncFolder(const QString& companyId, PreferenceStore& prefs,
+                                                const QStringList& allIds) {
+    const std::optional<Json> settings = _readSettings(companyId);
+    if (!settings || memberString(*settings, "company_id") != companyId) {
+        const bool hasRow = co_await _ensureIdentity(companyId);
+        if (!hasRow && !settings && _prefKeys(companyId, prefs, allIds).isEmpty()) {
+            // A company that was never saved. Its folder goes only when nothing but the
+            // database is in it.
+            if (holdsOnlyDatabase(folderPath(companyId))) deleteCompany(companyId, prefs);
+            co_return false;
+        }
+    }
+    if (settings) {
+        if (changedElsewhere(companyId, prefs, *settings))
+            _import(companyId, prefs, allIds, *settings);
+    } else if (_prefKeys(companyId, prefs, allIds).isEmpty()) {
+        co_await _seedPrefsFromDb(companyId, prefs);
+    }
+    _syncLogo(companyId, prefs);
+    _export(companyId, prefs, allIds);
+    co_return true;
+}
+
+void CompanyDataStore::flush(const QString& companyId, PreferenceStore* prefs) {
+    try {
+        PreferenceStore& store = prefs ? *prefs : PreferenceStore::instance();
+        const QStringList ids = folderIds();
+        for (const QString& id : ids) {
+            if (!companyId.isEmpty() && id != companyId) continue;
+            const std::optional<Json> settings = _readSettings(id);
+            if (settings && changedElsewhere(id, store, *settings)) continue;
+            _export(id, store, ids);
+        }
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("CompanyDataStore.flush error: ") + errorText(e));
+    }
+}
+
+void CompanyDataStore::deleteCompany(const QString& companyId, PreferenceStore& prefs) {
+    DatabaseHelper::instance().releaseCompany(companyId);
+    const QString folder = folderPath(companyId);
+    QDir dir(folder);
+    if (dir.exists() && !dir.removeRecursively())
+        throw DataError(QStringLiteral("Cannot delete the company folder ") + folder);
+    prefs.remove(_stampKey(companyId));
+}
+
+}  // namespace orvanta

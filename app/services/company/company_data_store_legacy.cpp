@@ -1,0 +1,268 @@
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+#include <chrono>
+#include <memory>
+
+#include <qcoro/qcorotimer.h>
+
+#include "company_data_store.h"
+#include "company_data_store_detail.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/locks/file_lock.h"
+
+namespace orvanta {
+
+using namespace company_detail;
+
+namespace {
+
+CompanyDataStore::SplitCopyHook& splitCopyHook() {
+    static CompanyDataStore::SplitCopyHook hook;
+    return hook;
+}
+
+// Rows that belong to a parent row rather than to a company: after the company's rows went,
+// the lines of the other companies' vouchers go too.
+struct ChildTable {
+    const char* child;
+    const char* parentColumn;
+    const char* parent;
+};
+constexpr ChildTable kChildTables[] = {
+    {"invoice_item_entries", "invoice_id", "invoice_master"},
+    {"invoice_extra_charges", "invoice_id", "invoice_master"},
+    {"journal_entries", "journal_id", "journal_master"},
+    {"payment_clearance_entries", "payment_voucher_id", "payment_voucher_master"},
+    {"payment_voucher_extra_lines", "payment_voucher_id", "payment_voucher_master"},
+};
+
+QString q(const char* identifier) {
+    return quoteIdentifier(QString::fromLatin1(identifier));
+}
+
+const QString kSplitError = QStringLiteral("CompanyDataStore.splitLegacyDatabaseIfNeeded error: ");
+
+// Another window may be splitting; it holds this lock until it is done.
+constexpr auto kSplitLockWait = std::chrono::seconds(120);
+constexpr auto kSplitLockPoll = std::chrono::milliseconds(100);
+
+QString splitLockPath() {
+    const QString dir = QDir(CompanyDataStore::root()).filePath(QStringLiteral(".locks"));
+    if (!QDir().mkpath(dir)) throw DataError(QStringLiteral("Cannot create folder ") + dir);
+    return QDir(dir).filePath(QStringLiteral("legacy_split.lock"));
+}
+
+QString markPath(const QString& folder) {
+    return QDir(folder).filePath(QString::fromLatin1(CompanyDataStore::kUnfinishedSplitMark));
+}
+
+// Takes out of a folder what a split put there (the database with its side files, the settings
+// file, the mark) and the folder itself when that leaves it empty. Files the split did not
+// write stay. Answers false when something could not be removed.
+bool removeSplitFiles(const QString& folder) {
+    QDir dir(folder);
+    if (!dir.exists()) return true;
+    bool removed = true;
+    for (const QString& name : folderEntries(folder)) {
+        if (isDatabaseFile(name) || name == QLatin1String("settings.json"))
+            removed = QFile::remove(dir.filePath(name)) && removed;
+    }
+    // The mark goes last: a folder that still holds the database must stay marked.
+    if (!removed) return false;
+    if (QFileInfo::exists(markPath(folder)) && !QFile::remove(markPath(folder))) return false;
+    if (folderEntries(folder).isEmpty()) QDir().rmdir(folder);
+    return true;
+}
+
+// Folders left marked by a split that did not finish (a crash, or a clean-up that failed).
+void removeUnfinishedFolders() {
+    const QDir rootDir(CompanyDataStore::root());
+    for (const QString& name :
+         rootDir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString folder = rootDir.filePath(name);
+        if (!QFileInfo::exists(markPath(folder))) continue;
+        if (!removeSplitFiles(folder))
+            throw DataError(QStringLiteral("Cannot remove the unfinished company folder ") +
+                            folder);
+    }
+}
+
+void writeMark(const QString& folder) {
+    QFile mark(markPath(folder));
+    if (!mark.open(QIODevice::WriteOnly))
+        throw DataError(QStringLiteral("Cannot write ") + mark.fileName());
+}
+
+// One company's copy of the legacy file, holding only its own rows.
+void splitOne(const QString& legacyPath, const QString& companyId, const QString& target,
+              PreferenceStore& prefs, const QStringList& allIds) {
+    if (QFile::exists(target) && !QFile::remove(target))
+        throw DataError(QStringLiteral("Cannot replace ") + target);
+    if (!QFile::copy(legacyPath, target))
+        throw DataError(QStringLiteral("Cannot copy ") + legacyPath + QStringLiteral(" to ") +
+                        target);
+    auto copy = std::make_unique<SqliteDatabase>(target);
+    try {
+        if (splitCopyHook()) splitCopyHook()(*copy, companyId);
+        {
+            SqlTransaction txn(*copy);
+            for (const QString& table : CompanyDataStore::_tablesWithCompanyId(*copy))
+                copy->execute(
+                    QStringLiteral("DELETE FROM ") + quoteIdentifier(table) +
+                        QStringLiteral(" WHERE company_id IS NOT NULL AND company_id != ?"),
+                    {companyId});
+            copy->execute(QStringLiteral("DELETE FROM companies WHERE id != ?"), {companyId});
+            txn.commit();
+        }
+        for (const ChildTable& t : kChildTables) {
+            try {
+                copy->execute(QStringLiteral("DELETE FROM ") + q(t.child) +
+                              QStringLiteral(" WHERE ") + q(t.parentColumn) +
+                              QStringLiteral(" NOT IN (SELECT id FROM ") + q(t.parent) +
+                              QLatin1Char(')'));
+            } catch (const DataError&) {
+                // A table older books never had; the next one is cleaned all the same.
+            }
+        }
+        copy->executeScript(QStringLiteral("VACUUM"));
+        copy->close();
+        CompanyDataStore::_export(companyId, prefs, allIds);
+    } catch (...) {
+        copy->close();
+        throw;
+    }
+}
+
+}  // namespace
+
+void CompanyDataStore::setSplitCopyHookForTests(SplitCopyHook hook) {
+    splitCopyHook() = std::move(hook);
+}
+
+std::optional<QString> CompanyDataStore::_checkLegacyId(const QString& companyId) {
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (allowed.match(companyId).hasMatch() && !device.match(companyId).hasMatch())
+        return std::nullopt;
+    return QStringLiteral("Company \"") + companyId +
+           QStringLiteral("\" was not split: its identifier cannot name a folder");
+}
+
+QStringList CompanyDataStore::_tablesWithCompanyId(SqliteDatabase& db) {
+    QStringList tables;
+    for (const auto& row :
+         db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                 "AND name NOT LIKE 'sqlite_%'"))) {
+        const QString name = row.value(QStringLiteral("name")).toString();
+        if (db.tableColumns(name).contains(QStringLiteral("company_id"))) tables << name;
+    }
+    return tables;
+}
+
+QCoro::Task<bool> CompanyDataStore::_ensureIdentity(const QString& companyId) {
+    co_return co_await DatabaseHelper::instance().runWithCompany(
+        companyId, [&](CompanyLease& lease) -> QCoro::Task<bool> {
+            const std::shared_ptr<SqliteDatabase> db = lease.database();
+            const auto rows = db->query(QStringLiteral("SELECT id FROM companies"));
+            if (rows.empty()) co_return false;
+            for (const auto& row : rows) {
+                if (row.value(QStringLiteral("id")).toString() == companyId) co_return true;
+            }
+            const QString oldId = rows.front().value(QStringLiteral("id")).toString();
+            SqlTransaction txn(*db);
+            for (const QString& table : _tablesWithCompanyId(*db))
+                db->execute(QStringLiteral("UPDATE ") + quoteIdentifier(table) +
+                                QStringLiteral(" SET company_id = ? WHERE company_id = ?"),
+                            {companyId, oldId});
+            db->execute(QStringLiteral("UPDATE companies SET id = ? WHERE id = ?"),
+                        {companyId, oldId});
+            txn.commit();
+            co_return true;
+        });
+}
+
+QCoro::Task<void> CompanyDataStore::splitLegacyDatabaseIfNeeded() {
+    const QString markerKey = QString::fromLatin1(kFoldersMarkerKey);
+    std::unique_ptr<FileLock> lock;
+    QStringList made;  // folders made by this run
+    try {
+        PreferenceStore& prefs = PreferenceStore::instance();
+        if (prefs.getBool(markerKey) == true) co_return;
+
+        const QString lockPath = splitLockPath();
+        const auto giveUp = std::chrono::steady_clock::now() + kSplitLockWait;
+        while (!(lock = FileLock::tryLock(lockPath))) {
+            if (std::chrono::steady_clock::now() >= giveUp)
+                throw DataError(QStringLiteral("Another window kept the company split locked"));
+            co_await QCoro::sleepFor(kSplitLockPoll);
+        }
+        // The window that held the lock may have finished the split meanwhile.
+        prefs.reload();
+        if (prefs.getBool(markerKey) == true) co_return;
+
+        removeUnfinishedFolders();
+        DatabaseHelper& helper = DatabaseHelper::instance();
+        const QString legacyPath = helper.legacyDesktopDatabasePath();
+        if (!folderIds().isEmpty() || !QFileInfo(legacyPath).isFile()) {
+            prefs.setBool(markerKey, true);
+            co_return;
+        }
+
+        helper.ensureDesktopFactory();
+        QStringList ids;
+        {
+            SqliteDatabase legacy(legacyPath);
+            for (const auto& row : legacy.query(QStringLiteral("SELECT id FROM companies")))
+                ids << row.value(QStringLiteral("id")).toString();
+            legacy.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            legacy.close();
+        }
+
+        QStringList skipped;
+        QSet<QString> seen;  // folder names, as a Windows file system compares them
+        for (const QString& id : ids) {
+            std::optional<QString> problem = _checkLegacyId(id);
+            if (!problem && seen.contains(id.toLower()))
+                problem = QStringLiteral("Company \"") + id +
+                          QStringLiteral(
+                              "\" was not split: another company has the same "
+                              "identifier in other letter case");
+            if (problem) {
+                skipped << *problem;
+                continue;
+            }
+            seen.insert(id.toLower());
+            const QString target = dbPath(id);
+            made << id;
+            writeMark(folderPath(id));
+            splitOne(legacyPath, id, target, prefs, ids);
+        }
+
+        if (skipped.isEmpty()) {
+            prefs.setBool(markerKey, true);
+        } else {
+            // The marker stays unset and each company left in the legacy file is named. The
+            // folders made are complete, so they lose their marks like those of a finished split.
+            for (const QString& problem : skipped) debugLine(kSplitError + problem);
+        }
+        for (const QString& id : made) QFile::remove(markPath(folderPath(id)));
+    } catch (const std::exception& e) {
+        for (const QString& id : made) {
+            try {
+                removeSplitFiles(folderPath(id));
+            } catch (const std::exception&) {
+                // The folder keeps its mark; the next start removes it.
+            }
+        }
+        debugLine(kSplitError + errorText(e));
+    }
+}
+
+}  // namespace orvanta

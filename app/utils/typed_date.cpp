@@ -1,0 +1,36 @@
+#include "typed_date.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
+
+namespace orvanta {
+
+std::optional<QDate> TypedDate::parse(const QString& typed) {
+    static const QRegularExpression separators(QStringLiteral("[-/. ]+"));
+    static const QRegularExpression runTogether(QStringLiteral("^\\d{6}$|^\\d{8}$"));
+
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    QStringList parts = text.split(separators);
+    if (parts.size() == 1 && runTogether.match(parts.front()).hasMatch()) {
+        const QString digits = parts.front();
+        parts = {digits.mid(0, 2), digits.mid(2, 2), digits.mid(4)};
+    }
+    if (parts.size() != 3) return std::nullopt;
+
+    int values[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = parts.at(i).toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    const int day = values[0];
+    const int month = values[1];
+    int year = values[2];
+    if (parts.at(2).size() <= 2) year += 2000;
+    if (year < 2000 || year > 2100) return std::nullopt;
+    if (!QDate::isValid(year, month, day)) return std::nullopt;
+    return QDate(year, month, day);
+}
+
+}  // namespace orvanta
