@@ -14,6 +14,7 @@
 #include "platform/message_channel.h"
 #include "screens/my_app.h"
 #include "screens/too_many_windows_app.h"
+#include "services/company/company_data_store.h"
 #include "services/config/deployment_settings.h"
 #include "services/locks/company_window_lock.h"
 #include "services/master_data/app_data_store.h"
@@ -21,6 +22,7 @@
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
+#include "services/prefs/voucher_config_prefs.h"
 #include "services/setup/installer_choice.h"
 #include "startup_log.h"
 #include "theme/app_colors.h"
@@ -44,12 +46,6 @@ QCoro::Task<> runDataMigration() {
 
 QCoro::Task<> redirectSupportFolder() {
     DesktopPaths::init();
-    co_return;
-}
-
-// Step 4. Stand-in for CompanyDataStore::splitLegacyDatabaseIfNeeded, which is called here once
-// the company data store has it; until then there is no legacy database to split.
-QCoro::Task<> splitLegacyDatabaseStandIn() {
     co_return;
 }
 
@@ -97,9 +93,8 @@ QCoro::Task<> refreshTaxNotifiersStandIn() {
     co_return;
 }
 
-// Step 12. Stand-in for VoucherConfigPrefs::migrateToPerCompany, which is called here with the
-// preference store once the voucher numbering keys exist.
-QCoro::Task<> migrateVoucherConfigStandIn() {
+QCoro::Task<> moveVoucherConfigToCompanies() {
+    VoucherConfigPrefs::migrateToPerCompany(PreferenceStore::instance());
     co_return;
 }
 
@@ -118,7 +113,7 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     s.initBindings = awaitBindings;
     s.migrateData = runDataMigration;
     s.initPaths = redirectSupportFolder;
-    s.splitLegacyDatabase = splitLegacyDatabaseStandIn;
+    s.splitLegacyDatabase = CompanyDataStore::splitLegacyDatabaseIfNeeded;
     s.setUpWindow = prepareWindow;
     s.acquireWindowSlot = takeWindowSlot;
     s.showTooManyWindows = [viewHost]() { putRoot(viewHost, new TooManyWindowsApp(viewHost)); };
@@ -127,7 +122,7 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     s.applyInstallerChoice = runInstallerChoice;
     s.loadLanguage = loadStoredLanguage;
     s.refreshTaxNotifiers = refreshTaxNotifiersStandIn;
-    s.migrateVoucherConfig = migrateVoucherConfigStandIn;
+    s.migrateVoucherConfig = moveVoucherConfigToCompanies;
     s.startDailyCheck = AppDataStore::dailyCheck;
     s.showRoot = [viewHost]() { putRoot(viewHost, new MyApp(viewHost)); };
     return s;
