@@ -1,0 +1,155 @@
+// The seed lists of the default chart of accounts: the one place where these rows are written.
+#include "services/accounts/default_accounts_data.h"
+
+namespace orvanta {
+
+QString accountNatureName(AccountNature nature) {
+    switch (nature) {
+        case AccountNature::asset: return QStringLiteral("asset");
+        case AccountNature::liability: return QStringLiteral("liability");
+        case AccountNature::income: return QStringLiteral("income");
+        case AccountNature::expense: return QStringLiteral("expense");
+    }
+    return QString();
+}
+
+// The default groups in insertion order; the eleven primary groups are the roots of the tree.
+const std::vector<AccountGroupSeed>& defaultGroupSeeds() {
+    static const std::vector<AccountGroupSeed> seeds = {
+        {"GRP_CAPITAL", "Capital Account", "पूंजी खाता", AccountNature::liability, "", true},
+        {"GRP_PROFIT_LOSS", "Profit & Loss", "लाभ व हानि खाता", AccountNature::liability, "", true},
+        {"GRP_LOANS", "Loans (Liability)", "ऋण (दायित्व)", AccountNature::liability, "", true},
+        {"GRP_SECURED_LOANS", "Secured Loans", "सुरक्षित ऋण", AccountNature::liability, "GRP_LOANS", false},
+        {"GRP_UNSECURED_LOANS", "Unsecured Loans", "असुरक्षित ऋण", AccountNature::liability, "GRP_LOANS", false},
+        {"GRP_CURRENT_LIAB", "Current Liabilities", "चालू दायित्व", AccountNature::liability, "", true},
+        {"GRP_SUNDRY_CREDITORS", "Sundry Creditors", "सामान्य लेनदार", AccountNature::liability, "GRP_CURRENT_LIAB", false},
+        {"GRP_JOB_WORKER", "Job Worker", "जॉब वर्कर", AccountNature::liability, "GRP_SUNDRY_CREDITORS", false},
+        {"GRP_DUTIES_TAXES", "Duties & Taxes", "शुल्क और कर", AccountNature::liability, "GRP_CURRENT_LIAB", false},
+        {"GRP_OUTSTANDING_LIAB", "Provisions/Expenses Payable", "प्रावधान / देय व्यय", AccountNature::liability, "GRP_CURRENT_LIAB", false},
+        {"GRP_FIXED_ASSETS", "Fixed Assets", "स्थिर संपत्ति", AccountNature::asset, "", true},
+        {"GRP_INVESTMENTS", "Investments", "निवेश", AccountNature::asset, "", true},
+        {"GRP_CURRENT_ASSETS", "Current Assets", "चालू संपत्ति", AccountNature::asset, "", true},
+        {"GRP_CASH_IN_HAND", "Cash-in-hand", "नकद", AccountNature::asset, "GRP_CURRENT_ASSETS", false},
+        {"GRP_BANK_ACCOUNTS", "Bank Accounts", "बैंक खाते", AccountNature::asset, "GRP_CURRENT_ASSETS", false},
+        {"GRP_SUNDRY_DEBTORS", "Sundry Debtors", "सामान्य देनदार", AccountNature::asset, "GRP_CURRENT_ASSETS", false},
+        {"GRP_STOCK_IN_HAND", "Stock-in-hand", "माल सूची", AccountNature::asset, "GRP_CURRENT_ASSETS", false},
+        {"GRP_LOANS_ADVANCES_ASSET", "Loans & Advances (Asset)", "ऋण और अग्रिम (संपत्ति)", AccountNature::asset, "GRP_CURRENT_ASSETS", false},
+        {"GRP_SALES", "Sale", "बिक्री", AccountNature::income, "GRP_REVENUE", false},
+        {"GRP_PURCHASE", "Purchase", "खरीद", AccountNature::expense, "GRP_REVENUE", false},
+        {"GRP_JOB_WORK_PAID", "Job Work Paid", "जॉब वर्क भुगतान", AccountNature::expense, "GRP_PURCHASE", false},
+        {"GRP_DIRECT_INCOME", "Income (Direct/Opr.)", "आय (प्रत्यक्ष)", AccountNature::income, "GRP_REVENUE", false},
+        {"GRP_INDIRECT_INCOME", "Income (Indirect)", "आय (अप्रत्यक्ष)", AccountNature::income, "GRP_REVENUE", false},
+        {"GRP_DIRECT_EXPENSE", "Expenses (Direct/Mfg.)", "व्यय (प्रत्यक्ष/उत्पादन)", AccountNature::expense, "GRP_REVENUE", false},
+        {"GRP_INDIRECT_EXPENSE", "Expenses (Indirect/Admn.)", "व्यय (अप्रत्यक्ष/प्रशासनिक)", AccountNature::expense, "GRP_REVENUE", false},
+        {"GRP_DEPRECIATION", "Depreciation", "मूल्यह्रास", AccountNature::expense, "GRP_INDIRECT_EXPENSE", false},
+        {"GRP_CAPITAL_GAINS", "Capital Gains / Loss", "पूंजीगत लाभ / हानि", AccountNature::income, "", true},
+        {"GRP_REVENUE", "Revenue Accounts", "राजस्व खाते", AccountNature::income, "", true},
+        {"GRP_RESERVES_SURPLUS", "Reserves & Surplus", "आरक्षित निधि व अधिशेष", AccountNature::liability, "GRP_CAPITAL", false},
+        {"GRP_BANK_OD", "Bank O/D Account", "बैंक ओ/डी खाता", AccountNature::liability, "GRP_LOANS", false},
+        {"GRP_SECURITIES_DEPOSITS", "Securities & Deposits (Asset)", "प्रतिभूतियाँ व जमा (संपत्ति)", AccountNature::asset, "GRP_CURRENT_ASSETS", false},
+        {"GRP_PRE_OPERATIVE_EXP", "Pre-Operative Expenses", "पूर्व-परिचालन व्यय", AccountNature::asset, "", true},
+        {"GRP_SUSPENSE", "Suspense Account", "उचंत खाता", AccountNature::liability, "", true},
+    };
+    return seeds;
+}
+
+// The default ledgers in insertion order.
+const std::vector<AccountSeed>& defaultLedgerSeeds() {
+    static const std::vector<AccountSeed> seeds = {
+        {"ACC_CASH", "Cash", "नकद", "GRP_CASH_IN_HAND", true, false},
+        {"ACC_STOCK_IN_HAND", "Stock", "स्टॉक (माल)", "GRP_STOCK_IN_HAND", true, false},
+        {"ACC_STOCK_ADJUSTMENT", "Increase/Decrease in Stock", "स्टॉक में वृद्धि/कमी", "GRP_DIRECT_INCOME", true, false},
+        {"ACC_SALES_LOCAL", "Sales", "बिक्री", "GRP_SALES", true, false},
+        {"ACC_PURCHASE_LOCAL", "Purchase", "खरीद", "GRP_PURCHASE", true, false},
+        {"ACC_CGST_OUTPUT", "CGST Output", "सीजीएसटी आउटपुट", "GRP_DUTIES_TAXES", true, true},
+        {"ACC_SGST_OUTPUT", "SGST Output", "एसजीएसटी आउटपुट", "GRP_DUTIES_TAXES", true, true},
+        {"ACC_IGST_OUTPUT", "IGST Output", "आईजीएसटी आउटपुट", "GRP_DUTIES_TAXES", true, true},
+        {"ACC_CGST_INPUT", "CGST Input", "सीजीएसटी इनपुट", "GRP_DUTIES_TAXES", true, true},
+        {"ACC_SGST_INPUT", "SGST Input", "एसजीएसटी इनपुट", "GRP_DUTIES_TAXES", true, true},
+        {"ACC_IGST_INPUT", "IGST Input", "आईजीएसटी इनपुट", "GRP_DUTIES_TAXES", true, true},
+        {"ACC_ROUND_OFF", "Rounded Off", "राउंड ऑफ", "GRP_INDIRECT_EXPENSE", true, false},
+        {"ACC_DISCOUNT_ALLOWED", "Discount", "छूट", "GRP_INDIRECT_EXPENSE", true, false},
+        {"ACC_FREIGHT_OUTWARD", "Freight & Forwarding Charges", "भाड़ा शुल्क", "GRP_INDIRECT_EXPENSE", true, false},
+        {"ACC_STCG_ASSETS", "Short Term Capital Gain (Assets)", "अल्पकालिक पूंजीगत लाभ (संपत्ति)", "GRP_CAPITAL_GAINS", true, false},
+        {"ACC_STCL_ASSETS", "Short Term Capital Loss (Assets)", "अल्पकालिक पूंजीगत हानि (संपत्ति)", "GRP_CAPITAL_GAINS", true, false},
+        {"ACC_ADVANCE_TAX", "Advance Tax", "अग्रिम कर", "GRP_CURRENT_ASSETS", false, false},
+        {"ACC_BANK_CHARGES", "Bank Charges", "बैंक शुल्क", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_BOOKS_PERIODICALS", "Books & Periodicals", "पुस्तकें व पत्रिकाएँ", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_CHARITY_DONATIONS", "Charity & Donations", "दान", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_COMMISSION_SALES", "Commission on Sales", "बिक्री कमीशन", "GRP_INDIRECT_EXPENSE", true, false},
+        {"ACC_CONSUMABLE_STORES", "Consumable Stores", "उपभोज्य सामग्री", "GRP_DIRECT_EXPENSE", false, false},
+        {"ACC_CONVEYANCE", "Conveyance Expenses", "यात्रा भत्ता", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_INTEREST_PAID", "Interest Paid", "दिया गया ब्याज", "GRP_INDIRECT_EXPENSE", true, false},
+        {"ACC_INTEREST_RECEIVED", "Interest Received", "प्राप्त ब्याज", "GRP_INDIRECT_INCOME", false, false},
+        {"ACC_LEGAL_PROFESSIONAL", "Legal & Professional Exp", "कानूनी व व्यावसायिक व्यय", "GRP_INDIRECT_EXPENSE", true, false},
+        {"ACC_MISC_EXPENSES", "Miscellaneous Expenses", "विविध व्यय", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_OFFICE_MAINTENANCE", "Office Maintenance Expenses", "कार्यालय रखरखाव", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_OFFICE_RENT", "Office Rent", "कार्यालय किराया", "GRP_INDIRECT_EXPENSE", true, false},
+        {"ACC_POSTAL_EXPENSES", "Postal Expenses", "डाक व्यय", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_POWER_FUEL_EXP", "Power & Fuel Exp", "बिजली व ईंधन व्यय", "GRP_DIRECT_EXPENSE", false, false},
+        {"ACC_PRINTING_STATIONERY", "Printing & Stationery", "मुद्रण व स्टेशनरी", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_REPAIR_MAINTENANCE", "Repair & Maintenance Exp", "मरम्मत व रखरखाव व्यय", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_SALARY", "Salary", "वेतन", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_SALARY_BONUS_PAYABLE", "Salary & Bonus Payable", "वेतन व बोनस देय", "GRP_OUTSTANDING_LIAB", false, false},
+        {"ACC_SALES_PROMOTION", "Sales Promotion Expenses", "बिक्री संवर्धन व्यय", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_SECURITY_DEPOSIT", "Security Deposit", "सुरक्षा जमा", "GRP_SECURITIES_DEPOSITS", false, false},
+        {"ACC_SERVICE_CHARGES_PAID", "Service Charges Paid", "सेवा शुल्क भुगतान", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_SERVICE_CHARGES_RECEIPTS", "Service Charges Receipts", "सेवा शुल्क प्राप्ति", "GRP_INDIRECT_INCOME", false, false},
+        {"ACC_SOFTWARE_IT_SUBSCRIPTION", "Software & IT Subscription", "सॉफ्टवेयर व आईटी सदस्यता", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_STAFF_WELFARE", "Staff Welfare Expenses", "कर्मचारी कल्याण व्यय", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_INTERNET_TELEPHONE", "Telephone Expenses", "टेलीफोन व्यय", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_TDS_RECEIVABLE", "TDS Receivable", "टीडीएस प्राप्य", "GRP_CURRENT_ASSETS", false, false},
+        {"ACC_TDS_SALARY", "TDS on Salary", "वेतन पर टीडीएस", "GRP_DUTIES_TAXES", true, false},
+        {"ACC_TDS_JOB_WORK", "TDS on Job Work", "जॉब वर्क पर टीडीएस", "GRP_DUTIES_TAXES", true, false},
+        {"ACC_TDS_PROF_TECH_FEES", "TDS on Professional & Technical Fees", "व्यावसायिक व तकनीकी शुल्क पर टीडीएस", "GRP_DUTIES_TAXES", true, false},
+        {"ACC_TDS_INTEREST", "TDS on Interest", "ब्याज पर टीडीएस", "GRP_DUTIES_TAXES", true, false},
+        {"ACC_TDS_RENT", "TDS on Rent", "किराये पर टीडीएस", "GRP_DUTIES_TAXES", true, false},
+        {"ACC_TDS_DIVIDEND", "TDS on Dividend", "लाभांश पर टीडीएस", "GRP_DUTIES_TAXES", true, false},
+        {"ACC_TDS_COMMISSION", "TDS on Commission & Brokerage", "कमीशन व दलाली पर टीडीएस", "GRP_DUTIES_TAXES", true, false},
+        {"ACC_TDS_PURCHASE_GOODS", "TDS on Purchase of Goods", "माल खरीद पर टीडीएस", "GRP_DUTIES_TAXES", true, false},
+        {"ACC_TDS_ECOMMERCE", "TDS on E-commerce", "ई-कॉमर्स पर टीडीएस", "GRP_DUTIES_TAXES", true, false},
+        {"ACC_TDS_TRANSPORT", "TDS on Transportation", "परिवहन पर टीडीएस", "GRP_DUTIES_TAXES", true, false},
+        {"ACC_INTEREST_ON_TDS", "Interest on TDS", "टीडीएस पर ब्याज", "GRP_INDIRECT_EXPENSE", true, false},
+        {"ACC_MACHINERY_HIRE", "Machinery Hire", "मशीनरी किराया", "GRP_INDIRECT_EXPENSE", true, false},
+        {"ACC_TECHNICAL_FEES", "Technical Fees", "तकनीकी शुल्क", "GRP_INDIRECT_EXPENSE", true, false},
+        {"ACC_JOB_WORK_CHARGES", "Job Work Charges", "जॉब वर्क शुल्क", "GRP_JOB_WORK_PAID", true, false},
+        {"ACC_TRAVELLING_EXP", "Travelling Expenses", "यात्रा व्यय", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_POWER_FUEL_PAYABLE", "Power & Fuel Payable", "बिजली व ईंधन देय", "GRP_CURRENT_LIAB", false, false},
+        {"ACC_PROFIT_LOSS", "Profit & Loss", "लाभ व हानि", "GRP_PROFIT_LOSS", false, false},
+        {"ACC_ADVERTISEMENT", "Advertisement & Publicity", "विज्ञापन व प्रचार", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_BAD_DEBTS", "Bad Debts Written Off", "डूबत ऋण बट्टे खाते", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_CUSTOMER_ENTERTAINMENT", "Customer Entertainment Expenses", "ग्राहक मनोरंजन व्यय", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_WATER_ELECTRICITY", "Water & Electricity Expenses", "पानी व बिजली व्यय", "GRP_INDIRECT_EXPENSE", false, false},
+        {"ACC_EARNEST_MONEY", "Earnest Money", "बयाना राशि", "GRP_SECURITIES_DEPOSITS", false, false},
+        {"ACC_CESS_INPUT", "Cess on GST Input", "जीएसटी इनपुट पर सेस", "GRP_DUTIES_TAXES", false, true},
+        {"ACC_CESS_OUTPUT", "Cess on GST Output", "जीएसटी आउटपुट पर सेस", "GRP_DUTIES_TAXES", false, true},
+        {"ACC_ADD_CESS_INPUT", "Add. Cess on GST Input", "जीएसटी इनपुट पर अति. सेस", "GRP_DUTIES_TAXES", false, true},
+        {"ACC_ADD_CESS_OUTPUT", "Add. Cess on GST Output", "जीएसटी आउटपुट पर अति. सेस", "GRP_DUTIES_TAXES", false, true},
+        {"ACC_CGST_OUTPUT_RCM", "CGST Output (RCM)", "सीजीएसटी आउटपुट (आरसीएम)", "GRP_DUTIES_TAXES", false, true},
+        {"ACC_SGST_OUTPUT_RCM", "SGST Output (RCM)", "एसजीएसटी आउटपुट (आरसीएम)", "GRP_DUTIES_TAXES", false, true},
+        {"ACC_IGST_OUTPUT_RCM", "IGST Output (RCM)", "आईजीएसटी आउटपुट (आरसीएम)", "GRP_DUTIES_TAXES", false, true},
+        {"ACC_CESS_OUTPUT_RCM", "Cess Output (RCM)", "सेस आउटपुट (आरसीएम)", "GRP_DUTIES_TAXES", false, true},
+        {"ACC_TCS", "TCS (Tax Collected at Source)", "टीसीएस (स्रोत पर कर संग्रह)", "GRP_DUTIES_TAXES", false, false},
+        {"ACC_TCS_CGST", "TCS (CGST)", "टीसीएस (सीजीएसटी)", "GRP_DUTIES_TAXES", false, false},
+        {"ACC_TCS_SGST", "TCS (SGST)", "टीसीएस (एसजीएसटी)", "GRP_DUTIES_TAXES", false, false},
+        {"ACC_TCS_IGST", "TCS (IGST)", "टीसीएस (आईजीएसटी)", "GRP_DUTIES_TAXES", false, false},
+        {"ACC_GSTTDS_CGST", "TDS (CGST)", "टीडीएस (सीजीएसटी)", "GRP_DUTIES_TAXES", false, false},
+        {"ACC_GSTTDS_SGST", "TDS (SGST)", "टीडीएस (एसजीएसटी)", "GRP_DUTIES_TAXES", false, false},
+        {"ACC_GSTTDS_IGST", "TDS (IGST)", "टीडीएस (आईजीएसटी)", "GRP_DUTIES_TAXES", false, false},
+        {"ACC_EDU_CESS_ON_TDS", "Edu. Cess on TDS", "टीडीएस पर शिक्षा उपकर", "GRP_DUTIES_TAXES", false, false},
+        {"ACC_SHE_CESS_ON_TDS", "SHE Cess on TDS", "टीडीएस पर एसएचई उपकर", "GRP_DUTIES_TAXES", false, false},
+        {"ACC_CGST_ADVANCE", "CGST Adjustable Agnst. Advance", "सीजीएसटी अग्रिम से समायोज्य", "GRP_CURRENT_ASSETS", false, true},
+        {"ACC_SGST_ADVANCE", "SGST Adjustable Agnst. Advance", "एसजीएसटी अग्रिम से समायोज्य", "GRP_CURRENT_ASSETS", false, true},
+        {"ACC_IGST_ADVANCE", "IGST Adjustable Agnst. Advance", "आईजीएसटी अग्रिम से समायोज्य", "GRP_CURRENT_ASSETS", false, true},
+        {"ACC_CESS_ADVANCE", "Cess Adjustable Agnst. Advance", "सेस अग्रिम से समायोज्य", "GRP_CURRENT_ASSETS", false, true},
+        {"ACC_ADD_CESS_ADVANCE", "Add. Cess Adjustable Agnst. Advance", "अति. सेस अग्रिम से समायोज्य", "GRP_CURRENT_ASSETS", false, true},
+        {"ACC_CGST_INPUT_RCM", "CGST Input Available (RCM)", "सीजीएसटी इनपुट उपलब्ध (आरसीएम)", "GRP_CURRENT_ASSETS", false, true},
+        {"ACC_SGST_INPUT_RCM", "SGST Input Available (RCM)", "एसजीएसटी इनपुट उपलब्ध (आरसीएम)", "GRP_CURRENT_ASSETS", false, true},
+        {"ACC_IGST_INPUT_RCM", "IGST Input Available (RCM)", "आईजीएसटी इनपुट उपलब्ध (आरसीएम)", "GRP_CURRENT_ASSETS", false, true},
+        {"ACC_CESS_INPUT_RCM", "Cess Input Available (RCM)", "सेस इनपुट उपलब्ध (आरसीएम)", "GRP_CURRENT_ASSETS", false, true},
+        {"ACC_IGST_REFUND_EXPORT", "IGST Refundable Agnst. Export / SEZ Unit", "आईजीएसटी वापसी योग्य (निर्यात / एसईज़ेड)", "GRP_CURRENT_ASSETS", false, true},
+    };
+    return seeds;
+}
+
+}  // namespace orvanta
