@@ -6,6 +6,7 @@
 
 #include "services/company/company_data_store.h"
 #include "services/data_error.h"
+#include "services/db/company_data_exchange.h"
 #include "services/db/company_schema.h"
 #include "services/db/schema_migrations.h"
 #include "services/db/sqlite_database.h"
@@ -141,6 +142,21 @@ void DatabaseHelper::releaseCompany(const QString& companyId) noexcept {
 void DatabaseHelper::_closeCompanyIfIdle(const QString& companyId) noexcept {
     if (companyId == selected_ || leaseCount(companyId) >= 1) return;
     releaseCompany(companyId);
+}
+
+// ---- company data exchange ------------------------------------------------------------------
+
+Json DatabaseHelper::exportCompanyData(const QString& companyId) {
+    return CompanyDataExchange::exportCompany(*database(), companyId);
+}
+
+int DatabaseHelper::importCompanyRows(SqlTransaction& txn, const Json& tables,
+                                      const QString& targetCompanyId) {
+    return CompanyDataExchange::importRows(txn, tables, targetCompanyId);
+}
+
+void DatabaseHelper::deleteAllCompanyData(SqlTransaction& txn, const QString& companyId) {
+    CompanyDataExchange::deleteCompany(txn, companyId);
 }
 
 // ---- leases ----------------------------------------------------------------------------------

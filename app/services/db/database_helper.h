@@ -44,10 +44,12 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/db/company_lease.h"
+#include "utils/json.h"
 
 namespace orvanta {
 
 class SqliteDatabase;
+class SqlTransaction;
 
 namespace detail {
 template <typename Body>
@@ -108,6 +110,17 @@ public:
     // version. RAISES DataError (with everything of the hook rolled back) when the file cannot
     // be opened or the create hook fails. Not remembered: the caller owns the result.
     std::shared_ptr<SqliteDatabase> openDatabase(const QString& path);
+
+    // Every row of the company in the database in force, as the exchange map of a full
+    // snapshot (CompanyDataExchange). RAISES DataError as database() and when the catalogue
+    // cannot be read.
+    Json exportCompanyData(const QString& companyId);
+    // Writes a snapshot's rows back through the caller's transaction, taking only rows of
+    // `targetCompanyId` in tables and columns of this database; returns how many rows were
+    // skipped, so that a restore can say it was incomplete.
+    int importCompanyRows(SqlTransaction& txn, const Json& tables, const QString& targetCompanyId);
+    // Removes every row of the company, line rows included, through the caller's transaction.
+    void deleteAllCompanyData(SqlTransaction& txn, const QString& companyId);
 
     // Whether the company's database is open here, and how many units of work lease it.
     bool isCompanyOpen(const QString& companyId) const;

@@ -10,6 +10,7 @@
 #include <coroutine>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -57,26 +58,35 @@ decltype(auto) awaiterOf(A& awaitable) {
 }
 
 // A is a value type (the awaitable was moved in) or an lvalue reference (awaited in place).
+// Movable until it is first awaited (the compiler may move it into the coroutine frame); the
+// awaiter proper is made on first use.
 template <typename A>
 class ScopedAwait {
+    using Stored = std::remove_reference_t<A>;
+    using Made = decltype(awaiterOf(std::declval<Stored&>()));
+    // Whether the awaitable is its own awaiter.
+    static constexpr bool kSelf = std::is_lvalue_reference_v<Made>;
+    using Awaiter = std::remove_cvref_t<Made>;
+
 public:
     ScopedAwait(std::shared_ptr<LeaseState> state, A&& awaitable)
-        : state_(std::move(state)),
-          awaitable_(std::forward<A>(awaitable)),
-          awaiter_(awaiterOf(awaitable_)) {}
+        : state_(std::move(state)), awaitable_(std::forward<A>(awaitable)) {}
+    ScopedAwait(ScopedAwait&& other) noexcept(std::is_nothrow_move_constructible_v<Stored>)
+        : state_(std::move(other.state_)), awaitable_(std::forward<A>(other.awaitable_)) {}
     ScopedAwait(const ScopedAwait&) = delete;
     ScopedAwait& operator=(const ScopedAwait&) = delete;
+    ScopedAwait& operator=(ScopedAwait&&) = delete;
 
-    bool await_ready() { return awaiter_.await_ready(); }
+    bool await_ready() { return awaiter().await_ready(); }
 
     template <typename P>
     auto await_suspend(std::coroutine_handle<P> awaiting) {
         ScopeReentry reentry = resumeInScope(state_, awaiting);
         const std::coroutine_handle<> resumer = reentry.handle;
-        using R = decltype(awaiter_.await_suspend(resumer));
+        using R = decltype(awaiter().await_suspend(resumer));
         if constexpr (std::is_void_v<R>) {
             try {
-                awaiter_.await_suspend(resumer);
+                awaiter().await_suspend(resumer);
             } catch (...) {
                 reentry.handle.destroy();
                 throw;
@@ -84,7 +94,7 @@ public:
         } else if constexpr (std::is_same_v<R, bool>) {
             bool suspended = false;
             try {
-                suspended = awaiter_.await_suspend(resumer);
+                suspended = awaiter().await_suspend(resumer);
             } catch (...) {
                 reentry.handle.destroy();
                 throw;
@@ -93,18 +103,25 @@ public:
             if (!suspended) reentry.handle.destroy();
             return suspended;
         } else {
-            return awaiter_.await_suspend(resumer);
+            return awaiter().await_suspend(resumer);
         }
     }
 
-    decltype(auto) await_resume() { return awaiter_.await_resume(); }
+    decltype(auto) await_resume() { return awaiter().await_resume(); }
 
 private:
-    using Awaiter = decltype(awaiterOf(std::declval<std::remove_reference_t<A>&>()));
+    Awaiter& awaiter() {
+        if constexpr (kSelf) {
+            return awaitable_;
+        } else {
+            if (!made_) made_.emplace(awaiterOf(awaitable_));
+            return *made_;
+        }
+    }
 
     std::shared_ptr<LeaseState> state_;
     A awaitable_;
-    Awaiter awaiter_;
+    std::optional<Awaiter> made_;
 };
 
 }  // namespace orvanta::detail

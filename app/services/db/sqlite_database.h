@@ -110,6 +110,7 @@ public:
     SqlTransaction& operator=(const SqlTransaction&) = delete;
     void commit();
     bool joined() const { return joined_; }
+    SqliteDatabase& database() const { return db_; }
 
 private:
     SqliteDatabase& db_;

@@ -1,0 +1,292 @@
+#include "company_data_exchange.h"
+
+#include <QtCore/QDebug>
+
+#include <optional>
+#include <vector>
+
+#include "services/data_error.h"
+#include "services/db/sqlite_database.h"
+
+namespace orvanta {
+
+namespace {
+
+struct LineTable {
+    const char* table;
+    const char* parentColumn;
+    const char* header;
+};
+
+constexpr LineTable kLineTables[] = {
+    {"invoice_item_entries", "invoice_id", "invoice_master"},
+    {"invoice_extra_charges", "invoice_id", "invoice_master"},
+    {"payment_clearance_entries", "payment_voucher_id", "payment_voucher_master"},
+    {"payment_voucher_extra_lines", "payment_voucher_id", "payment_voucher_master"},
+    {"journal_entries", "journal_id", "journal_master"},
+};
+
+const LineTable* lineTableOf(const QString& table) {
+    for (const auto& l : kLineTables)
+        if (table == QLatin1String(l.table)) return &l;
+    return nullptr;
+}
+
+// A table of the catalogue and how a company's rows are found in it.
+struct Table {
+    enum class Kind { None, Company, Profile, Line };
+    QString name;
+    QStringList columns;
+    Kind kind = Kind::None;
+    QString parentColumn;  // Line only
+    QString header;        // Line only
+};
+
+QStringList catalogueNames(SqliteDatabase& db) {
+    QStringList names;
+    for (const auto& r : db.query(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+             "AND name NOT LIKE 'android_%'")))
+        names << r.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+// RAISES DataError when the column list cannot be read.
+Table describe(SqliteDatabase& db, const QString& name, const QStringList& catalogue) {
+    Table t;
+    t.name = name;
+    t.columns = db.tableColumns(name);
+    if (t.columns.contains(QStringLiteral("company_id"))) {
+        t.kind = Table::Kind::Company;
+    } else if (name == QStringLiteral("companies") && t.columns.contains(QStringLiteral("id"))) {
+        t.kind = Table::Kind::Profile;
+    } else if (const LineTable* line = lineTableOf(name)) {
+        const QString header = QString::fromUtf8(line->header);
+        if (t.columns.contains(QString::fromUtf8(line->parentColumn)) &&
+            catalogue.contains(header) &&
+            db.tableColumns(header).contains(QStringLiteral("company_id"))) {
+            t.kind = Table::Kind::Line;
+            t.parentColumn = QString::fromUtf8(line->parentColumn);
+            t.header = header;
+        }
+    }
+    return t;
+}
+
+// The condition that selects the company's rows; its one parameter is the company id.
+QString conditionOf(const Table& t) {
+    switch (t.kind) {
+        case Table::Kind::Company: return QStringLiteral("company_id = ?");
+        case Table::Kind::Profile: return QStringLiteral("id = ?");
+        case Table::Kind::Line:
+            return quoteIdentifier(t.parentColumn) + QStringLiteral(" IN (SELECT id FROM ") +
+                   quoteIdentifier(t.header) + QStringLiteral(" WHERE company_id = ?)");
+        case Table::Kind::None: break;
+    }
+    return QString();
+}
+
+QString quotedList(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& n : names) quoted << quoteIdentifier(n);
+    return quoted.join(QStringLiteral(", "));
+}
+
+Json toJson(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return nullptr;
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int: return v.toLongLong();
+        case QMetaType::Double: return v.toDouble();
+        case QMetaType::QByteArray: return v.toByteArray().toStdString();
+        default: return v.toString().toStdString();
+    }
+}
+
+// A plain JSON value as a value to bind; nullopt for objects and lists.
+std::optional<QVariant> toValue(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: return QVariant();
+        case Json::value_t::boolean: return QVariant::fromValue<qint64>(j.get<bool>() ? 1 : 0);
+        case Json::value_t::number_integer: return QVariant::fromValue(j.get<qint64>());
+        case Json::value_t::number_unsigned:
+            return QVariant::fromValue(static_cast<qint64>(j.get<quint64>()));
+        case Json::value_t::number_float: return QVariant(j.get<double>());
+        case Json::value_t::string: return QVariant(QString::fromStdString(j.get<std::string>()));
+        default: return std::nullopt;
+    }
+}
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+void debugLine(const QString& text) { qDebug().noquote() << text; }
+
+void skipRow(const QString& table, const QString& reason) {
+    debugLine(QStringLiteral("Import-company row skipped for ") + table + QStringLiteral(": ") +
+              reason);
+}
+
+// Why the row may not be written, or an empty text when it may.
+QString refusal(SqliteDatabase& db, const Table* table, const Json& row, const QString& target) {
+    if (!table) return QStringLiteral("no such table in this database");
+    if (table->kind == Table::Kind::None) return QStringLiteral("not a table of a company");
+    if (!row.is_object() || row.empty()) return QStringLiteral("not a row");
+    for (const auto& [key, value] : row.items()) {
+        if (!table->columns.contains(qs(key))) return QStringLiteral("no column ") + qs(key);
+        if (!toValue(value)) return QStringLiteral("not a plain value in ") + qs(key);
+    }
+    auto textAt = [&row](const char* key) -> QString {
+        const auto it = row.find(key);
+        return it != row.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
+    };
+    switch (table->kind) {
+        case Table::Kind::Company:
+            if (textAt("company_id") != target) return QStringLiteral("row of another company");
+            break;
+        case Table::Kind::Profile:
+            if (textAt("id") != target) return QStringLiteral("row of another company");
+            break;
+        case Table::Kind::Line: {
+            const auto it = row.find(table->parentColumn.toStdString());
+            if (it == row.end() || !it->is_number_integer())
+                return QStringLiteral("line without its header");
+            const auto owner = db.scalar(QStringLiteral("SELECT company_id FROM ") +
+                                             quoteIdentifier(table->header) +
+                                             QStringLiteral(" WHERE id = ?"),
+                                         {QVariant::fromValue(it->get<qint64>())});
+            if (!owner || owner->toString() != target)
+                return QStringLiteral("line whose header is not the company's");
+            break;
+        }
+        case Table::Kind::None: break;
+    }
+    return QString();
+}
+
+void insertRow(SqliteDatabase& db, const QString& table, const Json& row) {
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (const auto& [key, value] : row.items()) {
+        columns << qs(key);
+        marks << QStringLiteral("?");
+        values << *toValue(value);
+    }
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO ") + quoteIdentifier(table) +
+                   QStringLiteral(" (") + quotedList(columns) + QStringLiteral(") VALUES (") +
+                   marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+               values);
+}
+
+}  // namespace
+
+Json CompanyDataExchange::exportCompany(SqliteDatabase& db, const QString& companyId) {
+    Json result = Json::object();
+    const QStringList catalogue = catalogueNames(db);
+    for (const QString& name : catalogue) {
+        try {
+            const Table t = describe(db, name, catalogue);
+            if (t.kind == Table::Kind::None) continue;
+            const auto rows = db.query(QStringLiteral("SELECT ") + quotedList(t.columns) +
+                                           QStringLiteral(" FROM ") + quoteIdentifier(name) +
+                                           QStringLiteral(" WHERE ") + conditionOf(t),
+                                       {companyId});
+            if (rows.empty()) continue;
+            Json list = Json::array();
+            for (const QVariantMap& r : rows) {
+                Json row = Json::object();
+                // Column order of the table, not the map's sorted keys.
+                for (const QString& c : t.columns) row[c.toStdString()] = toJson(r.value(c));
+                list.push_back(std::move(row));
+            }
+            result[name.toStdString()] = std::move(list);
+        } catch (const DataError& e) {
+            debugLine(QStringLiteral("Export-company skipped for ") + name + QStringLiteral(": ") +
+                      e.message());
+        }
+    }
+    return result;
+}
+
+int CompanyDataExchange::importRows(SqlTransaction& txn, const Json& tables,
+                                    const QString& targetCompanyId) {
+    SqliteDatabase& db = txn.database();
+    const QStringList catalogue = catalogueNames(db);
+    std::vector<Table> known;
+    for (const QString& name : catalogue) {
+        try {
+            known.push_back(describe(db, name, catalogue));
+        } catch (const DataError&) {
+            // Its rows are refused below as rows of an unknown table.
+        }
+    }
+    auto find = [&known](const QString& name) -> const Table* {
+        for (const Table& t : known)
+            if (t.name == name) return &t;
+        return nullptr;
+    };
+
+    int skipped = 0;
+    if (!tables.is_object()) return skipped;
+    // Headers before lines, whatever order the map has: a line is taken only when its header
+    // row is already the company's.
+    for (const bool linePass : {false, true}) {
+        for (const auto& [key, rows] : tables.items()) {
+            const QString name = qs(key);
+            const Table* table = find(name);
+            const bool isLine =
+                table ? table->kind == Table::Kind::Line : lineTableOf(name) != nullptr;
+            if (isLine != linePass) continue;
+            if (!rows.is_array()) {
+                skipRow(name, QStringLiteral("not a list of rows"));
+                ++skipped;
+                continue;
+            }
+            for (const Json& row : rows) {
+                QString reason = refusal(db, table, row, targetCompanyId);
+                if (reason.isEmpty()) {
+                    try {
+                        insertRow(db, name, row);
+                    } catch (const DataError& e) {
+                        reason = e.message();
+                    }
+                }
+                if (!reason.isEmpty()) {
+                    skipRow(name, reason);
+                    ++skipped;
+                }
+            }
+        }
+    }
+    return skipped;
+}
+
+void CompanyDataExchange::deleteCompany(SqlTransaction& txn, const QString& companyId) {
+    SqliteDatabase& db = txn.database();
+    const QStringList catalogue = catalogueNames(db);
+    std::vector<Table> tables;
+    for (const QString& name : catalogue) {
+        try {
+            tables.push_back(describe(db, name, catalogue));
+        } catch (const DataError& e) {
+            debugLine(QStringLiteral("Delete-company cleanup skipped for ") + name +
+                      QStringLiteral(": ") + e.message());
+        }
+    }
+    // Lines first: they are found through headers that are still there.
+    for (const bool linePass : {true, false}) {
+        for (const Table& t : tables) {
+            if (t.kind == Table::Kind::None || (t.kind == Table::Kind::Line) != linePass) continue;
+            try {
+                db.execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(t.name) +
+                               QStringLiteral(" WHERE ") + conditionOf(t),
+                           {companyId});
+            } catch (const DataError& e) {
+                debugLine(QStringLiteral("Delete-company cleanup skipped for ") + t.name +
+                          QStringLiteral(": ") + e.message());
+            }
+        }
+    }
+}
+
+}  // namespace orvanta

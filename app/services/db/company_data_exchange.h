@@ -1,0 +1,44 @@
+#pragma once
+// A whole company's rows as one exchange map, for the cloud-drive full snapshot and its
+// restore: table name -> list of rows, each row column name -> value (integer, real, text or
+// null), tables in the order of the database's catalogue, a table present only when the
+// company has rows in it.
+//
+// A company's rows are: the rows of every table with a company_id column that names it, its own
+// companies row, and the line rows whose header row is the company's (invoice_item_entries and
+// invoice_extra_charges by invoice_id, payment_clearance_entries and
+// payment_voucher_extra_lines by payment_voucher_id, journal_entries by journal_id), so that a
+// snapshot holds every bill line and journal entry too.
+#include <QtCore/QString>
+
+#include "utils/json.h"
+
+namespace orvanta {
+
+class SqliteDatabase;
+class SqlTransaction;
+
+class CompanyDataExchange {
+public:
+    // Every row of the company. A table that cannot be read is left out with
+    // "Export-company skipped for <table>: <error>" on the debug output.
+    // RAISES DataError when the catalogue cannot be read.
+    static Json exportCompany(SqliteDatabase& db, const QString& companyId);
+
+    // Writes the rows of `tables` (insert or replace, ids kept) through the caller's
+    // transaction. The map comes from outside and is checked: a row is written only into a
+    // table of this database's catalogue, only with columns of that table, only with plain
+    // values, and only when it belongs to `targetCompanyId` (its company_id, its companies.id,
+    // or for a line row its header row's company_id, header rows being written first). Every
+    // other row, and every row whose insert fails, is skipped with
+    // "Import-company row skipped for <table>: <reason>" on the debug output.
+    // Returns how many rows were skipped. RAISES DataError when the catalogue cannot be read.
+    static int importRows(SqlTransaction& txn, const Json& tables, const QString& targetCompanyId);
+
+    // Deletes every row of the company (line rows before their headers) through the caller's
+    // transaction. A table that fails is left with "Delete-company cleanup skipped for
+    // <table>: <error>" on the debug output. RAISES DataError when the catalogue cannot be read.
+    static void deleteCompany(SqlTransaction& txn, const QString& companyId);
+};
+
+}  // namespace orvanta

@@ -1,0 +1,26 @@
+#include "sync_log_helper.h"
+
+#include <QtCore/QUuid>
+
+#include "services/db/sqlite_database.h"
+#include "utils/clock.h"
+
+namespace orvanta {
+
+QString SyncLogHelper::newBatchId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+void SyncLogHelper::logEntry(SqlTransaction& txn, const QString& batchId,
+                             const QString& companyId, const QString& operation,
+                             const QString& tableName, std::optional<qint64> recordId,
+                             const std::optional<QString>& recordKey) {
+    // The clock keeps milliseconds, so the microsecond digits never apply.
+    const QString createdAt = Clock::now().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    txn.database().execute(
+        QStringLiteral("INSERT INTO sync_log (batch_id, table_name, record_id, record_key, "
+                       "operation, company_id, created_at, sync_status) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, 'PENDING')"),
+        {batchId, tableName, recordId ? QVariant::fromValue(*recordId) : QVariant(),
+         recordKey ? QVariant(*recordKey) : QVariant(), operation, companyId, createdAt});
+}
+
+}  // namespace orvanta
