@@ -3,6 +3,7 @@
 #include <QtCore/QStringList>
 
 #include "services/accounts/tds_section_map.h"
+#include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 
 namespace orvanta {
@@ -79,6 +80,11 @@ void DefaultAccountsData::seedSystemLedgersForCompany(SqliteDatabase& db,
 void DefaultAccountsData::seedCompany(SqliteDatabase& db, const QString& companyId) {
     seedGroupsForCompany(db, companyId);
     seedSystemLedgersForCompany(db, companyId);
+}
+
+void DefaultAccountsData::seedCompanyMasterData(const QString& companyId) {
+    const auto db = DatabaseHelper::instance().database();
+    seedCompany(*db, companyId);
 }
 
 }  // namespace orvanta

@@ -79,6 +79,10 @@ public:
     static void seedSystemLedgersForCompany(SqliteDatabase& db, const QString& companyId);
     // Groups, then ledgers, for one company.
     static void seedCompany(SqliteDatabase& db, const QString& companyId);
+    // seedCompany on the database in force (DatabaseHelper::database()): what the account
+    // master and the import of another program's data run first when they open.
+    // RAISES DataError.
+    static void seedCompanyMasterData(const QString& companyId);
 };
 
 }  // namespace orvanta

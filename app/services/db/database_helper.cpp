@@ -57,6 +57,7 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
         _onUpgrade(db, stored, kSchemaVersion);
         db->setUserVersion(kSchemaVersion);
     }
+    if (stored != 0 && stored <= kSchemaVersion) SchemaMigrations::repair(*db);
     // A newer file is left as it is: stamping it 40 would make its own program run its upgrades
     // again on the next open.
     txn.commit();

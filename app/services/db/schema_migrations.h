@@ -14,6 +14,12 @@ public:
     // is being opened.
     // REQUIRES: 1 <= fromVersion < 40; db is inside the open's transaction.
     static void upgrade(SqliteDatabase& db, int fromVersion);
+    // Run after every open of a file at version 40 (upgraded or not): creates the tables and
+    // indexes of a new database that the file lacks, adds each column that PRAGMA table_info
+    // lacks, and copies back payments or bills stranded in a failed rebuild's working table.
+    // Never raises.
+    // REQUIRES: db is inside the open's transaction.
+    static void repair(SqliteDatabase& db);
 };
 
 }  // namespace orvanta

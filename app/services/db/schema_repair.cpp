@@ -1,0 +1,87 @@
+#include "services/db/schema_repair.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QStringList>
+
+#include <exception>
+#include <functional>
+
+#include "services/data_error.h"
+#include "services/db/schema_catalogue.h"
+#include "services/db/schema_tools.h"
+#include "services/db/sqlite_database.h"
+
+namespace orvanta {
+
+namespace {
+
+void guarded(SqliteDatabase& db, const std::function<void()>& part) {
+    try {
+        SqlSavepoint savepoint(db);
+        part();
+        savepoint.release();
+    } catch (const DataError& e) {
+        qDebug().noquote() << QStringLiteral("Schema repair: ") + e.message();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Schema repair: ") + QString::fromUtf8(e.what());
+    }
+}
+
+// The column definition for ALTER TABLE ADD COLUMN: the type and default of the create schema.
+// NOT NULL is kept only with a default, which SQLite requires for an added column.
+QString addedColumnDefinition(const CatalogueColumn& column) {
+    QString definition = column.type;
+    const bool hasDefault = column.defaultSql.isValid() && !column.defaultSql.isNull();
+    if (column.notNull && hasDefault) definition += QStringLiteral(" NOT NULL");
+    if (hasDefault) definition += QStringLiteral(" DEFAULT ") + column.defaultSql.toString();
+    return definition;
+}
+
+}  // namespace
+
+void SchemaRepair::run(SqliteDatabase& db) {
+    guarded(db, [&db] {
+        restoreStrandedRows(db, "payment_voucher_master_old_v17", "payment_voucher_master");
+    });
+    guarded(db, [&db] { restoreStrandedRows(db, "invoice_master_old_v5", "invoice_master"); });
+
+    const SchemaCatalogue* current = nullptr;
+    guarded(db, [&current] { current = &SchemaCatalogue::current(); });
+    if (!current) return;
+    for (const CatalogueObject& object : current->objects()) {
+        if (object.type != QLatin1String("table")) continue;
+        guarded(db, [&db, current, &object] {
+            current->createIfMissing(db, object.name);
+            const QStringList present = db.tableColumns(object.name);
+            for (const CatalogueColumn& column : object.columns) {
+                if (present.contains(column.name)) continue;
+                SchemaTools::addColumnIfMissing(db, object.name, column.name,
+                                                addedColumnDefinition(column));
+            }
+        });
+    }
+    for (const CatalogueObject& object : current->objects()) {
+        if (object.type != QLatin1String("index")) continue;
+        guarded(db, [&db, current, &object] { current->createIfMissing(db, object.name); });
+    }
+}
+
+void SchemaRepair::restoreStrandedRows(SqliteDatabase& db, const char* workingTable,
+                                       const char* liveTable) {
+    const QString working = QString::fromUtf8(workingTable);
+    const QString live = QString::fromUtf8(liveTable);
+    if (!db.tableExists(working)) return;
+    if (!db.tableExists(live)) {
+        SchemaTools::renameTable(db, working, live);
+        return;
+    }
+    const QStringList defaulted = SchemaTools::copyRows(db, working, live, true);
+    if (!defaulted.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("Schema repair: payments without a bank or cash "
+                                             "account were given ACC_CASH, ids ") +
+                                  defaulted.join(QStringLiteral(", "));
+    }
+    db.executeScript(QStringLiteral("DROP TABLE ") + quoteIdentifier(working));
+}
+
+}  // namespace orvanta

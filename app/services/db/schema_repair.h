@@ -1,0 +1,24 @@
+#pragma once
+// Brings any company database that claims version 40 up to the tables, indexes and columns of a
+// new database. Files that an older build stamped 40 after a step had failed may lack columns
+// (sync_log.record_key, for instance), and no upgrade step ever added the bill snapshot
+// columns; payments or bills left in the working table of a failed rebuild are copied back.
+namespace orvanta {
+
+class SqliteDatabase;
+
+class SchemaRepair {
+public:
+    // Run after every open: copies stranded rows back, then creates each table of the create
+    // schema that the file lacks and adds each column that PRAGMA table_info lacks, then the
+    // missing indexes. Each part (one per table) runs in its own savepoint; a part that fails is
+    // written to the debug output ("Schema repair: ...") and the others still run. Never raises.
+    static void run(SqliteDatabase& db);
+    // Copies the rows of a rebuild's working table (payment_voucher_master_old_v17,
+    // invoice_master_old_v5) that the live table lacks into it, then drops the working table.
+    // RAISES DataError (and changes nothing then).
+    static void restoreStrandedRows(SqliteDatabase& db, const char* workingTable,
+                                    const char* liveTable);
+};
+
+}  // namespace orvanta
