@@ -23,6 +23,7 @@
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
+#include "services/tax/company_gst_helper.h"
 #include "services/setup/installer_choice.h"
 #include "startup_log.h"
 #include "theme/app_colors.h"
@@ -87,9 +88,9 @@ QCoro::Task<> loadStoredLanguage() {
     co_return;
 }
 
-// Step 11. Stand-in for CompanyGstHelper::refreshNotifier, which is called here once the
-// tax-identifier helpers exist; until then the flags keep their start values.
-QCoro::Task<> refreshTaxNotifiersStandIn() {
+// Step 11: the GST and TDS flags of the company the preferences still name as active.
+QCoro::Task<> refreshCompanyTaxNotifiers() {
+    CompanyGstHelper::refreshNotifier();
     co_return;
 }
 
@@ -121,7 +122,7 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     s.openPreferences = openPreferenceStore;
     s.applyInstallerChoice = runInstallerChoice;
     s.loadLanguage = loadStoredLanguage;
-    s.refreshTaxNotifiers = refreshTaxNotifiersStandIn;
+    s.refreshTaxNotifiers = refreshCompanyTaxNotifiers;
     s.migrateVoucherConfig = moveVoucherConfigToCompanies;
     s.startDailyCheck = AppDataStore::dailyCheck;
     s.showRoot = [viewHost]() { putRoot(viewHost, new MyApp(viewHost)); };
