@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cwchar>
@@ -9,7 +10,9 @@
 
 namespace orvanta::host {
 
-std::vector<std::string> CollectArguments() { return CollectArgumentsFrom(::GetCommandLineW()); }
+std::vector<std::string> CollectArguments() {
+    return CollectArgumentsFrom(::GetCommandLineW());
+}
 
 std::vector<std::string> CollectArgumentsFrom(const wchar_t* commandLine) {
     if (!commandLine) return {};

@@ -8,7 +8,9 @@ namespace orvanta::host {
 
 HostWindow::HostWindow(const engine::EngineProject& project) : project_(project) {}
 
-HostWindow::~HostWindow() { viewController_.reset(); }
+HostWindow::~HostWindow() {
+    viewController_.reset();
+}
 
 void HostWindow::RegisterPlatformPlugins(engine::Engine& engine) {
     plugins::registerPlatformPlugins(engine);
@@ -45,6 +47,8 @@ bool HostWindow::AfterCreate() {
     return true;
 }
 
-void HostWindow::OnDestroying() { viewController_.reset(); }
+void HostWindow::OnDestroying() {
+    viewController_.reset();
+}
 
 }  // namespace orvanta::host

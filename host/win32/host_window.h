@@ -10,14 +10,14 @@
 namespace orvanta::host {
 
 class HostWindow : public Win32Window {
-public:
+  public:
     explicit HostWindow(const engine::EngineProject& project);
     ~HostWindow() override;
 
     // Registers the platform plug-ins with `engine` in the fixed host order.
     void RegisterPlatformPlugins(engine::Engine& engine);
 
-protected:
+  protected:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
     // Starts the engine with a view the size of the client area; false when the engine or its
     // view cannot be created.
@@ -25,7 +25,7 @@ protected:
     // Releases the view controller: the view, the engine and the application end with it.
     void OnDestroying() override;
 
-private:
+  private:
     engine::EngineProject project_;
     std::unique_ptr<engine::ViewController> viewController_;
 };

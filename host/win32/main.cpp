@@ -1,6 +1,7 @@
 // The Windows entry of the desktop host: console, COM, the engine's project, the main window and
 // the message loop on the starting thread.
 #include <windows.h>
+
 #include <objbase.h>
 
 #include <memory>

@@ -25,14 +25,17 @@ void EnableNonClientDpiScalingIfAvailable(HWND window) {
     if (!user32) return;
     using EnableFn = BOOL(WINAPI*)(HWND);
     // Through void(*)(), the one function type every other converts from without a warning.
-    auto* proc = reinterpret_cast<void (*)()>(::GetProcAddress(user32, "EnableNonClientDpiScaling"));
+    auto* proc =
+        reinterpret_cast<void (*)()>(::GetProcAddress(user32, "EnableNonClientDpiScaling"));
     if (proc) reinterpret_cast<EnableFn>(proc)(window);
     ::FreeLibrary(user32);
 }
 
 }  // namespace
 
-Win32Window::Win32Window() { ++openWindowCount_; }
+Win32Window::Win32Window() {
+    ++openWindowCount_;
+}
 
 Win32Window::~Win32Window() {
     --openWindowCount_;
@@ -51,8 +54,8 @@ bool Win32Window::Open(const std::wstring& title, const Point& origin, const Siz
     const WindowRect rect = scaleForDpi(origin.x, origin.y, size.width, size.height, dpi);
 
     // No WS_VISIBLE: the window stays hidden until it is revealed.
-    HWND window = ::CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                    rect.x, rect.y, rect.width, rect.height, nullptr, nullptr,
+    HWND window = ::CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, rect.x,
+                                    rect.y, rect.width, rect.height, nullptr, nullptr,
                                     ::GetModuleHandleW(nullptr), this);
     if (!window) return false;
     ApplySystemTheme(window);
@@ -81,7 +84,9 @@ void Win32Window::SetContentWindow(HWND content) {
     ::SetFocus(content);
 }
 
-void Win32Window::Reveal() { ::ShowWindow(windowHandle_, SW_SHOWNORMAL); }
+void Win32Window::Reveal() {
+    ::ShowWindow(windowHandle_, SW_SHOWNORMAL);
+}
 
 RECT Win32Window::ClientArea() const {
     RECT area{};

@@ -17,7 +17,7 @@ inline constexpr int kAppIconResource = 101;
 inline constexpr DWORD kDwmUseImmersiveDarkMode = 20;
 
 class Win32Window {
-public:
+  public:
     struct Point {
         std::uint32_t x = 0;
         std::uint32_t y = 0;
@@ -64,7 +64,7 @@ public:
     using SetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
     static SetWindowAttributeFn ReplaceSetWindowAttribute(SetWindowAttributeFn function);
 
-protected:
+  protected:
     // Handles a message of the window; the base handles destruction, DPI changes, sizing,
     // activation and theme changes and passes the rest to the default processing.
     virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -73,7 +73,7 @@ protected:
     // Called when the window is about to be destroyed.
     virtual void OnDestroying() {}
 
-private:
+  private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam);
     static void RegisterWindowClass();

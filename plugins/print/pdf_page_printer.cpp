@@ -55,7 +55,9 @@ bool PdfPagePrinter::load(const QByteArray& pdf) {
     return true;
 }
 
-int PdfPagePrinter::pageCount() const { return document_ ? document_->pageCount() : 0; }
+int PdfPagePrinter::pageCount() const {
+    return document_ ? document_->pageCount() : 0;
+}
 
 bool PdfPagePrinter::print(QPrinter& printer, bool usePageSizes) {
     printer.setFullPage(true);
@@ -66,7 +68,7 @@ bool PdfPagePrinter::print(QPrinter& printer, bool usePageSizes) {
     auto fitSheet = [&](int page) {
         const QSizeF points = document_->pagePointSize(page);
         printer.setPageOrientation(points.width() > points.height() ? QPageLayout::Landscape
-                                                                     : QPageLayout::Portrait);
+                                                                    : QPageLayout::Portrait);
         printer.setPageSize(sizeOf(page));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     };
@@ -92,8 +94,8 @@ bool PdfPagePrinter::print(QPrinter& printer, bool usePageSizes) {
         const QSizeF points = document_->pagePointSize(page);
         const QSize pixels(static_cast<int>(std::lround(points.width() * dpi / 72.0)),
                            static_cast<int>(std::lround(points.height() * dpi / 72.0)));
-        const int bandRows = static_cast<int>(
-            std::max<qint64>(1, kBandPixels / std::max(1, pixels.width())));
+        const int bandRows =
+            static_cast<int>(std::max<qint64>(1, kBandPixels / std::max(1, pixels.width())));
         for (int top = 0; top < pixels.height(); top += bandRows) {
             const int rows = std::min(bandRows, pixels.height() - top);
             QPdfDocumentRenderOptions options;

@@ -15,7 +15,7 @@ class QTemporaryFile;
 namespace orvanta::plugins {
 
 class PdfPagePrinter {
-public:
+  public:
     PdfPagePrinter();
     ~PdfPagePrinter();
 
@@ -31,7 +31,7 @@ public:
 
     const QString& error() const { return error_; }
 
-private:
+  private:
     std::unique_ptr<QTemporaryFile> file_;
     std::unique_ptr<QPdfDocument> document_;
     QString error_;

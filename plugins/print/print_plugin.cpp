@@ -26,11 +26,12 @@ QString text(const Json& args, const char* key, const char* fallback = "") {
 }
 
 std::unique_ptr<PdfPagePrinter> documentOf(const Json& args) {
-    const auto decoded = QByteArray::fromBase64Encoding(
-        text(args, "bytes").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(text(args, "bytes").toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) throw PluginError{"bad-arguments", "bytes is not base64"};
     auto document = std::make_unique<PdfPagePrinter>();
-    if (!document->load(*decoded)) throw PluginError{"bad-document", document->error().toStdString()};
+    if (!document->load(*decoded))
+        throw PluginError{"bad-document", document->error().toStdString()};
     return document;
 }
 
@@ -79,36 +80,34 @@ void printWithDialog(engine::PluginRegistrar* registrar, const Json& args, engin
     if (format.is_object() && format.contains("widthMm") && format.contains("heightMm")) {
         const QSizeF mm(format.at("widthMm").get<double>(), format.at("heightMm").get<double>());
         if (mm.width() > 0 && mm.height() > 0)
-            printer->setPageSize(QPageSize(mm, QPageSize::Millimeter, QString(),
-                                           QPageSize::FuzzyOrientationMatch));
+            printer->setPageSize(
+                QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch));
     }
     auto* dialog = new QPrintDialog(printer.get(), engine::viewWidget(registrar));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [printer, document, reply](int result) {
-                         if (result != QDialog::Accepted) {
-                             reply(replyOf(false));
-                         } else if (document->print(*printer, false)) {
-                             reply(replyOf(true));
-                         } else {
-                             reply(engine::ChannelReply::failure(
-                                 "print-failed", document->error().toStdString()));
-                         }
-                     });
+    QObject::connect(dialog, &QDialog::finished, dialog, [printer, document, reply](int result) {
+        if (result != QDialog::Accepted) {
+            reply(replyOf(false));
+        } else if (document->print(*printer, false)) {
+            reply(replyOf(true));
+        } else {
+            reply(engine::ChannelReply::failure("print-failed", document->error().toStdString()));
+        }
+    });
     dialog->open();
 }
 
 }  // namespace
 
 void registerPrintPlugin(engine::PluginRegistrar* registrar) {
-    installAsyncChannel(registrar, [registrar](const std::string& m, const Json& args,
-                                               engine::ReplyFn reply) {
-        if (m == "listPrinters") return reply(replyOf(listPrinters()));
-        if (m == "defaultPrinter") return reply(replyOf(defaultPrinter()));
-        if (m == "directPrintPdf") return reply(replyOf(directPrint(args)));
-        if (m == "printPdf") return printWithDialog(registrar, args, reply);
-        throw notImplemented();
-    });
+    installAsyncChannel(registrar,
+                        [registrar](const std::string& m, const Json& args, engine::ReplyFn reply) {
+                            if (m == "listPrinters") return reply(replyOf(listPrinters()));
+                            if (m == "defaultPrinter") return reply(replyOf(defaultPrinter()));
+                            if (m == "directPrintPdf") return reply(replyOf(directPrint(args)));
+                            if (m == "printPdf") return printWithDialog(registrar, args, reply);
+                            throw notImplemented();
+                        });
 }
 
 }  // namespace orvanta::plugins

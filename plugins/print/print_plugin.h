@@ -14,4 +14,4 @@ namespace orvanta::plugins {
 // Errors: "no-printer" (none installed, or no printer of that name), "bad-document" (not a
 // readable PDF), "print-failed", "bad-arguments".
 void registerPrintPlugin(engine::PluginRegistrar* registrar);
-}
+}  // namespace orvanta::plugins

@@ -1,10 +1,10 @@
 #include "secure_storage_plugin.h"
 
+#include <qt6keychain/keychain.h>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
-#include <qt6keychain/keychain.h>
 
 #include "plugin_support.h"
 
@@ -80,8 +80,7 @@ void registerSecureStoragePlugin(engine::PluginRegistrar* registrar) {
                            if (done.error() == QKeychain::EntryNotFound)
                                return reply(contains ? replyOf(false) : replyOf(nullptr));
                            if (done.error() != QKeychain::NoError) return reply(failureOf(done));
-                           reply(contains ? replyOf(true)
-                                          : replyOf(done.textData().toStdString()));
+                           reply(contains ? replyOf(true) : replyOf(done.textData().toStdString()));
                        });
         }
         if (m == "delete") {

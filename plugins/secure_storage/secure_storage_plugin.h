@@ -10,4 +10,4 @@ namespace orvanta::plugins {
 // Errors: "unavailable" (no credential store can be reached), "denied" (the store refused),
 // "storage-failed" (any other failure of the store), "bad-arguments".
 void registerSecureStoragePlugin(engine::PluginRegistrar* registrar);
-}
+}  // namespace orvanta::plugins

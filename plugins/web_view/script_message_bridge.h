@@ -11,7 +11,7 @@ namespace orvanta::plugins {
 
 class ScriptMessageBridge final : public QObject {
     Q_OBJECT
-public:
+  public:
     // `deliver` gets (handler name, message text) for every message to a registered handler.
     using Deliver = std::function<void(const QString& name, const QString& message)>;
     ScriptMessageBridge(Deliver deliver, QObject* parent);
@@ -21,7 +21,7 @@ public:
     // Called by page scripts.
     Q_INVOKABLE void postMessage(const QString& name, const QString& message);
 
-private:
+  private:
     Deliver deliver_;
     QSet<QString> handlers_;
 };

@@ -60,8 +60,8 @@ bool isHandlerName(const QString& name) {
 
 QString handlerScript(const QString& name) {
     return QStringLiteral("window.") + name +
-           QStringLiteral(" = { postMessage: function (m) { window.__orvantaBridge.post('") +
-           name + QStringLiteral("', m); } };");
+           QStringLiteral(" = { postMessage: function (m) { window.__orvantaBridge.post('") + name +
+           QStringLiteral("', m); } };");
 }
 
 QWebEngineScript documentCreationScript(const QString& name, const QString& source) {
@@ -77,15 +77,15 @@ QWebEngineScript documentCreationScript(const QString& name, const QString& sour
 Json jsonOf(const QVariant& value) {
     if (!value.isValid()) return nullptr;
     const QJsonArray wrapped{QJsonValue::fromVariant(value)};
-    const Json parsed = Json::parse(QJsonDocument(wrapped).toJson(QJsonDocument::Compact).toStdString(),
-                                    nullptr, false);
+    const Json parsed = Json::parse(
+        QJsonDocument(wrapped).toJson(QJsonDocument::Compact).toStdString(), nullptr, false);
     return parsed.is_array() && !parsed.empty() ? parsed[0] : Json(nullptr);
 }
 
 // An answer that comes later, given exactly once: when nobody gave it by the time the last
 // holder lets go (its view was disposed, the page dropped the script's callback), it is "disposed".
 class Pending {
-public:
+  public:
     explicit Pending(engine::ReplyFn reply) : reply_(std::move(reply)) {}
     ~Pending() { answer(engine::ChannelReply::failure("disposed", "the view was disposed")); }
     Pending(const Pending&) = delete;
@@ -98,20 +98,19 @@ public:
         }
     }
 
-private:
+  private:
     engine::ReplyFn reply_;
 };
 
 class WebView {
-public:
+  public:
     WebView(int id, QWidget* parent, const QRect& geometry, engine::Messenger& messenger,
             std::string channel) {
         view_ = new QWebEngineView(parent);
         QWebEnginePage* page = view_->page();
         auto deliver = [&messenger, channel, id](const QString& name, const QString& message) {
-            const Json payload = {{"viewId", id},
-                                  {"name", name.toStdString()},
-                                  {"message", message.toStdString()}};
+            const Json payload = {
+                {"viewId", id}, {"name", name.toStdString()}, {"message", message.toStdString()}};
             messenger.sendEvent(channel, "scriptMessage", payload.dump());
         };
         bridge_ = new ScriptMessageBridge(deliver, view_);
@@ -164,7 +163,7 @@ public:
         });
     }
 
-private:
+  private:
     QWebEngineView* requireView() {
         if (!view_) throw PluginError{"no-view", "the view is gone"};
         return view_;
@@ -177,7 +176,7 @@ private:
 };
 
 class WebViews {
-public:
+  public:
     explicit WebViews(engine::PluginRegistrar* registrar) : registrar_(registrar) {}
 
     int create(const Json& args) {
@@ -203,7 +202,7 @@ public:
         views_.erase(args.value("viewId", 0));
     }
 
-private:
+  private:
     engine::PluginRegistrar* registrar_;
     std::map<int, std::unique_ptr<WebView>> views_;
     int lastId_ = 0;

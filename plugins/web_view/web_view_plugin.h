@@ -17,4 +17,4 @@ namespace orvanta::plugins {
 // Errors: "no-view" (unknown or disposed view), "bad-arguments"; calls still waiting when their
 // view is disposed answer "disposed".
 void registerWebViewPlugin(engine::PluginRegistrar* registrar);
-}
+}  // namespace orvanta::plugins

@@ -1,10 +1,10 @@
 #pragma once
 // The real engine with the platform plug-ins registered, in a top-level window, and the
 // application's channels pointed at it.
-#include <QtCore/QString>
-#include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
 
 #include <memory>
 
@@ -16,7 +16,7 @@
 namespace orvanta::test {
 
 class PluginFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const QString build = qEnvironmentVariable("ORVANTA_BUILD_DIR");
         auto project = engine::EngineProject::fromDataFolder(build.toStdString(), "data");
@@ -41,7 +41,7 @@ protected:
     QWidget* window() const { return window_.get(); }
     engine::Messenger& messenger() { return controller_->engine()->messenger(); }
 
-private:
+  private:
     std::unique_ptr<engine::ViewController> controller_;
     std::unique_ptr<QWidget> window_;
 };

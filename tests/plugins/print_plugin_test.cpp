@@ -36,20 +36,20 @@ QByteArray boxPdf() {
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(72);
         QPainter painter(&writer);
-        painter.fillRect(QRectF(30 * kPointsPerMm, 40 * kPointsPerMm, 50 * kPointsPerMm,
-                                20 * kPointsPerMm),
-                         Qt::black);
+        painter.fillRect(
+            QRectF(30 * kPointsPerMm, 40 * kPointsPerMm, 50 * kPointsPerMm, 20 * kPointsPerMm),
+            Qt::black);
     }
     return bytes;
 }
 
 Json printArgs(const char* printer) {
-    return {{"printer", printer},
-            {"name", "Cheque"},
-            {"bytes", boxPdf().toBase64().toStdString()}};
+    return {{"printer", printer}, {"name", "Cheque"}, {"bytes", boxPdf().toBase64().toStdString()}};
 }
 
-QString outputFile() { return qEnvironmentVariable("ORVANTA_TEST_PRINT_OUTPUT"); }
+QString outputFile() {
+    return qEnvironmentVariable("ORVANTA_TEST_PRINT_OUTPUT");
+}
 
 // The queue writes its file once the scheduler has run the job: wait for a whole PDF there.
 QByteArray waitForPrintedFile() {
@@ -116,7 +116,7 @@ void expectBoxInPlace(const QByteArray& printed) {
 }
 
 class PrintPluginTest : public test::PluginFixture {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(outputFile().isEmpty()) << "run through tests/plugins/with-cupsd";
         QFile::remove(outputFile());
@@ -150,7 +150,8 @@ TEST_F(PrintPluginTest, AnswersErrorsForAnUnknownPrinterOrABadDocument) {
     } cases[] = {
         {"unknown printer", printArgs("no_such_printer"), "no-printer"},
         {"not a PDF",
-         {{"printer", "orvanta_test"}, {"bytes", QByteArray("plain text").toBase64().toStdString()}},
+         {{"printer", "orvanta_test"},
+          {"bytes", QByteArray("plain text").toBase64().toStdString()}},
          "bad-document"},
         {"not base64", {{"printer", "orvanta_test"}, {"bytes", "%%%"}}, "bad-arguments"},
     };

@@ -54,7 +54,8 @@ TEST_F(SecureStoragePluginTest, WritesReadsAndDeletesInTheCredentialStoreNeverIn
 
     // The store keeps it on disk, encrypted: the secret is in no file of this run's home, data,
     // configuration, cache or run-time folders.
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/home/.local/share/keyrings/login.keyring")));
+    EXPECT_TRUE(
+        QFile::exists(folder + QStringLiteral("/home/.local/share/keyrings/login.keyring")));
     EXPECT_EQ(filesHolding(folder, secret), QStringList());
 
     for (int i = 0; i < 2; ++i) {  // deleting what is gone is no error
@@ -85,7 +86,8 @@ TEST_F(SecureStorageWithoutStore, AnswersAnErrorAndWritesNothingInClear) {
     const QString secret = freshSecret();
     for (const char* method : {"write", "read", "containsKey", "delete"}) {
         const ChannelResult r =
-            call("secure_storage", method, {{"key", "ai_api_key_openai"}, {"value", secret.toStdString()}});
+            call("secure_storage", method,
+                 {{"key", "ai_api_key_openai"}, {"value", secret.toStdString()}});
         EXPECT_FALSE(r.ok) << method;
         EXPECT_EQ(r.errorCode, QStringLiteral("unavailable")) << method;
     }

@@ -15,7 +15,7 @@ namespace {
 
 // Answers every request with one page; just enough HTTP for a browser.
 class PageServer {
-public:
+  public:
     explicit PageServer(QByteArray page) : page_(std::move(page)) {
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, [this]() {
@@ -25,9 +25,10 @@ public:
                     if (!request_.contains("\r\n\r\n")) return;
                     request_.clear();
                     const QByteArray& body = page_;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                                  "Connection: close\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                        "Connection: close\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -38,7 +39,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/";
     }
 
-private:
+  private:
     QTcpServer server_;
     QByteArray page_;
     QByteArray request_;
@@ -81,7 +82,8 @@ TEST_F(WebViewPluginTest, LoadsALocalPageRunsScriptsAndDeliversItsMessages) {
                     .ok);
     ASSERT_TRUE(call("web_view", "addScriptMessageHandler", {{"viewId", id}, {"name", "app"}}).ok);
 
-    const ChannelResult loaded = call("web_view", "loadUrl", {{"viewId", id}, {"url", server.url()}});
+    const ChannelResult loaded =
+        call("web_view", "loadUrl", {{"viewId", id}, {"url", server.url()}});
     ASSERT_TRUE(loaded.ok) << loaded.errorMessage.toStdString();
     EXPECT_EQ(loaded.value, true);
 
@@ -102,7 +104,8 @@ TEST_F(WebViewPluginTest, LoadsALocalPageRunsScriptsAndDeliversItsMessages) {
         {"undefined", nullptr},
     };
     for (const auto& c : cases) {
-        const ChannelResult r = call("web_view", "executeScript", {{"viewId", id}, {"script", c.script}});
+        const ChannelResult r =
+            call("web_view", "executeScript", {{"viewId", id}, {"script", c.script}});
         ASSERT_TRUE(r.ok) << c.script;
         // An object's keys come back in no fixed order.
         EXPECT_EQ(nlohmann::json::parse(r.value.dump()), nlohmann::json::parse(c.value.dump()))
@@ -111,7 +114,8 @@ TEST_F(WebViewPluginTest, LoadsALocalPageRunsScriptsAndDeliversItsMessages) {
 
     // Only the registered handler's messages reach the application.
     call("web_view", "executeScript",
-         {{"viewId", id}, {"script", "window.__orvantaBridge.post('other', 'x'); app.postMessage('last');"}});
+         {{"viewId", id},
+          {"script", "window.__orvantaBridge.post('other', 'x'); app.postMessage('last');"}});
     ASSERT_TRUE(QTest::qWaitFor([&messages]() { return messages.size() >= 3; }, 10000));
     EXPECT_EQ(messages.back().message, "last");
     for (const auto& m : messages) EXPECT_EQ(m.name, "app");
@@ -122,13 +126,14 @@ TEST_F(WebViewPluginTest, LoadsALocalPageRunsScriptsAndDeliversItsMessages) {
 }
 
 TEST_F(WebViewPluginTest, RefusesUnknownViewsBadNamesAndAddresses) {
-    EXPECT_EQ(call("web_view", "loadUrl", {{"viewId", 999}, {"url", "http://127.0.0.1/"}}).errorCode,
-              QStringLiteral("no-view"));
+    EXPECT_EQ(
+        call("web_view", "loadUrl", {{"viewId", 999}, {"url", "http://127.0.0.1/"}}).errorCode,
+        QStringLiteral("no-view"));
     const int id = call("web_view", "create").value.at("viewId").get<int>();
     for (const char* name : {"", "a-b", "x;alert(1)", "9lives"}) {
-        EXPECT_EQ(call("web_view", "addScriptMessageHandler", {{"viewId", id}, {"name", name}})
-                      .errorCode,
-                  QStringLiteral("bad-arguments"))
+        EXPECT_EQ(
+            call("web_view", "addScriptMessageHandler", {{"viewId", id}, {"name", name}}).errorCode,
+            QStringLiteral("bad-arguments"))
             << name;
     }
     for (const char* url : {"not a url", "javascript:alert(1)"}) {

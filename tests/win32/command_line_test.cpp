@@ -42,8 +42,8 @@ TEST(WideToUtf8, ConvertsAsTheSharedRulesSay) {
 }
 
 TEST(CollectArguments, SplitsTheLineAndKeepsThePlacesOfFailedConversions) {
-    const std::wstring withLone = std::wstring(L"orvanta.exe first ") + wchar_t(0xD83D) +
-                                  L" \"\" last";
+    const std::wstring withLone =
+        std::wstring(L"orvanta.exe first ") + wchar_t(0xD83D) + L" \"\" last";
     struct Case {
         const char* name;
         std::wstring line;

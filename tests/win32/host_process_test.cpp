@@ -21,7 +21,9 @@ std::wstring folderOfThisProgram() {
     return folder.substr(0, folder.find_last_of(L"\\/"));
 }
 
-std::wstring hostPath() { return folderOfThisProgram() + L"\\orvanta.exe"; }
+std::wstring hostPath() {
+    return folderOfThisProgram() + L"\\orvanta.exe";
+}
 
 struct HostRun {
     DWORD exitCode = 0;
@@ -77,13 +79,14 @@ HostRun runHost(const std::wstring& arguments, const std::vector<std::wstring>& 
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 TEST(HostProcess, ShowsTheWindowOnTheFirstFrameAndEndsWithZeroWhenItIsClosed) {
     const std::wstring arguments = std::wstring(L"first ") + wchar_t(0xD800) + L" \"\" last";
-    const HostRun run = runHost(arguments, {L"ORVANTA_TEST_ENGINE_DPI=120",
-                                        L"ORVANTA_TEST_ENGINE_CLOSE_AFTER_FRAME=1"});
+    const HostRun run = runHost(
+        arguments, {L"ORVANTA_TEST_ENGINE_DPI=120", L"ORVANTA_TEST_ENGINE_CLOSE_AFTER_FRAME=1"});
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.values("visible"), std::vector<std::string>{"1"});
     EXPECT_EQ(run.values("rect"), std::vector<std::string>{"12,12,1600,900"});
@@ -157,9 +160,9 @@ TEST(HostProcess, CarriesTheIconGroupTheManifestAndTheVersionBlock) {
     std::vector<char> block(size);
     ASSERT_TRUE(::GetFileVersionInfoW(hostPath().c_str(), 0, size, block.data()));
     const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-        {L"FileDescription", L"Orvanta"}, {L"ProductName", L"Orvanta"},
-        {L"CompanyName", L"Tavinor"},     {L"FileVersion", L"1.0.0+1"},
-        {L"ProductVersion", L"1.0.0+1"},  {L"InternalName", L"orvanta"},
+        {L"FileDescription", L"Orvanta"},     {L"ProductName", L"Orvanta"},
+        {L"CompanyName", L"Tavinor"},         {L"FileVersion", L"1.0.0+1"},
+        {L"ProductVersion", L"1.0.0+1"},      {L"InternalName", L"orvanta"},
         {L"OriginalFilename", L"orvanta.exe"}};
     for (const auto& [name, value] : expected) EXPECT_EQ(versionString(block, name), value) << name;
 }

@@ -74,7 +74,7 @@ std::vector<int> viewInParent(HWND view) {
 }
 
 class HostWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_engine::resetControls();
         test_plugins::registrations().clear();
@@ -113,9 +113,9 @@ TEST_F(HostWindowTest, OpensAtTheMonitorScaleHiddenUntilTheEngineDrawsItsFirstFr
         ASSERT_TRUE(opened_);
         HWND handle = window->GetHandle();
         const POINT origin{10, 10};
-        EXPECT_EQ(test_engine::controls().lastMonitor,
-                  reinterpret_cast<std::uintptr_t>(
-                      ::MonitorFromPoint(origin, MONITOR_DEFAULTTONEAREST)));
+        EXPECT_EQ(
+            test_engine::controls().lastMonitor,
+            reinterpret_cast<std::uintptr_t>(::MonitorFromPoint(origin, MONITOR_DEFAULTTONEAREST)));
         EXPECT_EQ(asList(windowRect(handle)), c.rect);
         wchar_t title[32] = {};
         ::GetWindowTextW(handle, title, 32);
@@ -240,8 +240,8 @@ TEST_F(HostWindowTest, TitleBarFollowsTheAppsThemeSettingOnEveryColorizationChan
         }
     }
     // A value of another type is not the setting.
-    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", REG_SZ,
-                                L"0", 2 * sizeof(wchar_t)),
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", REG_SZ, L"0",
+                                2 * sizeof(wchar_t)),
               ERROR_SUCCESS);
     attributeCalls.clear();
     ::SendMessageW(handle, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);

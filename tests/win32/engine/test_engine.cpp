@@ -35,8 +35,8 @@ std::string utf8(const std::wstring& text) {
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                            nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(),
-                          size, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size,
+                          nullptr, nullptr);
     return out;
 }
 
@@ -76,21 +76,21 @@ constexpr UINT kDrawFrame = WM_APP + 1;
 class TestEngine;
 
 class TestRegistrar final : public engine::PluginRegistrar {
-public:
+  public:
     TestRegistrar(std::string name, engine::Messenger& messenger, HWND view)
         : name_(std::move(name)), messenger_(messenger), view_(view) {}
     const std::string& pluginName() const override { return name_; }
     engine::Messenger& messenger() override { return messenger_; }
     std::uintptr_t nativeView() const override { return reinterpret_cast<std::uintptr_t>(view_); }
 
-private:
+  private:
     std::string name_;
     engine::Messenger& messenger_;
     HWND view_;
 };
 
 class TestEngine final : public engine::Engine {
-public:
+  public:
     explicit TestEngine(HWND view) : view_(view) {}
     engine::Messenger& messenger() override { return messenger_; }
     void reloadSystemFonts() override { ++controls().fontReloads; }
@@ -115,7 +115,7 @@ public:
         }
     }
 
-private:
+  private:
     HWND view_;
     engine::Messenger messenger_;
     std::function<void()> nextFrame_;
@@ -124,7 +124,8 @@ private:
 
 LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == kDrawFrame) {
-        if (auto* engine = reinterpret_cast<TestEngine*>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
+        if (auto* engine =
+                reinterpret_cast<TestEngine*>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
             engine->drawFrame();
         return 0;
     }
@@ -143,7 +144,7 @@ void registerViewClass() {
 }
 
 class TestViewController final : public engine::ViewController {
-public:
+  public:
     TestViewController(int width, int height, const engine::EngineProject& project) {
         Controls& c = controls();
         ++c.liveControllers;
@@ -197,7 +198,7 @@ public:
     }
     std::string failureReason() const override { return failure_; }
 
-private:
+  private:
     HWND holder_ = nullptr;
     HWND view_ = nullptr;
     std::unique_ptr<TestEngine> engine_;
@@ -212,7 +213,9 @@ Controls& controls() {
     return c;
 }
 
-void resetControls() { controls() = Controls{}; }
+void resetControls() {
+    controls() = Controls{};
+}
 
 }  // namespace orvanta::test_engine
 

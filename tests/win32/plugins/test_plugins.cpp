@@ -28,20 +28,44 @@ void record(const char* entry, engine::PluginRegistrar* registrar) {
 }
 }  // namespace
 
-void registerCloudDocumentsPlugin(engine::PluginRegistrar* r) { record("CloudDocumentsPlugin", r); }
-void registerConnectivityPlugin(engine::PluginRegistrar* r) { record("ConnectivityPlugin", r); }
-void registerFileDialogPlugin(engine::PluginRegistrar* r) { record("FileDialogPlugin", r); }
-void registerCloudAuthPlugin(engine::PluginRegistrar* r) { record("CloudAuthPlugin", r); }
-void registerCloudCorePlugin(engine::PluginRegistrar* r) { record("CloudCorePlugin", r); }
-void registerWebViewPlugin(engine::PluginRegistrar* r) { record("WebViewPlugin", r); }
-void registerSecureStoragePlugin(engine::PluginRegistrar* r) { record("SecureStoragePlugin", r); }
+void registerCloudDocumentsPlugin(engine::PluginRegistrar* r) {
+    record("CloudDocumentsPlugin", r);
+}
+void registerConnectivityPlugin(engine::PluginRegistrar* r) {
+    record("ConnectivityPlugin", r);
+}
+void registerFileDialogPlugin(engine::PluginRegistrar* r) {
+    record("FileDialogPlugin", r);
+}
+void registerCloudAuthPlugin(engine::PluginRegistrar* r) {
+    record("CloudAuthPlugin", r);
+}
+void registerCloudCorePlugin(engine::PluginRegistrar* r) {
+    record("CloudCorePlugin", r);
+}
+void registerWebViewPlugin(engine::PluginRegistrar* r) {
+    record("WebViewPlugin", r);
+}
+void registerSecureStoragePlugin(engine::PluginRegistrar* r) {
+    record("SecureStoragePlugin", r);
+}
 void registerUserVerificationPlugin(engine::PluginRegistrar* r) {
     record("UserVerificationPlugin", r);
 }
-void registerPermissionPlugin(engine::PluginRegistrar* r) { record("PermissionPlugin", r); }
-void registerPrintPlugin(engine::PluginRegistrar* r) { record("PrintPlugin", r); }
-void registerScreenInfoPlugin(engine::PluginRegistrar* r) { record("ScreenInfoPlugin", r); }
-void registerLauncherPlugin(engine::PluginRegistrar* r) { record("LauncherPlugin", r); }
-void registerWindowControlPlugin(engine::PluginRegistrar* r) { record("WindowControlPlugin", r); }
+void registerPermissionPlugin(engine::PluginRegistrar* r) {
+    record("PermissionPlugin", r);
+}
+void registerPrintPlugin(engine::PluginRegistrar* r) {
+    record("PrintPlugin", r);
+}
+void registerScreenInfoPlugin(engine::PluginRegistrar* r) {
+    record("ScreenInfoPlugin", r);
+}
+void registerLauncherPlugin(engine::PluginRegistrar* r) {
+    record("LauncherPlugin", r);
+}
+void registerWindowControlPlugin(engine::PluginRegistrar* r) {
+    record("WindowControlPlugin", r);
+}
 
 }  // namespace orvanta::plugins
