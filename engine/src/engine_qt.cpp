@@ -70,11 +70,6 @@ public:
         if (!slot) slot = std::make_unique<Registrar>(name, this);
         return slot.get();
     }
-    void resyncOutputStreams() override {
-        std::ios::sync_with_stdio(true);
-        std::fflush(stdout);
-        std::fflush(stderr);
-    }
     EngineView* view() const { return view_; }
 
 private:
@@ -184,6 +179,12 @@ unsigned monitorDpi(std::uintptr_t) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return 96;
     return static_cast<unsigned>(screen->logicalDotsPerInch() + 0.5);
+}
+
+void resyncOutputStreams() {
+    std::ios::sync_with_stdio(true);
+    std::fflush(stdout);
+    std::fflush(stderr);
 }
 
 QWidget* viewWidget(PluginRegistrar* registrar) {

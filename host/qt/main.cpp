@@ -9,6 +9,9 @@
 int main(int argc, char** argv) {
     // Steps 1 and 2 of the Windows entry (console, COM) have no counterpart here: output already
     // reaches the terminal.
+    // The web-view plug-in's engine shares OpenGL contexts with the window; Qt needs that said
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanta"));

@@ -1,11 +1,253 @@
 #include "web_view_plugin.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
+#include <QtWebChannel/QWebChannel>
+#include <QtWebEngineCore/QWebEnginePage>
+#include <QtWebEngineCore/QWebEngineScript>
+#include <QtWebEngineCore/QWebEngineScriptCollection>
+#include <QtWebEngineWidgets/QWebEngineView>
+
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+
+#include "engine_qt.h"
 #include "plugin_support.h"
+#include "script_message_bridge.h"
 
 namespace orvanta::plugins {
 
+namespace {
+
+constexpr quint32 kWorld = QWebEngineScript::MainWorld;
+
+// Gives page scripts window.__orvantaBridge.post(name, message): messages wait until the web
+// channel to the host is up, then go to the host object.
+const char* const kBridgeScript = R"JS(
+(function () {
+  if (window.__orvantaBridge) return;
+  var queue = [];
+  var host = null;
+  window.__orvantaBridge = {
+    post: function (name, message) {
+      if (typeof message !== 'string') message = JSON.stringify(message);
+      if (host) host.postMessage(name, message); else queue.push([name, message]);
+    }
+  };
+  function connect() {
+    if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 10); return; }
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      host = channel.objects.orvantaHost;
+      queue.forEach(function (m) { host.postMessage(m[0], m[1]); });
+      queue = [];
+    });
+  }
+  connect();
+})();
+)JS";
+
+// A handler name becomes a global of the page, so it must be a plain identifier.
+bool isHandlerName(const QString& name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
+    return identifier.match(name).hasMatch();
+}
+
+QString handlerScript(const QString& name) {
+    return QStringLiteral("window.") + name +
+           QStringLiteral(" = { postMessage: function (m) { window.__orvantaBridge.post('") + name +
+           QStringLiteral("', m); } };");
+}
+
+QWebEngineScript documentCreationScript(const QString& name, const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(kWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+Json jsonOf(const QVariant& value) {
+    if (!value.isValid()) return nullptr;
+    const QJsonArray wrapped{QJsonValue::fromVariant(value)};
+    const Json parsed = Json::parse(
+        QJsonDocument(wrapped).toJson(QJsonDocument::Compact).toStdString(), nullptr, false);
+    return parsed.is_array() && !parsed.empty() ? parsed[0] : Json(nullptr);
+}
+
+// An answer that comes later, given exactly once: when nobody gave it by the time the last
+// holder lets go (its view was disposed, the page dropped the script's callback), it is "disposed".
+class Pending {
+  public:
+    explicit Pending(engine::ReplyFn reply) : reply_(std::move(reply)) {}
+    ~Pending() { answer(engine::ChannelReply::failure("disposed", "the view was disposed")); }
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    void answer(engine::ChannelReply r) {
+        if (reply_) {
+            auto reply = std::move(reply_);
+            reply_ = nullptr;
+            reply(std::move(r));
+        }
+    }
+
+  private:
+    engine::ReplyFn reply_;
+};
+
+class WebView {
+  public:
+    WebView(int id, QWidget* parent, const QRect& geometry, engine::Messenger& messenger,
+            std::string channel) {
+        view_ = new QWebEngineView(parent);
+        QWebEnginePage* page = view_->page();
+        auto deliver = [&messenger, channel, id](const QString& name, const QString& message) {
+            const Json payload = {
+                {"viewId", id}, {"name", name.toStdString()}, {"message", message.toStdString()}};
+            messenger.sendEvent(channel, "scriptMessage", payload.dump());
+        };
+        bridge_ = new ScriptMessageBridge(deliver, view_);
+        auto* webChannel = new QWebChannel(view_);
+        webChannel->registerObject(QStringLiteral("orvantaHost"), bridge_);
+        page->setWebChannel(webChannel, kWorld);
+
+        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        channelScript.open(QIODevice::ReadOnly);
+        page->scripts().insert(documentCreationScript(QStringLiteral("orvanta-web-channel"),
+                                                      QString::fromUtf8(channelScript.readAll())));
+        page->scripts().insert(documentCreationScript(QStringLiteral("orvanta-bridge"),
+                                                      QString::fromUtf8(kBridgeScript)));
+        QObject::connect(page, &QWebEnginePage::loadFinished, view_, [this](bool ok) {
+            if (load_) std::exchange(load_, nullptr)->answer(replyOf(ok));
+        });
+        if (geometry.isValid()) {
+            view_->setGeometry(geometry);
+        } else if (parent) {
+            view_->setGeometry(parent->rect());
+        }
+        view_->show();
+    }
+    ~WebView() {
+        load_.reset();
+        delete view_.data();
+    }
+
+    void load(const QUrl& url, engine::ReplyFn reply) {
+        // A load that another replaces did not finish.
+        QWebEngineView* view = requireView();
+        if (load_) load_->answer(replyOf(false));
+        load_ = std::make_shared<Pending>(std::move(reply));
+        view->load(url);
+    }
+    void addDocumentCreationScript(const QString& source) {
+        requireView()->page()->scripts().insert(documentCreationScript(
+            QStringLiteral("orvanta-user-") + QString::number(++scriptCount_), source));
+    }
+    void addHandler(const QString& name) {
+        bridge_->addHandler(name);
+        addDocumentCreationScript(handlerScript(name));
+        requireView()->page()->runJavaScript(handlerScript(name), kWorld);  // the page shown now
+    }
+    void run(const QString& source, engine::ReplyFn reply) {
+        QWebEnginePage* page = requireView()->page();
+        auto pending = std::make_shared<Pending>(std::move(reply));
+        page->runJavaScript(source, kWorld, [pending](const QVariant& value) {
+            pending->answer(replyOf(jsonOf(value)));
+        });
+    }
+
+  private:
+    QWebEngineView* requireView() {
+        if (!view_) throw PluginError{"no-view", "the view is gone"};
+        return view_;
+    }
+
+    QPointer<QWebEngineView> view_;
+    ScriptMessageBridge* bridge_ = nullptr;
+    std::shared_ptr<Pending> load_;
+    int scriptCount_ = 0;
+};
+
+class WebViews {
+  public:
+    explicit WebViews(engine::PluginRegistrar* registrar) : registrar_(registrar) {}
+
+    int create(const Json& args) {
+        // Chromium will not run its sandbox for the root user; without this it refuses to start.
+        if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        QRect geometry;
+        if (args.contains("width") && args.contains("height"))
+            geometry = QRect(args.value("x", 0), args.value("y", 0), args.at("width").get<int>(),
+                             args.at("height").get<int>());
+        const int id = ++lastId_;
+        views_[id] = std::make_unique<WebView>(id, engine::viewWidget(registrar_), geometry,
+                                               registrar_->messenger(), channelOf(registrar_));
+        return id;
+    }
+    WebView& at(const Json& args) {
+        const auto it = views_.find(args.value("viewId", 0));
+        if (it == views_.end()) throw PluginError{"no-view", "no such web view"};
+        return *it->second;
+    }
+    void dispose(const Json& args) {
+        at(args);
+        views_.erase(args.value("viewId", 0));
+    }
+
+  private:
+    engine::PluginRegistrar* registrar_;
+    std::map<int, std::unique_ptr<WebView>> views_;
+    int lastId_ = 0;
+};
+
+QString textArg(const Json& args, const char* key) {
+    const auto it = args.find(key);
+    if (it == args.end() || !it->is_string())
+        throw PluginError{"bad-arguments", std::string(key) + " must be text"};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+}  // namespace
+
 void registerWebViewPlugin(engine::PluginRegistrar* registrar) {
-    installSyncChannel(registrar, [](const std::string&, const Json&) -> Json {
+    auto views = std::make_shared<WebViews>(registrar);
+    installAsyncChannel(registrar, [views](const std::string& m, const Json& args,
+                                           engine::ReplyFn reply) {
+        if (m == "create") return reply(replyOf({{"viewId", views->create(args)}}));
+        if (m == "loadUrl") {
+            WebView& view = views->at(args);
+            const QUrl url(textArg(args, "url"), QUrl::StrictMode);
+            static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"),
+                                                QStringLiteral("file"), QStringLiteral("about")};
+            if (!url.isValid() || !schemes.contains(url.scheme()))
+                throw PluginError{"bad-arguments", "not a web address"};
+            return view.load(url, reply);
+        }
+        if (m == "addScriptToExecuteOnDocumentCreated") {
+            views->at(args).addDocumentCreationScript(textArg(args, "script"));
+            return reply(replyOf(true));
+        }
+        if (m == "addScriptMessageHandler") {
+            WebView& view = views->at(args);
+            const QString name = textArg(args, "name");
+            if (!isHandlerName(name))
+                throw PluginError{"bad-arguments", "a handler name is a plain identifier"};
+            view.addHandler(name);
+            return reply(replyOf(true));
+        }
+        if (m == "executeScript") return views->at(args).run(textArg(args, "script"), reply);
+        if (m == "dispose") {
+            views->dispose(args);
+            return reply(replyOf(true));
+        }
         throw notImplemented();
     });
 }

@@ -41,7 +41,6 @@ public:
     // One callback, called once after the next frame is drawn.
     virtual void setNextFrameCallback(std::function<void()> callback) = 0;
     virtual PluginRegistrar* registrarForPlugin(const std::string& pluginName) = 0;
-    virtual void resyncOutputStreams() = 0;
 };
 
 struct WindowMessageResult {
@@ -71,5 +70,9 @@ public:
 
 // The DPI of a monitor handle (0 for the primary one).
 unsigned monitorDpi(std::uintptr_t monitor);
+
+// Re-synchronises the engine's output streams with the process's standard output and error,
+// after the host has pointed them somewhere new (a console it opened). Needs no engine.
+void resyncOutputStreams();
 
 }  // namespace orvanta::engine

@@ -1,0 +1,97 @@
+// The secure-storage plug-in against a real credential store (tests/plugins/with-keyring starts
+// gnome-keyring on a private session bus), and with no store to reach.
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QUuid>
+
+#include "fakes/temp_dir.h"
+#include "plugin_fixture.h"
+
+using namespace orvanta;
+
+namespace {
+
+// The regular files under `folder` that hold `secret`, as UTF-8 or as UTF-16.
+QStringList filesHolding(const QString& folder, const QString& secret) {
+    const QByteArray utf8 = secret.toUtf8();
+    const QByteArray utf16(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2);
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray data = f.readAll();
+        if (data.contains(utf8) || data.contains(utf16)) found << f.fileName();
+    }
+    return found;
+}
+
+QString freshSecret() {
+    return QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+using SecureStoragePluginTest = test::PluginFixture;
+
+TEST_F(SecureStoragePluginTest, WritesReadsAndDeletesInTheCredentialStoreNeverInClear) {
+    const QString folder = qEnvironmentVariable("ORVANTA_TEST_KEYRING_DIR");
+    ASSERT_FALSE(folder.isEmpty()) << "run through tests/plugins/with-keyring";
+    const QString secret = freshSecret();
+    const std::string key = "eservice_OVCOMP001_gst";
+    const std::string other = "gdrive_cred_OVCOMP001";
+
+    EXPECT_EQ(call("secure_storage", "containsKey", {{"key", key}}).value, false);
+    EXPECT_TRUE(call("secure_storage", "read", {{"key", key}}).value.is_null());
+
+    ChannelResult w = call("secure_storage", "write", {{"key", key}, {"value", "first"}});
+    ASSERT_TRUE(w.ok) << w.errorCode.toStdString() << ": " << w.errorMessage.toStdString();
+    w = call("secure_storage", "write", {{"key", key}, {"value", secret.toStdString()}});
+    ASSERT_TRUE(w.ok) << w.errorMessage.toStdString();
+    ASSERT_TRUE(call("secure_storage", "write", {{"key", other}, {"value", "{\"t\":1}"}}).ok);
+
+    EXPECT_EQ(call("secure_storage", "read", {{"key", key}}).value, secret.toStdString());
+    EXPECT_EQ(call("secure_storage", "read", {{"key", other}}).value, "{\"t\":1}");
+    EXPECT_EQ(call("secure_storage", "containsKey", {{"key", key}}).value, true);
+
+    // The store keeps it on disk, encrypted: the secret is in no file of this run's home, data,
+    // configuration, cache or run-time folders.
+    EXPECT_TRUE(
+        QFile::exists(folder + QStringLiteral("/home/.local/share/keyrings/login.keyring")));
+    EXPECT_EQ(filesHolding(folder, secret), QStringList());
+
+    for (int i = 0; i < 2; ++i) {  // deleting what is gone is no error
+        const ChannelResult d = call("secure_storage", "delete", {{"key", key}});
+        ASSERT_TRUE(d.ok) << d.errorMessage.toStdString();
+    }
+    EXPECT_EQ(call("secure_storage", "containsKey", {{"key", key}}).value, false);
+    EXPECT_TRUE(call("secure_storage", "read", {{"key", key}}).value.is_null());
+    EXPECT_EQ(call("secure_storage", "read", {{"key", other}}).value, "{\"t\":1}");
+    EXPECT_TRUE(call("secure_storage", "delete", {{"key", other}}).ok);
+}
+
+TEST_F(SecureStoragePluginTest, RefusesCallsWithoutAKeyOrValue) {
+    const Json cases[] = {Json::object(), {{"key", ""}}, {{"key", 7}}};
+    for (const auto& args : cases) {
+        EXPECT_EQ(call("secure_storage", "read", args).errorCode, QStringLiteral("bad-arguments"))
+            << args.dump();
+    }
+    EXPECT_EQ(call("secure_storage", "write", {{"key", "k"}}).errorCode,
+              QStringLiteral("bad-arguments"));
+}
+
+// Run with no session bus to reach.
+using SecureStorageWithoutStore = test::PluginFixture;
+
+TEST_F(SecureStorageWithoutStore, AnswersAnErrorAndWritesNothingInClear) {
+    test::TempDataRoot root;
+    const QString secret = freshSecret();
+    for (const char* method : {"write", "read", "containsKey", "delete"}) {
+        const ChannelResult r =
+            call("secure_storage", method,
+                 {{"key", "ai_api_key_openai"}, {"value", secret.toStdString()}});
+        EXPECT_FALSE(r.ok) << method;
+        EXPECT_EQ(r.errorCode, QStringLiteral("unavailable")) << method;
+    }
+    EXPECT_EQ(filesHolding(root.path(), secret), QStringList());
+}
+
+}  // namespace
