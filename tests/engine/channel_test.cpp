@@ -19,7 +19,8 @@ class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString build = qEnvironmentVariable("ORVANTA_BUILD_DIR");
-        auto project = engine::EngineProject::fromDataFolder(build.toStdString(), "data");
+        auto project = engine::EngineProject::fromDataFolder(build.toStdString() + "/tests",
+                                                            "empty_app_data");
         controller = engine::ViewController::create(800, 600, project);
         ASSERT_NE(controller->engine(), nullptr) << controller->failureReason();
         ASSERT_TRUE(controller->hasView());

@@ -13,7 +13,7 @@ pid=$!
 wid=""
 for _ in $(seq 1 100); do
   # The mapped one: Qt's unmapped client-leader window carries the same name.
-  wid=$(xdotool search --onlyvisible --name '^Orvanta$' 2>/dev/null | head -n 1)
+  wid=$(xdotool search --onlyvisible --pid "$pid" --name '^Orvanta$' 2>/dev/null | head -n 1)
   [ -n "$wid" ] && break
   sleep 0.1
 done

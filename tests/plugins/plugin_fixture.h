@@ -19,7 +19,8 @@ class PluginFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         const QString build = qEnvironmentVariable("ORVANTA_BUILD_DIR");
-        auto project = engine::EngineProject::fromDataFolder(build.toStdString(), "data");
+        auto project = engine::EngineProject::fromDataFolder(build.toStdString() + "/tests",
+                                                            "empty_app_data");
         controller_ = engine::ViewController::create(800, 600, project);
         ASSERT_NE(controller_->engine(), nullptr) << controller_->failureReason();
         window_ = std::make_unique<QWidget>();

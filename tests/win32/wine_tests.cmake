@@ -19,4 +19,5 @@ foreach(program win32_host_test win32_host_process_test)
   set_tests_properties(${program} PROPERTIES FIXTURES_REQUIRED win32_wine)
   list(APPEND wine_tests ${program})
 endforeach()
-set_tests_properties(${wine_tests} PROPERTIES LABELS wine SKIP_RETURN_CODE 77 TIMEOUT 300)
+set_tests_properties(${wine_tests} PROPERTIES LABELS wine SKIP_RETURN_CODE 77 TIMEOUT 300
+  RESOURCE_LOCK orvanta_windows_on_display)
