@@ -12,6 +12,10 @@
 //   - HsnMasterHelper::createHsnTable(db) / seedHsnMasterData(db)   the HSN/SAC master.
 //   - SchemaMigrations::upgrade(db, fromVersion) is the upgrade hook's body, run by
 //     DatabaseHelper::openDatabase inside the open's exclusive transaction.
+//   - The default chart of accounts is not seeded here: a new database holds no group and no
+//     ledger. Its seeding runs from the upgrade (the step that brings older files the chart,
+//     inside SchemaMigrations::upgrade) and, for new companies, when the account master or the
+//     import of another program's data first opens the company.
 // Foreign-key enforcement stays off: the REFERENCES clauses only document relations.
 #include <QtCore/QString>
 #include <QtCore/QStringList>

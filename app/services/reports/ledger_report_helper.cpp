@@ -1,11 +1,328 @@
 #include "ledger_report_helper.h"
 
 #include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
 
 namespace orvanta {
 
+namespace {
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
+
+// Label of a ledger of the voucher's own company, COALESCE(name_en, <fallback>); NULL when the
+// company has no such ledger.
+QString ledgerLabel(const char* codeColumn, const char* companyColumn, const char* fallback) {
+    return QStringLiteral("(SELECT COALESCE(l.name_en, ") + qs(fallback) +
+           QStringLiteral(") FROM ledgers l WHERE l.company_id = ") + qs(companyColumn) +
+           QStringLiteral(" AND l.account_code = ") + qs(codeColumn) + QStringLiteral(")");
+}
+
+LedgerBranch branchI(const QString& company, const QString& account) {
+    return {QStringLiteral(
+                "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
+                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, "
+                "CASE im.voucher_type WHEN 'SALE' THEN 'Sales' WHEN 'PURCHASE' THEN 'Purchase' "
+                "WHEN 'CREDIT_NOTE' THEN 'Sales Return' WHEN 'DEBIT_NOTE' THEN 'Purchase Return' "
+                "END AS other_label, "
+                "CASE WHEN im.voucher_type IN ('SALE', 'DEBIT_NOTE') THEN im.grand_total ELSE 0 "
+                "END AS debit, "
+                "CASE WHEN im.voucher_type IN ('PURCHASE', 'CREDIT_NOTE') THEN im.grand_total "
+                "ELSE 0 END AS credit "
+                "FROM invoice_master im "
+                "WHERE im.company_id = ? AND im.account_code = ? AND im.is_cancelled = 0"),
+            {company, account}, QStringLiteral("im.invoice_date")};
+}
+
+// Sum of a payment's extra lines on one side (`sideTest` on x.line_side), 0 when none.
+QString extraLinesSum(const char* sideTest) {
+    return QStringLiteral(
+               "COALESCE((SELECT SUM(x.amount) FROM payment_voucher_extra_lines x "
+               "WHERE x.payment_voucher_id = pv.id AND x.line_side ") +
+           qs(sideTest) + QStringLiteral("), 0)");
+}
+
+LedgerBranch branchP2(const QString& company, const QString& account) {
+    const QString bankLines = extraLinesSum("= 'BANK'");
+    return {QStringLiteral("SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, "
+                           "pv.id AS src_id, pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, ") +
+                ledgerLabel("pv.account_code", "pv.company_id", "pv.account_code") +
+                QStringLiteral(" AS other_label, CASE WHEN pv.voucher_type = 'RECEIPT' THEN "
+                               "pv.total_amount - ") +
+                bankLines +
+                QStringLiteral(" ELSE 0 END AS debit, CASE WHEN pv.voucher_type = 'PAYMENT' THEN "
+                               "pv.total_amount - ") +
+                bankLines +
+                QStringLiteral(" ELSE 0 END AS credit FROM payment_voucher_master pv "
+                               "WHERE pv.company_id = ? AND pv.bank_cash_account_code = ? "
+                               "AND pv.is_cancelled = 0"),
+            {company, account}, QStringLiteral("pv.voucher_date")};
+}
+
+LedgerBranch branchContra(const QString& company, const QString& account, bool debited) {
+    const char* own = debited ? "cv.dr_account_code" : "cv.cr_account_code";
+    const char* other = debited ? "cv.cr_account_code" : "cv.dr_account_code";
+    return {QStringLiteral("SELECT cv.voucher_date AS entry_date, 'CONTRA' AS src_table, "
+                           "cv.id AS src_id, 'CONTRA' AS v_type, cv.voucher_no AS voucher_no, ") +
+                ledgerLabel(other, "cv.company_id", other) + QStringLiteral(" AS other_label, ") +
+                (debited ? QStringLiteral("cv.total_amount AS debit, 0 AS credit ")
+                         : QStringLiteral("0 AS debit, cv.total_amount AS credit ")) +
+                QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ? AND ") +
+                qs(own) + QStringLiteral(" = ? AND cv.is_cancelled = 0"),
+            {company, account}, QStringLiteral("cv.voucher_date")};
+}
+
+LedgerBranch branchE(const QString& company, const QString& account) {
+    return {QStringLiteral(
+                "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
+                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, "
+                "CASE im.voucher_type WHEN 'SALE' THEN 'Sales' WHEN 'PURCHASE' THEN 'Purchase' "
+                "END AS other_label, "
+                "CASE WHEN (im.voucher_type = 'PURCHASE' AND ec.amount > 0) OR "
+                "(im.voucher_type = 'SALE' AND ec.amount < 0) THEN ABS(ec.amount) ELSE 0 END "
+                "AS debit, "
+                "CASE WHEN (im.voucher_type = 'SALE' AND ec.amount > 0) OR "
+                "(im.voucher_type = 'PURCHASE' AND ec.amount < 0) THEN ABS(ec.amount) ELSE 0 END "
+                "AS credit "
+                "FROM invoice_extra_charges ec JOIN invoice_master im ON im.id = ec.invoice_id "
+                "WHERE ec.account_code = ? AND im.company_id = ? AND im.is_cancelled = 0"),
+            {account, company}, QStringLiteral("im.invoice_date")};
+}
+
+LedgerBranch branchP1(const QString& company, const QString& account) {
+    const QString mainLines = extraLinesSum("<> 'BANK'");
+    return {QStringLiteral("SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, "
+                           "pv.id AS src_id, pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, ") +
+                ledgerLabel("pv.bank_cash_account_code", "pv.company_id",
+                            "pv.bank_cash_account_code") +
+                QStringLiteral(" AS other_label, CASE WHEN pv.voucher_type = 'PAYMENT' THEN "
+                               "pv.total_amount - ") +
+                mainLines +
+                QStringLiteral(" ELSE 0 END AS debit, CASE WHEN pv.voucher_type = 'RECEIPT' THEN "
+                               "pv.total_amount - ") +
+                mainLines +
+                QStringLiteral(" ELSE 0 END AS credit FROM payment_voucher_master pv "
+                               "WHERE pv.company_id = ? AND pv.account_code = ? "
+                               "AND pv.is_cancelled = 0"),
+            {company, account}, QStringLiteral("pv.voucher_date")};
+}
+
+LedgerBranch branchX(const QString& company, const QString& account) {
+    // A payment debits its party-side extra lines and credits its bank-side ones; a receipt
+    // the reverse.
+    return {QStringLiteral(
+                "SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, pv.id AS src_id, "
+                "pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, "
+                "(SELECT l.name_en FROM ledgers l WHERE l.company_id = pv.company_id AND "
+                "l.account_code = CASE WHEN x.line_side = 'BANK' THEN pv.account_code "
+                "ELSE pv.bank_cash_account_code END) AS other_label, "
+                "CASE WHEN (pv.voucher_type = 'PAYMENT') = (x.line_side <> 'BANK') "
+                "THEN x.amount ELSE 0 END AS debit, "
+                "CASE WHEN (pv.voucher_type = 'PAYMENT') = (x.line_side <> 'BANK') "
+                "THEN 0 ELSE x.amount END AS credit "
+                "FROM payment_voucher_extra_lines x "
+                "JOIN payment_voucher_master pv ON pv.id = x.payment_voucher_id "
+                "WHERE pv.company_id = ? AND x.account_code = ? AND pv.is_cancelled = 0"),
+            {company, account}, QStringLiteral("pv.voucher_date")};
+}
+
+LedgerBranch branchJ(const QString& company, const QString& account) {
+    return {QStringLiteral(
+                "SELECT jm.voucher_date AS entry_date, 'JOURNAL' AS src_table, jm.id AS src_id, "
+                "'JOURNAL' AS v_type, jm.voucher_no AS voucher_no, "
+                "COALESCE(NULLIF(jm.narration, ''), 'Journal Entry') AS other_label, "
+                "CASE WHEN je.entry_type = 'DEBIT' THEN je.amount ELSE 0 END AS debit, "
+                "CASE WHEN je.entry_type = 'CREDIT' THEN je.amount ELSE 0 END AS credit "
+                "FROM journal_entries je JOIN journal_master jm ON jm.id = je.journal_id "
+                "WHERE jm.company_id = ? AND je.account_code = ? AND jm.is_cancelled = 0"),
+            {company, account}, QStringLiteral("jm.voucher_date")};
+}
+
+// The derived bill lines of one system ledger: which bills, their debit and credit, and the
+// amount condition (empty when none).
+struct DerivedLines {
+    const char* code;
+    const char* types;
+    const char* debit;
+    const char* credit;
+    const char* condition;
+};
+
+#define CHARGES "COALESCE((SELECT SUM(c.amount) FROM invoice_extra_charges c WHERE c.invoice_id = im.id), 0)"
+
+constexpr DerivedLines kDerived[] = {
+    {"ACC_SALES_LOCAL", "('SALE', 'CREDIT_NOTE')",
+     "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.taxable_amount ELSE 0 END",
+     "CASE WHEN im.voucher_type = 'SALE' THEN im.taxable_amount - " CHARGES " ELSE 0 END", ""},
+    {"ACC_PURCHASE_LOCAL", "('PURCHASE', 'DEBIT_NOTE')",
+     "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.taxable_amount - " CHARGES " ELSE 0 END",
+     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.taxable_amount ELSE 0 END", ""},
+    {"ACC_CGST_OUTPUT", "('SALE', 'CREDIT_NOTE')",
+     "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.cgst_total ELSE 0 END",
+     "CASE WHEN im.voucher_type = 'SALE' THEN im.cgst_total ELSE 0 END", "im.cgst_total > 0"},
+    {"ACC_SGST_OUTPUT", "('SALE', 'CREDIT_NOTE')",
+     "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.sgst_total ELSE 0 END",
+     "CASE WHEN im.voucher_type = 'SALE' THEN im.sgst_total ELSE 0 END", "im.sgst_total > 0"},
+    {"ACC_IGST_OUTPUT", "('SALE', 'CREDIT_NOTE')",
+     "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.igst_total ELSE 0 END",
+     "CASE WHEN im.voucher_type = 'SALE' THEN im.igst_total ELSE 0 END", "im.igst_total > 0"},
+    {"ACC_CGST_INPUT", "('PURCHASE', 'DEBIT_NOTE')",
+     "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.cgst_total ELSE 0 END",
+     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.cgst_total ELSE 0 END", "im.cgst_total > 0"},
+    {"ACC_SGST_INPUT", "('PURCHASE', 'DEBIT_NOTE')",
+     "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.sgst_total ELSE 0 END",
+     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.sgst_total ELSE 0 END", "im.sgst_total > 0"},
+    {"ACC_IGST_INPUT", "('PURCHASE', 'DEBIT_NOTE')",
+     "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.igst_total ELSE 0 END",
+     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.igst_total ELSE 0 END", "im.igst_total > 0"},
+    // Round-off: a positive amount is credited on sales and debit notes and debited on purchases
+    // and credit notes; a negative one the other way round.
+    {"ACC_ROUND_OFF", "('SALE', 'PURCHASE', 'CREDIT_NOTE', 'DEBIT_NOTE')",
+     "CASE WHEN im.voucher_type IN ('PURCHASE', 'CREDIT_NOTE') AND im.round_off >= 0 "
+     "THEN im.round_off WHEN im.voucher_type IN ('SALE', 'DEBIT_NOTE') AND im.round_off < 0 "
+     "THEN -im.round_off ELSE 0 END",
+     "CASE WHEN im.voucher_type IN ('SALE', 'DEBIT_NOTE') AND im.round_off >= 0 "
+     "THEN im.round_off WHEN im.voucher_type IN ('PURCHASE', 'CREDIT_NOTE') AND im.round_off < 0 "
+     "THEN -im.round_off ELSE 0 END",
+     "im.round_off <> 0"},
+};
+
+#undef CHARGES
+
+const DerivedLines* derivedFor(const QString& accountCode) {
+    for (const auto& d : kDerived)
+        if (accountCode == QLatin1String(d.code)) return &d;
+    return nullptr;
+}
+
+LedgerBranch branchS(const QString& company, const DerivedLines& d) {
+    QString where = QStringLiteral("im.company_id = ? AND im.is_cancelled = 0 AND im.voucher_type IN ") +
+                    qs(d.types);
+    if (*d.condition) where += QStringLiteral(" AND ") + qs(d.condition);
+    return {QStringLiteral("SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, "
+                           "im.id AS src_id, im.voucher_type AS v_type, im.invoice_no AS voucher_no, ") +
+                ledgerLabel("im.account_code", "im.company_id", "im.account_code") +
+                QStringLiteral(" AS other_label, ") + qs(d.debit) + QStringLiteral(" AS debit, ") +
+                qs(d.credit) + QStringLiteral(" AS credit FROM invoice_master im WHERE ") + where,
+            {company}, QStringLiteral("im.invoice_date")};
+}
+
+// The branches joined by UNION ALL, each with `dateCondition` on its date column; `args`
+// receives every bound value in placeholder order, each branch's followed by `dateArgs`.
+QString unionOf(const std::vector<LedgerBranch>& branches, const QString& dateCondition,
+                const QVariantList& dateArgs, QVariantList& args) {
+    QStringList selects;
+    for (const LedgerBranch& b : branches) {
+        selects << b.sql + QStringLiteral(" AND ") + b.dateCol + dateCondition;
+        args << b.args << dateArgs;
+    }
+    return selects.join(QStringLiteral(" UNION ALL "));
+}
+
+double realOf(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
+
+}  // namespace
+
 std::shared_ptr<SqliteDatabase> LedgerReportHelper::_requireDb() {
     return DatabaseHelper::instance().helperDatabase();
+}
+
+bool LedgerReportHelper::isSystemLedger(const QString& accountCode) {
+    return derivedFor(accountCode) != nullptr;
+}
+
+std::vector<LedgerBranch> LedgerReportHelper::_branches(const QString& accountCode,
+                                                        const QString& companyId) {
+    if (const DerivedLines* d = derivedFor(accountCode)) {
+        return {branchS(companyId, *d), branchP1(companyId, accountCode),
+                branchX(companyId, accountCode), branchJ(companyId, accountCode)};
+    }
+    return {branchI(companyId, accountCode),
+            branchP2(companyId, accountCode),
+            branchContra(companyId, accountCode, true),
+            branchContra(companyId, accountCode, false),
+            branchE(companyId, accountCode),
+            branchP1(companyId, accountCode),
+            branchX(companyId, accountCode),
+            branchJ(companyId, accountCode)};
+}
+
+std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(const QString& accountCode,
+                                                            const QString& companyId,
+                                                            const QString& fromDate,
+                                                            const QString& toDate) {
+    return getLedgerEntries(*_requireDb(), accountCode, companyId, fromDate, toDate);
+}
+
+std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
+                                                            const QString& accountCode,
+                                                            const QString& companyId,
+                                                            const QString& fromDate,
+                                                            const QString& toDate) {
+    QVariantList args;
+    const QString sql = unionOf(_branches(accountCode, companyId),
+                                QStringLiteral(" BETWEEN ? AND ?"), {fromDate, toDate}, args) +
+                        QStringLiteral(" ORDER BY entry_date ASC, src_id ASC");
+    SqlStatement st(db, sql);
+    st.bindAll(args);
+    std::vector<LedgerRow> rows;
+    while (st.step()) {
+        rows.emplace_back(st.text(0), st.text(1), st.int64(2), st.text(3), st.text(4), st.text(5),
+                          realOf(st.value(6)), realOf(st.value(7)));
+    }
+    return rows;
+}
+
+double LedgerReportHelper::getOpeningBalance(const QString& accountCode, const QString& companyId,
+                                             const QString& beforeDate) {
+    return getOpeningBalance(*_requireDb(), accountCode, companyId, beforeDate);
+}
+
+double LedgerReportHelper::getOpeningBalance(SqliteDatabase& db, const QString& accountCode,
+                                             const QString& companyId,
+                                             const QString& beforeDate) {
+    // The stored opening is read in the same statement, as a scalar subquery.
+    QVariantList args{companyId, accountCode};
+    const QString lines = unionOf(_branches(accountCode, companyId), QStringLiteral(" < ?"),
+                                  {beforeDate}, args);
+    const QString sql =
+        QStringLiteral("SELECT COALESCE(CAST((SELECT o.opening_balance FROM ledgers o "
+                       "WHERE o.company_id = ? AND o.account_code = ? LIMIT 1) AS REAL), 0.0) "
+                       "AS opening, COALESCE(SUM(debit), 0) AS total_debit, "
+                       "COALESCE(SUM(credit), 0) AS total_credit FROM (") +
+        lines + QStringLiteral(")");
+    SqlStatement st(db, sql);
+    st.bindAll(args);
+    if (!st.step()) return 0.0;
+    return realOf(st.value(0)) + realOf(st.value(1)) - realOf(st.value(2));
+}
+
+std::vector<QVariantMap> LedgerReportHelper::getAllLedgersForDropdown(const QString& companyId) {
+    auto db = _requireDb();
+    QStringList cols;
+    for (const QString& c : db->tableColumns(QStringLiteral("ledgers"))) cols << quoteIdentifier(c);
+    return db->query(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM ledgers WHERE company_id = ? ORDER BY name_en ASC"),
+                     {companyId});
+}
+
+QString LedgerReportHelper::typeLabel(const QString& voucherType) {
+    static const std::pair<const char*, const char*> kLabels[] = {
+        {"SALE", "Sale"},         {"PURCHASE", "Purchase"}, {"CREDIT_NOTE", "Sale Ret."},
+        {"DEBIT_NOTE", "Purc. Ret."}, {"RECEIPT", "Receipt"}, {"PAYMENT", "Payment"},
+        {"JOURNAL", "Journal"},   {"CONTRA", "Contra"}};
+    for (const auto& [code, label] : kLabels)
+        if (voucherType == QLatin1String(code)) return QString::fromUtf8(label);
+    return voucherType;
+}
+
+QString LedgerReportHelper::routeNameFor(const QString& voucherType) {
+    static const std::pair<const char*, const char*> kRoutes[] = {
+        {"SALE", "/sales"},         {"PURCHASE", "/purchase"}, {"CREDIT_NOTE", "/credit-note"},
+        {"DEBIT_NOTE", "/debit-note"}, {"RECEIPT", "/receipt"}, {"PAYMENT", "/payment"},
+        {"JOURNAL", "/journal"},    {"CONTRA", "/contra"}};
+    for (const auto& [code, route] : kRoutes)
+        if (voucherType == QLatin1String(code)) return QString::fromUtf8(route);
+    return QStringLiteral("/reports");
 }
 
 }  // namespace orvanta

@@ -1,17 +1,70 @@
 #pragma once
 // The ledger engine: account statements and opening balances gathered from every voucher table.
+// Postings are never stored: each call derives the account's lines afresh from the bills,
+// payments and receipts (with their extra lines), contras, bill extra charges and journals, with
+// one SQL statement. Cancelled vouchers never give a line. Balances are debit positive.
+#include <QtCore/QString>
+#include <QtCore/QVariantList>
+#include <QtCore/QVariantMap>
+
 #include <memory>
+#include <vector>
+
+#include "services/reports/ledger_row.h"
 
 namespace orvanta {
 
 class SqliteDatabase;
 
+// One SELECT over one source of lines: complete but for its date condition, which the caller
+// appends on `dateCol`. Every branch yields entry_date, src_table, src_id, v_type, voucher_no,
+// other_label, debit, credit.
+struct LedgerBranch {
+    QString sql;
+    QVariantList args;
+    QString dateCol;
+};
+
 class LedgerReportHelper {
 public:
-    // The database every ledger query runs on: the one handed over for the unit of work in
-    // force, else that unit's company, else the selected company, else the in-memory database
-    // (DatabaseHelper::helperDatabase). RAISES DataError as DatabaseHelper::database().
+    // The lines of the account in the company dated from..to (yyyy-mm-dd, both included),
+    // ordered by date, then by voucher row id. One statement. RAISES DataError.
+    static std::vector<LedgerRow> getLedgerEntries(const QString& accountCode,
+                                                   const QString& companyId,
+                                                   const QString& fromDate, const QString& toDate);
+    // The same on a given database (the year tools total the books of the file they write).
+    static std::vector<LedgerRow> getLedgerEntries(SqliteDatabase& db, const QString& accountCode,
+                                                   const QString& companyId,
+                                                   const QString& fromDate, const QString& toDate);
+
+    // The ledger's stored opening balance (0 without a row or value) plus debits minus credits
+    // of every line dated strictly before `beforeDate`. One statement. RAISES DataError.
+    static double getOpeningBalance(const QString& accountCode, const QString& companyId,
+                                    const QString& beforeDate);
+    static double getOpeningBalance(SqliteDatabase& db, const QString& accountCode,
+                                    const QString& companyId, const QString& beforeDate);
+
+    // Every ledgers row of the company, all columns, ordered by name_en (byte order).
+    static std::vector<QVariantMap> getAllLedgersForDropdown(const QString& companyId);
+
+    // The nine ledgers whose lines are derived from bill totals: sales, purchase, the six GST
+    // ledgers and round-off (exact codes).
+    static bool isSystemLedger(const QString& accountCode);
+    // Short statement label of a voucher type ("Sale", "Sale Ret.", ...); other codes as given.
+    static QString typeLabel(const QString& voucherType);
+    // Route of the screen that shows a voucher of the type ("/sales", ...; "/reports" else).
+    static QString routeNameFor(const QString& voucherType);
+
+    // The database every ledger query runs on, resolved at call time: the one handed over for
+    // the unit of work in force, else that unit's company, else the selected company, else the
+    // in-memory database (DatabaseHelper::helperDatabase). RAISES DataError as
+    // DatabaseHelper::database().
     static std::shared_ptr<SqliteDatabase> _requireDb();
+
+    // The branch list of an account: S, P1, X, J for a system ledger; I, P2, C1, C2, E, P1, X, J
+    // for any other.
+    static std::vector<LedgerBranch> _branches(const QString& accountCode,
+                                               const QString& companyId);
 };
 
 }  // namespace orvanta

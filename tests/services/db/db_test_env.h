@@ -9,6 +9,7 @@
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/master_data/app_data_store.h"
+#include "services/master_data/state_alpha_code_mapper.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 
@@ -49,6 +50,7 @@ private:
         CompanyDataStore::resetForTests();
         DesktopPaths::resetForTests();
         PreferenceStore::resetForTests();
+        StateAlphaCodeMapper::resetForTests();
     }
     TempDataRoot root_;
 };

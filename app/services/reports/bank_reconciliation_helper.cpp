@@ -1,0 +1,317 @@
+#include "bank_reconciliation_helper.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+
+#include <algorithm>
+
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_report_helper.h"
+
+namespace orvanta {
+
+namespace {
+
+// name_en of the company's ledger, its code when the name is null, NULL without a ledger.
+QString label(const char* codeColumn) {
+    return QStringLiteral("(SELECT COALESCE(l.name_en, l.account_code) FROM ledgers l WHERE "
+                          "l.company_id = pv.company_id AND l.account_code = ") +
+           QString::fromUtf8(codeColumn) + QStringLiteral(")");
+}
+
+const QString kBankLines = QStringLiteral(
+    "(SELECT 1 FROM payment_voucher_extra_lines b WHERE b.payment_voucher_id = pv.id AND "
+    "b.line_side = 'BANK')");
+
+const QString kOwnVouchers = QStringLiteral(
+    "pv.company_id = ? AND pv.bank_cash_account_code = ? AND pv.voucher_date <= ? AND "
+    "pv.is_cancelled = 0");
+
+const QString kColumns = QStringLiteral(
+    "pv.id AS voucher_id, pv.voucher_date AS entry_date, pv.voucher_type AS voucher_type, "
+    "pv.voucher_no AS voucher_no, ");
+
+std::optional<QString> optionalText(const SqlStatement& st, int i) {
+    if (st.isNull(i)) return std::nullopt;
+    return st.text(i);
+}
+
+}  // namespace
+
+std::vector<QVariantMap> BankReconciliationHelper::getBankLedgers(const QString& companyId) {
+    auto db = LedgerReportHelper::_requireDb();
+    QStringList cols;
+    for (const QString& c : db->tableColumns(QStringLiteral("ledgers"))) cols << quoteIdentifier(c);
+    return db->query(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM ledgers WHERE company_id = ? AND "
+                                        "group_code = 'GRP_BANK_ACCOUNTS' ORDER BY name_en"),
+                     {companyId});
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::voucherRows(const QString& bankCode,
+                                                              const QString& companyId,
+                                                              const QString& toIso) {
+    return _paymentReceiptRows(*LedgerReportHelper::_requireDb(), bankCode, companyId, toIso);
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::_paymentReceiptRows(SqliteDatabase& db,
+                                                                      const QString& bankCode,
+                                                                      const QString& companyId,
+                                                                      const QString& toIso) {
+    // 1 and 2: a voucher with the bank as its only bank line gives a row for its first party
+    // line and one per further party line. 3 and 4: a voucher spread over several banks gives
+    // each bank one row keyed by the voucher.
+    const QString sql =
+        QStringLiteral("SELECT u.src_table, u.src_id, u.voucher_id, u.entry_date, u.voucher_type, "
+                       "u.voucher_no, u.other_label, u.amount, s.clr_date FROM (") +
+        QStringLiteral("SELECT 'PAYMENT' AS src_table, pv.id AS src_id, ") + kColumns +
+        label("pv.account_code") +
+        QStringLiteral(" AS other_label, pv.total_amount - COALESCE((SELECT SUM(x.amount) FROM "
+                       "payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
+                       "x.line_side <> 'BANK'), 0) AS amount FROM payment_voucher_master pv "
+                       "WHERE ") +
+        kOwnVouchers + QStringLiteral(" AND NOT EXISTS ") + kBankLines +
+        QStringLiteral(" UNION ALL SELECT 'PAYMENT_LINE', x.id, ") + kColumns +
+        label("x.account_code") +
+        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN "
+                       "payment_voucher_master pv ON pv.id = x.payment_voucher_id WHERE ") +
+        kOwnVouchers + QStringLiteral(" AND x.line_side <> 'BANK' AND NOT EXISTS ") + kBankLines +
+        QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") + kColumns +
+        label("pv.account_code") +
+        QStringLiteral(", pv.total_amount - COALESCE((SELECT SUM(x.amount) FROM "
+                       "payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
+                       "x.line_side = 'BANK'), 0) FROM payment_voucher_master pv WHERE ") +
+        kOwnVouchers + QStringLiteral(" AND EXISTS ") + kBankLines +
+        QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") + kColumns +
+        label("pv.account_code") +
+        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN payment_voucher_master "
+                       "pv ON pv.id = x.payment_voucher_id WHERE pv.company_id = ? AND "
+                       "x.account_code = ? AND pv.voucher_date <= ? AND pv.is_cancelled = 0 AND "
+                       "x.line_side = 'BANK'") +
+        QStringLiteral(") u LEFT JOIN bank_reconciliation_status s ON s.company_id = ? AND "
+                       "s.bank_account_code = ? AND s.src_table = u.src_table AND "
+                       "s.src_id = u.src_id ORDER BY u.entry_date, u.voucher_id, u.src_table, "
+                       "u.src_id");
+    QVariantList args;
+    for (int i = 0; i < 4; ++i) args << companyId << bankCode << toIso;
+    args << companyId << bankCode;
+    SqlStatement st(db, sql);
+    st.bindAll(args);
+    std::vector<BankTxnRow> rows;
+    while (st.step()) {
+        BankTxnRow row;
+        row.srcTable = st.text(0);
+        row.srcId = st.int64(1);
+        row.voucherId = st.int64(2);
+        row.date = st.text(3);
+        row.voucherType = st.text(4);
+        row.voucherNo = st.text(5);
+        row.otherLabel = st.text(6);
+        row.amount = st.real(7);
+        row.clrDate = optionalText(st, 8);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::_openingBankItemRows(SqliteDatabase& db,
+                                                                       const QString& bankCode,
+                                                                       const QString& companyId,
+                                                                       const QString& toIso) {
+    SqlStatement st(db, QStringLiteral("SELECT id, item_type, ref_no, ref_date, amount, clr_date "
+                                       "FROM opening_balance_bank_items WHERE company_id = ? AND "
+                                       "account_code = ? AND ref_date <= ? ORDER BY ref_date ASC"));
+    st.bindAll({companyId, bankCode, toIso});
+    std::vector<BankTxnRow> rows;
+    while (st.step()) {
+        BankTxnRow row;
+        row.srcTable = QStringLiteral("OPENING_BANK_ITEM");
+        row.srcId = row.voucherId = st.int64(0);
+        row.voucherType = st.text(1) == QLatin1String("DEPOSITED") ? QStringLiteral("RECEIPT")
+                                                                   : QStringLiteral("PAYMENT");
+        row.voucherNo = st.text(2);
+        row.date = st.text(3);
+        row.otherLabel = QStringLiteral("Opening Balance");
+        row.amount = st.real(4);
+        row.clrDate = optionalText(st, 5);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::_contraRows(SqliteDatabase& db,
+                                                              const QString& bankCode,
+                                                              const QString& companyId,
+                                                              const QString& toIso) {
+    SqlStatement st(
+        db, QStringLiteral(
+                "SELECT cv.id, cv.voucher_no, cv.voucher_date, cv.dr_account_code, "
+                "cv.total_amount, "
+                "(SELECT l.name_en FROM ledgers l WHERE l.company_id = cv.company_id AND "
+                "l.account_code = cv.dr_account_code) AS dr_name, "
+                "(SELECT l.name_en FROM ledgers l WHERE l.company_id = cv.company_id AND "
+                "l.account_code = cv.cr_account_code) AS cr_name "
+                "FROM contra_voucher_master cv WHERE cv.company_id = ? AND cv.is_cancelled = 0 "
+                "AND cv.voucher_date <= ? AND (cv.dr_account_code = ? OR cv.cr_account_code = ?) "
+                "ORDER BY cv.voucher_date, cv.id"));
+    st.bindAll({companyId, toIso, bankCode, bankCode});
+    std::vector<BankTxnRow> rows;
+    while (st.step()) {
+        BankTxnRow row;
+        row.srcTable = QStringLiteral("CONTRA");
+        row.srcId = row.voucherId = st.int64(0);
+        row.isDeposit = st.text(3) == bankCode;
+        row.voucherNo = st.text(1);
+        row.date = st.text(2);
+        row.voucherType = QStringLiteral("CONTRA");
+        row.otherLabel = *row.isDeposit ? st.text(6) : st.text(5);
+        row.amount = st.real(4);
+        row.clrDate = row.date;  // a contra clears on its own date
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::_allBankRows(SqliteDatabase& db,
+                                                               const QString& bankCode,
+                                                               const QString& companyId,
+                                                               const QString& toIso) {
+    std::vector<BankTxnRow> rows = _paymentReceiptRows(db, bankCode, companyId, toIso);
+    for (auto* more : {&BankReconciliationHelper::_openingBankItemRows,
+                       &BankReconciliationHelper::_contraRows}) {
+        for (BankTxnRow& row : more(db, bankCode, companyId, toIso)) rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const BankTxnRow& a, const BankTxnRow& b) { return a.date < b.date; });
+    return rows;
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::getUnclearedEntries(const QString& bankCode,
+                                                                      const QString& companyId,
+                                                                      const QString& toIso) {
+    std::vector<BankTxnRow> rows =
+        _allBankRows(*LedgerReportHelper::_requireDb(), bankCode, companyId, toIso);
+    std::erase_if(rows, [](const BankTxnRow& r) { return r.clrDate.has_value(); });
+    return rows;
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::getUnclearedVoucherEntries(
+    const QString& bankCode, const QString& companyId, const QString& toIso) {
+    std::vector<BankTxnRow> places;
+    QHash<qint64, size_t> placeOfVoucher;
+    for (BankTxnRow& row : getUnclearedEntries(bankCode, companyId, toIso)) {
+        if (!row.isVoucherLine()) {
+            places.push_back(std::move(row));
+            continue;
+        }
+        const auto it = placeOfVoucher.constFind(row.voucherId);
+        if (it == placeOfVoucher.constEnd()) {
+            placeOfVoucher.insert(row.voucherId, places.size());
+            BankTxnRow group = row;
+            group.lines.push_back(std::move(row));
+            places.push_back(std::move(group));
+        } else {
+            places[*it].lines.push_back(std::move(row));
+        }
+    }
+    for (BankTxnRow& place : places) {
+        if (!place.isVoucherLine()) continue;
+        if (place.lines.size() == 1) {
+            place = BankTxnRow(place.lines.front());
+            continue;
+        }
+        double total = 0.0;
+        for (const BankTxnRow& line : place.lines) total += line.amount;
+        place.amount = total;
+        place.isDeposit.reset();
+        place.clrDate.reset();
+    }
+    return places;
+}
+
+double BankReconciliationHelper::_ledgerOwnOpeningBalance(SqliteDatabase& db,
+                                                          const QString& bankCode,
+                                                          const QString& companyId) {
+    const auto v = db.scalar(QStringLiteral("SELECT opening_balance FROM ledgers WHERE "
+                                            "company_id = ? AND account_code = ? LIMIT 1"),
+                             {companyId, bankCode});
+    return v && v->isValid() ? v->toDouble() : 0.0;
+}
+
+BankReconSummary BankReconciliationHelper::getSummary(const QString& bankCode,
+                                                      const QString& companyId,
+                                                      const QString& fromIso,
+                                                      const QString& toIso) {
+    auto db = LedgerReportHelper::_requireDb();
+    BankReconSummary s;
+    double movement = 0.0;
+    for (const LedgerRow& row : LedgerReportHelper::getLedgerEntries(
+             *db, bankCode, companyId, QStringLiteral("2000-01-01"), toIso))
+        movement += row.debit - row.credit;
+    s.bookBalance = _ledgerOwnOpeningBalance(*db, bankCode, companyId) + movement;
+    for (const BankTxnRow& row : _allBankRows(*db, bankCode, companyId, toIso)) {
+        if (row.clrDate) continue;
+        const bool within = !(row.date < fromIso);
+        double& bucket = row.countsAsDeposit() ? (within ? s.depositedWithin : s.depositedBefore)
+                                               : (within ? s.issuedWithin : s.issuedBefore);
+        bucket += row.amount;
+    }
+    s.bankBalance = s.bookBalance - (s.depositedBefore + s.depositedWithin) + s.issuedBefore +
+                    s.issuedWithin;
+    return s;
+}
+
+BankReconCategorizedEntries BankReconciliationHelper::getCategorizedUnclearedEntries(
+    const QString& bankCode, const QString& companyId, const QString& fromIso,
+    const QString& toIso) {
+    BankReconCategorizedEntries out;
+    for (BankTxnRow& row : getUnclearedVoucherEntries(bankCode, companyId, toIso)) {
+        const bool within = !(row.date < fromIso);
+        auto& list = row.countsAsDeposit() ? (within ? out.depositedWithin : out.depositedBefore)
+                                           : (within ? out.issuedWithin : out.issuedBefore);
+        list.push_back(std::move(row));
+    }
+    return out;
+}
+
+void BankReconciliationHelper::setClearedForRow(const QString& bankCode, const QString& clrIso,
+                                                const QString& companyId, const BankTxnRow& row) {
+    if (row.lines.empty()) {
+        setClearedDate(bankCode, clrIso, companyId, row.srcId, row.srcTable);
+        return;
+    }
+    for (const BankTxnRow& line : row.lines)
+        setClearedDate(bankCode, clrIso, companyId, line.srcId, line.srcTable);
+}
+
+void BankReconciliationHelper::setClearedDate(const QString& bankCode, const QString& clrIso,
+                                              const QString& companyId, qint64 srcId,
+                                              const QString& srcTable) {
+    auto db = LedgerReportHelper::_requireDb();
+    if (srcTable == QLatin1String("OPENING_BANK_ITEM")) {
+        db->execute(QStringLiteral("UPDATE opening_balance_bank_items SET clr_date = ? WHERE "
+                                   "id = ? AND company_id = ?"),
+                    {clrIso, srcId, companyId});
+        return;
+    }
+    db->execute(QStringLiteral("INSERT OR REPLACE INTO bank_reconciliation_status (company_id, "
+                               "bank_account_code, src_table, src_id, clr_date) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {companyId, bankCode, srcTable, srcId, clrIso});
+}
+
+void BankReconciliationHelper::unsetClearedDate(const QString& bankCode, const QString& companyId,
+                                                qint64 srcId, const QString& srcTable) {
+    auto db = LedgerReportHelper::_requireDb();
+    if (srcTable == QLatin1String("OPENING_BANK_ITEM")) {
+        db->execute(QStringLiteral("UPDATE opening_balance_bank_items SET clr_date = NULL WHERE "
+                                   "id = ? AND company_id = ?"),
+                    {srcId, companyId});
+        return;
+    }
+    db->execute(QStringLiteral("DELETE FROM bank_reconciliation_status WHERE company_id = ? AND "
+                               "bank_account_code = ? AND src_table = ? AND src_id = ?"),
+                {companyId, bankCode, srcTable, srcId});
+}
+
+}  // namespace orvanta

@@ -1,0 +1,73 @@
+#pragma once
+// The data of the bank reconciliation: the bank-side entries of one bank ledger up to a date
+// (payments and receipts with their extra lines, uncleared cheques of the account's opening,
+// contras), the date each entry cleared in the bank, and the balance as per bank. Contras count
+// as cleared on their own date. Clearing writes single statements without sync_log rows.
+// Every date is yyyy-mm-dd text. All operations read the database of the ledger engine
+// (LedgerReportHelper::_requireDb) and RAISE DataError.
+#include <QtCore/QString>
+#include <QtCore/QVariantMap>
+
+#include <vector>
+
+#include "services/reports/bank_recon_categorized_entries.h"
+#include "services/reports/bank_recon_summary.h"
+#include "services/reports/bank_txn_row.h"
+
+namespace orvanta {
+
+class SqliteDatabase;
+
+class BankReconciliationHelper {
+public:
+    // The company's ledgers in GRP_BANK_ACCOUNTS itself (not its sub-groups), all columns, by
+    // name_en.
+    static std::vector<QVariantMap> getBankLedgers(const QString& companyId);
+    // The bank-side rows of the non-cancelled payments and receipts on the bank dated up to
+    // toIso, with their clearing dates, by date, voucher id, source table and source id.
+    static std::vector<BankTxnRow> voucherRows(const QString& bankCode, const QString& companyId,
+                                               const QString& toIso);
+    // Every bank-side row up to toIso without a clearing date (a clearing after toIso counts
+    // as cleared); by date, and within a date payments and receipts before opening items.
+    static std::vector<BankTxnRow> getUnclearedEntries(const QString& bankCode,
+                                                       const QString& companyId,
+                                                       const QString& toIso);
+    // The same with the uncleared rows of one payment or receipt merged into one entry (their
+    // total, the rows in `lines`) at the place of its first row.
+    static std::vector<BankTxnRow> getUnclearedVoucherEntries(const QString& bankCode,
+                                                              const QString& companyId,
+                                                              const QString& toIso);
+    static BankReconSummary getSummary(const QString& bankCode, const QString& companyId,
+                                       const QString& fromIso, const QString& toIso);
+    static BankReconCategorizedEntries getCategorizedUnclearedEntries(const QString& bankCode,
+                                                                      const QString& companyId,
+                                                                      const QString& fromIso,
+                                                                      const QString& toIso);
+
+    // Clears the row, or each of its merged lines one after another, on clrIso.
+    static void setClearedForRow(const QString& bankCode, const QString& clrIso,
+                                 const QString& companyId, const BankTxnRow& row);
+    // Writes (replaces) one clearing date; for an opening item on the item itself.
+    static void setClearedDate(const QString& bankCode, const QString& clrIso,
+                               const QString& companyId, qint64 srcId, const QString& srcTable);
+    // Removes one clearing date; nothing changes when there is none.
+    static void unsetClearedDate(const QString& bankCode, const QString& companyId, qint64 srcId,
+                                 const QString& srcTable);
+
+private:
+    static std::vector<BankTxnRow> _paymentReceiptRows(SqliteDatabase& db, const QString& bankCode,
+                                                       const QString& companyId,
+                                                       const QString& toIso);
+    static std::vector<BankTxnRow> _openingBankItemRows(SqliteDatabase& db,
+                                                        const QString& bankCode,
+                                                        const QString& companyId,
+                                                        const QString& toIso);
+    static std::vector<BankTxnRow> _contraRows(SqliteDatabase& db, const QString& bankCode,
+                                               const QString& companyId, const QString& toIso);
+    static std::vector<BankTxnRow> _allBankRows(SqliteDatabase& db, const QString& bankCode,
+                                                const QString& companyId, const QString& toIso);
+    static double _ledgerOwnOpeningBalance(SqliteDatabase& db, const QString& bankCode,
+                                           const QString& companyId);
+};
+
+}  // namespace orvanta

@@ -1,0 +1,57 @@
+#include "company_tds_helper.h"
+
+#include "models/app_notifiers.h"
+#include "services/db/sqlite_database.h"
+#include "services/prefs/active_company.h"
+#include "services/prefs/preference_store.h"
+
+namespace orvanta {
+
+QString CompanyTdsHelper::_modeKey(const QString& companyId) {
+    return companyId + QStringLiteral("_tds_mode");
+}
+
+bool CompanyTdsHelper::isTdsApplicable(const QString& companyId) {
+    const auto tan = PreferenceStore::instance().getString(companyId + QStringLiteral("_tan"));
+    return tan && !tan->trimmed().isEmpty();
+}
+
+void CompanyTdsHelper::refreshNotifier() {
+    const QString companyId = ActiveCompany::id();
+    if (companyId.isEmpty()) {
+        isTdsApplicableNotifier().setValue(false);
+        isTdsDynamicNotifier().setValue(false);
+        return;
+    }
+    const bool applies = isTdsApplicable(companyId);
+    const QString mode = PreferenceStore::instance()
+                             .getString(_modeKey(companyId))
+                             .value_or(QStringLiteral("DYNAMIC"));
+    isTdsApplicableNotifier().setValue(applies);
+    isTdsDynamicNotifier().setValue(applies && mode == QLatin1String("DYNAMIC"));
+}
+
+void CompanyTdsHelper::setMode(SqliteDatabase& db, const QString& companyId, const QString& mode) {
+    PreferenceStore::instance().setString(_modeKey(companyId), mode);
+    db.execute(QStringLiteral("UPDATE companies SET tds_mode = ? WHERE id = ?"), {mode, companyId});
+    refreshNotifier();
+}
+
+std::vector<QVariantMap> CompanyTdsHelper::filterLedgers(const std::vector<QVariantMap>& rows) {
+    if (isTdsApplicableNotifier().value()) return rows;
+    std::vector<QVariantMap> kept;
+    for (const QVariantMap& row : rows) {
+        const QVariant code = row.value(QStringLiteral("account_code"));
+        if (code.isValid() && isTdsPayableCode(code.toString())) continue;
+        kept.push_back(row);
+    }
+    return kept;
+}
+
+bool CompanyTdsHelper::isTdsPayableCode(const std::optional<QString>& accountCode) {
+    if (!accountCode) return false;
+    return accountCode->startsWith(QLatin1String("ACC_TDS_")) &&
+           *accountCode != QLatin1String("ACC_TDS_RECEIVABLE");
+}
+
+}  // namespace orvanta

@@ -1,0 +1,259 @@
+#include <QtCore/QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "db_test_env.h"
+#include "services/data_error.h"
+#include "services/db/company_data_exchange.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/db/sync_log_helper.h"
+#include "utils/clock.h"
+
+using namespace orvanta;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+qint64 insert(SqliteDatabase& db, const QString& sql, const QVariantList& values) {
+    db.execute(sql, values);
+    return db.lastInsertRowId();
+}
+
+// A sale bill saved as the voucher screens save it: each row followed by its log row, all in
+// one transaction. Returns the bill's id.
+qint64 saveBill(SqliteDatabase& db, const QString& company, const QString& batch,
+                const QString& number) {
+    SqlTransaction txn(db);
+    const qint64 bill = insert(
+        db,
+        u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, invoice_date, "
+        "account_code, company_state_code, customer_state_code, supply_type, taxable_amount, "
+        "cgst_total, sgst_total, igst_total, round_off, grand_total, company_snapshot_json) "
+        "VALUES (?, 'SALE', ?, '2025-04-10', 'USR_ACC_1', '27', '27', 'B2B', 300.5, 27.05, "
+        "27.05, 0, 0.4, 355.0, '{\"name\":\"Shop\"}')"_s,
+        {company, number});
+    SyncLogHelper::logEntry(txn, batch, company, u"INSERT"_s, u"invoice_master"_s, bill);
+    for (int i = 1; i <= 3; ++i) {
+        const qint64 line = insert(
+            db,
+            u"INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, uqc_code, quantity, "
+            "rate, gst_rate, cgst_amount, sgst_amount, igst_amount) "
+            "VALUES (?, ?, '0401', 'LTR', ?, 50.25, 18.0, 4.52, 4.52, 0.0)"_s,
+            {bill, u"Milk %1"_s.arg(i), i * 1.5});
+        SyncLogHelper::logEntry(txn, batch, company, u"INSERT"_s, u"invoice_item_entries"_s, line);
+    }
+    const qint64 charge = insert(db,
+                                 u"INSERT INTO invoice_extra_charges (invoice_id, account_code, "
+                                 "description, amount) VALUES (?, 'ACC_FREIGHT', 'Freight', 25)"_s,
+                                 {bill});
+    SyncLogHelper::logEntry(txn, batch, company, u"INSERT"_s, u"invoice_extra_charges"_s, charge);
+    txn.commit();
+    return bill;
+}
+
+// A company with rows in the header and line tables of every kind of voucher.
+void fillCompany(SqliteDatabase& db, const QString& c, const QString& tag) {
+    db.execute(u"INSERT INTO companies (id, name, gstin) VALUES (?, ?, NULL)"_s, {c, tag});
+    db.execute(u"INSERT INTO account_groups (company_id, group_code, name_en, name_hi, nature) "
+               "VALUES (?, 'GRP_X', 'X', 'X', 'asset')"_s, {c});
+    db.execute(u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code, "
+               "opening_balance) VALUES (?, 'USR_ACC_1', 'Party', 'Party', 'GRP_X', -1250.75)"_s,
+               {c});
+    db.execute(u"INSERT INTO financial_years (company_id, fy_start_year, start_date, end_date, "
+               "is_active) VALUES (?, 2025, '2025-04-01', '2026-03-31', 1)"_s, {c});
+    db.execute(u"INSERT INTO items (company_id, item_name, gst_rate) VALUES (?, 'Milk', 5)"_s, {c});
+    const qint64 bill = saveBill(db, c, SyncLogHelper::newBatchId(), QString(tag + u"/S/1"_s));
+    const qint64 pay = insert(db,
+        u"INSERT INTO payment_voucher_master (company_id, voucher_type, voucher_no, voucher_date, "
+        "account_code, bank_cash_account_code, total_amount) VALUES (?, 'RECEIPT', ?, "
+        "'2025-04-20', 'USR_ACC_1', 'ACC_CASH', 355.0)"_s, {c, QString(tag + u"/R/1"_s)});
+    db.execute(u"INSERT INTO payment_clearance_entries (payment_voucher_id, clearance_type, "
+               "against_invoice_id, amount_cleared) VALUES (?, 'ADJUSTMENT', ?, 355.0)"_s,
+               {pay, bill});
+    db.execute(u"INSERT INTO payment_voucher_extra_lines (payment_voucher_id, account_code, amount, "
+               "line_side) VALUES (?, 'ACC_BANK_CHARGES', 5, 'BANK')"_s, {pay});
+    db.execute(u"INSERT INTO tds_challans (company_id, payment_voucher_id, tds_ledger_code, "
+               "tds_month, tds_amount) VALUES (?, ?, 'ACC_TDS_JOB_WORK', '2025-04', 10)"_s,
+               {c, pay});
+    const qint64 jv = insert(db, u"INSERT INTO journal_master (company_id, voucher_no, "
+                                 "voucher_date, narration) VALUES (?, ?, '2025-04-30', 'Rent')"_s,
+                             {c, QString(tag + u"/J/1"_s)});
+    for (const char* side : {"DEBIT", "CREDIT"})
+        db.execute(u"INSERT INTO journal_entries (journal_id, account_code, entry_type, amount) "
+                   "VALUES (?, 'ACC_OFFICE_RENT', ?, 1000)"_s, {jv, QString::fromUtf8(side)});
+    db.execute(u"INSERT INTO contra_voucher_master (company_id, voucher_no, voucher_date, "
+               "dr_account_code, cr_account_code, total_amount) VALUES (?, ?, '2025-05-01', "
+               "'ACC_CASH', 'USR_ACC_BANK', 500)"_s, {c, QString(tag + u"/C/1"_s)});
+}
+
+qint64 count(SqliteDatabase& db, const QString& sql, const QVariantList& params = {}) {
+    return db.scalar(sql, params)->toLongLong();
+}
+
+const QString kA = u"OVCOMP001"_s;
+const QString kB = u"OVCOMP002"_s;
+
+}  // namespace
+
+TEST(SyncLogHelper, ASaveLogsEveryRowUnderOneBatchInItsOwnTransaction) {
+    test::DbTestEnv env;
+    Clock::setFixed(QDateTime(QDate(2025, 4, 10), QTime(9, 5, 7, 42)));
+    auto db = DatabaseHelper::instance().database();
+    const QString batch = SyncLogHelper::newBatchId();
+    EXPECT_TRUE(QRegularExpression(
+                    u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s)
+                    .match(batch)
+                    .hasMatch())
+        << batch.toStdString();
+    EXPECT_NE(SyncLogHelper::newBatchId(), batch);
+
+    saveBill(*db, kA, batch, u"S/1"_s);
+    const auto log = db->query(u"SELECT batch_id, table_name, record_id, record_key, operation, "
+                               "company_id, created_at, sync_status FROM sync_log ORDER BY id"_s);
+    ASSERT_EQ(log.size(), 5u);
+    QStringList tables;
+    for (const auto& r : log) {
+        tables << r.value(u"table_name"_s).toString();
+        EXPECT_EQ(r.value(u"batch_id"_s).toString(), batch);
+        EXPECT_EQ(r.value(u"operation"_s).toString(), u"INSERT"_s);
+        EXPECT_EQ(r.value(u"sync_status"_s).toString(), u"PENDING"_s);
+        EXPECT_EQ(r.value(u"company_id"_s).toString(), kA);
+        EXPECT_EQ(r.value(u"created_at"_s).toString(), u"2025-04-10T09:05:07.042"_s);
+        EXPECT_GT(r.value(u"record_id"_s).toLongLong(), 0);
+        EXPECT_FALSE(r.value(u"record_key"_s).isValid());
+    }
+    EXPECT_EQ(tables, (QStringList{u"invoice_master"_s, u"invoice_item_entries"_s,
+                                   u"invoice_item_entries"_s, u"invoice_item_entries"_s,
+                                   u"invoice_extra_charges"_s}));
+    {
+        SqlTransaction txn(*db);
+        SyncLogHelper::logEntry(txn, batch, kA, u"UPDATE"_s, u"ledgers"_s, std::nullopt,
+                                u"USR_ACC_BANK"_s);
+        txn.commit();
+    }
+    const auto byKey = db->query(u"SELECT record_id, record_key FROM sync_log WHERE "
+                                 "table_name = 'ledgers'"_s);
+    ASSERT_EQ(byKey.size(), 1u);
+    EXPECT_FALSE(byKey[0].value(u"record_id"_s).isValid());
+    EXPECT_EQ(byKey[0].value(u"record_key"_s).toString(), u"USR_ACC_BANK"_s);
+
+    // A failure in the middle of a save leaves neither its rows nor its log rows.
+    int logRows = 0;
+    db->setFailureHook([&logRows](const QString& sql) {
+        return sql.startsWith(u"INSERT INTO sync_log"_s) && ++logRows == 3 ? u"disk I/O error"_s
+                                                                          : QString();
+    });
+    EXPECT_THROW(saveBill(*db, kA, SyncLogHelper::newBatchId(), u"S/2"_s), DataError);
+    db->setFailureHook({});
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_master"_s), 1);
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_item_entries"_s), 3);
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM sync_log"_s), 6);
+    Clock::reset();
+}
+
+TEST(CompanyDataExchange, ASnapshotCarriesTheWholeCompanyAndRestoresIdentically) {
+    test::DbTestEnv env;
+    DatabaseHelper& helper = DatabaseHelper::instance();
+    helper.selectCompany(kA);
+    auto source = helper.database();
+    fillCompany(*source, kB, u"B"_s);  // another company's rows in the same file stay out
+    fillCompany(*source, kA, u"A"_s);
+
+    const Json snapshot = helper.exportCompanyData(kA);
+    for (const char* table : {"companies", "account_groups", "ledgers", "invoice_master",
+                              "invoice_item_entries", "invoice_extra_charges",
+                              "payment_voucher_master", "payment_clearance_entries",
+                              "payment_voucher_extra_lines", "tds_challans", "journal_master",
+                              "journal_entries", "contra_voucher_master", "financial_years",
+                              "items", "sync_log"})
+        EXPECT_TRUE(snapshot.contains(table)) << table;
+    EXPECT_FALSE(snapshot.contains("hsn_sac_master"));
+    EXPECT_FALSE(snapshot.contains("stock_snapshots"));  // no rows of the company
+    EXPECT_EQ(snapshot["invoice_item_entries"].size(), 3u);
+    EXPECT_EQ(snapshot["journal_entries"].size(), 2u);
+    EXPECT_EQ(snapshot["companies"][0].begin().key(), "id");  // columns in table order
+    for (const auto& row : snapshot["invoice_master"])
+        EXPECT_EQ(row["company_id"], kA.toStdString());
+
+    // Through the snapshot's JSON text into a fresh company database.
+    const Json restored = Json::parse(snapshot.dump());
+    auto target = helper.openDatabase(env.path(u"restored.db"_s));
+    {
+        SqlTransaction txn(*target, TransactionMode::Immediate);
+        EXPECT_EQ(helper.importCompanyRows(txn, restored, kA), 0);
+        txn.commit();
+    }
+    EXPECT_EQ(CompanyDataExchange::exportCompany(*target, kA), snapshot);
+
+    // Delete-all leaves no row of the company anywhere, and the other company untouched.
+    const Json before = helper.exportCompanyData(kB);
+    {
+        SqlTransaction txn(*source);
+        helper.deleteAllCompanyData(txn, kA);
+        txn.commit();
+    }
+    EXPECT_EQ(helper.exportCompanyData(kA), Json::object());
+    EXPECT_EQ(helper.exportCompanyData(kB), before);
+    EXPECT_EQ(count(*source, u"SELECT COUNT(*) FROM invoice_item_entries"_s), 3);
+    EXPECT_EQ(count(*source, u"SELECT COUNT(*) FROM journal_entries"_s), 2);
+}
+
+TEST(CompanyDataExchange, ImportTakesOnlyTheTargetCompanysRowsOfKnownTablesAndColumns) {
+    test::DbTestEnv env;
+    auto db = DatabaseHelper::instance().database();
+    fillCompany(*db, kB, u"B"_s);
+    const qint64 otherBill =
+        count(*db, u"SELECT id FROM invoice_master WHERE company_id = ?"_s, {kB});
+
+    Json bill = {{"id", 500}, {"company_id", kA.toStdString()}, {"voucher_type", "SALE"},
+                 {"invoice_no", "A/1"}, {"invoice_date", "2025-04-01"},
+                 {"account_code", "USR_ACC_1"}, {"company_state_code", "27"},
+                 {"customer_state_code", "27"}, {"supply_type", "B2C-Small"},
+                 {"taxable_amount", 10.0}, {"cgst_total", 0.0}, {"sgst_total", 0.0},
+                 {"igst_total", 0.0}, {"grand_total", 10.0}};
+    auto line = [](qint64 invoiceId) {
+        return Json{{"invoice_id", invoiceId}, {"item_name", "Pen"}, {"hsn_cd", "9608"},
+                    {"uqc_code", "PCS"}, {"quantity", 1.0}, {"rate", 10.0},
+                    {"gst_rate", 0.0}, {"cgst_amount", 0.0}, {"sgst_amount", 0.0},
+                    {"igst_amount", 0.0}};
+    };
+    Json crafted = bill;
+    crafted["narration\") VALUES (1); DROP TABLE ledgers; --"] = "x";
+    Json otherCompany = bill;
+    otherCompany["id"] = 501;
+    otherCompany["company_id"] = kB.toStdString();
+    Json nested = bill;
+    nested["id"] = 502;
+    nested["narration"] = Json::object({{"a", 1}});
+
+    Json map = Json::object();
+    // Lines listed before their header still find it; a line on another company's bill does not.
+    map["invoice_item_entries"] = Json::array({line(500), line(otherBill)});
+    map["invoice_master"] = Json::array({bill, crafted, otherCompany, nested});
+    map["ledgers\"; DROP TABLE companies; --"] = Json::array({Json{{"company_id", "x"}}});
+    map["hsn_sac_master"] = Json::array({Json{{"hsn_cd", "9999"}}});
+    map["sqlite_sequence"] = Json::array({Json{{"name", "items"}, {"seq", 1}}});
+    map["companies"] = Json::array({Json{{"id", kA.toStdString()}, {"name", "Restored"}}});
+
+    test::DebugCapture debug;
+    int skipped = -1;
+    {
+        SqlTransaction txn(*db);
+        skipped = DatabaseHelper::instance().importCompanyRows(txn, map, kA);
+        txn.commit();
+    }
+    EXPECT_EQ(skipped, 7);
+    int messages = 0;
+    for (const QString& l : debug.lines())
+        messages += l.startsWith(u"Import-company row skipped for "_s) ? 1 : 0;
+    EXPECT_EQ(messages, 7);
+    EXPECT_TRUE(db->tableExists(u"ledgers"_s));
+    EXPECT_TRUE(db->tableExists(u"companies"_s));
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_master WHERE company_id = ?"_s, {kA}), 1);
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_item_entries WHERE invoice_id = 500"_s), 1);
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_item_entries WHERE invoice_id = ?"_s,
+                    {otherBill}),
+              3);
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM hsn_sac_master WHERE hsn_cd = '9999'"_s), 0);
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM companies WHERE id = ?"_s, {kA}), 1);
+}
