@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "../db/db_test_env.h"
 #include "services/cloud/drive_sync_service.h"
@@ -16,7 +17,13 @@
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
 
+// Readable QString values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace orvanta::test {
+
 
 inline const QString kCompany = QStringLiteral("OVCOMP001");
 
