@@ -11,6 +11,7 @@
 #include "services/db/schema_migrations.h"
 #include "services/db/sqlite_database.h"
 #include "services/paths/desktop_paths.h"
+#include "services/reports/ledger_indexes.h"
 
 namespace orvanta {
 
@@ -58,6 +59,7 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
         db->setUserVersion(kSchemaVersion);
     }
     if (stored != 0 && stored <= kSchemaVersion) SchemaMigrations::repair(*db);
+    if (stored <= kSchemaVersion) LedgerIndexes::ensure(*db);
     // A newer file is left as it is: stamping it 40 would make its own program run its upgrades
     // again on the next open.
     txn.commit();

@@ -71,6 +71,8 @@ LedgerBranch branchContra(const QString& company, const QString& account, bool d
             {company, account}, QStringLiteral("cv.voucher_date")};
 }
 
+// The charges drive the join (CROSS JOIN fixes the order in SQLite): a ledger has few charge
+// rows, while the bills of a period are many.
 LedgerBranch branchE(const QString& company, const QString& account) {
     return {QStringLiteral(
                 "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
@@ -83,7 +85,7 @@ LedgerBranch branchE(const QString& company, const QString& account) {
                 "CASE WHEN (im.voucher_type = 'SALE' AND ec.amount > 0) OR "
                 "(im.voucher_type = 'PURCHASE' AND ec.amount < 0) THEN ABS(ec.amount) ELSE 0 END "
                 "AS credit "
-                "FROM invoice_extra_charges ec JOIN invoice_master im ON im.id = ec.invoice_id "
+                "FROM invoice_extra_charges ec CROSS JOIN invoice_master im ON im.id = ec.invoice_id "
                 "WHERE ec.account_code = ? AND im.company_id = ? AND im.is_cancelled = 0"),
             {account, company}, QStringLiteral("im.invoice_date")};
 }

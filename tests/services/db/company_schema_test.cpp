@@ -5,6 +5,7 @@
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/ledger_indexes.h"
 #include "services/vouchers/voucher_db_helper.h"
 
 using namespace orvanta;
@@ -62,8 +63,11 @@ QString layoutOf(SqliteDatabase& db, const QString& table) {
 QStringList catalogue(SqliteDatabase& db) {
     QStringList names;
     for (const auto& r : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE name NOT "
-                                                 "LIKE 'sqlite_%' ORDER BY rowid")))
-        names << r.value(QStringLiteral("name")).toString();
+                                                 "LIKE 'sqlite_%' ORDER BY rowid"))) {
+        // The ledger engine's own indexes come with every open, outside the schema.
+        const QString name = r.value(QStringLiteral("name")).toString();
+        if (!LedgerIndexes::names().contains(name)) names << name;
+    }
     return names;
 }
 

@@ -10,6 +10,7 @@
 #include "services/db/migration_steps.h"
 #include "services/db/old_schema_fixture.h"
 #include "services/db/schema_catalogue.h"
+#include "services/reports/ledger_indexes.h"
 #include "services/db/schema_migrations.h"
 #include "services/db/schema_repair.h"
 #include "services/db/sqlite_database.h"
@@ -55,6 +56,8 @@ Signature signatureOf(SqliteDatabase& db) {
                                                              "pragma_index_list(?)"),
                                               {o.name})) {
             const QString name = ix.value(QStringLiteral("name")).toString();
+            // The ledger engine's own indexes come with every open, outside the schema.
+            if (LedgerIndexes::names().contains(name)) continue;
             QStringList cols;
             for (const QVariantMap& c : db.query(QStringLiteral("SELECT name FROM pragma_index_info(?) "
                                                                 "ORDER BY seqno"),

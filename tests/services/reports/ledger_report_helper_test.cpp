@@ -4,7 +4,9 @@
 
 #include "fakes/books_fixture.h"
 #include "services/db/database_helper.h"
+#include "services/reports/ledger_indexes.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/db/old_schema_fixture.h"
 #include "services/db/db_test_env.h"
 
 using namespace orvanta;
@@ -263,4 +265,22 @@ TEST_F(LedgerEngine, ReadsTheCompanyOfTheUnitOfWork) {
         }));
     EXPECT_DOUBLE_EQ(seen, 40);
     EXPECT_DOUBLE_EQ(lines(QStringLiteral("PARTY")).front().debit, 100);
+}
+
+TEST(LedgerIndexesOnOpen, NewAndUpgradedFilesGetEveryLedgerIndex) {
+    DbTestEnv env;
+    const QString upgraded = env.path(QStringLiteral("old.db"));
+    {
+        SqliteDatabase raw(upgraded);
+        buildOldSchema(raw, 20);
+    }
+    for (const QString& path : {QStringLiteral(":memory:"), upgraded}) {
+        auto db = DatabaseHelper::instance().openDatabase(path);
+        for (const QString& name : LedgerIndexes::names()) {
+            EXPECT_TRUE(db->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' "
+                                                  "AND name = ?"),
+                                   {name}))
+                << name.toStdString() << " in " << path.toStdString();
+        }
+    }
 }

@@ -1,0 +1,205 @@
+#include "ledger_books_generator.h"
+
+#include <QtCore/QDate>
+
+#include <cmath>
+#include <random>
+
+#include "services/accounts/default_accounts_data.h"
+#include "services/db/sqlite_database.h"
+
+namespace orvanta {
+
+namespace {
+
+class Writer {
+public:
+    Writer(SqliteDatabase& db, const QString& companyId, unsigned seed)
+        : db_(db),
+          company_(companyId),
+          rng_(seed),
+          bill_(db, QStringLiteral(
+                        "INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
+                        "invoice_date, account_code, company_state_code, customer_state_code, "
+                        "supply_type, taxable_amount, cgst_total, sgst_total, igst_total, "
+                        "round_off, grand_total) VALUES (?, ?, ?, ?, ?, '03', '03', 'B2B', ?, ?, ?, "
+                        "0, 0, ?)")),
+          item_(db, QStringLiteral("INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, "
+                                   "uqc_code, quantity, rate, gst_rate, cgst_amount, sgst_amount, "
+                                   "igst_amount) VALUES (?, ?, '8471', 'NOS', ?, ?, 18, ?, ?, 0)")),
+          charge_(db, QStringLiteral("INSERT INTO invoice_extra_charges (invoice_id, account_code, "
+                                     "description, amount) VALUES (?, ?, 'Freight', ?)")),
+          payment_(db, QStringLiteral("INSERT INTO payment_voucher_master (company_id, voucher_type, "
+                                      "voucher_no, voucher_date, account_code, "
+                                      "bank_cash_account_code, total_amount) VALUES (?, ?, ?, ?, ?, ?, ?)")),
+          extra_(db, QStringLiteral("INSERT INTO payment_voucher_extra_lines (payment_voucher_id, "
+                                    "account_code, amount, line_side) VALUES (?, ?, ?, ?)")),
+          clearance_(db, QStringLiteral("INSERT INTO payment_clearance_entries (payment_voucher_id, "
+                                        "clearance_type, against_invoice_id, ref_no, ref_date, dr_cr, "
+                                        "amount_cleared) VALUES (?, ?, ?, ?, ?, ?, ?)")),
+          journal_(db, QStringLiteral("INSERT INTO journal_master (company_id, voucher_no, voucher_date, "
+                                      "narration) VALUES (?, ?, ?, ?)")),
+          entry_(db, QStringLiteral("INSERT INTO journal_entries (journal_id, account_code, entry_type, "
+                                    "amount) VALUES (?, ?, ?, ?)")),
+          contra_(db, QStringLiteral("INSERT INTO contra_voucher_master (company_id, voucher_no, "
+                                     "voucher_date, dr_account_code, cr_account_code, total_amount) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)")) {}
+
+    GeneratedBooks run(int vouchers) {
+        DefaultAccountsData::seedCompany(db_, company_);
+        GeneratedBooks books;
+        for (int i = 1; i <= 300; ++i) books.customers << party(QStringLiteral("CUS"), i, "GRP_SUNDRY_DEBTORS");
+        for (int i = 1; i <= 120; ++i) books.suppliers << party(QStringLiteral("SUP"), i, "GRP_SUNDRY_CREDITORS");
+        for (int i = 1; i <= 3; ++i) books.banks << party(QStringLiteral("BANK"), i, "GRP_BANK_ACCOUNTS");
+        const QStringList expenses = {QStringLiteral("ACC_OFFICE_RENT"), QStringLiteral("ACC_SALARY"),
+                                      QStringLiteral("ACC_POWER_FUEL_EXP"), QStringLiteral("ACC_BANK_CHARGES"),
+                                      QStringLiteral("ACC_PRINTING_STATIONERY")};
+        QStringList money = books.banks;
+        money << QStringLiteral("ACC_CASH");
+
+        std::vector<std::pair<qint64, double>> openSales;
+        std::vector<std::pair<qint64, double>> openPurchases;
+        for (int n = 1; n <= vouchers; ++n) {
+            const QString date = dateOf(n, vouchers);
+            const int kind = pick(100);
+            if (kind < 40) {
+                openSales.emplace_back(bill(QStringLiteral("SALE"), n, date, any(books.customers), 2, 20), 0);
+            } else if (kind < 60) {
+                openPurchases.emplace_back(
+                    bill(QStringLiteral("PURCHASE"), n, date, any(books.suppliers), 1, 10), 0);
+            } else if (kind < 63) {
+                bill(QStringLiteral("CREDIT_NOTE"), n, date, any(books.customers), 1, 0);
+            } else if (kind < 65) {
+                bill(QStringLiteral("DEBIT_NOTE"), n, date, any(books.suppliers), 1, 0);
+            } else if (kind < 80) {
+                voucher(QStringLiteral("RECEIPT"), n, date, openSales, books.customers, money, expenses);
+            } else if (kind < 92) {
+                voucher(QStringLiteral("PAYMENT"), n, date, openPurchases, books.suppliers, money, expenses);
+            } else if (kind < 97) {
+                journal(n, date, expenses, money);
+            } else {
+                const QString dr = any(money);
+                QString cr = any(money);
+                if (cr == dr) cr = QStringLiteral("ACC_CASH") == dr ? books.banks.front() : QStringLiteral("ACC_CASH");
+                insert(contra_, {company_, QString(QStringLiteral("CN/") + QString::number(n)), date, dr, cr, amount(500, 50000)});
+            }
+        }
+        for (const auto& r : db_.query(QStringLiteral("SELECT account_code FROM ledgers WHERE company_id = ?"),
+                                       {company_}))
+            books.allLedgers << r.value(QStringLiteral("account_code")).toString();
+        return books;
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    double amount(double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(rng_) * 100) / 100;
+    }
+    const QString& any(const QStringList& list) { return list.at(pick(static_cast<int>(list.size()))); }
+
+    // Vouchers spread evenly over 2022-04-01 .. 2025-03-31, in number order.
+    static QString dateOf(int n, int total) {
+        const QDate first(2022, 4, 1);
+        const qint64 days = first.daysTo(QDate(2025, 3, 31));
+        return first.addDays(days * (n - 1) / std::max(1, total - 1)).toString(Qt::ISODate);
+    }
+
+    qint64 insert(SqlStatement& st, const QVariantList& values) {
+        st.reset();
+        st.bindAll(values);
+        while (st.step()) {
+        }
+        return db_.lastInsertRowId();
+    }
+
+    QString party(const QString& prefix, int i, const char* group) {
+        const QString code = prefix + QString::number(i).rightJustified(4, QLatin1Char('0'));
+        db_.execute(QStringLiteral("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                                   "group_code, opening_balance) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {company_, code, QString(prefix + QStringLiteral(" party ") + QString::number(i)), code,
+                     QString::fromUtf8(group), amount(0, 20000)});
+        return code;
+    }
+
+    qint64 bill(const QString& type, int n, const QString& date, const QString& party, int items,
+                int chargePercent) {
+        double taxable = 0;
+        std::vector<std::pair<double, double>> lines;
+        for (int i = 0; i < items; ++i) {
+            const double qty = 1 + pick(20);
+            const double rate = amount(50, 5000);
+            lines.emplace_back(qty, rate);
+            taxable += qty * rate;
+        }
+        const double charge = pick(100) < chargePercent ? amount(50, 500) : 0;
+        taxable += charge;
+        const double half = std::round(taxable * 9) / 100;
+        const double grand = taxable + 2 * half;
+        const qint64 id = insert(bill_, {company_, type, QString(type.left(2) + QLatin1Char('/') + QString::number(n)), date,
+                                      party, taxable, half, half, grand});
+        for (const auto& [qty, rate] : lines)
+            insert(item_, {id, QStringLiteral("Item"), qty, rate, qty * rate * 0.09, qty * rate * 0.09});
+        if (charge > 0) insert(charge_, {id, QStringLiteral("ACC_FREIGHT_OUTWARD"), charge});
+        return id;
+    }
+
+    void voucher(const QString& type, int n, const QString& date,
+                 std::vector<std::pair<qint64, double>>& open, const QStringList& parties,
+                 const QStringList& money, const QStringList& expenses) {
+        // One of the older open bills is settled in full; with none open the amount goes on
+        // account.
+        qint64 billId = 0;
+        QString party = any(parties);
+        double total = amount(500, 20000);
+        if (!open.empty()) {
+            const size_t at = static_cast<size_t>(pick(static_cast<int>(std::min<size_t>(open.size(), 50))));
+            billId = open[at].first;
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
+            const auto row = db_.query(
+                QStringLiteral("SELECT account_code, grand_total FROM invoice_master WHERE id = ?"), {billId});
+            party = row.front().value(QStringLiteral("account_code")).toString();
+            total = row.front().value(QStringLiteral("grand_total")).toDouble();
+        }
+        const QString bank = any(money);
+        const qint64 id = insert(payment_, {company_, type, QString(type.left(1) + QLatin1Char('/') + QString::number(n)), date,
+                                         party, bank, total});
+        const int extra = pick(100);
+        if (extra < 20) {
+            insert(extra_, {id, any(expenses), amount(10, 200), QStringLiteral("MAIN")});
+        } else if (extra < 25) {
+            QString other = any(money);
+            if (other == bank) other = bank == money.front() ? money.back() : money.front();
+            insert(extra_, {id, other, amount(10, total / 2), QStringLiteral("BANK")});
+        }
+        insert(clearance_, {id, billId ? QStringLiteral("AGAINST_BILL") : QStringLiteral("ON_ACCOUNT"),
+                         billId ? QVariant(billId) : QVariant(), QString(), date,
+                         type == QLatin1String("RECEIPT") ? QStringLiteral("CR") : QStringLiteral("DR"), total});
+    }
+
+    void journal(int n, const QString& date, const QStringList& expenses, const QStringList& money) {
+        const qint64 id = insert(journal_, {company_, QString(QStringLiteral("JV/") + QString::number(n)), date,
+                                         QStringLiteral("Expenses booked")});
+        const double a = amount(100, 10000);
+        const double b = amount(100, 10000);
+        insert(entry_, {id, any(expenses), QStringLiteral("DEBIT"), a});
+        insert(entry_, {id, any(expenses), QStringLiteral("DEBIT"), b});
+        insert(entry_, {id, any(money), QStringLiteral("CREDIT"), a + b});
+    }
+
+    SqliteDatabase& db_;
+    QString company_;
+    std::mt19937 rng_;
+    SqlStatement bill_, item_, charge_, payment_, extra_, clearance_, journal_, entry_, contra_;
+};
+
+}  // namespace
+
+GeneratedBooks LedgerBooksGenerator::generate(SqliteDatabase& db, const QString& companyId,
+                                              int vouchers, unsigned seed) {
+    SqlTransaction txn(db);
+    GeneratedBooks books = Writer(db, companyId, seed).run(vouchers);
+    txn.commit();
+    return books;
+}
+
+}  // namespace orvanta

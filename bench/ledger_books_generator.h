@@ -1,0 +1,27 @@
+#pragma once
+// Writes a company's books of a given number of vouchers over three financial years
+// (2022-23 to 2024-25), in the mix a trading business keeps: sales and purchases with item
+// lines and some extra charges, notes, receipts and payments (some with extra lines, some over
+// two banks) with their clearances, journals and contras. The same seed gives the same books.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+namespace orvanta {
+
+class SqliteDatabase;
+
+struct GeneratedBooks {
+    QStringList customers;
+    QStringList suppliers;
+    QStringList banks;
+    QStringList allLedgers;  // every ledger of the company
+};
+
+class LedgerBooksGenerator {
+public:
+    // REQUIRES: db holds the company schema and nothing of the company yet.
+    static GeneratedBooks generate(SqliteDatabase& db, const QString& companyId, int vouchers,
+                                   unsigned seed = 20240401);
+};
+
+}  // namespace orvanta
