@@ -35,6 +35,14 @@ bool missing(const QVariant& v) { return v.isNull() || v.toString().isEmpty(); }
 
 }  // namespace
 
+void FyCarryForward::ensureIndexes(SqliteDatabase& db) {
+    for (const char* link : {"invoice", "journal", "clearance", "opening_bill"}) {
+        const QString name = QString::fromLatin1(link);
+        db.execute(u"CREATE INDEX IF NOT EXISTS idx_clearance_against_"_s + name +
+                   u" ON payment_clearance_entries (against_"_s + name + u"_id)"_s);
+    }
+}
+
 void FyCarryForward::skipStepForTests(std::optional<Step> step) { skippedStep() = step; }
 
 bool FyCarryForward::skipped(Step step) const { return skippedStep() == step; }

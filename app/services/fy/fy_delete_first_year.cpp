@@ -37,10 +37,9 @@ QStringList partySet(SqliteDatabase& db, const QString& companyId, const QString
                                         args),
                                u"account_code"_s);
     found << column(db.query(u"SELECT p.account_code AS account_code FROM payment_voucher_master "
-                             u"p WHERE p.company_id = ? AND p.voucher_date < ? AND EXISTS "
-                             u"(SELECT 1 FROM payment_clearance_entries c WHERE "
-                             u"c.payment_voucher_id = p.id AND c.clearance_type = 'ON_ACCOUNT') "
-                             u"ORDER BY p.id"_s,
+                             u"p WHERE p.company_id = ? AND p.voucher_date < ? AND p.id IN "
+                             u"(SELECT c.payment_voucher_id FROM payment_clearance_entries c "
+                             u"WHERE c.clearance_type = 'ON_ACCOUNT') ORDER BY p.id"_s,
                              {companyId, cutOver}),
                     u"account_code"_s);
     found << column(db.query(u"SELECT account_code FROM opening_balance_bills WHERE company_id = "
@@ -87,6 +86,7 @@ FyDeleteResult FyDeleteHelper::deleteFirstYearInDb(SqliteDatabase& db, const QSt
         throw StateError(u"The books being changed are not the books the ledger engine reads"_s);
 
     SqlTransaction txn = fy_steps::beginImmediate(db);
+    FyCarryForward::ensureIndexes(db);
 
     // The year's income and expense move into ACC_PROFIT_LOSS, so the balances carried are
     // those after its closing.
