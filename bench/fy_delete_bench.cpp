@@ -1,4 +1,4 @@
-// Deleting the oldest year of a company with three years (2023-24 to 2025-25) and 30,000
+// Deleting the oldest year of a company with three years (2023-24 to 2025-26) and 30,000
 // vouchers: sales and purchases with an item line, receipts and payments that settle them (some
 // across the year end, some on account, most bank lines cleared within days), journals and
 // contras. Each run starts from a fresh copy of the generated file.
