@@ -1,0 +1,196 @@
+#include "fy_carry_forward.h"
+
+#include <QtCore/QDate>
+
+#include <algorithm>
+#include <cmath>
+
+#include "services/data_error.h"
+#include "services/db/sqlite_database.h"
+#include "services/reports/bank_reconciliation_helper.h"
+#include "services/vouchers/voucher_db_helper.h"
+#include "utils/money.h"
+
+namespace orvanta {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::optional<FyCarryForward::Step>& skippedStep() {
+    static std::optional<FyCarryForward::Step> step;
+    return step;
+}
+
+// The link columns of a clearance; `column` is pasted into SQL, so only these pass.
+const QString& linkColumn(const QString& column) {
+    static const QStringList known{u"against_invoice_id"_s, u"against_journal_id"_s,
+                                   u"against_clearance_id"_s, u"against_opening_bill_id"_s};
+    const auto it = std::find(known.begin(), known.end(), column);
+    if (it == known.end()) throw DataError(u"Not a clearance link: "_s + column);
+    return *it;
+}
+
+bool missing(const QVariant& v) { return v.isNull() || v.toString().isEmpty(); }
+
+}  // namespace
+
+void FyCarryForward::ensureIndexes(SqliteDatabase& db) {
+    for (const char* link : {"invoice", "journal", "clearance", "opening_bill"}) {
+        const QString name = QString::fromLatin1(link);
+        db.execute(u"CREATE INDEX IF NOT EXISTS idx_clearance_against_"_s + name +
+                   u" ON payment_clearance_entries (against_"_s + name + u"_id)"_s);
+    }
+}
+
+void FyCarryForward::skipStepForTests(std::optional<Step> step) { skippedStep() = step; }
+
+bool FyCarryForward::skipped(Step step) const { return skippedStep() == step; }
+
+FyCarryForward::FyCarryForward(SqliteDatabase& db, QString companyId, QString cutOver)
+    : db_(db), companyId_(std::move(companyId)), cutOver_(std::move(cutOver)) {}
+
+void FyCarryForward::run(const QStringList& parties, const QStringList& banks) {
+    if (!skipped(Step::OpeningBills)) openingBills();
+    for (const QString& party : parties) {
+        if (!skipped(Step::PartyBills)) partyBills(party);
+        if (!skipped(Step::Advances)) advances(party);
+    }
+    if (!skipped(Step::BankItems))
+        for (const QString& bank : banks) bankItems(bank);
+}
+
+FyCarryForward::Later FyCarryForward::later(const QString& column, qint64 id) const {
+    Later out;
+    SqlStatement st(db_, u"SELECT c.amount_cleared, COALESCE(p.is_cancelled, 0) FROM "
+                         u"payment_clearance_entries c JOIN payment_voucher_master p "
+                         u"ON p.id = c.payment_voucher_id WHERE c."_s +
+                             linkColumn(column) +
+                             u" = ? AND p.company_id = ? AND p.voucher_date >= ?"_s);
+    st.bindAll({id, companyId_, cutOver_});
+    while (st.step()) {
+        out.any = true;
+        if (st.int64(1) == 0) out.sum += st.real(0);
+    }
+    return out;
+}
+
+void FyCarryForward::toOpeningBill(const QString& party, const QVariant& reference,
+                                   const QVariant& date, double amount, const QString& side,
+                                   const QString& column, qint64 id) {
+    const QString& link = linkColumn(column);
+    db_.execute(u"INSERT INTO opening_balance_bills (company_id, account_code, bill_ref, "
+                u"bill_date, amount, dr_cr) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                {companyId_, party, reference.isNull() ? QString() : reference.toString(),
+                 missing(date) ? _dayBefore(cutOver_) : date.toString(),
+                 std::max(0.0, _r2(amount)), side});
+    const qint64 openingId = db_.lastInsertRowId();
+    db_.execute(u"UPDATE payment_clearance_entries SET "_s + link +
+                    u" = NULL, against_opening_bill_id = ? WHERE "_s + link +
+                    u" = ? AND payment_voucher_id IN (SELECT id FROM payment_voucher_master "
+                    u"WHERE company_id = ? AND voucher_date >= ?)"_s,
+                {openingId, id, companyId_, cutOver_});
+}
+
+void FyCarryForward::openingBills() {
+    const auto rows = db_.query(
+        u"SELECT ob.id AS id, ob.amount AS amount, COALESCE((SELECT SUM(c.amount_cleared) FROM "
+        u"payment_clearance_entries c JOIN payment_voucher_master p ON p.id = "
+        u"c.payment_voucher_id WHERE c.against_opening_bill_id = ob.id AND p.company_id = ? AND "
+        u"p.voucher_date < ? AND p.is_cancelled = 0), 0) AS early FROM opening_balance_bills ob "
+        u"WHERE ob.company_id = ? ORDER BY ob.id"_s,
+        {companyId_, cutOver_, companyId_});
+    for (const QVariantMap& row : rows) {
+        const double early = row.value(u"early"_s).toDouble();
+        if (std::abs(early) < 0.005) continue;
+        const qint64 id = row.value(u"id"_s).toLongLong();
+        const double rest = _r2(row.value(u"amount"_s).toDouble() - early);
+        if (rest > 0.005 || later(u"against_opening_bill_id"_s, id).any) {
+            db_.execute(u"UPDATE opening_balance_bills SET amount = ? WHERE id = ?"_s,
+                        {std::max(0.0, rest), id});
+        } else {
+            db_.execute(u"DELETE FROM opening_balance_bills WHERE id = ?"_s, {id});
+        }
+    }
+}
+
+void FyCarryForward::partyBills(const QString& party) {
+    for (const QString& side : {u"PAYMENT"_s, u"RECEIPT"_s}) {
+        for (const QVariantMap& item : VoucherDbHelper::getBillWiseItems(party, companyId_, side)) {
+            const QString source = item.value(u"source"_s).toString();
+            QString column;
+            if (source == u"invoice"_s)
+                column = u"against_invoice_id"_s;
+            else if (source == u"journal"_s)
+                column = u"against_journal_id"_s;
+            else
+                continue;  // opening bills were brought up to the cut-over already
+            const QString refDate = item.value(u"ref_date"_s).toString();
+            if (!(refDate < cutOver_)) continue;
+            const qint64 id = item.value(u"ref_id"_s).toLongLong();
+            const Later settled = later(column, id);
+            if (!(item.value(u"balance_due"_s).toDouble() > 0.005) && !settled.any) continue;
+            // `adjusted` counts clearances of every date: taking the later ones back out leaves
+            // what was settled before the cut-over. `tds` counts every TDS journal, since the
+            // later ones lose their link to the bill with the deleted year.
+            const double open = item.value(u"original"_s).toDouble() -
+                                item.value(u"tds"_s).toDouble() -
+                                (item.value(u"adjusted"_s).toDouble() - settled.sum);
+            const QString vType = item.value(u"v_type"_s).toString();
+            const QString drCr = vType == u"SALE"_s || vType == u"DEBIT_NOTE"_s ? u"DR"_s : u"CR"_s;
+            toOpeningBill(party, item.value(u"ref_no"_s), refDate, open, drCr, column, id);
+        }
+    }
+}
+
+void FyCarryForward::advances(const QString& party) {
+    const auto rows = db_.query(
+        u"SELECT c.id AS id, c.ref_no AS ref_no, c.ref_date AS ref_date, p.voucher_date AS "
+        u"voucher_date, c.dr_cr AS dr_cr, c.amount_cleared AS amount, COALESCE((SELECT "
+        u"SUM(x.amount_cleared) FROM payment_clearance_entries x JOIN payment_voucher_master q "
+        u"ON q.id = x.payment_voucher_id WHERE x.against_clearance_id = c.id AND q.company_id = "
+        u"? AND q.voucher_date < ? AND q.is_cancelled = 0), 0) AS early FROM "
+        u"payment_clearance_entries c JOIN payment_voucher_master p ON p.id = "
+        u"c.payment_voucher_id WHERE c.clearance_type = 'ON_ACCOUNT' AND p.company_id = ? AND "
+        u"p.account_code = ? AND p.voucher_date < ? AND p.is_cancelled = 0 ORDER BY c.id"_s,
+        {companyId_, cutOver_, companyId_, party, cutOver_});
+    for (const QVariantMap& row : rows) {
+        const qint64 id = row.value(u"id"_s).toLongLong();
+        const Later used = later(u"against_clearance_id"_s, id);
+        const double open = row.value(u"amount"_s).toDouble() - row.value(u"early"_s).toDouble();
+        if (!(open - used.sum > 0.01) && !used.any) continue;
+        const QVariant refDate =
+            missing(row.value(u"ref_date"_s)) ? row.value(u"voucher_date"_s) : row.value(u"ref_date"_s);
+        const QString side =
+            missing(row.value(u"dr_cr"_s)) ? u"DR"_s : row.value(u"dr_cr"_s).toString();
+        toOpeningBill(party, row.value(u"ref_no"_s), refDate, open, side,
+                      u"against_clearance_id"_s, id);
+    }
+}
+
+void FyCarryForward::bankItems(const QString& bank) {
+    for (const BankTxnRow& row :
+         BankReconciliationHelper::voucherRows(bank, companyId_, _dayBefore(cutOver_))) {
+        if (row.clrDate && *row.clrDate < cutOver_) continue;  // cleared within the deleted year
+        const auto inst = db_.scalar(
+            u"SELECT inst_no FROM payment_voucher_master WHERE id = ?"_s, {row.voucherId});
+        QString reference = inst ? inst->toString().trimmed() : QString();
+        if (reference.isEmpty()) reference = row.voucherNo;
+        if (!row.otherLabel.isEmpty()) reference += u" / "_s + row.otherLabel;
+        db_.execute(u"INSERT INTO opening_balance_bank_items (company_id, account_code, "
+                    u"item_type, ref_no, ref_date, amount, clr_date) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                    {companyId_, bank, row.countsAsDeposit() ? u"DEPOSITED"_s : u"ISSUED"_s,
+                     reference, row.date, row.amount,
+                     row.clrDate ? QVariant(*row.clrDate) : QVariant()});
+    }
+}
+
+double FyCarryForward::_r2(double value) { return money::round(value, 2); }
+
+QString FyCarryForward::_dayBefore(const QString& date) {
+    const QDate day = QDate::fromString(date, u"yyyy-MM-dd"_s);
+    if (!day.isValid()) throw DataError(u"Not a date: "_s + date);
+    return day.addDays(-1).toString(u"yyyy-MM-dd"_s);
+}
+
+}  // namespace orvanta
