@@ -2,6 +2,7 @@
 
 #include "services/data_error.h"
 #include "services/db/hsn_master_helper.h"
+#include "services/db/schema_statement.h"
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/voucher_db_helper.h"
 
@@ -9,15 +10,10 @@ namespace orvanta {
 
 namespace {
 
-struct Statement {
-    const char* name;
-    const char* sql;
-};
-
 // Column order matters to nobody (every statement names its columns) but is kept as the tables
 // were first laid out, so that a new database and an upgraded one differ only where upgrades
 // appended columns.
-constexpr Statement kStatements[] = {
+constexpr SchemaStatement kStatements[] = {
     {"companies", R"sql(CREATE TABLE companies (
   id TEXT PRIMARY KEY,
   name TEXT NOT NULL,
@@ -217,9 +213,7 @@ QString CompanySchema::statement(const QString& name) {
 }
 
 QStringList CompanySchema::statementNames() {
-    QStringList names;
-    for (const auto& s : kStatements) names << QString::fromUtf8(s.name);
-    return names;
+    return schemaStatementNames(kStatements);
 }
 
 void CompanySchema::create(SqliteDatabase& db) {

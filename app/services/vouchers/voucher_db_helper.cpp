@@ -1,21 +1,17 @@
 #include "voucher_db_helper.h"
 
 #include "services/db/database_helper.h"
+#include "services/db/schema_statement.h"
 #include "services/db/sqlite_database.h"
 
 namespace orvanta {
 
 namespace {
 
-struct Statement {
-    const char* name;
-    const char* sql;
-};
-
 // The declared references are documentation only: enforcement stays off, and with it on the
 // one-column reference of journal_entries to ledgers (whose key has two columns) would refuse
 // every journal line.
-constexpr Statement kStatements[] = {
+constexpr SchemaStatement kStatements[] = {
     {"invoice_master", R"sql(CREATE TABLE invoice_master (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   company_id TEXT NOT NULL,
@@ -183,9 +179,7 @@ void VoucherDbHelper::createVoucherTables(SqliteDatabase& db) {
 }
 
 QStringList VoucherDbHelper::voucherObjectNames() {
-    QStringList names;
-    for (const auto& s : kStatements) names << QString::fromUtf8(s.name);
-    return names;
+    return schemaStatementNames(kStatements);
 }
 
 std::shared_ptr<SqliteDatabase> VoucherDbHelper::sharedDatabase() {
