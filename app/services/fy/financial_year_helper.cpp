@@ -143,15 +143,18 @@ FyClosingResult FinancialYearHelper::closeFinancialYear(SqliteDatabase& db,
                                       marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
                                   args);
 
+    // The year's movement of every ledger, in one statement.
+    QHash<QString, double> movements;
+    for (const LedgerBalance& b : LedgerReportHelper::periodBalances(db, companyId, from, to))
+        movements.insert(b.accountCode, b.debit - b.credit);
+
     std::vector<ClosingLine> lines;
     double sum = 0.0;
     for (const QVariantMap& ledger : ledgers) {
         const QString code = ledger.value(QStringLiteral("account_code")).toString();
         const QString group = ledger.value(QStringLiteral("group_code")).toString();
         const QString root = roots.contains(group) ? roots.rootOf(group) : group;
-        double total = 0.0;
-        for (const LedgerRow& row : LedgerReportHelper::getLedgerEntries(db, code, companyId, from, to))
-            total += row.debit - row.credit;
+        const double total = movements.value(code);
         if (std::abs(total) < 0.01) continue;
         lines.push_back(total > 0 ? ClosingLine{code, QStringLiteral("CREDIT"), total}
                                   : ClosingLine{code, QStringLiteral("DEBIT"), -total});

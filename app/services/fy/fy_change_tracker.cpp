@@ -115,13 +115,16 @@ std::vector<FyBalanceChange> balanceDifferences(SqliteDatabase& db, const QStrin
         return v.is_number() ? v.get<double>() : 0.0;
     };
     std::vector<FyBalanceChange> changes;
+    std::optional<LedgerBalanceMap> openings;  // every ledger's, read once when first needed
     for (const std::string& key : codes) {
         const double oldMove = movement(before, key);
         const double newMove = movement(after, key);
         if (std::abs(oldMove - newMove) < 0.005) continue;
         const QString code = QString::fromStdString(key);
-        const double opening = LedgerReportHelper::getOpeningBalance(
-            db, code, companyId, FinancialYearHelper::startDateFor(startYear));
+        if (!openings)
+            openings = LedgerReportHelper::balancesAsOf(
+                db, companyId, FinancialYearHelper::startDateFor(startYear));
+        const double opening = openings->value(code);
         const auto name = db.scalar(QStringLiteral("SELECT name_en FROM ledgers WHERE "
                                                    "company_id = ? AND account_code = ?"),
                                     {companyId, code});

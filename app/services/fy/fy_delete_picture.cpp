@@ -62,11 +62,11 @@ FyPicture FyDeleteHelper::_picture(SqliteDatabase& db, const QString& companyId,
                                    const QString& cutOver, const QStringList& ledgers,
                                    const QStringList& parties, const QStringList& banks) {
     FyPicture picture;
+    const LedgerBalanceMap atCutOver = LedgerReportHelper::balancesAsOf(db, companyId, cutOver);
+    const LedgerBalanceMap atEnd = LedgerReportHelper::balancesAsOf(db, companyId, kEnd);
     for (const QString& code : ledgers) {
-        picture.push_back({u"Balance "_s + cutOver + u" | "_s + code,
-                           LedgerReportHelper::getOpeningBalance(db, code, companyId, cutOver)});
-        picture.push_back({u"Balance "_s + kEnd + u" | "_s + code,
-                           LedgerReportHelper::getOpeningBalance(db, code, companyId, kEnd)});
+        picture.push_back({u"Balance "_s + cutOver + u" | "_s + code, atCutOver.value(code)});
+        picture.push_back({u"Balance "_s + kEnd + u" | "_s + code, atEnd.value(code)});
     }
     for (const QString& party : parties)
         picture.push_back({u"Bills | "_s + party, _openItems(companyId, party)});

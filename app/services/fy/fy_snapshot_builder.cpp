@@ -86,19 +86,33 @@ public:
         addJournals(vouchers);
         addContras(vouchers);
         Json movements = Json::object();
+        const QHash<QString, double> moved = yearMovements();
         for (const QString& code : ledgerCodes_) {
-            double sum = 0.0;
-            for (const LedgerRow& row :
-                 LedgerReportHelper::getLedgerEntries(db_, code, companyId_, from_, to_)) {
-                if (row.voucherNo.startsWith(QLatin1String("FYCLOSE-"))) continue;
-                sum += row.debit - row.credit;
-            }
+            const double sum = moved.value(code);
             if (std::abs(sum) >= 0.005) movements[code.toStdString()] = sum;
         }
         return Json{{"v", vouchers}, {"b", movements}};
     }
 
 private:
+    // Debits less credits of every account's lines of the year, the closing journals' lines
+    // left out: the year's totals in one statement, less what its closing journals posted.
+    QHash<QString, double> yearMovements() {
+        QHash<QString, double> moved;
+        for (const LedgerBalance& b : LedgerReportHelper::periodBalances(db_, companyId_, from_, to_))
+            moved.insert(b.accountCode, b.debit - b.credit);
+        SqlStatement closing(
+            db_, QStringLiteral("SELECT je.account_code, SUM(CASE je.entry_type WHEN 'DEBIT' THEN "
+                                "je.amount WHEN 'CREDIT' THEN -je.amount ELSE 0 END) FROM "
+                                "journal_master jm JOIN journal_entries je ON je.journal_id = jm.id "
+                                "WHERE jm.company_id = ? AND jm.is_cancelled = 0 AND "
+                                "jm.voucher_date BETWEEN ? AND ? AND substr(jm.voucher_no, 1, 8) = "
+                                "'FYCLOSE-' GROUP BY je.account_code"));
+        closing.bindAll({companyId_, from_, to_});
+        while (closing.step()) moved[closing.text(0)] -= closing.real(1);
+        return moved;
+    }
+
     void readLedgers() {
         SqlStatement st(db_, QStringLiteral("SELECT account_code, name_en FROM ledgers "
                                             "WHERE company_id = ?"));

@@ -232,6 +232,12 @@ bool LedgerReportHelper::isSystemLedger(const QString& accountCode) {
     return derivedFor(accountCode) != nullptr;
 }
 
+QStringList LedgerReportHelper::systemLedgerCodes() {
+    QStringList codes;
+    for (const auto& d : kDerived) codes << QString::fromUtf8(d.code);
+    return codes;
+}
+
 std::vector<LedgerBranch> LedgerReportHelper::_branches(const QString& accountCode,
                                                         const QString& companyId) {
     if (const DerivedLines* d = derivedFor(accountCode)) {

@@ -4,12 +4,14 @@
 // payments and receipts (with their extra lines), contras, bill extra charges and journals, with
 // one SQL statement. Cancelled vouchers never give a line. Balances are debit positive.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 
 #include <memory>
 #include <vector>
 
+#include "services/reports/ledger_balance.h"
 #include "services/reports/ledger_row.h"
 
 namespace orvanta {
@@ -44,12 +46,32 @@ public:
     static double getOpeningBalance(SqliteDatabase& db, const QString& accountCode,
                                     const QString& companyId, const QString& beforeDate);
 
+    // The balance of every account of the company before `beforeDate`, each equal to
+    // getOpeningBalance of that account: every ledger of the company (its stored opening balance
+    // at least) and every code that has lines but no ledger row. One statement that reads each
+    // voucher table once. RAISES DataError.
+    static LedgerBalanceMap balancesAsOf(const QString& companyId, const QString& beforeDate);
+    static LedgerBalanceMap balancesAsOf(SqliteDatabase& db, const QString& companyId,
+                                         const QString& beforeDate);
+    // Opening (before `fromDate`), debits and credits of the lines dated from..to (both
+    // included) and closing of every account as balancesAsOf names them, ordered by account
+    // code. The debits and credits are those getLedgerEntries lists for the period, summed.
+    // One statement. RAISES DataError.
+    static std::vector<LedgerBalance> periodBalances(const QString& companyId,
+                                                     const QString& fromDate,
+                                                     const QString& toDate);
+    static std::vector<LedgerBalance> periodBalances(SqliteDatabase& db, const QString& companyId,
+                                                     const QString& fromDate,
+                                                     const QString& toDate);
+
     // Every ledgers row of the company, all columns, ordered by name_en (byte order).
     static std::vector<QVariantMap> getAllLedgersForDropdown(const QString& companyId);
 
     // The nine ledgers whose lines are derived from bill totals: sales, purchase, the six GST
     // ledgers and round-off (exact codes).
     static bool isSystemLedger(const QString& accountCode);
+    // Those nine codes.
+    static QStringList systemLedgerCodes();
     // Short statement label of a voucher type ("Sale", "Sale Ret.", ...); other codes as given.
     static QString typeLabel(const QString& voucherType);
     // Route of the screen that shows a voucher of the type ("/sales", ...; "/reports" else).

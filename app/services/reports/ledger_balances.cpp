@@ -1,0 +1,327 @@
+// LedgerReportHelper: the balances of every account of a company in one statement.
+//
+// The statement follows the branches of the account statement, but totals them for all accounts
+// at once: each voucher table is read once and summed per the columns that decide its lines
+// (party and voucher type for bills, party, bank and type for payments, ...), and those few
+// group totals are then turned into the lines of each account and summed per account code.
+// So the derived lines of the nine system ledgers come from the bills' totals per type, and a
+// payment's extra lines are taken off its party's and its bank's lines through the totals of
+// the extra lines per party, bank, type and side.
+//
+// ?1 is the company; ?2 the first day of the period (lines before it make the opening); ?3 the
+// last day of the period (period form only).
+#include <QtCore/QStringList>
+
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_report_helper.h"
+
+namespace orvanta {
+
+namespace {
+
+QString qs(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+class BalanceSql {
+  public:
+    explicit BalanceSql(bool period) : period_(period) {
+        QStringList quoted;
+        for (const QString& code : LedgerReportHelper::systemLedgerCodes())
+            quoted << QLatin1Char('\'') + code + QLatin1Char('\'');
+        system_ = QLatin1Char('(') + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
+    // The date condition of a source: before the period (balances at a date) or up to its end.
+    QString dateWhere(const char* dateCol) const {
+        return qs(dateCol) + (period_ ? QStringLiteral(" <= ?3") : QStringLiteral(" < ?2"));
+    }
+
+    // SUM of `x` named `name` + "_o" over the lines before the period, and in the period form
+    // also `name` + "_p" over the lines within it.
+    QString sums(const QString& x, const char* name, const char* dateCol) const {
+        if (!period_)
+            return QStringLiteral("SUM(") + x + QStringLiteral(") AS ") + qs(name) +
+                   QStringLiteral("_o");
+        return QStringLiteral("SUM(CASE WHEN ") + qs(dateCol) + QStringLiteral(" < ?2 THEN ") + x +
+               QStringLiteral(" END) AS ") + qs(name) + QStringLiteral("_o, SUM(CASE WHEN ") +
+               qs(dateCol) + QStringLiteral(" >= ?2 THEN ") + x + QStringLiteral(" END) AS ") +
+               qs(name) + QStringLiteral("_p");
+    }
+
+    // Lines of accounts from the group totals of a source: `debit` and `credit` are templates
+    // in which "@" stands for the bucket ("_o" before the period, "_p" within it).
+    QString lines(const QString& account, const QString& debit, const QString& credit,
+                  const QString& rest) const {
+        QString sql = QStringLiteral("SELECT ") + account +
+                      QStringLiteral(" AS acc, NULL AS ob, ") + bucket(debit, "_o") +
+                      QStringLiteral(" AS od, ") + bucket(credit, "_o") + QStringLiteral(" AS oc");
+        if (period_)
+            sql += QStringLiteral(", ") + bucket(debit, "_p") + QStringLiteral(" AS pd, ") +
+                   bucket(credit, "_p") + QStringLiteral(" AS pc");
+        return sql + QLatin1Char(' ') + rest;
+    }
+
+    // Lines summed straight from a table per account: `debit` and `credit` are row expressions.
+    QString grouped(const char* account, const QString& debit, const QString& credit,
+                    const char* dateCol, const QString& from) const {
+        QString sql =
+            QStringLiteral("SELECT ") + qs(account) + QStringLiteral(" AS acc, NULL AS ob, ");
+        if (period_) {
+            const QString before = QStringLiteral(" < ?2 THEN ");
+            const QString within = QStringLiteral(" >= ?2 THEN ");
+            const QString d = qs(dateCol);
+            sql += QStringLiteral("SUM(CASE WHEN ") + d + before + debit +
+                   QStringLiteral(" END), ") + QStringLiteral("SUM(CASE WHEN ") + d + before +
+                   credit + QStringLiteral(" END), ") + QStringLiteral("SUM(CASE WHEN ") + d +
+                   within + debit + QStringLiteral(" END), ") + QStringLiteral("SUM(CASE WHEN ") +
+                   d + within + credit + QStringLiteral(" END)");
+        } else {
+            sql += QStringLiteral("SUM(") + debit + QStringLiteral("), SUM(") + credit +
+                   QStringLiteral(")");
+        }
+        return sql + QLatin1Char(' ') + from + QStringLiteral(" AND ") + dateWhere(dateCol) +
+               QStringLiteral(" GROUP BY ") + qs(account);
+    }
+
+    // "(<the nine codes>)", for the branches a system ledger never receives.
+    const QString& systemCodes() const { return system_; }
+
+    QString statement() const;
+
+  private:
+    static QString bucket(QString tmpl, const char* suffix) {
+        return tmpl.replace(QLatin1Char('@'), qs(suffix));
+    }
+
+    bool period_;
+    QString system_;
+};
+
+QString BalanceSql::statement() const {
+    const QString notSystem = QStringLiteral(" NOT IN ") + systemCodes();
+
+    // Bills per party and type; the tax totals count only where positive, as their ledgers'
+    // lines do, and the round-off apart by sign, as its side depends on it.
+    const QString bills =
+        QStringLiteral("bill AS (SELECT im.account_code AS acc, im.voucher_type AS vt, ") +
+        sums(QStringLiteral("im.grand_total"), "g", "im.invoice_date") + QStringLiteral(", ") +
+        sums(QStringLiteral("im.taxable_amount"), "t", "im.invoice_date") + QStringLiteral(", ") +
+        sums(QStringLiteral("CASE WHEN im.cgst_total > 0 THEN im.cgst_total END"), "c",
+             "im.invoice_date") +
+        QStringLiteral(", ") +
+        sums(QStringLiteral("CASE WHEN im.sgst_total > 0 THEN im.sgst_total END"), "s",
+             "im.invoice_date") +
+        QStringLiteral(", ") +
+        sums(QStringLiteral("CASE WHEN im.igst_total > 0 THEN im.igst_total END"), "i",
+             "im.invoice_date") +
+        QStringLiteral(", ") +
+        sums(QStringLiteral("CASE WHEN im.round_off > 0 THEN im.round_off END"), "rp",
+             "im.invoice_date") +
+        QStringLiteral(", ") +
+        sums(QStringLiteral("CASE WHEN im.round_off < 0 THEN -im.round_off END"), "rn",
+             "im.invoice_date") +
+        QStringLiteral(
+            " FROM invoice_master im WHERE im.company_id = ?1 AND im.is_cancelled = 0 AND ") +
+        dateWhere("im.invoice_date") +
+        QStringLiteral(" GROUP BY im.account_code, im.voucher_type)");
+
+    // Bill charges per ledger and bill type, positive and negative apart.
+    const QString charges =
+        QStringLiteral("charge AS (SELECT ec.account_code AS acc, im.voucher_type AS vt, ") +
+        sums(QStringLiteral("CASE WHEN ec.amount > 0 THEN ec.amount END"), "cp",
+             "im.invoice_date") +
+        QStringLiteral(", ") +
+        sums(QStringLiteral("CASE WHEN ec.amount < 0 THEN -ec.amount END"), "cn",
+             "im.invoice_date") +
+        QStringLiteral(", ") + sums(QStringLiteral("ec.amount"), "ct", "im.invoice_date") +
+        QStringLiteral(
+            " FROM invoice_extra_charges ec JOIN invoice_master im ON im.id = "
+            "ec.invoice_id WHERE im.company_id = ?1 AND im.is_cancelled = 0 AND ") +
+        dateWhere("im.invoice_date") +
+        QStringLiteral(" GROUP BY ec.account_code, im.voucher_type)");
+
+    const QString payments =
+        QStringLiteral(
+            "pay AS (SELECT pv.account_code AS party, pv.bank_cash_account_code AS "
+            "bank, pv.voucher_type AS vt, ") +
+        sums(QStringLiteral("pv.total_amount"), "a", "pv.voucher_date") +
+        QStringLiteral(
+            " FROM payment_voucher_master pv WHERE pv.company_id = ?1 AND "
+            "pv.is_cancelled = 0 AND ") +
+        dateWhere("pv.voucher_date") +
+        QStringLiteral(" GROUP BY pv.account_code, pv.bank_cash_account_code, pv.voucher_type)");
+
+    const QString extraLines =
+        QStringLiteral(
+            "xl AS (SELECT x.account_code AS acc, pv.account_code AS party, "
+            "pv.bank_cash_account_code AS bank, pv.voucher_type AS vt, x.line_side AS "
+            "side, ") +
+        sums(QStringLiteral("x.amount"), "a", "pv.voucher_date") +
+        QStringLiteral(
+            " FROM payment_voucher_extra_lines x JOIN payment_voucher_master pv ON "
+            "pv.id = x.payment_voucher_id WHERE pv.company_id = ?1 AND "
+            "pv.is_cancelled = 0 AND ") +
+        dateWhere("pv.voucher_date") +
+        QStringLiteral(
+            " GROUP BY x.account_code, pv.account_code, pv.bank_cash_account_code, "
+            "pv.voucher_type, x.line_side)");
+
+    QStringList parts;
+    parts << QStringLiteral(
+                 "SELECT account_code AS acc, CAST(opening_balance AS REAL) AS ob, "
+                 "NULL AS od, NULL AS oc") +
+                 (period_ ? QStringLiteral(", NULL AS pd, NULL AS pc") : QString()) +
+                 QStringLiteral(" FROM ledgers WHERE company_id = ?1");
+
+    // I: the party of a bill.
+    parts << lines(QStringLiteral("acc"),
+                   QStringLiteral("CASE WHEN vt IN ('SALE', 'DEBIT_NOTE') THEN g@ END"),
+                   QStringLiteral("CASE WHEN vt IN ('PURCHASE', 'CREDIT_NOTE') THEN g@ END"),
+                   QStringLiteral("FROM bill WHERE acc") + notSystem);
+    // S: the derived lines of the nine system ledgers; sales and purchase less the charges.
+    struct Derived {
+        const char* code;
+        const char* debit;
+        const char* credit;
+    };
+    static constexpr Derived kDerived[] = {
+        {"ACC_SALES_LOCAL", "CASE WHEN vt = 'CREDIT_NOTE' THEN t@ END",
+         "CASE WHEN vt = 'SALE' THEN t@ END"},
+        {"ACC_PURCHASE_LOCAL", "CASE WHEN vt = 'PURCHASE' THEN t@ END",
+         "CASE WHEN vt = 'DEBIT_NOTE' THEN t@ END"},
+        {"ACC_CGST_OUTPUT", "CASE WHEN vt = 'CREDIT_NOTE' THEN c@ END",
+         "CASE WHEN vt = 'SALE' THEN c@ END"},
+        {"ACC_SGST_OUTPUT", "CASE WHEN vt = 'CREDIT_NOTE' THEN s@ END",
+         "CASE WHEN vt = 'SALE' THEN s@ END"},
+        {"ACC_IGST_OUTPUT", "CASE WHEN vt = 'CREDIT_NOTE' THEN i@ END",
+         "CASE WHEN vt = 'SALE' THEN i@ END"},
+        {"ACC_CGST_INPUT", "CASE WHEN vt = 'PURCHASE' THEN c@ END",
+         "CASE WHEN vt = 'DEBIT_NOTE' THEN c@ END"},
+        {"ACC_SGST_INPUT", "CASE WHEN vt = 'PURCHASE' THEN s@ END",
+         "CASE WHEN vt = 'DEBIT_NOTE' THEN s@ END"},
+        {"ACC_IGST_INPUT", "CASE WHEN vt = 'PURCHASE' THEN i@ END",
+         "CASE WHEN vt = 'DEBIT_NOTE' THEN i@ END"},
+        // A positive round-off is credited on sales and debit notes and debited on purchases
+        // and credit notes; a negative one the other way round.
+        {"ACC_ROUND_OFF",
+         "CASE WHEN vt IN ('PURCHASE', 'CREDIT_NOTE') THEN rp@ WHEN vt IN ('SALE', 'DEBIT_NOTE') "
+         "THEN rn@ END",
+         "CASE WHEN vt IN ('SALE', 'DEBIT_NOTE') THEN rp@ WHEN vt IN ('PURCHASE', 'CREDIT_NOTE') "
+         "THEN rn@ END"},
+    };
+    for (const Derived& d : kDerived) {
+        parts << lines(QLatin1Char('\'') + qs(d.code) + QLatin1Char('\''),
+                       QStringLiteral("SUM(") + qs(d.debit) + QLatin1Char(')'),
+                       QStringLiteral("SUM(") + qs(d.credit) + QLatin1Char(')'),
+                       QStringLiteral("FROM bill"));
+    }
+    parts << lines(QStringLiteral("'ACC_SALES_LOCAL'"), QStringLiteral("NULL"),
+                   QStringLiteral("-SUM(CASE WHEN vt = 'SALE' THEN ct@ END)"),
+                   QStringLiteral("FROM charge"));
+    parts << lines(QStringLiteral("'ACC_PURCHASE_LOCAL'"),
+                   QStringLiteral("-SUM(CASE WHEN vt = 'PURCHASE' THEN ct@ END)"),
+                   QStringLiteral("NULL"), QStringLiteral("FROM charge"));
+    // E: the ledger of a charge, on sales and purchases only.
+    parts << lines(QStringLiteral("acc"),
+                   QStringLiteral("CASE vt WHEN 'PURCHASE' THEN cp@ WHEN 'SALE' THEN cn@ END"),
+                   QStringLiteral("CASE vt WHEN 'SALE' THEN cp@ WHEN 'PURCHASE' THEN cn@ END"),
+                   QStringLiteral("FROM charge WHERE acc") + notSystem);
+    // P1 and P2: the party and the bank of a payment or receipt, each less the extra lines of
+    // its side.
+    parts << lines(QStringLiteral("party"), QStringLiteral("CASE WHEN vt = 'PAYMENT' THEN a@ END"),
+                   QStringLiteral("CASE WHEN vt = 'RECEIPT' THEN a@ END"),
+                   QStringLiteral("FROM pay"));
+    parts << lines(QStringLiteral("bank"), QStringLiteral("CASE WHEN vt = 'RECEIPT' THEN a@ END"),
+                   QStringLiteral("CASE WHEN vt = 'PAYMENT' THEN a@ END"),
+                   QStringLiteral("FROM pay WHERE bank") + notSystem);
+    parts << lines(QStringLiteral("party"),
+                   QStringLiteral("CASE WHEN vt = 'PAYMENT' AND side <> 'BANK' THEN -a@ END"),
+                   QStringLiteral("CASE WHEN vt = 'RECEIPT' AND side <> 'BANK' THEN -a@ END"),
+                   QStringLiteral("FROM xl"));
+    parts << lines(QStringLiteral("bank"),
+                   QStringLiteral("CASE WHEN vt = 'RECEIPT' AND side = 'BANK' THEN -a@ END"),
+                   QStringLiteral("CASE WHEN vt = 'PAYMENT' AND side = 'BANK' THEN -a@ END"),
+                   QStringLiteral("FROM xl WHERE bank") + notSystem);
+    // X: the extra lines themselves; a payment debits its party-side lines and credits its
+    // bank-side ones, a receipt the reverse.
+    parts << lines(
+        QStringLiteral("acc"),
+        QStringLiteral("CASE WHEN (vt = 'PAYMENT') = (side <> 'BANK') THEN a@ ELSE 0 END"),
+        QStringLiteral("CASE WHEN (vt = 'PAYMENT') = (side <> 'BANK') THEN 0 ELSE a@ END"),
+        QStringLiteral("FROM xl"));
+    // C1 and C2: the two sides of a contra.
+    parts << grouped("cv.dr_account_code", QStringLiteral("cv.total_amount"),
+                     QStringLiteral("NULL"), "cv.voucher_date",
+                     QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ?1 AND "
+                                    "cv.is_cancelled = 0 AND cv.dr_account_code") +
+                         notSystem);
+    parts << grouped("cv.cr_account_code", QStringLiteral("NULL"),
+                     QStringLiteral("cv.total_amount"), "cv.voucher_date",
+                     QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ?1 AND "
+                                    "cv.is_cancelled = 0 AND cv.cr_account_code") +
+                         notSystem);
+    // J: journal entries.
+    parts << grouped(
+        "je.account_code", QStringLiteral("CASE WHEN je.entry_type = 'DEBIT' THEN je.amount END"),
+        QStringLiteral("CASE WHEN je.entry_type = 'CREDIT' THEN je.amount END"), "jm.voucher_date",
+        QStringLiteral("FROM journal_entries je JOIN journal_master jm ON jm.id = "
+                       "je.journal_id WHERE jm.company_id = ?1 AND jm.is_cancelled = 0"));
+
+    QString totals =
+        QStringLiteral("COALESCE(SUM(ob), 0), COALESCE(SUM(od), 0), COALESCE(SUM(oc), 0)");
+    if (period_) totals += QStringLiteral(", COALESCE(SUM(pd), 0), COALESCE(SUM(pc), 0)");
+    return QStringLiteral("WITH ") + bills + QStringLiteral(", ") + charges + QStringLiteral(", ") +
+           payments + QStringLiteral(", ") + extraLines + QStringLiteral(" SELECT acc, ") + totals +
+           QStringLiteral(" FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") WHERE acc IS NOT NULL GROUP BY acc ORDER BY acc");
+}
+
+const QString& statementFor(bool period) {
+    static const QString asOf = BalanceSql(false).statement();
+    static const QString within = BalanceSql(true).statement();
+    return period ? within : asOf;
+}
+
+}  // namespace
+
+LedgerBalanceMap LedgerReportHelper::balancesAsOf(const QString& companyId,
+                                                  const QString& beforeDate) {
+    return balancesAsOf(*_requireDb(), companyId, beforeDate);
+}
+
+LedgerBalanceMap LedgerReportHelper::balancesAsOf(SqliteDatabase& db, const QString& companyId,
+                                                  const QString& beforeDate) {
+    SqlStatement st(db, statementFor(false));
+    st.bindAll({companyId, beforeDate});
+    LedgerBalanceMap balances;
+    while (st.step()) balances.insert(st.text(0), st.real(1) + st.real(2) - st.real(3));
+    return balances;
+}
+
+std::vector<LedgerBalance> LedgerReportHelper::periodBalances(const QString& companyId,
+                                                              const QString& fromDate,
+                                                              const QString& toDate) {
+    return periodBalances(*_requireDb(), companyId, fromDate, toDate);
+}
+
+std::vector<LedgerBalance> LedgerReportHelper::periodBalances(SqliteDatabase& db,
+                                                              const QString& companyId,
+                                                              const QString& fromDate,
+                                                              const QString& toDate) {
+    SqlStatement st(db, statementFor(true));
+    st.bindAll({companyId, fromDate, toDate});
+    std::vector<LedgerBalance> balances;
+    while (st.step()) {
+        LedgerBalance b;
+        b.accountCode = st.text(0);
+        b.opening = st.real(1) + st.real(2) - st.real(3);
+        b.debit = st.real(4);
+        b.credit = st.real(5);
+        b.closing = b.opening + b.debit - b.credit;
+        balances.push_back(std::move(b));
+    }
+    return balances;
+}
+
+}  // namespace orvanta
