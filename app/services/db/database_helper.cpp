@@ -1,5 +1,6 @@
 #include "database_helper.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
 
 #include <sqlite3.h>
@@ -59,7 +60,17 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
         db->setUserVersion(kSchemaVersion);
     }
     if (stored != 0 && stored <= kSchemaVersion) SchemaMigrations::repair(*db);
-    if (stored <= kSchemaVersion) LedgerIndexes::ensure(*db);
+    if (stored == 0) {
+        LedgerIndexes::ensure(*db);  // empty tables: at once
+    } else if (stored <= kSchemaVersion) {
+        // Existing books may be large: say so while their indexes are built.
+        LedgerIndexes::ensure(*db, [this, &path](int built, int missing) {
+            if (built == 0)
+                qDebug().noquote() << "DatabaseHelper: preparing the books of" << path << "("
+                                   << missing << "indexes to build)";
+            if (preparingBooks_) preparingBooks_(path, built, missing);
+        });
+    }
     // A newer file is left as it is: stamping it 40 would make its own program run its upgrades
     // again on the next open.
     txn.commit();

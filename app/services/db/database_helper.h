@@ -38,6 +38,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,7 +113,19 @@ public:
     // either stores 40; a file of a newer version (above 40) opens untouched and keeps its
     // version. RAISES DataError (with everything of the hook rolled back) when the file cannot
     // be opened or the create hook fails. Not remembered: the caller owns the result.
+    // The open also makes the ledger engine's indexes a file lacks (LedgerIndexes), which on
+    // the first open of large books takes seconds.
     std::shared_ptr<SqliteDatabase> openDatabase(const QString& path);
+
+    // Told while an open builds missing ledger indexes: the file, how many are built and how
+    // many were missing (built == missing at the end), so that a screen can say the books are
+    // being prepared. Not called for a new file or when nothing is missing. An empty handler
+    // stops the reports.
+    using PreparingBooksHandler =
+        std::function<void(const QString& path, int built, int missing)>;
+    void setPreparingBooksHandler(PreparingBooksHandler handler) {
+        preparingBooks_ = std::move(handler);
+    }
 
     // Every row of the company in the database in force, as the exchange map of a full
     // snapshot (CompanyDataExchange). RAISES DataError as database() and when the catalogue
@@ -170,6 +183,7 @@ private:
     QString selected_;
     std::shared_ptr<SqliteDatabase> memoryDb_;
     bool desktopFactoryReady_ = false;
+    PreparingBooksHandler preparingBooks_;
 };
 
 template <typename Body>

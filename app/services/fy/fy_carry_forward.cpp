@@ -35,14 +35,6 @@ bool missing(const QVariant& v) { return v.isNull() || v.toString().isEmpty(); }
 
 }  // namespace
 
-void FyCarryForward::ensureIndexes(SqliteDatabase& db) {
-    for (const char* link : {"invoice", "journal", "clearance", "opening_bill"}) {
-        const QString name = QString::fromLatin1(link);
-        db.execute(u"CREATE INDEX IF NOT EXISTS idx_clearance_against_"_s + name +
-                   u" ON payment_clearance_entries (against_"_s + name + u"_id)"_s);
-    }
-}
-
 void FyCarryForward::skipStepForTests(std::optional<Step> step) { skippedStep() = step; }
 
 bool FyCarryForward::skipped(Step step) const { return skippedStep() == step; }
@@ -63,7 +55,7 @@ void FyCarryForward::run(const QStringList& parties, const QStringList& banks) {
 FyCarryForward::Later FyCarryForward::later(const QString& column, qint64 id) const {
     Later out;
     SqlStatement st(db_, u"SELECT c.amount_cleared, COALESCE(p.is_cancelled, 0) FROM "
-                         u"payment_clearance_entries c JOIN payment_voucher_master p "
+                         u"payment_clearance_entries c CROSS JOIN payment_voucher_master p "
                          u"ON p.id = c.payment_voucher_id WHERE c."_s +
                              linkColumn(column) +
                              u" = ? AND p.company_id = ? AND p.voucher_date >= ?"_s);
@@ -85,17 +77,19 @@ void FyCarryForward::toOpeningBill(const QString& party, const QVariant& referen
                  missing(date) ? _dayBefore(cutOver_) : date.toString(),
                  std::max(0.0, _r2(amount)), side});
     const qint64 openingId = db_.lastInsertRowId();
+    // The item's own clearances come through the link's index; each one's voucher by its key.
     db_.execute(u"UPDATE payment_clearance_entries SET "_s + link +
                     u" = NULL, against_opening_bill_id = ? WHERE "_s + link +
-                    u" = ? AND payment_voucher_id IN (SELECT id FROM payment_voucher_master "
-                    u"WHERE company_id = ? AND voucher_date >= ?)"_s,
+                    u" = ? AND EXISTS (SELECT 1 FROM payment_voucher_master p WHERE p.id = "
+                    u"payment_clearance_entries.payment_voucher_id AND p.company_id = ? AND "
+                    u"p.voucher_date >= ?)"_s,
                 {openingId, id, companyId_, cutOver_});
 }
 
 void FyCarryForward::openingBills() {
     const auto rows = db_.query(
         u"SELECT ob.id AS id, ob.amount AS amount, COALESCE((SELECT SUM(c.amount_cleared) FROM "
-        u"payment_clearance_entries c JOIN payment_voucher_master p ON p.id = "
+        u"payment_clearance_entries c CROSS JOIN payment_voucher_master p ON p.id = "
         u"c.payment_voucher_id WHERE c.against_opening_bill_id = ob.id AND p.company_id = ? AND "
         u"p.voucher_date < ? AND p.is_cancelled = 0), 0) AS early FROM opening_balance_bills ob "
         u"WHERE ob.company_id = ? ORDER BY ob.id"_s,
@@ -147,7 +141,7 @@ void FyCarryForward::advances(const QString& party) {
     const auto rows = db_.query(
         u"SELECT c.id AS id, c.ref_no AS ref_no, c.ref_date AS ref_date, p.voucher_date AS "
         u"voucher_date, c.dr_cr AS dr_cr, c.amount_cleared AS amount, COALESCE((SELECT "
-        u"SUM(x.amount_cleared) FROM payment_clearance_entries x JOIN payment_voucher_master q "
+        u"SUM(x.amount_cleared) FROM payment_clearance_entries x CROSS JOIN payment_voucher_master q "
         u"ON q.id = x.payment_voucher_id WHERE x.against_clearance_id = c.id AND q.company_id = "
         u"? AND q.voucher_date < ? AND q.is_cancelled = 0), 0) AS early FROM "
         u"payment_clearance_entries c JOIN payment_voucher_master p ON p.id = "

@@ -27,10 +27,6 @@ public:
     // that a test can make the books really differ after a delete.
     static void skipStepForTests(std::optional<Step> step);
 
-    // Indexes on the clearances' links, made when missing: without them every item's later
-    // clearances and its re-pointing read the whole clearance table.
-    static void ensureIndexes(SqliteDatabase& db);
-
     // `cutOver` is the first day kept ("2024-04-01").
     FyCarryForward(SqliteDatabase& db, QString companyId, QString cutOver);
 

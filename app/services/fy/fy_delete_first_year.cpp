@@ -86,7 +86,6 @@ FyDeleteResult FyDeleteHelper::deleteFirstYearInDb(SqliteDatabase& db, const QSt
         throw StateError(u"The books being changed are not the books the ledger engine reads"_s);
 
     SqlTransaction txn = fy_steps::beginImmediate(db);
-    FyCarryForward::ensureIndexes(db);
 
     // The year's income and expense move into ACC_PROFIT_LOSS, so the balances carried are
     // those after its closing.

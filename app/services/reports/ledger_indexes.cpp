@@ -1,5 +1,7 @@
 #include "ledger_indexes.h"
 
+#include <QtCore/QSet>
+
 #include "services/db/sqlite_database.h"
 
 namespace orvanta {
@@ -12,28 +14,95 @@ struct Index {
 };
 
 constexpr Index kIndexes[] = {
-    {"idx_ledger_invoice_party", "CREATE INDEX IF NOT EXISTS idx_ledger_invoice_party ON invoice_master (company_id, account_code, invoice_date)"},
-    {"idx_ledger_invoice_date", "CREATE INDEX IF NOT EXISTS idx_ledger_invoice_date ON invoice_master (company_id, invoice_date)"},
-    {"idx_ledger_charge_account", "CREATE INDEX IF NOT EXISTS idx_ledger_charge_account ON invoice_extra_charges (account_code)"},
-    {"idx_ledger_payment_party", "CREATE INDEX IF NOT EXISTS idx_ledger_payment_party ON payment_voucher_master (company_id, account_code, voucher_date)"},
-    {"idx_ledger_payment_bank", "CREATE INDEX IF NOT EXISTS idx_ledger_payment_bank ON payment_voucher_master (company_id, bank_cash_account_code, voucher_date)"},
-    {"idx_ledger_extra_line_voucher", "CREATE INDEX IF NOT EXISTS idx_ledger_extra_line_voucher ON payment_voucher_extra_lines (payment_voucher_id)"},
-    {"idx_ledger_extra_line_account", "CREATE INDEX IF NOT EXISTS idx_ledger_extra_line_account ON payment_voucher_extra_lines (account_code)"},
-    {"idx_ledger_journal_entry_account", "CREATE INDEX IF NOT EXISTS idx_ledger_journal_entry_account ON journal_entries (account_code)"},
-    {"idx_ledger_contra_dr", "CREATE INDEX IF NOT EXISTS idx_ledger_contra_dr ON contra_voucher_master (company_id, dr_account_code, voucher_date)"},
-    {"idx_ledger_contra_cr", "CREATE INDEX IF NOT EXISTS idx_ledger_contra_cr ON contra_voucher_master (company_id, cr_account_code, voucher_date)"},
+    {"idx_ledger_invoice_party",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_invoice_party ON invoice_master (company_id, "
+     "account_code, invoice_date)"},
+    {"idx_ledger_invoice_date",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_invoice_date ON invoice_master (company_id, "
+     "invoice_date)"},
+    {"idx_ledger_charge_account",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_charge_account ON invoice_extra_charges "
+     "(account_code)"},
+    {"idx_ledger_payment_party",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_payment_party ON payment_voucher_master (company_id, "
+     "account_code, voucher_date)"},
+    {"idx_ledger_payment_bank",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_payment_bank ON payment_voucher_master (company_id, "
+     "bank_cash_account_code, voucher_date)"},
+    {"idx_ledger_extra_line_voucher",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_extra_line_voucher ON payment_voucher_extra_lines "
+     "(payment_voucher_id)"},
+    {"idx_ledger_extra_line_account",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_extra_line_account ON payment_voucher_extra_lines "
+     "(account_code)"},
+    {"idx_ledger_journal_entry_account",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_journal_entry_account ON journal_entries "
+     "(account_code)"},
+    {"idx_ledger_journal_entry_journal",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_journal_entry_journal ON journal_entries (journal_id, "
+     "account_code)"},
+    {"idx_ledger_contra_dr",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_contra_dr ON contra_voucher_master (company_id, "
+     "dr_account_code, voucher_date)"},
+    {"idx_ledger_contra_cr",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_contra_cr ON contra_voucher_master (company_id, "
+     "cr_account_code, voucher_date)"},
+    // A bill's or an advance's clearances, and a voucher's own, without reading every clearance.
+    {"idx_clearance_against_invoice",
+     "CREATE INDEX IF NOT EXISTS idx_clearance_against_invoice ON payment_clearance_entries "
+     "(against_invoice_id)"},
+    {"idx_clearance_against_journal",
+     "CREATE INDEX IF NOT EXISTS idx_clearance_against_journal ON payment_clearance_entries "
+     "(against_journal_id)"},
+    {"idx_clearance_against_clearance",
+     "CREATE INDEX IF NOT EXISTS idx_clearance_against_clearance ON payment_clearance_entries "
+     "(against_clearance_id)"},
+    {"idx_clearance_against_opening_bill",
+     "CREATE INDEX IF NOT EXISTS idx_clearance_against_opening_bill ON payment_clearance_entries "
+     "(against_opening_bill_id)"},
+    {"idx_clearance_voucher",
+     "CREATE INDEX IF NOT EXISTS idx_clearance_voucher ON payment_clearance_entries "
+     "(payment_voucher_id)"},
+    // The TDS journals of a bill or of a journal bill.
+    {"idx_journal_tds_invoice",
+     "CREATE INDEX IF NOT EXISTS idx_journal_tds_invoice ON journal_master "
+     "(tds_against_invoice_id)"},
+    {"idx_journal_tds_journal",
+     "CREATE INDEX IF NOT EXISTS idx_journal_tds_journal ON journal_master "
+     "(tds_against_journal_id)"},
+    {"idx_opening_bill_party",
+     "CREATE INDEX IF NOT EXISTS idx_opening_bill_party ON opening_balance_bills (company_id, "
+     "account_code)"},
 };
 
 }  // namespace
 
-void LedgerIndexes::ensure(SqliteDatabase& db) {
-    for (const Index& index : kIndexes) db.execute(QString::fromUtf8(index.sql));
+void LedgerIndexes::ensure(SqliteDatabase& db, const Progress& progress) {
+    const QStringList lacking = missing(db);
+    int built = 0;
+    for (const Index& index : kIndexes) {
+        if (!lacking.contains(QString::fromUtf8(index.name))) continue;
+        if (progress) progress(built, static_cast<int>(lacking.size()));
+        db.execute(QString::fromUtf8(index.sql));
+        ++built;
+    }
+    if (progress && built > 0) progress(built, built);
 }
 
 QStringList LedgerIndexes::names() {
     QStringList names;
     for (const Index& index : kIndexes) names << QString::fromUtf8(index.name);
     return names;
+}
+
+QStringList LedgerIndexes::missing(SqliteDatabase& db) {
+    QSet<QString> present;
+    SqlStatement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    while (st.step()) present.insert(st.text(0));
+    QStringList lacking;
+    for (const QString& name : names())
+        if (!present.contains(name)) lacking << name;
+    return lacking;
 }
 
 }  // namespace orvanta

@@ -11,28 +11,28 @@ namespace orvanta {
 
 namespace {
 
-// Clearances of non-cancelled vouchers of the company dated up to a date, summed per item that
-// `column` points at. Bound: company, date.
-QString clearedPer(const char* column) {
-    const QString c = QString::fromUtf8(column);
-    return QStringLiteral("(SELECT pc.") + c +
-           QStringLiteral(" AS ref_id, SUM(pc.amount_cleared) AS amount FROM "
-                          "payment_clearance_entries pc JOIN payment_voucher_master pv ON "
-                          "pv.id = pc.payment_voucher_id WHERE pv.company_id = ? AND "
-                          "pv.is_cancelled = 0 AND pv.voucher_date <= ? AND pc.") +
-           c + QStringLiteral(" IS NOT NULL GROUP BY pc.") + c + QStringLiteral(")");
+// What non-cancelled vouchers of the company dated up to a date cleared against the item whose
+// id is `ref`, through the clearances' index on `column`: only the item's own clearances are
+// read. Bound: company, date.
+QString clearedAgainst(const char* column, const char* ref) {
+    return QStringLiteral("COALESCE((SELECT SUM(pc.amount_cleared) FROM "
+                          "payment_clearance_entries pc CROSS JOIN payment_voucher_master pv ON "
+                          "pv.id = pc.payment_voucher_id WHERE pc.") +
+           QString::fromUtf8(column) + QStringLiteral(" = ") + QString::fromUtf8(ref) +
+           QStringLiteral(" AND pv.company_id = ? AND pv.is_cancelled = 0 AND "
+                          "pv.voucher_date <= ?), 0)");
 }
 
-// DEBIT lines to the party in non-cancelled TDS journals of the company dated up to a date,
-// summed per bill or journal that `column` points at. Bound: party, company, date.
-QString tdsPer(const char* column) {
-    const QString c = QString::fromUtf8(column);
-    return QStringLiteral("(SELECT jm.") + c +
-           QStringLiteral(" AS ref_id, SUM(je.amount) AS amount FROM journal_entries je JOIN "
-                          "journal_master jm ON jm.id = je.journal_id WHERE je.entry_type = "
-                          "'DEBIT' AND je.account_code = ? AND jm.company_id = ? AND "
-                          "jm.is_cancelled = 0 AND jm.voucher_date <= ? AND jm.") +
-           c + QStringLiteral(" IS NOT NULL GROUP BY jm.") + c + QStringLiteral(")");
+// DEBIT lines to the party in non-cancelled TDS journals of the company dated up to a date
+// that `column` links to the item `ref`, through the journals' index on it. Bound: company,
+// date, party.
+QString tdsAgainst(const char* column, const char* ref) {
+    return QStringLiteral("COALESCE((SELECT SUM(je.amount) FROM journal_master jm CROSS JOIN "
+                          "journal_entries je ON je.journal_id = jm.id WHERE jm.") +
+           QString::fromUtf8(column) + QStringLiteral(" = ") + QString::fromUtf8(ref) +
+           QStringLiteral(" AND jm.company_id = ? AND jm.is_cancelled = 0 AND "
+                          "jm.voucher_date <= ? AND je.entry_type = 'DEBIT' AND "
+                          "je.account_code = ?), 0)");
 }
 
 QVariantMap item(const char* source, const QString& vType, qint64 refId, const QString& refNo,
@@ -81,15 +81,13 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
 
     SqlStatement bills(
         *db, QStringLiteral("SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, "
-                            "im.grand_total, COALESCE(adj.amount, 0), COALESCE(tds.amount, 0) "
-                            "FROM invoice_master im LEFT JOIN ") +
-                 clearedPer("against_invoice_id") +
-                 QStringLiteral(" adj ON adj.ref_id = im.id LEFT JOIN ") +
-                 tdsPer("tds_against_invoice_id") +
-                 QStringLiteral(" tds ON tds.ref_id = im.id WHERE im.company_id = ? AND "
+                            "im.grand_total, ") +
+                 clearedAgainst("against_invoice_id", "im.id") + QStringLiteral(", ") +
+                 tdsAgainst("tds_against_invoice_id", "im.id") +
+                 QStringLiteral(" FROM invoice_master im WHERE im.company_id = ? AND "
                                 "im.account_code = ? AND im.voucher_type IN (?, ?) AND "
                                 "im.is_cancelled = 0 AND im.invoice_date <= ?"));
-    bills.bindAll({companyId, asOnDate, partyCode, companyId, asOnDate, companyId, partyCode,
+    bills.bindAll({companyId, asOnDate, companyId, asOnDate, partyCode, companyId, partyCode,
                    mainType, returnType, asOnDate});
     while (bills.step()) {
         const bool isReturn = bills.text(1) == returnType;
@@ -99,10 +97,9 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
     }
 
     SqlStatement openings(
-        *db, QStringLiteral("SELECT ob.id, ob.bill_ref, ob.bill_date, ob.amount, ob.dr_cr, "
-                            "COALESCE(adj.amount, 0) FROM opening_balance_bills ob LEFT JOIN ") +
-                 clearedPer("against_opening_bill_id") +
-                 QStringLiteral(" adj ON adj.ref_id = ob.id WHERE ob.company_id = ? AND "
+        *db, QStringLiteral("SELECT ob.id, ob.bill_ref, ob.bill_date, ob.amount, ob.dr_cr, ") +
+                 clearedAgainst("against_opening_bill_id", "ob.id") +
+                 QStringLiteral(" FROM opening_balance_bills ob WHERE ob.company_id = ? AND "
                                 "ob.account_code = ?"));
     openings.bindAll({companyId, asOnDate, companyId, partyCode});
     while (openings.step()) {
@@ -117,21 +114,18 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
 
     if (payment) {
         SqlStatement journals(
-            *db, QStringLiteral("SELECT j.id, j.party_bill_no, j.voucher_date, j.original, "
-                                "COALESCE(adj.amount, 0), COALESCE(tds.amount, 0) FROM ("
-                                "SELECT jm.id AS id, jm.party_bill_no AS party_bill_no, "
-                                "jm.voucher_date AS voucher_date, SUM(je.amount) AS original "
-                                "FROM journal_master jm JOIN journal_entries je ON "
-                                "je.journal_id = jm.id WHERE jm.company_id = ? AND "
-                                "jm.is_cancelled = 0 AND jm.party_bill_no IS NOT NULL AND "
-                                "jm.party_bill_no <> '' AND jm.voucher_date <= ? AND "
-                                "je.entry_type = 'CREDIT' AND je.account_code = ? "
-                                "GROUP BY jm.id) j LEFT JOIN ") +
-                     clearedPer("against_journal_id") +
-                     QStringLiteral(" adj ON adj.ref_id = j.id LEFT JOIN ") +
-                     tdsPer("tds_against_journal_id") +
-                     QStringLiteral(" tds ON tds.ref_id = j.id"));
-        journals.bindAll({companyId, asOnDate, partyCode, companyId, asOnDate, partyCode,
+            *db, QStringLiteral("SELECT j.id, j.party_bill_no, j.voucher_date, j.original, ") +
+                     clearedAgainst("against_journal_id", "j.id") + QStringLiteral(", ") +
+                     tdsAgainst("tds_against_journal_id", "j.id") +
+                     QStringLiteral(" FROM (SELECT jm.id AS id, jm.party_bill_no AS "
+                                    "party_bill_no, jm.voucher_date AS voucher_date, "
+                                    "SUM(je.amount) AS original FROM journal_entries je CROSS "
+                                    "JOIN journal_master jm ON jm.id = je.journal_id WHERE "
+                                    "je.account_code = ? AND je.entry_type = 'CREDIT' AND "
+                                    "jm.company_id = ? AND jm.is_cancelled = 0 AND "
+                                    "jm.party_bill_no IS NOT NULL AND jm.party_bill_no <> '' AND "
+                                    "jm.voucher_date <= ? GROUP BY jm.id) j"));
+        journals.bindAll({companyId, asOnDate, companyId, asOnDate, partyCode, partyCode,
                           companyId, asOnDate});
         while (journals.step()) {
             items.push_back(item("journal", QStringLiteral("JOURNAL"), journals.int64(0),
@@ -166,17 +160,18 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
     }
 
     auto db = sharedDatabase();
+    // The party's vouchers drive the look-up, and each advance's use is summed through the
+    // clearances' index on against_clearance_id.
     SqlStatement onAccount(
         *db, QStringLiteral("SELECT pc.id, pc.ref_no, pc.ref_date, pc.dr_cr, pc.amount_cleared, "
-                            "COALESCE(used.amount, 0) FROM payment_clearance_entries pc JOIN "
-                            "payment_voucher_master pv ON pv.id = pc.payment_voucher_id LEFT JOIN "
-                            "(SELECT c.against_clearance_id AS ref_id, SUM(c.amount_cleared) AS "
-                            "amount FROM payment_clearance_entries c JOIN payment_voucher_master "
-                            "v ON v.id = c.payment_voucher_id WHERE v.company_id = ? AND "
-                            "v.is_cancelled = 0 AND c.against_clearance_id IS NOT NULL GROUP BY "
-                            "c.against_clearance_id) used ON used.ref_id = pc.id WHERE "
-                            "pc.clearance_type = 'ON_ACCOUNT' AND pv.company_id = ? AND "
-                            "pv.account_code = ? AND pv.voucher_type = ? AND pv.is_cancelled = 0"));
+                            "COALESCE((SELECT SUM(c.amount_cleared) FROM "
+                            "payment_clearance_entries c CROSS JOIN payment_voucher_master v ON "
+                            "v.id = c.payment_voucher_id WHERE c.against_clearance_id = pc.id AND "
+                            "v.company_id = ? AND v.is_cancelled = 0), 0) FROM "
+                            "payment_voucher_master pv CROSS JOIN payment_clearance_entries pc ON "
+                            "pc.payment_voucher_id = pv.id WHERE pc.clearance_type = 'ON_ACCOUNT' "
+                            "AND pv.company_id = ? AND pv.account_code = ? AND "
+                            "pv.voucher_type = ? AND pv.is_cancelled = 0"));
     onAccount.bindAll({companyId, companyId, partyCode, voucherType});
     while (onAccount.step()) {
         const double rest = onAccount.real(4) - onAccount.real(5);

@@ -191,7 +191,11 @@ TEST_F(LedgerBalances, EveryAccountAtEveryDateEqualsItsOpeningBalanceToThePaisa)
         db_->execute(
             QStringLiteral("DELETE FROM ledgers WHERE group_code IN "
                            "('GRP_SUNDRY_DEBTORS', 'GRP_SUNDRY_CREDITORS', 'GRP_BANK_ACCOUNTS')"));
-        RandomBooks(*books_, seed).write(600);
+        {
+            SqlTransaction txn(*db_);
+            RandomBooks(*books_, seed).write(600);
+            txn.commit();
+        }
         const QStringList codes = allCodes();
         ASSERT_TRUE(codes.contains(QStringLiteral("NO_LEDGER")));
         for (const QString& date : {QStringLiteral("2023-04-01"), QStringLiteral("2024-04-01"),
@@ -212,7 +216,11 @@ TEST_F(LedgerBalances, EveryAccountAtEveryDateEqualsItsOpeningBalanceToThePaisa)
 }
 
 TEST_F(LedgerBalances, PeriodFormSumsTheStatementOfEveryAccount) {
-    RandomBooks(*books_, 7).write(600);
+    {
+        SqlTransaction txn(*db_);
+        RandomBooks(*books_, 7).write(600);
+        txn.commit();
+    }
     const QString from = QStringLiteral("2024-04-01");
     const QString to = QStringLiteral("2025-03-31");
     const auto balances = LedgerReportHelper::periodBalances(kCo, from, to);

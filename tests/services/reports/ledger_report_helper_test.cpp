@@ -284,3 +284,29 @@ TEST(LedgerIndexesOnOpen, NewAndUpgradedFilesGetEveryLedgerIndex) {
         }
     }
 }
+
+TEST(LedgerIndexesOnOpen, AnExistingFileSaysWhileItsBooksArePrepared) {
+    DbTestEnv env;
+    const QString path = env.path(QStringLiteral("old.db"));
+    {
+        SqliteDatabase raw(path);
+        buildOldSchema(raw, 20);
+    }
+    std::vector<std::pair<int, int>> reports;
+    DatabaseHelper::instance().setPreparingBooksHandler(
+        [&](const QString& file, int built, int missing) {
+            EXPECT_EQ(file, path);
+            reports.emplace_back(built, missing);
+        });
+    DatabaseHelper::instance().openDatabase(path)->close();
+    const int missing = static_cast<int>(LedgerIndexes::names().size());
+    ASSERT_EQ(reports.size(), static_cast<size_t>(missing) + 1);
+    EXPECT_EQ(reports.front(), std::make_pair(0, missing));
+    EXPECT_EQ(reports.back(), std::make_pair(missing, missing));
+    // Once made, a later open has nothing to prepare; nor has a new file.
+    reports.clear();
+    DatabaseHelper::instance().openDatabase(path)->close();
+    DatabaseHelper::instance().openDatabase(env.path(QStringLiteral("new.db")))->close();
+    EXPECT_TRUE(reports.empty());
+    DatabaseHelper::instance().setPreparingBooksHandler({});
+}
