@@ -1,36 +1,84 @@
-// The ledger engine on a generated company of 100,000 vouchers: one account's statement for a
-// year, and the opening balance of every ledger at one date. Each case runs first on the
-// schema's own indexes only ("SchemaIndexes") and then with the ledger indexes that every open
-// adds ("LedgerIndexes"), so the two figures show what the indexes buy.
+// The ledger engine on generated books (100,000 vouchers, or ORVANTA_BENCH_VOUCHERS of them):
+// the balance of every ledger at a date, in one statement and one call per ledger; the
+// from-to balances of a year; the statement of the busiest ledger for a year, with its SQL
+// timed apart from the building of its rows; the open items of one party; and the plain SQLite
+// floor: one SUM ... GROUP BY account over a postings-shaped covering index of the same books.
 //
-// Set ORVANTA_BENCH_PLANS=1 to print the query plans of the statements measured, and
-// ORVANTA_BENCH_WITHOUT=<index>,<index> to leave some ledger indexes out of the second run.
+// The books are generated once and kept in the build folder (bench/cache), named after the
+// generator's version, its seed, the schema version and the number of vouchers; later runs
+// open that file at once. Every benchmark reports the process's peak memory (peak_rss_mb).
+//
+// Set ORVANTA_BENCH_PLANS=1 to print the query plans of the statements measured.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QSet>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
 
 #include "ledger_books_generator.h"
+#include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "services/reports/ledger_indexes.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/vouchers/voucher_db_helper.h"
 
 using namespace orvanta;
 
 namespace {
 
 const QString kCompany = QStringLiteral("OVCOMP001");
+const QString kFrom = QStringLiteral("2023-04-01");
+const QString kTo = QStringLiteral("2024-03-31");
+const QString kAsOf = QStringLiteral("2024-04-01");
+
+int voucherCount() {
+    const int n = qEnvironmentVariableIntValue("ORVANTA_BENCH_VOUCHERS");
+    return n > 0 ? n : 100000;
+}
+
+QString cachedBooksPath() {
+    const QString folder = QStringLiteral(ORVANTA_BENCH_CACHE_DIR);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("ledger-books-g%1-s%2-v%3-n%4.db")
+                                     .arg(LedgerBooksGenerator::kVersion)
+                                     .arg(LedgerBooksGenerator::kSeed)
+                                     .arg(DatabaseHelper::kSchemaVersion)
+                                     .arg(voucherCount()));
+}
 
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<SqliteDatabase> db;
     GeneratedBooks books;
+    QString busiest;
 };
+
+void printPlan(SqliteDatabase& db, const char* title, const QString& sql, const QVariantList& args) {
+    if (qEnvironmentVariableIntValue("ORVANTA_BENCH_PLANS") != 1) return;
+    std::printf("-- %s\n", title);
+    for (const auto& row : db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, args))
+        std::printf("   %s\n", qPrintable(row.value(QStringLiteral("detail")).toString()));
+}
+
+// The statement getLedgerEntries runs for an account and a period, with its arguments.
+QString statementSql(const QString& account, QVariantList& args) {
+    QStringList selects;
+    for (const LedgerBranch& b : LedgerReportHelper::_branches(account, kCompany)) {
+        selects << b.sql + QStringLiteral(" AND ") + b.dateCol + QStringLiteral(" BETWEEN ? AND ?");
+        args << b.args << kFrom << kTo;
+    }
+    return selects.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(" ORDER BY entry_date ASC, src_id ASC");
+}
 
 Fixture& fixture() {
     static Fixture* f = [] {
@@ -38,85 +86,193 @@ Fixture& fixture() {
         // Everything the open touches stays inside the temporary folder.
         for (const char* name : {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             qputenv(name, made->dir.path().toLocal8Bit());
-        made->db = DatabaseHelper::instance().openDatabase(made->dir.filePath(QStringLiteral("company.db")));
-        made->books = LedgerBooksGenerator::generate(*made->db, kCompany, 100000);
+        const QString path = cachedBooksPath();
+        if (!QFile::exists(path)) {
+            const QString part = path + QStringLiteral(".part");
+            QFile::remove(part);
+            QElapsedTimer timer;
+            timer.start();
+            auto db = DatabaseHelper::instance().openDatabase(part);
+            LedgerBooksGenerator::generate(*db, kCompany, voucherCount());
+            db->close();
+            QFile::rename(part, path);
+            std::printf("generated %d vouchers in %.1f s: %s\n", voucherCount(),
+                        timer.elapsed() / 1000.0, qPrintable(path));
+        }
+        // The company's own file is a link to the cached one, so that the engines' shared
+        // handle (the selected company's database) reads the generated books.
+        const QString own = CompanyDataStore::dbPath(kCompany);
+        QDir().mkpath(QFileInfo(own).absolutePath());
+        QFile::link(path, own);
+        QElapsedTimer timer;
+        timer.start();
+        DatabaseHelper::instance().selectCompany(kCompany);
+        made->db = DatabaseHelper::instance().database();
+        std::printf("opened the books in %.2f s\n", timer.elapsed() / 1000.0);
+        made->books = LedgerBooksGenerator::describe(*made->db, kCompany);
+        // The busiest ledger of the year among those that carry most lines.
+        size_t most = 0;
+        QStringList candidates{QStringLiteral("ACC_SALES_LOCAL"), QStringLiteral("ACC_CGST_OUTPUT"),
+                               QStringLiteral("ACC_CASH")};
+        candidates << made->books.banks;
+        for (const QString& code : candidates) {
+            const size_t n = LedgerReportHelper::getLedgerEntries(*made->db, code, kCompany, kFrom, kTo).size();
+            if (n > most) {
+                most = n;
+                made->busiest = code;
+            }
+        }
         return made;
     }();
     return *f;
 }
 
-void useLedgerIndexes(bool on) {
-    SqliteDatabase& db = *fixture().db;
-    const QStringList without = qEnvironmentVariable("ORVANTA_BENCH_WITHOUT").split(u',', Qt::SkipEmptyParts);
-    if (on) LedgerIndexes::ensure(db);
-    for (const QString& name : LedgerIndexes::names()) {
-        if (!on || without.contains(name))
-            db.executeScript(QStringLiteral("DROP INDEX IF EXISTS ") + quoteIdentifier(name));
-    }
+void peakMemory(benchmark::State& state) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void printPlan(const QString& title, const QString& account) {
-    if (qEnvironmentVariableIntValue("ORVANTA_BENCH_PLANS") != 1) return;
-    static QSet<QString> printed;
-    if (printed.contains(title + account)) return;
-    printed.insert(title + account);
+void BM_BalancesAsOf(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;
-    QVariantList args;
-    QStringList selects;
-    for (const LedgerBranch& b : LedgerReportHelper::_branches(account, kCompany)) {
-        selects << b.sql + QStringLiteral(" AND ") + b.dateCol + QStringLiteral(" BETWEEN ? AND ?");
-        args << b.args << QStringLiteral("2023-04-01") << QStringLiteral("2024-03-31");
-    }
-    std::printf("-- %s (%s)\n", qPrintable(title), qPrintable(account));
-    for (const auto& row : db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + selects.join(QStringLiteral(" UNION ALL ")),
-                                    args))
-        std::printf("   %s\n", qPrintable(row.value(QStringLiteral("detail")).toString()));
-}
-
-void statement(benchmark::State& state, bool indexes, const QString& account) {
-    useLedgerIndexes(indexes);
-    printPlan(indexes ? QStringLiteral("with ledger indexes") : QStringLiteral("schema indexes only"), account);
-    SqliteDatabase& db = *fixture().db;
-    size_t lines = 0;
+    size_t accounts = 0;
     for (auto _ : state) {
-        const auto rows = LedgerReportHelper::getLedgerEntries(db, account, kCompany, QStringLiteral("2023-04-01"),
-                                                               QStringLiteral("2024-03-31"));
-        lines = rows.size();
-        benchmark::DoNotOptimize(rows.data());
+        const LedgerBalanceMap all = LedgerReportHelper::balancesAsOf(db, kCompany, kAsOf);
+        accounts = static_cast<size_t>(all.size());
+        benchmark::DoNotOptimize(all);
     }
-    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["accounts"] = static_cast<double>(accounts);
+    peakMemory(state);
 }
 
-void openingOfEveryLedger(benchmark::State& state, bool indexes) {
-    useLedgerIndexes(indexes);
+void BM_PeriodBalances(benchmark::State& state) {
+    SqliteDatabase& db = *fixture().db;
+    for (auto _ : state) {
+        const auto all = LedgerReportHelper::periodBalances(db, kCompany, kFrom, kTo);
+        benchmark::DoNotOptimize(all.data());
+    }
+    peakMemory(state);
+}
+
+// The former way: one getOpeningBalance per ledger.
+void BM_OpeningBalanceOfEveryLedger(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;
     const QStringList& ledgers = fixture().books.allLedgers;
     for (auto _ : state) {
         double sum = 0;
         for (const QString& code : ledgers)
-            sum += LedgerReportHelper::getOpeningBalance(db, code, kCompany, QStringLiteral("2024-04-01"));
+            sum += LedgerReportHelper::getOpeningBalance(db, code, kCompany, kAsOf);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["ledgers"] = static_cast<double>(ledgers.size());
+    peakMemory(state);
 }
 
-void registerAll() {
-    const Fixture& f = fixture();
-    for (const bool on : {false, true}) {
-        const std::string tag = on ? "LedgerIndexes" : "SchemaIndexes";
-        const std::pair<const char*, QString> accounts[] = {{"Customer", f.books.customers.front()},
-                                                            {"Bank", f.books.banks.front()},
-                                                            {"Sales", QStringLiteral("ACC_SALES_LOCAL")},
-                                                            {"Rent", QStringLiteral("ACC_OFFICE_RENT")}};
-        for (const auto& [label, code] : accounts) {
-            benchmark::RegisterBenchmark(("BM_StatementForAYear/" + tag + "/" + label).c_str(),
-                                         [on, code = code](benchmark::State& s) { statement(s, on, code); })
-                ->Unit(benchmark::kMillisecond);
-        }
-        benchmark::RegisterBenchmark(("BM_OpeningBalanceOfEveryLedger/" + tag).c_str(),
-                                     [on](benchmark::State& s) { openingOfEveryLedger(s, on); })
-            ->Unit(benchmark::kMillisecond);
+void BM_StatementOfBusiestLedger(benchmark::State& state) {
+    SqliteDatabase& db = *fixture().db;
+    size_t lines = 0;
+    for (auto _ : state) {
+        const auto rows = LedgerReportHelper::getLedgerEntries(db, fixture().busiest, kCompany, kFrom, kTo);
+        lines = rows.size();
+        benchmark::DoNotOptimize(rows.data());
     }
+    state.SetLabel(fixture().busiest.toStdString());
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["per_line"] =
+        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+    peakMemory(state);
+}
+
+// The same statement stepped through without reading its columns: its SQL alone.
+void BM_StatementSqlOnly(benchmark::State& state) {
+    SqliteDatabase& db = *fixture().db;
+    QVariantList args;
+    const QString sql = statementSql(fixture().busiest, args);
+    printPlan(db, "statement of the busiest ledger", sql, args);
+    size_t lines = 0;
+    for (auto _ : state) {
+        SqlStatement st(db, sql);
+        st.bindAll(args);
+        lines = 0;
+        while (st.step()) ++lines;
+    }
+    state.SetLabel(fixture().busiest.toStdString());
+    state.counters["lines"] = static_cast<double>(lines);
+    peakMemory(state);
+}
+
+void BM_OpenItemsOfOneParty(benchmark::State& state) {
+    SqliteDatabase& db = *fixture().db;  // the selected company's, which the queries read
+    const QString party = fixture().books.customers.front();
+    size_t bills = 0;
+    for (auto _ : state) {
+        const auto items = VoucherDbHelper::getOpenItemsForParty(party, kCompany, QStringLiteral("RECEIPT"));
+        benchmark::DoNotOptimize(items.data());
+    }
+    bills = static_cast<size_t>(*db.scalar(QStringLiteral("SELECT COUNT(*) FROM invoice_master WHERE "
+                                                          "company_id = ? AND account_code = ?"),
+                                           {kCompany, party})->toLongLong());
+    state.counters["bills"] = static_cast<double>(bills);
+    state.counters["per_bill"] =
+        benchmark::Counter(static_cast<double>(bills), benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+    peakMemory(state);
+}
+
+// The floor: the same books as one postings table with a covering index, summed per account.
+void BM_SqliteFloor(benchmark::State& state) {
+    SqliteDatabase& db = *fixture().db;
+    static bool built = false;
+    if (!built) {
+        db.executeScript(QStringLiteral(
+            "DROP TABLE IF EXISTS temp.postings; "
+            "CREATE TEMP TABLE postings (account TEXT, entry_date TEXT, amount REAL); "
+            "INSERT INTO temp.postings SELECT account_code, invoice_date, grand_total FROM invoice_master; "
+            "INSERT INTO temp.postings SELECT 'ACC_SALES_LOCAL', invoice_date, -taxable_amount FROM invoice_master; "
+            "INSERT INTO temp.postings SELECT 'ACC_CGST_OUTPUT', invoice_date, -cgst_total FROM invoice_master; "
+            "INSERT INTO temp.postings SELECT 'ACC_SGST_OUTPUT', invoice_date, -sgst_total FROM invoice_master; "
+            "INSERT INTO temp.postings SELECT ec.account_code, im.invoice_date, -ec.amount FROM invoice_extra_charges ec JOIN invoice_master im ON im.id = ec.invoice_id; "
+            "INSERT INTO temp.postings SELECT account_code, voucher_date, total_amount FROM payment_voucher_master; "
+            "INSERT INTO temp.postings SELECT bank_cash_account_code, voucher_date, -total_amount FROM payment_voucher_master; "
+            "INSERT INTO temp.postings SELECT x.account_code, pv.voucher_date, x.amount FROM payment_voucher_extra_lines x JOIN payment_voucher_master pv ON pv.id = x.payment_voucher_id; "
+            "INSERT INTO temp.postings SELECT je.account_code, jm.voucher_date, je.amount FROM journal_entries je JOIN journal_master jm ON jm.id = je.journal_id; "
+            "INSERT INTO temp.postings SELECT dr_account_code, voucher_date, total_amount FROM contra_voucher_master; "
+            "INSERT INTO temp.postings SELECT cr_account_code, voucher_date, -total_amount FROM contra_voucher_master; "
+            "CREATE INDEX temp.idx_postings ON postings (account, entry_date, amount);"));
+        built = true;
+    }
+    const QString sql = QStringLiteral(
+        "SELECT account, SUM(amount) FROM temp.postings WHERE entry_date < ? GROUP BY account");
+    printPlan(db, "floor", sql, {kAsOf});
+    for (auto _ : state) {
+        SqlStatement st(db, sql);
+        st.bind(1, kAsOf);
+        double sum = 0;
+        while (st.step()) sum += st.real(1);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["postings"] =
+        static_cast<double>(db.scalar(QStringLiteral("SELECT COUNT(*) FROM temp.postings"))->toLongLong());
+    peakMemory(state);
+}
+
+void printBalancePlans() {
+    if (qEnvironmentVariableIntValue("ORVANTA_BENCH_PLANS") != 1) return;
+    SqliteDatabase& db = *fixture().db;
+    // The balances' statement is private to the engine: catch it as it is prepared.
+    QStringList seen;
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* stmt, void*) {
+            static_cast<QStringList*>(ctx)->append(
+                QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))));
+            return 0;
+        },
+        &seen);
+    LedgerReportHelper::balancesAsOf(db, kCompany, kAsOf);
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    if (!seen.isEmpty()) printPlan(db, "balancesAsOf", seen.front(), {kCompany, kAsOf});
 }
 
 }  // namespace
@@ -124,7 +280,19 @@ void registerAll() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    registerAll();
+    fixture();
+    printBalancePlans();
+    benchmark::RegisterBenchmark("BM_SqliteFloor", BM_SqliteFloor)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BalancesAsOf", BM_BalancesAsOf)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PeriodBalances", BM_PeriodBalances)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StatementOfBusiestLedger", BM_StatementOfBusiestLedger)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StatementSqlOnly", BM_StatementSqlOnly)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_OpenItemsOfOneParty", BM_OpenItemsOfOneParty)
+        ->Unit(benchmark::kMicrosecond);
+    if (voucherCount() <= 100000)
+        benchmark::RegisterBenchmark("BM_OpeningBalanceOfEveryLedger", BM_OpeningBalanceOfEveryLedger)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

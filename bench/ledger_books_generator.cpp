@@ -194,6 +194,21 @@ private:
 
 }  // namespace
 
+GeneratedBooks LedgerBooksGenerator::describe(SqliteDatabase& db, const QString& companyId) {
+    GeneratedBooks books;
+    SqlStatement st(db, QStringLiteral("SELECT account_code FROM ledgers WHERE company_id = ? "
+                                       "ORDER BY rowid"));
+    st.bind(1, companyId);
+    while (st.step()) {
+        const QString code = st.text(0);
+        books.allLedgers << code;
+        if (code.startsWith(QLatin1String("CUS"))) books.customers << code;
+        if (code.startsWith(QLatin1String("SUP"))) books.suppliers << code;
+        if (code.startsWith(QLatin1String("BANK"))) books.banks << code;
+    }
+    return books;
+}
+
 GeneratedBooks LedgerBooksGenerator::generate(SqliteDatabase& db, const QString& companyId,
                                               int vouchers, unsigned seed) {
     SqlTransaction txn(db);

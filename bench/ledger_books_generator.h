@@ -21,7 +21,13 @@ class LedgerBooksGenerator {
 public:
     // REQUIRES: db holds the company schema and nothing of the company yet.
     static GeneratedBooks generate(SqliteDatabase& db, const QString& companyId, int vouchers,
-                                   unsigned seed = 20240401);
+                                   unsigned seed = kSeed);
+    // The parties, banks and ledgers of books generated before (a cached file).
+    static GeneratedBooks describe(SqliteDatabase& db, const QString& companyId);
+
+    static constexpr unsigned kSeed = 20240401;
+    // Changes whenever the books it writes change, so that cached files are made afresh.
+    static constexpr int kVersion = 2;
 };
 
 }  // namespace orvanta
