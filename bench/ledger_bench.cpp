@@ -210,9 +210,10 @@ void BM_OpenItemsOfOneParty(benchmark::State& state) {
         const auto items = VoucherDbHelper::getOpenItemsForParty(party, kCompany, QStringLiteral("RECEIPT"));
         benchmark::DoNotOptimize(items.data());
     }
-    bills = static_cast<size_t>(*db.scalar(QStringLiteral("SELECT COUNT(*) FROM invoice_master WHERE "
-                                                          "company_id = ? AND account_code = ?"),
-                                           {kCompany, party})->toLongLong());
+    bills = static_cast<size_t>(db.scalar(QStringLiteral("SELECT COUNT(*) FROM invoice_master WHERE "
+                                                         "company_id = ? AND account_code = ?"),
+                                          {kCompany, party})
+                                    ->toLongLong());
     state.counters["bills"] = static_cast<double>(bills);
     state.counters["per_bill"] =
         benchmark::Counter(static_cast<double>(bills), benchmark::Counter::kIsIterationInvariantRate |
