@@ -18,6 +18,7 @@ void NavigatorStack::push(QWidget* page) {
 }
 
 QCoro::Task<QVariant> NavigatorStack::pushAndWait(QWidget* page) {
+    if (!page) co_return QVariant();
     QPointer<NavigatorStack> self(this);
     push(page);
     while (self) {
@@ -33,10 +34,9 @@ QWidget* NavigatorStack::pushNamed(const QString& name, const QVariant& argument
     return page;
 }
 
-QCoro::Task<QVariant> NavigatorStack::pushNamedAndWait(QString name, QVariant argument) {
-    QWidget* page = buildRoute(name, argument);
-    if (!page) co_return QVariant();
-    co_return co_await pushAndWait(page);
+QCoro::Task<QVariant> NavigatorStack::pushNamedAndWait(const QString& name,
+                                                       const QVariant& argument) {
+    return pushAndWait(buildRoute(name, argument));
 }
 
 void NavigatorStack::pushReplacement(QWidget* page, const QVariant& result) {
@@ -65,7 +65,7 @@ bool NavigatorStack::pop(const QVariant& result) {
     return true;
 }
 
-QCoro::Task<bool> NavigatorStack::maybePop(QVariant result) {
+QCoro::Task<bool> NavigatorStack::maybePop() {
     if (count() <= 1) co_return false;
     QPointer<NavigatorStack> self(this);
     QPointer<QWidget> page(top());
@@ -73,7 +73,7 @@ QCoro::Task<bool> NavigatorStack::maybePop(QVariant result) {
         const bool agreed = co_await guard->mayClose();
         if (!agreed || !self || !page || self->top() != page) co_return false;
     }
-    co_return self->pop(result);
+    co_return self->pop();
 }
 
 void NavigatorStack::popToFirst() {

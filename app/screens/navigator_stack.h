@@ -25,12 +25,14 @@ class NavigatorStack final : public QStackedWidget {
     void push(QWidget* page);
     // push(), then resumes once `page` has left the stack with the result it was popped with
     // (invalid when it was removed without one: popToFirst, a replacement, the stack's end).
+    // A null page gives an invalid result at once.
     QCoro::Task<QVariant> pushAndWait(QWidget* page);
     // Builds the route `name` of the route table with `argument` and pushes it; null (and
     // nothing pushed) for a name outside the table.
     QWidget* pushNamed(const QString& name, const QVariant& argument = {});
-    // pushNamed(), awaited until the page leaves; invalid at once for an unknown name.
-    QCoro::Task<QVariant> pushNamedAndWait(QString name, QVariant argument = {});
+    // pushNamed(), awaited until the page leaves; invalid at once for an unknown name. (Not a
+    // coroutine itself: the page is built before anything is awaited.)
+    QCoro::Task<QVariant> pushNamedAndWait(const QString& name, const QVariant& argument = {});
     // Puts `page` in the place of the top page, which is removed and deleted once control returns
     // to the event loop (it may be the caller). Takes ownership.
     void pushReplacement(QWidget* page, const QVariant& result = {});
@@ -42,7 +44,7 @@ class NavigatorStack final : public QStackedWidget {
     bool pop(const QVariant& result = {});
     // Asks the top page (PageCloseGuard) and pops it when it agrees; false when it refused, when
     // only the first page is left, or when the page left meanwhile.
-    QCoro::Task<bool> maybePop(QVariant result = {});
+    QCoro::Task<bool> maybePop();
     // Removes every page above the first without asking them.
     void popToFirst();
 
