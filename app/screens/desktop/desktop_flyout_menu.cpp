@@ -163,7 +163,8 @@ DesktopFlyoutMenu::DesktopFlyoutMenu(QString title, QRgb accentColor,
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll_->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget, #flyoutRows { background: transparent; }"));
     list_ = new FlyoutRowList(this);
     list_->setAutoFillBackground(false);
     list_->setMinimumHeight(list_->sizeHint().height());

@@ -2,6 +2,7 @@
 // placement, closing a company in order, and the pages it opens.
 #include <gtest/gtest.h>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "screens/desktop/desktop_welcome_page.h"
 #include "screens/desktop/shell_side_panel.h"
 #include "screens/desktop/transactions_screen.h"
+#include "screens/my_app.h"
 #include "screens/navigator_stack.h"
 #include "services/helpers/helper_process.h"
 #include "services/locks/company_window_lock.h"
@@ -330,4 +332,51 @@ TEST_F(ShellTest, AddCompanyLeftUnsavedFreesItsLock) {
     settle();
     test::HelperProcess other({t("company"), t("OVCOMP001")});
     EXPECT_EQ(other.readLine(), t("acquired true"));
+}
+
+// PNGs under <build>/screenshots for a reviewer: the shell without a company, with the
+// Transactions flyout and Sale expanded, and the reports flyout in Hindi.
+TEST_F(ShellTest, Screenshots) {
+    const QString dir =
+        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    auto save = [&](const QSize& size, const char*) {
+        outside_->resize(size);
+        settle();
+        shell_->closeMenu(false);
+        return size;
+    };
+    auto grab = [&](const char* name) {
+        QTest::qWait(200);  // the cards' 150 ms highlight change
+        settle();
+        ASSERT_TRUE(outside_->grab().toImage().save(QDir(dir).filePath(t(name))));
+    };
+    makeShell();
+    for (const auto& [size, name] :
+         {std::pair{QSize(1100, 680), "shell_no_company_1100x680.png"},
+          std::pair{QSize(1920, 1040), "shell_no_company_1920x1040.png"}}) {
+        save(size, name);
+        grab(name);
+    }
+    openCompany("C1", "Shree Ganesh Traders");
+    QCoro::waitFor(shell_->companyOpened());
+    for (const auto& [size, name] :
+         {std::pair{QSize(1100, 680), "shell_transactions_sale_1100x680.png"},
+          std::pair{QSize(1920, 1040), "shell_transactions_sale_1920x1040.png"}}) {
+        save(size, name);
+        shell_->onCardTap(DesktopSection::transactions);
+        settle();
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        grab(name);
+    }
+    appLanguageNotifier().setValue(AppLanguage::hindi);
+    MyApp::rebuildTexts();
+    for (const auto& [size, name] :
+         {std::pair{QSize(1100, 680), "shell_reports_hi_1100x680.png"},
+          std::pair{QSize(1920, 1040), "shell_reports_hi_1920x1040.png"}}) {
+        save(size, name);
+        shell_->onCardTap(DesktopSection::reports);
+        grab(name);
+    }
 }
