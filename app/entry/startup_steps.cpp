@@ -129,30 +129,4 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     return s;
 }
 
-// Stand-in for DesktopHomeShell, which takes this place once it is built: the frame alone, the
-// page background with the maker's footer under the root's title bar.
-QWidget* standInHomeShell() {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("homeShellPlace"));
-    page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, AppColors::color(AppColors::background));
-    page->setPalette(pal);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addStretch(1);
-    column->addWidget(new BrandFooter(page));
-    return page;
-}
-
-// Stand-in for DesktopHomeShell::clearOpenCompany until the shell is built: the same three
-// effects.
-QCoro::Task<> standInClearOpenCompany() {
-    PreferenceStore& prefs = PreferenceStore::instance();
-    ActiveCompany::clear(prefs);
-    prefs.remove(QStringLiteral("active_company_name"));
-    activeFYStartYearNotifier().setValue(std::nullopt);
-    co_return;
-}
-
 }  // namespace orvanta

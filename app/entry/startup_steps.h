@@ -35,10 +35,4 @@ struct StartupSteps {
     static StartupSteps defaults(QWidget* viewHost);
 };
 
-// The desktop home shell's place: the frame (the root's title bar, this page's footer) only.
-QWidget* standInHomeShell();
-// Ends the previous run's open company: forgets "active_company_id" and
-// "active_company_name".
-QCoro::Task<> standInClearOpenCompany();
-
 }  // namespace orvanta

@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "desktop/desktop_home_shell.h"
 #include "desktop_terms_screen.h"
 #include "entry/startup_log.h"
 #include "entry/startup_steps.h"
@@ -45,7 +46,7 @@ QCoro::Task<> DesktopEntryGate::decide(QPointer<DesktopEntryGate> self) {
     const EntryScreen screen = DesktopEntryGateState::screenFor(accepted);
     if (screen == EntryScreen::homeShell) {
         try {
-            co_await standInClearOpenCompany();
+            DesktopHomeShell::clearOpenCompany();
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("DesktopEntryGate error: ") +
                                       QString::fromUtf8(e.what());
@@ -60,7 +61,7 @@ void DesktopEntryGate::showChosen(EntryScreen screen) {
     qCDebug(lcStartup) << (screen == EntryScreen::terms ? "entry gate: terms screen"
                                                         : "entry gate: home shell");
     chosen_ = screen == EntryScreen::terms ? static_cast<QWidget*>(new DesktopTermsScreen())
-                                           : standInHomeShell();
+                                           : new DesktopHomeShell();
     pages_->addWidget(chosen_);
     pages_->setCurrentWidget(chosen_);
 }

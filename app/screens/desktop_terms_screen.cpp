@@ -1,5 +1,7 @@
 #include "desktop_terms_screen.h"
 
+#include "desktop/desktop_home_shell.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -22,7 +24,6 @@
 #include <exception>
 
 #include "desktop_entry_gate_state.h"
-#include "entry/startup_steps.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "navigator_stack.h"
@@ -246,7 +247,7 @@ void DesktopTermsScreen::pressNext() {
                                   QString::fromUtf8(e.what());
     }
     if (NavigatorStack* navigator = NavigatorStack::of(this))
-        navigator->pushReplacement(standInHomeShell());
+        navigator->pushReplacement(new DesktopHomeShell());
 }
 
 void DesktopTermsScreen::paintEvent(QPaintEvent*) {

@@ -1,9 +1,20 @@
 #pragma once
 // A stack of pages of which the top one shows: the root navigator and any navigator inside a
-// screen. Pages are owned by the stack.
+// screen. Pages are owned by the stack. Dialogs are not pages: they never go on a stack.
+#include <qcoro/qcorotask.h>
+#include <QtCore/QVariant>
 #include <QtWidgets/QStackedWidget>
 
 namespace orvanta {
+
+// A page that may refuse to be closed by maybePop() (an unsaved entry, for instance). Pages
+// that do not implement it always agree.
+class PageCloseGuard {
+  public:
+    virtual ~PageCloseGuard() = default;
+    // True when the page agrees to close now.
+    virtual QCoro::Task<bool> mayClose() = 0;
+};
 
 class NavigatorStack final : public QStackedWidget {
     Q_OBJECT
@@ -12,11 +23,30 @@ class NavigatorStack final : public QStackedWidget {
 
     // Puts `page` on top and shows it. Takes ownership.
     void push(QWidget* page);
+    // push(), then resumes once `page` has left the stack with the result it was popped with
+    // (invalid when it was removed without one: popToFirst, a replacement, the stack's end).
+    // A null page gives an invalid result at once.
+    QCoro::Task<QVariant> pushAndWait(QWidget* page);
+    // Builds the route `name` of the route table with `argument` and pushes it; null (and
+    // nothing pushed) for a name outside the table.
+    QWidget* pushNamed(const QString& name, const QVariant& argument = {});
+    // pushNamed(), awaited until the page leaves; invalid at once for an unknown name. (Not a
+    // coroutine itself: the page is built before anything is awaited.)
+    QCoro::Task<QVariant> pushNamedAndWait(const QString& name, const QVariant& argument = {});
     // Puts `page` in the place of the top page, which is removed and deleted once control returns
     // to the event loop (it may be the caller). Takes ownership.
-    void pushReplacement(QWidget* page);
-    // Removes and deletes the top page; false (and nothing changes) when only the first is left.
-    bool pop();
+    void pushReplacement(QWidget* page, const QVariant& result = {});
+    // The route `name` in the place of the top page; null for a name outside the table.
+    QWidget* pushReplacementNamed(const QString& name, const QVariant& argument = {},
+                                  const QVariant& result = {});
+    // Removes and deletes the top page, which leaves with `result`; false (and nothing changes)
+    // when only the first is left.
+    bool pop(const QVariant& result = {});
+    // Asks the top page (PageCloseGuard) and pops it when it agrees; false when it refused, when
+    // only the first page is left, or when the page left meanwhile.
+    QCoro::Task<bool> maybePop();
+    // Removes every page above the first without asking them.
+    void popToFirst();
 
     int depth() const { return count(); }
     QWidget* top() const { return currentWidget(); }
@@ -24,8 +54,16 @@ class NavigatorStack final : public QStackedWidget {
     // The nearest navigator around `widget`, or null.
     static NavigatorStack* of(const QWidget* widget);
 
+  Q_SIGNALS:
+    // After `page` went on top.
+    void pushed(QWidget* page);
+    // After `page` left the stack (popped, replaced or removed by popToFirst); it is deleted
+    // once control returns to the event loop.
+    void popped(QWidget* page, const QVariant& result);
+
   private:
     void showTop();
+    void removeTop(const QVariant& result);
 };
 
 }  // namespace orvanta

@@ -79,7 +79,7 @@ TEST_F(DefaultStart, SetupIniAcceptsTheTermsAndTheStartBeginsWithNoCompanyOpen) 
     DesktopEntryGate* gate = start();
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->state().chosenScreen(), EntryScreen::homeShell);
-    EXPECT_EQ(gate->chosenWidget()->objectName(), QStringLiteral("homeShellPlace"));
+    EXPECT_EQ(gate->chosenWidget()->objectName(), QStringLiteral("DesktopHomeShell"));
     EXPECT_FALSE(PreferenceStore::instance().contains(QStringLiteral("active_company_id")));
     EXPECT_FALSE(PreferenceStore::instance().contains(QStringLiteral("active_company_name")));
     EXPECT_FALSE(activeFYStartYearNotifier().value().has_value());

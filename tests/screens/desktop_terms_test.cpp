@@ -99,7 +99,7 @@ TEST_F(TermsScreenTest, TheTickEnablesNextAndNextPutsTheShellInItsPlace) {
     EXPECT_EQ(PreferenceStore::instance().getBool(QStringLiteral("desktop_terms_accepted")),
               std::optional<bool>(true));
     EXPECT_EQ(navigator_.depth(), 1);
-    EXPECT_EQ(navigator_.top()->objectName(), QStringLiteral("homeShellPlace"));
+    EXPECT_EQ(navigator_.top()->objectName(), QStringLiteral("DesktopHomeShell"));
 }
 
 TEST_F(TermsScreenTest, EnterOnTheFocusedNextPressesIt) {

@@ -30,7 +30,9 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.maker.phones = QStringLiteral("+91 98100 00000, +91 98100 00001");
     s.maker.webAddress = QStringLiteral("www.tavinor.example");
     s.maker.logoAsset = QStringLiteral("assets/tavinor_logo.png");
+    s.calculatorProgram = QStringLiteral("gnome-calculator");
     if (!json.is_object()) return s;
+    s.calculatorProgram = textOr(json, "calculator_program", s.calculatorProgram);
     const Json maker = json.value("maker", Json::object());
     s.maker.phones = textOr(maker, "phones", s.maker.phones);
     s.maker.webAddress = textOr(maker, "web_address", s.maker.webAddress);

@@ -25,6 +25,9 @@ class DeploymentSettings {
     static void resetForTests();
 
     MakerContact maker;
+    // The calculator F10 starts on Linux (Windows always starts "calc.exe"); key
+    // "calculator_program".
+    QString calculatorProgram;
     // apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket.
     Json cloudProject = Json::object();
 };

@@ -1,0 +1,16 @@
+#pragma once
+// Programs and files started through the "launcher" plug-in channel.
+#include <qcoro/qcorotask.h>
+
+namespace orvanta {
+
+class Launcher {
+  public:
+    static constexpr const char* kPlugin = "launcher";
+
+    // Starts the operating system's calculator with no arguments: "calc.exe" on Windows, the
+    // program the deployment names on Linux. A failure is ignored (a debug line only).
+    static QCoro::Task<> openCalculator();
+};
+
+}  // namespace orvanta

@@ -1,0 +1,84 @@
+#include "placeholder_screen.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include "language/app_strings.h"
+#include "navigator_stack.h"
+#include "theme/app_colors.h"
+
+namespace orvanta {
+
+PlaceholderScreen::PlaceholderScreen(QString titleKey, QStringList arguments, QWidget* parent)
+    : QWidget(parent), titleKey_(std::move(titleKey)), arguments_(std::move(arguments)) {
+    setObjectName(QStringLiteral("placeholderScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, AppColors::color(AppColors::background));
+    setPalette(pal);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(12);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("placeholderTitle"));
+    QFont big = title_->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    title_->setFont(big);
+    column->addWidget(title_);
+    body_ = new QLabel(this);
+    body_->setObjectName(QStringLiteral("placeholderBody"));
+    body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(body_);
+    column->addStretch(1);
+    retranslate();
+}
+
+QString PlaceholderScreen::title() const {
+    return AppStrings::of(titleKey_).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+void PlaceholderScreen::retranslate() {
+    title_->setText(title());
+    QStringList lines{QStringLiteral("Not built yet")};
+    lines << arguments_;
+    body_->setText(lines.join(QLatin1Char('\n')));
+}
+
+void PlaceholderScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        !event->isAutoRepeat()) {
+        if (NavigatorStack* nav = NavigatorStack::of(this); nav && nav->depth() > 1) {
+            nav->maybePop();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PlaceholderScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void PlaceholderScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A page of a navigator takes the keys, so that Esc reaches it; one shown inside another
+    // screen leaves the focus where it is.
+    if (qobject_cast<NavigatorStack*>(parentWidget())) setFocus();
+}
+
+QString PlaceholderScreen::arg(const char* name, const QString& value) {
+    return QString::fromLatin1(name) + QStringLiteral(": ") +
+           (value.isNull() ? QStringLiteral("none") : value);
+}
+
+QString PlaceholderScreen::arg(const char* name, const std::optional<int>& value) {
+    return arg(name, value ? QString::number(*value) : QString());
+}
+
+}  // namespace orvanta
