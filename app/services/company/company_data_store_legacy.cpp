@@ -102,8 +102,13 @@ void writeMark(const QString& folder) {
 // One company's copy of the legacy file, holding only its own rows.
 void splitOne(const QString& legacyPath, const QString& companyId, const QString& target,
               PreferenceStore& prefs, const QStringList& allIds) {
-    if (QFile::exists(target) && !QFile::remove(target))
-        throw DataError(QStringLiteral("Cannot replace ") + target);
+    // The target's -wal and -shm go with it: a log of other books would be replayed into the
+    // copy.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = target + QString::fromLatin1(suffix);
+        if (QFile::exists(file) && !QFile::remove(file))
+            throw DataError(QStringLiteral("Cannot replace ") + file);
+    }
     if (!QFile::copy(legacyPath, target))
         throw DataError(QStringLiteral("Cannot copy ") + legacyPath + QStringLiteral(" to ") +
                         target);
@@ -221,7 +226,15 @@ QCoro::Task<void> CompanyDataStore::splitLegacyDatabaseIfNeeded() {
             SqliteDatabase legacy(legacyPath);
             for (const auto& row : legacy.query(QStringLiteral("SELECT id FROM companies")))
                 ids << row.value(QStringLiteral("id")).toString();
-            legacy.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            // The file is copied as it lies on disk, so every save still in its -wal must be in
+            // it first: a checkpoint that another connection kept from finishing (busy = 1)
+            // stops the split, and the next start tries again.
+            const auto checkpoint = legacy.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            if (!checkpoint.empty() &&
+                checkpoint.front().value(QStringLiteral("busy")).toInt() != 0)
+                throw DataError(
+                    QStringLiteral("The legacy database is in use elsewhere; its "
+                                   "log could not be written into it"));
             legacy.close();
         }
 

@@ -40,7 +40,34 @@ struct Table {
     Kind kind = Kind::None;
     QString parentColumn;  // Line only
     QString header;        // Line only
+    // The column sets a row must not share with another row: the row id and every unique index.
+    std::vector<QStringList> uniqueKeys;
 };
+
+// RAISES DataError when the catalogue cannot be read.
+std::vector<QStringList> uniqueKeysOf(SqliteDatabase& db, const QString& table) {
+    std::vector<QStringList> keys;
+    const auto primary = db.query(QStringLiteral("SELECT name, type FROM pragma_table_info(?) "
+                                                 "WHERE pk > 0"),
+                                  {table});
+    if (primary.size() == 1 && primary.front()
+                                       .value(QStringLiteral("type"))
+                                       .toString()
+                                       .compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        keys.push_back({primary.front().value(QStringLiteral("name")).toString()});
+    for (const QVariantMap& index :
+         db.query(QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1"),
+                  {table})) {
+        QStringList columns;
+        for (const QVariantMap& c :
+             db.query(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
+                      {index.value(QStringLiteral("name"))}))
+            columns << c.value(QStringLiteral("name")).toString();
+        // An index on an expression has a column without a name; it cannot be checked here.
+        if (!columns.isEmpty() && !columns.contains(QString())) keys.push_back(columns);
+    }
+    return keys;
+}
 
 QStringList catalogueNames(SqliteDatabase& db) {
     QStringList names;
@@ -70,18 +97,23 @@ Table describe(SqliteDatabase& db, const QString& name, const QStringList& catal
             t.header = header;
         }
     }
+    if (t.kind == Table::Kind::Company || t.kind == Table::Kind::Line)
+        t.uniqueKeys = uniqueKeysOf(db, name);
     return t;
 }
 
 // The condition that selects the company's rows; its one parameter is the company id.
 QString conditionOf(const Table& t) {
     switch (t.kind) {
-        case Table::Kind::Company: return QStringLiteral("company_id = ?");
-        case Table::Kind::Profile: return QStringLiteral("id = ?");
+        case Table::Kind::Company:
+            return QStringLiteral("company_id = ?");
+        case Table::Kind::Profile:
+            return QStringLiteral("id = ?");
         case Table::Kind::Line:
             return quoteIdentifier(t.parentColumn) + QStringLiteral(" IN (SELECT id FROM ") +
                    quoteIdentifier(t.header) + QStringLiteral(" WHERE company_id = ?)");
-        case Table::Kind::None: break;
+        case Table::Kind::None:
+            break;
     }
     return QString();
 }
@@ -96,30 +128,44 @@ Json toJson(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return nullptr;
     switch (v.typeId()) {
         case QMetaType::LongLong:
-        case QMetaType::Int: return v.toLongLong();
-        case QMetaType::Double: return v.toDouble();
-        case QMetaType::QByteArray: return v.toByteArray().toStdString();
-        default: return v.toString().toStdString();
+        case QMetaType::Int:
+            return v.toLongLong();
+        case QMetaType::Double:
+            return v.toDouble();
+        case QMetaType::QByteArray:
+            return v.toByteArray().toStdString();
+        default:
+            return v.toString().toStdString();
     }
 }
 
 // A plain JSON value as a value to bind; nullopt for objects and lists.
 std::optional<QVariant> toValue(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return QVariant();
-        case Json::value_t::boolean: return QVariant::fromValue<qint64>(j.get<bool>() ? 1 : 0);
-        case Json::value_t::number_integer: return QVariant::fromValue(j.get<qint64>());
+        case Json::value_t::null:
+            return QVariant();
+        case Json::value_t::boolean:
+            return QVariant::fromValue<qint64>(j.get<bool>() ? 1 : 0);
+        case Json::value_t::number_integer:
+            return QVariant::fromValue(j.get<qint64>());
         case Json::value_t::number_unsigned:
             return QVariant::fromValue(static_cast<qint64>(j.get<quint64>()));
-        case Json::value_t::number_float: return QVariant(j.get<double>());
-        case Json::value_t::string: return QVariant(QString::fromStdString(j.get<std::string>()));
-        default: return std::nullopt;
+        case Json::value_t::number_float:
+            return QVariant(j.get<double>());
+        case Json::value_t::string:
+            return QVariant(QString::fromStdString(j.get<std::string>()));
+        default:
+            return std::nullopt;
     }
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
-void debugLine(const QString& text) { qDebug().noquote() << text; }
+void debugLine(const QString& text) {
+    qDebug().noquote() << text;
+}
 
 void skipRow(const QString& table, const QString& reason) {
     debugLine(QStringLiteral("Import-company row skipped for ") + table + QStringLiteral(": ") +
@@ -150,15 +196,54 @@ QString refusal(SqliteDatabase& db, const Table* table, const Json& row, const Q
             const auto it = row.find(table->parentColumn.toStdString());
             if (it == row.end() || !it->is_number_integer())
                 return QStringLiteral("line without its header");
-            const auto owner = db.scalar(QStringLiteral("SELECT company_id FROM ") +
-                                             quoteIdentifier(table->header) +
-                                             QStringLiteral(" WHERE id = ?"),
-                                         {QVariant::fromValue(it->get<qint64>())});
+            const auto owner =
+                db.scalar(QStringLiteral("SELECT company_id FROM ") +
+                              quoteIdentifier(table->header) + QStringLiteral(" WHERE id = ?"),
+                          {QVariant::fromValue(it->get<qint64>())});
             if (!owner || owner->toString() != target)
                 return QStringLiteral("line whose header is not the company's");
             break;
         }
-        case Table::Kind::None: break;
+        case Table::Kind::None:
+            break;
+    }
+    return QString();
+}
+
+// Why the row would replace a row of another company (INSERT OR REPLACE deletes every row it
+// meets on a unique key), or an empty text when every row it meets is the company's own. A
+// line belongs to the company of its header; a line without one belongs to nobody and is not
+// replaced either.
+QString clash(SqliteDatabase& db, const Table& table, const Json& row, const QString& target) {
+    for (const QStringList& key : table.uniqueKeys) {
+        QStringList conditions;
+        QVariantList values;
+        for (const QString& column : key) {
+            const auto it = row.find(column.toStdString());
+            if (it == row.end() || it->is_null()) break;  // NULLs never meet in a unique key
+            conditions << QStringLiteral("x.") + quoteIdentifier(column) + QStringLiteral(" = ?");
+            values << *toValue(*it);
+        }
+        if (conditions.size() != key.size()) continue;
+        const QString owner =
+            table.kind == Table::Kind::Line
+                ? QString(QStringLiteral("SELECT h.company_id FROM ") +
+                          quoteIdentifier(table.name) + QStringLiteral(" AS x LEFT JOIN ") +
+                          quoteIdentifier(table.header) + QStringLiteral(" AS h ON h.id = x.") +
+                          quoteIdentifier(table.parentColumn))
+                : QString(QStringLiteral("SELECT x.company_id FROM ") +
+                          quoteIdentifier(table.name) + QStringLiteral(" AS x"));
+        for (const QVariantMap& met :
+             db.query(owner + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                      values)) {
+            if (met.value(QStringLiteral("company_id")).toString() != target ||
+                met.value(QStringLiteral("company_id")).isNull())
+                return QString(
+                           table.kind == Table::Kind::Line
+                               ? QStringLiteral("a line of another company's voucher has the same ")
+                               : QStringLiteral("a row of another company has the same ")) +
+                       key.join(QStringLiteral(", "));
+        }
     }
     return QString();
 }
@@ -244,6 +329,13 @@ int CompanyDataExchange::importRows(SqlTransaction& txn, const Json& tables,
             }
             for (const Json& row : rows) {
                 QString reason = refusal(db, table, row, targetCompanyId);
+                if (reason.isEmpty()) {
+                    try {
+                        reason = clash(db, *table, row, targetCompanyId);
+                    } catch (const DataError& e) {
+                        reason = e.message();
+                    }
+                }
                 if (reason.isEmpty()) {
                     try {
                         insertRow(db, name, row);

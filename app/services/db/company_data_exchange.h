@@ -19,7 +19,7 @@ class SqliteDatabase;
 class SqlTransaction;
 
 class CompanyDataExchange {
-public:
+  public:
     // Every row of the company. A table that cannot be read is left out with
     // "Export-company skipped for <table>: <error>" on the debug output.
     // RAISES DataError when the catalogue cannot be read.
@@ -29,8 +29,10 @@ public:
     // transaction. The map comes from outside and is checked: a row is written only into a
     // table of this database's catalogue, only with columns of that table, only with plain
     // values, and only when it belongs to `targetCompanyId` (its company_id, its companies.id,
-    // or for a line row its header row's company_id, header rows being written first). Every
-    // other row, and every row whose insert fails, is skipped with
+    // or for a line row its header row's company_id, header rows being written first). A row
+    // replaces only rows of the company: one that meets a row of another company on its id or
+    // a unique key (a journal's voucher number), or a line that meets another company's line on
+    // its id, is skipped. Every other row, and every row whose insert fails, is skipped with
     // "Import-company row skipped for <table>: <reason>" on the debug output.
     // Returns how many rows were skipped. RAISES DataError when the catalogue cannot be read.
     static int importRows(SqlTransaction& txn, const Json& tables, const QString& targetCompanyId);

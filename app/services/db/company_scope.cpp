@@ -8,8 +8,13 @@ CompanyScope::Entry*& CompanyScope::innermost() {
 }
 
 LeaseState* CompanyScope::current() {
+    return currentState().get();
+}
+
+std::shared_ptr<LeaseState> CompanyScope::currentState() {
     for (Entry* e = innermost(); e; e = e->previous_) {
-        if (!e->state_->ended) return e->state_.get();
+        if (!e->state_) return nullptr;
+        if (!e->state_->ended) return e->state_;
     }
     return nullptr;
 }
@@ -19,6 +24,8 @@ CompanyScope::Entry::Entry(std::shared_ptr<LeaseState> state)
     innermost() = this;
 }
 
-CompanyScope::Entry::~Entry() { innermost() = previous_; }
+CompanyScope::Entry::~Entry() {
+    innermost() = previous_;
+}
 
 }  // namespace orvanta

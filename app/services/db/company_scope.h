@@ -30,26 +30,29 @@ struct LeaseState {
 };
 
 class CompanyScope {
-public:
-    // The innermost unit of work in force that has not ended, or nullptr.
+  public:
+    // The innermost unit of work in force that has not ended, or nullptr. An entry made with
+    // no state puts no unit in force: the search stops there.
     static LeaseState* current();
+    // The state current() answers, shared (nullptr when no unit is in force).
+    static std::shared_ptr<LeaseState> currentState();
 
-    // Puts `state` in force for the life of the object. Entries must end in reverse order of
-    // their making, as stack objects and the stretches of coroutine code do.
+    // Puts `state` (nullptr: no unit) in force for the life of the object. Entries must end in
+    // reverse order of their making, as stack objects and the stretches of coroutine code do.
     class Entry {
-    public:
+      public:
         explicit Entry(std::shared_ptr<LeaseState> state);
         ~Entry();
         Entry(const Entry&) = delete;
         Entry& operator=(const Entry&) = delete;
 
-    private:
+      private:
         friend class CompanyScope;
         std::shared_ptr<LeaseState> state_;
         Entry* previous_;
     };
 
-private:
+  private:
     static Entry*& innermost();
 };
 

@@ -10,6 +10,7 @@
 #include "services/db/company_data_exchange.h"
 #include "services/db/company_schema.h"
 #include "services/db/schema_migrations.h"
+#include "services/db/snapshot_table.h"
 #include "services/db/sqlite_database.h"
 #include "services/paths/desktop_paths.h"
 #include "services/reports/ledger_indexes.h"
@@ -21,7 +22,9 @@ DatabaseHelper& DatabaseHelper::instance() {
     return helper;
 }
 
-void DatabaseHelper::resetForTests() { instance().reset(); }
+void DatabaseHelper::resetForTests() {
+    instance().reset();
+}
 
 void DatabaseHelper::reset() {
     for (auto& [id, db] : _companyDbs) db->close();
@@ -43,13 +46,21 @@ void DatabaseHelper::ensureDesktopFactory() {
 }
 
 QString DatabaseHelper::legacyDesktopDatabasePath() const {
-    return QDir(DesktopPaths::applicationSupportFolder()).filePath(QStringLiteral("OrvantaDatabase.db"));
+    return QDir(DesktopPaths::applicationSupportFolder())
+        .filePath(QStringLiteral("OrvantaDatabase.db"));
 }
 
 // ---- opening ---------------------------------------------------------------------------------
 
 std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path) {
     auto db = std::make_shared<SqliteDatabase>(path);
+    // The journal mode cannot change inside a transaction. A newer program's file keeps its own.
+    if (path != QLatin1String(":memory:")) {
+        if (db->userVersion() <= kSchemaVersion)
+            db->useWriteAheadLog();
+        else
+            db->executeScript(QStringLiteral("PRAGMA synchronous = FULL"));
+    }
     SqlTransaction txn(*db, TransactionMode::Exclusive);
     const int stored = db->userVersion();
     if (stored == 0) {
@@ -70,6 +81,9 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
                                    << missing << "indexes to build)";
             if (preparingBooks_) preparingBooks_(path, built, missing);
         });
+    }
+    if (stored <= kSchemaVersion) {
+        SnapshotTable::ensure(*db);
     }
     // A newer file is left as it is: stamping it 40 would make its own program run its upgrades
     // again on the next open.
@@ -116,7 +130,9 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::memoryDatabase() {
 
 // ---- the database in force -------------------------------------------------------------------
 
-std::shared_ptr<SqliteDatabase> DatabaseHelper::database() { return _desktopDatabase(); }
+std::shared_ptr<SqliteDatabase> DatabaseHelper::database() {
+    return _desktopDatabase();
+}
 
 std::shared_ptr<SqliteDatabase> DatabaseHelper::_desktopDatabase() {
     ensureDesktopFactory();

@@ -25,7 +25,9 @@
 // that run meanwhile (CompanyScope). An await without carry comes back with no unit in force;
 // database() then answers the selected company, so such code must use lease.database().
 // Helper coroutines the body awaits see the unit during their first stretch; one that awaits
-// and then needs the database takes the lease (or its database) as an argument.
+// and then needs the database takes the lease (or its database) as an argument. Code that
+// awaits runWithCompany itself goes on in the scope it had when it called (its own unit, or
+// none), wherever the unit ended.
 //
 // Handles cannot dangle: database() hands out shared pointers. releaseCompany() closes the file
 // at once (company deletion removes the folder right after); a handle still held then raises
@@ -63,7 +65,7 @@ using BodyTask = typename std::conditional_t<std::is_invocable_v<Body&, CompanyL
 }  // namespace detail
 
 class DatabaseHelper {
-public:
+  public:
     static constexpr int kSchemaVersion = 40;
 
     static DatabaseHelper& instance();
@@ -111,8 +113,11 @@ public:
     // Opens `path` (":memory:" for an in-memory database) at schema version 40 inside one
     // exclusive transaction: user version 0 runs the create hook, 1 to 39 the upgrade hook, and
     // either stores 40; a file of a newer version (above 40) opens untouched and keeps its
-    // version. RAISES DataError (with everything of the hook rolled back) when the file cannot
-    // be opened or the create hook fails. Not remembered: the caller owns the result.
+    // version and its journal mode. A file is switched to the write-ahead log with a full sync at
+    // every commit before the transaction begins (the switch cannot run inside one).
+    // RAISES DataError (with everything of the hook rolled back) when the file cannot be opened,
+    // cannot take the write-ahead log, or the create hook fails. Not remembered: the caller owns
+    // the result.
     // The open also makes the ledger engine's indexes a file lacks (LedgerIndexes), which on
     // the first open of large books takes seconds.
     std::shared_ptr<SqliteDatabase> openDatabase(const QString& path);
@@ -156,7 +161,7 @@ public:
     bool isCompanyOpen(const QString& companyId) const;
     int leaseCount(const QString& companyId) const;
 
-private:
+  private:
     friend class CompanyLease;
     DatabaseHelper() = default;
     void reset();
@@ -165,6 +170,10 @@ private:
     std::shared_ptr<SqliteDatabase> companyDatabase(const QString& companyId);
     std::shared_ptr<SqliteDatabase> memoryDatabase();
     void _closeCompanyIfIdle(const QString& companyId) noexcept;
+    // The unit of work proper: the lease and the body, run with the unit in force.
+    template <typename Body>
+    auto _runUnit(QString companyId, Body body)
+        -> QCoro::Task<typename detail::BodyTask<Body>::value_type>;
     void _onCreate(const std::shared_ptr<SqliteDatabase>& db, int version);
     void _onUpgrade(const std::shared_ptr<SqliteDatabase>& db, int oldVersion, int newVersion);
 
@@ -187,10 +196,20 @@ private:
 };
 
 template <typename Body>
-auto DatabaseHelper::runWithCompany(QString companyId, Body body)
+auto DatabaseHelper::_runUnit(QString companyId, Body body)
     -> QCoro::Task<typename detail::BodyTask<Body>::value_type> {
     CompanyLease lease(*this, companyId);
     co_return co_await lease.carry(lease.start(body));
+}
+
+template <typename Body>
+auto DatabaseHelper::runWithCompany(QString companyId, Body body)
+    -> QCoro::Task<typename detail::BodyTask<Body>::value_type> {
+    // The awaiting code goes on in the scope it had when it called (its unit, or none), not in
+    // whatever unit's stretch finished the body and so resumed it from there.
+    using Unit = QCoro::Task<typename detail::BodyTask<Body>::value_type>;
+    co_return co_await detail::ScopedAwait<Unit>(CompanyScope::currentState(),
+                                                 _runUnit(std::move(companyId), std::move(body)));
 }
 
 }  // namespace orvanta

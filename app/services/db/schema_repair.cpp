@@ -27,6 +27,8 @@ void guarded(SqliteDatabase& db, const std::function<void()>& part) {
     }
 }
 
+const QString kBankColumn = QStringLiteral("bank_cash_account_code");
+
 // The column definition for ALTER TABLE ADD COLUMN: the type and default of the create schema.
 // NOT NULL is kept only with a default, which SQLite requires for an added column.
 QString addedColumnDefinition(const CatalogueColumn& column) {
@@ -75,13 +77,54 @@ void SchemaRepair::restoreStrandedRows(SqliteDatabase& db, const char* workingTa
         SchemaTools::renameTable(db, working, live);
         return;
     }
+    const QString w = quoteIdentifier(working);
+    const QString l = quoteIdentifier(live);
+
+    // A stranded row that stands in the live table as it is (the copy got that far) goes.
+    const QStringList liveColumns = db.tableColumns(live);
+    QStringList same;
+    for (const QString& column : db.tableColumns(working)) {
+        if (!liveColumns.contains(column) || column == QLatin1String("id")) continue;
+        const QString c = quoteIdentifier(column);
+        // The copy gives a payment without a bank or cash account ACC_CASH.
+        if (live == QLatin1String("payment_voucher_master") && column == kBankColumn)
+            same << QStringLiteral("l.") + c + QStringLiteral(" IS COALESCE(NULLIF(w.") + c +
+                        QStringLiteral(", ''), 'ACC_CASH')");
+        else
+            same << QStringLiteral("l.") + c + QStringLiteral(" IS w.") + c;
+    }
+    same.prepend(QStringLiteral("l.id = w.id"));
+    db.execute(
+        QStringLiteral("DELETE FROM ") + w + QStringLiteral(" AS w WHERE EXISTS (SELECT 1 FROM ") +
+        l + QStringLiteral(" AS l WHERE ") + same.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+
+    // A different row whose id was taken meanwhile cannot be merged: the stranded voucher's
+    // lines name the same parent id as the live voucher's. It stays where it is.
+    QStringList taken;
+    for (const QVariantMap& row : db.query(QStringLiteral("SELECT id FROM ") + w +
+                                           QStringLiteral(" WHERE id IN (SELECT id FROM ") + l +
+                                           QStringLiteral(") ORDER BY id")))
+        taken << row.value(QStringLiteral("id")).toString();
+
     const QStringList defaulted = SchemaTools::copyRows(db, working, live, true);
     if (!defaulted.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("Schema repair: payments without a bank or cash "
-                                             "account were given ACC_CASH, ids ") +
+        qDebug().noquote() << QStringLiteral(
+                                  "Schema repair: payments without a bank or cash "
+                                  "account were given ACC_CASH, ids ") +
                                   defaulted.join(QStringLiteral(", "));
     }
-    db.executeScript(QStringLiteral("DROP TABLE ") + quoteIdentifier(working));
+    if (taken.isEmpty()) {
+        db.executeScript(QStringLiteral("DROP TABLE ") + w);
+        return;
+    }
+    // Only the rows that are now in the live table under their own id go.
+    db.execute(
+        QStringLiteral("DELETE FROM ") + w + QStringLiteral(" WHERE id IN (SELECT id FROM ") + l +
+            QStringLiteral(") AND id NOT IN (SELECT value FROM json_each(?))"),
+        {QVariant(QString(QLatin1Char('[') + taken.join(QLatin1Char(',')) + QLatin1Char(']')))});
+    qDebug().noquote() << QStringLiteral("Schema repair: ") + working +
+                              QStringLiteral(" keeps rows whose id another row of ") + live +
+                              QStringLiteral(" has, ids ") + taken.join(QStringLiteral(", "));
 }
 
 }  // namespace orvanta

@@ -8,14 +8,17 @@ namespace orvanta {
 class SqliteDatabase;
 
 class SchemaRepair {
-public:
+  public:
     // Run after every open: copies stranded rows back, then creates each table of the create
     // schema that the file lacks and adds each column that PRAGMA table_info lacks, then the
     // missing indexes. Each part (one per table) runs in its own savepoint; a part that fails is
     // written to the debug output ("Schema repair: ...") and the others still run. Never raises.
     static void run(SqliteDatabase& db);
     // Copies the rows of a rebuild's working table (payment_voucher_master_old_v17,
-    // invoice_master_old_v5) that the live table lacks into it, then drops the working table.
+    // invoice_master_old_v5) that the live table lacks into it and drops those that stand in it
+    // as they are. A different row whose id the live table has taken is never merged nor
+    // dropped: it stays in the working table, which is dropped only once it is empty, and each
+    // run names the ids left ("Schema repair: <table> keeps rows ... ids 1, 4").
     // RAISES DataError (and changes nothing then).
     static void restoreStrandedRows(SqliteDatabase& db, const char* workingTable,
                                     const char* liveTable);

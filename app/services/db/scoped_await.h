@@ -1,7 +1,7 @@
 #pragma once
 // The awaiter behind CompanyLease::carry: awaits something and resumes the awaiting coroutine
-// with its unit of work in force for the stretch of code that follows, until that code pauses
-// again or ends.
+// with its unit of work (or, for a null state, no unit) in force for the stretch of code that
+// follows, until that code pauses again or ends.
 //
 // The resumption goes through a small coroutine of our own (resumeInScope): whoever completes
 // the awaited operation resumes it, it opens a CompanyScope::Entry, resumes the awaiting
@@ -19,7 +19,7 @@
 namespace orvanta::detail {
 
 class ScopeReentry {
-public:
+  public:
     struct promise_type {
         ScopeReentry get_return_object() noexcept {
             return ScopeReentry(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -32,7 +32,7 @@ public:
     };
     std::coroutine_handle<promise_type> handle;
 
-private:
+  private:
     explicit ScopeReentry(std::coroutine_handle<promise_type> h) : handle(h) {}
 };
 
@@ -68,7 +68,7 @@ class ScopedAwait {
     static constexpr bool kSelf = std::is_lvalue_reference_v<Made>;
     using Awaiter = std::remove_cvref_t<Made>;
 
-public:
+  public:
     ScopedAwait(std::shared_ptr<LeaseState> state, A&& awaitable)
         : state_(std::move(state)), awaitable_(std::forward<A>(awaitable)) {}
     ScopedAwait(ScopedAwait&& other) noexcept(std::is_nothrow_move_constructible_v<Stored>)
@@ -109,7 +109,7 @@ public:
 
     decltype(auto) await_resume() { return awaiter().await_resume(); }
 
-private:
+  private:
     Awaiter& awaiter() {
         if constexpr (kSelf) {
             return awaitable_;

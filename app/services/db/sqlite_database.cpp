@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "services/data_error.h"
 
@@ -24,20 +26,22 @@ QString quoteIdentifier(const QString& name) {
 
 SqliteDatabase::SqliteDatabase(const QString& path) : path_(path) {
     const QByteArray p = path.toUtf8();
-    const int rc = sqlite3_open_v2(p.constData(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        p.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = sqliteMessage(db_);
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw DataError(QStringLiteral("Cannot open database ") + path + QStringLiteral(": ") + msg);
+        throw DataError(QStringLiteral("Cannot open database ") + path + QStringLiteral(": ") +
+                        msg);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
-SqliteDatabase::~SqliteDatabase() { close(); }
+SqliteDatabase::~SqliteDatabase() {
+    close();
+}
 
 void SqliteDatabase::close() {
     if (db_) {
@@ -100,8 +104,47 @@ std::optional<QVariant> SqliteDatabase::scalar(const QString& sql, const QVarian
 qint64 SqliteDatabase::lastInsertRowId() const {
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;
 }
-int SqliteDatabase::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
-bool SqliteDatabase::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+int SqliteDatabase::changes() const {
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+bool SqliteDatabase::inTransaction() const {
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+
+bool SqliteDatabase::lastFailureWasBusy() const {
+    if (!db_) return false;
+    const int primary = sqlite3_extended_errcode(db_) & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+void SqliteDatabase::useWriteAheadLog() {
+    using Clock = std::chrono::steady_clock;
+    const auto giveUp = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(handle(), "PRAGMA journal_mode = WAL", -1, &stmt, nullptr);
+        QString answer;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW)
+                answer =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        }
+        const QString message = sqliteMessage(db_);
+        sqlite3_finalize(stmt);
+        if (answer == QLatin1String("wal")) break;
+        const int primary = rc & 0xff;
+        const bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+        if (!busy || Clock::now() >= giveUp) {
+            throw DataError(
+                QStringLiteral("Cannot use the write-ahead log for ") + path_ +
+                QStringLiteral(": ") +
+                (answer.isEmpty() ? message : QStringLiteral("journal mode ") + answer));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    executeScript(QStringLiteral("PRAGMA synchronous = FULL"));
+}
 
 int SqliteDatabase::userVersion() {
     return scalar(QStringLiteral("PRAGMA user_version")).value_or(QVariant(0)).toInt();
@@ -199,22 +242,30 @@ void SqlStatement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-int SqlStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+int SqlStatement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 QString SqlStatement::columnName(int i) const {
     return QString::fromUtf8(sqlite3_column_name(stmt_, i));
 }
-bool SqlStatement::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+bool SqlStatement::isNull(int i) const {
+    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+}
 
 QVariant SqlStatement::value(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER: return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt_, i));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, i));
-        case SQLITE_TEXT: return QVariant(text(i));
+        case SQLITE_INTEGER:
+            return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt_, i));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt_, i));
+        case SQLITE_TEXT:
+            return QVariant(text(i));
         case SQLITE_BLOB: {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
             return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, i)));
         }
-        default: return QVariant();
+        default:
+            return QVariant();
     }
 }
 
@@ -222,8 +273,12 @@ QString SqlStatement::text(int i) const {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i)) : QString();
 }
-qint64 SqlStatement::int64(int i) const { return sqlite3_column_int64(stmt_, i); }
-double SqlStatement::real(int i) const { return sqlite3_column_double(stmt_, i); }
+qint64 SqlStatement::int64(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
+double SqlStatement::real(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
 
 QVariantMap SqlStatement::rowMap() const {
     QVariantMap m;
@@ -239,9 +294,15 @@ SqlTransaction::SqlTransaction(SqliteDatabase& db, TransactionMode mode) : db_(d
         return;
     }
     switch (mode) {
-        case TransactionMode::Deferred: db_.executeScript(QStringLiteral("BEGIN")); break;
-        case TransactionMode::Immediate: db_.executeScript(QStringLiteral("BEGIN IMMEDIATE")); break;
-        case TransactionMode::Exclusive: db_.executeScript(QStringLiteral("BEGIN EXCLUSIVE")); break;
+        case TransactionMode::Deferred:
+            db_.executeScript(QStringLiteral("BEGIN"));
+            break;
+        case TransactionMode::Immediate:
+            db_.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+            break;
+        case TransactionMode::Exclusive:
+            db_.executeScript(QStringLiteral("BEGIN EXCLUSIVE"));
+            break;
     }
 }
 
@@ -253,7 +314,16 @@ SqlTransaction::~SqlTransaction() {
 void SqlTransaction::commit() {
     if (done_) return;
     done_ = true;
-    if (!joined_) db_.executeScript(QStringLiteral("COMMIT"));
+    if (joined_) return;
+    try {
+        db_.executeScript(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // A busy COMMIT leaves the transaction open; SQLite may also have ended it already (an
+        // I/O error), and a ROLLBACK then would fail.
+        if (db_.isOpen() && db_.inTransaction())
+            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 SqlSavepoint::SqlSavepoint(SqliteDatabase& db) : db_(db) {
@@ -264,8 +334,8 @@ SqlSavepoint::SqlSavepoint(SqliteDatabase& db) : db_(db) {
 
 SqlSavepoint::~SqlSavepoint() {
     if (!done_ && db_.isOpen()) {
-        const QByteArray sql = QByteArray("ROLLBACK TO ") + name_.toUtf8() +
-                               QByteArray("; RELEASE ") + name_.toUtf8();
+        const QByteArray sql =
+            QByteArray("ROLLBACK TO ") + name_.toUtf8() + QByteArray("; RELEASE ") + name_.toUtf8();
         sqlite3_exec(db_.handle(), sql.constData(), nullptr, nullptr, nullptr);
     }
 }
@@ -278,7 +348,8 @@ void SqlSavepoint::release() {
 
 void SqlSavepoint::rollback() {
     if (done_) return;
-    db_.executeScript(QStringLiteral("ROLLBACK TO ") + name_ + QStringLiteral("; RELEASE ") + name_);
+    db_.executeScript(QStringLiteral("ROLLBACK TO ") + name_ + QStringLiteral("; RELEASE ") +
+                      name_);
     done_ = true;
 }
 

@@ -20,7 +20,7 @@ class SqliteDatabase;
 
 // One prepared statement. Bind with 1-based indexes or all at once; step() until it is false.
 class SqlStatement {
-public:
+  public:
     SqlStatement(SqliteDatabase& db, const QString& sql);
     ~SqlStatement();
     SqlStatement(const SqlStatement&) = delete;
@@ -41,14 +41,14 @@ public:
     bool isNull(int i) const;
     QVariantMap rowMap() const;  // column name -> value, in column order of the statement
 
-private:
+  private:
     SqliteDatabase& db_;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
 };
 
 class SqliteDatabase {
-public:
+  public:
     // Opens (creating when missing) the file at `path`; ":memory:" for an in-memory database.
     // RAISES DataError when the file cannot be opened.
     explicit SqliteDatabase(const QString& path);
@@ -73,6 +73,20 @@ public:
     int changes() const;
     bool inTransaction() const;
 
+    // How long a statement waits for another connection's lock before it fails (ms).
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    // Switches the file to the write-ahead log and makes every commit sync it in full
+    // (synchronous = FULL), so that a committed save survives a crash or power cut. Another
+    // process opening the same fresh file at this moment makes the switch fail at once with
+    // "database is locked" (the busy handler does not cover it), so it is retried until it
+    // answers wal, for at most the busy time-out.
+    // RAISES DataError when the file still answers another journal mode after that.
+    void useWriteAheadLog();
+
+    // Whether the last failure was another connection's lock (SQLITE_BUSY or SQLITE_LOCKED).
+    bool lastFailureWasBusy() const;
+
     int userVersion();
     void setUserVersion(int version);
     bool tableExists(const QString& table);
@@ -88,7 +102,7 @@ public:
     void check(int rc, const QString& context);
     void runFailureHook(const QString& sql);
 
-private:
+  private:
     QString path_;
     sqlite3* db_ = nullptr;
     FailureHook failureHook_;
@@ -103,16 +117,20 @@ enum class TransactionMode { Deferred, Immediate, Exclusive };
 // transaction is open on the same database, it joins that one: no begin, no commit, and an error
 // inside it does not roll the outer one back.
 class SqlTransaction {
-public:
+  public:
     explicit SqlTransaction(SqliteDatabase& db, TransactionMode mode = TransactionMode::Deferred);
     ~SqlTransaction();
     SqlTransaction(const SqlTransaction&) = delete;
     SqlTransaction& operator=(const SqlTransaction&) = delete;
+    // Commits (a joined transaction leaves that to the outer one). A COMMIT that fails (another
+    // connection holds the file, a full disk) rolls the transaction back, so the connection is
+    // out of it again and later saves are not swallowed by it.
+    // RAISES DataError when the COMMIT failed; nothing of the transaction is stored then.
     void commit();
     bool joined() const { return joined_; }
     SqliteDatabase& database() const { return db_; }
 
-private:
+  private:
     SqliteDatabase& db_;
     bool joined_ = false;
     bool done_ = false;
@@ -121,7 +139,7 @@ private:
 // A savepoint: atomic on its own, inside or outside a transaction. Rolls back to its start in the
 // destructor unless released.
 class SqlSavepoint {
-public:
+  public:
     explicit SqlSavepoint(SqliteDatabase& db);
     ~SqlSavepoint();
     SqlSavepoint(const SqlSavepoint&) = delete;
@@ -129,7 +147,7 @@ public:
     void release();
     void rollback();
 
-private:
+  private:
     SqliteDatabase& db_;
     QString name_;
     bool done_ = false;

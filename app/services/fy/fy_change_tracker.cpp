@@ -9,6 +9,7 @@
 #include <string>
 
 #include "services/data_error.h"
+#include "services/db/snapshot_table.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/fy/fy_snapshot_builder.h"
@@ -19,11 +20,9 @@ namespace orvanta {
 
 namespace {
 
+// Files opened before the table was made at every open may still lack it.
 void createTable(SqliteDatabase& db) {
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS fy_change_snapshots ("
-                              "company_id TEXT NOT NULL, fy_start_year INTEGER NOT NULL, "
-                              "taken_at TEXT NOT NULL, data TEXT NOT NULL, "
-                              "PRIMARY KEY (company_id, fy_start_year))"));
+    SnapshotTable::ensure(db);
 }
 
 QString textOf(const Json& entry, const char* key) {
@@ -97,8 +96,9 @@ std::vector<FyVoucherChange> voucherDifferences(const Json& before, const Json& 
                 changeOf(cancelledOf(now) == 1 ? "CANCELLED" : "RESTORED", now, &old, &now));
         }
     }
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const FyVoucherChange& a, const FyVoucherChange& b) { return a.date < b.date; });
+    std::stable_sort(
+        changes.begin(), changes.end(),
+        [](const FyVoucherChange& a, const FyVoucherChange& b) { return a.date < b.date; });
     return changes;
 }
 
@@ -232,7 +232,8 @@ FyClosingResult FyChangeTracker::redoClosing(SqliteDatabase& db, const QString& 
     db.execute(QStringLiteral("UPDATE financial_years SET is_closed = 0 WHERE company_id = ? AND "
                               "fy_start_year = ?"),
                {companyId, startYear});
-    const FyClosingResult result = FinancialYearHelper::closeFinancialYear(db, companyId, startYear);
+    const FyClosingResult result =
+        FinancialYearHelper::closeFinancialYear(db, companyId, startYear);
     savepoint.release();
     return result;
 }

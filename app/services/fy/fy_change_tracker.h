@@ -1,7 +1,7 @@
 #pragma once
 // Change tracking of closed years. A year that a later year follows has handed its results on;
 // when the user goes back into it, it is snapshotted (fy_change_snapshots, one row per company
-// and year, made here when missing), and when the user moves on to a later year again the
+// and year; the table is made at every open), and when the user moves on to a later year again the
 // year's present books are compared with the snapshot: every voucher and ledger balance that
 // differs is reported, a closed year whose balances moved is closed again, and the snapshot is
 // dropped. Closing journals never take part in the comparison.
@@ -18,7 +18,7 @@ namespace orvanta {
 class SqliteDatabase;
 
 class FyChangeTracker {
-public:
+  public:
     // Snapshots the year when a later year exists and it has no snapshot yet (an older one
     // stays). Never fails: an error goes to the debug output as "FY snapshot error: ...".
     static void rememberYear(SqliteDatabase& db, const QString& companyId, int startYear);
@@ -36,8 +36,7 @@ public:
 
     // Removes the year's closing journal, reopens the year and closes it again, atomically
     // (also inside an outer transaction). RAISES DataError.
-    static FyClosingResult redoClosing(SqliteDatabase& db, const QString& companyId,
-                                       int startYear);
+    static FyClosingResult redoClosing(SqliteDatabase& db, const QString& companyId, int startYear);
 };
 
 }  // namespace orvanta

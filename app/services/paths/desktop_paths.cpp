@@ -43,7 +43,8 @@ QString DesktopPaths::systemDrive() {
 #ifdef Q_OS_WIN
     return QStringLiteral("C:");
 #else
-    return QStringLiteral("/");
+    // Not the top of the file system: a user may not write there, and root would.
+    return QDir::homePath();
 #endif
 }
 
@@ -108,6 +109,26 @@ void DesktopPaths::init() {
     } catch (const DataError& e) {
         qWarning().noquote() << QStringLiteral("DesktopPaths error: ") + e.message();
     }
+    try {
+        const QString platform = platformSupportFolder();
+        if (!platform.isEmpty())
+            _copyBooksIfFresh(join(platform, QStringLiteral("DATA")), normalDataRoot());
+    } catch (const DataError& e) {
+        qWarning().noquote() << QStringLiteral("DesktopPaths error: ") + e.message();
+    }
+}
+
+void DesktopPaths::_copyBooksIfFresh(const QString& from, const QString& to) {
+    if (!QFileInfo(from).isDir()) return;
+    if (absolute(from) == absolute(to)) return;
+    // The data root counts as in use as soon as it holds one company.
+    const QDir root(to);
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (QFileInfo::exists(QDir(root.filePath(name)).filePath(QStringLiteral("company.db"))))
+            return;
+    }
+    createFolder(to);
+    copyFolderTree(from, to, EntryFailure::Skip);
 }
 
 void DesktopPaths::_copyIfFresh(const QString& from, const QString& to) {

@@ -7,11 +7,11 @@ namespace orvanta {
 // of the system drive: "DATA" holds the companies, "SYSTEM" becomes the application-support folder
 // of the process once init() has succeeded (preferences, secure storage, data-file cache).
 class DesktopPaths {
-public:
+  public:
     // Name of the secure credential store's file in the application-support folder.
     static constexpr const char* kSecureStoreFileName = "orvanta_secure_storage.dat";
 
-    // `SystemDrive` when set, else "C:" on Windows and the file-system root "/" elsewhere.
+    // `SystemDrive` when set, else "C:" on Windows and the user's home folder elsewhere.
     static QString systemDrive();
     // <system drive>/Orvanta, <system drive>/Orvanta/SYSTEM and <system drive>/Orvanta/DATA
     // (none created).
@@ -38,7 +38,9 @@ public:
     // Makes SYSTEM the application-support folder of the process: creates and probes it, copies
     // the platform folder into it while it is fresh (_copyIfFresh), then installs the
     // redirection. Never fails: an error is printed with the prefix "DesktopPaths error: " and
-    // the process keeps the platform's folder. The preference store opens its file in the folder
+    // the process keeps the platform's folder. Then the books of earlier runs are copied from
+    // the platform folder's "DATA" into a fresh data root (_copyBooksIfFresh); an error there
+    // is printed the same way. The preference store opens its file in the folder
     // in force when first used, so it must first be used after this step.
     static void init();
     // The one-time copy of the platform folder into SYSTEM: nothing when `from` does not exist
@@ -46,6 +48,12 @@ public:
     // folder and file of `from` is copied, an entry that cannot be copied being skipped.
     // RAISES DataError when the walk of `from` itself fails.
     static void _copyIfFresh(const QString& from, const QString& to);
+    // The one-time copy of the books that runs without SystemDrive kept in the platform
+    // folder's "DATA" (`from`) into the data root (`to`): nothing when `from` does not exist or
+    // `to` already holds a company folder (one with "company.db"); otherwise every company
+    // folder is copied, each database with its -wal. The old folder stays as it is.
+    // RAISES DataError when `to` cannot be created or the walk of `from` fails.
+    static void _copyBooksIfFresh(const QString& from, const QString& to);
 
     // Forgets the redirection (tests).
     static void resetForTests();

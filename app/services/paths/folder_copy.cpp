@@ -27,6 +27,51 @@ bool isInside(const QString& inner, const QString& outer) {
 }
 }  // namespace
 
+namespace {
+// The files SQLite keeps beside a database: they belong to it and to no other file.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+bool isCompanionOf(const fs::path& file, fs::path* base) {
+    const std::u16string name = file.filename().u16string();
+    for (const char* suffix : kCompanions) {
+        const std::u16string s = fs::path(suffix).u16string();
+        if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) {
+            *base = file.parent_path() / fs::path(name.substr(0, name.size() - s.size()));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Copies a file with the files SQLite keeps beside it, or leaves the target without any of
+// them: a database without its -wal lacks every save since the last checkpoint, and a -wal left
+// from other books would be replayed into it.
+void copyWithCompanions(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    for (const char* suffix : kCompanions) {
+        fs::path source = from;
+        source += suffix;
+        fs::path target = to;
+        target += suffix;
+        std::error_code none;
+        if (!ec && fs::is_regular_file(fs::symlink_status(source, none))) {
+            fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+        } else {
+            fs::remove(target, none);
+        }
+    }
+    if (ec) {
+        std::error_code none;
+        if (fs::is_regular_file(fs::symlink_status(to, none))) fs::remove(to, none);
+        for (const char* suffix : kCompanions) {
+            fs::path target = to;
+            target += suffix;
+            fs::remove(target, none);
+        }
+    }
+}
+}  // namespace
+
 void copyFolderTree(const QString& from, const QString& to, EntryFailure onEntryFailure) {
     // A target inside the source would be walked while it grows.
     if (isInside(to, from))
@@ -38,12 +83,17 @@ void copyFolderTree(const QString& from, const QString& to, EntryFailure onEntry
             const fs::path target = dst / entry.path().lexically_relative(src);
             std::error_code ec;
             const fs::file_status status = entry.symlink_status(ec);
+            fs::path base;
             if (!ec && fs::is_directory(status)) {
                 fs::create_directories(target, ec);
             } else if (!ec && fs::is_regular_file(status)) {
+                std::error_code none;
+                // Copied (or left out) with the file it belongs to.
+                if (isCompanionOf(entry.path(), &base) &&
+                    fs::is_regular_file(fs::symlink_status(base, none)))
+                    continue;
                 fs::create_directories(target.parent_path(), ec);
-                if (!ec)
-                    fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, ec);
+                if (!ec) copyWithCompanions(entry.path(), target, ec);
             } else if (!ec) {
                 continue;  // links, sockets, devices
             }

@@ -8,7 +8,9 @@ enum class EntryFailure { Skip, Stop };
 
 // Copies everything under `from` into `to`, creating `to` and the folders below it as needed:
 // each folder is created, each regular file is copied onto its target (an existing file is
-// replaced); links and other kinds of entry are skipped.
+// replaced); links and other kinds of entry are skipped. A file is copied together with the
+// files SQLite keeps beside it ("-wal", "-shm", "-journal"): when it cannot be copied, none of
+// them is left at the target, and a target's old ones that the source lacks are removed.
 // RAISES DataError when the walk of `from` itself fails, when `to` lies inside `from`, or (with
 // EntryFailure::Stop) at the first entry that cannot be made. What was copied stays.
 void copyFolderTree(const QString& from, const QString& to, EntryFailure onEntryFailure);

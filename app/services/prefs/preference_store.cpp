@@ -4,6 +4,10 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+#include <chrono>
+#include <thread>
+
+#include "services/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/paths/desktop_paths.h"
 #include "utils/money.h"
@@ -12,7 +16,9 @@ namespace orvanta {
 
 // An SQLite file rather than a JSON file: each write is one small transaction that SQLite
 // serialises between processes, so concurrent windows never lose each other's keys, and a crash
-// mid-write leaves the previous state intact (the journal rolls it back).
+// mid-write leaves the previous state intact. The file is kept in the write-ahead log: readers
+// never block a writer, and each write takes the write lock at its BEGIN IMMEDIATE, where the
+// busy handler waits for another window's write instead of failing.
 
 namespace {
 std::unique_ptr<PreferenceStore>& slot() {
@@ -43,22 +49,42 @@ PreferenceStore& PreferenceStore::instance() {
     return *slot();
 }
 
-void PreferenceStore::resetForTests() { slot().reset(); }
+void PreferenceStore::resetForTests() {
+    slot().reset();
+}
 
 PreferenceStore::PreferenceStore(const QString& filePath)
     : path_(filePath), db_(std::make_unique<SqliteDatabase>(filePath)) {
-    db_->executeScript(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, "
-        "type TEXT NOT NULL, value TEXT NOT NULL)"));
+    db_->useWriteAheadLog();
+    SqlTransaction txn(*db_, TransactionMode::Immediate);
+    db_->executeScript(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, "
+                       "type TEXT NOT NULL, value TEXT NOT NULL)"));
+    txn.commit();
     reload();
 }
 
 PreferenceStore::~PreferenceStore() = default;
 
+void PreferenceStore::writeInTransaction(const std::function<void()>& change) {
+    using Clock = std::chrono::steady_clock;
+    const auto giveUp = Clock::now() + std::chrono::milliseconds(SqliteDatabase::kBusyTimeoutMs);
+    for (;;) {
+        try {
+            SqlTransaction txn(*db_, TransactionMode::Immediate);
+            change();
+            txn.commit();
+            return;
+        } catch (const DataError&) {
+            if (!db_->lastFailureWasBusy() || Clock::now() >= giveUp) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void PreferenceStore::reload() {
     view_.clear();
-    for (const auto& row :
-         db_->query(QStringLiteral("SELECT key, type, value FROM preferences"))) {
+    for (const auto& row : db_->query(QStringLiteral("SELECT key, type, value FROM preferences"))) {
         view_[row.value(QStringLiteral("key")).toString()] =
             decode(row.value(QStringLiteral("type")).toString(),
                    row.value(QStringLiteral("value")).toString());
@@ -70,7 +96,9 @@ QVariant PreferenceStore::get(const QString& key) const {
     return it == view_.end() ? QVariant() : it->second;
 }
 
-bool PreferenceStore::contains(const QString& key) const { return view_.count(key) != 0; }
+bool PreferenceStore::contains(const QString& key) const {
+    return view_.count(key) != 0;
+}
 
 QStringList PreferenceStore::keys() const {
     QStringList out;
@@ -106,10 +134,12 @@ std::optional<QStringList> PreferenceStore::getStringList(const QString& key) co
 
 void PreferenceStore::write(const QString& key, const QString& type, const QString& text,
                             const QVariant& v) {
-    db_->execute(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, ?) "
-                                "ON CONFLICT(key) DO UPDATE SET type = excluded.type, "
-                                "value = excluded.value"),
-                 {key, type, text});
+    writeInTransaction([&] {
+        db_->execute(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, ?) "
+                                    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, "
+                                    "value = excluded.value"),
+                     {key, type, text});
+    });
     view_[key] = v;
 }
 
@@ -134,20 +164,30 @@ void PreferenceStore::setStringList(const QString& key, const QStringList& value
 
 void PreferenceStore::set(const QString& key, const QVariant& value) {
     switch (value.typeId()) {
-        case QMetaType::Bool: setBool(key, value.toBool()); break;
+        case QMetaType::Bool:
+            setBool(key, value.toBool());
+            break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Long:
-        case QMetaType::LongLong: setInt(key, value.toLongLong()); break;
+        case QMetaType::LongLong:
+            setInt(key, value.toLongLong());
+            break;
         case QMetaType::Float:
-        case QMetaType::Double: setDouble(key, value.toDouble()); break;
-        case QMetaType::QStringList: setStringList(key, value.toStringList()); break;
-        default: setString(key, value.toString());
+        case QMetaType::Double:
+            setDouble(key, value.toDouble());
+            break;
+        case QMetaType::QStringList:
+            setStringList(key, value.toStringList());
+            break;
+        default:
+            setString(key, value.toString());
     }
 }
 
 void PreferenceStore::remove(const QString& key) {
-    db_->execute(QStringLiteral("DELETE FROM preferences WHERE key = ?"), {key});
+    writeInTransaction(
+        [&] { db_->execute(QStringLiteral("DELETE FROM preferences WHERE key = ?"), {key}); });
     view_.erase(key);
 }
 

@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,7 +17,7 @@ namespace orvanta {
 class SqliteDatabase;
 
 class PreferenceStore {
-public:
+  public:
     // File name of the store inside the application-support folder.
     static constexpr const char* kFileName = "orvanta_preferences.db";
 
@@ -54,8 +55,12 @@ public:
     void reload();
     const QString& filePath() const { return path_; }
 
-private:
+  private:
     void write(const QString& key, const QString& type, const QString& text, const QVariant& v);
+    // Runs `change` in its own BEGIN IMMEDIATE transaction. A lock that the busy handler does
+    // not wait for (another window opening the fresh file) is waited out here, for at most the
+    // busy time-out. RAISES DataError.
+    void writeInTransaction(const std::function<void()>& change);
 
     QString path_;
     std::unique_ptr<SqliteDatabase> db_;

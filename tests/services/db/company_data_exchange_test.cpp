@@ -1,6 +1,8 @@
 #include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "db_test_env.h"
 #include "services/data_error.h"
 #include "services/db/company_data_exchange.h"
@@ -256,4 +258,147 @@ TEST(CompanyDataExchange, ImportTakesOnlyTheTargetCompanysRowsOfKnownTablesAndCo
               3);
     EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM hsn_sac_master WHERE hsn_cd = '9999'"_s), 0);
     EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM companies WHERE id = ?"_s, {kA}), 1);
+}
+
+// A restore into a file that holds another company must never replace that company's rows: a
+// header with its id or its journal number, or a line with the id of one of its lines, is
+// skipped and counted; the target company's own rows are replaced as before.
+TEST(CompanyDataExchange, ImportNeverReplacesAnotherCompanysRows) {
+    test::DbTestEnv env;
+    auto db = DatabaseHelper::instance().database();
+    fillCompany(*db, kB, u"B"_s);
+    fillCompany(*db, kA, u"A"_s);
+    const Json otherBefore = CompanyDataExchange::exportCompany(*db, kB);
+    const qint64 otherBill = count(*db, u"SELECT id FROM invoice_master WHERE company_id = ?"_s, {kB});
+    const qint64 otherLine =
+        count(*db, u"SELECT MIN(id) FROM invoice_item_entries WHERE invoice_id = ?"_s, {otherBill});
+    const qint64 ownBill = count(*db, u"SELECT id FROM invoice_master WHERE company_id = ?"_s, {kA});
+
+    Json snapshot = CompanyDataExchange::exportCompany(*db, kA);
+    Json& bills = snapshot["invoice_master"];
+    bills[0]["narration"] = "restored";  // the company's own bill: replaced
+    Json onOtherId = bills[0];
+    onOtherId["id"] = otherBill;
+    onOtherId["invoice_no"] = "A/S/2";
+    bills.push_back(onOtherId);
+    Json onOtherNumber = snapshot["journal_master"][0];
+    onOtherNumber["id"] = 900;
+    onOtherNumber["voucher_no"] = "B/J/1";
+    snapshot["journal_master"].push_back(onOtherNumber);
+    Json onOtherLine = snapshot["invoice_item_entries"][0];
+    onOtherLine["id"] = otherLine;
+    onOtherLine["invoice_id"] = ownBill;
+    snapshot["invoice_item_entries"].push_back(onOtherLine);
+
+    test::DebugCapture debug;
+    int skipped = -1;
+    {
+        SqlTransaction txn(*db);
+        skipped = DatabaseHelper::instance().importCompanyRows(txn, snapshot, kA);
+        txn.commit();
+    }
+    EXPECT_EQ(skipped, 3);
+    QStringList reasons;
+    for (const QString& l : debug.lines())
+        if (l.startsWith(u"Import-company row skipped for "_s)) reasons << l;
+    EXPECT_EQ(reasons.size(), 3) << reasons.join(u'\n').toStdString();
+    for (const QString& r : reasons) EXPECT_TRUE(r.contains(u"another company"_s)) << r.toStdString();
+
+    EXPECT_EQ(CompanyDataExchange::exportCompany(*db, kB), otherBefore);
+    EXPECT_EQ(db->scalar(u"SELECT narration FROM invoice_master WHERE id = ?"_s, {ownBill})->toString(),
+              u"restored"_s);
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_master WHERE company_id = ?"_s, {kA}), 1);
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM journal_master WHERE company_id = ?"_s, {kA}), 1);
+    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_item_entries WHERE invoice_id = ?"_s, {ownBill}),
+              3);
+}
+
+namespace {
+
+// One row of the company in every table the exchange covers, whatever the table is: each
+// column gets a value of its type, the company's id, or the id of the company's header row.
+void fillEveryTable(SqliteDatabase& db, const QString& company) {
+    const std::map<QString, std::pair<QString, QString>> lines = {
+        {u"invoice_item_entries"_s, {u"invoice_id"_s, u"invoice_master"_s}},
+        {u"invoice_extra_charges"_s, {u"invoice_id"_s, u"invoice_master"_s}},
+        {u"payment_clearance_entries"_s, {u"payment_voucher_id"_s, u"payment_voucher_master"_s}},
+        {u"payment_voucher_extra_lines"_s, {u"payment_voucher_id"_s, u"payment_voucher_master"_s}},
+        {u"journal_entries"_s, {u"journal_id"_s, u"journal_master"_s}}};
+    QStringList tables;
+    for (const QVariantMap& r : db.query(u"SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name NOT LIKE 'sqlite_%' ORDER BY name"_s))
+        tables << r.value(u"name"_s).toString();
+    for (const bool linePass : {false, true}) {
+        for (const QString& table : tables) {
+            const auto line = lines.find(table);
+            if ((line != lines.end()) != linePass) continue;
+            const QStringList columns = db.tableColumns(table);
+            const bool profile = table == u"companies"_s;
+            if (!linePass && !profile && !columns.contains(u"company_id"_s)) continue;
+            const auto info = db.query(u"SELECT name, type, pk FROM pragma_table_info(?)"_s, {table});
+            QStringList names;
+            QVariantList values;
+            for (const QVariantMap& c : info) {
+                const QString name = c.value(u"name"_s).toString();
+                const QString type = c.value(u"type"_s).toString().toUpper();
+                QVariant v;
+                if (name == u"company_id"_s || (profile && name == u"id"_s)) {
+                    v = company;
+                } else if (linePass && name == line->second.first) {
+                    v = db.scalar(u"SELECT id FROM "_s + line->second.second +
+                                      u" WHERE company_id = ?"_s, {company})->toLongLong();
+                } else if (c.value(u"pk"_s).toInt() == 1 && type == u"INTEGER"_s &&
+                           info.size() > 1) {
+                    continue;  // the row id
+                } else if (type.contains(u"INT"_s)) {
+                    v = 1;
+                } else if (type.contains(u"REAL"_s)) {
+                    v = 2.5;
+                } else {
+                    v = QString(table + u'.' + name);
+                }
+                names << name;
+                values << v;
+            }
+            if (db.scalar(u"SELECT COUNT(*) FROM "_s + table)->toInt() > 0 && !linePass &&
+                !profile && db.scalar(u"SELECT 1 FROM "_s + table + u" WHERE company_id = ?"_s,
+                                      {company}))
+                continue;  // the company has its row there already
+            db.execute(u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) +
+                           u") VALUES ("_s + QStringList(names.size(), u"?"_s).join(u", "_s) +
+                           u')',
+                       values);
+        }
+    }
+}
+
+}  // namespace
+
+// A restore into a new file brings back every row of every table the snapshot covers, the
+// closed years' snapshots too.
+TEST(CompanyDataExchange, AnExportImportedIntoANewFileKeepsEveryRowOfEveryTable) {
+    test::DbTestEnv env;
+    auto source = DatabaseHelper::instance().openDatabase(env.path(u"source.db"_s));
+    EXPECT_TRUE(source->tableExists(u"fy_change_snapshots"_s));
+    fillEveryTable(*source, kA);
+    const Json snapshot = CompanyDataExchange::exportCompany(*source, kA);
+    for (const QVariantMap& r : source->query(u"SELECT name FROM sqlite_master WHERE type = "
+                                              "'table' AND name NOT LIKE 'sqlite_%'"_s)) {
+        const QString name = r.value(u"name"_s).toString();
+        if (name == u"hsn_sac_master"_s) continue;  // the shared code list, no company's rows
+        EXPECT_TRUE(snapshot.contains(name.toStdString())) << name.toStdString();
+    }
+    EXPECT_TRUE(snapshot.contains("fy_change_snapshots"));
+
+    auto target = DatabaseHelper::instance().openDatabase(env.path(u"new.db"_s));
+    {
+        SqlTransaction txn(*target, TransactionMode::Immediate);
+        EXPECT_EQ(CompanyDataExchange::importRows(txn, Json::parse(snapshot.dump()), kA), 0);
+        txn.commit();
+    }
+    const Json restored = CompanyDataExchange::exportCompany(*target, kA);
+    for (const auto& [table, rows] : snapshot.items()) {
+        ASSERT_TRUE(restored.contains(table)) << table;
+        EXPECT_EQ(restored[table], rows) << table;
+    }
 }

@@ -105,7 +105,9 @@ TEST(CompanySchema, NewCompanyDatabaseHoldsEveryTableAndIndexInCreationOrder) {
         u"idx_payment_voucher_lookup"_s, u"payment_clearance_entries"_s, u"payment_voucher_extra_lines"_s,
         u"tds_challans"_s, u"journal_master"_s, u"journal_entries"_s, u"contra_voucher_master"_s,
         u"financial_years"_s, u"hsn_sac_master"_s, u"items"_s, u"sync_log"_s, u"idx_sync_log_status"_s,
-        u"idx_sync_log_batch"_s};
+        u"idx_sync_log_batch"_s,
+        // Made at every open, outside the versioned schema.
+        u"fy_change_snapshots"_s};
     EXPECT_EQ(catalogue(*db), order);
 
     for (const auto& layout : kLayouts) {

@@ -229,3 +229,66 @@ TEST(DatabaseHelper, AHandOverLastsForItsUnitOnly) {
     helper().warmUpVoucherHelpers(other);  // outside a unit: the helpers follow the selection
     EXPECT_EQ(VoucherDbHelper::sharedDatabase()->path(), u":memory:"_s);
 }
+
+// Code that awaits a unit of work comes back in its own scope, even when the unit ends inside
+// another unit's stretch of code (which then resumes the awaiting code synchronously).
+TEST(DatabaseHelper, AwaitingAUnitResumesTheAwaiterInItsOwnScope) {
+    test::DbTestEnv env;
+    const QString kD = u"OVCOMP004"_s;
+    helper().selectCompany(kC);
+    Gate plainGate;
+    Gate unitGate;
+    auto plain = [&]() -> QCoro::Task<QString> {
+        co_await helper().runWithCompany(kA, [&](CompanyLease& lease) -> QCoro::Task<> {
+            co_await lease.carry(plainGate);
+        });
+        co_return inForce();
+    }();
+    auto unitD = helper().runWithCompany(kD, [&]() -> QCoro::Task<QString> {
+        co_await helper().runWithCompany(kA, [&](CompanyLease& lease) -> QCoro::Task<> {
+            co_await lease.carry(unitGate);
+        });
+        co_return inForce();
+    });
+    auto unitB = helper().runWithCompany(kB, [&](CompanyLease& lease) -> QCoro::Task<QStringList> {
+        co_await lease.carry(QCoro::sleepFor(1ms));
+        plainGate.open();
+        QStringList seen{inForce()};
+        unitGate.open();
+        seen << inForce();
+        co_return seen;
+    });
+    EXPECT_EQ(QCoro::waitFor(plain), fileOf(kC));
+    EXPECT_EQ(QCoro::waitFor(unitD), fileOf(kD));
+    EXPECT_EQ(QCoro::waitFor(unitB), (QStringList{fileOf(kB), fileOf(kB)}));
+    EXPECT_EQ(inForce(), fileOf(kC));
+}
+
+// Company files are written through the write-ahead log with a full sync at every commit; a file
+// of a newer program is left in the journal mode it has.
+TEST(DatabaseHelper, CompanyFilesOpenInWalWithFullSync) {
+    test::DbTestEnv env;
+    auto modeOf = [](SqliteDatabase& db) -> QString {
+        return db.scalar(u"PRAGMA journal_mode"_s)->toString() + u'/' +
+               db.scalar(u"PRAGMA synchronous"_s)->toString();
+    };
+    helper().selectCompany(kA);
+    EXPECT_EQ(modeOf(*helper().database()), u"wal/2"_s);
+    QCoro::waitFor(helper().runWithCompany(kB, [&]() -> QCoro::Task<> {
+        EXPECT_EQ(modeOf(*helper().database()), u"wal/2"_s);
+        co_return;
+    }));
+    // A file another connection holds open in the rollback journal switches all the same.
+    const QString plain = env.path(u"plain.db"_s);
+    SqliteDatabase other(plain);
+    other.executeScript(u"CREATE TABLE t (v INTEGER)"_s);
+    EXPECT_EQ(modeOf(*helper().openDatabase(plain)), u"wal/2"_s);
+
+    const QString newer = env.path(u"newer.db"_s);
+    {
+        SqliteDatabase db(newer);
+        db.setUserVersion(41);
+    }
+    EXPECT_EQ(helper().openDatabase(newer)->scalar(u"PRAGMA journal_mode"_s)->toString(),
+              u"delete"_s);
+}

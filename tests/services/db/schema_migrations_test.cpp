@@ -38,10 +38,12 @@ void upgradeLikeTheOpen(SqliteDatabase& db) {
     tx.commit();
 }
 
-// Tables with their column names and types, and every index with its table, uniqueness and
-// columns: what a statement can rely on.
+// Each table's columns by name (an upgrade appends the columns it adds, so positions differ)
+// with type, NOT NULL, default and primary-key place; its references (foreign_key_list) and its
+// indexes (index_list: uniqueness, origin, partial, columns): what a statement can rely on.
 struct Signature {
     std::map<QString, std::set<QString>> columns;
+    std::set<QString> references;
     std::set<QString> indexes;
     bool operator==(const Signature&) const = default;
 };
@@ -51,11 +53,30 @@ Signature signatureOf(SqliteDatabase& db) {
     const SchemaCatalogue catalogue = SchemaCatalogue::read(db);
     for (const CatalogueObject& o : catalogue.objects()) {
         if (o.type != QLatin1String("table")) continue;
-        for (const CatalogueColumn& c : o.columns) s.columns[o.name].insert(c.name + QLatin1Char(' ') + c.type);
-        for (const QVariantMap& ix : db.query(QStringLiteral("SELECT name, \"unique\" FROM "
-                                                             "pragma_index_list(?)"),
+        // Made by every open, outside the versioned schema.
+        if (o.name == QLatin1String("fy_change_snapshots")) continue;
+        for (const CatalogueColumn& c : o.columns)
+            s.columns[o.name].insert(c.name + QLatin1Char(' ') + c.type +
+                                     (c.notNull ? QStringLiteral(" NOT NULL") : QString()) +
+                                     QStringLiteral(" DEFAULT ") +
+                                     (c.defaultSql.isValid() ? c.defaultSql.toString()
+                                                             : QStringLiteral("-")) +
+                                     QStringLiteral(" PK ") + QString::number(c.primaryKeyIndex));
+        for (const QVariantMap& fk : db.query(QStringLiteral(
+                 "SELECT \"from\", \"table\", \"to\", on_update, on_delete, \"match\" FROM "
+                 "pragma_foreign_key_list(?) ORDER BY id, seq"),
+                 {o.name})) {
+            s.references.insert(o.name + QLatin1Char('.') + fk.value(QStringLiteral("from")).toString() +
+                                QStringLiteral(" -> ") + fk.value(QStringLiteral("table")).toString() +
+                                QLatin1Char('.') + fk.value(QStringLiteral("to")).toString() +
+                                QStringLiteral(" update ") + fk.value(QStringLiteral("on_update")).toString() +
+                                QStringLiteral(" delete ") + fk.value(QStringLiteral("on_delete")).toString() +
+                                QStringLiteral(" match ") + fk.value(QStringLiteral("match")).toString());
+        }
+        for (const QVariantMap& ix : db.query(QStringLiteral("SELECT name, \"unique\", origin, partial "
+                                                             "FROM pragma_index_list(?)"),
                                               {o.name})) {
-            const QString name = ix.value(QStringLiteral("name")).toString();
+            QString name = ix.value(QStringLiteral("name")).toString();
             // The ledger engine's own indexes come with every open, outside the schema.
             if (LedgerIndexes::names().contains(name)) continue;
             QStringList cols;
@@ -63,30 +84,54 @@ Signature signatureOf(SqliteDatabase& db) {
                                                                 "ORDER BY seqno"),
                                                  {name}))
                 cols << c.value(QStringLiteral("name")).toString();
+            // SQLite numbers the indexes of UNIQUE and PRIMARY KEY clauses in creation order.
+            if (name.startsWith(QLatin1String("sqlite_autoindex_"))) name = QStringLiteral("auto");
             s.indexes.insert(o.name + QLatin1Char('|') + name + QLatin1Char('|') +
                              ix.value(QStringLiteral("unique")).toString() + QLatin1Char('|') +
+                             ix.value(QStringLiteral("origin")).toString() + QLatin1Char('|') +
+                             ix.value(QStringLiteral("partial")).toString() + QLatin1Char('|') +
                              cols.join(QLatin1Char(',')));
         }
     }
     return s;
 }
 
+// What a new database has and an upgraded one lacks by design: these references would need a
+// rebuild of payment_clearance_entries with its live rows, and with foreign keys off they
+// change nothing.
+const std::set<QString> kKnownMissingReferences = {
+    QStringLiteral("payment_clearance_entries.against_clearance_id -> payment_clearance_entries.id "
+                   "update NO ACTION delete NO ACTION match NONE"),
+    QStringLiteral("payment_clearance_entries.against_opening_bill_id -> opening_balance_bills.id "
+                   "update NO ACTION delete NO ACTION match NONE"),
+};
+
 std::set<QString> diff(const Signature& a, const Signature& b) {
     std::set<QString> out;
     for (const auto& [t, cols] : a.columns)
         for (const QString& c : cols)
             if (!b.columns.count(t) || !b.columns.at(t).count(c)) out.insert(t + QLatin1Char('.') + c);
+    for (const QString& r : a.references)
+        if (!b.references.count(r)) out.insert(r);
     for (const QString& i : a.indexes)
         if (!b.indexes.count(i)) out.insert(i);
     return out;
 }
 
-void expectSameSchemaAsNew(SqliteDatabase& db) {
+// `looserColumn` ("table.column") may differ in its NOT NULL and default: a column that the
+// repair had to add to a table whose rebuild failed (SQLite adds NOT NULL only with a default).
+void expectSameSchemaAsNew(SqliteDatabase& db, const QString& looserColumn = QString()) {
     auto fresh = test::newCompanyDatabase();
     const Signature want = signatureOf(*fresh);
     const Signature got = signatureOf(db);
-    for (const QString& d : diff(want, got)) ADD_FAILURE() << "missing: " << d.toStdString();
-    for (const QString& d : diff(got, want)) ADD_FAILURE() << "extra: " << d.toStdString();
+    auto known = [&looserColumn](const QString& d) {
+        return !looserColumn.isEmpty() && d.startsWith(looserColumn + QLatin1Char(' '));
+    };
+    for (const QString& d : diff(want, got))
+        if (!kKnownMissingReferences.count(d) && !known(d))
+            ADD_FAILURE() << "missing: " << d.toStdString();
+    for (const QString& d : diff(got, want))
+        if (!known(d)) ADD_FAILURE() << "extra: " << d.toStdString();
 }
 
 // Every row of the tables the upgrade must not touch, by table and rowid.
@@ -145,6 +190,7 @@ TEST_P(UpgradeFromVersion, EndsWithTheNewSchemaAndKeepsEveryRowAndBalance) {
     SqliteDatabase& db = *opened;
     EXPECT_EQ(matching(capture, QStringLiteral("Upgrade error")), QStringList());
     EXPECT_EQ(db.userVersion(), 40);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode"))->toString(), QStringLiteral("wal"));
     expectSameSchemaAsNew(db);
 
     // Rows keep every value they had; only the merged ledger codes are re-pointed and payments
@@ -327,7 +373,10 @@ TEST(SchemaMigrations, AFailingCopyInARebuildKeepsEveryRow) {
         const auto balancesAfter = test::ledgerBalances(db, kCompany);
         EXPECT_NEAR(balancesAfter.at(QStringLiteral("USR_ACC_1")),
                     balancesBefore.at(QStringLiteral("USR_ACC_1")), 0.001);
-        expectSameSchemaAsNew(db);
+        // The payments kept their old table, to which the repair added the bank column.
+        expectSameSchemaAsNew(db, c.version == 17
+                                      ? QStringLiteral("payment_voucher_master.bank_cash_account_code")
+                                      : QString());
     }
 }
 
@@ -415,6 +464,56 @@ TEST(SchemaRepair, AFileAtVersion40GetsItsMissingColumnsAndStrandedPayments) {
     const Signature once = signatureOf(*db);
     SchemaRepair::run(*db);
     EXPECT_TRUE(signatureOf(*db) == once);
+}
+
+
+// A stranded row whose id a live row has taken is never merged nor dropped unless it is that
+// same row: a receipt of 50,000 left in the working table must outlive a new payment 1.
+TEST(SchemaRepair, AStrandedRowWhoseIdIsTakenStaysUntilItIsTheSameRow) {
+    test::DbTestEnv env;
+    auto db = test::newCompanyDatabase();
+    auto payment = [](int id, const char* number, double amount) {
+        return QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("company_id"), kCompany},
+                           {QStringLiteral("voucher_type"), QStringLiteral("RECEIPT")},
+                           {QStringLiteral("voucher_no"), QString::fromUtf8(number)},
+                           {QStringLiteral("voucher_date"), QStringLiteral("2024-06-01")},
+                           {QStringLiteral("account_code"), QStringLiteral("USR_ACC_1")},
+                           {QStringLiteral("bank_cash_account_code"), QStringLiteral("ACC_CASH")},
+                           {QStringLiteral("total_amount"), amount},
+                           {QStringLiteral("is_cancelled"), 0}};
+    };
+    test::insertRow(*db, QStringLiteral("payment_voucher_master"), payment(1, "P-1", 700.0));
+    test::insertRow(*db, QStringLiteral("payment_voucher_master"), payment(3, "R-3", 30.0));
+    db->executeScript(QStringLiteral(
+        "CREATE TABLE payment_voucher_master_old_v17 AS SELECT * FROM payment_voucher_master "
+        "WHERE 0"));
+    test::insertRow(*db, QStringLiteral("payment_voucher_master_old_v17"), payment(1, "R-1", 50000.0));
+    test::insertRow(*db, QStringLiteral("payment_voucher_master_old_v17"), payment(2, "R-2", 20.0));
+    test::insertRow(*db, QStringLiteral("payment_voucher_master_old_v17"), payment(3, "R-3", 30.0));
+
+    const QString live = QStringLiteral("SELECT group_concat(id || ':' || voucher_no || ':' || "
+                                        "total_amount, ' ') FROM payment_voucher_master");
+    for (int open = 1; open <= 2; ++open) {
+        SCOPED_TRACE(open);
+        test::DebugCapture capture;
+        SchemaRepair::run(*db);
+        // The missing row came back and the identical one went; the colliding one waits.
+        EXPECT_EQ(db->scalar(live)->toString(), QStringLiteral("1:P-1:700.0 2:R-2:20.0 3:R-3:30.0"));
+        ASSERT_TRUE(db->tableExists(QStringLiteral("payment_voucher_master_old_v17")));
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(id || ':' || total_amount) FROM "
+                                            "payment_voucher_master_old_v17"))->toString(),
+                  QStringLiteral("1:50000.0"));
+        const QStringList notes =
+            matching(capture, QStringLiteral("Schema repair: payment_voucher_master_old_v17"));
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_TRUE(notes.front().endsWith(QStringLiteral("ids 1"))) << notes.front().toStdString();
+    }
+
+    // Once the same row stands in the live table, the working table goes.
+    db->execute(QStringLiteral("UPDATE payment_voucher_master SET voucher_no = 'R-1', "
+                               "total_amount = 50000 WHERE id = 1"));
+    SchemaRepair::run(*db);
+    EXPECT_FALSE(db->tableExists(QStringLiteral("payment_voucher_master_old_v17")));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -75,4 +76,45 @@ TEST(SqliteDatabase, AClosedHandleFailsWithAClearError) {
     db.close();
     EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO t (v) VALUES (1)")), DataError);
     EXPECT_THROW(SqliteDatabase(dir.filePath(QStringLiteral("missing/dir/x.db"))), DataError);
+}
+
+// A COMMIT that cannot run (another connection reads the file, in the rollback journal) must
+// not leave the connection inside the transaction, where every later save would join it and be
+// lost at close. The same goes for a COMMIT failed through the hook.
+TEST(SqliteDatabase, AFailedCommitRollsBackThrowsAndLetsTheNextSaveThrough) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db"));
+    for (const bool throughHook : {false, true}) {
+        SCOPED_TRACE(throughHook ? "hook" : "reader");
+        QFile::remove(path);
+        {
+            SqliteDatabase db(path);
+            db.executeScript(QStringLiteral("PRAGMA busy_timeout = 50; CREATE TABLE t (v INTEGER)"));
+            SqliteDatabase reader(path);
+            {
+                SqlTransaction save(db);
+                db.execute(QStringLiteral("INSERT INTO t (v) VALUES (1)"));
+                if (throughHook) {
+                    db.setFailureHook([](const QString& sql) {
+                        return sql == QStringLiteral("COMMIT") ? QStringLiteral("disk I/O error")
+                                                               : QString();
+                    });
+                } else {
+                    reader.executeScript(QStringLiteral("BEGIN"));
+                    reader.scalar(QStringLiteral("SELECT COUNT(*) FROM t"));
+                }
+                EXPECT_THROW(save.commit(), DataError);
+                EXPECT_FALSE(db.inTransaction());
+                db.setFailureHook({});
+                if (!throughHook) reader.executeScript(QStringLiteral("COMMIT"));
+            }
+            SqlTransaction next(db);
+            EXPECT_FALSE(next.joined());
+            db.execute(QStringLiteral("INSERT INTO t (v) VALUES (2)"));
+            next.commit();
+        }
+        SqliteDatabase reopened(path);
+        EXPECT_EQ(reopened.scalar(QStringLiteral("SELECT group_concat(v) FROM t"))->toString(),
+                  QStringLiteral("2"));
+    }
 }

@@ -9,6 +9,9 @@
 //   edit <id> <field> <value> <gone field>
 //                     lists the companies, sets "<id>_<field>" to the text <value>, removes
 //                     "<id>_<gone field>", flushes <id> and prints "saved_at <stamp>"
+//   vouchers <file> <id> <first serial>
+//                     saves sample vouchers of company <id> into <file> until killed, printing
+//                     "committed <serial>" after each commit
 //   split-hold        takes the lock of the legacy split, prints "locked", waits for a line on
 //                     stdin, marks the split done and ends
 #include <QtCore/QCoreApplication>
@@ -20,6 +23,7 @@
 #include <iostream>
 #include <string>
 
+#include "fakes/sample_voucher.h"
 #include "services/company/company_data_store.h"
 #include "services/data_error.h"
 #include "services/locks/company_window_lock.h"
@@ -113,6 +117,9 @@ int main(int argc, char** argv) {
             std::cout << "done" << std::endl;
         } else if (command == QStringLiteral("edit") && args.size() == 5) {
             editCompany(args.at(1), args.at(2), args.at(3), args.at(4));
+        } else if (command == QStringLiteral("vouchers") && args.size() == 4) {
+            test::SampleVoucher::saveUntilKilled(args.at(1), args.at(2), args.at(3).toLongLong(),
+                                                 std::cout);
         } else if (command == QStringLiteral("split-hold")) {
             holdSplit();
         } else {

@@ -35,6 +35,14 @@ public:
         }
         return QString::fromUtf8(process_.readLine()).trimmed();
     }
+    // Every line the helper printed and nobody read yet, once it has ended.
+    QStringList remainingLines() {
+        process_.waitForFinished(10000);
+        QStringList lines;
+        for (const QByteArray& l : process_.readAll().split('\n'))
+            if (!l.trimmed().isEmpty()) lines << QString::fromUtf8(l).trimmed();
+        return lines;
+    }
     void write(const QByteArray& line) {
         process_.write(line);
         process_.waitForBytesWritten();

@@ -71,12 +71,80 @@ protected:
 
 }  // namespace
 
-TEST_F(DesktopPathsTest, SystemDriveDefaultsToTheFileSystemRoot) {
+// Without SystemDrive the books go to the user's home on Linux, never to the top of the file
+// system (Windows keeps C:).
+TEST_F(DesktopPathsTest, WithoutSystemDriveTheProductFolderIsInTheHomeFolder) {
     test::ScopedEnv env;
     env.unset("SystemDrive");
-    EXPECT_EQ(DesktopPaths::systemDrive(), QStringLiteral("/"));
-    EXPECT_EQ(DesktopPaths::systemFolder(), QStringLiteral("/Orvanta/SYSTEM"));
-    EXPECT_EQ(DesktopPaths::normalDataRoot(), QStringLiteral("/Orvanta/DATA"));
+    const QString home = temp_.file(QStringLiteral("home"));
+    EXPECT_EQ(DesktopPaths::productFolder(), home + QStringLiteral("/Orvanta"));
+    EXPECT_EQ(DesktopPaths::systemFolder(), home + QStringLiteral("/Orvanta/SYSTEM"));
+    EXPECT_EQ(DesktopPaths::normalDataRoot(), home + QStringLiteral("/Orvanta/DATA"));
+    DesktopPaths::init();
+    EXPECT_EQ(CompanyDataStore::root(), home + QStringLiteral("/Orvanta/DATA"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Earlier runs without SystemDrive kept the books in the platform folder's DATA; they are
+// copied into the data root, with each database's write-ahead log, while that root holds no
+// company yet.
+TEST_F(DesktopPathsTest, BooksLeftInThePlatformFolderComeIntoAFreshDataRootOnce) {
+    test::ScopedEnv env;
+    env.unset("SystemDrive");
+    const QString books = DesktopPaths::platformSupportFolder() + QStringLiteral("/DATA");
+    writeFile(books + QStringLiteral("/OVCOMP001/company.db"), "db");
+    writeFile(books + QStringLiteral("/OVCOMP001/company.db-wal"), "wal");
+    writeFile(books + QStringLiteral("/OVCOMP001/settings.json"), "{}");
+    writeFile(books + QStringLiteral("/OVCOMP002/company.db"), "db2");
+
+    DesktopPaths::init();
+    const QString root = CompanyDataStore::root();
+    EXPECT_EQ(root, DesktopPaths::normalDataRoot());
+    EXPECT_EQ(readFile(root + QStringLiteral("/OVCOMP001/company.db")), QByteArray("db"));
+    EXPECT_EQ(readFile(root + QStringLiteral("/OVCOMP001/company.db-wal")), QByteArray("wal"));
+    EXPECT_EQ(readFile(root + QStringLiteral("/OVCOMP001/settings.json")), QByteArray("{}"));
+    EXPECT_EQ(readFile(root + QStringLiteral("/OVCOMP002/company.db")), QByteArray("db2"));
+    // The old books stay where they were; a later start copies nothing over the root's.
+    EXPECT_TRUE(QFileInfo::exists(books + QStringLiteral("/OVCOMP001/company.db")));
+    writeFile(root + QStringLiteral("/OVCOMP001/company.db"), "newer");
+    reset();
+    DesktopPaths::init();
+    EXPECT_EQ(readFile(CompanyDataStore::root() + QStringLiteral("/OVCOMP001/company.db")),
+              QByteArray("newer"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A database is copied with its write-ahead log (and shared-memory file) or not at all: a
+// company.db without its -wal would lose every save since the last checkpoint, and a -wal
+// beside another company.db would be replayed into it.
+TEST_F(DesktopPathsTest, FolderCopiesKeepEachDatabaseWithItsLog) {
+    const QString from = temp_.file(QStringLiteral("from"));
+    const QString to = temp_.file(QStringLiteral("to"));
+    for (const char* company : {"A", "B", "C"}) {
+        const QString folder = from + QLatin1Char('/') + QString::fromLatin1(company);
+        writeFile(folder + QStringLiteral("/company.db"), "db");
+        writeFile(folder + QStringLiteral("/company.db-wal"), "wal");
+        writeFile(folder + QStringLiteral("/company.db-shm"), "shm");
+    }
+    writeFile(from + QStringLiteral("/D/company.db"), "db without log");
+    // B's database cannot be written at the target; D's target holds a log of older books.
+    QDir().mkpath(to + QStringLiteral("/B/company.db"));
+    writeFile(to + QStringLiteral("/D/company.db-wal"), "stale");
+
+    DesktopPaths::_copyIfFresh(from, to);
+
+    for (const char* name : {"company.db", "company.db-wal", "company.db-shm"}) {
+        SCOPED_TRACE(name);
+        const QString n = QLatin1Char('/') + QString::fromLatin1(name);
+        EXPECT_TRUE(QFileInfo(to + QStringLiteral("/A") + n).isFile());
+        EXPECT_TRUE(QFileInfo(to + QStringLiteral("/C") + n).isFile());
+        if (n != QStringLiteral("/company.db")) {
+            EXPECT_FALSE(QFileInfo::exists(to + QStringLiteral("/B") + n));
+        }
+    }
+    EXPECT_EQ(readFile(to + QStringLiteral("/A/company.db-wal")), QByteArray("wal"));
+    EXPECT_EQ(readFile(to + QStringLiteral("/D/company.db")), QByteArray("db without log"));
+    EXPECT_FALSE(QFileInfo::exists(to + QStringLiteral("/D/company.db-wal")));
 }
 
 TEST_F(DesktopPathsTest, RootRuleUsesTheDriveWhenWritableElseThePlatformFolder) {

@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "fakes/temp_dir.h"
 #include "services/helpers/helper_process.h"
@@ -87,22 +88,29 @@ TEST_F(PreferenceStoreTest, EachWindowKeepsItsOwnViewAndWritesOnlyItsOwnKeys) {
     EXPECT_EQ(ActiveCompany::id(first), QString());
 }
 
-TEST_F(PreferenceStoreTest, TwoProcessesWritingAtOnceKeepAllTheirKeys) {
-    constexpr int kCount = 1000;
-    HelperProcess a({QStringLiteral("prefs"), QStringLiteral("a"), QString::number(kCount)});
-    HelperProcess b({QStringLiteral("prefs"), QStringLiteral("b"), QString::number(kCount)});
-    a.write("go\n");
-    b.write("go\n");
-    EXPECT_EQ(a.readLine(), QStringLiteral("done"));
-    EXPECT_EQ(b.readLine(), QStringLiteral("done"));
-    ASSERT_TRUE(a.finishedCleanly());
-    ASSERT_TRUE(b.finishedCleanly());
+// Four windows opening a store that does not exist yet and writing at once: no write waits
+// out the busy time-out and fails, and every key comes back with its type.
+TEST_F(PreferenceStoreTest, FourProcessesWritingAtOnceOnAFreshFileKeepAllTheirKeys) {
+    constexpr int kCount = 1500;
+    const QStringList prefixes = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                  QStringLiteral("d")};
+    ASSERT_FALSE(QFileInfo::exists(
+        QDir(DesktopPaths::systemFolder()).filePath(QString::fromLatin1(PreferenceStore::kFileName))));
+    std::vector<std::unique_ptr<HelperProcess>> windows;
+    for (const QString& prefix : prefixes)
+        windows.push_back(std::make_unique<HelperProcess>(
+            QStringList{QStringLiteral("prefs"), prefix, QString::number(kCount)}));
+    for (auto& w : windows) w->write("go\n");
+    for (auto& w : windows) {
+        EXPECT_EQ(w->readLine(), QStringLiteral("done"));
+        ASSERT_TRUE(w->finishedCleanly());
+    }
 
     const PreferenceStore& prefs = PreferenceStore::instance();
-    EXPECT_EQ(prefs.keys().size(), 2 * kCount);
-    for (const char* prefix : {"a", "b"}) {
+    EXPECT_EQ(prefs.keys().size(), prefixes.size() * kCount);
+    for (const QString& prefix : prefixes) {
         for (int i = 0; i < kCount; ++i) {
-            const QString key = QString::fromLatin1(prefix) + QLatin1Char('_') + QString::number(i);
+            const QString key = prefix + QLatin1Char('_') + QString::number(i);
             SCOPED_TRACE(key.toStdString());
             switch (i % 5) {
                 case 0:

@@ -1,0 +1,56 @@
+// A window killed in the middle of saving loses at most the voucher it was saving: a child
+// process saves vouchers in a loop and is killed (SIGKILL) at a random moment, again and
+// again; after each kill the file is sound, every voucher the child reported committed is there
+// whole, and no voucher is there in part.
+#include <gtest/gtest.h>
+#include <QtCore/QThread>
+
+#include <random>
+
+#include "fakes/sample_voucher.h"
+#include "services/db/database_helper.h"
+#include "services/db/db_test_env.h"
+#include "services/db/sqlite_database.h"
+#include "services/helpers/helper_process.h"
+
+using namespace orvanta;
+using test::SampleVoucher;
+
+TEST(CrashSafety, AKilledSaveLeavesOnlyWholeVouchers) {
+    test::DbTestEnv env;
+    const QString company = QStringLiteral("OVCOMP001");
+    const QString file = env.path(QStringLiteral("company.db"));
+    DatabaseHelper::instance().openDatabase(file)->close();
+
+    constexpr int kKills = 200;
+    std::mt19937 random(20240401);
+    qint64 reported = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE(kill);
+        const qint64 first = qint64(kill) * 1000000;
+        QStringList committed;
+        {
+            test::HelperProcess child(
+                {QStringLiteral("vouchers"), file, company, QString::number(first)});
+            // Killed after zero to two reported saves and a random moment more.
+            const int lines = int(random() % 3);
+            for (int i = 0; i < lines; ++i) committed << child.readLine();
+            QThread::usleep(random() % 3000);
+            child.killHard();
+            committed << child.remainingLines();
+        }
+        SqliteDatabase db(file);
+        ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check"))->toString(),
+                  QStringLiteral("ok"));
+        for (const QString& line : committed) {
+            ASSERT_TRUE(line.startsWith(QStringLiteral("committed "))) << line.toStdString();
+            const qint64 serial = line.mid(10).toLongLong();
+            EXPECT_EQ(SampleVoucher::stateOf(db, company, serial), SampleVoucher::State::Whole)
+                << serial;
+            ++reported;
+        }
+        const QStringList partial = SampleVoucher::partialVouchers(db, company);
+        ASSERT_TRUE(partial.isEmpty()) << partial.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_GT(reported, 0);
+}
