@@ -55,15 +55,24 @@ sqlite3* SqliteDatabase::handle() {
     return db_;
 }
 
+void SqliteDatabase::noteFailure(int rc) {
+    const int primary = rc & 0xff;
+    failedBusy_ = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 void SqliteDatabase::check(int rc, const QString& context) {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    noteFailure(rc);
     throw DataError(sqliteMessage(db_) + QStringLiteral(" (") + context + QLatin1Char(')'));
 }
 
 void SqliteDatabase::runFailureHook(const QString& sql) {
     if (!failureHook_) return;
     const QString failure = failureHook_(sql);
-    if (!failure.isEmpty()) throw DataError(failure);
+    if (!failure.isEmpty()) {
+        failedBusy_ = false;
+        throw DataError(failure);
+    }
 }
 
 void SqliteDatabase::executeScript(const QString& sql) {
@@ -72,6 +81,7 @@ void SqliteDatabase::executeScript(const QString& sql) {
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_exec(handle(), text.constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
+        noteFailure(rc);
         const QString msg = err ? QString::fromUtf8(err) : sqliteMessage(db_);
         sqlite3_free(err);
         throw DataError(msg);
@@ -112,9 +122,9 @@ bool SqliteDatabase::inTransaction() const {
 }
 
 bool SqliteDatabase::lastFailureWasBusy() const {
-    if (!db_) return false;
-    const int primary = sqlite3_extended_errcode(db_) & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    // Kept from the failing call itself: the ROLLBACK that follows a failed COMMIT resets
+    // SQLite's own error code.
+    return db_ && failedBusy_;
 }
 
 void SqliteDatabase::useWriteAheadLog() {
@@ -176,6 +186,7 @@ SqlStatement::SqlStatement(SqliteDatabase& db, const QString& sql) : db_(db), sq
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db_.handle(), text.constData(), -1, &stmt_, nullptr);
     if (rc != SQLITE_OK) {
+        db_.noteFailure(rc);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;

@@ -86,6 +86,8 @@ class SqliteDatabase {
 
     // Whether the last failure was another connection's lock (SQLITE_BUSY or SQLITE_LOCKED).
     bool lastFailureWasBusy() const;
+    // Records whether the failing result code `rc` was another connection's lock.
+    void noteFailure(int rc);
 
     int userVersion();
     void setUserVersion(int version);
@@ -106,6 +108,7 @@ class SqliteDatabase {
     QString path_;
     sqlite3* db_ = nullptr;
     FailureHook failureHook_;
+    bool failedBusy_ = false;
 };
 
 // Quotes an identifier for SQL text ("a""b").

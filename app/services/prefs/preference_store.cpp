@@ -56,35 +56,48 @@ void PreferenceStore::resetForTests() {
 PreferenceStore::PreferenceStore(const QString& filePath)
     : path_(filePath), db_(std::make_unique<SqliteDatabase>(filePath)) {
     db_->useWriteAheadLog();
-    SqlTransaction txn(*db_, TransactionMode::Immediate);
-    db_->executeScript(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, "
-                       "type TEXT NOT NULL, value TEXT NOT NULL)"));
-    txn.commit();
+    writeInTransaction([&] {
+        db_->executeScript(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, "
+            "type TEXT NOT NULL, value TEXT NOT NULL)"));
+    });
     reload();
 }
 
 PreferenceStore::~PreferenceStore() = default;
 
-void PreferenceStore::writeInTransaction(const std::function<void()>& change) {
+void PreferenceStore::retryWhileBusy(const std::function<void()>& work) {
+    // The busy handler waits at each lock request, but a write can still be answered busy at
+    // once (a commit meeting another window's checkpoint, a read while a fresh write-ahead log is
+    // being set up). Another window's write is never a reason to fail: try again while the
+    // answer is busy, for far longer than any one write of another window takes.
     using Clock = std::chrono::steady_clock;
-    const auto giveUp = Clock::now() + std::chrono::milliseconds(SqliteDatabase::kBusyTimeoutMs);
+    const auto giveUp = Clock::now() + std::chrono::seconds(kBusyRetrySeconds);
     for (;;) {
         try {
-            SqlTransaction txn(*db_, TransactionMode::Immediate);
-            change();
-            txn.commit();
+            work();
             return;
         } catch (const DataError&) {
             if (!db_->lastFailureWasBusy() || Clock::now() >= giveUp) throw;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
+void PreferenceStore::writeInTransaction(const std::function<void()>& change) {
+    retryWhileBusy([&] {
+        SqlTransaction txn(*db_, TransactionMode::Immediate);
+        change();
+        txn.commit();
+    });
+}
+
 void PreferenceStore::reload() {
+    std::vector<QVariantMap> rows;
+    retryWhileBusy(
+        [&] { rows = db_->query(QStringLiteral("SELECT key, type, value FROM preferences")); });
     view_.clear();
-    for (const auto& row : db_->query(QStringLiteral("SELECT key, type, value FROM preferences"))) {
+    for (const auto& row : rows) {
         view_[row.value(QStringLiteral("key")).toString()] =
             decode(row.value(QStringLiteral("type")).toString(),
                    row.value(QStringLiteral("value")).toString());

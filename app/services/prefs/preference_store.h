@@ -57,10 +57,13 @@ class PreferenceStore {
 
   private:
     void write(const QString& key, const QString& type, const QString& text, const QVariant& v);
-    // Runs `change` in its own BEGIN IMMEDIATE transaction. A lock that the busy handler does
-    // not wait for (another window opening the fresh file) is waited out here, for at most the
-    // busy time-out. RAISES DataError.
+    // Runs `change` in its own BEGIN IMMEDIATE transaction, again while it is answered busy.
+    // RAISES DataError.
     void writeInTransaction(const std::function<void()>& change);
+    // Runs `work` again while it fails on another connection's lock, for at most
+    // kBusyRetrySeconds. RAISES DataError (any other failure at once).
+    void retryWhileBusy(const std::function<void()>& work);
+    static constexpr int kBusyRetrySeconds = 60;
 
     QString path_;
     std::unique_ptr<SqliteDatabase> db_;
