@@ -27,7 +27,9 @@ bool exceedsPaise(double amount, qint64 paise) { return toPaise(amount) > paise;
 
 double fromPaise(qint64 paise) { return static_cast<double>(paise) / 100.0; }
 
-qint64 toMilli(double rupees) { return static_cast<qint64>(std::llround(round(rupees, 3) * 1000.0)); }
+qint64 toMilli(double rupees) {
+    return static_cast<qint64>(std::llround(round(rupees, 3) * 1000.0));
+}
 
 bool withinMilli(double a, double b, qint64 toleranceMilli) {
     return std::llabs(toMilli(a) - toMilli(b)) <= toleranceMilli;

@@ -37,10 +37,14 @@ TEST(Money, SettledAndThresholdsReadWholePaise) {
         double amount;
         bool settled;
         bool open;  // more than one paisa
-    } cases[] = {{0.004, true, false},          {0.005, false, false},
-                 {0.01, false, false},          {0.015, false, true},
-                 {100.11 - 100.10, false, false}, {0.31 - 3 * 0.10, false, false},
-                 {-0.005, false, false},        {0.02, false, true}};
+    } cases[] = {{0.004, true, false},
+                 {0.005, false, false},
+                 {0.01, false, false},
+                 {0.015, false, true},
+                 {100.11 - 100.10, false, false},
+                 {0.31 - 3 * 0.10, false, false},
+                 {-0.005, false, false},
+                 {0.02, false, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(money::isSettled(c.amount), c.settled) << c.amount;
         EXPECT_EQ(money::exceedsPaise(c.amount, 1), c.open) << c.amount;

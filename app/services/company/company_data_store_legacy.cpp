@@ -167,14 +167,16 @@ void splitRecordedSkipped(PreferenceStore& prefs) {
         DatabaseHelper::instance().ensureDesktopFactory();
         const QStringList ids = legacyIds(legacyPath);
         QSet<QString> folders;
-        for (const QString& folder : CompanyDataStore::folderIds()) folders.insert(folder.toLower());
+        for (const QString& folder : CompanyDataStore::folderIds())
+            folders.insert(folder.toLower());
         for (const QString& id : recorded) {
             if (!ids.contains(id)) continue;
             std::optional<QString> problem = CompanyDataStore::_checkLegacyId(id);
             if (!problem && folders.contains(id.toLower()))
                 problem = QStringLiteral("Company \"") + id +
-                          QStringLiteral("\" was not split: a company folder of that identifier "
-                                         "exists");
+                          QStringLiteral(
+                              "\" was not split: a company folder of that identifier "
+                              "exists");
             if (problem) {
                 still << id;
                 debugLine(kSplitError + *problem);

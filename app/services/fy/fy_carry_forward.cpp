@@ -57,10 +57,11 @@ void FyCarryForward::run(const QStringList& parties, const QStringList& banks,
     if (!skipped(Step::EarlySettlements))
         for (const EarlySettlement& e : early) {
             if (e.paise <= 0) continue;
-            db_.execute(u"INSERT INTO opening_balance_bills (company_id, account_code, bill_ref, "
-                        u"bill_date, amount, dr_cr) VALUES (?, ?, ?, ?, ?, ?)"_s,
-                        {companyId_, e.party, e.voucherNo, e.voucherDate,
-                         money::fromPaise(e.paise), e.side});
+            db_.execute(
+                u"INSERT INTO opening_balance_bills (company_id, account_code, bill_ref, "
+                u"bill_date, amount, dr_cr) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                {companyId_, e.party, e.voucherNo, e.voucherDate, money::fromPaise(e.paise),
+                 e.side});
         }
     for (const QString& party : parties) {
         if (!skipped(Step::PartyBills)) partyBills(party);
@@ -142,15 +143,15 @@ void FyCarryForward::partyBills(const QString& party) {
             const qint64 id = item.value(u"ref_id"_s).toLongLong();
             const Later settled = later(column, id);
             // Carried when at least a paisa is due, or when something later settles it.
-            if (money::isSettled(item.value(u"balance_due"_s).toDouble()) && !settled.any)
-                continue;
+            if (money::isSettled(item.value(u"balance_due"_s).toDouble()) && !settled.any) continue;
             // `adjusted` counts clearances of every date: taking the later ones back out leaves
             // what was settled before the cut-over. `tds` counts every TDS journal, since the
             // later ones lose their link to the bill with the deleted year.
-            const double open = money::fromPaise(
-                money::toPaise(item.value(u"original"_s).toDouble()) -
-                money::toPaise(item.value(u"tds"_s).toDouble()) -
-                (money::toPaise(item.value(u"adjusted"_s).toDouble()) - money::toPaise(settled.sum)));
+            const double open =
+                money::fromPaise(money::toPaise(item.value(u"original"_s).toDouble()) -
+                                 money::toPaise(item.value(u"tds"_s).toDouble()) -
+                                 (money::toPaise(item.value(u"adjusted"_s).toDouble()) -
+                                  money::toPaise(settled.sum)));
             const QString vType = item.value(u"v_type"_s).toString();
             const QString drCr = vType == u"SALE"_s || vType == u"DEBIT_NOTE"_s ? u"DR"_s : u"CR"_s;
             toOpeningBill(party, item.value(u"ref_no"_s), refDate, open, drCr, column, id);
@@ -194,11 +195,12 @@ void FyCarryForward::bankItems(const QString& bank) {
         QString reference = inst ? inst->toString().trimmed() : QString();
         if (reference.isEmpty()) reference = row.voucherNo;
         if (!row.otherLabel.isEmpty()) reference += u" / "_s + row.otherLabel;
-        db_.execute(u"INSERT INTO opening_balance_bank_items (company_id, account_code, "
-                    u"item_type, ref_no, ref_date, amount, clr_date) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                    {companyId_, bank, row.countsAsDeposit() ? u"DEPOSITED"_s : u"ISSUED"_s,
-                     reference, row.date, money::round(row.amount),
-                     row.clrDate ? QVariant(*row.clrDate) : QVariant()});
+        db_.execute(
+            u"INSERT INTO opening_balance_bank_items (company_id, account_code, "
+            u"item_type, ref_no, ref_date, amount, clr_date) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+            {companyId_, bank, row.countsAsDeposit() ? u"DEPOSITED"_s : u"ISSUED"_s, reference,
+             row.date, money::round(row.amount),
+             row.clrDate ? QVariant(*row.clrDate) : QVariant()});
     }
 }
 
@@ -206,9 +208,13 @@ namespace {
 
 // What an item shows in the party's open items: its balance when more than a paisa, else
 // nothing.
-qint64 shownPaise(qint64 balance) { return balance > 1 ? balance : 0; }
+qint64 shownPaise(qint64 balance) {
+    return balance > 1 ? balance : 0;
+}
 
-QString oppositeSide(const QString& side) { return side == u"CR"_s ? u"DR"_s : u"CR"_s; }
+QString oppositeSide(const QString& side) {
+    return side == u"CR"_s ? u"DR"_s : u"CR"_s;
+}
 
 }  // namespace
 

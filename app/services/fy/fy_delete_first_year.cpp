@@ -109,15 +109,17 @@ void makeLedgers(SqliteDatabase& db, const QString& companyId, const QStringList
             return l.accountCode == code;
         });
         if (seed != seeds.end())
-            db.execute(u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
-                       u"group_code, is_system, is_gst_ledger, opening_balance) VALUES (?, ?, ?, "
-                       u"?, ?, ?, ?, 0)"_s,
-                       {companyId, code, seed->nameEn, seed->nameHi, seed->groupCode,
-                        seed->isSystem, seed->isGstLedger});
+            db.execute(
+                u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                u"group_code, is_system, is_gst_ledger, opening_balance) VALUES (?, ?, ?, "
+                u"?, ?, ?, ?, 0)"_s,
+                {companyId, code, seed->nameEn, seed->nameHi, seed->groupCode, seed->isSystem,
+                 seed->isGstLedger});
         else
-            db.execute(u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
-                       u"group_code, opening_balance) VALUES (?, ?, ?, ?, 'GRP_SUSPENSE', 0)"_s,
-                       {companyId, code, code, code});
+            db.execute(
+                u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                u"group_code, opening_balance) VALUES (?, ?, ?, ?, 'GRP_SUSPENSE', 0)"_s,
+                {companyId, code, code, code});
     }
 }
 
@@ -168,9 +170,10 @@ void refreshFingerprints(SqliteDatabase& db, const QString& companyId,
             changed = true;
         }
         if (changed)
-            db.execute(u"UPDATE fy_change_snapshots SET data = ? WHERE company_id = ? AND "
-                       u"fy_start_year = ?"_s,
-                       {QString::fromStdString(p.stored.dump()), companyId, p.year});
+            db.execute(
+                u"UPDATE fy_change_snapshots SET data = ? WHERE company_id = ? AND "
+                u"fy_start_year = ?"_s,
+                {QString::fromStdString(p.stored.dump()), companyId, p.year});
     }
 }
 
@@ -242,18 +245,18 @@ FyDeleteResult FyDeleteHelper::deleteFirstYearInDb(SqliteDatabase& db, const QSt
         result.billsSettledEarly << e.party + u" | "_s + e.itemRef + u" | "_s + e.voucherNo;
     }
     result.billsSettledEarly.sort();
-    const FyPicture before =
-        _picture(db, companyId, cutOver, ledgers, parties, banks, netParties);
+    const FyPicture before = _picture(db, companyId, cutOver, ledgers, parties, banks, netParties);
 
     carry.run(parties, banks, early);
 
     // Each ledger opens with its balance at the cut-over, to the paisa (the first
     // `ledgers.size()` pairs of the picture are the balances, two per ledger).
     for (qsizetype i = 0; i < ledgers.size(); ++i)
-        db.execute(u"UPDATE ledgers SET opening_balance = ? WHERE company_id = ? AND "
-                   u"account_code = ?"_s,
-                   {money::round(std::get<double>(before[static_cast<size_t>(2 * i)].value)),
-                    companyId, ledgers[i]});
+        db.execute(
+            u"UPDATE ledgers SET opening_balance = ? WHERE company_id = ? AND "
+            u"account_code = ?"_s,
+            {money::round(std::get<double>(before[static_cast<size_t>(2 * i)].value)), companyId,
+             ledgers[i]});
 
     // Links into the deleted year.
     const QVariantList cut{companyId, cutOver};

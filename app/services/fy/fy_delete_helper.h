@@ -70,10 +70,9 @@ public:
     // cut-over and after every entry, for each party its open items (_openItems), for each bank
     // its uncleared entries up to 9999-12-31 as (date "|" D or P, amount), sorted.
     // The parties of `netParties` give the net of their open items (_openNet) instead.
-    static FyPicture _picture(SqliteDatabase& db, const QString& companyId,
-                              const QString& cutOver, const QStringList& ledgers,
-                              const QStringList& parties, const QStringList& banks,
-                              const QStringList& netParties = {});
+    static FyPicture _picture(SqliteDatabase& db, const QString& companyId, const QString& cutOver,
+                              const QStringList& ledgers, const QStringList& parties,
+                              const QStringList& banks, const QStringList& netParties = {});
     // The party's open items of both sides, each item once, as (reference, balance due) sorted
     // by reference then balance; "Opening Balance" counts as no reference.
     static FyPairList _openItems(const QString& companyId, const QString& partyCode);

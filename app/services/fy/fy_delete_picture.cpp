@@ -27,7 +27,9 @@ void sortPairs(FyPairList& pairs) {
 }
 
 // Amounts match within 0.011 rupees, compared in whole milli-rupees.
-bool close(double a, double b) { return money::withinMilli(a, b, 11); }
+bool close(double a, double b) {
+    return money::withinMilli(a, b, 11);
+}
 
 QString amountText(double v) { return money::shortestText(money::round(v, 2)); }
 

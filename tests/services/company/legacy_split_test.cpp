@@ -322,8 +322,7 @@ TEST(LegacySplit, SkippedCompaniesAreRecordedAndNamedAfterTheMarkerIsSet) {
     CompanyTestEnv env;
     makeLegacy({kA, u"con"_s});
     EXPECT_FALSE(split());
-    EXPECT_EQ(env.prefs().getStringList(u"desktop_company_split_skipped"_s),
-              QStringList{u"con"_s});
+    EXPECT_EQ(env.prefs().getStringList(u"desktop_company_split_skipped"_s), QStringList{u"con"_s});
     for (int start = 0; start < 2; ++start) {
         test::DebugCapture debug;
         EXPECT_TRUE(split());

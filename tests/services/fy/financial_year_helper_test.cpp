@@ -235,13 +235,15 @@ TEST_F(FinancialYears, ClosingReadsAndWritesWholePaise) {
     const QString cash = QStringLiteral("ACC_CASH");
     const QString debit = QStringLiteral("DEBIT");
     const QString credit = QStringLiteral("CREDIT");
-    books_->journal({.no = QStringLiteral("J1"), .date = QStringLiteral("2024-06-01"),
+    books_->journal({.no = QStringLiteral("J1"),
+                     .date = QStringLiteral("2024-06-01"),
                      .lines = {{rent, debit, 0.31}, {cash, credit, 0.31}}});
     for (int i = 0; i < 3; ++i)
         books_->journal({.no = QStringLiteral("J2-") + QString::number(i),
                          .date = QStringLiteral("2024-07-01"),
                          .lines = {{cash, debit, 0.10}, {rent, credit, 0.10}}});
-    books_->journal({.no = QStringLiteral("J3"), .date = QStringLiteral("2024-08-01"),
+    books_->journal({.no = QStringLiteral("J3"),
+                     .date = QStringLiteral("2024-08-01"),
                      .lines = {{QStringLiteral("ACC_SALARY"), debit, 0.10},
                                {QStringLiteral("ACC_SALARY"), debit, 0.20},
                                {cash, credit, 0.30}}});

@@ -65,10 +65,8 @@ TEST(FyDeleteFirstYearCases, CarriedAmountsAreWholePaise) {
         const char* carried;  // the opening bill's amount, or nullptr for none
         bool open;
     } cases[] = {
-        {100.005, 100, 1, "0.01", false},
-        {100.01, 100, 1, "0.01", false},
-        {100.015, 100, 1, "0.02", true},
-        {100.11, 100.10, 1, "0.01", false},
+        {100.005, 100, 1, "0.01", false},  {100.01, 100, 1, "0.01", false},
+        {100.015, 100, 1, "0.02", true},   {100.11, 100.10, 1, "0.01", false},
         {100, 0.10, 1000, nullptr, false},
     };
     int n = 0;
@@ -85,9 +83,9 @@ TEST(FyDeleteFirstYearCases, CarriedAmountsAreWholePaise) {
     for (const Case& c : cases) {
         const QString party = u"P"_s + QString::number(++n);
         SCOPED_TRACE(party.toStdString());
-        EXPECT_EQ(rows(db, u"SELECT amount FROM opening_balance_bills WHERE account_code = ?"_s,
-                       {party}),
-                  c.carried ? QStringList{QString::fromLatin1(c.carried)} : QStringList{});
+        EXPECT_EQ(
+            rows(db, u"SELECT amount FROM opening_balance_bills WHERE account_code = ?"_s, {party}),
+            c.carried ? QStringList{QString::fromLatin1(c.carried)} : QStringList{});
         EXPECT_EQ(VoucherDbHelper::getOpenItemsForParty(party, kCompany, u"RECEIPT"_s).size(),
                   c.open ? 1u : 0u);
     }
@@ -121,15 +119,13 @@ TEST(FyDeleteFirstYearCases, SettlementsDatedBeforeTheirItemsAreCarriedOnAccount
                 small, 80);
 
     const FyDeleteResult r = deleteFirst(db);
-    EXPECT_EQ(r.billsSettledEarly,
-              (QStringList{u"CU | S-5 | R-1"_s, u"CU | S-6 | R-2"_s, u"SU | P-7 | TDS-1"_s,
-                           u"SU | PA-1 | PE-1"_s}));
+    EXPECT_EQ(r.billsSettledEarly, (QStringList{u"CU | S-5 | R-1"_s, u"CU | S-6 | R-2"_s,
+                                                u"SU | P-7 | TDS-1"_s, u"SU | PA-1 | PE-1"_s}));
     QStringList carried = openingBills(db);
     carried.sort();
-    EXPECT_EQ(carried, (QStringList{u"CU,R-1,2023-03-20,400,CR"_s,
-                                             u"CU,R-2,2023-03-21,50,CR"_s,
-                                             u"SU,PE-1,2023-03-28,200,CR"_s,
-                                             u"SU,TDS-1,2023-03-25,100,DR"_s}));
+    EXPECT_EQ(carried,
+              (QStringList{u"CU,R-1,2023-03-20,400,CR"_s, u"CU,R-2,2023-03-21,50,CR"_s,
+                           u"SU,PE-1,2023-03-28,200,CR"_s, u"SU,TDS-1,2023-03-25,100,DR"_s}));
     // The bills show their full due beside the carried amounts.
     const auto items = VoucherDbHelper::getBillWiseItems(u"CU"_s, kCompany, u"RECEIPT"_s);
     ASSERT_EQ(items.size(), 4u);
@@ -149,20 +145,22 @@ TEST(FyDeleteFirstYearCases, CodesWithoutALedgerRowGetOneAndKeepTheirBalance) {
     b.year(2024, true);
     b.debtor(u"CU"_s, u"Asha Stores"_s);
     b.bill(u"SALE"_s, u"S-1"_s, u"2023-06-01"_s, u"CU"_s, 1000);
-    b.journal(u"J-1"_s, u"2023-07-01"_s, {{u"IMP-9"_s, u"DEBIT"_s, 50}, {u"CU"_s, u"CREDIT"_s, 50}});
+    b.journal(u"J-1"_s, u"2023-07-01"_s,
+              {{u"IMP-9"_s, u"DEBIT"_s, 50}, {u"CU"_s, u"CREDIT"_s, 50}});
     b.payment(u"RECEIPT"_s, u"R-1"_s, u"2023-08-01"_s, u"CU"_s, kCash, 300);
     b.bill(u"SALE"_s, u"S-2"_s, u"2024-06-01"_s, u"CU"_s, 70);
 
     const FyDeleteResult r = deleteFirst(db);
-    EXPECT_EQ(r.ledgersMade, (QStringList{u"ACC_CASH"_s, u"ACC_PROFIT_LOSS"_s,
-                                          u"ACC_SALES_LOCAL"_s, u"IMP-9"_s}));
-    EXPECT_EQ(rows(db,
-                   u"SELECT account_code, group_code, opening_balance FROM ledgers WHERE "
-                   u"company_id = ? ORDER BY account_code"_s,
-                   {kCompany}),
-              (QStringList{u"ACC_CASH,GRP_CASH_IN_HAND,300"_s, u"ACC_PROFIT_LOSS,GRP_PROFIT_LOSS,-1000"_s,
-                           u"ACC_SALES_LOCAL,GRP_SALES,0"_s, u"CU,GRP_SUNDRY_DEBTORS,650"_s,
-                           u"IMP-9,GRP_SUSPENSE,50"_s}));
+    EXPECT_EQ(r.ledgersMade,
+              (QStringList{u"ACC_CASH"_s, u"ACC_PROFIT_LOSS"_s, u"ACC_SALES_LOCAL"_s, u"IMP-9"_s}));
+    EXPECT_EQ(
+        rows(db,
+             u"SELECT account_code, group_code, opening_balance FROM ledgers WHERE "
+             u"company_id = ? ORDER BY account_code"_s,
+             {kCompany}),
+        (QStringList{u"ACC_CASH,GRP_CASH_IN_HAND,300"_s, u"ACC_PROFIT_LOSS,GRP_PROFIT_LOSS,-1000"_s,
+                     u"ACC_SALES_LOCAL,GRP_SALES,0"_s, u"CU,GRP_SUNDRY_DEBTORS,650"_s,
+                     u"IMP-9,GRP_SUSPENSE,50"_s}));
     EXPECT_EQ(rows(db, u"SELECT name_en, name_hi FROM ledgers WHERE account_code = 'IMP-9'"_s),
               QStringList{u"IMP-9,IMP-9"_s});
 }
@@ -197,27 +195,28 @@ TEST(FyDeleteFirstYearCases, CarriesWhatTheComparisonCannotSee) {
     const qint64 settled = b.openingBill(u"SU"_s, u"OB-S"_s, u"2023-03-31"_s, 800, u"CR"_s);
     b.clearance(b.payment(u"PAYMENT"_s, u"PS-1"_s, u"2023-05-01"_s, u"SU"_s, kCash, 800),
                 u"against_opening_bill_id"_s, settled, 800);
-    const qint64 again = b.clearance(
-        b.payment(u"PAYMENT"_s, u"PS-2"_s, u"2024-05-01"_s, u"SU"_s, kCash, 10),
-        u"against_opening_bill_id"_s, settled, 10);
+    const qint64 again =
+        b.clearance(b.payment(u"PAYMENT"_s, u"PS-2"_s, u"2024-05-01"_s, u"SU"_s, kCash, 10),
+                    u"against_opening_bill_id"_s, settled, 10);
     // A journal bill of the deleted year with TDS taken by a journal of the kept year.
-    const qint64 journalBill =
-        b.journal(u"JB-1"_s, u"2023-11-01"_s,
-                  {{u"ACC_OFFICE_RENT"_s, u"DEBIT"_s, 1000}, {u"SU"_s, u"CREDIT"_s, 1000}}, u"JB"_s);
-    const qint64 tds = b.journal(u"TDS-2"_s, u"2024-06-01"_s,
-                                 {{u"SU"_s, u"DEBIT"_s, 100}, {u"ACC_TDS_RENT"_s, u"CREDIT"_s, 100}});
+    const qint64 journalBill = b.journal(
+        u"JB-1"_s, u"2023-11-01"_s,
+        {{u"ACC_OFFICE_RENT"_s, u"DEBIT"_s, 1000}, {u"SU"_s, u"CREDIT"_s, 1000}}, u"JB"_s);
+    const qint64 tds =
+        b.journal(u"TDS-2"_s, u"2024-06-01"_s,
+                  {{u"SU"_s, u"DEBIT"_s, 100}, {u"ACC_TDS_RENT"_s, u"CREDIT"_s, 100}});
     db.execute(u"UPDATE journal_master SET tds_against_journal_id = ? WHERE id = ?"_s,
                {journalBill, tds});
 
     deleteFirst(db);
-    EXPECT_EQ(openingBills(db), (QStringList{u"DEP,OB-D,2023-03-31,200,DR"_s,
-                                             u"SU,OB-S,2023-03-31,0,CR"_s,
-                                             u"SU,JB,2023-11-01,900,CR"_s,
-                                             u"LOAN,RL-1,2023-09-01,500,CR"_s,
-                                             u"DEP,D-1,2023-10-01,90,DR"_s}));
-    EXPECT_EQ(rows(db, u"SELECT against_opening_bill_id FROM payment_clearance_entries WHERE id = ?"_s,
-                   {again}),
-              QStringList{QString::number(settled)});
+    EXPECT_EQ(openingBills(db),
+              (QStringList{u"DEP,OB-D,2023-03-31,200,DR"_s, u"SU,OB-S,2023-03-31,0,CR"_s,
+                           u"SU,JB,2023-11-01,900,CR"_s, u"LOAN,RL-1,2023-09-01,500,CR"_s,
+                           u"DEP,D-1,2023-10-01,90,DR"_s}));
+    EXPECT_EQ(
+        rows(db, u"SELECT against_opening_bill_id FROM payment_clearance_entries WHERE id = ?"_s,
+             {again}),
+        QStringList{QString::number(settled)});
     EXPECT_EQ(rows(db,
                    u"SELECT item_type, ref_no, amount, clr_date FROM opening_balance_bank_items "
                    u"WHERE company_id = ?"_s,
@@ -250,6 +249,7 @@ TEST(FyDeleteFirstYearCases, RePointedPaymentsAreNotReportedAsChanged) {
     const auto reports = FyChangeTracker::collect(db, kCompany, 2025);
     ASSERT_EQ(reports.size(), 1u);
     QStringList kinds;
-    for (const FyVoucherChange& c : reports[0].voucherChanges) kinds << c.kind + u" "_s + c.voucherNo;
+    for (const FyVoucherChange& c : reports[0].voucherChanges)
+        kinds << c.kind + u" "_s + c.voucherNo;
     EXPECT_EQ(kinds, QStringList{u"CHANGED R-4"_s});
 }

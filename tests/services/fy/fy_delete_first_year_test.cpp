@@ -134,8 +134,8 @@ std::map<QString, std::vector<qint64>> balances(SqliteDatabase& db) {
          db.query(u"SELECT account_code FROM ledgers WHERE company_id = ?"_s, {kCompany})) {
         const QString code = row.value(u"account_code"_s).toString();
         for (const QString& day : days)
-            out[code].push_back(money::toPaise(
-                LedgerReportHelper::getOpeningBalance(db, code, kCompany, day)));
+            out[code].push_back(
+                money::toPaise(LedgerReportHelper::getOpeningBalance(db, code, kCompany, day)));
     }
     return out;
 }

@@ -207,15 +207,15 @@ TEST(FyDeleteLastYear, AKeptPaymentKeepsWhatItSettledOfDeletedItemsOnAccount) {
     const qint64 advance =
         b.onAccount(b.payment(u"PAYMENT"_s, u"PY-3"_s, u"2025-04-20"_s, u"SU"_s, cash, 100), 100,
                     u"ADV"_s, u"2025-04-20"_s, u"DR"_s);
-    const qint64 toBill = b.clearance(
-        b.payment(u"RECEIPT"_s, u"R-1"_s, u"2025-03-20"_s, u"CU"_s, cash, 500),
-        u"against_invoice_id"_s, sale, 500);
-    const qint64 toJournal = b.clearance(
-        b.payment(u"PAYMENT"_s, u"PY-1"_s, u"2025-03-21"_s, u"SU"_s, cash, 300),
-        u"against_journal_id"_s, journalBill, 300);
-    const qint64 toAdvance = b.clearance(
-        b.payment(u"PAYMENT"_s, u"PY-2"_s, u"2025-03-22"_s, u"SU"_s, cash, 40),
-        u"against_clearance_id"_s, advance, 40);
+    const qint64 toBill =
+        b.clearance(b.payment(u"RECEIPT"_s, u"R-1"_s, u"2025-03-20"_s, u"CU"_s, cash, 500),
+                    u"against_invoice_id"_s, sale, 500);
+    const qint64 toJournal =
+        b.clearance(b.payment(u"PAYMENT"_s, u"PY-1"_s, u"2025-03-21"_s, u"SU"_s, cash, 300),
+                    u"against_journal_id"_s, journalBill, 300);
+    const qint64 toAdvance =
+        b.clearance(b.payment(u"PAYMENT"_s, u"PY-2"_s, u"2025-03-22"_s, u"SU"_s, cash, 40),
+                    u"against_clearance_id"_s, advance, 40);
 
     FyDeleteHelper::deleteLastYearInDb(company.db(), kCompany);
 
@@ -227,8 +227,10 @@ TEST(FyDeleteLastYear, AKeptPaymentKeepsWhatItSettledOfDeletedItemsOnAccount) {
              {toBill, toJournal, toAdvance}))
         rows << QStringList{r.value(u"clearance_type"_s).toString(),
                             r.value(u"link"_s).isNull() ? u"-"_s : u"linked"_s,
-                            r.value(u"ref_no"_s).toString(), r.value(u"ref_date"_s).toString(),
-                            r.value(u"dr_cr"_s).toString(), r.value(u"amount_cleared"_s).toString()}
+                            r.value(u"ref_no"_s).toString(),
+                            r.value(u"ref_date"_s).toString(),
+                            r.value(u"dr_cr"_s).toString(),
+                            r.value(u"amount_cleared"_s).toString()}
                     .join(u","_s);
     EXPECT_EQ(rows, (QStringList{u"ON_ACCOUNT,-,R-1,2025-03-20,CR,500"_s,
                                  u"ON_ACCOUNT,-,PY-1,2025-03-21,DR,300"_s,

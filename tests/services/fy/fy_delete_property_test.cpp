@@ -246,12 +246,12 @@ struct Item {
     QString column;  // the clearance link
     qint64 id;
     QString party;
-    QString side;    // "RECEIPT" or "PAYMENT": the vouchers that settle it
-    qint64 due;      // paise still open
+    QString side;  // "RECEIPT" or "PAYMENT": the vouchers that settle it
+    qint64 due;    // paise still open
 };
 
 class RandomBooks {
-public:
+  public:
     RandomBooks(SqliteDatabase& db, quint64 seed) : db_(db), b_(db, kCompany), rng_(seed) {}
 
     void write() {
@@ -277,7 +277,7 @@ public:
     QStringList banks() const { return {u"BK1"_s, u"BK2"_s}; }
     QStringList parties() const { return customers_ + suppliers_ + QStringList{u"LN1"_s}; }
 
-private:
+  private:
     int pick(int n) { return static_cast<int>(rng_() % static_cast<quint64>(n)); }
     bool chance(int percent) { return pick(100) < percent; }
     // Paise between lo and hi; a third of them whole tens of paise.
@@ -286,9 +286,7 @@ private:
         return chance(33) ? std::max<qint64>(10, v / 10 * 10) : v;
     }
     static double rupees(qint64 p) { return money::fromPaise(p); }
-    QString day() {
-        return QDate(2022, 4, 1).addDays(pick(1096)).toString(Qt::ISODate);
-    }
+    QString day() { return QDate(2022, 4, 1).addDays(pick(1096)).toString(Qt::ISODate); }
 
     void openingBills() {
         int n = 0;
@@ -304,15 +302,16 @@ private:
                                   customer ? u"RECEIPT"_s : u"PAYMENT"_s, amount});
                 net += customer ? amount : -amount;
             }
-            db_.execute(u"UPDATE ledgers SET opening_balance = ? WHERE company_id = ? AND "
-                        u"account_code = ?"_s,
-                        {rupees(net), kCompany, party});
+            db_.execute(
+                u"UPDATE ledgers SET opening_balance = ? WHERE company_id = ? AND "
+                u"account_code = ?"_s,
+                {rupees(net), kCompany, party});
         }
     }
 
     void bill(int i) {
-        static const char* kinds[] = {"SALE", "SALE", "SALE", "PURCHASE", "PURCHASE",
-                                      "PURCHASE", "CREDIT_NOTE", "DEBIT_NOTE"};
+        static const char* kinds[] = {"SALE",     "SALE",     "SALE",        "PURCHASE",
+                                      "PURCHASE", "PURCHASE", "CREDIT_NOTE", "DEBIT_NOTE"};
         const QString type = QString::fromLatin1(kinds[pick(8)]);
         const bool sale = type == u"SALE"_s || type == u"CREDIT_NOTE"_s;
         const QString party = sale ? customers_[pick(3)] : suppliers_[pick(3)];
@@ -322,8 +321,8 @@ private:
         if (type == u"SALE"_s || type == u"PURCHASE"_s) {
             for (int c = pick(3); c > 0; --c) {
                 const qint64 amount = (chance(30) ? -1 : 1) * paise(10, 50000);
-                lines.push_back({chance(50) ? u"ACC_FREIGHT_OUTWARD"_s : u"ACC_DISCOUNT_ALLOWED"_s,
-                                 amount});
+                lines.push_back(
+                    {chance(50) ? u"ACC_FREIGHT_OUTWARD"_s : u"ACC_DISCOUNT_ALLOWED"_s, amount});
                 charges += amount;
             }
         }
@@ -338,19 +337,21 @@ private:
         const qint64 grand = taxable + cgst + sgst + igst + roundOff;
         const bool cancelled = chance(8);
         const QString date = day();
-        db_.execute(u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
-                    u"invoice_date, account_code, company_state_code, customer_state_code, "
-                    u"supply_type, taxable_amount, cgst_total, sgst_total, igst_total, round_off, "
-                    u"grand_total, is_cancelled) VALUES (?, ?, ?, ?, ?, '03', '03', 'B2B', ?, ?, "
-                    u"?, ?, ?, ?, ?)"_s,
-                    {kCompany, type, QString(type.left(1) + u"-"_s + QString::number(i)), date, party,
-                     rupees(taxable), rupees(cgst), rupees(sgst), rupees(igst), rupees(roundOff),
-                     rupees(grand), cancelled ? 1 : 0});
+        db_.execute(
+            u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
+            u"invoice_date, account_code, company_state_code, customer_state_code, "
+            u"supply_type, taxable_amount, cgst_total, sgst_total, igst_total, round_off, "
+            u"grand_total, is_cancelled) VALUES (?, ?, ?, ?, ?, '03', '03', 'B2B', ?, ?, "
+            u"?, ?, ?, ?, ?)"_s,
+            {kCompany, type, QString(type.left(1) + u"-"_s + QString::number(i)), date, party,
+             rupees(taxable), rupees(cgst), rupees(sgst), rupees(igst), rupees(roundOff),
+             rupees(grand), cancelled ? 1 : 0});
         const qint64 id = db_.lastInsertRowId();
         for (const auto& [code, amount] : lines)
-            db_.execute(u"INSERT INTO invoice_extra_charges (invoice_id, account_code, amount) "
-                        u"VALUES (?, ?, ?)"_s,
-                        {id, code, rupees(amount)});
+            db_.execute(
+                u"INSERT INTO invoice_extra_charges (invoice_id, account_code, amount) "
+                u"VALUES (?, ?, ?)"_s,
+                {id, code, rupees(amount)});
         // Notes settle nothing here; bills are settled by their side's vouchers.
         if (!cancelled && (type == u"SALE"_s || type == u"PURCHASE"_s))
             items_.push_back({u"against_invoice_id"_s, id, party,
@@ -394,7 +395,7 @@ private:
     void payment(int i) {
         const int who = pick(7);
         const QString party = who < 3 ? customers_[who] : who < 6 ? suppliers_[who - 3] : u"LN1"_s;
-        const QString type = who < 3 ? u"RECEIPT"_s
+        const QString type = who < 3   ? u"RECEIPT"_s
                              : who < 6 ? u"PAYMENT"_s
                                        : (chance(50) ? u"RECEIPT"_s : u"PAYMENT"_s);
         const QString bank = chance(40) ? kCash : chance(50) ? u"BK1"_s : u"BK2"_s;
@@ -437,8 +438,8 @@ private:
         total += mainLine;
 
         const QVariant inst = bank == kCash ? QVariant()
-                              : chance(50) ? QVariant(u" "_s + QString::number(1000 + i) + u" "_s)
-                                           : QVariant();
+                              : chance(50)  ? QVariant(u" "_s + QString::number(1000 + i) + u" "_s)
+                                            : QVariant();
         const qint64 id = b_.payment(type, no, date, party, bank, rupees(total), inst, cancelled);
         for (const Row& r : rows) b_.clearance(id, r.column, r.against, rupees(r.paise));
         if (onAccount > 0) {
@@ -449,22 +450,23 @@ private:
         }
         if (mainLine > 0) b_.extraLine(id, u"ACC_BANK_CHARGES"_s, rupees(mainLine), u"MAIN"_s);
         if (bankLine > 0) {
-            const qint64 line = b_.extraLine(id, u"ACC_BANK_CHARGES"_s, rupees(bankLine), u"BANK"_s);
+            const qint64 line =
+                b_.extraLine(id, u"ACC_BANK_CHARGES"_s, rupees(bankLine), u"BANK"_s);
             if (chance(50)) b_.cleared(bank, u"PAYMENT_LINE"_s, line, date);
         }
         if (bank != kCash && chance(70)) {
             // Cleared some days later; now and then on a cut-over day itself.
-            const QString on = chance(15) ? (chance(50) ? kOldCut : kNewCut)
-                                          : QDate::fromString(date, Qt::ISODate)
-                                                .addDays(pick(25))
-                                                .toString(Qt::ISODate);
+            const QString on =
+                chance(15)
+                    ? (chance(50) ? kOldCut : kNewCut)
+                    : QDate::fromString(date, Qt::ISODate).addDays(pick(25)).toString(Qt::ISODate);
             b_.cleared(bank, u"PAYMENT"_s, id, std::max(on, date));
         }
     }
 
     void journal(int i) {
-        static const char* codes[] = {"ACC_OFFICE_RENT", "ACC_SALARY", "ACC_CASH", "BK1",
-                                      "CU1",             "SU2",        "IMP-1",    "LN1"};
+        static const char* codes[] = {
+            "ACC_OFFICE_RENT", "ACC_SALARY", "ACC_CASH", "BK1", "CU1", "SU2", "IMP-1", "LN1"};
         const QString dr = QString::fromLatin1(codes[pick(8)]);
         QString cr = QString::fromLatin1(codes[pick(8)]);
         if (cr == dr) cr = u"ACC_SALARY"_s == dr ? u"ACC_CASH"_s : u"ACC_SALARY"_s;
