@@ -21,7 +21,19 @@ bool withinPaise(double a, double b, qint64 tolerancePaise) {
     return std::llabs(toPaise(a) - toPaise(b)) <= tolerancePaise;
 }
 
-bool isSettled(double amount) { return std::abs(amount) < 0.01; }
+bool isSettled(double amount) { return toPaise(amount) == 0; }
+
+bool exceedsPaise(double amount, qint64 paise) { return toPaise(amount) > paise; }
+
+double fromPaise(qint64 paise) { return static_cast<double>(paise) / 100.0; }
+
+qint64 toMilli(double rupees) {
+    return static_cast<qint64>(std::llround(round(rupees, 3) * 1000.0));
+}
+
+bool withinMilli(double a, double b, qint64 toleranceMilli) {
+    return std::llabs(toMilli(a) - toMilli(b)) <= toleranceMilli;
+}
 
 QString formatIndian(double value, int decimals) {
     const double r = round(value, decimals);

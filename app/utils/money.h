@@ -13,8 +13,17 @@ qint64 toPaise(double rupees);
 bool samePaise(double a, double b);
 // True when |a - b| is within `tolerancePaise` paise.
 bool withinPaise(double a, double b, qint64 tolerancePaise);
-// Amounts below one paisa count as settled.
+// Amounts that round to no paisa count as settled: 0.004 is, 0.005 (one paisa) is not.
 bool isSettled(double amount);
+// True when the amount rounds to more than `paise` whole paise: with 1, 0.015 (two paise) is
+// and 0.01 or 100.11 - 100.10 (one paisa) is not.
+bool exceedsPaise(double amount, qint64 paise);
+// Whole paise back to rupees.
+double fromPaise(qint64 paise);
+// Whole milli-rupees of an amount, half away from zero, for tolerances finer than a paisa.
+qint64 toMilli(double rupees);
+// True when |a - b| is within `toleranceMilli` milli-rupees (11: 0.011 still matches).
+bool withinMilli(double a, double b, qint64 toleranceMilli);
 
 // 1234567.891 -> "12,34,567.89" (two decimals, Indian grouping, "-" in front when negative).
 QString formatIndian(double value, int decimals = 2);

@@ -30,3 +30,29 @@ TEST(Money, IndianGroupingAndShortestText) {
     EXPECT_EQ(money::shortestText(12.0), QStringLiteral("12"));
     EXPECT_EQ(money::shortestText(1.0 / 3.0), QStringLiteral("0.3333333333333333"));
 }
+
+// The thresholds of the books read whole paise, never the raw sum of doubles.
+TEST(Money, SettledAndThresholdsReadWholePaise) {
+    struct Case {
+        double amount;
+        bool settled;
+        bool open;  // more than one paisa
+    } cases[] = {{0.004, true, false},
+                 {0.005, false, false},
+                 {0.01, false, false},
+                 {0.015, false, true},
+                 {100.11 - 100.10, false, false},
+                 {0.31 - 3 * 0.10, false, false},
+                 {-0.005, false, false},
+                 {0.02, false, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(money::isSettled(c.amount), c.settled) << c.amount;
+        EXPECT_EQ(money::exceedsPaise(c.amount, 1), c.open) << c.amount;
+    }
+    double sum = 0.0;
+    for (int i = 0; i < 1000; ++i) sum += 0.10;
+    EXPECT_EQ(money::toPaise(sum), 10000);
+    EXPECT_EQ(money::fromPaise(10000), 100.0);
+    EXPECT_TRUE(money::withinMilli(100.0, 100.011, 11));
+    EXPECT_FALSE(money::withinMilli(100.0, 100.012, 11));
+}

@@ -23,6 +23,10 @@ class CompanyDataStore {
     // Flag preference: true once the legacy single database was split into company folders (or
     // found not to need it).
     static constexpr const char* kFoldersMarkerKey = "desktop_company_folders_v1";
+    // String-list preference: the legacy companies a split left in the legacy file because
+    // their identifiers could not name a folder. Reported at every start; one that has become
+    // valid and has no folder is split then.
+    static constexpr const char* kSplitSkippedKey = "desktop_company_split_skipped";
     // File written into a folder the split is making; it goes once the split is marked done.
     static constexpr const char* kUnfinishedSplitMark = ".split_unfinished";
 

@@ -144,6 +144,75 @@ void splitOne(const QString& legacyPath, const QString& companyId, const QString
     }
 }
 
+QStringList legacyIds(const QString& legacyPath) {
+    QStringList ids;
+    SqliteDatabase legacy(legacyPath);
+    for (const auto& row : legacy.query(QStringLiteral("SELECT id FROM companies")))
+        ids << row.value(QStringLiteral("id")).toString();
+    legacy.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    legacy.close();
+    return ids;
+}
+
+// The companies an earlier split left in the legacy file. Each is named again; one whose
+// identifier can now name a folder, and that has no folder (in any letter case), is split now.
+// A company with a folder is never split over: the copy would replace its books. An id no
+// longer in the legacy file is forgotten. Never fails.
+void splitRecordedSkipped(PreferenceStore& prefs) {
+    const QString key = QString::fromLatin1(CompanyDataStore::kSplitSkippedKey);
+    const QStringList recorded = prefs.getStringList(key).value_or(QStringList());
+    if (recorded.isEmpty()) return;
+    QStringList still;
+    try {
+        const QString legacyPath = DatabaseHelper::instance().legacyDesktopDatabasePath();
+        if (!QFileInfo(legacyPath).isFile()) {
+            prefs.remove(key);
+            return;
+        }
+        DatabaseHelper::instance().ensureDesktopFactory();
+        const QStringList ids = legacyIds(legacyPath);
+        QSet<QString> folders;
+        for (const QString& folder : CompanyDataStore::folderIds())
+            folders.insert(folder.toLower());
+        for (const QString& id : recorded) {
+            if (!ids.contains(id)) continue;
+            std::optional<QString> problem = CompanyDataStore::_checkLegacyId(id);
+            if (!problem && folders.contains(id.toLower()))
+                problem = QStringLiteral("Company \"") + id +
+                          QStringLiteral(
+                              "\" was not split: a company folder of that identifier "
+                              "exists");
+            if (problem) {
+                still << id;
+                debugLine(kSplitError + *problem);
+                continue;
+            }
+            try {
+                const QString target = CompanyDataStore::dbPath(id);
+                writeMark(CompanyDataStore::folderPath(id));
+                splitOne(legacyPath, id, target, prefs, ids);
+                QFile::remove(markPath(CompanyDataStore::folderPath(id)));
+                folders.insert(id.toLower());
+            } catch (const std::exception& e) {
+                try {
+                    removeSplitFiles(CompanyDataStore::folderPath(id));
+                } catch (const std::exception&) {
+                    // The folder keeps its mark; the next start removes it.
+                }
+                still << id;
+                debugLine(kSplitError + errorText(e));
+            }
+        }
+    } catch (const std::exception& e) {
+        still = recorded;
+        debugLine(kSplitError + errorText(e));
+    }
+    if (still.isEmpty())
+        prefs.remove(key);
+    else if (still != recorded)
+        prefs.setStringList(key, still);
+}
+
 }  // namespace
 
 void CompanyDataStore::setSplitCopyHookForTests(SplitCopyHook hook) {
@@ -199,7 +268,10 @@ QCoro::Task<void> CompanyDataStore::splitLegacyDatabaseIfNeeded() {
     QStringList made;  // folders made by this run
     try {
         PreferenceStore& prefs = PreferenceStore::instance();
-        if (prefs.getBool(markerKey) == true) co_return;
+        const QString skippedKey = QString::fromLatin1(kSplitSkippedKey);
+        if (prefs.getBool(markerKey) == true &&
+            prefs.getStringList(skippedKey).value_or(QStringList()).isEmpty())
+            co_return;
 
         const QString lockPath = splitLockPath();
         const auto giveUp = std::chrono::steady_clock::now() + kSplitLockWait;
@@ -210,13 +282,17 @@ QCoro::Task<void> CompanyDataStore::splitLegacyDatabaseIfNeeded() {
         }
         // The window that held the lock may have finished the split meanwhile.
         prefs.reload();
-        if (prefs.getBool(markerKey) == true) co_return;
+        if (prefs.getBool(markerKey) == true) {
+            splitRecordedSkipped(prefs);
+            co_return;
+        }
 
         removeUnfinishedFolders();
         DatabaseHelper& helper = DatabaseHelper::instance();
         const QString legacyPath = helper.legacyDesktopDatabasePath();
         if (!folderIds().isEmpty() || !QFileInfo(legacyPath).isFile()) {
             prefs.setBool(markerKey, true);
+            splitRecordedSkipped(prefs);
             co_return;
         }
 
@@ -239,6 +315,7 @@ QCoro::Task<void> CompanyDataStore::splitLegacyDatabaseIfNeeded() {
         }
 
         QStringList skipped;
+        QStringList skippedIds;
         QSet<QString> seen;  // folder names, as a Windows file system compares them
         for (const QString& id : ids) {
             std::optional<QString> problem = _checkLegacyId(id);
@@ -249,6 +326,7 @@ QCoro::Task<void> CompanyDataStore::splitLegacyDatabaseIfNeeded() {
                               "identifier in other letter case");
             if (problem) {
                 skipped << *problem;
+                if (!skippedIds.contains(id)) skippedIds << id;
                 continue;
             }
             seen.insert(id.toLower());
@@ -259,8 +337,12 @@ QCoro::Task<void> CompanyDataStore::splitLegacyDatabaseIfNeeded() {
         }
 
         if (skipped.isEmpty()) {
+            prefs.remove(skippedKey);
             prefs.setBool(markerKey, true);
         } else {
+            // Recorded, so that every later start names them again, also once the marker is
+            // set, and splits one that can be split then.
+            prefs.setStringList(skippedKey, skippedIds);
             // The marker stays unset and each company left in the legacy file is named. The
             // folders made are complete, so they lose their marks like those of a finished split.
             for (const QString& problem : skipped) debugLine(kSplitError + problem);

@@ -11,6 +11,7 @@
 #include "services/fy/fy_change_tracker.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -143,35 +144,42 @@ FyClosingResult FinancialYearHelper::closeFinancialYear(SqliteDatabase& db,
                                       marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
                                   args);
 
-    // The year's movement of every ledger, in one statement.
+    // Totals and lines in whole paise: a movement of 0.31 less three of 0.10 is one paisa,
+    // not the 0.0099999... its doubles add up to.
     QHash<QString, double> movements;
     for (const LedgerBalance& b : LedgerReportHelper::periodBalances(db, companyId, from, to))
         movements.insert(b.accountCode, b.debit - b.credit);
 
     std::vector<ClosingLine> lines;
-    double sum = 0.0;
+    std::vector<std::pair<QString, qint64>> breakdown;
+    qint64 sum = 0;
     for (const QVariantMap& ledger : ledgers) {
         const QString code = ledger.value(QStringLiteral("account_code")).toString();
         const QString group = ledger.value(QStringLiteral("group_code")).toString();
         const QString root = roots.contains(group) ? roots.rootOf(group) : group;
-        const double total = movements.value(code);
-        if (std::abs(total) < 0.01) continue;
-        lines.push_back(total > 0 ? ClosingLine{code, QStringLiteral("CREDIT"), total}
-                                  : ClosingLine{code, QStringLiteral("DEBIT"), -total});
-        auto it = std::find_if(result.groupBreakdown.begin(), result.groupBreakdown.end(),
+        const qint64 total = money::toPaise(movements.value(code));
+        if (total == 0) continue;
+        lines.push_back(total > 0
+                            ? ClosingLine{code, QStringLiteral("CREDIT"), money::fromPaise(total)}
+                            : ClosingLine{code, QStringLiteral("DEBIT"), money::fromPaise(-total)});
+        auto it = std::find_if(breakdown.begin(), breakdown.end(),
                                [&](const auto& entry) { return entry.first == root; });
-        if (it == result.groupBreakdown.end())
-            result.groupBreakdown.emplace_back(root, total);
+        if (it == breakdown.end())
+            breakdown.emplace_back(root, total);
         else
             it->second += total;
         sum += total;
     }
+    for (const auto& [root, total] : breakdown)
+        result.groupBreakdown.emplace_back(root, money::fromPaise(total));
 
     if (!lines.empty()) {
         if (sum > 0)
-            lines.push_back({QStringLiteral("ACC_PROFIT_LOSS"), QStringLiteral("DEBIT"), sum});
+            lines.push_back({QStringLiteral("ACC_PROFIT_LOSS"), QStringLiteral("DEBIT"),
+                             money::fromPaise(sum)});
         else if (sum < 0)
-            lines.push_back({QStringLiteral("ACC_PROFIT_LOSS"), QStringLiteral("CREDIT"), -sum});
+            lines.push_back({QStringLiteral("ACC_PROFIT_LOSS"), QStringLiteral("CREDIT"),
+                             money::fromPaise(-sum)});
         db.execute(QStringLiteral("INSERT INTO journal_master (company_id, voucher_no, "
                                   "voucher_date, narration, is_cancelled) VALUES (?, ?, ?, ?, 0)"),
                    {companyId, closingVoucherNo(startYear), to,
@@ -188,7 +196,7 @@ FyClosingResult FinancialYearHelper::closeFinancialYear(SqliteDatabase& db,
                               "fy_start_year = ?"),
                {companyId, startYear});
     savepoint.release();
-    result.netProfitLoss = -sum;
+    result.netProfitLoss = money::fromPaise(-sum);
     return result;
 }
 

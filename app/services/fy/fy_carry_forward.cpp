@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "services/data_error.h"
 #include "services/db/sqlite_database.h"
@@ -42,8 +43,18 @@ bool FyCarryForward::skipped(Step step) const { return skippedStep() == step; }
 FyCarryForward::FyCarryForward(SqliteDatabase& db, QString companyId, QString cutOver)
     : db_(db), companyId_(std::move(companyId)), cutOver_(std::move(cutOver)) {}
 
-void FyCarryForward::run(const QStringList& parties, const QStringList& banks) {
+void FyCarryForward::run(const QStringList& parties, const QStringList& banks,
+                         const std::vector<EarlySettlement>& early) {
     if (!skipped(Step::OpeningBills)) openingBills();
+    if (!skipped(Step::EarlySettlements))
+        for (const EarlySettlement& e : early) {
+            if (e.paise <= 0) continue;
+            db_.execute(
+                u"INSERT INTO opening_balance_bills (company_id, account_code, bill_ref, "
+                u"bill_date, amount, dr_cr) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                {companyId_, e.party, e.voucherNo, e.voucherDate, money::fromPaise(e.paise),
+                 e.side});
+        }
     for (const QString& party : parties) {
         if (!skipped(Step::PartyBills)) partyBills(party);
         if (!skipped(Step::Advances)) advances(party);
@@ -60,10 +71,12 @@ FyCarryForward::Later FyCarryForward::later(const QString& column, qint64 id) co
                              linkColumn(column) +
                              u" = ? AND p.company_id = ? AND p.voucher_date >= ?"_s);
     st.bindAll({id, companyId_, cutOver_});
+    qint64 paise = 0;
     while (st.step()) {
         out.any = true;
-        if (st.int64(1) == 0) out.sum += st.real(0);
+        if (st.int64(1) == 0) paise += money::toPaise(st.real(0));
     }
+    out.sum = money::fromPaise(paise);
     return out;
 }
 
@@ -95,13 +108,13 @@ void FyCarryForward::openingBills() {
         u"WHERE ob.company_id = ? ORDER BY ob.id"_s,
         {companyId_, cutOver_, companyId_});
     for (const QVariantMap& row : rows) {
-        const double early = row.value(u"early"_s).toDouble();
-        if (std::abs(early) < 0.005) continue;
+        const qint64 early = money::toPaise(row.value(u"early"_s).toDouble());
+        if (early == 0) continue;
         const qint64 id = row.value(u"id"_s).toLongLong();
-        const double rest = _r2(row.value(u"amount"_s).toDouble() - early);
-        if (rest > 0.005 || later(u"against_opening_bill_id"_s, id).any) {
+        const qint64 rest = money::toPaise(row.value(u"amount"_s).toDouble()) - early;
+        if (rest >= 1 || later(u"against_opening_bill_id"_s, id).any) {
             db_.execute(u"UPDATE opening_balance_bills SET amount = ? WHERE id = ?"_s,
-                        {std::max(0.0, rest), id});
+                        {money::fromPaise(std::max<qint64>(0, rest)), id});
         } else {
             db_.execute(u"DELETE FROM opening_balance_bills WHERE id = ?"_s, {id});
         }
@@ -123,13 +136,16 @@ void FyCarryForward::partyBills(const QString& party) {
             if (!(refDate < cutOver_)) continue;
             const qint64 id = item.value(u"ref_id"_s).toLongLong();
             const Later settled = later(column, id);
-            if (!(item.value(u"balance_due"_s).toDouble() > 0.005) && !settled.any) continue;
+            // Carried when at least a paisa is due, or when something later settles it.
+            if (money::isSettled(item.value(u"balance_due"_s).toDouble()) && !settled.any) continue;
             // `adjusted` counts clearances of every date: taking the later ones back out leaves
             // what was settled before the cut-over. `tds` counts every TDS journal, since the
             // later ones lose their link to the bill with the deleted year.
-            const double open = item.value(u"original"_s).toDouble() -
-                                item.value(u"tds"_s).toDouble() -
-                                (item.value(u"adjusted"_s).toDouble() - settled.sum);
+            const double open =
+                money::fromPaise(money::toPaise(item.value(u"original"_s).toDouble()) -
+                                 money::toPaise(item.value(u"tds"_s).toDouble()) -
+                                 (money::toPaise(item.value(u"adjusted"_s).toDouble()) -
+                                  money::toPaise(settled.sum)));
             const QString vType = item.value(u"v_type"_s).toString();
             const QString drCr = vType == u"SALE"_s || vType == u"DEBIT_NOTE"_s ? u"DR"_s : u"CR"_s;
             toOpeningBill(party, item.value(u"ref_no"_s), refDate, open, drCr, column, id);
@@ -151,13 +167,15 @@ void FyCarryForward::advances(const QString& party) {
     for (const QVariantMap& row : rows) {
         const qint64 id = row.value(u"id"_s).toLongLong();
         const Later used = later(u"against_clearance_id"_s, id);
-        const double open = row.value(u"amount"_s).toDouble() - row.value(u"early"_s).toDouble();
-        if (!(open - used.sum > 0.01) && !used.any) continue;
+        const qint64 open = money::toPaise(row.value(u"amount"_s).toDouble()) -
+                            money::toPaise(row.value(u"early"_s).toDouble());
+        // Carried when more than a paisa is left after the later uses, or when used later.
+        if (open - money::toPaise(used.sum) <= 1 && !used.any) continue;
         const QVariant refDate =
             missing(row.value(u"ref_date"_s)) ? row.value(u"voucher_date"_s) : row.value(u"ref_date"_s);
         const QString side =
             missing(row.value(u"dr_cr"_s)) ? u"DR"_s : row.value(u"dr_cr"_s).toString();
-        toOpeningBill(party, row.value(u"ref_no"_s), refDate, open, side,
+        toOpeningBill(party, row.value(u"ref_no"_s), refDate, money::fromPaise(open), side,
                       u"against_clearance_id"_s, id);
     }
 }
@@ -171,12 +189,135 @@ void FyCarryForward::bankItems(const QString& bank) {
         QString reference = inst ? inst->toString().trimmed() : QString();
         if (reference.isEmpty()) reference = row.voucherNo;
         if (!row.otherLabel.isEmpty()) reference += u" / "_s + row.otherLabel;
-        db_.execute(u"INSERT INTO opening_balance_bank_items (company_id, account_code, "
-                    u"item_type, ref_no, ref_date, amount, clr_date) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                    {companyId_, bank, row.countsAsDeposit() ? u"DEPOSITED"_s : u"ISSUED"_s,
-                     reference, row.date, row.amount,
-                     row.clrDate ? QVariant(*row.clrDate) : QVariant()});
+        db_.execute(
+            u"INSERT INTO opening_balance_bank_items (company_id, account_code, "
+            u"item_type, ref_no, ref_date, amount, clr_date) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+            {companyId_, bank, row.countsAsDeposit() ? u"DEPOSITED"_s : u"ISSUED"_s, reference,
+             row.date, money::round(row.amount),
+             row.clrDate ? QVariant(*row.clrDate) : QVariant()});
     }
+}
+
+namespace {
+
+// What an item shows in the party's open items: its balance when more than a paisa, else
+// nothing.
+qint64 shownPaise(qint64 balance) {
+    return balance > 1 ? balance : 0;
+}
+
+QString oppositeSide(const QString& side) {
+    return side == u"CR"_s ? u"DR"_s : u"CR"_s;
+}
+
+}  // namespace
+
+std::vector<FyCarryForward::EarlySettlement> FyCarryForward::earlySettlements() const {
+    // One row per settlement: the item (source, id, party, number, its real side), the
+    // voucher, the amount and whether it is TDS. Real side: a sale or debit note is owed by
+    // the party (DR), a purchase, credit note or journal bill owed to it (CR); an advance
+    // stands on its stored side ("DR" when none).
+    const auto rows = db_.query(
+        u"SELECT 'invoice' AS source, im.id AS item_id, im.account_code AS party, im.invoice_no "
+        u"AS item_ref, CASE WHEN im.voucher_type IN ('SALE', 'DEBIT_NOTE') THEN 'DR' ELSE 'CR' "
+        u"END AS item_side, p.voucher_no AS voucher_no, p.voucher_date AS voucher_date, "
+        u"c.amount_cleared AS amount, 0 AS tds FROM payment_clearance_entries c JOIN "
+        u"payment_voucher_master p ON p.id = c.payment_voucher_id JOIN invoice_master im ON "
+        u"im.id = c.against_invoice_id WHERE p.company_id = ?1 AND p.voucher_date < ?2 AND "
+        u"p.is_cancelled = 0 AND im.company_id = ?1 AND im.invoice_date >= ?2 AND "
+        u"im.is_cancelled = 0 "
+        u"UNION ALL SELECT 'journal', jm.id, p.account_code, jm.party_bill_no, 'CR', "
+        u"p.voucher_no, p.voucher_date, c.amount_cleared, 0 FROM payment_clearance_entries c "
+        u"JOIN payment_voucher_master p ON p.id = c.payment_voucher_id JOIN journal_master jm ON "
+        u"jm.id = c.against_journal_id WHERE p.company_id = ?1 AND p.voucher_date < ?2 AND "
+        u"p.is_cancelled = 0 AND jm.company_id = ?1 AND jm.voucher_date >= ?2 AND "
+        u"jm.is_cancelled = 0 "
+        u"UNION ALL SELECT 'clearance', a.id, q.account_code, a.ref_no, COALESCE(NULLIF(a.dr_cr, "
+        u"''), 'DR'), p.voucher_no, p.voucher_date, c.amount_cleared, 0 FROM "
+        u"payment_clearance_entries c JOIN payment_voucher_master p ON p.id = "
+        u"c.payment_voucher_id JOIN payment_clearance_entries a ON a.id = c.against_clearance_id "
+        u"JOIN payment_voucher_master q ON q.id = a.payment_voucher_id WHERE p.company_id = ?1 "
+        u"AND p.voucher_date < ?2 AND p.is_cancelled = 0 AND q.company_id = ?1 AND "
+        u"q.voucher_date >= ?2 AND q.is_cancelled = 0 AND a.clearance_type = 'ON_ACCOUNT' "
+        u"UNION ALL SELECT 'invoice', im.id, im.account_code, im.invoice_no, CASE WHEN "
+        u"im.voucher_type IN ('SALE', 'DEBIT_NOTE') THEN 'DR' ELSE 'CR' END, t.voucher_no, "
+        u"t.voucher_date, (SELECT SUM(e.amount) FROM journal_entries e WHERE e.journal_id = t.id "
+        u"AND e.entry_type = 'DEBIT' AND e.account_code = im.account_code), 1 FROM journal_master "
+        u"t JOIN invoice_master im ON im.id = t.tds_against_invoice_id WHERE t.company_id = ?1 "
+        u"AND t.voucher_date < ?2 AND t.is_cancelled = 0 AND im.company_id = ?1 AND "
+        u"im.invoice_date >= ?2 AND im.is_cancelled = 0 "
+        u"UNION ALL SELECT 'journal', b.id, e.account_code, b.party_bill_no, 'CR', t.voucher_no, "
+        u"t.voucher_date, e.amount, 1 FROM journal_master t JOIN journal_master b ON b.id = "
+        u"t.tds_against_journal_id JOIN journal_entries e ON e.journal_id = t.id AND "
+        u"e.entry_type = 'DEBIT' WHERE t.company_id = ?1 AND t.voucher_date < ?2 AND "
+        u"t.is_cancelled = 0 AND b.company_id = ?1 AND b.voucher_date >= ?2 AND b.is_cancelled = 0 "
+        u"AND e.account_code IN (SELECT x.account_code FROM journal_entries x WHERE x.journal_id "
+        u"= b.id AND x.entry_type = 'CREDIT') "
+        u"ORDER BY 1, 2, 6"_s,
+        {companyId_, cutOver_});
+
+    struct Item {
+        std::vector<size_t> settlements;
+        qint64 early = 0;
+        qint64 earlyTds = 0;
+    };
+    std::vector<EarlySettlement> out;
+    std::map<std::pair<QString, qint64>, Item> items;
+    for (const QVariantMap& row : rows) {
+        EarlySettlement e;
+        e.source = row.value(u"source"_s).toString();
+        e.itemId = row.value(u"item_id"_s).toLongLong();
+        e.party = row.value(u"party"_s).toString();
+        e.itemRef = row.value(u"item_ref"_s).toString();
+        e.voucherNo = row.value(u"voucher_no"_s).toString();
+        e.voucherDate = row.value(u"voucher_date"_s).toString();
+        e.side = oppositeSide(row.value(u"item_side"_s).toString());
+        e.paise = money::toPaise(row.value(u"amount"_s).toDouble());
+        Item& item = items[{e.source, e.itemId}];
+        (row.value(u"tds"_s).toInt() == 1 ? item.earlyTds : item.early) += e.paise;
+        item.settlements.push_back(out.size());
+        out.push_back(std::move(e));
+    }
+
+    // What the item shows now and what it will show once the early vouchers are gone: only
+    // that difference is carried (an over-cleared bill shows nothing either way).
+    for (const auto& [key, item] : items) {
+        const EarlySettlement& first = out[item.settlements.front()];
+        qint64 carried = 0;
+        if (key.first == u"clearance"_s) {
+            const auto used = db_.scalar(
+                u"SELECT a.amount_cleared - COALESCE((SELECT SUM(x.amount_cleared) FROM "
+                u"payment_clearance_entries x JOIN payment_voucher_master v ON v.id = "
+                u"x.payment_voucher_id WHERE x.against_clearance_id = a.id AND v.is_cancelled = "
+                u"0), 0) FROM payment_clearance_entries a WHERE a.id = ?"_s,
+                {key.second});
+            const qint64 rest = used ? money::toPaise(used->toDouble()) : 0;
+            carried = shownPaise(rest + item.early) - shownPaise(rest);
+        } else {
+            for (const QString& side : {u"PAYMENT"_s, u"RECEIPT"_s}) {
+                for (const QVariantMap& bill :
+                     VoucherDbHelper::getBillWiseItems(first.party, companyId_, side)) {
+                    if (bill.value(u"source"_s).toString() != key.first ||
+                        bill.value(u"ref_id"_s).toLongLong() != key.second)
+                        continue;
+                    const qint64 original = money::toPaise(bill.value(u"original"_s).toDouble());
+                    const qint64 adjusted = money::toPaise(bill.value(u"adjusted"_s).toDouble());
+                    const qint64 tds = money::toPaise(bill.value(u"tds"_s).toDouble());
+                    const qint64 now = std::max<qint64>(0, original - adjusted - tds);
+                    const qint64 then = std::max<qint64>(
+                        0, original - (adjusted - item.early) - (tds - item.earlyTds));
+                    carried = shownPaise(then) - shownPaise(now);
+                }
+            }
+        }
+        // Shared out over the item's early settlements in their order.
+        for (size_t i : item.settlements) {
+            const qint64 part = std::min(out[i].paise, std::max<qint64>(0, carried));
+            out[i].paise = part;
+            carried -= part;
+        }
+    }
+    return out;
 }
 
 double FyCarryForward::_r2(double value) { return money::round(value, 2); }

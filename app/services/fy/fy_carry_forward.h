@@ -14,6 +14,7 @@
 #include <QtCore/QVariant>
 
 #include <optional>
+#include <vector>
 
 namespace orvanta {
 
@@ -21,7 +22,7 @@ class SqliteDatabase;
 
 class FyCarryForward {
 public:
-    enum class Step { OpeningBills, PartyBills, Advances, BankItems };
+    enum class Step { OpeningBills, EarlySettlements, PartyBills, Advances, BankItems };
 
     // Test seam: leaves `step` out of every carry-forward until called again with nothing, so
     // that a test can make the books really differ after a delete.
@@ -30,9 +31,30 @@ public:
     // `cutOver` is the first day kept ("2024-04-01").
     FyCarryForward(SqliteDatabase& db, QString companyId, QString cutOver);
 
-    // The existing opening bills, then each party's bills and advances in the order given,
-    // then each bank's uncleared entries.
-    void run(const QStringList& parties, const QStringList& banks);
+    // A settlement dated before the cut-over of an item dated on or after it: a receipt that
+    // clears part of a later bill (the receipt screen offers every bill of the party), a TDS
+    // journal before its bill, an early clearance of a later advance. Its voucher goes with
+    // the deleted year while the item stays; the part of the item's open balance it took
+    // (`paise`) is carried as an on-account opening bill of the party on the side opposite to
+    // the item's, with the voucher's number and date.
+    struct EarlySettlement {
+        QString party;
+        QString source;  // the item settled: "invoice", "journal" or "clearance"
+        qint64 itemId = 0;
+        QString itemRef;  // the item's number, for the list shown to the user
+        QString voucherNo;
+        QString voucherDate;
+        QString side;  // of the opening bill carried
+        qint64 paise = 0;
+    };
+    // The early settlements, read before anything changes; `paise` is what each takes off
+    // the open balance the party's bill-wise view shows. Non-cancelled vouchers and items only.
+    std::vector<EarlySettlement> earlySettlements() const;
+
+    // The existing opening bills, then the early settlements, then each party's bills and
+    // advances in the order given, then each bank's uncleared entries.
+    void run(const QStringList& parties, const QStringList& banks,
+             const std::vector<EarlySettlement>& early = {});
 
     // Existing opening bills: reduced by what was cleared before the cut-over, or removed when
     // nothing is left and nothing later points at them.

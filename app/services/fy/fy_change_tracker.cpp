@@ -15,6 +15,7 @@
 #include "services/fy/fy_snapshot_builder.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -119,7 +120,7 @@ std::vector<FyBalanceChange> balanceDifferences(SqliteDatabase& db, const QStrin
     for (const std::string& key : codes) {
         const double oldMove = movement(before, key);
         const double newMove = movement(after, key);
-        if (std::abs(oldMove - newMove) < 0.005) continue;
+        if (money::samePaise(oldMove, newMove)) continue;
         const QString code = QString::fromStdString(key);
         if (!openings)
             openings = LedgerReportHelper::balancesAsOf(

@@ -1,7 +1,10 @@
 // FyDeleteHelper: deleting the oldest financial year.
 #include <QtCore/QSet>
 
+#include <algorithm>
+
 #include "services/accounts/account_group_helper.h"
+#include "services/accounts/default_accounts_data.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -9,7 +12,11 @@
 #include "services/fy/fy_change_tracker.h"
 #include "services/fy/fy_delete_helper.h"
 #include "services/fy/fy_delete_helper_p.h"
+#include "services/fy/fy_snapshot_builder.h"
 #include "services/reports/bank_reconciliation_helper.h"
+#include "services/reports/ledger_report_helper.h"
+#include "utils/json.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -56,6 +63,120 @@ QStringList partySet(SqliteDatabase& db, const QString& companyId, const QString
     return parties;
 }
 
+// Every account code of the company that has a posting, without a ledgers row, in code order:
+// the parties, banks, charges, extra lines, contra sides and journal lines of vouchers that are
+// not cancelled, and the nine ledgers derived from bill totals when they have a line.
+QStringList codesWithoutLedger(SqliteDatabase& db, const QString& companyId) {
+    const auto rows = db.query(
+        u"SELECT code FROM (SELECT account_code AS code FROM invoice_master WHERE company_id = ?1 "
+        u"AND is_cancelled = 0 UNION SELECT ec.account_code FROM invoice_extra_charges ec JOIN "
+        u"invoice_master im ON im.id = ec.invoice_id WHERE im.company_id = ?1 AND "
+        u"im.is_cancelled = 0 UNION SELECT account_code FROM payment_voucher_master WHERE "
+        u"company_id = ?1 AND is_cancelled = 0 UNION SELECT bank_cash_account_code FROM "
+        u"payment_voucher_master WHERE company_id = ?1 AND is_cancelled = 0 UNION SELECT "
+        u"x.account_code FROM payment_voucher_extra_lines x JOIN payment_voucher_master pv ON "
+        u"pv.id = x.payment_voucher_id WHERE pv.company_id = ?1 AND pv.is_cancelled = 0 UNION "
+        u"SELECT dr_account_code FROM contra_voucher_master WHERE company_id = ?1 AND "
+        u"is_cancelled = 0 UNION SELECT cr_account_code FROM contra_voucher_master WHERE "
+        u"company_id = ?1 AND is_cancelled = 0 UNION SELECT je.account_code FROM journal_entries "
+        u"je JOIN journal_master jm ON jm.id = je.journal_id WHERE jm.company_id = ?1 AND "
+        u"jm.is_cancelled = 0) WHERE code IS NOT NULL AND code <> '' AND code NOT IN (SELECT "
+        u"account_code FROM ledgers WHERE company_id = ?1) ORDER BY code"_s,
+        {companyId});
+    QStringList codes = column(rows, u"code"_s);
+    for (const AccountSeed& seed : defaultLedgerSeeds()) {
+        const QString code = QString::fromUtf8(seed.code);
+        if (!LedgerReportHelper::isSystemLedger(code) || codes.contains(code)) continue;
+        if (db.scalar(u"SELECT 1 FROM ledgers WHERE company_id = ? AND account_code = ?"_s,
+                      {companyId, code}))
+            continue;
+        if (!LedgerReportHelper::getLedgerEntries(db, code, companyId, u"0000-01-01"_s,
+                                                  u"9999-12-31"_s)
+                 .empty())
+            codes << code;
+    }
+    codes.sort();
+    return codes;
+}
+
+// A ledger row for each code: the default chart's own row for one of its codes, else a ledger
+// under GRP_SUSPENSE named by its code.
+void makeLedgers(SqliteDatabase& db, const QString& companyId, const QStringList& codes) {
+    if (codes.isEmpty()) return;
+    const auto seeds = getSeedDataForCompany(companyId).second;
+    for (const QString& code : codes) {
+        const auto seed = std::find_if(seeds.begin(), seeds.end(), [&](const SeededLedger& l) {
+            return l.accountCode == code;
+        });
+        if (seed != seeds.end())
+            db.execute(
+                u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                u"group_code, is_system, is_gst_ledger, opening_balance) VALUES (?, ?, ?, "
+                u"?, ?, ?, ?, 0)"_s,
+                {companyId, code, seed->nameEn, seed->nameHi, seed->groupCode, seed->isSystem,
+                 seed->isGstLedger});
+        else
+            db.execute(
+                u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                u"group_code, opening_balance) VALUES (?, ?, ?, ?, 'GRP_SUSPENSE', 0)"_s,
+                {companyId, code, code, code});
+    }
+}
+
+// The pending change snapshots of the kept years, with their vouchers' fingerprints as the
+// books stand before the delete.
+struct PendingSnapshot {
+    int year = 0;
+    Json stored;
+    Json before;
+};
+
+std::vector<PendingSnapshot> pendingSnapshots(SqliteDatabase& db, const QString& companyId,
+                                              int firstKept) {
+    std::vector<PendingSnapshot> out;
+    if (!db.tableExists(u"fy_change_snapshots"_s)) return out;
+    for (const QVariantMap& row :
+         db.query(u"SELECT fy_start_year, data FROM fy_change_snapshots WHERE company_id = ? AND "
+                  u"fy_start_year >= ? ORDER BY fy_start_year"_s,
+                  {companyId, firstKept})) {
+        PendingSnapshot p;
+        p.year = row.value(u"fy_start_year"_s).toInt();
+        try {
+            p.stored = Json::parse(row.value(u"data"_s).toString().toStdString());
+        } catch (const Json::exception&) {
+            continue;  // the change check reports an unreadable snapshot itself
+        }
+        if (!p.stored.is_object() || !p.stored.value("v", Json()).is_object()) continue;
+        p.before = FySnapshotBuilder::captureVouchers(db, companyId, p.year);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The delete re-points and unlinks clearances and links of kept vouchers. A voucher the user
+// had not changed since its snapshot takes the new fingerprint, so that the change check does
+// not report it; one the user did change keeps its old fingerprint and stays reported.
+void refreshFingerprints(SqliteDatabase& db, const QString& companyId,
+                         std::vector<PendingSnapshot>& pending) {
+    for (PendingSnapshot& p : pending) {
+        const Json after = FySnapshotBuilder::captureVouchers(db, companyId, p.year);
+        bool changed = false;
+        for (auto& [key, entry] : p.stored["v"].items()) {
+            if (!entry.is_object() || !p.before.contains(key) || !after.contains(key)) continue;
+            const Json was = p.before[key].value("h", Json());
+            const Json now = after[key].value("h", Json());
+            if (entry.value("h", Json()) != was || was == now) continue;
+            entry["h"] = now;
+            changed = true;
+        }
+        if (changed)
+            db.execute(
+                u"UPDATE fy_change_snapshots SET data = ? WHERE company_id = ? AND "
+                u"fy_start_year = ?"_s,
+                {QString::fromStdString(p.stored.dump()), companyId, p.year});
+    }
+}
+
 }  // namespace
 
 QCoro::Task<FyDeleteResult> FyDeleteHelper::deleteFirstYear(QString companyId) {
@@ -86,10 +207,24 @@ FyDeleteResult FyDeleteHelper::deleteFirstYearInDb(SqliteDatabase& db, const QSt
         throw StateError(u"The books being changed are not the books the ledger engine reads"_s);
 
     SqlTransaction txn = fy_steps::beginImmediate(db);
+    std::vector<PendingSnapshot> snapshots = pendingSnapshots(db, companyId, second);
+
+    // A code with postings but no ledger row would lose its balance with the deleted year's
+    // vouchers: it gets its row first (an income or expense row then closes with the year),
+    // and the picture covers it like any ledger. The closing may post to a code without a row
+    // (ACC_PROFIT_LOSS in a chart never seeded), so codes are looked for again after it.
+    FyDeleteResult result;
+    result.fyStartYear = first;
+    result.ledgersMade = codesWithoutLedger(db, companyId);
+    makeLedgers(db, companyId, result.ledgersMade);
 
     // The year's income and expense move into ACC_PROFIT_LOSS, so the balances carried are
     // those after its closing.
     FyChangeTracker::redoClosing(db, companyId, first);
+    const QStringList closingCodes = codesWithoutLedger(db, companyId);
+    makeLedgers(db, companyId, closingCodes);
+    result.ledgersMade << closingCodes;
+    result.ledgersMade.sort();
 
     const QStringList ledgers = column(
         db.query(u"SELECT account_code FROM ledgers WHERE company_id = ? ORDER BY rowid"_s,
@@ -97,18 +232,30 @@ FyDeleteResult FyDeleteHelper::deleteFirstYearInDb(SqliteDatabase& db, const QSt
         u"account_code"_s);
     const QStringList banks =
         column(BankReconciliationHelper::getBankLedgers(companyId), u"account_code"_s);
-    const QStringList parties = partySet(db, companyId, cutOver);
-    const FyPicture before = _picture(db, companyId, cutOver, ledgers, parties, banks);
+    QStringList parties = partySet(db, companyId, cutOver);
+    FyCarryForward carry(db, companyId, cutOver);
+    const std::vector<FyCarryForward::EarlySettlement> early = carry.earlySettlements();
+    // A party whose later item was settled early shows that item in full beside the carried
+    // advance: its open items compare by their net.
+    QStringList netParties;
+    for (const FyCarryForward::EarlySettlement& e : early) {
+        if (!parties.contains(e.party)) parties << e.party;
+        if (!netParties.contains(e.party)) netParties << e.party;
+        result.billsSettledEarly << e.party + u" | "_s + e.itemRef + u" | "_s + e.voucherNo;
+    }
+    result.billsSettledEarly.sort();
+    const FyPicture before = _picture(db, companyId, cutOver, ledgers, parties, banks, netParties);
 
-    FyCarryForward(db, companyId, cutOver).run(parties, banks);
+    carry.run(parties, banks, early);
 
-    // Each ledger opens with its balance at the cut-over (the first `ledgers.size()` pairs of
-    // the picture are the balances, two per ledger).
+    // Each ledger opens with its balance at the cut-over, to the paisa (the first
+    // `ledgers.size()` pairs of the picture are the balances, two per ledger).
     for (qsizetype i = 0; i < ledgers.size(); ++i)
-        db.execute(u"UPDATE ledgers SET opening_balance = ? WHERE company_id = ? AND "
-                   u"account_code = ?"_s,
-                   {std::get<double>(before[static_cast<size_t>(2 * i)].value), companyId,
-                    ledgers[i]});
+        db.execute(
+            u"UPDATE ledgers SET opening_balance = ? WHERE company_id = ? AND "
+            u"account_code = ?"_s,
+            {money::round(std::get<double>(before[static_cast<size_t>(2 * i)].value)), companyId,
+             ledgers[i]});
 
     // Links into the deleted year.
     const QVariantList cut{companyId, cutOver};
@@ -167,14 +314,17 @@ FyDeleteResult FyDeleteHelper::deleteFirstYearInDb(SqliteDatabase& db, const QSt
         del(u"fy_change_snapshots"_s, u"company_id = ? AND fy_start_year < ?"_s,
             {companyId, second});
 
-    const FyPicture after = _picture(db, companyId, cutOver, ledgers, parties, banks);
+    refreshFingerprints(db, companyId, snapshots);
+
+    const FyPicture after = _picture(db, companyId, cutOver, ledgers, parties, banks, netParties);
     const QStringList differences = _differences(before, after);
     if (!differences.isEmpty())
         throw StateError(u"Milaan nahi hua ("_s + QString::number(differences.size()) + u"):\n"_s +
                          differences.mid(0, 10).join(u"\n"_s));
 
     txn.commit();
-    return FyDeleteResult{first, count, QString()};
+    result.voucherCount = count;
+    return result;
 }
 
 }  // namespace orvanta

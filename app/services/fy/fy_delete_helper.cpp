@@ -66,6 +66,25 @@ FyDeleteResult FyDeleteHelper::deleteLastYearInDb(SqliteDatabase& db, const QStr
         u"SELECT id FROM journal_master WHERE company_id = ? AND voucher_date >= ?"_s;
     const QString payments =
         u"SELECT id FROM payment_voucher_master WHERE company_id = ? AND voucher_date >= ?"_s;
+    // A kept payment that settled a bill, journal bill or advance that goes keeps the amount,
+    // on account under its own number, date and side, so that its party's bill-wise view
+    // still agrees with the ledger.
+    db.execute(
+        u"UPDATE payment_clearance_entries SET clearance_type = 'ON_ACCOUNT', "
+        u"against_invoice_id = NULL, against_journal_id = NULL, against_clearance_id = "
+        u"NULL, against_opening_bill_id = NULL, ref_no = (SELECT p.voucher_no FROM "
+        u"payment_voucher_master p WHERE p.id = payment_voucher_id), ref_date = (SELECT "
+        u"p.voucher_date FROM payment_voucher_master p WHERE p.id = payment_voucher_id), "
+        u"dr_cr = (SELECT CASE WHEN p.voucher_type = 'RECEIPT' THEN 'CR' ELSE 'DR' END FROM "
+        u"payment_voucher_master p WHERE p.id = payment_voucher_id) WHERE "
+        u"payment_voucher_id IN (SELECT id FROM payment_voucher_master WHERE company_id = "
+        u"?1 AND voucher_date < ?2) AND (against_invoice_id IN (SELECT id FROM "
+        u"invoice_master WHERE company_id = ?1 AND invoice_date >= ?2) OR "
+        u"against_journal_id IN (SELECT id FROM journal_master WHERE company_id = ?1 AND "
+        u"voucher_date >= ?2) OR against_clearance_id IN (SELECT c.id FROM "
+        u"payment_clearance_entries c JOIN payment_voucher_master p ON p.id = "
+        u"c.payment_voucher_id WHERE p.company_id = ?1 AND p.voucher_date >= ?2))"_s,
+        since);
     db.execute(u"DELETE FROM payment_clearance_entries WHERE against_invoice_id IN ("_s + bills +
                    u")"_s,
                since);
@@ -125,7 +144,10 @@ FyDeleteResult FyDeleteHelper::deleteLastYearInDb(SqliteDatabase& db, const QStr
                {companyId, previous});
 
     txn.commit();
-    return FyDeleteResult{last, count, QString()};
+    FyDeleteResult result;
+    result.fyStartYear = last;
+    result.voucherCount = count;
+    return result;
 }
 
 // ---- shared ----------------------------------------------------------------------------------

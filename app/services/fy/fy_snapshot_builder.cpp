@@ -10,6 +10,7 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/fy/fy_fingerprint.h"
 #include "services/reports/ledger_report_helper.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -78,18 +79,23 @@ public:
           from_(FinancialYearHelper::startDateFor(startYear)),
           to_(FinancialYearHelper::endDateFor(startYear)) {}
 
-    Json run() {
+    Json vouchers() {
         readLedgers();
         Json vouchers = Json::object();
         addBills(vouchers);
         addPayments(vouchers);
         addJournals(vouchers);
         addContras(vouchers);
+        return vouchers;
+    }
+
+    Json run() {
+        Json vouchers = this->vouchers();
         Json movements = Json::object();
         const QHash<QString, double> moved = yearMovements();
         for (const QString& code : ledgerCodes_) {
             const double sum = moved.value(code);
-            if (std::abs(sum) >= 0.005) movements[code.toStdString()] = sum;
+            if (!money::isSettled(sum)) movements[code.toStdString()] = money::round(sum);
         }
         return Json{{"v", vouchers}, {"b", movements}};
     }
@@ -269,6 +275,11 @@ private:
 
 Json FySnapshotBuilder::capture(SqliteDatabase& db, const QString& companyId, int startYear) {
     return Capture(db, companyId, startYear).run();
+}
+
+Json FySnapshotBuilder::captureVouchers(SqliteDatabase& db, const QString& companyId,
+                                        int startYear) {
+    return Capture(db, companyId, startYear).vouchers();
 }
 
 }  // namespace orvanta

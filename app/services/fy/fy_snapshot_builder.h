@@ -21,6 +21,8 @@ public:
     // Reads the year's vouchers (one query per table and child table) and the movement of
     // every ledger through the ledger engine on `db`. RAISES DataError.
     static Json capture(SqliteDatabase& db, const QString& companyId, int startYear);
+    // The "v" part alone: the year's vouchers with their fingerprints, no ledger movements.
+    static Json captureVouchers(SqliteDatabase& db, const QString& companyId, int startYear);
 };
 
 }  // namespace orvanta

@@ -6,6 +6,7 @@
 
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -35,9 +36,14 @@ QString tdsAgainst(const char* column, const char* ref) {
                           "je.account_code = ?), 0)");
 }
 
+// The amounts of an item in whole paise: the sums of many clearances (a thousand of 0.10) come
+// out of SQL a hair off the paisa, and the balance is what is left of the rounded amounts.
 QVariantMap item(const char* source, const QString& vType, qint64 refId, const QString& refNo,
-                 const QString& refDate, const QString& drCr, int sign, double original,
-                 double adjusted, double tds) {
+                 const QString& refDate, const QString& drCr, int sign, double rawOriginal,
+                 double rawAdjusted, double rawTds) {
+    const qint64 original = money::toPaise(rawOriginal);
+    const qint64 adjusted = money::toPaise(rawAdjusted);
+    const qint64 tds = money::toPaise(rawTds);
     return {{QStringLiteral("source"), QString::fromUtf8(source)},
             {QStringLiteral("v_type"), vType},
             {QStringLiteral("ref_id"), refId},
@@ -45,10 +51,11 @@ QVariantMap item(const char* source, const QString& vType, qint64 refId, const Q
             {QStringLiteral("ref_date"), refDate},
             {QStringLiteral("dr_cr"), drCr},
             {QStringLiteral("sign"), sign},
-            {QStringLiteral("original"), original},
-            {QStringLiteral("adjusted"), adjusted},
-            {QStringLiteral("tds"), tds},
-            {QStringLiteral("balance_due"), std::max(0.0, original - adjusted - tds)}};
+            {QStringLiteral("original"), money::fromPaise(original)},
+            {QStringLiteral("adjusted"), money::fromPaise(adjusted)},
+            {QStringLiteral("tds"), money::fromPaise(tds)},
+            {QStringLiteral("balance_due"),
+             money::fromPaise(std::max<qint64>(0, original - adjusted - tds))}};
 }
 
 QString storedSide(const SqlStatement& st, int i) {
@@ -146,8 +153,9 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
     const bool flip = voucherType == QLatin1String("PAYMENT");
     std::vector<QVariantMap> open;
     for (const QVariantMap& bill : getBillWiseItems(partyCode, companyId, voucherType)) {
+        // Open when more than one paisa is due.
         const double due = bill.value(QStringLiteral("balance_due")).toDouble();
-        if (!(due > 0.01)) continue;
+        if (!money::exceedsPaise(due, 1)) continue;
         const QString source = bill.value(QStringLiteral("source")).toString();
         QString side = bill.value(QStringLiteral("dr_cr")).toString();
         if (flip && source == QLatin1String("opening_balance")) side = opposite(side);
@@ -174,15 +182,15 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
                             "pv.voucher_type = ? AND pv.is_cancelled = 0"));
     onAccount.bindAll({companyId, companyId, partyCode, voucherType});
     while (onAccount.step()) {
-        const double rest = onAccount.real(4) - onAccount.real(5);
-        if (!(rest > 0.01)) continue;
+        const qint64 rest = money::toPaise(onAccount.real(4)) - money::toPaise(onAccount.real(5));
+        if (rest <= 1) continue;
         const QString side = storedSide(onAccount, 3);
         open.push_back({{QStringLiteral("source"), QStringLiteral("clearance")},
                         {QStringLiteral("ref_id"), onAccount.int64(0)},
                         {QStringLiteral("ref_no"), onAccount.text(1)},
                         {QStringLiteral("ref_date"), onAccount.text(2)},
                         {QStringLiteral("dr_cr"), flip ? opposite(side) : side},
-                        {QStringLiteral("balance_due"), rest}});
+                        {QStringLiteral("balance_due"), money::fromPaise(rest)}});
     }
     sortByRefDate(open);
     return open;
@@ -191,11 +199,11 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
 std::vector<QVariantMap> VoucherDbHelper::suggestFifoAllocation(
     const std::vector<QVariantMap>& openItems, double amount) {
     std::vector<QVariantMap> allocation;
-    double remaining = amount;
+    qint64 remaining = money::toPaise(amount);
     for (const QVariantMap& open : openItems) {
-        if (remaining <= 0.01) break;
-        const double due = open.value(QStringLiteral("balance_due")).toDouble();
-        double allocated = due;
+        if (remaining <= 1) break;  // a paisa or less is left
+        const qint64 due = money::toPaise(open.value(QStringLiteral("balance_due")).toDouble());
+        qint64 allocated = due;
         if (open.value(QStringLiteral("dr_cr")).toString() == QLatin1String("CR")) {
             remaining += due;
         } else {
@@ -203,7 +211,7 @@ std::vector<QVariantMap> VoucherDbHelper::suggestFifoAllocation(
             remaining -= allocated;
         }
         QVariantMap copy = open;
-        copy.insert(QStringLiteral("allocated"), allocated);
+        copy.insert(QStringLiteral("allocated"), money::fromPaise(allocated));
         copy.insert(QStringLiteral("selected"), true);
         allocation.push_back(std::move(copy));
     }

@@ -271,3 +271,62 @@ TEST(IdentityRepair, RewritesTheFirstRowsIdentifierEverywhere) {
     EXPECT_FALSE(QCoro::waitFor(CompanyDataStore::_ensureIdentity(kA)));
     EXPECT_FALSE(DatabaseHelper::instance().isCompanyOpen(kA));
 }
+
+// A company the split left behind is named at every start, also once the marker is set, and
+// split once it can be: its identifier names a folder and no folder of it exists. A company
+// with a folder is never split over.
+TEST(LegacySplit, ASkippedCompanyIsNamedAtEveryStartAndSplitOnceItCanBe) {
+    CompanyTestEnv env;
+    const QString twin = u"ovcomp001"_s;  // OVCOMP001 in other letter case
+    const QString bad = u"../outside"_s;
+    makeLegacy({kA, twin, bad, kB});
+    // B already has a folder of its own books; its identifier is recorded as skipped.
+    {
+        auto own = env.open(kB);
+        own->execute(u"CREATE TABLE own_books (x INTEGER)"_s);
+    }
+    ASSERT_EQ(CompanyDataStore::folderIds(), QStringList{kB});
+    EXPECT_TRUE(split());  // a folder exists: nothing is split
+    env.prefs().setStringList(u"desktop_company_split_skipped"_s, {twin, bad, kB});
+
+    auto named = [](const test::DebugCapture& debug, const QString& id) {
+        return debug.has(kSplitError + u"Company \""_s + id + u"\" was not split"_s);
+    };
+    for (int start = 0; start < 2; ++start) {
+        test::DebugCapture debug;
+        EXPECT_TRUE(split());
+        // The twin has no folder and nothing of its name: it is split at the first start.
+        EXPECT_EQ(named(debug, twin), false) << start;
+        EXPECT_TRUE(named(debug, bad)) << start;
+        EXPECT_TRUE(named(debug, kB)) << start;
+        EXPECT_EQ(debug.lines().size(), 2) << start;
+    }
+    QStringList folders = CompanyDataStore::folderIds();
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{kB, twin}));
+    expectOnlyOwnRows(env, twin);
+    EXPECT_FALSE(QFileInfo::exists(env.file(twin, u".split_unfinished"_s)));
+    EXPECT_TRUE(env.open(kB)->tableExists(u"own_books"_s));
+    EXPECT_EQ(env.prefs().getStringList(u"desktop_company_split_skipped"_s),
+              (QStringList{bad, kB}));
+
+    // The user deletes the twin: it was split, so it is not split again.
+    QDir(CompanyDataStore::folderPath(twin)).removeRecursively();
+    EXPECT_TRUE(split());
+    EXPECT_EQ(CompanyDataStore::folderIds(), QStringList{kB});
+}
+
+// The first split records what it skipped, and the next start, which finds the folders made and
+// sets the marker, still names them.
+TEST(LegacySplit, SkippedCompaniesAreRecordedAndNamedAfterTheMarkerIsSet) {
+    CompanyTestEnv env;
+    makeLegacy({kA, u"con"_s});
+    EXPECT_FALSE(split());
+    EXPECT_EQ(env.prefs().getStringList(u"desktop_company_split_skipped"_s), QStringList{u"con"_s});
+    for (int start = 0; start < 2; ++start) {
+        test::DebugCapture debug;
+        EXPECT_TRUE(split());
+        EXPECT_TRUE(debug.has(kSplitError + u"Company \"con\" was not split"_s)) << start;
+    }
+    EXPECT_EQ(CompanyDataStore::folderIds(), QStringList{kA});
+}

@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <map>
+
 #include "fakes/books_fixture.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
@@ -223,4 +225,38 @@ TEST_F(FinancialYears, AnotherCompanysClosingTotalsItsOwnBooks) {
         }));
     EXPECT_DOUBLE_EQ(net, 70);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM journal_master WHERE voucher_no LIKE 'FYCLOSE%'")), 0);
+}
+
+// A ledger's movement and the closing lines are whole paise: 0.31 less three of 0.10 is one
+// paisa (the raw sum is 0.0099999...), and 0.10 + 0.20 is written as exactly 0.30.
+TEST_F(FinancialYears, ClosingReadsAndWritesWholePaise) {
+    books_->year(2024, true);
+    const QString rent = QStringLiteral("ACC_OFFICE_RENT");
+    const QString cash = QStringLiteral("ACC_CASH");
+    const QString debit = QStringLiteral("DEBIT");
+    const QString credit = QStringLiteral("CREDIT");
+    books_->journal({.no = QStringLiteral("J1"),
+                     .date = QStringLiteral("2024-06-01"),
+                     .lines = {{rent, debit, 0.31}, {cash, credit, 0.31}}});
+    for (int i = 0; i < 3; ++i)
+        books_->journal({.no = QStringLiteral("J2-") + QString::number(i),
+                         .date = QStringLiteral("2024-07-01"),
+                         .lines = {{cash, debit, 0.10}, {rent, credit, 0.10}}});
+    books_->journal({.no = QStringLiteral("J3"),
+                     .date = QStringLiteral("2024-08-01"),
+                     .lines = {{QStringLiteral("ACC_SALARY"), debit, 0.10},
+                               {QStringLiteral("ACC_SALARY"), debit, 0.20},
+                               {cash, credit, 0.30}}});
+    const FyClosingResult result = FY::closeFinancialYear(*db_, kCo, 2024);
+    EXPECT_EQ(result.netProfitLoss, -0.31);
+    std::map<QString, double> lines;
+    for (const auto& r : db_->query(
+             QStringLiteral("SELECT je.account_code, je.amount FROM journal_entries je JOIN "
+                            "journal_master jm ON jm.id = je.journal_id WHERE jm.voucher_no = ?"),
+             {FY::closingVoucherNo(2024)}))
+        lines[r.value(QStringLiteral("account_code")).toString()] =
+            r.value(QStringLiteral("amount")).toDouble();
+    EXPECT_EQ(lines[rent], 0.01);
+    EXPECT_EQ(lines[QStringLiteral("ACC_SALARY")], 0.30);
+    EXPECT_EQ(lines[QStringLiteral("ACC_PROFIT_LOSS")], 0.31);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QtCore/QDate>
 
 #include "db_dump.h"
 #include "fy_books.h"
@@ -8,6 +9,7 @@
 #include "services/fy/fy_change_tracker.h"
 #include "services/fy/fy_delete_helper.h"
 #include "services/reports/ledger_report_helper.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -113,14 +115,27 @@ struct ThreeYears {
     }
 };
 
-// Every ledger's balance before the cut-over and after every entry.
-std::map<QString, std::pair<double, double>> balances(SqliteDatabase& db) {
-    std::map<QString, std::pair<double, double>> out;
+// Every ledger's balance before the cut-over, at the end of every day with a posting after it,
+// and after every entry, in whole paise.
+std::map<QString, std::vector<qint64>> balances(SqliteDatabase& db) {
+    QStringList days{kCut};
+    for (const QVariantMap& row : db.query(
+             u"SELECT d FROM (SELECT invoice_date AS d FROM invoice_master UNION SELECT "
+             u"voucher_date FROM payment_voucher_master UNION SELECT voucher_date FROM "
+             u"journal_master UNION SELECT voucher_date FROM contra_voucher_master) WHERE d >= ? "
+             u"ORDER BY d"_s,
+             {kCut}))
+        days << QDate::fromString(row.value(u"d"_s).toString(), Qt::ISODate)
+                    .addDays(1)
+                    .toString(Qt::ISODate);
+    days << u"9999-12-31"_s;
+    std::map<QString, std::vector<qint64>> out;
     for (const QVariantMap& row :
          db.query(u"SELECT account_code FROM ledgers WHERE company_id = ?"_s, {kCompany})) {
         const QString code = row.value(u"account_code"_s).toString();
-        out[code] = {LedgerReportHelper::getOpeningBalance(db, code, kCompany, kCut),
-                     LedgerReportHelper::getOpeningBalance(db, code, kCompany, u"9999-12-31"_s)};
+        for (const QString& day : days)
+            out[code].push_back(
+                money::toPaise(LedgerReportHelper::getOpeningBalance(db, code, kCompany, day)));
     }
     return out;
 }
@@ -238,7 +253,9 @@ TEST(FyDeleteFirstYear, TheCutOverComesFromTheSecondYearAndTheActiveYearMoves) {
 
         const FyDeleteResult r = FyDeleteHelper::deleteFirstYearInDb(company.db(), kCompany);
         EXPECT_EQ(r.fyStartYear, c.years.front());
-        EXPECT_EQ(r.voucherCount, 3);
+        // The three bills and the closing journal: the sales ledger the bills post to gets its
+        // row in the delete, so the year closes into profit and loss.
+        EXPECT_EQ(r.voucherCount, 4);
         EXPECT_TRUE(r.backupPath.isEmpty());
         EXPECT_EQ(rowsText(company.db(), u"SELECT invoice_date FROM invoice_master WHERE "
                                          u"company_id = ?"_s),
@@ -335,7 +352,7 @@ TEST(FyDeleteFirstYear, RunsInsideTheUnitOfWorkOfACompanyThatIsNotSelected) {
             co_return co_await lease.carry(FyDeleteHelper::deleteFirstYear(other));
         }));
     ASSERT_TRUE(out.value) << out.error.toStdString();
-    EXPECT_EQ(out.value->voucherCount, 1);
+    EXPECT_EQ(out.value->voucherCount, 2);  // the bill and the closing of its sales
     EXPECT_TRUE(out.value->backupPath.contains(u"/OVCOMP002/backup_before_fy_delete_2023_"_s));
     EXPECT_TRUE(company.backups().isEmpty());
 }

@@ -105,8 +105,12 @@ TEST(FyDeleteLastYear, RemovesEverythingFromTheYearsStartAndReopensTheYearBefore
     EXPECT_EQ(books.count(u"journal_entries"_s), 0);
     EXPECT_EQ(books.count(u"contra_voucher_master"_s), 0);
     EXPECT_EQ(books.count(u"payment_voucher_extra_lines"_s), 0);
-    // The early receipt keeps its clearance of the early bill and loses the one of the late bill.
-    EXPECT_EQ(books.count(u"payment_clearance_entries"_s), 1);
+    // The early receipt keeps its clearance of the early bill; what it settled of the late bill
+    // stays with it on account.
+    EXPECT_EQ(books.count(u"payment_clearance_entries"_s), 2);
+    EXPECT_EQ(books.count(u"payment_clearance_entries"_s,
+                          u"clearance_type = 'ON_ACCOUNT' AND amount_cleared = 500"_s),
+              1);
     EXPECT_EQ(books.count(u"payment_clearance_entries"_s, u"id = ?"_s, {fixture.keptClearance}), 1);
     EXPECT_EQ(books.count(u"bank_reconciliation_status"_s), 1);
     EXPECT_EQ(books.count(u"bank_reconciliation_status"_s, u"src_id = ?"_s, {fixture.earlyReceipt}), 1);
@@ -184,4 +188,51 @@ TEST(FyDeleteLastYear, BackupNamesAreReplacedWithinASecondAndTakeQuotesInPaths) 
     SqliteDatabase copy(path);
     EXPECT_EQ(copy.scalar(u"PRAGMA integrity_check"_s)->toString(), u"ok"_s);
     EXPECT_EQ(copy.userVersion(), DatabaseHelper::kSchemaVersion);
+}
+
+// What a kept payment settled of a bill, a journal bill or an advance that goes stays with it
+// as an on-account amount under its own number, date and side.
+TEST(FyDeleteLastYear, AKeptPaymentKeepsWhatItSettledOfDeletedItemsOnAccount) {
+    FyCompany company;
+    FyBooks b(company.db(), kCompany);
+    b.year(2024, false, true);
+    b.year(2025, true);
+    b.debtor(u"CU"_s, u"Asha Stores"_s);
+    b.creditor(u"SU"_s, u"River Traders"_s);
+    const QString cash = u"ACC_CASH"_s;
+    const qint64 sale = b.bill(u"SALE"_s, u"S-2"_s, u"2025-05-10"_s, u"CU"_s, 900);
+    const qint64 journalBill =
+        b.journal(u"JB-1"_s, u"2025-04-15"_s,
+                  {{u"ACC_OFFICE_RENT"_s, u"DEBIT"_s, 300}, {u"SU"_s, u"CREDIT"_s, 300}}, u"JB"_s);
+    const qint64 advance =
+        b.onAccount(b.payment(u"PAYMENT"_s, u"PY-3"_s, u"2025-04-20"_s, u"SU"_s, cash, 100), 100,
+                    u"ADV"_s, u"2025-04-20"_s, u"DR"_s);
+    const qint64 toBill =
+        b.clearance(b.payment(u"RECEIPT"_s, u"R-1"_s, u"2025-03-20"_s, u"CU"_s, cash, 500),
+                    u"against_invoice_id"_s, sale, 500);
+    const qint64 toJournal =
+        b.clearance(b.payment(u"PAYMENT"_s, u"PY-1"_s, u"2025-03-21"_s, u"SU"_s, cash, 300),
+                    u"against_journal_id"_s, journalBill, 300);
+    const qint64 toAdvance =
+        b.clearance(b.payment(u"PAYMENT"_s, u"PY-2"_s, u"2025-03-22"_s, u"SU"_s, cash, 40),
+                    u"against_clearance_id"_s, advance, 40);
+
+    FyDeleteHelper::deleteLastYearInDb(company.db(), kCompany);
+
+    QStringList rows;
+    for (const QVariantMap& r : company.db().query(
+             u"SELECT clearance_type, COALESCE(against_invoice_id, against_journal_id, "
+             u"against_clearance_id, against_opening_bill_id) AS link, ref_no, ref_date, dr_cr, "
+             u"amount_cleared FROM payment_clearance_entries WHERE id IN (?, ?, ?) ORDER BY id"_s,
+             {toBill, toJournal, toAdvance}))
+        rows << QStringList{r.value(u"clearance_type"_s).toString(),
+                            r.value(u"link"_s).isNull() ? u"-"_s : u"linked"_s,
+                            r.value(u"ref_no"_s).toString(),
+                            r.value(u"ref_date"_s).toString(),
+                            r.value(u"dr_cr"_s).toString(),
+                            r.value(u"amount_cleared"_s).toString()}
+                    .join(u","_s);
+    EXPECT_EQ(rows, (QStringList{u"ON_ACCOUNT,-,R-1,2025-03-20,CR,500"_s,
+                                 u"ON_ACCOUNT,-,PY-1,2025-03-21,DR,300"_s,
+                                 u"ON_ACCOUNT,-,PY-2,2025-03-22,DR,40"_s}));
 }

@@ -304,3 +304,93 @@ TEST_F(BillWise, OpenItemsReadThroughTheIndexesOfTheParty) {
         }
     }
 }
+
+// Balances are whole paise of the rounded amounts; an item is open when more than one paisa
+// is due. Raw sums of doubles sit a hair off the paisa (100.11 - 100.10, a thousand of 0.10).
+TEST_F(BillWise, BalancesAndOpenItemsReadWholePaise) {
+    struct Case {
+        double grand;
+        double each;
+        int times;
+        double adjusted;
+        double due;
+        bool open;
+    } cases[] = {
+        {100.005, 100, 1, 100, 0.01, false},  // 0.005 is one paisa, not open
+        {100.01, 100, 1, 100, 0.01, false},   // one paisa
+        {100.015, 100, 1, 100, 0.02, true},   // two paise
+        {100.11, 100.10, 1, 100.10, 0.01, false},
+        {100, 0.10, 1000, 100, 0, false},  // exactly 100.00 cleared
+        {100.5, 0.10, 1000, 100, 0.5, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString party = QStringLiteral("P") + QString::number(++n);
+        SCOPED_TRACE(party.toStdString());
+        books_->ledger(party, party, QStringLiteral("GRP_SUNDRY_DEBTORS"));
+        const qint64 sale = books_->bill({.no = party,
+                                          .date = QStringLiteral("2024-05-01"),
+                                          .party = party,
+                                          .taxable = c.grand,
+                                          .grand = c.grand});
+        const qint64 receipt = voucher(QStringLiteral("RECEIPT"), party + QStringLiteral("-R"),
+                                       QStringLiteral("2024-06-01"), party, c.each * c.times);
+        for (int i = 0; i < c.times; ++i)
+            books_->clearance(receipt, QStringLiteral("AGAINST_BILL"),
+                              QStringLiteral("against_invoice_id"), sale, c.each);
+        const auto items = VoucherDbHelper::getBillWiseItems(party, kCo, QStringLiteral("RECEIPT"));
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(num(items[0], "adjusted"), c.adjusted);
+        EXPECT_EQ(num(items[0], "balance_due"), c.due);
+        const auto open =
+            VoucherDbHelper::getOpenItemsForParty(party, kCo, QStringLiteral("RECEIPT"));
+        ASSERT_EQ(open.size(), c.open ? 1u : 0u);
+        if (c.open) {
+            EXPECT_EQ(num(open[0], "balance_due"), c.due);
+        }
+    }
+    // Allocations are whole paise too: what is left after 100.11 - 100.10 is one paisa.
+    const auto fifo =
+        VoucherDbHelper::suggestFifoAllocation({open("DR", 100.10), open("DR", 5)}, 100.11);
+    ASSERT_EQ(fifo.size(), 1u);
+    EXPECT_EQ(fifo[0].value(QStringLiteral("allocated")).toDouble(), 100.10);
+}
+
+// A cancelled TDS journal takes nothing off a bill or a journal bill.
+TEST_F(BillWise, CancelledTdsJournalsTakeNothing) {
+    const qint64 purchase = books_->bill({.type = QStringLiteral("PURCHASE"),
+                                          .no = QStringLiteral("P1"),
+                                          .date = QStringLiteral("2024-05-01"),
+                                          .party = kSupplier,
+                                          .taxable = 500,
+                                          .grand = 500});
+    const qint64 journalBill = books_->journal(
+        {.no = QStringLiteral("JB1"),
+         .date = QStringLiteral("2024-05-02"),
+         .lines = {{QStringLiteral("ACC_OFFICE_RENT"), QStringLiteral("DEBIT"), 300},
+                   {kSupplier, QStringLiteral("CREDIT"), 300}},
+         .partyBillNo = QStringLiteral("JB")});
+    for (const bool cancelled : {true, false}) {
+        const double amount = cancelled ? 40 : 5;
+        books_->journal(
+            {.no = QStringLiteral("T1-") + QString::number(amount),
+             .date = QStringLiteral("2024-05-03"),
+             .lines = {{kSupplier, QStringLiteral("DEBIT"), amount},
+                       {QStringLiteral("ACC_TDS_RENT"), QStringLiteral("CREDIT"), amount}},
+             .cancelled = cancelled,
+             .tdsAgainstInvoice = purchase});
+        books_->journal(
+            {.no = QStringLiteral("T2-") + QString::number(amount),
+             .date = QStringLiteral("2024-05-03"),
+             .lines = {{kSupplier, QStringLiteral("DEBIT"), amount},
+                       {QStringLiteral("ACC_TDS_RENT"), QStringLiteral("CREDIT"), amount}},
+             .cancelled = cancelled,
+             .tdsAgainstJournal = journalBill});
+    }
+    const auto items = VoucherDbHelper::getBillWiseItems(kSupplier, kCo, QStringLiteral("PAYMENT"));
+    ASSERT_EQ(items.size(), 2u);
+    for (const QVariantMap& item : items) {
+        EXPECT_EQ(num(item, "tds"), 5.0) << text(item, "ref_no").toStdString();
+        EXPECT_EQ(num(item, "balance_due"), num(item, "original") - 5.0);
+    }
+}
