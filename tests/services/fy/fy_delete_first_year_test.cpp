@@ -107,7 +107,7 @@ struct ThreeYears {
         clrOt = b.clearance(b.payment(u"RECEIPT"_s, u"R-OT"_s, u"2024-06-15"_s, u"OT"_s, kCash, 70),
                             kAdjust, ot1, 70);
 
-        db.execute(u"CREATE TABLE fy_change_snapshots (company_id TEXT NOT NULL, fy_start_year "
+        db.execute(u"CREATE TABLE IF NOT EXISTS fy_change_snapshots (company_id TEXT NOT NULL, fy_start_year "
                    u"INTEGER NOT NULL, taken_at TEXT NOT NULL, data TEXT NOT NULL)"_s);
         db.execute(u"INSERT INTO fy_change_snapshots VALUES (?, 2023, 't', '{}'), "
                    u"(?, 2024, 't', '{}')"_s,
