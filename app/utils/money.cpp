@@ -21,6 +21,11 @@ bool withinPaise(double a, double b, qint64 tolerancePaise) {
     return std::llabs(toPaise(a) - toPaise(b)) <= tolerancePaise;
 }
 
+bool withinMilli(double a, double b, qint64 toleranceMilli) {
+    const auto milli = [](double v) { return static_cast<qint64>(std::llround(round(v, 3) * 1000.0)); };
+    return std::llabs(milli(a) - milli(b)) <= toleranceMilli;
+}
+
 bool isSettled(double amount) { return std::abs(amount) < 0.01; }
 
 QString formatIndian(double value, int decimals) {

@@ -13,6 +13,9 @@ qint64 toPaise(double rupees);
 bool samePaise(double a, double b);
 // True when |a - b| is within `tolerancePaise` paise.
 bool withinPaise(double a, double b, qint64 tolerancePaise);
+// True when |a - b| is within `toleranceMilli` thousandths of a rupee, each amount first taken to
+// whole milli-rupees (half away from zero): the few tolerances finer than a paisa.
+bool withinMilli(double a, double b, qint64 toleranceMilli);
 // Amounts below one paisa count as settled.
 bool isSettled(double amount);
 

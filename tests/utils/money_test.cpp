@@ -30,3 +30,12 @@ TEST(Money, IndianGroupingAndShortestText) {
     EXPECT_EQ(money::shortestText(12.0), QStringLiteral("12"));
     EXPECT_EQ(money::shortestText(1.0 / 3.0), QStringLiteral("0.3333333333333333"));
 }
+
+TEST(Money, MilliRupeeToleranceSeesThroughDoubleNoise) {
+    // As doubles 1000.009 - 1000.00 is 0.00900000000001455: a raw compare would refuse it.
+    EXPECT_TRUE(money::withinMilli(1000.00, 1000.009, 9));
+    EXPECT_TRUE(money::withinMilli(1000.009, 1000.00, 9));
+    EXPECT_FALSE(money::withinMilli(1000.00, 1000.01, 9));
+    EXPECT_TRUE(money::withinMilli(0.1 + 0.2, 0.3, 0));
+    EXPECT_FALSE(money::withinMilli(-5.0, 5.0, 9));
+}
