@@ -16,11 +16,10 @@ namespace {
 QString clearedPer(const char* column) {
     const QString c = QString::fromUtf8(column);
     return QStringLiteral("(SELECT pc.") + c +
-           QStringLiteral(
-               " AS ref_id, SUM(pc.amount_cleared) AS amount FROM "
-               "payment_clearance_entries pc JOIN payment_voucher_master pv ON "
-               "pv.id = pc.payment_voucher_id WHERE pv.company_id = ? AND "
-               "pv.is_cancelled = 0 AND pv.voucher_date <= ? AND pc.") +
+           QStringLiteral(" AS ref_id, SUM(pc.amount_cleared) AS amount FROM "
+                          "payment_clearance_entries pc JOIN payment_voucher_master pv ON "
+                          "pv.id = pc.payment_voucher_id WHERE pv.company_id = ? AND "
+                          "pv.is_cancelled = 0 AND pv.voucher_date <= ? AND pc.") +
            c + QStringLiteral(" IS NOT NULL GROUP BY pc.") + c + QStringLiteral(")");
 }
 
@@ -29,11 +28,10 @@ QString clearedPer(const char* column) {
 QString tdsPer(const char* column) {
     const QString c = QString::fromUtf8(column);
     return QStringLiteral("(SELECT jm.") + c +
-           QStringLiteral(
-               " AS ref_id, SUM(je.amount) AS amount FROM journal_entries je JOIN "
-               "journal_master jm ON jm.id = je.journal_id WHERE je.entry_type = "
-               "'DEBIT' AND je.account_code = ? AND jm.company_id = ? AND "
-               "jm.is_cancelled = 0 AND jm.voucher_date <= ? AND jm.") +
+           QStringLiteral(" AS ref_id, SUM(je.amount) AS amount FROM journal_entries je JOIN "
+                          "journal_master jm ON jm.id = je.journal_id WHERE je.entry_type = "
+                          "'DEBIT' AND je.account_code = ? AND jm.company_id = ? AND "
+                          "jm.is_cancelled = 0 AND jm.voucher_date <= ? AND jm.") +
            c + QStringLiteral(" IS NOT NULL GROUP BY jm.") + c + QStringLiteral(")");
 }
 
@@ -78,8 +76,7 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
     auto db = sharedDatabase();
     const bool payment = voucherType == QLatin1String("PAYMENT");
     const QString mainType = payment ? QStringLiteral("PURCHASE") : QStringLiteral("SALE");
-    const QString returnType =
-        payment ? QStringLiteral("DEBIT_NOTE") : QStringLiteral("CREDIT_NOTE");
+    const QString returnType = payment ? QStringLiteral("DEBIT_NOTE") : QStringLiteral("CREDIT_NOTE");
     std::vector<QVariantMap> items;
 
     SqlStatement bills(
@@ -96,8 +93,8 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
                    mainType, returnType, asOnDate});
     while (bills.step()) {
         const bool isReturn = bills.text(1) == returnType;
-        items.push_back(item("invoice", bills.text(1), bills.int64(0), bills.text(2), bills.text(3),
-                             isReturn ? QStringLiteral("CR") : QStringLiteral("DR"),
+        items.push_back(item("invoice", bills.text(1), bills.int64(0), bills.text(2),
+                             bills.text(3), isReturn ? QStringLiteral("CR") : QStringLiteral("DR"),
                              isReturn ? -1 : 1, bills.real(4), bills.real(5), bills.real(6)));
     }
 
@@ -134,8 +131,8 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
                      QStringLiteral(" adj ON adj.ref_id = j.id LEFT JOIN ") +
                      tdsPer("tds_against_journal_id") +
                      QStringLiteral(" tds ON tds.ref_id = j.id"));
-        journals.bindAll(
-            {companyId, asOnDate, partyCode, companyId, asOnDate, partyCode, companyId, asOnDate});
+        journals.bindAll({companyId, asOnDate, partyCode, companyId, asOnDate, partyCode,
+                          companyId, asOnDate});
         while (journals.step()) {
             items.push_back(item("journal", QStringLiteral("JOURNAL"), journals.int64(0),
                                  journals.text(1), journals.text(2), QStringLiteral("DR"), 1,
