@@ -5,13 +5,13 @@
 namespace orvanta {
 
 struct DesktopItemLine {
-    QString name;
-    QString hsn;
+    QString name{};
+    QString hsn{};
     double gstRate = 0.0;  // percent
-    QString unit;          // reported lines: upper case, never empty
+    QString unit{};        // reported lines: upper case, never empty
     double quantity = 0.0;
     double rate = 0.0;  // rupees per unit
-    QString description;
+    QString description{};
     // True: hsn and gstRate stand as they are; false: the grid fills them from the item master
     // by name (lines pasted from a copy).
     bool valuesFixed = true;

@@ -10,14 +10,14 @@ namespace orvanta {
 
 // One item line of a bill, as given (callers do not group).
 struct TaxableLine {
-    QString hsn;           // as stored on the line; may be empty
+    QString hsn{};         // as stored on the line; may be empty
     double rate = 0.0;     // GST percent
     double taxable = 0.0;  // rupees
 };
 
 // The charges falling on one group and their tax.
 struct ChargeShare {
-    QString hsn;
+    QString hsn{};
     double rate = 0.0;
     double share = 0.0;  // signed, never rounded
     double cgst = 0.0;   // 0 on an inter-state bill

@@ -13,15 +13,15 @@
 namespace orvanta {
 
 struct VoucherCopy {
-    QString voucherType;
-    QString partyCode;  // empty for vouchers made of account lines
-    std::vector<DesktopItemLine> itemLines;
-    std::vector<DcLine> dcLines;
+    QString voucherType{};
+    QString partyCode{};  // empty for vouchers made of account lines
+    std::vector<DesktopItemLine> itemLines{};
+    std::vector<DcLine> dcLines{};
     // (account code, amount as typed) of a bill's extra charges.
-    std::vector<std::pair<QString, QString>> extraCharges;
-    QString narration;  // trimmed
+    std::vector<std::pair<QString, QString>> extraCharges{};
+    QString narration{};  // trimmed
     // Further settings; payments and receipts carry "instType".
-    std::map<QString, QString> extra;
+    std::map<QString, QString> extra{};
 
     // True when there are neither item lines nor account lines (charges and narration alone do
     // not make a copy).

@@ -8,16 +8,16 @@ namespace orvanta {
 class VoucherExtraLine {
   public:
     struct Init {
-        QString accountCode;
+        QString accountCode{};
         double amount = 0.0;
-        QString narration;
+        QString narration{};
     };
     VoucherExtraLine() : VoucherExtraLine(Init{}) {}
     explicit VoucherExtraLine(const Init& init);
 
-    QString accountCode;  // empty when none is chosen
-    QString narration;
-    QString amountText;
+    QString accountCode{};  // empty when none is chosen
+    QString narration{};
+    QString amountText{};
 
     // Releases what the line holds; whoever removes the line from its list calls it. The text
     // is a plain value here, so this only empties it.

@@ -15,17 +15,22 @@ const QString kCustomer = QStringLiteral("CUST");
 const QString kSupplier = QStringLiteral("SUPP");
 
 class BillWise : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DatabaseHelper::instance().selectCompany(kCo);
         db_ = DatabaseHelper::instance().database();
         books_ = std::make_unique<Books>(*db_);
         books_->ledger(kCustomer, QStringLiteral("Customer"), QStringLiteral("GRP_SUNDRY_DEBTORS"));
-        books_->ledger(kSupplier, QStringLiteral("Supplier"), QStringLiteral("GRP_SUNDRY_CREDITORS"));
+        books_->ledger(kSupplier, QStringLiteral("Supplier"),
+                       QStringLiteral("GRP_SUNDRY_CREDITORS"));
     }
-    qint64 voucher(const QString& type, const QString& no, const QString& date, const QString& party,
-                   double total, bool cancelled = false) {
-        return books_->payment({.type = type, .no = no, .date = date, .party = party, .total = total,
+    qint64 voucher(const QString& type, const QString& no, const QString& date,
+                   const QString& party, double total, bool cancelled = false) {
+        return books_->payment({.type = type,
+                                .no = no,
+                                .date = date,
+                                .party = party,
+                                .total = total,
                                 .cancelled = cancelled});
     }
     static double num(const QVariantMap& row, const char* key) {
@@ -41,72 +46,96 @@ protected:
 };
 
 QVariantMap open(const char* drCr, double due) {
-    return {{QStringLiteral("dr_cr"), QString::fromUtf8(drCr)}, {QStringLiteral("balance_due"), due}};
+    return {{QStringLiteral("dr_cr"), QString::fromUtf8(drCr)},
+            {QStringLiteral("balance_due"), due}};
 }
 
 }  // namespace
 
 TEST_F(BillWise, ClearancesCountUpToTheAsOnDateAndOverClearedBillsCloseAtZero) {
-    const qint64 sale = books_->bill({.no = QStringLiteral("S1"), .date = QStringLiteral("2024-05-01"),
-                                      .party = kCustomer, .taxable = 1000, .grand = 1000});
+    const qint64 sale = books_->bill({.no = QStringLiteral("S1"),
+                                      .date = QStringLiteral("2024-05-01"),
+                                      .party = kCustomer,
+                                      .taxable = 1000,
+                                      .grand = 1000});
     const QString against = QStringLiteral("against_invoice_id");
     const QString receipt = QStringLiteral("RECEIPT");
     const QString kind = QStringLiteral("AGAINST_BILL");
-    books_->clearance(voucher(receipt, QStringLiteral("R1"), QStringLiteral("2024-06-01"), kCustomer, 300),
-                      kind, against, sale, 300);
-    books_->clearance(voucher(receipt, QStringLiteral("R2"), QStringLiteral("2024-08-01"), kCustomer, 300),
-                      kind, against, sale, 300);
+    books_->clearance(
+        voucher(receipt, QStringLiteral("R1"), QStringLiteral("2024-06-01"), kCustomer, 300), kind,
+        against, sale, 300);
+    books_->clearance(
+        voucher(receipt, QStringLiteral("R2"), QStringLiteral("2024-08-01"), kCustomer, 300), kind,
+        against, sale, 300);
     // A cancelled receipt clears nothing.
-    books_->clearance(voucher(receipt, QStringLiteral("R3"), QStringLiteral("2024-06-02"), kCustomer, 900, true),
-                      kind, against, sale, 900);
+    books_->clearance(
+        voucher(receipt, QStringLiteral("R3"), QStringLiteral("2024-06-02"), kCustomer, 900, true),
+        kind, against, sale, 900);
 
-    const auto asOn = VoucherDbHelper::getBillWiseItems(kCustomer, kCo, receipt, QStringLiteral("2024-07-01"));
+    const auto asOn =
+        VoucherDbHelper::getBillWiseItems(kCustomer, kCo, receipt, QStringLiteral("2024-07-01"));
     ASSERT_EQ(asOn.size(), 1u);
     EXPECT_EQ(text(asOn[0], "source"), QStringLiteral("invoice"));
     EXPECT_EQ(text(asOn[0], "dr_cr"), QStringLiteral("DR"));
     EXPECT_EQ(asOn[0].value(QStringLiteral("sign")).toInt(), 1);
     EXPECT_DOUBLE_EQ(num(asOn[0], "adjusted"), 300);
     EXPECT_DOUBLE_EQ(num(asOn[0], "balance_due"), 700);
-    EXPECT_DOUBLE_EQ(num(VoucherDbHelper::getBillWiseItems(kCustomer, kCo, receipt).front(), "balance_due"),
-                     400);
+    EXPECT_DOUBLE_EQ(
+        num(VoucherDbHelper::getBillWiseItems(kCustomer, kCo, receipt).front(), "balance_due"),
+        400);
 
-    books_->clearance(voucher(receipt, QStringLiteral("R4"), QStringLiteral("2024-09-01"), kCustomer, 500),
-                      kind, against, sale, 500);
-    EXPECT_DOUBLE_EQ(num(VoucherDbHelper::getBillWiseItems(kCustomer, kCo, receipt).front(), "balance_due"),
-                     0);
+    books_->clearance(
+        voucher(receipt, QStringLiteral("R4"), QStringLiteral("2024-09-01"), kCustomer, 500), kind,
+        against, sale, 500);
+    EXPECT_DOUBLE_EQ(
+        num(VoucherDbHelper::getBillWiseItems(kCustomer, kCo, receipt).front(), "balance_due"), 0);
     EXPECT_TRUE(VoucherDbHelper::getOpenItemsForParty(kCustomer, kCo, receipt).empty());
 }
 
 TEST_F(BillWise, SupplierItemsOfEveryKindWithTheirSidesAndTds) {
-    const qint64 purchase = books_->bill({.type = QStringLiteral("PURCHASE"), .no = QStringLiteral("B7"),
-                                          .date = QStringLiteral("2024-05-10"), .party = kSupplier,
-                                          .taxable = 5000, .grand = 5000});
-    books_->bill({.type = QStringLiteral("DEBIT_NOTE"), .no = QStringLiteral("DN1"),
-                  .date = QStringLiteral("2024-05-20"), .party = kSupplier, .taxable = 400, .grand = 400});
-    books_->journal({.no = QStringLiteral("TDS1"), .date = QStringLiteral("2024-05-11"),
+    const qint64 purchase = books_->bill({.type = QStringLiteral("PURCHASE"),
+                                          .no = QStringLiteral("B7"),
+                                          .date = QStringLiteral("2024-05-10"),
+                                          .party = kSupplier,
+                                          .taxable = 5000,
+                                          .grand = 5000});
+    books_->bill({.type = QStringLiteral("DEBIT_NOTE"),
+                  .no = QStringLiteral("DN1"),
+                  .date = QStringLiteral("2024-05-20"),
+                  .party = kSupplier,
+                  .taxable = 400,
+                  .grand = 400});
+    books_->journal({.no = QStringLiteral("TDS1"),
+                     .date = QStringLiteral("2024-05-11"),
                      .lines = {{kSupplier, QStringLiteral("DEBIT"), 50},
                                {QStringLiteral("ACC_TDS_RENT"), QStringLiteral("CREDIT"), 50}},
                      .tdsAgainstInvoice = purchase});
-    const qint64 bill = books_->journal({.no = QStringLiteral("JB1"), .date = QStringLiteral("2024-06-01"),
-                                         .lines = {{QStringLiteral("ACC_OFFICE_RENT"), QStringLiteral("DEBIT"), 1200},
-                                                   {kSupplier, QStringLiteral("CREDIT"), 1000},
-                                                   {kSupplier, QStringLiteral("CREDIT"), 200}},
-                                         .partyBillNo = QStringLiteral("RENT-06")});
-    books_->journal({.no = QStringLiteral("TDS2"), .date = QStringLiteral("2024-06-01"),
-                     .lines = {{kSupplier, QStringLiteral("DEBIT"), 120}}, .tdsAgainstJournal = bill});
+    const qint64 bill = books_->journal(
+        {.no = QStringLiteral("JB1"),
+         .date = QStringLiteral("2024-06-01"),
+         .lines = {{QStringLiteral("ACC_OFFICE_RENT"), QStringLiteral("DEBIT"), 1200},
+                   {kSupplier, QStringLiteral("CREDIT"), 1000},
+                   {kSupplier, QStringLiteral("CREDIT"), 200}},
+         .partyBillNo = QStringLiteral("RENT-06")});
+    books_->journal({.no = QStringLiteral("TDS2"),
+                     .date = QStringLiteral("2024-06-01"),
+                     .lines = {{kSupplier, QStringLiteral("DEBIT"), 120}},
+                     .tdsAgainstJournal = bill});
     // Without a party bill number a journal is no bill.
-    books_->journal({.no = QStringLiteral("J9"), .date = QStringLiteral("2024-06-02"),
+    books_->journal({.no = QStringLiteral("J9"),
+                     .date = QStringLiteral("2024-06-02"),
                      .lines = {{kSupplier, QStringLiteral("CREDIT"), 75}}});
-    books_->openingBill(kSupplier, QString(), QStringLiteral("2024-03-15"), 800, QStringLiteral("CR"));
+    books_->openingBill(kSupplier, QString(), QStringLiteral("2024-03-15"), 800,
+                        QStringLiteral("CR"));
 
     const auto items = VoucherDbHelper::getBillWiseItems(kSupplier, kCo, QStringLiteral("PAYMENT"));
     ASSERT_EQ(items.size(), 4u);
     // source, ref_no, dr_cr, sign, original, tds, balance_due; by ref_date
-    const std::tuple<const char*, const char*, const char*, int, double, double, double> expected[] = {
-        {"opening_balance", "Opening Balance", "CR", 1, 800, 0, 800},
-        {"invoice", "B7", "DR", 1, 5000, 50, 4950},
-        {"invoice", "DN1", "CR", -1, 400, 0, 400},
-        {"journal", "RENT-06", "DR", 1, 1200, 120, 1080}};
+    const std::tuple<const char*, const char*, const char*, int, double, double, double>
+        expected[] = {{"opening_balance", "Opening Balance", "CR", 1, 800, 0, 800},
+                      {"invoice", "B7", "DR", 1, 5000, 50, 4950},
+                      {"invoice", "DN1", "CR", -1, 400, 0, 400},
+                      {"journal", "RENT-06", "DR", 1, 1200, 120, 1080}};
     for (size_t i = 0; i < items.size(); ++i) {
         const auto& [source, refNo, drCr, sign, original, tds, due] = expected[i];
         EXPECT_EQ(text(items[i], "source"), QString::fromUtf8(source)) << i;
@@ -118,7 +147,8 @@ TEST_F(BillWise, SupplierItemsOfEveryKindWithTheirSidesAndTds) {
         EXPECT_DOUBLE_EQ(num(items[i], "balance_due"), due) << i;
     }
     // A journal bill is never offered to a receipt; the opening bill is, with its own sign.
-    const auto receipt = VoucherDbHelper::getBillWiseItems(kSupplier, kCo, QStringLiteral("RECEIPT"));
+    const auto receipt =
+        VoucherDbHelper::getBillWiseItems(kSupplier, kCo, QStringLiteral("RECEIPT"));
     ASSERT_EQ(receipt.size(), 1u);
     EXPECT_EQ(receipt[0].value(QStringLiteral("sign")).toInt(), -1);
 }
@@ -131,10 +161,11 @@ TEST_F(BillWise, OpenItemsOnThePaymentSideReadStoredSidesTheOtherWayRound) {
                         QStringLiteral(""));
     const qint64 earlier = voucher(QStringLiteral("PAYMENT"), QStringLiteral("P1"),
                                    QStringLiteral("2024-03-10"), kSupplier, 200);
-    books_->clearance(earlier, QStringLiteral("ON_ACCOUNT"), QString(), 0, 200, QStringLiteral("DR"),
-                      QStringLiteral("P1"), QStringLiteral("2024-03-10"));
+    books_->clearance(earlier, QStringLiteral("ON_ACCOUNT"), QString(), 0, 200,
+                      QStringLiteral("DR"), QStringLiteral("P1"), QStringLiteral("2024-03-10"));
 
-    const auto items = VoucherDbHelper::getOpenItemsForParty(kSupplier, kCo, QStringLiteral("PAYMENT"));
+    const auto items =
+        VoucherDbHelper::getOpenItemsForParty(kSupplier, kCo, QStringLiteral("PAYMENT"));
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(text(items[0], "source"), QStringLiteral("clearance"));
     EXPECT_EQ(text(items[0], "dr_cr"), QStringLiteral("CR"));
@@ -142,7 +173,8 @@ TEST_F(BillWise, OpenItemsOnThePaymentSideReadStoredSidesTheOtherWayRound) {
     EXPECT_EQ(text(items[1], "dr_cr"), QStringLiteral("DR"));
     EXPECT_EQ(text(items[2], "dr_cr"), QStringLiteral("CR"));
     // The bill-wise list keeps what is stored.
-    const auto stored = VoucherDbHelper::getBillWiseItems(kSupplier, kCo, QStringLiteral("PAYMENT"));
+    const auto stored =
+        VoucherDbHelper::getBillWiseItems(kSupplier, kCo, QStringLiteral("PAYMENT"));
     EXPECT_EQ(text(stored[0], "dr_cr"), QStringLiteral("CR"));
     EXPECT_EQ(text(stored[1], "dr_cr"), QStringLiteral("DR"));
 
@@ -160,7 +192,8 @@ TEST_F(BillWise, OpenItemsOnThePaymentSideReadStoredSidesTheOtherWayRound) {
                                    QStringLiteral("2024-04-02"), kCustomer, 90);
     books_->clearance(advance, QStringLiteral("ON_ACCOUNT"), QString(), 0, 90, QStringLiteral("CR"),
                       QStringLiteral("R1"), QStringLiteral("2024-04-02"));
-    const auto receipt = VoucherDbHelper::getOpenItemsForParty(kCustomer, kCo, QStringLiteral("RECEIPT"));
+    const auto receipt =
+        VoucherDbHelper::getOpenItemsForParty(kCustomer, kCo, QStringLiteral("RECEIPT"));
     ASSERT_EQ(receipt.size(), 2u);
     EXPECT_EQ(text(receipt[0], "dr_cr"), QStringLiteral("DR"));
     EXPECT_EQ(text(receipt[1], "dr_cr"), QStringLiteral("CR"));
@@ -182,9 +215,10 @@ TEST_F(BillWise, OnAccountAmountsStayOpenAboveOnePaisa) {
                                              QStringLiteral("2024-04-05"));
         books_->clearance(voucher(QStringLiteral("RECEIPT"), party + QStringLiteral("-2"),
                                   QStringLiteral("2024-04-06"), party, c.used),
-                          QStringLiteral("AGAINST_REF"), QStringLiteral("against_clearance_id"), ref,
-                          c.used);
-        const auto items = VoucherDbHelper::getOpenItemsForParty(party, kCo, QStringLiteral("RECEIPT"));
+                          QStringLiteral("AGAINST_REF"), QStringLiteral("against_clearance_id"),
+                          ref, c.used);
+        const auto items =
+            VoucherDbHelper::getOpenItemsForParty(party, kCo, QStringLiteral("RECEIPT"));
         ASSERT_EQ(items.size(), c.open ? 1u : 0u) << c.used;
         if (c.open) {
             EXPECT_NEAR(num(items[0], "balance_due"), 0.02, 1e-9);
