@@ -56,3 +56,12 @@ TEST(Money, SettledAndThresholdsReadWholePaise) {
     EXPECT_TRUE(money::withinMilli(100.0, 100.011, 11));
     EXPECT_FALSE(money::withinMilli(100.0, 100.012, 11));
 }
+
+TEST(Money, MilliRupeeToleranceSeesThroughDoubleNoise) {
+    // As doubles 1000.009 - 1000.00 is 0.00900000000001455: a raw compare would refuse it.
+    EXPECT_TRUE(money::withinMilli(1000.00, 1000.009, 9));
+    EXPECT_TRUE(money::withinMilli(1000.009, 1000.00, 9));
+    EXPECT_FALSE(money::withinMilli(1000.00, 1000.01, 9));
+    EXPECT_TRUE(money::withinMilli(0.1 + 0.2, 0.3, 0));
+    EXPECT_FALSE(money::withinMilli(-5.0, 5.0, 9));
+}

@@ -1,5 +1,10 @@
 #include "drive_sync_service.h"
 
+#include <QtCore/QDebug>
+#include <QtCore/QTimer>
+
+#include "services/db/database_helper.h"
+
 namespace orvanta {
 
 namespace {
@@ -8,6 +13,9 @@ std::unique_ptr<DriveSyncService>& installed() {
     return service;
 }
 }  // namespace
+
+DriveSyncService::DriveSyncService() = default;
+DriveSyncService::~DriveSyncService() = default;
 
 DriveSyncService& DriveSyncService::instance() {
     auto& service = installed();
@@ -25,6 +33,41 @@ QCoro::Task<DriveSyncStatus> DriveSyncService::getStatus(QString /*companyId*/) 
 
 QCoro::Task<bool> DriveSyncService::uploadFullSnapshot(QString /*companyId*/, QString /*reason*/) {
     co_return false;
+}
+
+QCoro::Task<void> DriveSyncService::uploadPendingChanges(QString /*companyId*/) {
+    co_return;
+}
+
+void DriveSyncService::scheduleSync(const QString& companyId) {
+    auto& timer = timers_[companyId];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, companyId] {
+            // Started and left to finish on its own; it catches its own errors.
+            _runSync(companyId);
+        });
+    }
+    timer->start(syncDelay_);
+}
+
+bool DriveSyncService::isSyncPending(const QString& companyId) const {
+    const auto it = timers_.find(companyId);
+    return it != timers_.end() && it->second->isActive();
+}
+
+QCoro::Task<void> DriveSyncService::_runSync(QString companyId) {
+    // Background work never interrupts the user: every failure ends here.
+    try {
+        co_await DatabaseHelper::instance().runWithCompany(
+            companyId, [this, companyId](CompanyLease& lease) -> QCoro::Task<void> {
+                const DriveSyncStatus status = co_await lease.carry(getStatus(companyId));
+                if (status.linked) co_await lease.carry(uploadPendingChanges(companyId));
+            });
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Drive sync error: ") + QString::fromUtf8(e.what());
+    }
 }
 
 }  // namespace orvanta

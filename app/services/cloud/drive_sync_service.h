@@ -4,17 +4,24 @@
 // uploads. The service that talks to the drive replaces it through setInstance().
 #include <QtCore/QString>
 
+#include <chrono>
+#include <map>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
 
 #include "services/cloud/drive_sync_status.h"
 
+class QTimer;
+
 namespace orvanta {
 
 class DriveSyncService {
-public:
-    virtual ~DriveSyncService() = default;
+  public:
+    DriveSyncService();
+    virtual ~DriveSyncService();
+    DriveSyncService(const DriveSyncService&) = delete;
+    DriveSyncService& operator=(const DriveSyncService&) = delete;
 
     // The process-wide service.
     static DriveSyncService& instance();
@@ -29,6 +36,27 @@ public:
     // ("fy_delete" after a year was deleted). True on success; false when it could not be done.
     // Never fails.
     virtual QCoro::Task<bool> uploadFullSnapshot(QString companyId, QString reason);
+
+    // Asks for an upload of the company's pending changes after a save has committed. Returns at
+    // once and never reports: each call restarts the company's one single-shot timer (5 s), so
+    // a burst of saves uploads once. When the timer fires, inside a unit of work on the company,
+    // the pending sync_log rows are uploaded if the company is linked.
+    virtual void scheduleSync(const QString& companyId);
+    // Whether the company's timer is running.
+    bool isSyncPending(const QString& companyId) const;
+    // The timer's interval (tests shorten it).
+    void setSyncDelay(std::chrono::milliseconds delay) { syncDelay_ = delay; }
+
+  protected:
+    // Uploads the company's pending sync_log rows; runs inside a unit of work on the company
+    // and only when it is linked. The base service has no drive and uploads nothing.
+    virtual QCoro::Task<void> uploadPendingChanges(QString companyId);
+
+  private:
+    QCoro::Task<void> _runSync(QString companyId);
+
+    std::chrono::milliseconds syncDelay_{5000};
+    std::map<QString, std::unique_ptr<QTimer>> timers_;
 };
 
 }  // namespace orvanta

@@ -103,6 +103,9 @@ class DatabaseHelper {
     // The database of the voucher and ledger helpers: the one handed over for the unit of work
     // in force, else database(). RAISES as database().
     std::shared_ptr<SqliteDatabase> helperDatabase();
+    // True when `db` is the shared in-memory database of the time without a company, which is
+    // never kept: nothing a user saves may be written into it.
+    bool isSharedMemoryDatabase(const SqliteDatabase* db) const { return db && db == memoryDb_.get(); }
 
     // Loads and probes SQLite once per process. RAISES DataError when SQLite does not work.
     void ensureDesktopFactory();

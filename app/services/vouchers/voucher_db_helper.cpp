@@ -1,5 +1,6 @@
 #include "voucher_db_helper.h"
 
+#include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/schema_statement.h"
 #include "services/db/sqlite_database.h"
@@ -184,6 +185,13 @@ QStringList VoucherDbHelper::voucherObjectNames() {
 
 std::shared_ptr<SqliteDatabase> VoucherDbHelper::sharedDatabase() {
     return DatabaseHelper::instance().helperDatabase();
+}
+
+std::shared_ptr<SqliteDatabase> VoucherDbHelper::saveDatabase() {
+    auto db = sharedDatabase();
+    if (!db || DatabaseHelper::instance().isSharedMemoryDatabase(db.get()))
+        throw DataError(QStringLiteral("Database not initialized"));
+    return db;
 }
 
 }  // namespace orvanta

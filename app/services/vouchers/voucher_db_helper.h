@@ -7,14 +7,18 @@
 #include <QtCore/QVariantMap>
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "models/row_map.h"
 
 namespace orvanta {
 
 class SqliteDatabase;
+class SqlTransaction;
 
 class VoucherDbHelper {
-public:
+  public:
     // Runs the thirteen statements, each after the one before: invoice_master,
     // idx_invoice_master_lookup, invoice_item_entries, invoice_extra_charges,
     // idx_invoice_extra_charges_invoice, payment_voucher_master, idx_payment_voucher_lookup,
@@ -31,6 +35,56 @@ public:
     // (DatabaseHelper::helperDatabase). RAISES DataError when that database cannot be opened or
     // was closed under a running unit of work.
     static std::shared_ptr<SqliteDatabase> sharedDatabase();
+    // sharedDatabase() for a write. RAISES DataError("Database not initialized") when that is
+    // the shared in-memory database (no company in force), and as sharedDatabase().
+    static std::shared_ptr<SqliteDatabase> saveDatabase();
+
+    // ---- saves (voucher_saves.cpp): each one transaction with a sync_log "INSERT" row after
+    // every row, under one batch id, on disk when it returns, then the company's sync request.
+    // Each returns the new header's id. RAISES DataError before anything is written for "Database
+    // not initialized", a company_id or voucher_date that is not text and a locked date (the lock
+    // message); and for any database error, with nothing of the voucher kept.
+
+    // A payment or receipt: the header to payment_voucher_master (its voucher_type decides the
+    // lock test, "PAYMENT" when absent), then each clearance to payment_clearance_entries, each
+    // extra line to payment_voucher_extra_lines and the TDS challan to tds_challans, every line
+    // with payment_voucher_id = the new id.
+    static qint64 insertPaymentVoucher(const std::vector<RowMap>& clearances,
+                                       const std::vector<RowMap>& extraLines, const RowMap& header,
+                                       const std::optional<RowMap>& tdsChallan = std::nullopt);
+    // One contra_voucher_master row; lock test as "CONTRA". A taken voucher_no stores nothing.
+    static qint64 insertContraVoucher(const RowMap& row);
+    // A journal and its entries (journal_id filled in); lock test as "JOURNAL". With both
+    // linkedMaster and linkedEntries, a second journal in the same transaction: linkedMaster
+    // with tds_against_journal_id = the first journal's id, its entries, all their log rows
+    // carrying linkedMaster's company_id. Returns the first journal's id.
+    static qint64 insertJournalVoucher(
+        const RowMap& header, const std::vector<RowMap>& entries,
+        const std::optional<RowMap>& linkedMaster = std::nullopt,
+        const std::optional<std::vector<RowMap>>& linkedEntries = std::nullopt);
+    // The automatic TDS journal of a bill inside the caller's open transaction and batch (no
+    // lock test, no sync request): a journal_master row (tds_against_invoice_id = the invoice)
+    // with a "DEBIT" entry to the party and a "CREDIT" entry to the TDS ledger of `amount`,
+    // each of the three logged. Returns the journal's id. RAISES DataError.
+    static qint64 insertAutoTdsJournal(SqlTransaction& txn, qint64 invoiceId,
+                                       const QString& batchId, const QString& companyId,
+                                       const QString& narration, const QString& partyCode,
+                                       double amount, const QString& tdsLedgerCode,
+                                       const QString& voucherDate, const QString& voucherNo);
+
+    // ---- queries --------------------------------------------------------------------------
+
+    // The company's ledgers in GRP_CASH_IN_HAND and GRP_BANK_ACCOUNTS (not their sub-groups), by
+    // group_code then name_en: banks before cash. RAISES DataError.
+    static std::vector<QVariantMap> getBankCashAccounts(const QString& companyId);
+    // The first "PURCHASE" of the company with that supplier and bill number, cancelled ones
+    // included; nothing when there is none. RAISES DataError.
+    static std::optional<QVariantMap> findDuplicateVoucher(const QString& supplierCode,
+                                                           const QString& companyId,
+                                                           const QString& billNo);
+    // `wanted` when no journal of the whole table has it, else the first free of wanted-2,
+    // wanted-3, ... RAISES DataError.
+    static QString uniqueJournalVoucherNo(SqliteDatabase& db, const QString& wanted);
 
     // A party's bill-wise items as of a date (default everything), by ref_date: its bills not
     // cancelled and dated up to the date ("PURCHASE" "DR" +1 and "DEBIT_NOTE" "CR" -1 for a

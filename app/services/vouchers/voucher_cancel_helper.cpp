@@ -1,0 +1,105 @@
+#include "voucher_cancel_helper.h"
+
+#include <QtCore/QDebug>
+
+#include "language/app_strings.h"
+#include "services/cloud/drive_sync_service.h"
+#include "services/data_error.h"
+#include "services/db/sqlite_database.h"
+#include "services/db/sync_log_helper.h"
+#include "services/vouchers/voucher_db_helper.h"
+#include "services/vouchers/voucher_lock_helper.h"
+#include "services/vouchers/voucher_nav_helper.h"
+
+namespace orvanta {
+
+namespace {
+
+void showFailure(VoucherDialogs& dialogs, const QString& error) {
+    qDebug().noquote() << QStringLiteral("Error setting is_cancelled: ") + error;
+    if (dialogs.isShown())
+        dialogs.showMessage(
+            AppStrings::template_(QStringLiteral("vcancel_something_wrong_template"),
+                                  {{QStringLiteral("error"), error}}),
+            false);
+}
+
+}  // namespace
+
+void VoucherCancelHelper::_setCancelled(SqliteDatabase& db, const QString& companyId,
+                                        const QString& table, qint64 voucherId) {
+    if (!VoucherNavHelper::isVoucherTable(table))
+        throw DataError(QStringLiteral("not a voucher table: ") + table);
+    const QString batch = SyncLogHelper::newBatchId();
+    const QString update = QStringLiteral("UPDATE ") + quoteIdentifier(table) +
+                           QStringLiteral(" SET is_cancelled = 1 WHERE id = ?");
+    SqlTransaction txn(db, TransactionMode::Immediate);
+    if (db.execute(update, {voucherId}) == 0)
+        throw DataError(QStringLiteral("no voucher with id ") + QString::number(voucherId));
+    SyncLogHelper::logEntry(txn, batch, companyId, QStringLiteral("UPDATE"), table, voucherId);
+
+    // The TDS journal of a bill or of a journal bill goes with it.
+    QString link;
+    if (table == QLatin1String("invoice_master")) link = QStringLiteral("tds_against_invoice_id");
+    if (table == QLatin1String("journal_master")) link = QStringLiteral("tds_against_journal_id");
+    if (!link.isEmpty()) {
+        const auto linked = db.query(QStringLiteral("SELECT id FROM journal_master WHERE ") + link +
+                                         QStringLiteral(" = ? AND is_cancelled = 0 ORDER BY id"),
+                                     {voucherId});
+        const QString journals = QStringLiteral("journal_master");
+        for (const QVariantMap& row : linked) {
+            const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+            db.execute(QStringLiteral("UPDATE journal_master SET is_cancelled = 1 WHERE id = ?"),
+                       {id});
+            SyncLogHelper::logEntry(txn, batch, companyId, QStringLiteral("UPDATE"), journals, id);
+        }
+    }
+    txn.commit();
+    DriveSyncService::instance().scheduleSync(companyId);
+}
+
+QCoro::Task<bool> VoucherCancelHelper::cancelVoucher(QString companyId, VoucherDialogs& dialogs,
+                                                     bool hasEwayBill, QString table,
+                                                     QString voucherDate, qint64 voucherId,
+                                                     QString voucherType) {
+    if (!dialogs.isShown()) co_return false;
+    if (!VoucherNavHelper::isVoucherTable(table)) {
+        showFailure(dialogs, QStringLiteral("not a voucher table: ") + table);
+        co_return false;
+    }
+    if (hasEwayBill) {
+        const bool cancelledOnPortal = co_await dialogs.askEwayBillCancelled();
+        if (!cancelledOnPortal || !dialogs.isShown()) co_return false;
+    }
+    std::shared_ptr<SqliteDatabase> db;
+    try {
+        db = VoucherDbHelper::saveDatabase();
+        if (const auto message = VoucherLockHelper::checkLocked(voucherDate, voucherType)) {
+            dialogs.showMessage(*message, false);
+            co_return false;
+        }
+    } catch (const DataError& e) {
+        showFailure(dialogs, e.message());
+        co_return false;
+    }
+    if (!dialogs.isShown()) co_return false;
+    const bool confirmed = co_await dialogs.confirmCompanyUser(
+        companyId, AppStrings::of(QStringLiteral("sec_cancel_reason")));
+    if (!confirmed) {
+        if (dialogs.isShown())
+            dialogs.showMessage(AppStrings::of(QStringLiteral("vcancel_verification_cancelled")),
+                                false);
+        co_return false;
+    }
+    try {
+        _setCancelled(*db, companyId, table, voucherId);
+    } catch (const DataError& e) {
+        showFailure(dialogs, e.message());
+        co_return false;
+    }
+    if (dialogs.isShown())
+        dialogs.showMessage(AppStrings::of(QStringLiteral("vcancel_voucher_cancelled")), true);
+    co_return true;
+}
+
+}  // namespace orvanta

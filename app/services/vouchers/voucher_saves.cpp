@@ -1,0 +1,142 @@
+// The saves of payments, receipts, contras and journals, and the queries the voucher screens
+// ask while a voucher is entered.
+#include <QtCore/QStringList>
+
+#include "services/data_error.h"
+#include "services/db/sqlite_database.h"
+#include "services/db/sync_log_helper.h"
+#include "services/vouchers/voucher_db_helper.h"
+#include "services/vouchers/voucher_save.h"
+
+namespace orvanta {
+
+namespace {
+
+const QString kPaymentMaster = QStringLiteral("payment_voucher_master");
+const QString kJournalMaster = QStringLiteral("journal_master");
+const QString kJournalEntries = QStringLiteral("journal_entries");
+
+RowMap withValue(RowMap row, const QString& column, const QVariant& value) {
+    row.insert(column, value);
+    return row;
+}
+
+}  // namespace
+
+qint64 VoucherDbHelper::insertPaymentVoucher(const std::vector<RowMap>& clearances,
+                                             const std::vector<RowMap>& extraLines,
+                                             const RowMap& header,
+                                             const std::optional<RowMap>& tdsChallan) {
+    const QVariant type = header.value(QStringLiteral("voucher_type"));
+    VoucherSave save(header.value(QStringLiteral("company_id")),
+                     header.value(QStringLiteral("voucher_date")),
+                     type.isValid() ? type.toString() : QStringLiteral("PAYMENT"));
+    const qint64 id = save.insertLogged(kPaymentMaster, header);
+    const QString link = QStringLiteral("payment_voucher_id");
+    for (const RowMap& row : clearances)
+        save.insertLogged(QStringLiteral("payment_clearance_entries"), withValue(row, link, id));
+    for (const RowMap& row : extraLines)
+        save.insertLogged(QStringLiteral("payment_voucher_extra_lines"), withValue(row, link, id));
+    if (tdsChallan)
+        save.insertLogged(QStringLiteral("tds_challans"), withValue(*tdsChallan, link, id));
+    save.commit();
+    return id;
+}
+
+qint64 VoucherDbHelper::insertContraVoucher(const RowMap& row) {
+    VoucherSave save(row.value(QStringLiteral("company_id")),
+                     row.value(QStringLiteral("voucher_date")), QStringLiteral("CONTRA"));
+    const qint64 id = save.insertLogged(QStringLiteral("contra_voucher_master"), row);
+    save.commit();
+    return id;
+}
+
+qint64 VoucherDbHelper::insertJournalVoucher(
+    const RowMap& header, const std::vector<RowMap>& entries,
+    const std::optional<RowMap>& linkedMaster,
+    const std::optional<std::vector<RowMap>>& linkedEntries) {
+    VoucherSave save(header.value(QStringLiteral("company_id")),
+                     header.value(QStringLiteral("voucher_date")), QStringLiteral("JOURNAL"));
+    const QString link = QStringLiteral("journal_id");
+    const qint64 id = save.insertLogged(kJournalMaster, header);
+    for (const RowMap& row : entries) save.insertLogged(kJournalEntries, withValue(row, link, id));
+    if (linkedMaster && linkedEntries) {
+        const QVariant company = linkedMaster->value(QStringLiteral("company_id"));
+        // The linked journal's log rows carry its own company, which must be text like any
+        // header's.
+        if (company.typeId() != QMetaType::QString)
+            throw DataError(QStringLiteral("company_id must be text"));
+        const QString linkedCompany = company.toString();
+        const qint64 linkedId = save.insertLogged(
+            kJournalMaster, withValue(*linkedMaster, QStringLiteral("tds_against_journal_id"), id),
+            linkedCompany);
+        for (const RowMap& row : *linkedEntries)
+            save.insertLogged(kJournalEntries, withValue(row, link, linkedId), linkedCompany);
+    }
+    save.commit();
+    return id;
+}
+
+qint64 VoucherDbHelper::insertAutoTdsJournal(SqlTransaction& txn, qint64 invoiceId,
+                                             const QString& batchId, const QString& companyId,
+                                             const QString& narration, const QString& partyCode,
+                                             double amount, const QString& tdsLedgerCode,
+                                             const QString& voucherDate, const QString& voucherNo) {
+    SqliteDatabase& db = txn.database();
+    const auto logged = [&](const QString& table, const RowMap& row) {
+        const qint64 id = VoucherSave::insertRow(db, table, row);
+        SyncLogHelper::logEntry(txn, batchId, companyId, QStringLiteral("INSERT"), table, id);
+        return id;
+    };
+    const qint64 journalId =
+        logged(kJournalMaster, {{QStringLiteral("company_id"), companyId},
+                                {QStringLiteral("voucher_no"), voucherNo},
+                                {QStringLiteral("voucher_date"), voucherDate},
+                                {QStringLiteral("narration"), narration},
+                                {QStringLiteral("is_cancelled"), 0},
+                                {QStringLiteral("tds_against_invoice_id"), invoiceId}});
+    const auto entry = [&](const QString& account, const char* type) {
+        logged(kJournalEntries, {{QStringLiteral("journal_id"), journalId},
+                                 {QStringLiteral("account_code"), account},
+                                 {QStringLiteral("entry_type"), QString::fromLatin1(type)},
+                                 {QStringLiteral("amount"), amount}});
+    };
+    entry(partyCode, "DEBIT");
+    entry(tdsLedgerCode, "CREDIT");
+    return journalId;
+}
+
+std::vector<QVariantMap> VoucherDbHelper::getBankCashAccounts(const QString& companyId) {
+    return sharedDatabase()->query(
+        QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? "
+                       "AND group_code IN ('GRP_CASH_IN_HAND', 'GRP_BANK_ACCOUNTS') "
+                       "ORDER BY group_code ASC, name_en ASC"),
+        {companyId});
+}
+
+std::optional<QVariantMap> VoucherDbHelper::findDuplicateVoucher(const QString& supplierCode,
+                                                                 const QString& companyId,
+                                                                 const QString& billNo) {
+    const auto rows = sharedDatabase()->query(
+        QStringLiteral("SELECT * FROM invoice_master WHERE company_id = ? AND voucher_type = "
+                       "'PURCHASE' AND account_code = ? AND invoice_no = ? ORDER BY id LIMIT 1"),
+        {companyId, supplierCode, billNo});
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+}
+
+QString VoucherDbHelper::uniqueJournalVoucherNo(SqliteDatabase& db, const QString& wanted) {
+    const auto taken = [&db](const QString& no) {
+        return db
+            .scalar(QStringLiteral("SELECT 1 FROM journal_master WHERE voucher_no = ? LIMIT 1"),
+                    {no})
+            .has_value();
+    };
+    if (!taken(wanted)) return wanted;
+    for (int n = 2;; ++n) {
+        const QString candidate = wanted + QLatin1Char('-') + QString::number(n);
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+}  // namespace orvanta

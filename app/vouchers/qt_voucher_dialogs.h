@@ -1,0 +1,44 @@
+#pragma once
+// The voucher engine's dialogs on a Qt screen. The screen gives its notice bar, its user check
+// and its closed-years dialog as callbacks; until it gives a user check, a cancel is never
+// confirmed.
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+#include "services/vouchers/voucher_dialogs.h"
+
+namespace orvanta {
+
+class QtVoucherDialogs : public VoucherDialogs {
+public:
+    using Notice = std::function<void(const QString& text, bool success)>;
+    using UserCheck = std::function<QCoro::Task<bool>(QString companyId, QString reason)>;
+    using ClosedYearChanges =
+        std::function<QCoro::Task<void>(std::shared_ptr<SqliteDatabase>, QString companyId, int startYear)>;
+
+    explicit QtVoucherDialogs(QWidget* screen, Notice notice = {}, UserCheck userCheck = {},
+                              ClosedYearChanges closedYearChanges = {});
+
+    bool isShown() const override;
+    void showMessage(const QString& text, bool success) override;
+    QCoro::Task<bool> askSwitchFinancialYear(QString dateFy, QString activeFy) override;
+    QCoro::Task<void> showClosedYearChanges(std::shared_ptr<SqliteDatabase> db, QString companyId,
+                                            int startYear) override;
+    QCoro::Task<void> showClosingSummary(ClosingSummaryView summary) override;
+    QCoro::Task<bool> askEwayBillCancelled() override;
+    QCoro::Task<bool> confirmCompanyUser(QString companyId, QString reason) override;
+
+private:
+    QPointer<QWidget> screen_;
+    Notice notice_;
+    UserCheck userCheck_;
+    ClosedYearChanges closedYearChanges_;
+};
+
+// Shows `dialog` (non-blocking) and gives whether it was accepted; false when it is closed any
+// other way or its parent goes away.
+QCoro::Task<bool> awaitDialog(std::unique_ptr<QDialog> dialog);
+
+}  // namespace orvanta
