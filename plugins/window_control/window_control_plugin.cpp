@@ -16,7 +16,8 @@ namespace {
 
 // Watches the top-level window's state and reports maximise/restore to the application.
 class StateWatcher final : public QObject {
-public:
+    Q_OBJECT
+  public:
     StateWatcher(QWidget* window, engine::Messenger* messenger, std::string channel)
         : QObject(window), messenger_(messenger), channel_(std::move(channel)) {
         window->installEventFilter(this);
@@ -33,11 +34,26 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     engine::Messenger* messenger_;
     std::string channel_;
     bool lastMaximized_ = false;
 };
+
+// The largest width or height Qt gives a widget.
+constexpr double kLargestSize = 16777215;
+
+// A width or height in logical pixels: a number from 0 to kLargestSize.
+int sizeArgument(const Json& args, const char* key) {
+    const auto it = args.find(key);
+    if (it == args.end() || !it->is_number())
+        throw PluginError{"bad-arguments", std::string(key) + " must be a number"};
+    const double value = it->get<double>();
+    if (!(value >= 0 && value <= kLargestSize))
+        throw PluginError{"invalid-argument",
+                          std::string(key) + " must be from 0 to 16777215 pixels"};
+    return static_cast<int>(value);
+}
 
 QWidget* topLevel(engine::PluginRegistrar* registrar) {
     QWidget* view = engine::viewWidget(registrar);
@@ -51,7 +67,7 @@ void registerWindowControlPlugin(engine::PluginRegistrar* registrar) {
     installSyncChannel(registrar, [registrar](const std::string& m, const Json& args) -> Json {
         QWidget* w = topLevel(registrar);
         if (m == "ensureInitialized") {
-            if (!w->findChild<StateWatcher*>())
+            if (!w->findChild<StateWatcher*>(QString(), Qt::FindDirectChildrenOnly))
                 new StateWatcher(w, &registrar->messenger(), channelOf(registrar));
             return true;
         }
@@ -84,7 +100,7 @@ void registerWindowControlPlugin(engine::PluginRegistrar* registrar) {
         if (m == "setMinimumSize") {
             // The size is in logical pixels, which Qt scales itself; the device pixel ratio that
             // comes with it is for hosts that size in physical pixels.
-            w->setMinimumSize(args.at("width").get<int>(), args.at("height").get<int>());
+            w->setMinimumSize(sizeArgument(args, "width"), sizeArgument(args, "height"));
             return true;
         }
         if (m == "setTitle") {
@@ -130,3 +146,5 @@ void registerWindowControlPlugin(engine::PluginRegistrar* registrar) {
 }
 
 }  // namespace orvanta::plugins
+
+#include "window_control_plugin.moc"
