@@ -2,6 +2,7 @@
 #include "orvanta/engine.h"
 
 namespace orvanta::plugins {
-// Opens a web address or a file with the default program. Answers true when it was handed on.
+// "openWebAddress" {"url"} (http, https or mailto only, else "bad-url") and
+// "openInDefaultProgram" {"path"}: answer true when the address or file was handed on.
 void registerLauncherPlugin(engine::PluginRegistrar* registrar);
 }

@@ -1,9 +1,9 @@
 // The Qt host's window around the real engine, with the probe application
 // (tests/fakes/probe_app_entry.cpp) as its application library.
+#include <gtest/gtest.h>
 #include <QtCore/QEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
-#include <gtest/gtest.h>
 
 #include "host_window.h"
 

@@ -189,16 +189,16 @@ class PrintPluginTest : public test::PluginFixture {
 };
 
 TEST_F(PrintPluginTest, ListsTheInstalledQueueAsTheDefault) {
-    const ChannelResult list = call("print", "listPrinters");
+    const ChannelResult list = call("print", "printers");
     ASSERT_TRUE(list.ok) << list.errorMessage.toStdString();
     ASSERT_EQ(list.value.size(), 1u);
     EXPECT_EQ(list.value[0].at("name"), "orvanta_test");
-    EXPECT_EQ(list.value[0].at("isDefault"), true);
+    EXPECT_EQ(list.value[0].at("default"), true);
     EXPECT_EQ(call("print", "defaultPrinter").value, "orvanta_test");
 }
 
 TEST_F(PrintPluginTest, PrintsAPdfStraightToTheNamedPrinterAtItsTrueSize) {
-    const ChannelResult r = call("print", "directPrintPdf", printArgs("orvanta_test"));
+    const ChannelResult r = call("print", "printPdfToPrinter", printArgs("orvanta_test"));
     ASSERT_TRUE(r.ok) << r.errorMessage.toStdString();
     EXPECT_EQ(r.value, true);
     const QByteArray printed = waitForPrintedFile();
@@ -224,7 +224,7 @@ TEST_F(PrintPluginTest, PrintsEachPageAtItsOwnWidthAndHeight) {
         const Json args = {{"printer", "orvanta_test"},
                            {"name", c.name},
                            {"bytes", cornerBoxesPdf(c.points).toBase64().toStdString()}};
-        const ChannelResult r = call("print", "directPrintPdf", args);
+        const ChannelResult r = call("print", "printPdfToPrinter", args);
         ASSERT_TRUE(r.ok) << r.errorMessage.toStdString();
         const QByteArray printed = waitForPrintedFile();
         ASSERT_FALSE(printed.isEmpty());
@@ -281,7 +281,7 @@ TEST_F(PrintPluginTest, AnswersErrorsForAnUnknownPrinterOrABadDocument) {
         {"not base64", {{"printer", "orvanta_test"}, {"bytes", "%%%"}}, "bad-arguments"},
     };
     for (const auto& c : cases) {
-        const ChannelResult r = call("print", "directPrintPdf", c.args);
+        const ChannelResult r = call("print", "printPdfToPrinter", c.args);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.errorCode.toStdString(), c.code) << c.name;
     }
@@ -309,7 +309,7 @@ TEST_F(PrintPluginTest, PrintDialogOffersTheJobNameAndPaperAndPrintsWhenAccepted
     QString jobName;
     QSizeF paper;
     answerDialog(false, &jobName, &paper);
-    const ChannelResult cancelled = call("print", "printPdf", args);
+    const ChannelResult cancelled = call("print", "printPdfWithDialog", args);
     ASSERT_TRUE(cancelled.ok) << cancelled.errorMessage.toStdString();
     EXPECT_EQ(cancelled.value, false);
     EXPECT_EQ(jobName, QStringLiteral("Orvanta How to Use.pdf"));
@@ -318,7 +318,7 @@ TEST_F(PrintPluginTest, PrintDialogOffersTheJobNameAndPaperAndPrintsWhenAccepted
 
     args["name"] = "Cheque";
     answerDialog(true, &jobName, &paper);
-    const ChannelResult printed = call("print", "printPdf", args);
+    const ChannelResult printed = call("print", "printPdfWithDialog", args);
     ASSERT_TRUE(printed.ok) << printed.errorMessage.toStdString();
     EXPECT_EQ(printed.value, true);
     const QByteArray file = waitForPrintedFile();
@@ -330,11 +330,11 @@ TEST_F(PrintPluginTest, PrintDialogOffersTheJobNameAndPaperAndPrintsWhenAccepted
 using PrintWithoutPrinters = test::PluginFixture;
 
 TEST_F(PrintWithoutPrinters, ListsNoneAndAnswersNoPrinterInsteadOfPrinting) {
-    const ChannelResult list = call("print", "listPrinters");
+    const ChannelResult list = call("print", "printers");
     ASSERT_TRUE(list.ok);
     EXPECT_TRUE(list.value.empty());
     EXPECT_TRUE(call("print", "defaultPrinter").value.is_null());
-    for (const char* method : {"printPdf", "directPrintPdf"}) {
+    for (const char* method : {"printPdfWithDialog", "printPdfToPrinter"}) {
         const ChannelResult r = call("print", method, printArgs("orvanta_test"));
         EXPECT_FALSE(r.ok) << method;
         EXPECT_EQ(r.errorCode, QStringLiteral("no-printer")) << method;
