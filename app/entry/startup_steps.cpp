@@ -67,8 +67,8 @@ QCoro::Task<> callCloudCore(MessageChannel core, QString method, Json args) {
 // outside the coroutine: GCC 12 rejects braced JSON literals inside coroutine bodies.)
 QCoro::Task<> startCloudClient() {
     return callCloudCore(MessageChannel(QStringLiteral("cloud_core")),
-                         QStringLiteral("initializeApp"),
-                         Json{{"options", DeploymentSettings::instance().cloudProject}});
+                         QStringLiteral("configure"),
+                         Json{{"project", DeploymentSettings::instance().cloudProject}});
 }
 
 QCoro::Task<> openPreferenceStore() {

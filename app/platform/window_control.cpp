@@ -32,7 +32,7 @@ QCoro::Task<bool> askFlag(const char* method) {
 }
 
 QCoro::Task<qreal> askRatio() {
-    const Json v = co_await callWindow("devicePixelRatio");
+    const Json v = co_await callWindow("pixelRatio");
     co_return v.is_number() && v.get<double>() > 0 ? v.get<double>() : 1.0;
 }
 
@@ -41,60 +41,60 @@ QCoro::Task<qreal> askRatio() {
 // The public calls build their arguments outside any coroutine body: GCC 12 rejects braced
 // JSON literals inside coroutines.
 QCoro::Task<> WindowControl::ensureInitialized() {
-    return callVoid("ensureInitialized");
+    return callVoid("watchState");
 }
 QCoro::Task<> WindowControl::waitUntilReadyToShow() {
-    return callVoid("waitUntilReadyToShow");
+    return callVoid("readyToShow");
 }
 QCoro::Task<> WindowControl::hideTitleBar() {
-    return callVoid("setTitleBarStyle", Json{{"style", "hidden"}});
+    return callVoid("hideNativeTitleBar");
 }
 QCoro::Task<bool> WindowControl::isFullScreen() {
-    return askFlag("isFullScreen");
+    return askFlag("isInFullScreen");
 }
-QCoro::Task<> WindowControl::setFullScreen(bool fullScreen) {
-    return callVoid("setFullScreen", Json{{"fullScreen", fullScreen}});
+QCoro::Task<> WindowControl::leaveFullScreen() {
+    return callVoid("leaveFullScreen");
 }
 QCoro::Task<bool> WindowControl::isMaximized() {
-    return askFlag("isMaximized");
+    return askFlag("isMaximised");
 }
 QCoro::Task<bool> WindowControl::isMinimized() {
-    return askFlag("isMinimized");
+    return askFlag("isMinimised");
 }
 QCoro::Task<> WindowControl::unmaximize() {
-    return callVoid("unmaximize");
+    return callVoid("leaveMaximised");
 }
 QCoro::Task<> WindowControl::restore() {
-    return callVoid("restore");
+    return callVoid("leaveMinimised");
 }
 QCoro::Task<qreal> WindowControl::devicePixelRatio() {
     return askRatio();
 }
 QCoro::Task<> WindowControl::setMinimumSize(int width, int height, qreal devicePixelRatio) {
     return callVoid(
-        "setMinimumSize",
-        Json{{"width", width}, {"height", height}, {"devicePixelRatio", double(devicePixelRatio)}});
+        "setSmallestSize",
+        Json{{"width", width}, {"height", height}, {"pixelRatio", double(devicePixelRatio)}});
 }
 QCoro::Task<> WindowControl::setTitle(QString title) {
-    return callVoid("setTitle", Json{{"title", title.toStdString()}});
+    return callVoid("retitle", Json{{"title", title.toStdString()}});
 }
 QCoro::Task<> WindowControl::maximize() {
-    return callVoid("maximize");
+    return callVoid("maximise");
 }
 QCoro::Task<> WindowControl::minimize() {
-    return callVoid("minimize");
+    return callVoid("minimise");
 }
 QCoro::Task<> WindowControl::show() {
-    return callVoid("show");
+    return callVoid("reveal");
 }
 QCoro::Task<> WindowControl::focus() {
-    return callVoid("focus");
+    return callVoid("takeFocus");
 }
 QCoro::Task<> WindowControl::close() {
-    return callVoid("close");
+    return callVoid("closeWindow");
 }
 QCoro::Task<> WindowControl::startDragging() {
-    return callVoid("startDragging");
+    return callVoid("beginMove");
 }
 
 WindowControl& WindowControl::events() {

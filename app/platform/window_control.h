@@ -18,7 +18,7 @@ class WindowControl final : public QObject {
     // Hides the native title bar; the program draws its own caption buttons.
     static QCoro::Task<> hideTitleBar();
     static QCoro::Task<bool> isFullScreen();
-    static QCoro::Task<> setFullScreen(bool fullScreen);
+    static QCoro::Task<> leaveFullScreen();
     static QCoro::Task<bool> isMaximized();
     static QCoro::Task<bool> isMinimized();
     static QCoro::Task<> unmaximize();

@@ -6,12 +6,14 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <map>
 
@@ -22,6 +24,13 @@
 namespace orvanta::engine {
 
 namespace {
+
+// A message as one line of the debug output.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
 
 class QtEngine;
 
@@ -55,13 +64,26 @@ public:
     explicit QtEngine(EngineView* view) : view_(view) {}
     Messenger& messenger() override { return messenger_; }
     void reloadSystemFonts() override {
-        // Qt re-reads the font configuration when the application font is set again.
-        QApplication::setFont(QApplication::font());
+        // Qt 6.4 reads the installed fonts once, when the font database is first used, and
+        // offers no public way to read them again.
+        qInfo("Orvanta: the system fonts were not reloaded: Qt 6.4 cannot re-scan the "
+              "installed fonts; fonts added or removed now are seen after a restart");
     }
     void setNextFrameCallback(std::function<void()> callback) override {
-        // Once the application has built its root view the frame is ready; the event loop's
-        // next turn draws it.
-        QTimer::singleShot(0, view_, [cb = std::move(callback)]() {
+        // On the event loop's next turn, once the application has built its root view, the
+        // view is drawn once off-screen (a hidden window gets no paint event), and then the
+        // callback runs: the first frame shown is a drawn one. A view that cannot be drawn
+        // ends the event loop with exit code 1 and the callback does not run.
+        QTimer::singleShot(0, view_, [this, cb = std::move(callback)]() {
+            try {
+                view_->grab();
+            } catch (const std::exception& e) {
+                failFirstFrame(e.what());
+                return;
+            } catch (...) {
+                failFirstFrame("unknown error");
+                return;
+            }
             if (cb) cb();
         });
     }
@@ -73,6 +95,11 @@ public:
     EngineView* view() const { return view_; }
 
 private:
+    static void failFirstFrame(const std::string& why) {
+        std::cerr << "Orvanta: the first frame could not be drawn: " << oneLine(why) << std::endl;
+        QCoreApplication::exit(1);
+    }
+
     EngineView* view_;
     Messenger messenger_;
     std::map<std::string, std::unique_ptr<Registrar>> registrars_;
@@ -141,7 +168,17 @@ private:
         ctx.assetsPath = project_.assetsPath.c_str();
         ctx.argc = static_cast<int>(argv_.size());
         ctx.argv = argv_.data();
-        const int rc = entry(&ctx);
+        // Nothing may leave the entry as an exception: it would end the process unannounced.
+        int rc = 0;
+        try {
+            rc = entry(&ctx);
+        } catch (const std::exception& e) {
+            failure_ = "the application's entry raised: " + oneLine(e.what());
+            return false;
+        } catch (...) {
+            failure_ = "the application's entry raised an unknown error";
+            return false;
+        }
         if (rc != 0) {
             failure_ = "application entry failed with " + std::to_string(rc);
             return false;

@@ -1,6 +1,8 @@
 #include "orvanta/messenger.h"
 
 #include <exception>
+#include <iostream>
+#include <memory>
 
 namespace orvanta::engine {
 
@@ -27,12 +29,24 @@ void Messenger::invoke(const std::string& channel, const std::string& method,
     }
     // Copy: a handler may replace itself while it runs.
     MethodHandler handler = it->second;
+    // The caller hears one answer: the first. A handler that answers again (or answers and then
+    // throws) is a fault of the handler; its later answers are dropped and said on the log.
+    auto answered = std::make_shared<bool>(false);
+    ReplyFn once = [answered, reply, channel, method](ChannelReply r) {
+        if (*answered) {
+            std::clog << "Orvanta: a second answer to " << channel << " " << method
+                      << " was dropped" << std::endl;
+            return;
+        }
+        *answered = true;
+        reply(std::move(r));
+    };
     try {
-        handler(method, argsJson, reply);
+        handler(method, argsJson, once);
     } catch (const std::exception& e) {
-        reply(ChannelReply::failure("internal", e.what()));
+        once(ChannelReply::failure("internal", e.what()));
     } catch (...) {
-        reply(ChannelReply::failure("internal", "unknown error"));
+        once(ChannelReply::failure("internal", "unknown error"));
     }
 }
 

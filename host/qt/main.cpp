@@ -12,11 +12,16 @@ int main(int argc, char** argv) {
     // The web-view plug-in's engine shares OpenGL contexts with the window; Qt needs that said
     // before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // Every argument belongs to the application: Qt is given the program's name only, so that
+    // words such as "-reverse" or "-platform" neither change the program nor go missing. Qt's
+    // own settings come from the environment (QT_QPA_PLATFORM and the like).
+    std::vector<std::string> raw(argv, argv + argc);
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QApplication app(qtArgc, qtArgv);
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanta"));
 
-    std::vector<std::string> raw(argv, argv + argc);
     auto project = orvanta::engine::EngineProject::fromDataFolder(
         QCoreApplication::applicationDirPath().toStdString(), "data");
     project.arguments = orvanta::host::collectArguments(
@@ -33,8 +38,8 @@ int main(int argc, char** argv) {
             exitCode = 1;
         } else {
             QApplication::setQuitOnLastWindowClosed(true);
-            QApplication::exec();
-            exitCode = 0;
+            // 1 when the engine could not draw the first frame; 0 after the window closed.
+            exitCode = QApplication::exec();
         }
     }
     return exitCode;

@@ -9,18 +9,18 @@ namespace orvanta::plugins {
 void registerCloudCorePlugin(engine::PluginRegistrar* registrar) {
     auto options = std::make_shared<Json>(nullptr);
     installSyncChannel(registrar, [options](const std::string& m, const Json& args) -> Json {
-        if (m == "initializeApp") {
-            *options = args.value("options", Json::object());
-            return Json{{"name", args.value("name", std::string("[DEFAULT]"))}};
+        if (m == "configure") {
+            *options = args.value("project", Json::object());
+            return true;
         }
-        if (m == "options") return *options;
+        if (m == "configuration") return *options;
         throw notImplemented();
     });
 }
 
 void registerCloudAuthPlugin(engine::PluginRegistrar* registrar) {
     installSyncChannel(registrar, [](const std::string& m, const Json&) -> Json {
-        if (m == "currentUser" || m == "getIdToken") return nullptr;
+        if (m == "signedInUser" || m == "signInToken") return nullptr;
         throw notImplemented();
     });
 }

@@ -9,14 +9,14 @@ namespace orvanta::plugins {
 namespace {
 Json currentState() {
     QNetworkInformation* info = QNetworkInformation::instance();
-    if (!info) return Json::array({"other"});
+    if (!info) return "unknown";
     if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
-        return Json::array({"none"});
+        return "offline";
     switch (info->transportMedium()) {
-        case QNetworkInformation::TransportMedium::WiFi: return Json::array({"wifi"});
-        case QNetworkInformation::TransportMedium::Ethernet: return Json::array({"ethernet"});
-        case QNetworkInformation::TransportMedium::Cellular: return Json::array({"mobile"});
-        default: return Json::array({"other"});
+        case QNetworkInformation::TransportMedium::WiFi: return "wireless";
+        case QNetworkInformation::TransportMedium::Ethernet: return "wired";
+        case QNetworkInformation::TransportMedium::Cellular: return "cellular";
+        default: return "unknown";
     }
 }
 }  // namespace
@@ -28,12 +28,12 @@ void registerConnectivityPlugin(engine::PluginRegistrar* registrar) {
             const std::string channel = channelOf(registrar);
             QObject::connect(info, &QNetworkInformation::reachabilityChanged, info,
                              [messenger, channel]() {
-                                 messenger->sendEvent(channel, "changed", currentState().dump());
+                                 messenger->sendEvent(channel, "networkChanged", currentState().dump());
                              });
         }
     }
     installSyncChannel(registrar, [](const std::string& m, const Json&) -> Json {
-        if (m == "check") return currentState();
+        if (m == "networkKind") return currentState();
         throw notImplemented();
     });
 }

@@ -2,7 +2,7 @@
 #include "orvanta/engine.h"
 
 namespace orvanta::plugins {
-// Network state: "check" answers ["wifi"|"ethernet"|"mobile"|"other"|"none"]; a "changed"
-// event carries the new list.
+// Network state: "networkKind" answers "wireless", "wired", "cellular", "unknown" or "offline";
+// a "networkChanged" event carries the new kind.
 void registerConnectivityPlugin(engine::PluginRegistrar* registrar);
 }

@@ -26,26 +26,39 @@ QString filterText(const Json& filters) {
 }  // namespace
 
 void registerFileDialogPlugin(engine::PluginRegistrar* registrar) {
-    installSyncChannel(registrar, [registrar](const std::string& m, const Json& args) -> Json {
-        QWidget* parent = engine::viewWidget(registrar);
-        const QString title = QString::fromStdString(args.value("title", std::string()));
-        const QString dir = QString::fromStdString(args.value("initialDirectory", std::string()));
-        const QString filters = filterText(args.value("filters", Json::array()));
-        QString chosen;
-        if (m == "openFile") {
-            chosen = QFileDialog::getOpenFileName(parent, title, dir, filters);
-        } else if (m == "saveFile") {
-            QString suggested = QString::fromStdString(args.value("suggestedName", std::string()));
-            if (!dir.isEmpty()) suggested = dir + QLatin1Char('/') + suggested;
-            chosen = QFileDialog::getSaveFileName(parent, title, suggested, filters);
-        } else if (m == "pickDirectory") {
-            chosen = QFileDialog::getExistingDirectory(parent, title, dir);
-        } else {
-            throw notImplemented();
-        }
-        if (chosen.isEmpty()) return nullptr;
-        return chosen.toStdString();
-    });
+    // The dialog is modal to the window but does not block the call: it is opened with open()
+    // and the answer goes out when it closes.
+    installAsyncChannel(
+        registrar, [registrar](const std::string& m, const Json& args, engine::ReplyFn reply) {
+            const QString title = QString::fromStdString(args.value("title", std::string()));
+            const QString dir = QString::fromStdString(args.value("startFolder", std::string()));
+            const QString filters = filterText(args.value("filters", Json::array()));
+            auto* dialog = new QFileDialog(engine::viewWidget(registrar), title, dir, filters);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            if (m == "chooseFileToOpen") {
+                dialog->setFileMode(QFileDialog::ExistingFile);
+                dialog->setAcceptMode(QFileDialog::AcceptOpen);
+            } else if (m == "chooseFileToSave") {
+                dialog->setFileMode(QFileDialog::AnyFile);
+                dialog->setAcceptMode(QFileDialog::AcceptSave);
+                const QString suggested =
+                    QString::fromStdString(args.value("proposedName", std::string()));
+                if (!suggested.isEmpty()) dialog->selectFile(suggested);
+            } else if (m == "chooseFolder") {
+                dialog->setFileMode(QFileDialog::Directory);
+                dialog->setOption(QFileDialog::ShowDirsOnly);
+            } else {
+                delete dialog;
+                throw notImplemented();
+            }
+            QObject::connect(dialog, &QDialog::finished, dialog, [dialog, reply](int result) {
+                const QStringList chosen = dialog->selectedFiles();
+                if (result != QDialog::Accepted || chosen.isEmpty() || chosen.front().isEmpty())
+                    return reply(replyOf(nullptr));
+                reply(replyOf(chosen.front().toStdString()));
+            });
+            dialog->open();
+        });
 }
 
 }  // namespace orvanta::plugins

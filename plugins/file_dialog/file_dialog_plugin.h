@@ -2,6 +2,9 @@
 #include "orvanta/engine.h"
 
 namespace orvanta::plugins {
-// File open and save dialogs. Answers the chosen path, or null when the user cancels.
+// File dialogs: "chooseFileToOpen", "chooseFileToSave" (+ "proposedName") and "chooseFolder",
+// each with optional "title", "startFolder" and "filters" [{"name", "extensions"}]. Answers the
+// chosen path, or null when the user cancels. The
+// dialog is modal to the window; the call returns at once and is answered when it closes.
 void registerFileDialogPlugin(engine::PluginRegistrar* registrar);
 }

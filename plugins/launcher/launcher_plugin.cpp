@@ -10,7 +10,7 @@ namespace orvanta::plugins {
 
 void registerLauncherPlugin(engine::PluginRegistrar* registrar) {
     installSyncChannel(registrar, [](const std::string& m, const Json& args) -> Json {
-        if (m == "launchUrl") {
+        if (m == "openWebAddress") {
             const QUrl url(QString::fromStdString(args.at("url").get<std::string>()),
                            QUrl::StrictMode);
             const QString scheme = url.scheme().toLower();
@@ -21,7 +21,7 @@ void registerLauncherPlugin(engine::PluginRegistrar* registrar) {
                 throw PluginError{"bad-url", "not a web address"};
             return QDesktopServices::openUrl(url);
         }
-        if (m == "openFile") {
+        if (m == "openInDefaultProgram") {
             const QString path = QString::fromStdString(args.at("path").get<std::string>());
             return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         }

@@ -2,7 +2,9 @@
 #include "orvanta/engine.h"
 
 namespace orvanta::plugins {
-// Opens a web address or a file with the default program, or starts the calculator. Answers
-// true when it was handed on.
+// "openWebAddress" {"url"} (http, https or mailto only, else "bad-url") and
+// "openInDefaultProgram" {"path"}: answer true when the address or file was handed on.
+// "openCalculator" {"program"}: starts the calculator (calc.exe on Windows, else the
+// deployment's program), true when it started.
 void registerLauncherPlugin(engine::PluginRegistrar* registrar);
 }  // namespace orvanta::plugins

@@ -61,15 +61,17 @@ int PdfPagePrinter::pageCount() const {
 
 bool PdfPagePrinter::print(QPrinter& printer, bool usePageSizes) {
     printer.setFullPage(true);
-    auto sizeOf = [this](int page) {
-        return QPageSize(document_->pagePointSize(page), QPageSize::Point, QString(),
-                         QPageSize::FuzzyOrientationMatch);
-    };
+    // A page layout holds its paper upright and turns it for landscape; a custom size is kept
+    // as given, so a wide one must be handed over upright too, or the sheet comes out turned
+    // (95 x 203 mm for a 203 x 95 mm page, its right part lost).
     auto fitSheet = [&](int page) {
         const QSizeF points = document_->pagePointSize(page);
-        printer.setPageOrientation(points.width() > points.height() ? QPageLayout::Landscape
-                                                                    : QPageLayout::Portrait);
-        printer.setPageSize(sizeOf(page));
+        const bool wide = points.width() > points.height();
+        const QSizeF upright = wide ? points.transposed() : points;
+        const QPageSize paper(upright, QPageSize::Point, QString(),
+                              QPageSize::FuzzyOrientationMatch);
+        printer.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer.setPageSize(paper);
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     };
     if (usePageSizes) fitSheet(0);

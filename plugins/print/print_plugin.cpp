@@ -44,9 +44,9 @@ Json listPrinters() {
     Json list = Json::array();
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
         list.push_back({{"name", info.printerName().toStdString()},
-                        {"isDefault", info.isDefault()},
+                        {"default", info.isDefault()},
                         {"location", info.location().toStdString()},
-                        {"model", info.makeAndModel().toStdString()}});
+                        {"makeAndModel", info.makeAndModel().toStdString()}});
     }
     return list;
 }
@@ -102,10 +102,10 @@ void printWithDialog(engine::PluginRegistrar* registrar, const Json& args, engin
 void registerPrintPlugin(engine::PluginRegistrar* registrar) {
     installAsyncChannel(registrar,
                         [registrar](const std::string& m, const Json& args, engine::ReplyFn reply) {
-                            if (m == "listPrinters") return reply(replyOf(listPrinters()));
+                            if (m == "printers") return reply(replyOf(listPrinters()));
                             if (m == "defaultPrinter") return reply(replyOf(defaultPrinter()));
-                            if (m == "directPrintPdf") return reply(replyOf(directPrint(args)));
-                            if (m == "printPdf") return printWithDialog(registrar, args, reply);
+                            if (m == "printPdfToPrinter") return reply(replyOf(directPrint(args)));
+                            if (m == "printPdfWithDialog") return printWithDialog(registrar, args, reply);
                             throw notImplemented();
                         });
 }

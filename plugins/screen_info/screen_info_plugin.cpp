@@ -12,22 +12,22 @@ Json describe(const QScreen* s) {
     const QRect g = s->geometry();
     const QRect a = s->availableGeometry();
     return Json{{"name", s->name().toStdString()},
-                {"frame", {{"x", g.x()}, {"y", g.y()}, {"width", g.width()}, {"height", g.height()}}},
-                {"visibleFrame",
+                {"bounds", {{"x", g.x()}, {"y", g.y()}, {"width", g.width()}, {"height", g.height()}}},
+                {"workArea",
                  {{"x", a.x()}, {"y", a.y()}, {"width", a.width()}, {"height", a.height()}}},
-                {"scaleFactor", s->devicePixelRatio()},
+                {"pixelRatio", s->devicePixelRatio()},
                 {"dpi", s->logicalDotsPerInch()}};
 }
 }  // namespace
 
 void registerScreenInfoPlugin(engine::PluginRegistrar* registrar) {
     installSyncChannel(registrar, [](const std::string& m, const Json&) -> Json {
-        if (m == "getScreenList") {
+        if (m == "screens") {
             Json list = Json::array();
             for (const QScreen* s : QGuiApplication::screens()) list.push_back(describe(s));
             return list;
         }
-        if (m == "getMainScreen") {
+        if (m == "primaryScreen") {
             const QScreen* s = QGuiApplication::primaryScreen();
             return s ? describe(s) : Json(nullptr);
         }

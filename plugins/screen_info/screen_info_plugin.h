@@ -2,6 +2,8 @@
 #include "orvanta/engine.h"
 
 namespace orvanta::plugins {
-// Displays: size, scale and DPI of each screen.
+// Displays: "screens" -> [{"name", "bounds", "workArea", "pixelRatio", "dpi"}] (rectangles as
+// {"x", "y", "width", "height"}; the work area leaves out panels and docks); "primaryScreen" ->
+// the primary one, or null.
 void registerScreenInfoPlugin(engine::PluginRegistrar* registrar);
 }

@@ -62,7 +62,7 @@ void run(JobT* job, const QString& key, OnDone onDone) {
 void registerSecureStoragePlugin(engine::PluginRegistrar* registrar) {
     installAsyncChannel(registrar, [](const std::string& m, const Json& args,
                                       engine::ReplyFn reply) {
-        if (m == "write") {
+        if (m == "save") {
             const QString key = keyOf(args);
             const auto value = args.find("value");
             if (value == args.end() || !value->is_string())
@@ -73,8 +73,8 @@ void registerSecureStoragePlugin(engine::PluginRegistrar* registrar) {
                 reply(done.error() == QKeychain::NoError ? replyOf(true) : failureOf(done));
             });
         }
-        if (m == "read" || m == "containsKey") {
-            const bool contains = m == "containsKey";
+        if (m == "fetch" || m == "hasKey") {
+            const bool contains = m == "hasKey";
             return run(new QKeychain::ReadPasswordJob(kServiceName), keyOf(args),
                        [reply, contains](const QKeychain::ReadPasswordJob& done) {
                            if (done.error() == QKeychain::EntryNotFound)
@@ -83,7 +83,7 @@ void registerSecureStoragePlugin(engine::PluginRegistrar* registrar) {
                            reply(contains ? replyOf(true) : replyOf(done.textData().toStdString()));
                        });
         }
-        if (m == "delete") {
+        if (m == "erase") {
             return run(new QKeychain::DeletePasswordJob(kServiceName), keyOf(args),
                        [reply](const QKeychain::DeletePasswordJob& done) {
                            const bool gone = done.error() == QKeychain::NoError ||

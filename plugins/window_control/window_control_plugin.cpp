@@ -16,7 +16,8 @@ namespace {
 
 // Watches the top-level window's state and reports maximise/restore to the application.
 class StateWatcher final : public QObject {
-public:
+    Q_OBJECT
+  public:
     StateWatcher(QWidget* window, engine::Messenger* messenger, std::string channel)
         : QObject(window), messenger_(messenger), channel_(std::move(channel)) {
         window->installEventFilter(this);
@@ -33,11 +34,26 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     engine::Messenger* messenger_;
     std::string channel_;
     bool lastMaximized_ = false;
 };
+
+// The largest width or height Qt gives a widget.
+constexpr double kLargestSize = 16777215;
+
+// A width or height in logical pixels: a number from 0 to kLargestSize.
+int sizeArgument(const Json& args, const char* key) {
+    const auto it = args.find(key);
+    if (it == args.end() || !it->is_number())
+        throw PluginError{"bad-arguments", std::string(key) + " must be a number"};
+    const double value = it->get<double>();
+    if (!(value >= 0 && value <= kLargestSize))
+        throw PluginError{"invalid-argument",
+                          std::string(key) + " must be from 0 to 16777215 pixels"};
+    return static_cast<int>(value);
+}
 
 QWidget* topLevel(engine::PluginRegistrar* registrar) {
     QWidget* view = engine::viewWidget(registrar);
@@ -50,83 +66,81 @@ QWidget* topLevel(engine::PluginRegistrar* registrar) {
 void registerWindowControlPlugin(engine::PluginRegistrar* registrar) {
     installSyncChannel(registrar, [registrar](const std::string& m, const Json& args) -> Json {
         QWidget* w = topLevel(registrar);
-        if (m == "ensureInitialized") {
-            if (!w->findChild<StateWatcher*>())
+        if (m == "watchState") {
+            if (!w->findChild<StateWatcher*>(QString(), Qt::FindDirectChildrenOnly))
                 new StateWatcher(w, &registrar->messenger(), channelOf(registrar));
             return true;
         }
-        if (m == "waitUntilReadyToShow") return true;
-        if (m == "setTitleBarStyle") {
-            const bool hidden = args.value("style", std::string("normal")) == "hidden";
+        if (m == "readyToShow") return true;
+        if (m == "hideNativeTitleBar") {
             // Once the native window exists, change its frame in place: setting the widget's
             // flags would destroy and re-create it (and leave a stray native window behind).
             if (QWindow* handle = w->windowHandle()) {
-                handle->setFlag(Qt::FramelessWindowHint, hidden);
+                handle->setFlag(Qt::FramelessWindowHint, true);
             } else {
-                w->setWindowFlag(Qt::FramelessWindowHint, hidden);
+                w->setWindowFlag(Qt::FramelessWindowHint, true);
             }
             return true;
         }
-        if (m == "isFullScreen") return w->isFullScreen();
-        if (m == "setFullScreen") {
-            if (args.value("fullScreen", false))
-                w->showFullScreen();
-            else if (w->isFullScreen())
-                w->showNormal();
+        if (m == "isInFullScreen") return w->isFullScreen();
+        if (m == "leaveFullScreen") {
+            if (w->isFullScreen()) w->showNormal();
             return true;
         }
-        if (m == "isMaximized") return w->isMaximized();
-        if (m == "isMinimized") return w->isMinimized();
-        if (m == "unmaximize" || m == "restore") {
+        if (m == "isMaximised") return w->isMaximized();
+        if (m == "isMinimised") return w->isMinimized();
+        if (m == "leaveMaximised" || m == "leaveMinimised") {
             if (w->isMaximized() || w->isMinimized()) w->showNormal();
             return true;
         }
-        if (m == "setMinimumSize") {
+        if (m == "setSmallestSize") {
             // The size is in logical pixels, which Qt scales itself; the device pixel ratio that
             // comes with it is for hosts that size in physical pixels.
-            w->setMinimumSize(args.at("width").get<int>(), args.at("height").get<int>());
+            w->setMinimumSize(sizeArgument(args, "width"), sizeArgument(args, "height"));
             return true;
         }
-        if (m == "setTitle") {
+        if (m == "retitle") {
             w->setWindowTitle(QString::fromStdString(args.at("title").get<std::string>()));
             return true;
         }
-        if (m == "getTitle") return w->windowTitle().toStdString();
-        if (m == "maximize") {
+        if (m == "title") return w->windowTitle().toStdString();
+        if (m == "maximise") {
             w->showMaximized();
             return true;
         }
-        if (m == "minimize") {
+        if (m == "minimise") {
             w->showMinimized();
             return true;
         }
-        if (m == "show") {
+        if (m == "reveal") {
             // A minimised window comes back first; showing also activates it.
             if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
             if (!w->isVisible()) w->show();
             w->activateWindow();
             return true;
         }
-        if (m == "focus") {
+        if (m == "takeFocus") {
             w->raise();
             w->activateWindow();
             return true;
         }
-        if (m == "close") {
+        if (m == "closeWindow") {
             // Close on the next turn so the reply reaches the caller first.
             QTimer::singleShot(0, w, [w]() { w->close(); });
             return true;
         }
-        if (m == "startDragging") {
+        if (m == "beginMove") {
             if (QWindow* handle = w->windowHandle()) handle->startSystemMove();
             return true;
         }
-        if (m == "getSize") return Json{{"width", w->width()}, {"height", w->height()}};
-        if (m == "getMinimumSize")
+        if (m == "size") return Json{{"width", w->width()}, {"height", w->height()}};
+        if (m == "smallestSize")
             return Json{{"width", w->minimumWidth()}, {"height", w->minimumHeight()}};
-        if (m == "devicePixelRatio") return w->devicePixelRatioF();
+        if (m == "pixelRatio") return w->devicePixelRatioF();
         throw notImplemented();
     });
 }
 
 }  // namespace orvanta::plugins
+
+#include "window_control_plugin.moc"

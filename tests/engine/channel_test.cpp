@@ -1,10 +1,19 @@
 // The application reaches every plug-in through the engine's named channels.
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <sstream>
+#include <stdexcept>
+
 #include "engine_qt.h"
+#include "fakes/debug_capture.h"
 #include "fakes/fake_channels.h"
 #include "orvanta/engine.h"
 #include "platform/message_channel.h"
@@ -75,19 +84,19 @@ TEST_F(EngineFixture, UnknownMethodsAndChannelsAnswerNotImplemented) {
 }
 
 TEST_F(EngineFixture, WindowControlDrivesTheTopLevelWindow) {
-    EXPECT_TRUE(callOn("window_control", "setTitle", {{"title", "Orvanta"}}).ok);
+    EXPECT_TRUE(callOn("window_control", "retitle", {{"title", "Orvanta"}}).ok);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvanta"));
-    EXPECT_TRUE(callOn("window_control", "setMinimumSize", {{"width", 1100}, {"height", 680}}).ok);
+    EXPECT_TRUE(callOn("window_control", "setSmallestSize", {{"width", 1100}, {"height", 680}}).ok);
     EXPECT_EQ(window->minimumSize(), QSize(1100, 680));
-    const ChannelResult bad = callOn("window_control", "setMinimumSize", {{"width", "x"}});
+    const ChannelResult bad = callOn("window_control", "setSmallestSize", {{"width", "x"}});
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(bad.errorCode, QStringLiteral("bad-arguments"));
 }
 
 TEST_F(EngineFixture, CloudKitStandInsRememberOptionsAndHaveNoUser) {
-    ASSERT_TRUE(callOn("cloud_core", "initializeApp", {{"options", {{"projectId", "p1"}}}}).ok);
-    EXPECT_EQ(callOn("cloud_core", "options").value.at("projectId"), "p1");
-    const ChannelResult token = callOn("cloud_auth", "getIdToken");
+    ASSERT_TRUE(callOn("cloud_core", "configure", {{"project", {{"projectId", "p1"}}}}).ok);
+    EXPECT_EQ(callOn("cloud_core", "configuration").value.at("projectId"), "p1");
+    const ChannelResult token = callOn("cloud_auth", "signInToken");
     ASSERT_TRUE(token.ok);
     EXPECT_TRUE(token.value.is_null());
 }
@@ -95,11 +104,127 @@ TEST_F(EngineFixture, CloudKitStandInsRememberOptionsAndHaveNoUser) {
 TEST(FakeChannelsTest, AFakeHandlerTakesThePlaceOfAPlugin) {
     test::FakeChannels fakes;
     fakes.fake("print", [](const std::string& method, const Json&) {
-        return Json{{"printed", method == "printPdf"}};
+        return Json{{"printed", method == "printPdfWithDialog"}};
     });
-    const ChannelResult r = callOn("print", "printPdf", {{"path", "/tmp/x.pdf"}});
+    const ChannelResult r = callOn("print", "printPdfWithDialog", {{"path", "/tmp/x.pdf"}});
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.value.at("printed"), true);
-    EXPECT_EQ(fakes.callsTo("print"), std::vector<std::string>{"printPdf"});
-    EXPECT_FALSE(callOn("launcher", "launchUrl").ok);  // not faked: no handler at all
+    EXPECT_EQ(fakes.callsTo("print"), std::vector<std::string>{"printPdfWithDialog"});
+    EXPECT_FALSE(callOn("launcher", "openWebAddress").ok);  // not faked: no handler at all
+}
+
+// Whatever a handler does, its caller hears exactly one answer; a second one is dropped and
+// said on the debug output.
+TEST(MessengerTest, EveryCallGetsExactlyOneAnswer) {
+    engine::Messenger messenger;
+    messenger.setMethodHandler("orvanta/twice", [](const std::string& method, const std::string&,
+                                                   engine::ReplyFn reply) {
+        reply(engine::ChannelReply::success("1"));
+        if (method == "replyTwice") reply(engine::ChannelReply::success("2"));
+        if (method == "replyThenThrow") throw std::runtime_error("after the answer");
+    });
+    for (const char* method : {"replyTwice", "replyThenThrow"}) {
+        SCOPED_TRACE(method);
+        std::ostringstream log;
+        std::streambuf* previous = std::clog.rdbuf(log.rdbuf());
+        std::vector<engine::ChannelReply> answers;
+        messenger.invoke("orvanta/twice", method, "{}",
+                         [&answers](engine::ChannelReply r) { answers.push_back(std::move(r)); });
+        std::clog.rdbuf(previous);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers[0].ok);
+        EXPECT_EQ(answers[0].resultJson, "1");
+        const std::string logged = log.str();
+        EXPECT_NE(logged.find("orvanta/twice"), std::string::npos) << logged;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+    }
+}
+
+TEST_F(EngineFixture, MaximiseAndRestoreSendTheirEvents) {
+    std::vector<std::string> events;
+    controller->engine()->messenger().setEventListener(
+        host::channelNameFor("window_control"),
+        [&events](const std::string& event, const std::string&) { events.push_back(event); });
+    ASSERT_TRUE(callOn("window_control", "watchState").ok);
+    ASSERT_TRUE(callOn("window_control", "watchState").ok);  // a second time: one watcher
+    window->resize(800, 600);
+    window->show();
+    // The platform may report a state on its own in between; what counts is the state the
+    // window settles in.
+    ASSERT_TRUE(callOn("window_control", "maximise").ok);
+    EXPECT_TRUE(QTest::qWaitFor([&events] { return !events.empty(); }, 5000));
+    QTest::qWait(100);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "maximized");
+    EXPECT_EQ(events.back(), "maximized");
+    events.clear();
+    ASSERT_TRUE(callOn("window_control", "leaveMaximised").ok);
+    EXPECT_TRUE(QTest::qWaitFor([&events] { return !events.empty(); }, 5000));
+    QTest::qWait(100);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "restored");
+    EXPECT_FALSE(window->isMaximized());
+}
+
+// A minimum size is a size a window can have: negative or beyond what Qt can make (16,777,215
+// pixels) is refused and changes nothing; one larger than the screen is applied.
+TEST_F(EngineFixture, MinimumSizeRefusesSizesNoWindowCanHave) {
+    ASSERT_TRUE(callOn("window_control", "setSmallestSize", {{"width", 300}, {"height", 200}}).ok);
+    struct Case {
+        Json width, height;
+    } refused[] = {{-5, -5}, {1000000000, 1000000000}, {16777216, 10}, {10, -1}, {1e300, 10}};
+    for (const Case& c : refused) {
+        const ChannelResult r =
+            callOn("window_control", "setSmallestSize", {{"width", c.width}, {"height", c.height}});
+        EXPECT_FALSE(r.ok) << c.width << " x " << c.height;
+        EXPECT_EQ(r.errorCode, QStringLiteral("invalid-argument")) << c.width << " x " << c.height;
+        EXPECT_EQ(window->minimumSize(), QSize(300, 200));
+    }
+    ASSERT_TRUE(callOn("window_control", "setSmallestSize", {{"width", 4000}, {"height", 3000}}).ok);
+    EXPECT_EQ(window->minimumSize(), QSize(4000, 3000));
+}
+
+// Qt 6.4 has no way to re-read the installed fonts: the engine says so instead of pretending.
+TEST_F(EngineFixture, ReloadingTheSystemFontsSaysItCannot) {
+    test::DebugCapture capture;
+    controller->engine()->reloadSystemFonts();
+    ASSERT_EQ(capture.lines().size(), 1) << capture.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(capture.lines().front().contains(QStringLiteral("font")));
+}
+
+// The file dialog does not run a loop of its own inside the call: the call returns at once and
+// the answer comes when the dialog closes.
+TEST_F(EngineFixture, TheFileDialogAnswersWhenItClosesWithoutBlockingTheCall) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("statement.csv"));
+    QFile(file).open(QIODevice::WriteOnly);
+    window->show();
+    bool callReturned = false;
+    bool dialogSawReturnedCall = false;
+    bool dialogFound = false;
+    std::function<void()> answerDialog = [&]() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            dialogFound = true;
+            dialogSawReturnedCall = callReturned;
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+            return;
+        }
+        QTimer::singleShot(20, answerDialog);
+    };
+    QTimer::singleShot(20, answerDialog);
+    std::vector<engine::ChannelReply> answers;
+    const Json args = {{"title", "Import"}, {"startFolder", dir.path().toStdString()}};
+    controller->engine()->messenger().invoke(
+        host::channelNameFor("file_dialog"), "chooseFileToOpen", args.dump(),
+        [&answers](engine::ChannelReply r) { answers.push_back(std::move(r)); });
+    callReturned = true;
+    ASSERT_TRUE(QTest::qWaitFor([&answers] { return !answers.empty(); }, 10000));
+    EXPECT_TRUE(dialogFound);
+    EXPECT_TRUE(dialogSawReturnedCall);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0].ok) << answers[0].errorMessage;
+    EXPECT_EQ(Json::parse(answers[0].resultJson), file.toStdString());
 }

@@ -61,11 +61,11 @@ TEST_F(DefaultStart, AStoredHindiIsInForceOnTheFirstFrameOfTheTermsScreen) {
 
     const auto calls = fakes_.callsTo("window_control");
     ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls.front(), "ensureInitialized");
-    EXPECT_EQ(fakes_.callsTo("cloud_core"), std::vector<std::string>{"initializeApp"});
+    EXPECT_EQ(calls.front(), "watchState");
+    EXPECT_EQ(fakes_.callsTo("cloud_core"), std::vector<std::string>{"configure"});
     for (const auto& call : fakes_.calls()) {
         if (call.plugin == "cloud_core") {
-            EXPECT_TRUE(call.args.at("options").contains("projectId"));
+            EXPECT_TRUE(call.args.at("project").contains("projectId"));
         }
     }
 }

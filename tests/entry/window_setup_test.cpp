@@ -19,10 +19,10 @@ struct Case {
 }  // namespace
 
 TEST(WindowSetup, CallsThePlugInInOrder) {
-    const std::vector<std::string> head = {"ensureInitialized", "waitUntilReadyToShow",
-                                           "setTitleBarStyle", "isFullScreen"};
-    const std::vector<std::string> tail = {"devicePixelRatio", "setMinimumSize", "setTitle",
-                                           "maximize",         "show",           "focus"};
+    const std::vector<std::string> head = {"watchState", "readyToShow",
+                                           "hideNativeTitleBar", "isInFullScreen"};
+    const std::vector<std::string> tail = {"pixelRatio", "setSmallestSize", "retitle",
+                                           "maximise",         "reveal",           "takeFocus"};
     auto join = [&](std::vector<std::string> middle) {
         std::vector<std::string> all = head;
         all.insert(all.end(), middle.begin(), middle.end());
@@ -30,16 +30,16 @@ TEST(WindowSetup, CallsThePlugInInOrder) {
         return all;
     };
     const Case cases[] = {
-        {"normal window", false, join({"isMaximized", "isMinimized"})},
+        {"normal window", false, join({"isMaximised", "isMinimised"})},
         {"full screen, maximised, minimised", true,
-         join({"setFullScreen", "isMaximized", "unmaximize", "isMinimized", "restore"})},
+         join({"leaveFullScreen", "isMaximised", "leaveMaximised", "isMinimised", "leaveMinimised"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::FakeChannels fakes;
         const bool odd = c.windowInOddState;
         fakes.fake("window_control", [odd](const std::string& m, const Json&) -> Json {
-            if (m == "devicePixelRatio") return 1.5;
+            if (m == "pixelRatio") return 1.5;
             if (m.rfind("is", 0) == 0) return odd;
             return true;
         });
@@ -47,10 +47,10 @@ TEST(WindowSetup, CallsThePlugInInOrder) {
         EXPECT_EQ(fakes.callsTo("window_control"), c.calls);
 
         const std::map<std::string, Json> expectedArgs = {
-            {"setTitleBarStyle", {{"style", "hidden"}}},
-            {"setFullScreen", {{"fullScreen", false}}},
-            {"setMinimumSize", {{"width", 1100}, {"height", 680}, {"devicePixelRatio", 1.5}}},
-            {"setTitle", {{"title", "Orvanta"}}},
+            {"hideNativeTitleBar", Json::object()},
+            {"leaveFullScreen", Json::object()},
+            {"setSmallestSize", {{"width", 1100}, {"height", 680}, {"pixelRatio", 1.5}}},
+            {"retitle", {{"title", "Orvanta"}}},
         };
         for (const auto& call : fakes.calls()) {
             auto it = expectedArgs.find(call.method);

@@ -1,6 +1,7 @@
 // The printing plug-in against a private CUPS server (tests/plugins/with-cupsd) whose one queue
 // writes each job into a file, and against no printer at all.
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -14,7 +15,9 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "plugin_fixture.h"
 
@@ -45,6 +48,31 @@ QByteArray boxPdf() {
 
 Json printArgs(const char* printer) {
     return {{"printer", printer}, {"name", "Cheque"}, {"bytes", boxPdf().toBase64().toStdString()}};
+}
+
+// A one-page PDF of `pointSize` with two black boxes of 20 x 10 mm: one 10 mm in from the top
+// left corner, one 10 mm in from the bottom right corner, so that a page printed on a turned or
+// smaller sheet loses one of them.
+QByteArray cornerBoxesPdf(const QSizeF& pointSize) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(pointSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageOrientation(QPageLayout::Portrait);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        const QSizeF box(20 * kPointsPerMm, 10 * kPointsPerMm);
+        const double inset = 10 * kPointsPerMm;
+        painter.fillRect(QRectF(QPointF(inset, inset), box), Qt::black);
+        painter.fillRect(QRectF(QPointF(pointSize.width() - inset - box.width(),
+                                        pointSize.height() - inset - box.height()),
+                                box),
+                         Qt::black);
+    }
+    return bytes;
 }
 
 QString outputFile() {
@@ -115,6 +143,42 @@ void expectBoxInPlace(const QByteArray& printed) {
     EXPECT_EQ(rows, std::lround(points.height() * 300 / 72));
 }
 
+// The page of a PDF file as pdftoppm draws it at 100 dpi.
+QImage pdftoppmImage(const QString& pdfPath) {
+    const QString stem = pdfPath + QStringLiteral(".page");
+    QProcess tool;
+    tool.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                            QStringLiteral("100"), QStringLiteral("-singlefile"),
+                                            pdfPath, stem});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return {};
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+// Saves the source page and the printed page side by side, on grey, under
+// <build>/screenshots for a reviewer to look at.
+void saveSideBySide(const QString& sourcePdf, const QString& printedPdf, const QString& name) {
+    const QImage source = pdftoppmImage(sourcePdf);
+    const QImage printed = pdftoppmImage(printedPdf);
+    ASSERT_FALSE(source.isNull());
+    ASSERT_FALSE(printed.isNull());
+    const int gap = 40;
+    QImage both(source.width() + printed.width() + 3 * gap,
+                std::max(source.height(), printed.height()) + 2 * gap, QImage::Format_RGB32);
+    both.fill(QColor(128, 128, 128));
+    {
+        QPainter painter(&both);
+        painter.drawImage(gap, gap, source);
+        painter.drawImage(2 * gap + source.width(), gap, printed);
+        painter.setPen(Qt::white);
+        painter.drawText(gap, gap - 12, QStringLiteral("source page"));
+        painter.drawText(2 * gap + source.width(), gap - 12, QStringLiteral("printed page"));
+    }
+    const QString dir =
+        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    ASSERT_TRUE(both.save(QDir(dir).filePath(name)));
+}
+
 class PrintPluginTest : public test::PluginFixture {
   protected:
     void SetUp() override {
@@ -125,21 +189,82 @@ class PrintPluginTest : public test::PluginFixture {
 };
 
 TEST_F(PrintPluginTest, ListsTheInstalledQueueAsTheDefault) {
-    const ChannelResult list = call("print", "listPrinters");
+    const ChannelResult list = call("print", "printers");
     ASSERT_TRUE(list.ok) << list.errorMessage.toStdString();
     ASSERT_EQ(list.value.size(), 1u);
     EXPECT_EQ(list.value[0].at("name"), "orvanta_test");
-    EXPECT_EQ(list.value[0].at("isDefault"), true);
+    EXPECT_EQ(list.value[0].at("default"), true);
     EXPECT_EQ(call("print", "defaultPrinter").value, "orvanta_test");
 }
 
 TEST_F(PrintPluginTest, PrintsAPdfStraightToTheNamedPrinterAtItsTrueSize) {
-    const ChannelResult r = call("print", "directPrintPdf", printArgs("orvanta_test"));
+    const ChannelResult r = call("print", "printPdfToPrinter", printArgs("orvanta_test"));
     ASSERT_TRUE(r.ok) << r.errorMessage.toStdString();
     EXPECT_EQ(r.value, true);
     const QByteArray printed = waitForPrintedFile();
     ASSERT_FALSE(printed.isEmpty()) << "nothing reached " << outputFile().toStdString();
     expectBoxInPlace(printed);
+}
+
+// Each page comes out on a sheet of its own width and height, whatever its orientation, with
+// both corner boxes where the page put them.
+TEST_F(PrintPluginTest, PrintsEachPageAtItsOwnWidthAndHeight) {
+    struct Case {
+        const char* name;
+        QSizeF points;
+    } cases[] = {
+        {"A4 portrait", QSizeF(595.28, 841.89)},
+        {"A4 landscape", QSizeF(841.89, 595.28)},
+        {"203 x 95 mm", QSizeF(203 * kPointsPerMm, 95 * kPointsPerMm)},
+        {"8 x 3.5 in", QSizeF(8 * 72, 3.5 * 72)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(outputFile());
+        const Json args = {{"printer", "orvanta_test"},
+                           {"name", c.name},
+                           {"bytes", cornerBoxesPdf(c.points).toBase64().toStdString()}};
+        const ChannelResult r = call("print", "printPdfToPrinter", args);
+        ASSERT_TRUE(r.ok) << r.errorMessage.toStdString();
+        const QByteArray printed = waitForPrintedFile();
+        ASSERT_FALSE(printed.isEmpty());
+        QFile copy(outputFile() + QStringLiteral(".pdf"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(printed);
+        copy.close();
+        QPdfDocument document;
+        ASSERT_EQ(document.load(copy.fileName()), QPdfDocument::Error::None);
+        ASSERT_EQ(document.pageCount(), 1);
+        const QSizeF points = document.pagePointSize(0);
+        EXPECT_NEAR(points.width(), c.points.width(), 1.0);
+        EXPECT_NEAR(points.height(), c.points.height(), 1.0);
+
+        // At 2 pixels per millimetre: each box black at its middle, white just outside it.
+        const double wMm = c.points.width() / kPointsPerMm;
+        const double hMm = c.points.height() / kPointsPerMm;
+        const QImage page =
+            document.render(0, QSize(int(std::lround(wMm * 2)), int(std::lround(hMm * 2))));
+        auto at = [&page](double xMm, double yMm) {
+            const QRgb p = page.pixel(int(xMm * 2), int(yMm * 2));
+            return qAlpha(p) == 0 ? 255 : qGray(p);
+        };
+        EXPECT_LT(at(20, 15), 60);
+        EXPECT_LT(at(wMm - 20, hMm - 15), 60);
+        EXPECT_GT(at(8, 15), 200);
+        EXPECT_GT(at(20, 8), 200);
+        EXPECT_GT(at(wMm - 8, hMm - 15), 200);
+        EXPECT_GT(at(wMm - 20, hMm - 8), 200);
+        EXPECT_GT(at(wMm / 2, hMm / 2), 200);
+
+        if (std::string_view(c.name) == "203 x 95 mm") {
+            QFile source(outputFile() + QStringLiteral(".source.pdf"));
+            ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+            source.write(cornerBoxesPdf(c.points));
+            source.close();
+            saveSideBySide(source.fileName(), copy.fileName(),
+                           QStringLiteral("print_203x95mm_source_and_printed.png"));
+        }
+    }
 }
 
 TEST_F(PrintPluginTest, AnswersErrorsForAnUnknownPrinterOrABadDocument) {
@@ -156,7 +281,7 @@ TEST_F(PrintPluginTest, AnswersErrorsForAnUnknownPrinterOrABadDocument) {
         {"not base64", {{"printer", "orvanta_test"}, {"bytes", "%%%"}}, "bad-arguments"},
     };
     for (const auto& c : cases) {
-        const ChannelResult r = call("print", "directPrintPdf", c.args);
+        const ChannelResult r = call("print", "printPdfToPrinter", c.args);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.errorCode.toStdString(), c.code) << c.name;
     }
@@ -184,7 +309,7 @@ TEST_F(PrintPluginTest, PrintDialogOffersTheJobNameAndPaperAndPrintsWhenAccepted
     QString jobName;
     QSizeF paper;
     answerDialog(false, &jobName, &paper);
-    const ChannelResult cancelled = call("print", "printPdf", args);
+    const ChannelResult cancelled = call("print", "printPdfWithDialog", args);
     ASSERT_TRUE(cancelled.ok) << cancelled.errorMessage.toStdString();
     EXPECT_EQ(cancelled.value, false);
     EXPECT_EQ(jobName, QStringLiteral("Orvanta How to Use.pdf"));
@@ -193,7 +318,7 @@ TEST_F(PrintPluginTest, PrintDialogOffersTheJobNameAndPaperAndPrintsWhenAccepted
 
     args["name"] = "Cheque";
     answerDialog(true, &jobName, &paper);
-    const ChannelResult printed = call("print", "printPdf", args);
+    const ChannelResult printed = call("print", "printPdfWithDialog", args);
     ASSERT_TRUE(printed.ok) << printed.errorMessage.toStdString();
     EXPECT_EQ(printed.value, true);
     const QByteArray file = waitForPrintedFile();
@@ -205,11 +330,11 @@ TEST_F(PrintPluginTest, PrintDialogOffersTheJobNameAndPaperAndPrintsWhenAccepted
 using PrintWithoutPrinters = test::PluginFixture;
 
 TEST_F(PrintWithoutPrinters, ListsNoneAndAnswersNoPrinterInsteadOfPrinting) {
-    const ChannelResult list = call("print", "listPrinters");
+    const ChannelResult list = call("print", "printers");
     ASSERT_TRUE(list.ok);
     EXPECT_TRUE(list.value.empty());
     EXPECT_TRUE(call("print", "defaultPrinter").value.is_null());
-    for (const char* method : {"printPdf", "directPrintPdf"}) {
+    for (const char* method : {"printPdfWithDialog", "printPdfToPrinter"}) {
         const ChannelResult r = call("print", method, printArgs("orvanta_test"));
         EXPECT_FALSE(r.ok) << method;
         EXPECT_EQ(r.errorCode, QStringLiteral("no-printer")) << method;

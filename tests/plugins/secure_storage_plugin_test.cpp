@@ -39,18 +39,18 @@ TEST_F(SecureStoragePluginTest, WritesReadsAndDeletesInTheCredentialStoreNeverIn
     const std::string key = "eservice_OVCOMP001_gst";
     const std::string other = "gdrive_cred_OVCOMP001";
 
-    EXPECT_EQ(call("secure_storage", "containsKey", {{"key", key}}).value, false);
-    EXPECT_TRUE(call("secure_storage", "read", {{"key", key}}).value.is_null());
+    EXPECT_EQ(call("secure_storage", "hasKey", {{"key", key}}).value, false);
+    EXPECT_TRUE(call("secure_storage", "fetch", {{"key", key}}).value.is_null());
 
-    ChannelResult w = call("secure_storage", "write", {{"key", key}, {"value", "first"}});
+    ChannelResult w = call("secure_storage", "save", {{"key", key}, {"value", "first"}});
     ASSERT_TRUE(w.ok) << w.errorCode.toStdString() << ": " << w.errorMessage.toStdString();
-    w = call("secure_storage", "write", {{"key", key}, {"value", secret.toStdString()}});
+    w = call("secure_storage", "save", {{"key", key}, {"value", secret.toStdString()}});
     ASSERT_TRUE(w.ok) << w.errorMessage.toStdString();
-    ASSERT_TRUE(call("secure_storage", "write", {{"key", other}, {"value", "{\"t\":1}"}}).ok);
+    ASSERT_TRUE(call("secure_storage", "save", {{"key", other}, {"value", "{\"t\":1}"}}).ok);
 
-    EXPECT_EQ(call("secure_storage", "read", {{"key", key}}).value, secret.toStdString());
-    EXPECT_EQ(call("secure_storage", "read", {{"key", other}}).value, "{\"t\":1}");
-    EXPECT_EQ(call("secure_storage", "containsKey", {{"key", key}}).value, true);
+    EXPECT_EQ(call("secure_storage", "fetch", {{"key", key}}).value, secret.toStdString());
+    EXPECT_EQ(call("secure_storage", "fetch", {{"key", other}}).value, "{\"t\":1}");
+    EXPECT_EQ(call("secure_storage", "hasKey", {{"key", key}}).value, true);
 
     // The store keeps it on disk, encrypted: the secret is in no file of this run's home, data,
     // configuration, cache or run-time folders.
@@ -59,22 +59,22 @@ TEST_F(SecureStoragePluginTest, WritesReadsAndDeletesInTheCredentialStoreNeverIn
     EXPECT_EQ(filesHolding(folder, secret), QStringList());
 
     for (int i = 0; i < 2; ++i) {  // deleting what is gone is no error
-        const ChannelResult d = call("secure_storage", "delete", {{"key", key}});
+        const ChannelResult d = call("secure_storage", "erase", {{"key", key}});
         ASSERT_TRUE(d.ok) << d.errorMessage.toStdString();
     }
-    EXPECT_EQ(call("secure_storage", "containsKey", {{"key", key}}).value, false);
-    EXPECT_TRUE(call("secure_storage", "read", {{"key", key}}).value.is_null());
-    EXPECT_EQ(call("secure_storage", "read", {{"key", other}}).value, "{\"t\":1}");
-    EXPECT_TRUE(call("secure_storage", "delete", {{"key", other}}).ok);
+    EXPECT_EQ(call("secure_storage", "hasKey", {{"key", key}}).value, false);
+    EXPECT_TRUE(call("secure_storage", "fetch", {{"key", key}}).value.is_null());
+    EXPECT_EQ(call("secure_storage", "fetch", {{"key", other}}).value, "{\"t\":1}");
+    EXPECT_TRUE(call("secure_storage", "erase", {{"key", other}}).ok);
 }
 
 TEST_F(SecureStoragePluginTest, RefusesCallsWithoutAKeyOrValue) {
     const Json cases[] = {Json::object(), {{"key", ""}}, {{"key", 7}}};
     for (const auto& args : cases) {
-        EXPECT_EQ(call("secure_storage", "read", args).errorCode, QStringLiteral("bad-arguments"))
+        EXPECT_EQ(call("secure_storage", "fetch", args).errorCode, QStringLiteral("bad-arguments"))
             << args.dump();
     }
-    EXPECT_EQ(call("secure_storage", "write", {{"key", "k"}}).errorCode,
+    EXPECT_EQ(call("secure_storage", "save", {{"key", "k"}}).errorCode,
               QStringLiteral("bad-arguments"));
 }
 
@@ -84,7 +84,7 @@ using SecureStorageWithoutStore = test::PluginFixture;
 TEST_F(SecureStorageWithoutStore, AnswersAnErrorAndWritesNothingInClear) {
     test::TempDataRoot root;
     const QString secret = freshSecret();
-    for (const char* method : {"write", "read", "containsKey", "delete"}) {
+    for (const char* method : {"save", "fetch", "hasKey", "erase"}) {
         const ChannelResult r =
             call("secure_storage", method,
                  {{"key", "ai_api_key_openai"}, {"value", secret.toStdString()}});

@@ -1,3 +1,6 @@
+// Not run under the sanitizers (label "webengine", left out by the asan test preset): Chromium
+// inside QtWebEngine reserves large address ranges of its own that AddressSanitizer's shadow
+// memory does not leave it.
 // The web-view plug-in under a real display: a page from a server on 127.0.0.1, a script run at
 // document creation, a page message reaching the application's handler, and script results.
 #include <QtNetwork/QHostAddress>

@@ -58,6 +58,6 @@ TEST_F(RootTest, TooManyWindowsPageIsEnglishAndEnterOrSpaceCloses) {
         EXPECT_EQ(page.focusWidget(), page.closeButton());
         QTest::keyClick(page.closeButton(), key);
         const auto calls = fakes.callsTo("window_control");
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "close"), 1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "closeWindow"), 1);
     }
 }

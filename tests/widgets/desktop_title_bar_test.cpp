@@ -16,7 +16,7 @@ class TitleBarTest : public test::AppTestFixture {
     void SetUp() override {
         AppTestFixture::SetUp();
         fakes_.fake("window_control", [this](const std::string& m, const Json&) -> Json {
-            if (m == "isMaximized") return maximized_;
+            if (m == "isMaximised") return maximized_;
             return true;
         });
         bar_.resize(1100, DesktopTitleBar::kHeight);
@@ -38,25 +38,25 @@ class TitleBarTest : public test::AppTestFixture {
 
 TEST_F(TitleBarTest, ButtonsDragAndDoubleClickGoThroughTheChannel) {
     QTest::mouseClick(button("minimiseButton"), Qt::LeftButton);
-    EXPECT_EQ(count("minimize"), 1);
+    EXPECT_EQ(count("minimise"), 1);
     QTest::mouseClick(button("maximiseButton"), Qt::LeftButton);
-    EXPECT_EQ(count("maximize"), 1);
+    EXPECT_EQ(count("maximise"), 1);
     maximized_ = true;
     QTest::mouseDClick(&bar_, Qt::LeftButton, {}, QPoint(600, 20));
-    EXPECT_EQ(count("unmaximize"), 1) << "a double click restores a maximised window";
+    EXPECT_EQ(count("leaveMaximised"), 1) << "a double click restores a maximised window";
     QTest::mouseClick(button("closeButton"), Qt::LeftButton);
-    EXPECT_EQ(count("close"), 1);
+    EXPECT_EQ(count("closeWindow"), 1);
 
     QTest::mousePress(&bar_, Qt::LeftButton, {}, QPoint(500, 20));
     QMouseEvent move(QEvent::MouseMove, QPointF(540, 22), bar_.mapToGlobal(QPointF(540, 22)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&bar_, &move);
     QTest::mouseRelease(&bar_, Qt::LeftButton, {}, QPoint(540, 22));
-    EXPECT_EQ(count("startDragging"), 1);
+    EXPECT_EQ(count("beginMove"), 1);
 }
 
 TEST_F(TitleBarTest, TheMiddleIconFollowsTheWindowsNotifications) {
-    EXPECT_EQ(count("isMaximized"), 1) << "asked once when first shown";
+    EXPECT_EQ(count("isMaximised"), 1) << "asked once when first shown";
     EXPECT_EQ(button("maximiseButton")->icon(), LineIcon::maximise);
     fakes_.messenger().sendEvent("orvanta/window_control", "maximized", "{}");
     EXPECT_EQ(button("maximiseButton")->icon(), LineIcon::restore);

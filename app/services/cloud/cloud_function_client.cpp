@@ -98,7 +98,7 @@ QCoro::Task<Json> CloudFunctionClient::_callFunction(QString name, Json payload)
 
 QCoro::Task<QString> CloudFunctionClient::_idToken() {
     const ChannelResult r =
-        co_await MessageChannel(QStringLiteral("cloud_auth")).call(QStringLiteral("getIdToken"));
+        co_await MessageChannel(QStringLiteral("cloud_auth")).call(QStringLiteral("signInToken"));
     if (r.ok && r.value.is_string()) co_return QString::fromStdString(r.value.get<std::string>());
     co_return QString();
 }

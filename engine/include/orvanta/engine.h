@@ -37,8 +37,12 @@ class Engine {
 public:
     virtual ~Engine() = default;
     virtual Messenger& messenger() = 0;
+    // Asks the engine to read the installed fonts again. The Qt engine cannot (Qt 6.4 has no
+    // way to) and writes one line saying so to the debug output.
     virtual void reloadSystemFonts() = 0;
-    // One callback, called once after the next frame is drawn.
+    // One callback, called once after the next frame is drawn. The Qt engine draws the view
+    // once off-screen on the event loop's next turn and then calls it; when the view cannot be
+    // drawn it writes one line to stderr, ends the event loop with exit code 1 and never calls it.
     virtual void setNextFrameCallback(std::function<void()> callback) = 0;
     virtual PluginRegistrar* registrarForPlugin(const std::string& pluginName) = 0;
 };

@@ -44,7 +44,8 @@ public:
     bool hasHandler(const std::string& channel) const;
 
     // Calls a method on a channel. An unknown channel answers "not-implemented" at once;
-    // an exception escaping a handler becomes an "internal" error.
+    // an exception escaping a handler becomes an "internal" error. `reply` is called exactly
+    // once: answers after the first are dropped with a line on std::clog.
     void invoke(const std::string& channel, const std::string& method,
                 const std::string& argsJson, ReplyFn reply);
 
