@@ -29,13 +29,13 @@ UnitTable MasterImporter::parseUnits(const QString& text) {
     UnitTable table;
     for (const char* code : {"PCS", "KG", "GM", "LTR", "ML", "MTR", "BOX", "SET", "DOZ", "BAG"})
         table.emplace_back(QString::fromLatin1(code), QString::fromLatin1(code));
-    for (const auto& [code, name] : readUnitFile(text)) {
+    for (const auto& unit : readUnitFile(text)) {
         auto it = std::find_if(table.begin(), table.end(),
-                               [&](const auto& entry) { return entry.first == code; });
+                               [&](const auto& entry) { return entry.first == unit.first; });
         if (it == table.end())
-            table.emplace_back(code, name);
+            table.push_back(unit);
         else
-            it->second = name;
+            it->second = unit.second;
     }
     return table;
 }
