@@ -2,20 +2,105 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "services/data_error.h"
 
 namespace orvanta::money {
 
-double round(double value, int decimals) {
-    const double factor = std::pow(10.0, decimals);
-    // Nudge by a relative epsilon so that 2.675 (stored as 2.67499999...) rounds as written.
-    const double scaled = value * factor;
-    const double nudged = scaled + std::copysign(std::abs(scaled) * 1e-12, scaled);
-    return std::round(nudged) / factor;
+namespace {
+
+// |value| = digits x 10^exponent, from the shortest decimal text that reads back as value.
+// Rounding this text rather than the binary value is what makes 2.675 round up, as written.
+struct Decimal {
+    std::string digits;  // no leading zeros; "0" for zero
+    int exponent = 0;
+    bool negative = false;
+};
+
+// REQUIRES: value is finite.
+Decimal shortestDecimal(double value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string_view text(buf, std::size_t(res.ptr - buf));  // "-2.675e+00"
+    Decimal d;
+    if (text.front() == '-') {
+        d.negative = true;
+        text.remove_prefix(1);
+    }
+    const std::size_t e = text.find('e');
+    for (const char c : text.substr(0, e))
+        if (c != '.') d.digits += c;
+    std::string_view power = text.substr(e + 1);
+    if (power.front() == '+') power.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(power.data(), power.data() + power.size(), exponent);
+    d.exponent = exponent - int(d.digits.size() - 1);
+    return d;
 }
 
-qint64 toPaise(double rupees) { return static_cast<qint64>(std::llround(round(rupees, 2) * 100.0)); }
+// |value| x 10^decimals rounded half away from zero, as decimal digits without leading zeros.
+// REQUIRES: d.exponent + decimals < 0 or small enough for the digits to be written out.
+std::string scaledDigits(const Decimal& d, int decimals) {
+    const long shift = long(d.exponent) + decimals;
+    std::string n;
+    if (shift >= 0) {
+        n = d.digits + std::string(std::size_t(shift), '0');
+    } else {
+        const long keep = long(d.digits.size()) + shift;
+        if (keep < 0) return "0";
+        n = d.digits.substr(0, std::size_t(keep));
+        if (d.digits[std::size_t(keep)] >= '5') {
+            long i = long(n.size()) - 1;
+            while (i >= 0 && n[std::size_t(i)] == '9') n[std::size_t(i--)] = '0';
+            if (i < 0)
+                n.insert(n.begin(), '1');
+            else
+                ++n[std::size_t(i)];
+        }
+    }
+    const std::size_t first = n.find_first_not_of('0');
+    return first == std::string::npos ? "0" : n.substr(first);
+}
 
-bool samePaise(double a, double b) { return toPaise(a) == toPaise(b); }
+// 2^62 paise: amounts and the difference of two amounts stay inside 64 bits.
+constexpr std::int64_t kPaiseLimit = std::int64_t(1) << 62;
+
+}  // namespace
+
+double round(double value, int decimals) {
+    if (!std::isfinite(value) || value == 0) return value;
+    const Decimal d = shortestDecimal(value);
+    // Already a whole number at that many decimals.
+    if (long(d.exponent) + decimals >= 0) return value;
+    const std::string text =
+        (d.negative ? "-" : "") + scaledDigits(d, decimals) + "e" + std::to_string(-decimals);
+    double rounded = 0;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded;
+}
+
+qint64 toPaise(double rupees) {
+    if (!std::isfinite(rupees))
+        throw DataError(QStringLiteral("An amount that is not a number has no paise"));
+    if (std::abs(rupees) > 4.7e16)  // well past kPaiseLimit; saves writing out huge digits
+        throw DataError(QStringLiteral("The amount ") + shortestText(rupees) +
+                        QStringLiteral(" is too large to count in paise"));
+    const Decimal d = shortestDecimal(rupees);
+    const std::string digits = scaledDigits(d, 2);
+    std::int64_t paise = 0;
+    const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), paise);
+    if (res.ec != std::errc() || paise > kPaiseLimit)
+        throw DataError(QStringLiteral("The amount ") + shortestText(rupees) +
+                        QStringLiteral(" is too large to count in paise"));
+    return d.negative ? -paise : paise;
+}
+
+bool samePaise(double a, double b) {
+    return toPaise(a) == toPaise(b);
+}
 
 bool withinPaise(double a, double b, qint64 tolerancePaise) {
     return std::llabs(toPaise(a) - toPaise(b)) <= tolerancePaise;
@@ -36,16 +121,17 @@ bool withinMilli(double a, double b, qint64 toleranceMilli) {
 }
 
 QString formatIndian(double value, int decimals) {
-    const double r = round(value, decimals);
-    const bool negative = r < 0 && toPaise(r) != 0;
-    QString digits = QString::number(std::abs(r), 'f', decimals);
-    QString whole = digits;
-    QString frac;
-    const int dot = digits.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        whole = digits.left(dot);
-        frac = digits.mid(dot);
-    }
+    if (!std::isfinite(value))
+        throw DataError(QStringLiteral("An amount that is not a number cannot be shown"));
+    if (decimals < 0) decimals = 0;
+    const Decimal d = shortestDecimal(value);
+    std::string digits = scaledDigits(d, decimals);
+    const bool negative = d.negative && digits != "0";
+    if (digits.size() <= std::size_t(decimals))
+        digits.insert(0, std::size_t(decimals) + 1 - digits.size(), '0');
+    const QString all = QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+    const QString whole = all.left(all.size() - decimals);
+    const QString frac = decimals > 0 ? QLatin1Char('.') + all.right(decimals) : QString();
     QString grouped;
     if (whole.size() <= 3) {
         grouped = whole;

@@ -5,9 +5,12 @@
 
 namespace orvanta::money {
 
-// Rounds half away from zero to `decimals` places (2: paise).
+// Rounds half away from zero to `decimals` places (2: paise), from the shortest decimal text
+// that reads back as `value` (2.675 gives 2.68); exact for every amount up to 10^13 rupees.
+// NaN and infinities come back unchanged.
 double round(double value, int decimals = 2);
-// Whole paise of an amount, half away from zero.
+// Whole paise of an amount, rounded as round() does. RAISES DataError for NaN, an infinity or
+// an amount beyond +-4.6 * 10^16 rupees (2^62 paise, so the difference of two amounts fits).
 qint64 toPaise(double rupees);
 // True when two amounts are equal to the paisa.
 bool samePaise(double a, double b);
@@ -25,7 +28,9 @@ qint64 toMilli(double rupees);
 // True when |a - b| is within `toleranceMilli` milli-rupees (11: 0.011 still matches).
 bool withinMilli(double a, double b, qint64 toleranceMilli);
 
-// 1234567.891 -> "12,34,567.89" (two decimals, Indian grouping, "-" in front when negative).
+// 1234567.891 -> "12,34,567.89" (rounded as round() does, Indian grouping, "-" in front when
+// the rounded amount is below zero). RAISES DataError for NaN or an infinity.
+// REQUIRES: decimals >= 0.
 QString formatIndian(double value, int decimals = 2);
 // The shortest text that reads back as the same double ("0.1", "12", "1e+21").
 QString shortestText(double value);

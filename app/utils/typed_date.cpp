@@ -18,11 +18,12 @@ std::optional<QDate> TypedDate::parse(const QString& typed) {
     }
     if (parts.size() != 3) return std::nullopt;
 
+    // Digits only: toInt() would also take a sign or blanks around the number.
+    static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]{1,8}$"));
     int values[3];
     for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        values[i] = parts.at(i).toInt(&ok);
-        if (!ok) return std::nullopt;
+        if (!digitsOnly.match(parts.at(i)).hasMatch()) return std::nullopt;
+        values[i] = parts.at(i).toInt();
     }
     const int day = values[0];
     const int month = values[1];

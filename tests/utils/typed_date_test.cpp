@@ -34,6 +34,9 @@ TEST(TypedDate, ParseTable) {
         {"1/1/2024/5", std::nullopt},
         {"a/1/2024", std::nullopt},
         {"/1/1/2024", std::nullopt},
+        {"5/4/+4", std::nullopt},  // a sign is not a digit
+        {"+5/4/24", std::nullopt},
+        {"5/4/ 24", fifthApril},
         {"", std::nullopt},
         {"   ", std::nullopt},
     };

@@ -10,6 +10,7 @@
 #include "platform/message_channel.h"
 #include "services/cloud/cloud_function_error.h"
 #include "services/prefs/preference_store.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
@@ -124,7 +125,18 @@ QCoro::Task<Json> CloudFunctionClient::_callFunctionOverHttp(QString name, Json 
         throw CloudFunctionError(QStringLiteral("unavailable"), kUnreachableMessage);
     const int status = statusAttr.toInt();
 
-    const Json answer = Json::parse(bodyAsUtf8(*reply, reply->readAll()), nullptr, false);
+    Json answer(nlohmann::detail::value_t::discarded);
+    try {
+        answer = OutsideJson::parse(bodyAsUtf8(*reply, reply->readAll()), kMaxAnswerBytes);
+    } catch (const OutsideJsonError& e) {
+        // An answer too large or too deep is refused as such; one that is not JSON at all is
+        // an ordinary server error below.
+        if (e.kind() != OutsideJsonError::Kind::notJson)
+            throw CloudFunctionError(QStringLiteral("internal"),
+                                     QStringLiteral("Server error (HTTP ") +
+                                         QString::number(status) + QStringLiteral("): ") +
+                                         e.message());
+    }
     if (!answer.is_discarded() && answer.is_object()) {
         const auto error = answer.find("error");
         if (error != answer.end() && error->is_object()) {

@@ -6,6 +6,7 @@
 #include <QtCore/QUrl>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 
 #include "utils/json.h"
@@ -20,6 +21,8 @@ class CloudFunctionClient {
     // base followed by "/" and its name. Only https is accepted, or http to 127.0.0.1 / ::1.
     static QString baseUrlKey() { return QStringLiteral("cloud_functions_base_url"); }
     static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+    // The largest answer taken: all eight master-data files at once fit with room to spare.
+    static constexpr std::size_t kMaxAnswerBytes = 64 * 1024 * 1024;
 
     // The process-wide client.
     static CloudFunctionClient& instance();

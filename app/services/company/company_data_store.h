@@ -103,6 +103,7 @@ class CompanyDataStore {
                                          const QStringList& allIds);
     // The decoded settings file; nothing when it is missing, unreadable, not a JSON object, or
     // holds no non-empty "prefs" object (such a file says nothing about the preferences).
+    // A file over 8 MB or nested deeper than OutsideJson allows gives nothing and a debug line.
     static std::optional<Json> _readSettings(const QString& companyId);
     // Replaces the company's preference keys with the file's "prefs" and records its
     // "saved_at" as the stamp; a file of another company is rewritten under this identifier.

@@ -1,3 +1,4 @@
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -10,6 +11,7 @@
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "utils/clock.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
@@ -63,6 +65,9 @@ QString elementText(const Json& element) {
     return element.is_string() ? fromStd(element.get<std::string>()) : fromStd(element.dump());
 }
 
+// A company's settings are a few kilobytes; far more is not a settings file.
+constexpr std::size_t kMaxSettingsBytes = 8 * 1024 * 1024;
+
 QString settingsPath(const QString& companyId) {
     return QDir(CompanyDataStore::folderPath(companyId)).filePath(kSettingsFile);
 }
@@ -99,10 +104,23 @@ QStringList CompanyDataStore::_prefKeys(const QString& companyId, const Preferen
 std::optional<Json> CompanyDataStore::_readSettings(const QString& companyId) {
     QFile file(settingsPath(companyId));
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    Json settings = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
-                                /*allow_exceptions=*/false);
-    if (settings.is_discarded() || !settings.is_object()) return std::nullopt;
+    // The file may come from another machine: bounded before it is read whole, and parsed
+    // with the limits of outside JSON.
+    if (file.size() > qint64(kMaxSettingsBytes)) {
+        qDebug().noquote() << QStringLiteral("CompanyDataStore: settings.json of ") + companyId +
+                                  QStringLiteral(" refused: larger than %1 bytes")
+                                      .arg(qulonglong(kMaxSettingsBytes));
+        return std::nullopt;
+    }
+    Json settings;
+    try {
+        settings = OutsideJson::parse(file.readAll(), kMaxSettingsBytes);
+    } catch (const OutsideJsonError& e) {
+        qDebug().noquote() << QStringLiteral("CompanyDataStore: settings.json of ") + companyId +
+                                  QStringLiteral(" refused: ") + e.message();
+        return std::nullopt;
+    }
+    if (!settings.is_object()) return std::nullopt;
     // A file without preferences would wipe the company's keys on import; it says nothing.
     const auto prefs = settings.find("prefs");
     if (prefs == settings.end() || !prefs->is_object() || prefs->empty()) return std::nullopt;

@@ -9,7 +9,7 @@
 #include "services/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/app_data_store.h"
-#include "services/master_data/csv_text.h"
+#include "services/master_data/master_csv.h"
 
 namespace orvanta {
 
@@ -26,7 +26,9 @@ const char* const kCreateSql = R"sql(CREATE TABLE IF NOT EXISTS hsn_sac_master (
   remarks TEXT
 ))sql";
 
-void debugLine(const QString& text) { qDebug().noquote() << text; }
+void debugLine(const QString& text) {
+    qDebug().noquote() << text;
+}
 
 QString cleanCell(QString cell) {
     cell.remove(QLatin1Char('\r'));
@@ -42,20 +44,9 @@ QString decodeUtf8(const QByteArray& bytes) {
     return text;
 }
 
-double rateOf(QString cell) {
-    cell.remove(QLatin1Char('%'));
-    bool ok = false;
-    const double rate = cell.trimmed().toDouble(&ok);
-    return ok && std::isfinite(rate) ? rate : 0.0;
+QVariant textOrNull(const QString& cell) {
+    return cell.isEmpty() ? QVariant() : QVariant(cell);
 }
-
-qint64 flagOf(const QString& cell) {
-    bool ok = false;
-    const qint64 v = cell.toLongLong(&ok, 10);
-    return ok ? v : 0;
-}
-
-QVariant textOrNull(const QString& cell) { return cell.isEmpty() ? QVariant() : QVariant(cell); }
 
 QString headerList(const QStringList& headers) {
     return QLatin1Char('[') + headers.join(QStringLiteral(", ")) + QLatin1Char(']');
@@ -86,64 +77,99 @@ Columns findColumns(const QStringList& headers) {
 std::optional<QString> seedFromFile(SqliteDatabase& db) {
     const auto bytes = AppDataStore::readDataFile(QStringLiteral("hsn_sac.csv"));
     if (!bytes) throw DataError(QStringLiteral("hsn_sac.csv cannot be read"));
-    const QList<QStringList> rows = CsvText::parse(decodeUtf8(*bytes));
-    if (rows.size() < 2) {
-        debugLine(QStringLiteral("⚠️ CSV फ़ाइल खाली मिली, फॉलबैक डेटा लोड कर रहे हैं।"));
+    // Every row is read and checked before the first insert.
+    const HsnMasterHelper::FileRows file = HsnMasterHelper::parseFile(decodeUtf8(*bytes));
+    if (file.shape == HsnMasterHelper::FileRows::Shape::noDataRow) {
+        debugLine(
+            QStringLiteral("⚠️ CSV फ़ाइल खाली मिली, फॉलबैक डेटा लोड कर रहे "
+                           "हैं।"));
         return std::nullopt;
     }
-    QStringList headers;
-    for (const QString& h : rows.first()) headers << cleanCell(h);
-    const Columns col = findColumns(headers);
-    if (!col.complete()) {
-        debugLine(QStringLiteral("⚠️ आवश्यक हेडर्स मिसमैच। CSV हेडर्स पाए गए: ") +
-                  headerList(headers));
+    if (file.shape == HsnMasterHelper::FileRows::Shape::headerMismatch) {
+        debugLine(QStringLiteral("⚠️ आवश्यक हेडर्स मिसमैच। CSV हेडर्स पाए "
+                                 "गए: ") +
+                  headerList(file.headers));
         return std::nullopt;
     }
 
-    int inserted = 0;
-    int skipped = 0;
     SqlTransaction txn(db);
-    SqlStatement insert(db, QStringLiteral(
-        "INSERT OR REPLACE INTO hsn_sac_master (hsn_cd, hsn_description, gst_rate, is_dynamic, "
-        "uqc_code, keywords, business_category, remarks) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (qsizetype r = 1; r < rows.size(); ++r) {
-        const QStringList& row = rows.at(r);
-        if (row.isEmpty() || (row.size() == 1 && row.first().trimmed().isEmpty())) continue;
-        auto cell = [&row](qsizetype i) { return i >= 0 && i < row.size() ? cleanCell(row.at(i)) : QString(); };
-        const QString code = cell(col.code);
-        const QString description = cell(col.description);
-        if (code.isEmpty() || description.isEmpty()) {
-            ++skipped;
-            continue;
-        }
-        const QString unit = cell(col.unit);
+    SqlStatement insert(
+        db,
+        QStringLiteral(
+            "INSERT OR REPLACE INTO hsn_sac_master (hsn_cd, hsn_description, gst_rate, is_dynamic, "
+            "uqc_code, keywords, business_category, remarks) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const HsnMasterHelper::FileRow& r : file.rows) {
         insert.reset();
-        insert.bindAll({code, description, rateOf(cell(col.rate)), flagOf(cell(col.dynamic)),
-                        unit.isEmpty() ? QStringLiteral("PCS") : unit, textOrNull(cell(col.keywords)),
-                        textOrNull(cell(col.category)), textOrNull(cell(col.remarks))});
+        insert.bindAll({r.code, r.description, r.gstRate, r.isDynamic, r.unit,
+                        textOrNull(r.keywords), textOrNull(r.category), textOrNull(r.remarks)});
         while (insert.step()) {
         }
-        ++inserted;
     }
     txn.commit();
-    return QStringLiteral("✅ HSN मास्टर डेटा सफलतापुर्वक सीड हुआ: ") + QString::number(inserted) +
-           QStringLiteral(" rows इन्सर्ट हुईं। (") + QString::number(skipped) +
-           QStringLiteral(" skipped)");
+    return QStringLiteral("✅ HSN मास्टर डेटा सफलतापुर्वक सीड हुआ: ") +
+           QString::number(file.rows.size()) + QStringLiteral(" rows इन्सर्ट हुईं। (") +
+           QString::number(file.skipped) + QStringLiteral(" skipped)");
 }
 
 }  // namespace
+
+HsnMasterHelper::FileRows HsnMasterHelper::parseFile(const QString& text) {
+    FileRows out;
+    const MasterCsv csv(QStringLiteral("hsn_sac.csv"), text);
+    for (const QString& h : csv.header()) out.headers << cleanCell(h);
+    const Columns col = findColumns(out.headers);
+    if (csv.rows().empty()) {
+        out.shape = FileRows::Shape::noDataRow;
+        return out;
+    }
+    if (!col.complete()) {
+        out.shape = FileRows::Shape::headerMismatch;
+        return out;
+    }
+    for (const MasterCsv::Row& row : csv.rows()) {
+        csv.requireHeaderWidth(row);
+        auto cell = [&row](qsizetype i) { return i >= 0 ? cleanCell(row.cells.at(i)) : QString(); };
+        FileRow r;
+        r.code = cell(col.code);
+        r.description = cell(col.description);
+        if (r.code.isEmpty() || r.description.isEmpty()) {
+            ++out.skipped;
+            continue;
+        }
+        // "18%" is 18 as well as "18"; anything else that is not a rate refuses the row.
+        QString rate = cell(col.rate);
+        rate.remove(QLatin1Char('%'));
+        if (!MasterCsv::readNumber(rate, 0, 100, &r.gstRate))
+            csv.refuse(row, col.rate,
+                       QLatin1Char('"') + cell(col.rate) +
+                           QStringLiteral("\" is not a rate from 0 to 100"));
+        const QString dynamic = cell(col.dynamic);
+        if (dynamic == QLatin1String("1"))
+            r.isDynamic = 1;
+        else if (!dynamic.isEmpty() && dynamic != QLatin1String("0"))
+            csv.refuse(row, col.dynamic,
+                       QLatin1Char('"') + dynamic + QStringLiteral("\" is neither 0 nor 1"));
+        r.unit = cell(col.unit);
+        if (r.unit.isEmpty()) r.unit = QStringLiteral("PCS");
+        r.keywords = cell(col.keywords);
+        r.category = cell(col.category);
+        r.remarks = cell(col.remarks);
+        out.rows.push_back(std::move(r));
+    }
+    return out;
+}
 
 void HsnMasterHelper::createHsnTable(SqliteDatabase& db) {
     db.execute(QString::fromUtf8(kCreateSql));
 }
 
 void HsnMasterHelper::seedHsnMasterData(SqliteDatabase& db) {
-    const auto total =
-        db.scalar(QStringLiteral("SELECT COUNT(*) as total FROM hsn_sac_master"));
+    const auto total = db.scalar(QStringLiteral("SELECT COUNT(*) as total FROM hsn_sac_master"));
     const qint64 count = total && total->isValid() ? total->toLongLong() : 0;
     if (count >= 1) {
-        debugLine(QStringLiteral("ℹ️ HSN डेटा पहले से मौजूद है (") + QString::number(count) +
-                  QStringLiteral(" rows)।"));
+        debugLine(
+            QStringLiteral("ℹ️ HSN डेटा पहले से मौजूद है (") +
+            QString::number(count) + QStringLiteral(" rows)।"));
         return;
     }
     try {
@@ -179,16 +205,18 @@ void HsnMasterHelper::_seedFallbackSample(SqliteDatabase& db) {
     };
     SqlTransaction txn(db);
     for (const auto& s : kSamples) {
-        db.execute(QStringLiteral(
-                       "INSERT OR IGNORE INTO hsn_sac_master (hsn_cd, hsn_description, gst_rate, "
-                       "is_dynamic, uqc_code, keywords, business_category, remarks) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {QString::fromUtf8(s.code), QString::fromUtf8(s.description), s.rate, 0,
-                    QString::fromUtf8(s.unit), QString::fromUtf8(s.keywords), QVariant(),
-                    QVariant()});
+        db.execute(
+            QStringLiteral(
+                "INSERT OR IGNORE INTO hsn_sac_master (hsn_cd, hsn_description, gst_rate, "
+                "is_dynamic, uqc_code, keywords, business_category, remarks) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::fromUtf8(s.code), QString::fromUtf8(s.description), s.rate, 0,
+             QString::fromUtf8(s.unit), QString::fromUtf8(s.keywords), QVariant(), QVariant()});
     }
     txn.commit();
-    debugLine(QStringLiteral("⚠️ Fallback सैंपल डेटा सफलतापूर्वक सीड किया गया!"));
+    debugLine(
+        QStringLiteral("⚠️ Fallback सैंपल डेटा सफलतापूर्वक सीड किया "
+                       "गया!"));
 }
 
 }  // namespace orvanta

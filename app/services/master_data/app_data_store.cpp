@@ -14,6 +14,7 @@
 #include "services/cloud/cloud_function_client.h"
 #include "services/cloud/cloud_function_error.h"
 #include "services/data_error.h"
+#include "services/master_data/master_data_check.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
@@ -59,42 +60,6 @@ QString readShipped(const QString& assetPath) {
     auto bytes = readAll(shippedPath(assetPath));
     if (!bytes) throw DataError(QStringLiteral("Unable to load asset: ") + assetPath);
     return QString::fromUtf8(*bytes);
-}
-
-// Lines as a line splitter sees them: breaks at "\r\n", "\n" or "\r"; a break at the very end
-// starts no further line.
-QStringList splitLines(const QString& text) {
-    QStringList lines;
-    QString current;
-    bool open = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
-            lines << current;
-            current.clear();
-            open = false;
-        } else {
-            current += c;
-            open = true;
-        }
-    }
-    if (open) lines << current;
-    return lines;
-}
-
-QString csvHeader(const QString& text) {
-    for (const QString& line : splitLines(text)) {
-        const QString t = line.trimmed();
-        if (!t.isEmpty()) return t.toLower();
-    }
-    return QString();
-}
-
-QString withoutFirstBom(QString text) {
-    const qsizetype at = text.indexOf(QChar(0xFEFF));
-    if (at >= 0) text.remove(at, 1);
-    return text;
 }
 
 QString todayText() {
@@ -195,16 +160,7 @@ std::optional<QByteArray> AppDataStore::readDataFile(const QString& name) {
 }
 
 bool AppDataStore::isValid(const QString& name, const QString& content, const QString& shipped) {
-    if (content.trimmed().isEmpty()) return false;
-    if (name.endsWith(QStringLiteral(".json"))) {
-        const Json doc = Json::parse(content.toStdString(), nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) return false;
-        const auto it = doc.find("screensaver_quotes");
-        return it != doc.end() && it->is_array() && !it->empty();
-    }
-    const QString received = withoutFirstBom(content);
-    if (csvHeader(received) != csvHeader(withoutFirstBom(shipped))) return false;
-    return splitLines(content).size() >= 2;
+    return !MasterDataCheck::problem(name, content, shipped);
 }
 
 QCoro::Task<> AppDataStore::dailyCheck() {
@@ -240,15 +196,15 @@ QCoro::Task<> AppDataStore::dailyCheck() {
             const QString content = receivedContent(entry);
             const qint64 version = receivedVersion(name, entry);
             const QString shipped = readShipped(QStringLiteral("assets/data/") + name);
-            if (isValid(name, content, shipped)) {
+            if (const auto problem = MasterDataCheck::problem(name, content, shipped)) {
+                qDebug().noquote() << (QStringLiteral("AppDataStore: ") + name +
+                                       QStringLiteral(" v") + QString::number(version) +
+                                       QStringLiteral(" galat hai — chhoda: ") + *problem);
+            } else {
                 const auto path = _cacheFile(name);
                 if (!path) continue;
                 replaceFile(*path, content);
                 prefs.setInt(versionKey(name), version);
-            } else {
-                qDebug().noquote()
-                    << (QStringLiteral("AppDataStore: ") + name + QStringLiteral(" v") +
-                        QString::number(version) + QStringLiteral(" galat hai — chhoda"));
             }
         }
         prefs.setString(checkedOnKey(), today);

@@ -28,13 +28,14 @@ class AppDataStore {
     static std::optional<QByteArray> readDataFile(const QString& name);
 
     // Whether `content` received for `name` may replace the file whose shipped text is
-    // `shipped`: a ".json" file must be an object with a non-empty "screensaver_quotes" list;
-    // a CSV must keep the shipped header (case and surrounding blanks aside) and have at least
-    // two lines.
+    // `shipped`: MasterDataCheck::problem finds nothing (the file's own reader takes every row
+    // of it and finds at least one; a CSV keeps the shipped header line exactly).
     static bool isValid(const QString& name, const QString& content, const QString& shipped);
 
     // The once-a-day refresh through the cloud function "appData". Never throws: a failure is
-    // printed as "AppDataStore.dailyCheck: " + error and leaves the day unmarked.
+    // printed as "AppDataStore.dailyCheck: " + error and leaves the day unmarked. A received
+    // file that fails isValid leaves the cached copy as it was, with one line naming the file,
+    // its version and the problem (file, line, column and reason).
     static QCoro::Task<> dailyCheck();
 
     // The cache file of `name`; nullopt when there is no application-support folder.

@@ -1,13 +1,11 @@
 #include "depreciation_rate_service.h"
 
-#include <QtCore/QRegularExpression>
-
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <optional>
 
 #include "services/master_data/app_data_store.h"
+#include "services/master_data/master_csv.h"
 
 namespace orvanta {
 
@@ -43,20 +41,18 @@ QStringList DepreciationRateService::_parseCsvLine(const QString& line) {
 }
 
 std::vector<AssetDepreciationRate> DepreciationRateService::parse(const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = text.split(breaks);
+    // Rows as the shared reader gives them, so a quoted line break stays inside its cell.
+    const MasterCsv csv(QStringLiteral("income_tax_depreciation_rates_india.csv"), text);
     std::vector<AssetDepreciationRate> out;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty()) continue;
-        const QStringList f = _parseCsvLine(line);
-        if (f.size() < 9) continue;
+    for (const MasterCsv::Row& row : csv.rows()) {
+        if (row.cells.size() != 9)
+            csv.refuse(row, -1,
+                       QStringLiteral("%1 cells where a rate row has 9").arg(row.cells.size()));
+        const QStringList& f = row.cells;
         AssetDepreciationRate r;
         r.blockId = f.at(0).trimmed();
         r.category = f.at(2).trimmed();
-        bool ok = false;
-        const double rate = f.at(3).trimmed().toDouble(&ok);
-        r.ratePercent = ok && std::isfinite(rate) ? rate : 0;
+        r.ratePercent = csv.number(row, 3, 0, 100);
         r.assetCode = f.at(4).trimmed();
         r.description = f.at(5).trimmed();
         out.push_back(std::move(r));

@@ -1,20 +1,10 @@
 #include "eway_bill_thresholds.h"
 
-#include <QtCore/QRegularExpression>
+#include <optional>
 
-#include <cmath>
+#include "services/master_data/master_csv.h"
 
 namespace orvanta {
-
-namespace {
-bool readLimit(const QString& text, double* out) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
-}  // namespace
 
 QStringList EwayBillThresholds::_parseCsvLine(const QString& line) {
     QStringList fields;
@@ -34,19 +24,21 @@ QStringList EwayBillThresholds::_parseCsvLine(const QString& line) {
 }
 
 EwayBillThresholds EwayBillThresholds::parse(const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = text.split(breaks);
+    const MasterCsv csv(QStringLiteral("eway_bill_state_thresholds.csv"), text);
     EwayBillThresholds out;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty()) continue;
-        const QStringList f = _parseCsvLine(line);
-        if (f.size() < 3) continue;
-        const QString code = f.at(0).trimmed();
+    for (const MasterCsv::Row& row : csv.rows()) {
+        // The limit to other states is optional: three or four cells.
+        if (row.cells.size() != 3 && row.cells.size() != 4)
+            csv.refuse(row, -1,
+                       QStringLiteral("%1 cells where a state has 3 or 4").arg(row.cells.size()));
+        const QString code = row.cells.at(0).trimmed();
+        const double intra = csv.number(row, 2, 0, MasterCsv::kNoLimit);
+        std::optional<double> inter;
+        if (row.cells.size() == 4 && !row.cells.at(3).trimmed().isEmpty())
+            inter = csv.number(row, 3, 0, MasterCsv::kNoLimit);
         if (code.isEmpty()) continue;
-        double limit = 0;
-        if (readLimit(f.at(2), &limit)) out.intraState[code] = limit;
-        if (f.size() >= 4 && readLimit(f.at(3), &limit)) out.interState[code] = limit;
+        out.intraState[code] = intra;
+        if (inter) out.interState[code] = *inter;
     }
     return out;
 }

@@ -15,10 +15,11 @@ struct EwayBillThresholds {
         return QStringLiteral("assets/data/eway_bill_state_thresholds.csv");
     }
 
-    // The limits of a limits file's text: the first line skipped, blank lines and lines of fewer
-    // than three fields left out; field 1 the state code, field 3 the limit within the state,
-    // field 4 (optional) the limit to other states. A limit that is not a number is left out on
-    // its own; a later line of the same state wins.
+    // The limits of a limits file's text: the first row skipped, blank rows left out; field 1
+    // the state code, field 3 the limit within the state, field 4 (optional, may be empty) the
+    // limit to other states; a row without a code gives nothing and a later row of the same
+    // state wins. RAISES DataError naming file, line and column for a row of other than three or
+    // four cells, a limit that is not a number of 0 or more, or a quote that is never closed.
     static EwayBillThresholds parse(const QString& text);
     // One line's fields: a double quote switches quoting on or off and is dropped; commas split
     // outside quotes. Every line gives at least one field.

@@ -4,7 +4,7 @@
 
 #include "services/data_error.h"
 #include "services/master_data/app_data_store.h"
-#include "utils/csv_reader.h"
+#include "services/master_data/master_csv.h"
 
 namespace orvanta {
 
@@ -16,17 +16,36 @@ std::optional<std::vector<TaxSlabRow>>& cache() {
 }  // namespace
 
 std::vector<TaxSlabRow> TaxMasterEngine::parseSlabs(const QString& text) {
-    const auto rows = CsvReader::parse(text);
-    if (rows.empty())
+    const MasterCsv csv(QStringLiteral("tax_master_2026.csv"), text);
+    if (csv.isEmpty())
         throw DataError(
             QStringLiteral("assets/data/tax_master_2026.csv फ़ाइल खाली है या पढ़ी नहीं जा सकी।"));
     QHash<QString, int> columns;
-    for (int i = 0; i < rows.front().size(); ++i) columns[rows.front().at(i).trimmed()] = i;
+    for (int i = 0; i < csv.header().size(); ++i) columns[csv.header().at(i).trimmed()] = i;
+    // The number columns and what each may hold; a negative slab_max is a band without end.
+    struct Range {
+        const char* column;
+        double min, max;
+    };
+    static const Range ranges[] = {
+        {"slab_min", 0, MasterCsv::kNoLimit},
+        {"slab_max", -MasterCsv::kNoLimit, MasterCsv::kNoLimit},
+        {"rate_percent", 0, 100},
+        {"std_deduction_salary", 0, MasterCsv::kNoLimit},
+        {"rebate_87a_income_limit", 0, MasterCsv::kNoLimit},
+        {"rebate_87a_max_amt", 0, MasterCsv::kNoLimit},
+        {"marginal_relief_applicable", -MasterCsv::kNoLimit, MasterCsv::kNoLimit},
+        {"cess_percent", 0, 100},
+    };
     std::vector<TaxSlabRow> out;
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const QStringList& row = rows[i];
-        if (row.isEmpty() || row.at(0).trimmed().isEmpty()) continue;
-        out.push_back(TaxSlabRow::fromCsvRow(row, columns));
+    for (const MasterCsv::Row& row : csv.rows()) {
+        csv.requireHeaderWidth(row);
+        if (row.cells.at(0).trimmed().isEmpty()) continue;
+        for (const Range& r : ranges) {
+            const auto it = columns.constFind(QString::fromLatin1(r.column));
+            if (it != columns.constEnd()) csv.number(row, *it, r.min, r.max);
+        }
+        out.push_back(TaxSlabRow::fromCsvRow(row.cells, columns));
     }
     return out;
 }

@@ -4,11 +4,11 @@
 
 #include "services/accounts/tds_section_map.h"
 
-#include <cmath>
+#include <algorithm>
 #include <map>
 
 #include "services/master_data/app_data_store.h"
-#include "utils/csv_reader.h"
+#include "services/master_data/master_csv.h"
 
 namespace orvanta {
 
@@ -69,17 +69,24 @@ std::optional<PartyTds> ruleFor(const TdsSection* section, bool validPan) {
 
 std::vector<TdsSection> TdsMasterService::parse(const QString& text) {
     std::vector<TdsSection> out;
-    const auto rows = CsvReader::parse(text);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const QStringList& row = rows[i];
-        if (row.size() < 4 || row.at(0).trimmed().isEmpty()) continue;
+    const MasterCsv csv(QStringLiteral("final_sme_tds_master_2025.csv"), text);
+    for (const MasterCsv::Row& r : csv.rows()) {
+        if (r.cells.size() != 4)
+            csv.refuse(r, -1, QStringLiteral("%1 cells where a section has 4").arg(r.cells.size()));
+        const QStringList& row = r.cells;
+        if (row.at(0).trimmed().isEmpty()) continue;
         TdsSection s;
         s.title = row.at(0).trimmed();
         const qsizetype space = s.title.indexOf(u' ');
         s.code = space < 0 ? s.title : s.title.left(space);
-        bool ok = false;
-        const double rate = row.at(1).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(rate)) s.rate = rate;
+        // A word such as "slab" means the section has no fixed rate; anything with a digit in it
+        // must be a fraction from 0 to 1 ("10%" or "0,1" would otherwise read as no TDS).
+        const QString rate = row.at(1).trimmed();
+        bool readsAsNumber = false;  // "inf" and "nan" too
+        rate.toDouble(&readsAsNumber);
+        if (readsAsNumber ||
+            std::any_of(rate.begin(), rate.end(), [](QChar c) { return c.isDigit(); }))
+            s.rate = csv.number(r, 1, 0, 1);
         const auto label = ledgerLabels().find(row.at(3).trimmed().toLower());
         if (label != ledgerLabels().end()) s.ledgerCode = label->second;
         out.push_back(std::move(s));

@@ -17,10 +17,12 @@ class TdsMasterService {
     }
 
     // Every section of the file in file order, read once and then served from memory.
-    // RAISES DataError when the file cannot be read (nothing is kept then).
+    // RAISES DataError when the file cannot be read or parse() refuses it (nothing is kept then).
     static std::vector<TdsSection> loadAll();
-    // The sections of a master's text: the header row dropped, rows with fewer than four cells
-    // or a blank first cell left out.
+    // The sections of a master's text: the header row dropped, blank rows and rows with a blank
+    // first cell left out; a rate that is a word ("slab") is no rate. RAISES DataError naming
+    // file, line and column for a row of other than four cells, a rate with digits that is not
+    // a fraction from 0 to 1, or a quote that is never closed.
     static std::vector<TdsSection> parse(const QString& text);
 
     // The rule of an expense line: the job-worker rule when either flag is set, else the

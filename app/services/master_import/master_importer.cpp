@@ -4,24 +4,38 @@
 
 #include <algorithm>
 
+#include "services/data_error.h"
+
 namespace orvanta {
+
+UnitTable MasterImporter::readUnitFile(const QString& text) {
+    UnitTable lines;
+    const QStringList all = text.split(u'\n');
+    for (qsizetype i = 1; i < all.size(); ++i) {
+        if (all.at(i).trimmed().isEmpty()) continue;
+        // No quoting in this file: a comma inside a name would shift it, so the line is refused.
+        const QStringList parts = all.at(i).split(u',');
+        if (parts.size() != 2)
+            throw DataError(QStringLiteral("unit_master.csv line %1: %2 cells where a unit has 2")
+                                .arg(i + 1)
+                                .arg(parts.size()));
+        if (parts.at(0).trimmed().isEmpty()) continue;
+        lines.emplace_back(parts.at(0).trimmed().toUpper(), parts.at(1).trimmed());
+    }
+    return lines;
+}
 
 UnitTable MasterImporter::parseUnits(const QString& text) {
     UnitTable table;
     for (const char* code : {"PCS", "KG", "GM", "LTR", "ML", "MTR", "BOX", "SET", "DOZ", "BAG"})
         table.emplace_back(QString::fromLatin1(code), QString::fromLatin1(code));
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList parts = lines.at(i).split(u',');
-        if (parts.size() < 2 || parts.at(0).trimmed().isEmpty()) continue;
-        const QString code = parts.at(0).trimmed().toUpper();
-        const QString name = parts.at(1).trimmed();
+    for (const auto& unit : readUnitFile(text)) {
         auto it = std::find_if(table.begin(), table.end(),
-                               [&](const auto& entry) { return entry.first == code; });
+                               [&](const auto& entry) { return entry.first == unit.first; });
         if (it == table.end())
-            table.emplace_back(code, name);
+            table.push_back(unit);
         else
-            it->second = name;
+            it->second = unit.second;
     }
     return table;
 }

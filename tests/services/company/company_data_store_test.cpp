@@ -86,8 +86,8 @@ TEST(CompanyDataStore, SettingsFileMatchesTheGoldenFile) {
     EXPECT_EQ(env.settings(u"OVCOMP001_OLD"_s)["prefs"].dump(), R"({"name":"Old books"})");
 }
 
-// A file that cannot be read, is no object, or holds no preferences says nothing about them:
-// the preferences stay and the file is written from them.
+// A file that cannot be read, is no object, holds no preferences or nests too deep to read
+// safely says nothing about them: the preferences stay and the file is written from them.
 TEST(CompanyDataStore, UnusableSettingsFileIsRewrittenFromThePreferences) {
     const QByteArray files[] = {
         "{ not json",
@@ -95,6 +95,9 @@ TEST(CompanyDataStore, UnusableSettingsFileIsRewrittenFromThePreferences) {
         R"({"company_id": "OVCOMP001", "saved_at": "x"})",
         R"({"company_id": "OVCOMP001", "saved_at": "x", "prefs": {}})",
         R"({"company_id": "OVCOMP001", "saved_at": "x", "prefs": "name"})",
+        // A list of 100,000 nested lists: turning it into text would overflow the stack.
+        R"({"company_id": "OVCOMP001", "saved_at": "x", "prefs": {"name": [)" +
+            QByteArray(100000, '[') + QByteArray(100000, ']') + "]}}",
     };
     for (const QByteArray& bytes : files) {
         CompanyTestEnv env;
@@ -102,11 +105,11 @@ TEST(CompanyDataStore, UnusableSettingsFileIsRewrittenFromThePreferences) {
         env.prefs().setString(u"OVCOMP001_name"_s, u"Kept"_s);
         CompanyTestEnv::write(env.file(u"OVCOMP001"_s, u"settings.json"_s), bytes);
 
-        EXPECT_EQ(env.list(), QStringList{u"OVCOMP001"_s}) << bytes.constData();
+        EXPECT_EQ(env.list(), QStringList{u"OVCOMP001"_s}) << bytes.left(80).constData();
         EXPECT_EQ(env.prefs().getString(u"OVCOMP001_name"_s), u"Kept"_s);
         const Json written = env.settings(u"OVCOMP001"_s);
         EXPECT_EQ(written["company_id"], "OVCOMP001");
-        EXPECT_EQ(written["prefs"].dump(), R"({"name":"Kept"})") << bytes.constData();
+        EXPECT_EQ(written["prefs"].dump(), R"({"name":"Kept"})") << bytes.left(80).constData();
         EXPECT_EQ(env.prefs().getString(u"company_settings_stamp.OVCOMP001"_s),
                   QString::fromStdString(written["saved_at"].get<std::string>()));
     }

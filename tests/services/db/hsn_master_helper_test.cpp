@@ -1,14 +1,14 @@
-#include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <QtCore/QFile>
 
 #include <memory>
 #include <optional>
 
 #include "db_test_env.h"
 #include "services/data_error.h"
+#include "services/db/database_helper.h"
 #include "services/db/hsn_master_helper.h"
 #include "services/db/sqlite_database.h"
-#include "services/db/database_helper.h"
 #include "services/master_data/state_alpha_code_mapper.h"
 
 using namespace orvanta;
@@ -19,9 +19,9 @@ namespace {
 // hsn_cd|description|rate|dynamic|unit|keywords|category|remarks, NULL shown as "-".
 QStringList rowsOf(SqliteDatabase& db) {
     QStringList out;
-    for (const auto& r : db.query(
-             u"SELECT hsn_cd, hsn_description, gst_rate, is_dynamic, uqc_code, keywords, "
-             "business_category, remarks FROM hsn_sac_master ORDER BY hsn_cd"_s)) {
+    for (const auto& r :
+         db.query(u"SELECT hsn_cd, hsn_description, gst_rate, is_dynamic, uqc_code, keywords, "
+                  "business_category, remarks FROM hsn_sac_master ORDER BY hsn_cd"_s)) {
         QStringList cells;
         for (const char* c : {"hsn_cd", "hsn_description", "gst_rate", "is_dynamic", "uqc_code",
                               "keywords", "business_category", "remarks"}) {
@@ -40,7 +40,8 @@ const QStringList kSamples = {
 };
 
 QByteArray fixture() {
-    QFile f(qEnvironmentVariable("ORVANTA_SOURCE_DIR") + u"/tests/fixtures/company_db/hsn_sac.csv"_s);
+    QFile f(qEnvironmentVariable("ORVANTA_SOURCE_DIR") +
+            u"/tests/fixtures/company_db/hsn_sac.csv"_s);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
@@ -60,13 +61,14 @@ TEST(HsnMasterHelper, SeedsTheFileRowByRow) {
     SqliteDatabase db(u":memory:"_s);
     HsnMasterHelper::createHsnTable(db);
     HsnMasterHelper::seedHsnMasterData(db);
-    EXPECT_EQ(rowsOf(db), (QStringList{
-                              u"0401|Milk and cream|0|0|LTR|milk|Dairy|-"_s,
-                              u"1006|Rice, semi-milled|5|1|KGS|rice chawal|Grains|Staple"_s,
-                              u"6109|T-shirts|5|0|PCS|-|-|-"_s,  // short row
-                              u"9954|Works contract|0|0|PCS|-|-|-"_s,
-                              u"9983|IT services (later)|18|0|OTH|software|Services|Later row wins"_s,
-                          }));
+    EXPECT_EQ(rowsOf(db),
+              (QStringList{
+                  u"0401|Milk and cream|0|0|LTR|milk|Dairy|-"_s,
+                  u"1006|Rice, semi-milled|5|1|KGS|rice chawal|Grains|Staple"_s,
+                  u"6109|T-shirts|5|0|PCS|-|-|-"_s,  // empty cells
+                  u"9954|Works contract|0|0|PCS|-|-|-"_s,
+                  u"9983|IT services (later)|18|0|OTH|software|Services|Later row wins"_s,
+              }));
     EXPECT_EQ(db.scalar(u"SELECT typeof(gst_rate) FROM hsn_sac_master LIMIT 1"_s)->toString(),
               u"real"_s);
     EXPECT_TRUE(debug.lines().contains(
@@ -74,7 +76,8 @@ TEST(HsnMasterHelper, SeedsTheFileRowByRow) {
 
     // A table that holds rows is never seeded again.
     HsnMasterHelper::seedHsnMasterData(db);
-    EXPECT_TRUE(debug.lines().contains(u"ℹ️ HSN डेटा पहले से मौजूद है (5 rows)।"_s));
+    EXPECT_TRUE(debug.lines().contains(
+        u"ℹ️ HSN डेटा पहले से मौजूद है (5 rows)।"_s));
     EXPECT_EQ(rowsOf(db).size(), 5);
 }
 
@@ -94,16 +97,28 @@ TEST(HsnMasterHelper, AnUnusableFileGivesTheThreeSamples) {
     };
     const Case cases[] = {
         {"missing file", std::nullopt, u"❌ CSV Parser Error: "_s},
-        {"header only",
-         QByteArray("HSN_CD,HSN_Description,gst_rate,uqc_code\n"),
+        {"header only", QByteArray("HSN_CD,HSN_Description,gst_rate,uqc_code\n"),
          u"⚠️ CSV फ़ाइल खाली मिली, फॉलबैक डेटा लोड कर रहे हैं।"_s},
         {"no unit column", QByteArray("HSN_CD,HSN_Description,gst_rate\n1001,Wheat,0\n"),
          u"⚠️ आवश्यक हेडर्स मिसमैच। CSV हेडर्स पाए गए: [HSN_CD, HSN_Description, gst_rate]"_s},
         {"header in other case",
          QByteArray("hsn_cd,HSN_Description,gst_rate,uqc_code\n1001,Wheat,0,KGS\n"),
          u"⚠️ आवश्यक हेडर्स मिसमैच।"_s},
-        {"not UTF-8", QByteArray("HSN_CD,HSN_Description,gst_rate,uqc_code\n1001,Wh\xFF\xFEt,0,KGS\n"),
+        {"not UTF-8",
+         QByteArray("HSN_CD,HSN_Description,gst_rate,uqc_code\n1001,Wh\xFF\xFEt,0,KGS\n"),
          u"❌ CSV Parser Error: "_s},
+        // A row the reader cannot use refuses the file, before any row is written.
+        {"rate of letters",
+         QByteArray(
+             "HSN_CD,HSN_Description,gst_rate,uqc_code\n1001,Wheat,0,KGS\n1002,Rye,abc,KGS\n"),
+         u"❌ CSV Parser Error: hsn_sac.csv line 3, column 3 (gst_rate): \"abc\" is not a rate from "
+         u"0 "
+         "to 100"_s},
+        {"short row", QByteArray("HSN_CD,HSN_Description,gst_rate,uqc_code\n1001,Wheat,0\n"),
+         u"❌ CSV Parser Error: hsn_sac.csv line 2: 3 cells where the header has 4"_s},
+        {"flag not 0 or 1",
+         QByteArray("HSN_CD,HSN_Description,gst_rate,uqc_code,is_dynamic\n1001,Wheat,0,KGS,x\n"),
+         u"❌ CSV Parser Error: hsn_sac.csv line 2, column 5 (is_dynamic): \"x\" is neither 0 nor 1"_s},
     };
     for (const Case& c : cases) {
         test::DbTestEnv env;
@@ -115,7 +130,8 @@ TEST(HsnMasterHelper, AnUnusableFileGivesTheThreeSamples) {
         auto db = seeded();
         EXPECT_EQ(rowsOf(*db), kSamples) << c.what;
         EXPECT_TRUE(debug.has(c.debugPrefix)) << c.what;
-        EXPECT_TRUE(debug.lines().contains(u"⚠️ Fallback सैंपल डेटा सफलतापूर्वक सीड किया गया!"_s))
+        EXPECT_TRUE(debug.lines().contains(
+            u"⚠️ Fallback सैंपल डेटा सफलतापूर्वक सीड किया गया!"_s))
             << c.what;
     }
 }
@@ -129,14 +145,15 @@ TEST(HsnMasterHelper, AnInsertFailingMidFileKeepsEarlierRowsAndAddsTheSamplesAro
     SqliteDatabase db(u":memory:"_s);
     SqlTransaction open(db, TransactionMode::Exclusive);  // as the schema creation runs it
     HsnMasterHelper::createHsnTable(db);
-    db.executeScript(u"CREATE TRIGGER fail_wheat BEFORE INSERT ON hsn_sac_master "
-                     "WHEN NEW.hsn_cd = '1001' BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    db.executeScript(
+        u"CREATE TRIGGER fail_wheat BEFORE INSERT ON hsn_sac_master "
+        "WHEN NEW.hsn_cd = '1001' BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
     test::DebugCapture debug;
     HsnMasterHelper::seedHsnMasterData(db);
     EXPECT_TRUE(debug.has(u"❌ CSV Parser Error: disk full"_s));
     // The file's 6109 stays; the samples only fill in what is missing.
-    EXPECT_EQ(rowsOf(db), (QStringList{kSamples[0], u"6109|Cotton vests|12|0|PCS|-|-|-"_s,
-                                       kSamples[2]}));
+    EXPECT_EQ(rowsOf(db),
+              (QStringList{kSamples[0], u"6109|Cotton vests|12|0|PCS|-|-|-"_s, kSamples[2]}));
 }
 
 // The files the program ships: a new company's database holds every HSN/SAC row and the
@@ -149,8 +166,9 @@ TEST(ShippedMasterData, NewCompanyDatabaseHoldsEveryShippedHsnRow) {
     test::DebugCapture debug;
     auto db = DatabaseHelper::instance().openDatabase(CompanyDataStore::dbPath(u"OVCOMP001"_s));
     EXPECT_EQ(db->scalar(u"SELECT COUNT(*) FROM hsn_sac_master"_s)->toInt(), 18687);
-    EXPECT_EQ(db->scalar(u"SELECT gst_rate FROM hsn_sac_master WHERE hsn_cd = '9983'"_s)->toDouble(),
-              18.0);
+    EXPECT_EQ(
+        db->scalar(u"SELECT gst_rate FROM hsn_sac_master WHERE hsn_cd = '9983'"_s)->toDouble(),
+        18.0);
     EXPECT_TRUE(db->scalar(u"SELECT 1 FROM hsn_sac_master WHERE hsn_cd = '1006'"_s).has_value());
     EXPECT_EQ(db->userVersion(), 40);
     EXPECT_EQ(StateAlphaCodeMapper::instance().getAlphaCode(u"Punjab"_s), u"PB"_s);

@@ -91,31 +91,83 @@ TEST_F(AppDataStoreTest, LoadPrefersAUsableCachedCopy) {
     EXPECT_FALSE(AppDataStore::_cacheFile(S("../orvanta_preferences.db")));
 }
 
-TEST(AppDataStoreIsValid, Table) {
-    const QString csv = S("code,name,alpha\n01,A,AA\n");
+// A received copy is taken only when the reader of that very file reads every row of it and
+// finds at least one; anything else would empty a table, read the header as a row, or fail at
+// every later start.
+TEST(AppDataStoreIsValid, TheFilesOwnReaderMustTakeItWhole) {
+    const QString states = S("state_code,state_name,alpha_code\n");
+    const QString tds = S("section,rate,threshold_and_notes,tds_ledger\n");
+    const QString tax =
+        S("Assessment_year,regime,age_group,slab_min,slab_max,rate_percent,"
+          "std_deduction_salary,rebate_87a_income_limit,rebate_87a_max_amt,"
+          "marginal_relief_applicable,cess_percent\n");
+    const QString taxRow = S("2026-27,New,All,0,400000,0,75000,1200000,60000,1,4\n");
+    const QString dep =
+        S("block_id,block_name,category,rate_percent,asset_code,description,"
+          "appendix_entry,effective_from,notes\n");
+    const QString depRow = S("PM15,Plant,Plant,15,PM_GENERAL,General,x,2017-04-01,\n");
     struct Case {
         const char* name;
-        const char* content;
+        QString content;
         bool valid;
     };
     const Case cases[] = {
-        {"s.csv", "code,name,alpha\n02,B,BB\n", true},
-        {"s.csv", "\xEF\xBB\xBF  CODE,Name,ALPHA  \r\n02,B,BB", true},  // BOM, case, blanks
-        {"s.csv", "\n\n code,name,alpha\n", true},                      // first non-empty line
-        {"s.csv", "code,name,alpha\n", false},                          // header only
-        {"s.csv", "code,name,alpha", false},
-        {"s.csv", "code,name,alpha\n\n", true},          // header and an empty line
-        {"s.csv", "code,name\n02,B\n", false},           // a column short
-        {"s.csv", "code,alpha,name\n02,BB,B\n", false},  // columns moved
-        {"s.csv", "   \n\t", false},
-        {"q.json", R"({"screensaver_quotes": [{"quote": "x"}]})", true},
-        {"q.json", R"({"screensaver_quotes": []})", false},
-        {"q.json", R"({"quotes": ["x"]})", false},
-        {"q.json", R"([{"quote": "x"}])", false},
-        {"q.json", "{not json", false},
+        {"state_master.csv", states + S("02,B,BB\n"), true},
+        {"state_master.csv", S("\xEF\xBB\xBF  state_code,state_name,alpha_code  \r\n02,B,BB"),
+         true},
+        {"state_master.csv", states + S("03,पंजाब,PB\n"), true},
+        {"state_master.csv", S("STATE_CODE,State_Name,ALPHA_CODE\n02,B,BB\n"), false},
+        {"state_master.csv", S("\n") + states + S("02,B,BB\n"), false},   // leading blank line
+        {"state_master.csv", states, false},                              // header only
+        {"state_master.csv", states + S("\n\n"), false},                  // and blank lines
+        {"state_master.csv", states + S("02,B\n"), false},                // a row too short
+        {"state_master.csv", states + S("02,,BB\n02,B,BBB\n"), false},    // no usable row
+        {"state_master.csv", S("state_code,state_name\n02,B\n"), false},  // a column short
+        {"final_sme_tds_master_2025.csv", tds + S("1009 Rent,0.1,x,TDS Rent\n"), true},
+        {"final_sme_tds_master_2025.csv", tds + S("\n\n"), false},
+        {"final_sme_tds_master_2025.csv", S("\n") + tds + S("1009 Rent,0.1,x,TDS Rent\n"), false},
+        {"final_sme_tds_master_2025.csv", tds + S("1009 Rent,0.1,\"x\n"), false},
+        {"tax_master_2026.csv", tax + taxRow, true},
+        {"tax_master_2026.csv", tax.toUpper() + taxRow, false},
+        {"tax_master_2026.csv", tax + S("2026-27,New,All,0,400000,5%,75000,1200000,60000,1,4\n"),
+         false},
+        {"tax_master_2026.csv", tax + S("\n"), false},
+        {"income_tax_depreciation_rates_india.csv", dep + depRow, true},
+        {"income_tax_depreciation_rates_india.csv", S("\n") + dep + depRow, false},
+        {"income_tax_depreciation_rates_india.csv", dep + S("PM15,Plant,Plant,15,PM_X,A, B,x,y,\n"),
+         false},
+        {"unit_master.csv", S("code,name\nKGS,KILOGRAMS\n"), true},
+        {"unit_master.csv", S("code,name\nKGS\n"), false},
+        {"eway_bill_state_thresholds.csv",
+         S("state_code,state_name,intra_state_limit,inter_state_limit\n07,Delhi,100000,50000\n"),
+         true},
+        {"eway_bill_state_thresholds.csv",
+         S("state_code,state_name,intra_state_limit,inter_state_limit\n07,Delhi,-5,50000\n"),
+         false},
+        {"hsn_sac.csv",
+         S("HSN_CD,HSN_Description,gst_rate,is_dynamic,uqc_code,keywords,business_category,"
+           "remarks\n0401,Milk,5%,0,LTR,,,\n"),
+         true},
+        {"hsn_sac.csv",
+         S("HSN_CD,HSN_Description,gst_rate,is_dynamic,uqc_code,keywords,business_category,"
+           "remarks\n0401,Milk,five,0,LTR,,,\n"),
+         false},
+        {"other.csv", S("a\nb\n"), false},
+        {"state_master.csv", S("   \n\t"), false},
+        {"screensaver_quotes.json", S(R"({"screensaver_quotes": [{"quote": "x"}]})"), true},
+        {"screensaver_quotes.json", S(R"({"screensaver_quotes": []})"), false},
+        {"screensaver_quotes.json", S(R"({"screensaver_quotes": [{"quote": ""}, 7]})"), false},
+        {"screensaver_quotes.json", S(R"({"quotes": ["x"]})"), false},
+        {"screensaver_quotes.json", S(R"([{"quote": "x"}])"), false},
+        {"screensaver_quotes.json", S("{not json"), false},
+        {"screensaver_quotes.json",
+         S(R"({"screensaver_quotes":[{"quote":)") + QString(100000, u'[') + QString(100000, u']') +
+             S("}]}"),
+         false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AppDataStore::isValid(S(c.name), S(c.content), csv), c.valid) << c.content;
+        EXPECT_EQ(AppDataStore::isValid(S(c.name), c.content, shipped(S(c.name))), c.valid)
+            << c.name << ": " << c.content.left(300).toStdString();
 }
 
 TEST_F(AppDataStoreTest, FirstCheckOfTheDayStoresValidFilesAndTheirVersions) {
@@ -150,7 +202,9 @@ TEST_F(AppDataStoreTest, FirstCheckOfTheDayStoresValidFilesAndTheirVersions) {
 
     EXPECT_FALSE(QFile::exists(cached(S("unit_master.csv"))));
     EXPECT_FALSE(prefs().contains(AppDataStore::versionKey(S("unit_master.csv"))));
-    EXPECT_EQ(debug.lines(), QStringList{S("AppDataStore: unit_master.csv v2 galat hai — chhoda")});
+    EXPECT_EQ(debug.lines(),
+              QStringList{S("AppDataStore: unit_master.csv v2 galat hai — chhoda: unit_master.csv "
+                            "line 1: the header is not \"code,name\"")});
     EXPECT_FALSE(QFile::exists(cached(S("other.csv"))));
     EXPECT_EQ(prefs().getString(AppDataStore::checkedOnKey()), S("2026-3-7"));
 
@@ -161,6 +215,41 @@ TEST_F(AppDataStoreTest, FirstCheckOfTheDayStoresValidFilesAndTheirVersions) {
     check();
     ASSERT_EQ(server_.requests().size(), 2u);
     EXPECT_NE(server_.requests()[1].body.indexOf("\"state_master.csv\":4"), -1);
+}
+
+TEST_F(AppDataStoreTest, ARefusedFileKeepsTheCachedCopyAndNamesTheRow) {
+    useServer();
+    const QString good =
+        S("section,rate,threshold_and_notes,tds_ledger\n1009 Rent,0.1,x,TDS Rent\n");
+    writeFile(cached(S("final_sme_tds_master_2025.csv")), good.toUtf8());
+    Json files = Json::object();
+    files["final_sme_tds_master_2025.csv"] = {
+        {"content",
+         "section,rate,threshold_and_notes,tds_ledger\n1009 Rent,0.1,x,TDS Rent\n"
+         "1010 Other,10%,x,TDS Rent\n"},
+        {"version", 3}};
+    answerFiles(files);
+    test::DebugCapture debug;
+    check();
+    EXPECT_EQ(readFile(cached(S("final_sme_tds_master_2025.csv"))), good);
+    EXPECT_FALSE(prefs().contains(AppDataStore::versionKey(S("final_sme_tds_master_2025.csv"))));
+    EXPECT_EQ(debug.lines(),
+              QStringList{S("AppDataStore: final_sme_tds_master_2025.csv v3 galat hai — chhoda: "
+                            "final_sme_tds_master_2025.csv line 3, column 2 (rate): \"10%\" is not "
+                            "a number from 0 to 1")});
+}
+
+TEST_F(AppDataStoreTest, AnAnswerNestedTooDeepIsRefusedWhole) {
+    useServer();
+    const QByteArray deep = QByteArray(R"({"result":{"files":{"screensaver_quotes.json":)") +
+                            QByteArray(100000, '[') + QByteArray(100000, ']') + "}}}";
+    server_.respondWith(200, deep);
+    test::DebugCapture debug;
+    check();
+    EXPECT_EQ(debug.lines(),
+              QStringList{S("AppDataStore.dailyCheck: [internal] Server error (HTTP 200): JSON "
+                            "nests deeper than 64 levels")});
+    EXPECT_FALSE(prefs().contains(AppDataStore::checkedOnKey()));
 }
 
 TEST_F(AppDataStoreTest, AFailedCheckLeavesTheDayUnmarked) {

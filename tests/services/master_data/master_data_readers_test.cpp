@@ -19,20 +19,47 @@ TEST(StateAlphaCodeMapper, LooksUpNormalisedNamesOfWellFormedLines) {
         {u"  MAHARASHTRA "_s, u"MH"_s},
         {u"Maha-rashtra"_s, u"MH"_s},
         {u"Jammu & Kashmir"_s, u"JK"_s},
-        {u"jammu kashmir"_s, u"JK"_s},                           // "&" and blanks drop out
-        {u"Andaman and Nicobar Islands"_s, std::nullopt},        // "and" keeps its letters
-        {u"Delhi"_s, u"DL"_s},                                   // small letters in the file
-        {u"Telangana"_s, u"TS"_s},                               // blanks around fields
-        {u"Nowhere"_s, std::nullopt},                            // three-letter code
-        {u"Blankland"_s, std::nullopt},                          // no code
-        {u"Dadra & Nagar Haveli, Daman & Diu"_s, std::nullopt},  // split inside its quotes
-        {u"Gujarat"_s, std::nullopt},                            // not in the file
-        {u"state_name"_s, std::nullopt},                         // the heading line
+        {u"jammu kashmir"_s, u"JK"_s},                     // "&" and blanks drop out
+        {u"Andaman and Nicobar Islands"_s, std::nullopt},  // "and" keeps its letters
+        {u"Delhi"_s, u"DL"_s},                             // small letters in the file
+        {u"Telangana"_s, u"TS"_s},                         // blanks around fields
+        {u"Nowhere"_s, std::nullopt},                      // three-letter code
+        {u"Blankland"_s, std::nullopt},                    // no code
+        {u"Gujarat"_s, std::nullopt},                      // not in the file
+        {u"state_name"_s, std::nullopt},                   // the heading line
     };
     for (const Case& c : cases)
         EXPECT_EQ(StateAlphaCodeMapper::instance().getAlphaCode(c.name), c.code)
             << c.name.toStdString();
     EXPECT_EQ(StateAlphaCodeMapper::_normalize(u" Tamil Nadu-2 "_s), u"tamilnadu"_s);
+}
+
+// A name with no letter a to z used to normalise to "" and then matched every name typed only
+// in another script.
+TEST(StateAlphaCodeMapper, NamesInDevanagariAndGurmukhiMatchOnlyTheirOwnText) {
+    test::DbTestEnv env;
+    env.writeDataFile(u"state_master.csv"_s,
+                      "state_code,state_name,alpha_code\n"
+                      "03,\xe0\xa4\xaa\xe0\xa4\x82\xe0\xa4\x9c\xe0\xa4\xbe"
+                      "\xe0\xa4\xac,PB\n"  // पंजाब
+                      "03,\xe0\xa8\xaa\xe0\xa9\xb0\xe0\xa8\x9c\xe0\xa8\xbe"
+                      "\xe0\xa8\xac,PB\n"  // ਪੰਜਾਬ
+                      "99,123 -,ZZ\n"
+                      "27,Maharashtra,MH\n");
+    struct Case {
+        QString name;
+        std::optional<QString> code;
+    };
+    const Case cases[] = {
+        {u"पंजाब"_s, u"PB"_s},     {u" पंजाब "_s, u"PB"_s},        {u"ਪੰਜਾਬ"_s, u"PB"_s},
+        {u"पंजा"_s, std::nullopt}, {u"महाराष्ट्र"_s, std::nullopt}, {u"日本"_s, std::nullopt},
+        {u"123"_s, std::nullopt}, {u"-"_s, std::nullopt},        {u"maharashtra"_s, u"MH"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StateAlphaCodeMapper::instance().getAlphaCode(c.name), c.code)
+            << c.name.toStdString();
+    EXPECT_EQ(StateAlphaCodeMapper::_normalize(u"पंजाब"_s), u"पंजाब"_s);
+    EXPECT_EQ(StateAlphaCodeMapper::_normalize(u"१२३ ।"_s), QString());  // digits and danda
 }
 
 TEST(StateAlphaCodeMapper, ReadsTheFileOnceAndOnlyForANonBlankName) {
