@@ -302,7 +302,7 @@ TEST_F(ShellTest, RealCloseFreesTheLockForAnotherWindowAndSetsTheTitles) {
     auto titleCalls = [this]() {
         std::vector<std::string> titles;
         for (const auto& c : fakes_.calls())
-            if (c.method == "setTitle") titles.push_back(c.args.dump());
+            if (c.method == "retitle") titles.push_back(c.args.dump());
         return titles;
     };
     ASSERT_FALSE(titleCalls().empty());
