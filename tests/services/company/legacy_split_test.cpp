@@ -330,3 +330,30 @@ TEST(LegacySplit, SkippedCompaniesAreRecordedAndNamedAfterTheMarkerIsSet) {
     }
     EXPECT_EQ(CompanyDataStore::folderIds(), QStringList{kA});
 }
+
+// The legacy file is copied as it lies on disk: saves still in its -wal must reach the copies,
+// and while another connection keeps them from being written into the file the split waits for
+// a later start rather than copying books without them.
+TEST(LegacySplit, SavesStillInTheLegacyLogReachTheCopiesAndABusyLogStopsTheSplit) {
+    CompanyTestEnv env;
+    makeLegacy({kA});
+    SqliteDatabase writer(legacyPath());
+    writer.executeScript(u"PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0"_s);
+    writer.execute(
+        u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code) "
+        "VALUES (?, 'LATE', 'Late', 'Late', 'GRP_SUNDRY_DEBTORS')"_s,
+        {kA});
+    ASSERT_TRUE(QFileInfo(legacyPath() + u"-wal"_s).size() > 0);
+    {
+        SqliteDatabase reader(legacyPath());
+        SqlTransaction read(reader);
+        reader.scalar(u"SELECT count(*) FROM ledgers"_s);
+        test::DebugCapture debug;
+        EXPECT_FALSE(split());
+        EXPECT_TRUE(debug.has(kSplitError + u"The legacy database is in use elsewhere"_s));
+        EXPECT_TRUE(CompanyDataStore::folderIds().isEmpty());
+    }
+    EXPECT_TRUE(split());
+    auto db = env.open(kA);
+    EXPECT_EQ(count(*db, u"SELECT count(*) FROM ledgers WHERE account_code = 'LATE'"_s), 1);
+}
