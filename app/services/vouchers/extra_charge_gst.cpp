@@ -48,7 +48,8 @@ std::vector<ChargeShare> ExtraChargeGst::split(bool interState,
         groups[*it].taxable += line.taxable;
         total += line.taxable;
     }
-    if (total <= 0.0 || netCharges == 0.0) return {};
+    // Nothing to split over, or nothing to split: compared in whole paise.
+    if (money::toPaise(total) <= 0 || money::toPaise(netCharges) == 0) return {};
 
     std::vector<ChargeShare> out;
     out.reserve(groups.size());
