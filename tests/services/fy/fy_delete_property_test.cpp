@@ -7,7 +7,8 @@
 // with clearing dates around the cut-over; journal bills, TDS journals (some dated before their
 // bill), plain journals (one to a code without a ledger row), contras and cancelled vouchers.
 //
-// ORVANTA_FY_PROPERTY_SEEDS=n runs seeds 1..n instead of the fixed few.
+// ORVANTA_FY_PROPERTY_SEEDS=n runs seeds 1..n instead of the fixed few, and =a-b seeds a..b (to
+// split a long run over several processes).
 #include <gtest/gtest.h>
 #include <QtCore/QDate>
 
@@ -503,7 +504,10 @@ std::vector<quint64> seeds() {
     const QByteArray many = qgetenv("ORVANTA_FY_PROPERTY_SEEDS");
     std::vector<quint64> out;
     if (!many.isEmpty()) {
-        for (quint64 s = 1; s <= many.toULongLong(); ++s) out.push_back(s);
+        const QList<QByteArray> ends = many.split('-');
+        const quint64 first = ends.size() == 2 ? ends[0].toULongLong() : 1;
+        const quint64 last = ends.back().toULongLong();
+        for (quint64 s = first; s <= last; ++s) out.push_back(s);
         return out;
     }
     return {3, 11, 29};
