@@ -158,7 +158,9 @@ qint64 roundedProductRupees(double quantity, double rate) {
     return a.negative != b.negative ? -whole : whole;
 }
 
-qint64 rateHundredths(double percent) { return toPaise(percent); }
+qint64 rateHundredths(double percent) {
+    return toPaise(percent);
+}
 
 qint64 taxRoundedUp(qint64 taxableRupees, qint64 rateHundredths, int parts) {
     qint64 numerator = 0;
