@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     try {
         DatabaseHelper::instance().selectCompany(company);
         const auto db = DatabaseHelper::instance().database();
+        int items = 0;  // outlives the hook
         if (args.at(0) == QStringLiteral("hold")) {
-            int items = 0;
             db->setFailureHook([&items](const QString& sql) -> QString {
                 if (sql.contains(QStringLiteral("INSERT INTO \"invoice_item_entries\"")) &&
                     ++items == 2) {

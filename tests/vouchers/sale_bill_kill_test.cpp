@@ -45,7 +45,9 @@ class SaleBillKill : public ::testing::Test {
         while (!child.canReadLine())
             if (!child.waitForReadyRead(30000)) break;
         const QString line = QString::fromUtf8(child.readLine()).trimmed();
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        // Only a running child is killed: a pid of 0 would name this whole process group.
+        const qint64 pid = child.processId();
+        if (child.state() == QProcess::Running && pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
         child.waitForFinished(10000);
         return line;
     }
