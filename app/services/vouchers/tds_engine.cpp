@@ -103,6 +103,7 @@ std::optional<TdsBillHeads> TdsEngine::billHeads(const std::vector<TdsLineInput>
     TdsBillHeads out;
     out.partyCode = partyLine->accountCode;
     std::vector<qint64> basePaise;  // beside out.heads, summed to the paisa
+    bool freightLeftOut = false;    // a declared transporter's freight, not taxed
     for (const TdsLineInput& l : lines) {
         if (!l.isDebit || l.accountCode.isEmpty() || money::toPaise(l.amount) <= 0) continue;
         const auto row = ledger(l.accountCode);
@@ -114,7 +115,10 @@ std::optional<TdsBillHeads> TdsEngine::billHeads(const std::vector<TdsLineInput>
         const auto rule = TdsMasterService::resolve(
             l.accountCode, jobWorkPaidGroups.contains(group), partyIsJobWorker, pan, sections);
         if (!rule || !rule->section.ledgerCode || rule->section.ledgerCode->isEmpty()) continue;
-        if (rule->section.code == kSection1025 && transporterDeclared) continue;
+        if (rule->section.code == kSection1025 && transporterDeclared) {
+            freightLeftOut = true;
+            continue;
+        }
 
         const auto at = std::find_if(out.heads.begin(), out.heads.end(), [&](const TdsBillHead& h) {
             return h.sectionCode == rule->section.code;
@@ -130,8 +134,9 @@ std::optional<TdsBillHeads> TdsEngine::billHeads(const std::vector<TdsLineInput>
     }
     for (size_t i = 0; i < out.heads.size(); ++i)
         out.heads[i].base = money::fromPaise(basePaise[i]);
-    // One section alone is taxed on everything credited to the party, its GST included.
-    if (out.heads.size() == 1 && money::toPaise(partyLine->amount) > 0)
+    // One section alone is taxed on everything credited to the party, its GST included; not
+    // where a declared transporter's freight was left out, as the party's credit holds it too.
+    if (out.heads.size() == 1 && !freightLeftOut && money::toPaise(partyLine->amount) > 0)
         out.heads.front().base = money::fromPaise(money::toPaise(partyLine->amount));
     return out;
 }
