@@ -94,8 +94,10 @@ DesktopCompanyListPage::DesktopCompanyListPage(std::vector<DesktopCompanyRow> ro
     outer->setContentsMargins(24, 20, 24, 20);
     auto* holder = new QWidget(this);
     holder->setMaximumWidth(920);
-    outer->addWidget(holder, 1, Qt::AlignHCenter);
-    holder->setMinimumWidth(0);
+    // Up to 920 px wide, centred: the stretches on both sides share what is left.
+    outer->addStretch(1);
+    outer->addWidget(holder, 1000);
+    outer->addStretch(1);
     holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
@@ -136,11 +138,15 @@ DesktopCompanyListPage::DesktopCompanyListPage(std::vector<DesktopCompanyRow> ro
     tableColumn->setSpacing(0);
     auto* header = new QWidget(table);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(10, 8, 6, 8);
+    // The same columns as the body's rows: no spacing, the text 10 px in.
+    headerRow->setContentsMargins(0, 8, 0, 8);
+    headerRow->setSpacing(0);
     const char* keys[] = {"dsk_col_company", "dsk_col_code", "dsk_col_fy", "dsk_col_gstin"};
     for (int c = 0; c < 4; ++c) {
         auto* h = new QLabel(AppStrings::of(QString::fromLatin1(keys[c])), header);
         h->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        h->setIndent(10);
+        h->setMinimumWidth(0);
         headerRow->addWidget(h, kShares[c]);
     }
     tableColumn->addWidget(header);

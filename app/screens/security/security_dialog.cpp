@@ -3,6 +3,7 @@
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QPointer>
 #include <QtGui/QIcon>
+#include <QtGui/QScreen>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -208,6 +209,9 @@ SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName
     connect(action_, &QPushButton::clicked, this, [this]() { submit(); });
 
     refresh();
+    // As tall as the content, scrolling only when the screen is lower.
+    const int available = screen() ? screen()->availableGeometry().height() - 40 : 800;
+    resize(440, qMin(body->sizeHint().height(), available));
 }
 
 SecurityDialog::~SecurityDialog() {
