@@ -14,8 +14,9 @@
 #include "services/db/database_helper.h"
 #include "services/locks/company_window_lock.h"
 #include "services/tax/company_gst_helper.h"
+#include "vouchers/voucher_hotkeys.h"
 #include "widgets/desktop_title_bar.h"
-#include "widgets/notice_toast.h"
+#include "widgets/notice_bar.h"
 
 namespace orvanta {
 
@@ -30,7 +31,9 @@ QString somethingWrong(const char* error) {
 QCoro::Task<> changePassword(QWidget* context, QString companyId) {
     QPointer<QWidget> guard(context);
     auto notice = [guard](const QString& text, bool success) {
-        showNoticeToast(guard, text, success);
+        if (guard)
+            NoticeBar::of(guard)->post(text,
+                                       success ? NoticeBar::Tone::success : NoticeBar::Tone::error);
     };
     try {
         QCoro::Task<> change = CompanySecurityService::change(context, companyId, notice);
@@ -57,8 +60,7 @@ DesktopShellServices DesktopShellServices::defaults() {
     // Until the closing summary is built it shows nothing.
     s.showClosingSummary = [](QWidget*, FyClosingResult) -> QCoro::Task<> { co_return; };
     s.chooseFinancialYear = &ChangeFyDialog::ask;
-    // No voucher screen copies yet, so there is no slot to empty.
-    s.clearCopiedVoucher = []() {};
+    s.clearCopiedVoucher = []() { VoucherHotkeys::copied().reset(); };
 
     s.flushSettings = [](const QString& companyId) { CompanyDataStore::flush(companyId); };
     s.deselectDatabase = []() { DatabaseHelper::instance().selectCompany(QString()); };

@@ -2,7 +2,8 @@
 // What the desktop home shell uses of other services, and the steps of closing a company, as
 // replaceable functions. The defaults are the real services where they exist (company security,
 // the closed-years changes) and otherwise the least that lets the shell work: a closing summary
-// that shows nothing and no copied voucher to empty. Tests replace any of them.
+// that shows nothing; the voucher keyboard's copy slot and the real close steps. Tests replace
+// any of them.
 #include <qcoro/qcorotask.h>
 #include <QtCore/QString>
 

@@ -101,19 +101,20 @@ class BalanceSql {
 QString BalanceSql::statement() const {
     const QString notSystem = QStringLiteral(" NOT IN ") + systemCodes();
 
-    // Bills per party and type; the tax totals count only where positive, as their ledgers'
-    // lines do, and the round-off apart by sign, as its side depends on it.
+    // Bills per party and type; the tax totals of either sign, as their ledgers' lines (a sale
+    // whose discount outweighs its items has negative tax, and its tax lines keep the bill
+    // balanced), and the round-off apart by sign, as its side depends on it.
     const QString bills =
         QStringLiteral("bill AS (SELECT im.account_code AS acc, im.voucher_type AS vt, ") +
         sums(QStringLiteral("im.grand_total"), "g", "im.invoice_date") + QStringLiteral(", ") +
         sums(QStringLiteral("im.taxable_amount"), "t", "im.invoice_date") + QStringLiteral(", ") +
-        sums(QStringLiteral("CASE WHEN im.cgst_total > 0 THEN im.cgst_total END"), "c",
+        sums(QStringLiteral("im.cgst_total"), "c",
              "im.invoice_date") +
         QStringLiteral(", ") +
-        sums(QStringLiteral("CASE WHEN im.sgst_total > 0 THEN im.sgst_total END"), "s",
+        sums(QStringLiteral("im.sgst_total"), "s",
              "im.invoice_date") +
         QStringLiteral(", ") +
-        sums(QStringLiteral("CASE WHEN im.igst_total > 0 THEN im.igst_total END"), "i",
+        sums(QStringLiteral("im.igst_total"), "i",
              "im.invoice_date") +
         QStringLiteral(", ") +
         sums(QStringLiteral("CASE WHEN im.round_off > 0 THEN im.round_off END"), "rp",

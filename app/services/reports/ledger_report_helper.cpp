@@ -140,7 +140,9 @@ LedgerBranch branchJ(const QString& company, const QString& account) {
 }
 
 // The derived bill lines of one system ledger: which bills, their debit and credit, and the
-// amount condition (empty when none).
+// amount condition (empty when none). A tax total of 0 gives no line; a negative one (a bill
+// whose discount outweighs its items) gives its line like a positive one, so the bill's lines
+// still balance.
 struct DerivedLines {
     const char* code;
     const char* types;
@@ -160,22 +162,22 @@ constexpr DerivedLines kDerived[] = {
      "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.taxable_amount ELSE 0 END", ""},
     {"ACC_CGST_OUTPUT", "('SALE', 'CREDIT_NOTE')",
      "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.cgst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'SALE' THEN im.cgst_total ELSE 0 END", "im.cgst_total > 0"},
+     "CASE WHEN im.voucher_type = 'SALE' THEN im.cgst_total ELSE 0 END", "im.cgst_total <> 0"},
     {"ACC_SGST_OUTPUT", "('SALE', 'CREDIT_NOTE')",
      "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.sgst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'SALE' THEN im.sgst_total ELSE 0 END", "im.sgst_total > 0"},
+     "CASE WHEN im.voucher_type = 'SALE' THEN im.sgst_total ELSE 0 END", "im.sgst_total <> 0"},
     {"ACC_IGST_OUTPUT", "('SALE', 'CREDIT_NOTE')",
      "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.igst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'SALE' THEN im.igst_total ELSE 0 END", "im.igst_total > 0"},
+     "CASE WHEN im.voucher_type = 'SALE' THEN im.igst_total ELSE 0 END", "im.igst_total <> 0"},
     {"ACC_CGST_INPUT", "('PURCHASE', 'DEBIT_NOTE')",
      "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.cgst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.cgst_total ELSE 0 END", "im.cgst_total > 0"},
+     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.cgst_total ELSE 0 END", "im.cgst_total <> 0"},
     {"ACC_SGST_INPUT", "('PURCHASE', 'DEBIT_NOTE')",
      "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.sgst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.sgst_total ELSE 0 END", "im.sgst_total > 0"},
+     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.sgst_total ELSE 0 END", "im.sgst_total <> 0"},
     {"ACC_IGST_INPUT", "('PURCHASE', 'DEBIT_NOTE')",
      "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.igst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.igst_total ELSE 0 END", "im.igst_total > 0"},
+     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.igst_total ELSE 0 END", "im.igst_total <> 0"},
     // Round-off: a positive amount is credited on sales and debit notes and debited on purchases
     // and credit notes; a negative one the other way round.
     {"ACC_ROUND_OFF", "('SALE', 'PURCHASE', 'CREDIT_NOTE', 'DEBIT_NOTE')",

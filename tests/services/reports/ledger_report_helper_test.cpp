@@ -8,6 +8,7 @@
 #include "services/reports/ledger_report_helper.h"
 #include "services/db/old_schema_fixture.h"
 #include "services/db/db_test_env.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -81,6 +82,36 @@ TEST_F(LedgerEngine, SaleWithChargesOfBothSignsPostsBalancedLines) {
     EXPECT_EQ(party.srcId, id);
     EXPECT_EQ(party.voucherNo, QStringLiteral("S/1"));
     EXPECT_EQ(party.hideKey(), QStringLiteral("INVOICE-") + QString::number(id) + QStringLiteral("-SALE"));
+}
+
+// A sale whose discount outweighs its items has negative taxes; its tax lines are posted like
+// positive ones, so the bill still balances and the statement agrees with the balances.
+TEST_F(LedgerEngine, ABillWithNegativeTaxStillPostsItsTaxLines) {
+    books_->bill({.no = QStringLiteral("S/2"),
+                  .date = QStringLiteral("2024-06-10"),
+                  .party = QStringLiteral("PARTY"),
+                  .taxable = -200,
+                  .cgst = -18,
+                  .sgst = -18,
+                  .grand = -236,
+                  .charges = {{QStringLiteral("ACC_DISCOUNT_ALLOWED"), -300}}});
+    const LedgerBalanceMap balances =
+        LedgerReportHelper::balancesAsOf(kCo, QStringLiteral("2025-04-01"));
+    qint64 total = 0;
+    for (auto it = balances.begin(); it != balances.end(); ++it)
+        total += money::toPaise(it.value());
+    EXPECT_EQ(total, money::toPaise(250));  // PARTY's stored opening balance only
+    for (const char* tax : {"ACC_CGST_OUTPUT", "ACC_SGST_OUTPUT"}) {
+        const QString code = QString::fromUtf8(tax);
+        const auto rows = lines(code);
+        ASSERT_EQ(rows.size(), 1u) << tax;
+        EXPECT_EQ(money::toPaise(rows[0].credit), -1800) << tax;
+        EXPECT_EQ(money::toPaise(balances.value(code)), 1800) << tax;
+        EXPECT_EQ(money::toPaise(LedgerReportHelper::getOpeningBalance(
+                      code, kCo, QStringLiteral("2025-04-01"))),
+                  1800)
+            << tax;
+    }
 }
 
 TEST_F(LedgerEngine, RoundOffAndNotesFollowTheBillType) {
