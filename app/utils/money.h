@@ -24,8 +24,10 @@ bool exceedsPaise(double amount, qint64 paise);
 // Whole paise back to rupees.
 double fromPaise(qint64 paise);
 // Whole milli-rupees of an amount, half away from zero, for tolerances finer than a paisa.
+// RAISES DataError for NaN, an infinity or an amount beyond +-4.6 * 10^15 rupees.
 qint64 toMilli(double rupees);
 // True when |a - b| is within `toleranceMilli` milli-rupees (11: 0.011 still matches).
+// RAISES as toMilli().
 bool withinMilli(double a, double b, qint64 toleranceMilli);
 
 // 1234567.891 -> "12,34,567.89" (rounded as round() does, Indian grouping, "-" in front when
