@@ -130,11 +130,17 @@ void VoucherListState::load(SqliteDatabase& db, const QString& companyId, const 
         series_ = std::move(series);
         companyName_ = std::move(companyName);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading voucher list (") + type +
-                                  QStringLiteral("): ") + QString::fromUtf8(e.what());
-        entries_.clear();
-        series_.clear();
+        loadFailed(type, QString::fromUtf8(e.what()));
     }
+    loading_ = false;
+}
+
+void VoucherListState::loadFailed(const QString& type, const QString& error) {
+    qDebug().noquote() << QStringLiteral("Error loading voucher list (") + type +
+                              QStringLiteral("): ") + error;
+    entries_.clear();
+    series_.clear();
+    companyName_.clear();
     loading_ = false;
 }
 

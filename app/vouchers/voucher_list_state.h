@@ -49,6 +49,9 @@ class VoucherListState {
     // Loading is over afterwards either way.
     void load(SqliteDatabase& db, const QString& companyId, const QString& type);
 
+    // What load() does on failure, for a failure before the query (no database).
+    void loadFailed(const QString& type, const QString& error);
+
     bool loading() const { return loading_; }
     const std::vector<VoucherListEntry>& entries() const { return entries_; }
     const std::vector<BillSeries>& series() const { return series_; }
