@@ -276,6 +276,9 @@ TEST(ItemGrid, Screenshot) {
         p.type(3, Cell::item, "pen");
         EXPECT_TRUE(p.grid->suggestions()->isVisible());
         shoot(p.page, lang == AppLanguage::english ? "item_grid_en" : "item_grid_hi");
+        p.c(1, Cell::rate)->setFocus();
+        EXPECT_FALSE(p.grid->suggestions()->isVisible());
+        shoot(p.page, lang == AppLanguage::english ? "item_grid_panel_en" : "item_grid_panel_hi");
     }
     AppLanguageNotifier::resetForTests();
 }
