@@ -1,11 +1,63 @@
 #include "navigator_stack.h"
 
-#include <qcoro/qcorosignal.h>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
 
 #include "app_routes.h"
 
 namespace orvanta {
+
+namespace {
+
+// Resumes its coroutine, from the event loop, once `page` has left `stack`, with the result it
+// left with (none when the stack itself goes first). It listens directly: several pages may
+// leave before control returns to the event loop, and each waiter must see its own page among
+// them. (A queued signal wait would see only the first and then run on a finished frame.)
+class PageLeft {
+  public:
+    PageLeft(NavigatorStack* stack, QWidget* page) : state_(std::make_shared<State>()) {
+        const std::shared_ptr<State> state = state_;
+        state->onPop = QObject::connect(
+            stack, &NavigatorStack::popped, stack,
+            [state, page](QWidget* gone, const QVariant& result) {
+                if (gone == page) state->finish(result);
+            },
+            Qt::DirectConnection);
+        state->onEnd = QObject::connect(stack, &QObject::destroyed, qApp,
+                                        [state]() { state->finish(QVariant()); });
+    }
+    bool await_ready() const noexcept { return state_->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { state_->waiter = waiter; }
+    QVariant await_resume() const { return state_->result; }
+
+  private:
+    struct State {
+        bool done = false;
+        QVariant result;
+        std::coroutine_handle<> waiter;
+        QMetaObject::Connection onPop;
+        QMetaObject::Connection onEnd;
+
+        void finish(const QVariant& value) {
+            if (done) return;
+            done = true;
+            result = value;
+            QObject::disconnect(onPop);
+            QObject::disconnect(onEnd);
+            if (!waiter) return;
+            const std::coroutine_handle<> h = std::exchange(waiter, {});
+            QTimer::singleShot(0, qApp, [h]() { h.resume(); });
+        }
+    };
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace
 
 NavigatorStack::NavigatorStack(QWidget* parent) : QStackedWidget(parent) {
     setObjectName(QStringLiteral("navigator"));
@@ -19,13 +71,9 @@ void NavigatorStack::push(QWidget* page) {
 
 QCoro::Task<QVariant> NavigatorStack::pushAndWait(QWidget* page) {
     if (!page) co_return QVariant();
-    QPointer<NavigatorStack> self(this);
+    PageLeft left(this, page);
     push(page);
-    while (self) {
-        auto [gone, result] = co_await qCoro(self.data(), &NavigatorStack::popped);
-        if (gone == page) co_return result;
-    }
-    co_return QVariant();
+    co_return co_await left;
 }
 
 QWidget* NavigatorStack::pushNamed(const QString& name, const QVariant& argument) {

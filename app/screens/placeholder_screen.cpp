@@ -8,6 +8,7 @@
 #include "language/app_strings.h"
 #include "navigator_stack.h"
 #include "theme/app_colors.h"
+#include "widgets/app_bar.h"
 
 namespace orvanta {
 
@@ -19,16 +20,15 @@ PlaceholderScreen::PlaceholderScreen(QString titleKey, QStringList arguments, QW
     QPalette pal = palette();
     pal.setColor(QPalette::Window, AppColors::color(AppColors::background));
     setPalette(pal);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 32, 32, 32);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    bar_ = new AppBar(titleKey_, AppScreen::welcome, AppBar::Leading::backArrow, this);
+    outer->addWidget(bar_);
+    auto* column = new QVBoxLayout();
+    column->setContentsMargins(32, 24, 32, 32);
     column->setSpacing(12);
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("placeholderTitle"));
-    QFont big = title_->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    title_->setFont(big);
-    column->addWidget(title_);
+    outer->addLayout(column, 1);
     body_ = new QLabel(this);
     body_->setObjectName(QStringLiteral("placeholderBody"));
     body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -42,7 +42,6 @@ QString PlaceholderScreen::title() const {
 }
 
 void PlaceholderScreen::retranslate() {
-    title_->setText(title());
     QStringList lines{QStringLiteral("Not built yet")};
     lines << arguments_;
     body_->setText(lines.join(QLatin1Char('\n')));

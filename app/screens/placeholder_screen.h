@@ -11,6 +11,8 @@ class QLabel;
 
 namespace orvanta {
 
+class AppBar;
+
 class PlaceholderScreen : public QWidget {
     Q_OBJECT
   public:
@@ -19,6 +21,9 @@ class PlaceholderScreen : public QWidget {
     PlaceholderScreen(QString titleKey, QStringList arguments, QWidget* parent = nullptr);
 
     QString title() const;
+    // The bar at its top: the title, a back arrow (not inside the home shell) and the
+    // navigation control.
+    AppBar* appBar() const { return bar_; }
     const QStringList& arguments() const { return arguments_; }
 
   protected:
@@ -35,7 +40,7 @@ class PlaceholderScreen : public QWidget {
 
     QString titleKey_;
     QStringList arguments_;
-    QLabel* title_;
+    AppBar* bar_;
     QLabel* body_;
 };
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -124,6 +125,58 @@ qint64 toMilli(double rupees) {
 
 bool withinMilli(double a, double b, qint64 toleranceMilli) {
     return std::llabs(toMilli(a) - toMilli(b)) <= toleranceMilli;
+}
+
+qint64 roundedProductRupees(double quantity, double rate) {
+    if (!std::isfinite(quantity) || !std::isfinite(rate))
+        throw DataError(QStringLiteral("An amount that is not a number has no rupees"));
+    __extension__ typedef unsigned __int128 Wide;
+    const auto mantissa = [](const Decimal& d) {
+        std::uint64_t m = 0;
+        std::from_chars(d.digits.data(), d.digits.data() + d.digits.size(), m);
+        return m;  // at most 17 digits: a double's shortest text
+    };
+    const Decimal a = shortestDecimal(quantity);
+    const Decimal b = shortestDecimal(rate);
+    Wide product = Wide(mantissa(a)) * Wide(mantissa(b));  // below 10^34
+    int exponent = a.exponent + b.exponent;
+    const Wide limit = Wide(std::numeric_limits<std::int64_t>::max());
+    const auto tooLarge = [&] {
+        return DataError(QStringLiteral("The amount ") + shortestText(quantity) +
+                         QStringLiteral(" x ") + shortestText(rate) +
+                         QStringLiteral(" is too large to count in rupees"));
+    };
+    for (; exponent > 0; --exponent) {
+        if (product > limit) throw tooLarge();
+        product *= 10;
+    }
+    if (exponent < -38) {
+        product = 0;  // below 10^-4: rounds to nothing
+    } else if (exponent < 0) {
+        Wide divisor = 1;
+        for (int i = 0; i < -exponent; ++i) divisor *= 10;
+        const Wide rest = product % divisor;
+        product /= divisor;
+        if (rest >= divisor - rest) ++product;  // half away from zero
+    }
+    if (product > limit) throw tooLarge();
+    const auto whole = static_cast<std::int64_t>(product);
+    return a.negative != b.negative ? -whole : whole;
+}
+
+qint64 rateHundredths(double percent) {
+    return toPaise(percent);
+}
+
+qint64 taxRoundedUp(qint64 taxableRupees, qint64 rateHundredths, int parts) {
+    qint64 numerator = 0;
+    if (__builtin_mul_overflow(taxableRupees, rateHundredths, &numerator))
+        throw DataError(QStringLiteral("The tax on ") + QString::number(taxableRupees) +
+                        QStringLiteral(" is too large to count in rupees"));
+    const qint64 divisor = qint64(10000) * (parts < 1 ? 1 : parts);
+    qint64 quotient = numerator / divisor;  // truncates toward zero
+    if (numerator % divisor > 0) ++quotient;
+    return quotient;
 }
 
 QString formatIndian(double value, int decimals) {

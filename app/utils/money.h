@@ -30,6 +30,21 @@ qint64 toMilli(double rupees);
 // RAISES as toMilli().
 bool withinMilli(double a, double b, qint64 toleranceMilli);
 
+// Whole rupees of quantity x rate, computed on the two numbers as written (their shortest
+// decimal texts) and rounded half away from zero: 7 x 8.714285714285714 is 61 and 0.3 x 5 is 2,
+// where the binary product would say 60.99999999999999 or 1.4999999999999998.
+// RAISES DataError for NaN, an infinity or a product beyond 64 bits.
+qint64 roundedProductRupees(double quantity, double rate);
+// A GST rate in hundredths of a percent (18 -> 1800, 0.25 -> 25), rounded as toPaise() does.
+// RAISES DataError as toPaise().
+qint64 rateHundredths(double percent);
+// The tax on a whole-rupee taxable value at a rate in hundredths of a percent, split into
+// `parts` equal shares (1: IGST, 2: each of CGST and SGST), rounded up to the next whole rupee
+// in integers: 100 at 28 % is exactly 28, 1201 at 1 % is 13, 31 at 18 % in halves is 3.
+// Below zero the ceiling still points up (-5.58 gives -5).
+// REQUIRES: parts >= 1; RAISES DataError when taxable x rate leaves 64 bits.
+qint64 taxRoundedUp(qint64 taxableRupees, qint64 rateHundredths, int parts);
+
 // 1234567.891 -> "12,34,567.89" (rounded as round() does, Indian grouping, "-" in front when
 // the rounded amount is below zero). RAISES DataError for NaN or an infinity.
 // REQUIRES: decimals >= 0.

@@ -43,6 +43,17 @@ void paintLineIcon(QPainter& p, LineIcon icon, const QRectF& box, const QColor& 
             p.drawLine(r.topRight() + QPointF(-s * 0.22, s * 0.22),
                        r.bottomLeft() + QPointF(s * 0.22, -s * 0.22));
             break;
+        case LineIcon::back:
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            p.drawLine(QPointF(r.left() + s * 0.18, r.center().y()),
+                       QPointF(r.right() - s * 0.18, r.center().y()));
+            p.drawLine(QPointF(r.left() + s * 0.18, r.center().y()),
+                       QPointF(r.left() + s * 0.48, r.top() + s * 0.2));
+            p.drawLine(QPointF(r.left() + s * 0.18, r.center().y()),
+                       QPointF(r.left() + s * 0.48, r.bottom() - s * 0.2));
+            break;
         case LineIcon::window: {
             const QRectF frame = r.adjusted(s * 0.08, s * 0.14, -s * 0.08, -s * 0.14);
             pen.setWidthF(stroke * 1.2);

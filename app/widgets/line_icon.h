@@ -17,6 +17,7 @@ enum class LineIcon {
     phone,     // a telephone handset
     globe,     // a globe with meridians
     receipt,   // a receipt with a torn edge
+    back,      // an arrow pointing left
 };
 
 // Draws `icon` inside `box` in `color`.

@@ -186,6 +186,53 @@ TEST_F(RoutesTest, AwaitedPushesGiveThePopResultAndRefusalsKeepThePage) {
     EXPECT_EQ(pops, 5);
 }
 
+TEST_F(RoutesTest, EachAwaitedPageGetsItsOwnResultWhenSeveralLeaveAtOnce) {
+    struct Wait {
+        QVariant result = QStringLiteral("unset");
+        bool done = false;
+    };
+    auto wait = [](NavigatorStack& nav, QWidget* page, Wait& w) -> QCoro::Task<> {
+        w.result = co_await nav.pushAndWait(page);
+        w.done = true;
+    };
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    };
+    NavigatorStack nav;
+    nav.push(new QWidget());
+    Wait below, above;
+    auto t1 = wait(nav, new QWidget(), below);
+    auto t2 = wait(nav, new QWidget(), above);
+    // Both leave before control returns to the event loop.
+    nav.pop(QStringLiteral("above"));
+    nav.pop(QStringLiteral("below"));
+    settle();
+    EXPECT_TRUE(above.done);
+    EXPECT_EQ(above.result, QVariant(QStringLiteral("above")));
+    EXPECT_TRUE(below.done);
+    EXPECT_EQ(below.result, QVariant(QStringLiteral("below")));
+
+    // popToFirst, a replacement and the navigator's end give no result.
+    Wait first, second, replaced, last;
+    auto t3 = wait(nav, new QWidget(), first);
+    auto t4 = wait(nav, new QWidget(), second);
+    nav.popToFirst();
+    auto t5 = wait(nav, new QWidget(), replaced);
+    nav.pushReplacement(new QWidget());
+    settle();
+    for (const Wait* w : {&first, &second, &replaced}) {
+        EXPECT_TRUE(w->done);
+        EXPECT_FALSE(w->result.isValid());
+    }
+    auto gone = std::make_unique<NavigatorStack>();
+    gone->push(new QWidget());
+    auto t6 = wait(*gone, new QWidget(), last);
+    gone.reset();
+    settle();
+    EXPECT_TRUE(last.done);
+    EXPECT_FALSE(last.result.isValid());
+}
+
 TEST_F(RoutesTest, APlaceholderShowsItsTitleAndArgumentsAndEscClosesIt) {
     NavigatorStack nav;
     nav.push(new QWidget());

@@ -1,14 +1,18 @@
-// The small shared controls: the required field, the labelled row and the maker's footer.
+// The small shared controls: the required field, the labelled row, the maker's footer and
+// the app bar.
 #include <gtest/gtest.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
 #include "screens/app_test_fixture.h"
+#include "screens/navigator_stack.h"
 #include "services/config/deployment_settings.h"
+#include "widgets/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/custom_required_field.h"
 #include "widgets/labeled_field.h"
+#include "widgets/smart_navigation.h"
 
 using namespace orvanta;
 
@@ -77,4 +81,41 @@ TEST_F(BrandFooterTest, ShowsTheMakersContactDetailsFromTheSettings) {
     EXPECT_EQ(footer.webLabel()->text(), maker.webAddress);
     EXPECT_FALSE(footer.logoLabel()->pixmap().isNull()) << "the shipped logo is found";
     EXPECT_EQ(footer.logoLabel()->pixmap().height(), BrandFooter::kLogoHeight);
+}
+
+TEST_F(BrandFooterTest, AppBarCentresItsTitleEndsInTheNavigationAndHidesItsArrowInTheShell) {
+    NavigatorStack nav;
+    nav.push(new QWidget());
+    auto* page = new QWidget();
+    auto* bar = new AppBar(QStringLiteral("vtype_journal"), AppScreen::purchase,
+                           AppBar::Leading::backArrow, page);
+    bar->setFixedWidth(800);
+    nav.push(page);
+    nav.resize(800, 400);
+    nav.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->height(), 60);
+    EXPECT_EQ(bar->title(), QStringLiteral("Journal"));
+    auto* title = bar->findChild<QLabel*>(QStringLiteral("appBarTitle"));
+    EXPECT_EQ(title->geometry().center().x() - bar->rect().center().x(), 0) << "centred";
+    SmartNavigation* navigation = bar->smartNavigation();
+    EXPECT_EQ(navigation->screen(), AppScreen::purchase);
+    EXPECT_EQ(navigation->size(), QSize(0, 0)) << "takes no space";
+    EXPECT_GE(navigation->mapTo(bar, QPoint()).x(), title->geometry().right());
+    ASSERT_TRUE(bar->backArrowShown());
+    auto* back = bar->findChild<QWidget*>(QStringLiteral("appBarBack"));
+    ASSERT_TRUE(back && back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(nav.depth(), 1) << "the arrow closes the page";
+
+    // In a container that leaves its pages through its own keys and menus: no arrow.
+    QWidget area;
+    area.setProperty("hidesBackArrow", true);
+    AppBar inside(QStringLiteral("vtype_journal"), AppScreen::welcome, AppBar::Leading::backArrow,
+                  &area);
+    area.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(inside.backArrowShown());
+    EXPECT_FALSE(inside.findChild<QWidget*>(QStringLiteral("appBarBack"))->isVisible());
 }

@@ -8,6 +8,7 @@
 #include "services/db/database_helper.h"
 #include "services/locks/company_window_lock.h"
 #include "services/tax/company_gst_helper.h"
+#include "vouchers/voucher_hotkeys.h"
 #include "widgets/desktop_title_bar.h"
 
 namespace orvanta {
@@ -21,8 +22,7 @@ DesktopShellServices DesktopShellServices::defaults() {
     s.showClosedYearChanges = [](QWidget*, QString, int) -> QCoro::Task<> { co_return; };
     s.showClosingSummary = [](QWidget*, FyClosingResult) -> QCoro::Task<> { co_return; };
     s.chooseFinancialYear = &ChangeFyDialog::ask;
-    // No voucher screen copies yet, so there is no slot to empty.
-    s.clearCopiedVoucher = []() {};
+    s.clearCopiedVoucher = []() { VoucherHotkeys::copied().reset(); };
 
     s.flushSettings = [](const QString& companyId) { CompanyDataStore::flush(companyId); };
     s.deselectDatabase = []() { DatabaseHelper::instance().selectCompany(QString()); };

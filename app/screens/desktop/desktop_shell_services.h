@@ -2,8 +2,8 @@
 // What the desktop home shell uses of services that are not part of the program yet, and the
 // steps of closing a company, as replaceable functions. The defaults are the least that lets
 // the shell work: no security user (a company without a password), a password change and the
-// closed-years check that show nothing, a closing summary that shows nothing, and no copied
-// voucher to empty. Tests replace any of them.
+// closed-years check that show nothing, a closing summary that shows nothing; the voucher
+// keyboard's copy slot and the real close steps. Tests replace any of them.
 #include <qcoro/qcorotask.h>
 #include <QtCore/QString>
 

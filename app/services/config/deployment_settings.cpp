@@ -1,15 +1,20 @@
 #include "deployment_settings.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
 #include <memory>
 
 #include "services/master_data/app_data_store.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
 namespace {
+
+// A deployment file is a few hundred bytes; a megabyte is far beyond any real one.
+constexpr std::size_t kMaxBytes = 1 << 20;
 
 std::unique_ptr<DeploymentSettings>& slot() {
     static std::unique_ptr<DeploymentSettings> settings;
@@ -47,8 +52,14 @@ const DeploymentSettings& DeploymentSettings::instance() {
         Json json;
         QFile f(QDir(AppDataStore::assetsFolder())
                     .filePath(QStringLiteral("assets/config/deployment.json")));
-        if (f.open(QIODevice::ReadOnly))
-            json = Json::parse(f.readAll().toStdString(), nullptr, false);
+        // An edited file that is no JSON, too large or nested too deep leaves every default.
+        if (f.open(QIODevice::ReadOnly)) {
+            try {
+                json = OutsideJson::parse(f.readAll(), kMaxBytes);
+            } catch (const OutsideJsonError& e) {
+                qWarning().noquote() << "deployment.json:" << e.message();
+            }
+        }
         slot() = std::make_unique<DeploymentSettings>(fromJson(json));
     }
     return *slot();

@@ -12,6 +12,7 @@
 #include "services/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
@@ -153,7 +154,13 @@ bool BillSeriesStore::isUsed(SqliteDatabase& db, const QString& companyId,
 
 QString BillSeriesStore::idOfSnapshot(const QString& snapshot) {
     if (snapshot.isEmpty()) return {};
-    const Json doc = Json::parse(snapshot.toStdString(), nullptr, /*allow_exceptions=*/false);
+    // The snapshot may come from another machine's file: bounded before anything dumps it.
+    Json doc;
+    try {
+        doc = OutsideJson::parse(snapshot.toUtf8(), 1 << 20);
+    } catch (const OutsideJsonError&) {
+        return {};
+    }
     if (!doc.is_object()) return {};
     const auto it = doc.find("seriesId");
     if (it == doc.end() || it->is_null()) return {};

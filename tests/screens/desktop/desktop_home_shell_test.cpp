@@ -18,6 +18,7 @@
 #include "screens/desktop/transactions_screen.h"
 #include "screens/my_app.h"
 #include "screens/navigator_stack.h"
+#include "services/db/database_helper.h"
 #include "services/helpers/helper_process.h"
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
@@ -332,6 +333,57 @@ TEST_F(ShellTest, AddCompanyLeftUnsavedFreesItsLock) {
     settle();
     test::HelperProcess other({t("company"), t("OVCOMP001")});
     EXPECT_EQ(other.readLine(), t("acquired true"));
+}
+
+namespace {
+// A page that refuses to close.
+class StubbornPage final : public QWidget, public PageCloseGuard {
+  public:
+    QCoro::Task<bool> mayClose() override { co_return false; }
+};
+}  // namespace
+
+TEST_F(ShellTest, APageThatRefusesToCloseKeepsEveryMenuAndKeyFromOpening) {
+    openCompany();
+    DesktopHomeShell& shell = makeShell();
+    auto* stubborn = new StubbornPage();
+    shell.content()->push(stubborn);
+    settle();
+    stubborn->setFocus();
+    key(Qt::Key_F8, Qt::AltModifier);
+    key(Qt::Key_L, Qt::AltModifier);
+    shell.onCardTap(DesktopSection::reports);
+    settle();
+    key(Qt::Key_Return);
+    EXPECT_EQ(top(), stubborn);
+    EXPECT_EQ(shell.content()->depth(), 2);
+    EXPECT_EQ(shell.flyout(), nullptr) << "the flyout closed all the same";
+}
+
+TEST_F(ShellTest, AfterACompanySetUpRewroteThePrefsTheOpenCompanyComesBack) {
+    openCompany("C1", "ACME");
+    prefs().setString(t("C1_name"), t("ACME Traders"));
+    DesktopHomeShell& shell = makeShell();
+    // What a set-up save of another company leaves behind.
+    DatabaseHelper::instance().selectCompany(t("C2"));
+    ActiveCompany::setId(t("C2"), prefs());
+    prefs().setString(t("active_company_name"), t("Other"));
+    QCoro::waitFor(shell.restoreOpenCompanyPrefs());
+    EXPECT_EQ(ActiveCompany::id(), t("C1"));
+    EXPECT_EQ(DatabaseHelper::instance().selectedCompany(), t("C1"));
+    EXPECT_EQ(prefs().getString(t("active_company_name")), t("ACME Traders"));
+    EXPECT_EQ(shell.state().companyId(), t("C1"));
+
+    // Ctrl+Alt+U with a company open: closed first, then the list of companies.
+    steps.clear();
+    key(Qt::Key_U, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(shell.state().companyOpen());
+    EXPECT_EQ(steps.first(), t("slot"));
+    EXPECT_TRUE(steps.contains(t("release C1")));
+    auto* list = dynamic_cast<ControlPanelScreen*>(top());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->desktopView(), ControlPanelDesktopView::openCompany);
+    EXPECT_EQ(shell.state().activeSection, DesktopSection::company);
 }
 
 // PNGs under <build>/screenshots for a reviewer: the shell without a company, with the

@@ -164,4 +164,7 @@ TEST_F(SeriesStore, UseTestAndSnapshotReading) {
     EXPECT_EQ(BillSeriesStore::idOfSnapshot(s(R"({"seriesId":"S4"})")), s("S4"));
     for (const char* none : {"", "[]", "not json", R"({"name":"x"})"})
         EXPECT_EQ(BillSeriesStore::idOfSnapshot(s(none)), QString()) << none;
+    // A snapshot from another machine's file nested far too deep is no series, not a crash.
+    const QString deep = s(R"({"seriesId":)") + QString(200000, u'[') + QString(200000, u']') + u'}';
+    EXPECT_EQ(BillSeriesStore::idOfSnapshot(deep), QString());
 }

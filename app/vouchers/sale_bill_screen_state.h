@@ -1,0 +1,235 @@
+#pragma once
+// Everything the sale bill screen shows and every rule it applies: the bill's lines with their
+// whole-rupee GST, the extra charges and their tax, the five figures, the e-way bill test, the
+// place of supply, the letterhead and the proposed number, and the save of a new bill. The
+// widget only draws this state and turns keys into calls on it; nothing here needs a display.
+//
+// A sale rounds at every step: each line's taxable value and each charge to the nearest rupee,
+// every tax up to the next rupee; so it carries no round-off.
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantMap>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/desktop_item_line.h"
+#include "models/invoice_item_model.h"
+#include "models/invoice_model.h"
+#include "models/voucher_tax_id_snapshot.h"
+#include "services/vouchers/bill_series.h"
+#include "utils/pdf/invoice_pdf_generator.h"
+
+namespace orvanta {
+
+class CompanyLease;
+class VoucherDialogs;
+
+// One extra-charge row (freight, packing, a discount) as typed.
+struct SaleChargeRow {
+    std::optional<QString> account;  // the charge ledger's code; none until one is chosen
+    QString searchText;              // the account search field
+    QString amountText;              // the amount field
+};
+
+// A line of the notice bar.
+enum class NoticeTone { Plain, Success, Error };
+struct SaleBillNotice {
+    QString text;
+    NoticeTone tone = NoticeTone::Plain;
+    bool operator==(const SaleBillNotice&) const = default;
+};
+
+// A counted charge as the save stores and the print shows it.
+using SaleBillCharge = PrintedCharge;
+
+class SaleBillScreenState {
+  public:
+    // `mode` "add" or "view"; `dialogs` (the FY question, whether the screen is still shown)
+    // must outlive the state.
+    SaleBillScreenState(QString companyId, VoucherDialogs& dialogs,
+                        QString mode = QStringLiteral("add"),
+                        std::optional<qint64> voucherId = std::nullopt);
+
+    // --- Screen arguments.
+    const QString companyId;
+    const QString mode;
+    const std::optional<qint64> voucherId;
+    bool isViewMode() const { return mode == QStringLiteral("view"); }
+
+    // --- Progress.
+    bool _isLoadingProfile = true;
+    bool _isLoadingVoucher = false;
+    bool _isSaving = false;
+
+    // --- Letterhead (from the company profile, or from the chosen bill series).
+    QString _companyName;
+    QString _companyAddress;
+    QString _companyArea;
+    QString _myGstin;
+    QString _myPan;
+    QString _myPinCode;
+    QString _companyMsme;  // only when the company shows it
+    QString _companyPhone;
+    QString _companyEmail;
+    std::optional<QString> _companyLogoPath;
+    QString _companyUpiId;  // only when UPI is shown
+    // "bank_name", "branch", "account_no", "ifsc" in that order; empty when not shown.
+    std::vector<std::pair<QString, QString>> _companyBankDetails;
+    QStringList _companyTermsAndConditions;
+    QString _invoiceType = QStringLiteral("JOB_WORK");
+    QString _ownCompanyName;
+    QString _brandOf;  // the company's own name while a series is chosen
+    std::vector<BillSeries> _seriesList;
+    std::optional<BillSeries> _selectedSeries;
+
+    // --- Bill header.
+    QString _invoiceNoController;
+    QDateTime _invoiceDate;
+    QString _challanNoController;
+    std::optional<QDate> _challanDate;
+
+    // --- Party.
+    QString _partyAccountCode;  // empty until a party is chosen from the list
+    QString _partyNameController;
+    QString _partyPincodeController;
+    QString _partyAddressController;
+    QString _partyPhoneController;
+    QString _partyEmailController;
+    QString _partyCity;
+    QString _partyLedgerState;  // `state` of the chosen party's ledger, as written there
+    QString _paymentTermsController;
+    bool _isInterState = false;
+    const QString& partyGstin() const { return _partyGstinController; }
+    // The party GSTIN field's text; every change re-decides the inter-state flag.
+    void setPartyGstin(const QString& text);
+
+    // --- Shipping.
+    bool _shippingSameAsBilling = true;
+    QString _shippingNameController;
+    QString _shippingAddressController;
+    QString _shippingStateController;
+    QString _shippingGstinController;
+
+    // --- Items, charges and figures.
+    std::vector<DesktopItemLine> _gridLines;
+    std::vector<InvoiceItemModel> _items;
+    QStringList _descriptionControllers;  // one per line of _items
+    bool _hasItemDescriptions = false;
+    std::vector<SaleChargeRow> _extraChargeRows;
+    double _subtotal = 0;
+    double _totalCgst = 0;
+    double _totalSgst = 0;
+    double _totalIgst = 0;
+    double _grandTotal = 0;
+
+    // --- E-way bill.
+    QMap<QString, double> _intraStateEwbThresholds;  // 100000 for eight states at first
+    QMap<QString, double> _interStateEwbThresholds;
+    QString _transporterController;
+    QString _vehicleNoController;
+    QString _distanceController;
+    QString _ewayBillNoController;
+    std::optional<QDate> _ewayBillDate;
+    bool _ewayJsonGenerated = false;
+    QString _ewayBillNoError;  // the field's message after a failed check; empty when none
+
+    // --- Master data (read-only copies).
+    std::vector<QVariantMap> _parties;
+    std::vector<QVariantMap> _chargeAccounts;
+
+    // --- What the state tells its screen.
+    std::function<void()> onChanged;                      // redraw
+    std::function<void(const SaleBillNotice&)> onNotice;  // the notice bar
+    std::function<void(bool)> onClose;                    // close the screen with a result
+    std::vector<SaleBillNotice> notices;                  // every notice shown, in order
+
+    // --- Figures.
+    // The item grid's change callback: keeps the lines, rebuilds the sale lines and their
+    // descriptions, recomputes the totals (clearing the e-way JSON flag).
+    void _onGridChanged(const std::vector<DesktopItemLine>& lines);
+    // One sale line: taxable value = quantity x rate to the nearest rupee; the rate becomes
+    // taxable / quantity when the quantity is above 0; GST (0 while GST does not apply) on the
+    // whole taxable value rounded up per line, as IGST or as two halves. An empty HSN becomes
+    // "9988". A quantity or rate that is no finite number gives a taxable value of 0.
+    InvoiceItemModel _buildItemModel(const QString& hsn, const QString& itemName,
+                                     const QString& unit, double gstRate, double quantity,
+                                     double rate) const;
+    // The whole-rupee taxable value of a sale line (quantity x rate).
+    static qint64 lineTaxable(const InvoiceItemModel& line);
+    // The five figures from the sale lines and the counted charge rows, whose net amount is
+    // spread over the lines' HSN and rate groups with its tax rounded up.
+    void _calculateTotals(bool resetEwayJson = true);
+    // Re-decides intra- or inter-state from the two GSTINs, or, for a chosen party without
+    // one, from its ledger state; then rebuilds the lines (when the flag changed) or the totals.
+    void _checkGstTaxType();
+    static bool _isDiscountAccount(const std::optional<QString>& accountCode);
+    bool _isEwayBillMandatory() const;
+    double _interStateEwbThreshold() const;
+    // "Punjab (03)" for a GSTIN beginning 03; empty for fewer than two characters or a code
+    // that names no state.
+    static QString _gstStateLabel(const QString& gstin);
+
+    // The codes and place of supply a save stores and prints.
+    QString companyStateCode() const;
+    // The party GSTIN's code; for a party without one its ledger state's code when known, else
+    // the company's.
+    QString customerStateCode() const;
+    // The party GSTIN's state label; without a party GSTIN that of customerStateCode().
+    QString placeOfSupply() const;
+    // The counted charge rows in screen order, rounded and signed.
+    std::vector<SaleBillCharge> countedCharges() const;
+
+    // --- Letterhead and number.
+    // Fills the letterhead from the chosen series and the company profile preferences, then
+    // re-decides the inter-state flag. A failure goes to the debug output.
+    void _loadCompanyProfile();
+    // Proposes the next number of the chosen series or of the company's sales.
+    void _loadInvoiceNumber();
+    // Chooses the series with that id (empty: the company's own letterhead), then reloads the
+    // letterhead and the proposed number.
+    void _onSeriesChanged(const QString& seriesId);
+    // The name_en of the charge ledger with the code; the code itself when there is none.
+    QString _chargeAccountName(const QString& accountCode) const;
+
+    // --- Save.
+    // The whole save of a new bill: checks, duplicate test, FY and lock steps, one logged
+    // transaction, cloud sync, the next number, the print and the close. Every refusal and
+    // failure is told through a notice and leaves nothing stored; never raises.
+    QCoro::Task<void> _saveInvoiceToDatabase();
+    // The e-way bill number field's check: empty, or 12 digits. Sets _ewayBillNoError.
+    bool _validateForm();
+    // The two snapshots, compact JSON.
+    QString companySnapshotJson(const VoucherTaxIdSnapshot& ids) const;
+    QString partySnapshotJson(const VoucherTaxIdSnapshot& ids) const;
+    // The invoice_master row of the bill as it stands (no id).
+    InvoiceModel invoiceModel(const VoucherTaxIdSnapshot& ids) const;
+    // What the print receives after a save.
+    InvoicePrintRecord printRecord(const std::vector<SaleBillCharge>& charges) const;
+
+  private:
+    void _changed();
+    void _notice(const QString& key, NoticeTone tone);
+    void _advanceNumber();
+    // The save's steps from the duplicate test to the commit, on the lease's database. False
+    // when it stopped (its notice shown, the saving mark cleared).
+    QCoro::Task<bool> _saveInCompany(CompanyLease& lease, std::vector<SaleBillCharge>& charges);
+    // Clears the saving mark and, while the screen is shown, tells the key's text (or `text`).
+    void _stopSaving(const QString& key, NoticeTone tone, const QString& text = QString());
+    void _saveFailed(const QString& debugPrefix, const std::exception& error);
+    // The GST code of the chosen party's ledger state, for a party without GSTIN.
+    std::optional<QString> _partyLedgerStateCode() const;
+
+    VoucherDialogs& dialogs_;
+    QString _partyGstinController;
+};
+
+}  // namespace orvanta

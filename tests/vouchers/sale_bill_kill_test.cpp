@@ -1,0 +1,83 @@
+// A sale bill survives its window being killed the moment the save reported success, and a
+// window killed inside the save's transaction leaves nothing of the bill behind.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+
+#include <signal.h>
+
+#include "services/company/company_data_store.h"
+#include "services/db/database_helper.h"
+#include "services/db/db_test_env.h"
+#include "services/db/sqlite_database.h"
+#include "services/prefs/preference_store.h"
+
+using namespace orvanta;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+const QString kCo = s("OVCOMP001");
+
+class SaleBillKill : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        PreferenceStore::instance().setString(kCo + s("_name"), s("Orvanta Traders"));
+        PreferenceStore::instance().setString(kCo + s("_gstin"), s("03AAACO1234A1Z5"));
+        DatabaseHelper::instance().selectCompany(kCo);
+        auto db = DatabaseHelper::instance().database();
+        path_ = db->path();
+        db.reset();
+        DatabaseHelper::instance().releaseCompany(kCo);
+    }
+
+    // Runs the child until it prints a line, then kills it as a crash would.
+    QString runAndKill(const char* mode) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR"))
+                        .filePath(s("tests/orvanta_sale_bill_child")),
+                    {s(mode), kCo});
+        EXPECT_TRUE(child.waitForStarted(10000));
+        while (!child.canReadLine())
+            if (!child.waitForReadyRead(30000)) break;
+        const QString line = QString::fromUtf8(child.readLine()).trimmed();
+        // Only a running child is killed: a pid of 0 would name this whole process group.
+        const qint64 pid = child.processId();
+        if (child.state() == QProcess::Running && pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        child.waitForFinished(10000);
+        return line;
+    }
+
+    qint64 count(SqliteDatabase& db, const char* table) {
+        return db.scalar(s("SELECT COUNT(*) FROM ") + s(table))->toLongLong();
+    }
+
+    test::DbTestEnv env_;
+    QString path_;
+};
+
+}  // namespace
+
+TEST_F(SaleBillKill, AReportedSaveIsOnDisk) {
+    ASSERT_EQ(runAndKill("save"), s("saved"));
+    SqliteDatabase db(path_);
+    EXPECT_EQ(db.scalar(s("PRAGMA integrity_check"))->toString(), s("ok"));
+    EXPECT_EQ(count(db, "invoice_master"), 1);
+    EXPECT_EQ(count(db, "invoice_item_entries"), 5);
+    EXPECT_EQ(count(db, "invoice_extra_charges"), 1);
+    EXPECT_EQ(count(db, "sync_log"), 7);
+    EXPECT_EQ(db.scalar(s("SELECT COUNT(DISTINCT batch_id) FROM sync_log"))->toInt(), 1);
+}
+
+TEST_F(SaleBillKill, AKillInsideTheTransactionLeavesNothing) {
+    ASSERT_EQ(runAndKill("hold"), s("inside"));
+    SqliteDatabase db(path_);
+    EXPECT_EQ(db.scalar(s("PRAGMA integrity_check"))->toString(), s("ok"));
+    for (const char* table :
+         {"invoice_master", "invoice_item_entries", "invoice_extra_charges", "sync_log"})
+        EXPECT_EQ(count(db, table), 0) << table;
+}
