@@ -21,6 +21,7 @@
 #include "widgets/asset_image.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
+#include "widgets/smart_navigation.h"
 
 namespace orvanta {
 
@@ -58,10 +59,7 @@ VoucherListScreen::VoucherListScreen(QString companyId, QString voucherType, QSt
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     title_->setFont(titleFont);
     barRow->addWidget(title_, 1);
-    // The shell's navigation control goes here.
-    auto* navigation = new QWidget(bar);
-    navigation->setObjectName(QStringLiteral("smartNavigation"));
-    barRow->addWidget(navigation);
+    barRow->addWidget(new SmartNavigation(AppScreen::welcome, bar));
     column->addWidget(bar);
 
     body_ = new QStackedWidget(this);
