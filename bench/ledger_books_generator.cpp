@@ -3,6 +3,7 @@
 #include <QtCore/QDate>
 
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "services/accounts/default_accounts_data.h"
@@ -14,10 +15,12 @@ namespace {
 
 class Writer {
 public:
-    Writer(SqliteDatabase& db, const QString& companyId, unsigned seed)
+    Writer(SqliteDatabase& db, const QString& companyId, unsigned seed, LedgerBooksOptions options)
         : db_(db),
           company_(companyId),
           rng_(seed),
+          options_(options),
+          tdsRng_(seed + 1),
           bill_(db, QStringLiteral(
                         "INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
                         "invoice_date, account_code, company_state_code, customer_state_code, "
@@ -43,7 +46,16 @@ public:
                                     "amount) VALUES (?, ?, ?, ?)")),
           contra_(db, QStringLiteral("INSERT INTO contra_voucher_master (company_id, voucher_no, "
                                      "voucher_date, dr_account_code, cr_account_code, total_amount) "
-                                     "VALUES (?, ?, ?, ?, ?, ?)")) {}
+                                     "VALUES (?, ?, ?, ?, ?, ?)")),
+          tdsJournal_(db, QStringLiteral("INSERT INTO journal_master (company_id, voucher_no, "
+                                         "voucher_date, narration, tds_against_journal_id) "
+                                         "VALUES (?, ?, ?, ?, ?)")),
+          tdsEntry_(db, QStringLiteral("INSERT INTO journal_entries (journal_id, account_code, "
+                                       "entry_type, amount, tds_section_code, tds_base_amount, "
+                                       "tds_party_code) VALUES (?, ?, 'CREDIT', ?, ?, ?, ?)")),
+          challan_(db, QStringLiteral("INSERT INTO tds_challans (company_id, payment_voucher_id, "
+                                      "tds_ledger_code, tds_month, tds_amount) "
+                                      "VALUES (?, ?, ?, ?, ?)")) {}
 
     GeneratedBooks run(int vouchers) {
         DefaultAccountsData::seedCompany(db_, company_);
@@ -51,6 +63,11 @@ public:
         for (int i = 1; i <= 300; ++i) books.customers << party(QStringLiteral("CUS"), i, "GRP_SUNDRY_DEBTORS");
         for (int i = 1; i <= 120; ++i) books.suppliers << party(QStringLiteral("SUP"), i, "GRP_SUNDRY_CREDITORS");
         for (int i = 1; i <= 3; ++i) books.banks << party(QStringLiteral("BANK"), i, "GRP_BANK_ACCOUNTS");
+        if (options_.tdsJournalBills)
+            for (int i = 0; i < 20; ++i)
+                db_.execute(QStringLiteral("UPDATE ledgers SET pan_no = ? WHERE company_id = ? AND "
+                                           "account_code = ?"),
+                            {QStringLiteral("ABCDE%1F").arg(1000 + i), company_, books.suppliers.at(i)});
         const QStringList expenses = {QStringLiteral("ACC_OFFICE_RENT"), QStringLiteral("ACC_SALARY"),
                                       QStringLiteral("ACC_POWER_FUEL_EXP"), QStringLiteral("ACC_BANK_CHARGES"),
                                       QStringLiteral("ACC_PRINTING_STATIONERY")};
@@ -77,6 +94,7 @@ public:
                 voucher(QStringLiteral("PAYMENT"), n, date, openPurchases, books.suppliers, money, expenses);
             } else if (kind < 97) {
                 journal(n, date, expenses, money);
+                if (options_.tdsJournalBills) tdsBill(n, date, books.suppliers);
             } else {
                 const QString dr = any(money);
                 QString cr = any(money);
@@ -84,6 +102,7 @@ public:
                 insert(contra_, {company_, QString(QStringLiteral("CN/") + QString::number(n)), date, dr, cr, amount(500, 50000)});
             }
         }
+        if (options_.tdsJournalBills) tdsPayments();
         for (const auto& r : db_.query(QStringLiteral("SELECT account_code FROM ledgers WHERE company_id = ?"),
                                        {company_}))
             books.allLedgers << r.value(QStringLiteral("account_code")).toString();
@@ -186,10 +205,64 @@ private:
         insert(entry_, {id, any(money), QStringLiteral("CREDIT"), a + b});
     }
 
+    int tdsPick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(tdsRng_); }
+
+    // An expense of a TDS section billed by a supplier (the low-numbered ones more often), with
+    // GST half the time, and its TDS journal at 10 % of the whole credit.
+    void tdsBill(int n, const QString& date, const QStringList& suppliers) {
+        struct Section {
+            const char* expense;
+            const char* code;
+            const char* ledger;
+        };
+        static const Section sections[] = {
+            {"ACC_OFFICE_RENT", "1009", "ACC_TDS_RENT"},
+            {"ACC_MACHINERY_HIRE", "1008", "ACC_TDS_RENT"},
+            {"ACC_LEGAL_PROFESSIONAL", "1027", "ACC_TDS_PROF_TECH_FEES"},
+            {"ACC_TECHNICAL_FEES", "1026", "ACC_TDS_PROF_TECH_FEES"},
+            {"ACC_INTEREST_PAID", "1022", "ACC_TDS_INTEREST"},
+            {"ACC_COMMISSION_SALES", "1019", "ACC_TDS_COMMISSION"},
+            {"ACC_FREIGHT_OUTWARD", "1025", "ACC_TDS_TRANSPORT"}};
+        const QString party = suppliers.at(std::min(tdsPick(20), tdsPick(20)));
+        const Section& s = sections[tdsPick(7)];
+        const double base = std::round(std::uniform_real_distribution<double>(5000, 60000)(tdsRng_) * 100) / 100;
+        const double gst = tdsPick(2) ? std::round(base * 18) / 100 : 0;
+        const QString no = QString::number(n);
+        const qint64 id = insert(journal_, {company_, QString(QStringLiteral("JB/") + no), date,
+                                            QStringLiteral("Journal bill")});
+        insert(entry_, {id, QString::fromLatin1(s.expense), QStringLiteral("DEBIT"), base});
+        if (gst > 0) insert(entry_, {id, QStringLiteral("ACC_IGST_INPUT"), QStringLiteral("DEBIT"), gst});
+        insert(entry_, {id, party, QStringLiteral("CREDIT"), base + gst});
+        const double tds = std::ceil(std::round((base + gst) * 10) / 100);
+        const qint64 t = insert(tdsJournal_, {company_, QString(QStringLiteral("TDS/") + no), date,
+                                              QStringLiteral("TDS"), id});
+        insert(entry_, {t, party, QStringLiteral("DEBIT"), tds});
+        insert(tdsEntry_, {t, QString::fromLatin1(s.ledger), tds, QString::fromLatin1(s.code), base + gst, party});
+        deducted_[{QString::fromLatin1(s.ledger), date.left(7)}] += tds;
+    }
+
+    // One payment per TDS ledger and month, on the 7th of the next month.
+    void tdsPayments() {
+        int k = 0;
+        for (const auto& [key, amount] : deducted_) {
+            const QString date = QDate::fromString(key.second + QStringLiteral("-07"), Qt::ISODate)
+                                     .addMonths(1)
+                                     .toString(Qt::ISODate);
+            const qint64 id = insert(payment_, {company_, QStringLiteral("PAYMENT"),
+                                                QString(QStringLiteral("TDSP/") + QString::number(++k)), date,
+                                                key.first, QStringLiteral("ACC_CASH"), amount});
+            insert(challan_, {company_, id, key.first, key.second, amount});
+        }
+    }
+
     SqliteDatabase& db_;
     QString company_;
     std::mt19937 rng_;
+    LedgerBooksOptions options_;
+    std::mt19937 tdsRng_;
+    std::map<std::pair<QString, QString>, double> deducted_;  // (TDS ledger, month) -> tax
     SqlStatement bill_, item_, charge_, payment_, extra_, clearance_, journal_, entry_, contra_;
+    SqlStatement tdsJournal_, tdsEntry_, challan_;
 };
 
 }  // namespace
@@ -210,9 +283,10 @@ GeneratedBooks LedgerBooksGenerator::describe(SqliteDatabase& db, const QString&
 }
 
 GeneratedBooks LedgerBooksGenerator::generate(SqliteDatabase& db, const QString& companyId,
-                                              int vouchers, unsigned seed) {
+                                              int vouchers, unsigned seed,
+                                              LedgerBooksOptions options) {
     SqlTransaction txn(db);
-    GeneratedBooks books = Writer(db, companyId, seed).run(vouchers);
+    GeneratedBooks books = Writer(db, companyId, seed, options).run(vouchers);
     txn.commit();
     return books;
 }

@@ -17,11 +17,19 @@ struct GeneratedBooks {
     QStringList allLedgers;  // every ledger of the company
 };
 
+struct LedgerBooksOptions {
+    // Beside every ordinary journal, a journal bill of a TDS section to one of the first 20
+    // suppliers (who get a PAN) with its automatic TDS journal, and at the end one TDS payment
+    // with its challan per TDS ledger and month. Drawn from a second random stream, so the rest
+    // of the books stays as without it.
+    bool tdsJournalBills = false;
+};
+
 class LedgerBooksGenerator {
 public:
     // REQUIRES: db holds the company schema and nothing of the company yet.
     static GeneratedBooks generate(SqliteDatabase& db, const QString& companyId, int vouchers,
-                                   unsigned seed = kSeed);
+                                   unsigned seed = kSeed, LedgerBooksOptions options = {});
     // The parties, banks and ledgers of books generated before (a cached file).
     static GeneratedBooks describe(SqliteDatabase& db, const QString& companyId);
 

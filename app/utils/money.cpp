@@ -113,6 +113,12 @@ bool exceedsPaise(double amount, qint64 paise) { return toPaise(amount) > paise;
 
 double fromPaise(qint64 paise) { return static_cast<double>(paise) / 100.0; }
 
+qint64 paiseUpToRupee(double rupees) {
+    const qint64 paise = toPaise(rupees);
+    const qint64 rest = paise % 100;  // takes the sign of paise
+    return rest > 0 ? paise - rest + 100 : paise - rest;
+}
+
 qint64 toMilli(double rupees) {
     if (!std::isfinite(rupees))
         throw DataError(QStringLiteral("An amount that is not a number has no milli-rupees"));

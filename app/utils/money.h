@@ -23,6 +23,10 @@ bool isSettled(double amount);
 bool exceedsPaise(double amount, qint64 paise);
 // Whole paise back to rupees.
 double fromPaise(qint64 paise);
+// Tax and interest: rounded to paise as toPaise() does, then up to the next whole rupee, in
+// whole paise (1234.561 -> 123500, 1234.00 -> 123400, 1000.004 -> 100000, 1000.01 -> 100100;
+// -10.5 -> -1000). RAISES as toPaise().
+qint64 paiseUpToRupee(double rupees);
 // Whole milli-rupees of an amount, half away from zero, for tolerances finer than a paisa.
 // RAISES DataError for NaN, an infinity or an amount beyond +-4.6 * 10^15 rupees.
 qint64 toMilli(double rupees);

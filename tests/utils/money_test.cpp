@@ -65,6 +65,18 @@ TEST(Money, SettledAndThresholdsReadWholePaise) {
     EXPECT_FALSE(money::withinMilli(100.0, 100.012, 11));
 }
 
+// Tax and interest go to paise first and only then up to the rupee: a raw ceil would turn
+// 1,000.0041 into 1,001 and 60,000 x 0.1 (6,000.000000000001) into 6,001.
+TEST(Money, UpToTheRupeeAfterPaise) {
+    const struct {
+        double amount;
+        qint64 paise;
+    } cases[] = {{1234.561, 123500}, {1234.00, 123400}, {1000.004, 100000},    {1000.0041, 100000},
+                 {1000.005, 100100}, {1000.01, 100100}, {60000 * 0.1, 600000}, {0.0, 0},
+                 {0.004, 0},         {-10.5, -1000}};
+    for (const auto& c : cases) EXPECT_EQ(money::paiseUpToRupee(c.amount), c.paise) << c.amount;
+}
+
 TEST(Money, MilliRupeeToleranceSeesThroughDoubleNoise) {
     // As doubles 1000.009 - 1000.00 is 0.00900000000001455: a raw compare would refuse it.
     EXPECT_TRUE(money::withinMilli(1000.00, 1000.009, 9));

@@ -70,6 +70,16 @@ constexpr Index kIndexes[] = {
     {"idx_journal_tds_journal",
      "CREATE INDEX IF NOT EXISTS idx_journal_tds_journal ON journal_master "
      "(tds_against_journal_id)"},
+    // The TDS already taken for a party, read back from the TDS journals' credit lines, and the
+    // credits to one account (a party's journal bills, a TDS ledger's deductions), both without
+    // reading the entries themselves.
+    {"idx_journal_entry_tds_party",
+     "CREATE INDEX IF NOT EXISTS idx_journal_entry_tds_party ON journal_entries "
+     "(tds_party_code, journal_id, tds_section_code, tds_base_amount) "
+     "WHERE tds_party_code IS NOT NULL"},
+    {"idx_journal_entry_credit",
+     "CREATE INDEX IF NOT EXISTS idx_journal_entry_credit ON journal_entries "
+     "(account_code, journal_id, amount) WHERE entry_type = 'CREDIT'"},
     {"idx_opening_bill_party",
      "CREATE INDEX IF NOT EXISTS idx_opening_bill_party ON opening_balance_bills (company_id, "
      "account_code)"},
