@@ -303,7 +303,10 @@ void DesktopDcGrid::refreshSide() {
     const auto& row = state_.row(state_.activeRowClamped());
     const std::optional<DcLine> line =
         row.account ? std::optional<DcLine>(row.toLine()) : std::nullopt;
-    if (QWidget* content = options_.infoBuilder(line, side_)) sideBody_->addWidget(content);
+    if (QWidget* content = options_.infoBuilder(line, side_)) {
+        sideBody_->addWidget(content);
+        content->show();  // at once, not on the next turn of the event loop
+    }
 }
 
 void DesktopDcGrid::refreshSuggestions(int r) {

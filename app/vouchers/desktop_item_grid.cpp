@@ -296,6 +296,7 @@ void DesktopItemGrid::refreshSide() {
         auto* l = new QLabel(text, side_);
         l->setWordWrap(true);
         sideBody_->addWidget(l);
+        l->show();  // at once, not on the next turn of the event loop
     };
     if (options_.showGstInfo)
         add(tr_("dsk_tax_rate") + QStringLiteral(": ") + DesktopItemGridState::num(row.gstRate) +
@@ -308,6 +309,7 @@ void DesktopItemGrid::refreshSide() {
         connect(b, &QPushButton::clicked, this,
                 [this] { editDescription(state_.activeRowClamped()); });
         sideBody_->addWidget(b);
+        b->show();
     }
 }
 
