@@ -31,31 +31,14 @@ struct Fixture {
     std::shared_ptr<SqliteDatabase> series;  // 100,000 sale bills over three series
 };
 
-QString cachedBooksPath() {
-    const QString folder = QStringLiteral(ORVANTA_BENCH_CACHE_DIR);
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("ledger-books-g%1-s%2-v%3-n%4.db")
-                                     .arg(LedgerBooksGenerator::kVersion)
-                                     .arg(LedgerBooksGenerator::kSeed)
-                                     .arg(DatabaseHelper::kSchemaVersion)
-                                     .arg(100000));
-}
-
 Fixture& fixture() {
     static Fixture* f = [] {
         auto* made = new Fixture;
         for (const char* name :
              {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             qputenv(name, made->dir.path().toLocal8Bit());
-        const QString path = cachedBooksPath();
-        if (!QFile::exists(path)) {
-            const QString part = path + QStringLiteral(".part");
-            QFile::remove(part);
-            auto db = DatabaseHelper::instance().openDatabase(part);
-            LedgerBooksGenerator::generate(*db, kCompany, 100000);
-            db->close();
-            QFile::rename(part, path);
-        }
+        const QString path = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("ledger-books"), kCompany);
         const QString own = CompanyDataStore::dbPath(kCompany);
         QDir().mkpath(QFileInfo(own).absolutePath());
         QFile::link(path, own);

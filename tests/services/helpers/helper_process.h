@@ -28,10 +28,11 @@ public:
         process_.waitForFinished(10000);
     }
 
-    // The next line the helper prints, without its line end; empty when none came in time.
-    QString readLine() {
+    // The next line the helper prints, without its line end; empty when none came within
+    // `waitMs` of quiet.
+    QString readLine(int waitMs = 20000) {
         while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(20000)) return {};
+            if (!process_.waitForReadyRead(waitMs)) return {};
         }
         return QString::fromUtf8(process_.readLine()).trimmed();
     }

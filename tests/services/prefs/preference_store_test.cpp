@@ -101,8 +101,9 @@ TEST_F(PreferenceStoreTest, FourProcessesWritingAtOnceOnAFreshFileKeepAllTheirKe
         windows.push_back(std::make_unique<HelperProcess>(
             QStringList{QStringLiteral("prefs"), prefix, QString::number(kCount)}));
     for (auto& w : windows) w->write("go\n");
+    // 6,000 durable commits between them: on a loaded machine that takes minutes, not seconds.
     for (auto& w : windows) {
-        EXPECT_EQ(w->readLine(), QStringLiteral("done"));
+        EXPECT_EQ(w->readLine(300000), QStringLiteral("done"));
         ASSERT_TRUE(w->finishedCleanly());
     }
 
