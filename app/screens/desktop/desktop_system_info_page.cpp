@@ -70,18 +70,17 @@ DesktopSystemInfoPage::DesktopSystemInfoPage(std::shared_ptr<SystemInfoProvider>
     QTimer::singleShot(0, this, [this]() { start(); });
 }
 
-DesktopSystemInfoPage::~DesktopSystemInfoPage() = default;
+DesktopSystemInfoPage::~DesktopSystemInfoPage() {
+    state_->open = false;
+    state_->onLoaded = nullptr;
+}
 
 void DesktopSystemInfoPage::start() {
-    QPointer<DesktopSystemInfoPage> self(this);
-    std::shared_ptr<DesktopSystemInfoState> state = state_;
-    [](QPointer<DesktopSystemInfoPage> page,
-       std::shared_ptr<DesktopSystemInfoState> st) -> QCoro::Task<> {
-        co_await st->_load([page]() { return !page.isNull(); });
-        if (!page) co_return;
-        page->rebuild();
-        Q_EMIT page->loaded();
-    }(self, state);
+    state_->onLoaded = [this]() {
+        rebuild();
+        Q_EMIT loaded();
+    };
+    state_->_load();
 }
 
 QList<QWidget*> DesktopSystemInfoPage::cards() const {

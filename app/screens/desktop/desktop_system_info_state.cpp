@@ -127,40 +127,49 @@ QCoro::Task<InfoRows> DesktopSystemInfoState::_other() const {
         {QStringLiteral("Screen Resolution"), resolution}};
 }
 
-QCoro::Task<InfoRows> DesktopSystemInfoState::_safe(std::function<QCoro::Task<InfoRows>()> loader) {
+InfoRows DesktopSystemInfoState::_safe(const std::function<InfoRows()>& loader) {
     try {
-        co_return co_await loader();
+        return loader();
     } catch (const std::exception& e) {
-        co_return InfoRows{{QStringLiteral("Error"), QString::fromUtf8(e.what())}};
+        return InfoRows{{QStringLiteral("Error"), QString::fromUtf8(e.what())}};
     } catch (...) {
-        co_return InfoRows{{QStringLiteral("Error"), QStringLiteral("Unknown error")}};
+        return InfoRows{{QStringLiteral("Error"), QStringLiteral("Unknown error")}};
     }
 }
 
-QCoro::Task<> DesktopSystemInfoState::_load(std::function<bool()> alive) {
-    // The page may close while a loader waits: the load holds the state until it ends.
+QCoro::Task<> DesktopSystemInfoState::_load() {
+    // The page may close while a loader waits: the load holds the state until it ends, and
+    // `open` tells whether anybody still wants the result.
     const std::shared_ptr<DesktopSystemInfoState> keep = shared_from_this();
-    DesktopSystemInfoState* self = keep.get();
-    const InfoRows product =
-        co_await _safe([self]() -> QCoro::Task<InfoRows> { co_return self->_product(); });
-    if (!alive()) co_return;
-    const InfoRows data =
-        co_await _safe([self]() -> QCoro::Task<InfoRows> { co_return self->_data(); });
-    if (!alive()) co_return;
-    const InfoRows computer = co_await _safe([self]() -> QCoro::Task<InfoRows> {
-        InfoRows rows = self->_computer();
-        rows += co_await self->_printerRows();
-        rows.append({QStringLiteral("User Logged In"), na(self->provider_->userName())});
-        co_return rows;
-    });
-    if (!alive()) co_return;
-    const InfoRows other = co_await _safe([self]() { return self->_other(); });
-    if (!alive()) co_return;
+    const InfoRows product = _safe([this]() { return _product(); });
+    const InfoRows data = _safe([this]() { return _data(); });
+    InfoRows computer = _safe([this]() { return _computer(); });
+    if (computer.size() > 1) {
+        InfoRows printers;
+        try {
+            printers = co_await _printerRows();
+        } catch (const std::exception& e) {
+            printers = {{QStringLiteral("Error"), QString::fromUtf8(e.what())}};
+        }
+        if (!keep->open) co_return;
+        computer += printers;
+        computer += _safe([this]() {
+            return InfoRows{{QStringLiteral("User Logged In"), na(provider_->userName())}};
+        });
+    }
+    InfoRows other;
+    try {
+        other = co_await _other();
+    } catch (const std::exception& e) {
+        other = {{QStringLiteral("Error"), QString::fromUtf8(e.what())}};
+    }
+    if (!keep->open) co_return;
     sections_ = {{QStringLiteral("dsk_sysinfo_product"), product},
                  {QStringLiteral("dsk_sysinfo_data"), data},
                  {QStringLiteral("dsk_sysinfo_computer"), computer},
                  {QStringLiteral("dsk_sysinfo_other"), other}};
     loading_ = false;
+    if (keep->onLoaded) keep->onLoaded();
 }
 
 }  // namespace orvanta

@@ -27,10 +27,12 @@ class DesktopSystemInfoState : public std::enable_shared_from_this<DesktopSystem
     // The rows of `sectionKey` (empty when there is no such section).
     InfoRows rows(const QString& sectionKey) const;
 
-    // Reads every section, one after the other, and keeps the result unless `alive` turned
-    // false meanwhile (the page was closed). The state must be held by a shared pointer: the
-    // load keeps it alive until it ends.
-    QCoro::Task<> _load(std::function<bool()> alive);
+    // Reads every section, one after the other, keeps the result and calls onLoaded, unless
+    // `open` turned false meanwhile (the page was closed). The state must be held by a shared
+    // pointer: the load keeps it alive until it ends.
+    QCoro::Task<> _load();
+    bool open = true;
+    std::function<void()> onLoaded;
 
     // The loaders of the four sections.
     InfoRows _product() const;
@@ -40,7 +42,7 @@ class DesktopSystemInfoState : public std::enable_shared_from_this<DesktopSystem
     QCoro::Task<InfoRows> _other() const;
 
     // One loader's rows, or the single row ("Error", its text) when it fails in any way.
-    static QCoro::Task<InfoRows> _safe(std::function<QCoro::Task<InfoRows>()> loader);
+    static InfoRows _safe(const std::function<InfoRows()>& loader);
 
   private:
     std::shared_ptr<SystemInfoProvider> provider_;

@@ -332,13 +332,8 @@ TEST_F(SystemInfoPageTest, AFailingPrinterListAndAFailingLoader) {
     EXPECT_EQ(computer[5].second, u("Not Available"));
     EXPECT_EQ(computer[6].second, u("Not Available"));
 
-    InfoRows rows;
-    [&]() -> QCoro::Task<> {
-        rows = co_await DesktopSystemInfoState::_safe([]() -> QCoro::Task<InfoRows> {
-            throw std::runtime_error("disk gone");
-            co_return InfoRows{};
-        });
-    }();
+    const InfoRows rows =
+        DesktopSystemInfoState::_safe([]() -> InfoRows { throw std::runtime_error("disk gone"); });
     EXPECT_EQ(rows, (InfoRows{{u("Error"), u("disk gone")}}));
 }
 
