@@ -70,8 +70,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1094u);
-    ASSERT_EQ(byKey.size(), 1094u);
+    ASSERT_EQ(rows.size(), 1095u);
+    ASSERT_EQ(byKey.size(), 1095u);
     ASSERT_EQ(ownKeys().size(), 28u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
