@@ -23,8 +23,9 @@ constexpr int contentsWidth = 270;
 const char* const accent = "#2563EB";
 const char* const dark = "#0F2942";
 
+// Escaped for the body; a run of blanks keeps its width ("  -  " in the subtitle).
 QString esc(const QString& text) {
-    return text.toHtmlEscaped();
+    return text.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp; "));
 }
 
 // A text with its [key] pieces in bold accent type.
