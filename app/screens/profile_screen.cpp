@@ -86,7 +86,7 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget* parent)
     root->addWidget(new BrandFooter(this));
 
     languageHeading_ = _buildSectionTitle();
-    languageCard_ = _buildActionCard("languageCard", "#00796B", QStringLiteral("文"));
+    languageCard_ = _buildActionCard("languageCard", "#00796B", QStringLiteral("Aअ"));
     securityHeading_ = _buildSectionTitle();
     securityCard_ = _buildActionCard("securityCard", "#303F9F", QStringLiteral("⛨"));
     saverCard_ = _buildActionCard("saverCard", "#303F9F", QStringLiteral("▣"));
@@ -190,7 +190,7 @@ void ProfileScreen::retranslate() {
                  t("pf_security_password_subtitle"));
     setCardTexts(saverCard_, t("ssaver_title"), t("ssaver_subtitle"));
     setCardTexts(apiCard_, t("pf_change_api_key_title"), t("pf_change_api_key_subtitle"));
-    logout_->setText(QStringLiteral("⎋  ") + t("logout"));
+    logout_->setText(QStringLiteral("↪  ") + t("logout"));
 }
 
 void ProfileScreen::changeEvent(QEvent* event) {

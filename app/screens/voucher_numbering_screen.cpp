@@ -30,6 +30,13 @@ QString t(const char* key) {
     return AppStrings::of(QString::fromLatin1(key));
 }
 
+// The table's text lost its trailing ": " (the texts are stored trimmed).
+QString previewLabel() {
+    QString l = t("vnum_preview_label").trimmed();
+    if (!l.endsWith(QLatin1Char(':'))) l += QLatin1Char(':');
+    return l + QLatin1Char(' ');
+}
+
 QLabel* note(const QString& text, QWidget* parent, const char* colour = "#616161") {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
@@ -188,6 +195,8 @@ void VoucherNumberingScreen::rebuildSection(int index) {
     delete card.section;
     card.section = buildSection(index);
     static_cast<QVBoxLayout*>(card.frame->layout())->addWidget(card.section);
+    // The list scrolls: the open section keeps its full height instead of being squeezed.
+    card.section->setMinimumHeight(card.section->sizeHint().height());
     if (!focused.isEmpty())
         if (auto* w = card.section->findChild<QWidget*>(focused)) w->setFocus();
 }
@@ -253,16 +262,15 @@ QWidget* VoucherNumberingScreen::buildSection(int index) {
             });
             v->addWidget(prefix);
         }
-        auto* box = new QLabel(t("vnum_preview_label") + row.preview(), s);
+        auto* box = new QLabel(previewLabel() + row.preview(), s);
         box->setObjectName(QStringLiteral("previewBox"));
         box->setStyleSheet(
             QStringLiteral("background: #E8F5E9; padding: 8px; border-radius: 6px;"));
-        connect(start, &QLineEdit::textEdited, box, [this, box, index] {
-            box->setText(t("vnum_preview_label") + state_.row(index).preview());
-        });
+        connect(start, &QLineEdit::textEdited, box,
+                [this, box, index] { box->setText(previewLabel() + state_.row(index).preview()); });
         if (auto* prefix = s->findChild<QLineEdit*>(QStringLiteral("prefix")))
             connect(prefix, &QLineEdit::textEdited, box, [this, box, index] {
-                box->setText(t("vnum_preview_label") + state_.row(index).preview());
+                box->setText(previewLabel() + state_.row(index).preview());
             });
         v->addWidget(box);
         sw("resetOnFy", "vnum_reset_on_fy", row.resetOnFinancialYear,

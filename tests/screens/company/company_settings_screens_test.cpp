@@ -7,19 +7,23 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include "language/app_language_notifier.h"
 #include "language/app_language_store.h"
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
+#include "screens/bill_series_screen.h"
 #include "screens/navigator_stack.h"
 #include "screens/profile_screen.h"
 #include "screens/voucher_numbering_screen.h"
 #include "services/helpers/helper_process.h"
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
+#include "services/vouchers/bill_series_store.h"
 #include "vouchers/voucher_hotkeys.h"
 
 using namespace orvanta;
@@ -38,7 +42,7 @@ void shoot(QWidget* w, const char* name) {
     const QString dir = qEnvironmentVariable("ORVANTA_SHOT_DIR");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
-    QApplication::processEvents();
+    QTest::qWait(100);
     w->grab().save(QDir(dir).filePath(s(name) + s(".png")));
 }
 
@@ -216,6 +220,39 @@ TEST_F(CompanySettingsScreens, LogoutClosesTheCompanyAndLeavesTheControlPanelAlo
     EXPECT_EQ(prefs().getBool(s("session_unlocked")), false);
     HelperProcess other({s("company"), kCo});
     EXPECT_EQ(other.readLine(), s("acquired true"));
+}
+
+TEST_F(CompanySettingsScreens, SeriesListOpensThePrefilledFormAtOnce) {
+    prefs().setString(kCo + s("_name"), s("Orvanta Traders"));
+    prefs().setString(kCo + s("_street"), s("12 Mall Road"));
+    prefs().setString(kCo + s("_gstin"), s("03AAACO1234A1Z5"));
+    BillSeries two;
+    two.id = s("S2");
+    two.name = s("Ganesh Brand");
+    BillSeries three = two;
+    three.id = s("S3");
+    three.name = s("Shakti Foods");
+    three.ownNumbering = true;
+    three.prefix = s("SF-");
+    three.nextNumber = 41;
+    BillSeriesStore::save(kCo, two);
+    BillSeriesStore::save(kCo, three);
+
+    NavigatorStack root;
+    root.resize(900, 1000);
+    root.push(new BillSeriesScreen(kCo, false));
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    shoot(&root, "series_list");
+    root.push(new BillSeriesScreen(kCo, true));
+    for (int i = 0; i < 20 && root.depth() < 3; ++i) QTest::qWait(10);
+    ASSERT_EQ(root.depth(), 3);
+    auto* form = qobject_cast<_BillSeriesForm*>(root.top());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->field(s("street"))->text(), s("12 Mall Road"));
+    EXPECT_EQ(form->state().series().id, s("S4"));
+    EXPECT_FALSE(form->deleteButton()->isVisible());
+    shoot(&root, "series_form");
 }
 
 }  // namespace

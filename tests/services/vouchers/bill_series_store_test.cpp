@@ -165,7 +165,8 @@ TEST_F(SeriesStore, UseTestAndSnapshotReading) {
     for (const char* none : {"", "[]", "not json", R"({"name":"x"})"})
         EXPECT_EQ(BillSeriesStore::idOfSnapshot(s(none)), QString()) << none;
     // A snapshot from another machine's file nested far too deep is no series, not a crash.
-    const QString deep = s(R"({"seriesId":)") + QString(200000, u'[') + QString(200000, u']') + u'}';
+    const QString deep =
+        s(R"({"seriesId":)") + QString(200000, u'[') + QString(200000, u']') + u'}';
     EXPECT_EQ(BillSeriesStore::idOfSnapshot(deep), QString());
 }
 
@@ -181,7 +182,8 @@ TEST_F(SeriesStore, TheUseTestSearchesTheSnapshotIndex) {
                             "LIMIT 1"),
              {QStringLiteral("C"), QStringLiteral("S2")}))
         plan << row.value(QStringLiteral("detail")).toString();
-    EXPECT_TRUE(plan.join(u'\n').contains(QStringLiteral("USING INDEX idx_invoice_snapshot_series")))
+    EXPECT_TRUE(
+        plan.join(u'\n').contains(QStringLiteral("USING INDEX idx_invoice_snapshot_series")))
         << plan.join(u'\n').toStdString();
 }
 
