@@ -40,21 +40,6 @@ const QString kFrom = QStringLiteral("2023-04-01");
 const QString kTo = QStringLiteral("2024-03-31");
 const QString kAsOf = QStringLiteral("2024-04-01");
 
-int voucherCount() {
-    const int n = qEnvironmentVariableIntValue("ORVANTA_BENCH_VOUCHERS");
-    return n > 0 ? n : 100000;
-}
-
-QString cachedBooksPath() {
-    const QString folder = QStringLiteral(ORVANTA_BENCH_CACHE_DIR);
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("ledger-books-g%1-s%2-v%3-n%4.db")
-                                     .arg(LedgerBooksGenerator::kVersion)
-                                     .arg(LedgerBooksGenerator::kSeed)
-                                     .arg(DatabaseHelper::kSchemaVersion)
-                                     .arg(voucherCount()));
-}
-
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<SqliteDatabase> db;
@@ -86,19 +71,8 @@ Fixture& fixture() {
         // Everything the open touches stays inside the temporary folder.
         for (const char* name : {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             qputenv(name, made->dir.path().toLocal8Bit());
-        const QString path = cachedBooksPath();
-        if (!QFile::exists(path)) {
-            const QString part = path + QStringLiteral(".part");
-            QFile::remove(part);
-            QElapsedTimer timer;
-            timer.start();
-            auto db = DatabaseHelper::instance().openDatabase(part);
-            LedgerBooksGenerator::generate(*db, kCompany, voucherCount());
-            db->close();
-            QFile::rename(part, path);
-            std::printf("generated %d vouchers in %.1f s: %s\n", voucherCount(),
-                        timer.elapsed() / 1000.0, qPrintable(path));
-        }
+        const QString path = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("ledger-books"), kCompany);
         // The company's own file is a link to the cached one, so that the engines' shared
         // handle (the selected company's database) reads the generated books.
         const QString own = CompanyDataStore::dbPath(kCompany);
@@ -291,7 +265,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_StatementSqlOnly", BM_StatementSqlOnly)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_OpenItemsOfOneParty", BM_OpenItemsOfOneParty)
         ->Unit(benchmark::kMicrosecond);
-    if (voucherCount() <= 100000)
+    if (LedgerBooksGenerator::benchVoucherCount() <= 100000)
         benchmark::RegisterBenchmark("BM_OpeningBalanceOfEveryLedger", BM_OpeningBalanceOfEveryLedger)
             ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,12 +1,17 @@
 #include "ledger_books_generator.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <random>
 
 #include "services/accounts/default_accounts_data.h"
+#include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 
 namespace orvanta {
@@ -289,6 +294,36 @@ GeneratedBooks LedgerBooksGenerator::generate(SqliteDatabase& db, const QString&
     GeneratedBooks books = Writer(db, companyId, seed, options).run(vouchers);
     txn.commit();
     return books;
+}
+
+int LedgerBooksGenerator::benchVoucherCount() {
+    const int n = qEnvironmentVariableIntValue("ORVANTA_BENCH_VOUCHERS");
+    return n > 0 ? n : 100000;
+}
+
+QString LedgerBooksGenerator::cachedBooks(const QString& folder, const QString& name,
+                                          const QString& companyId, LedgerBooksOptions options) {
+    QDir().mkpath(folder);
+    const int vouchers = benchVoucherCount();
+    const QString path = QDir(folder).filePath(QStringLiteral("%1-g%2-s%3-v%4-n%5.db")
+                                                   .arg(name)
+                                                   .arg(kVersion)
+                                                   .arg(kSeed)
+                                                   .arg(DatabaseHelper::kSchemaVersion)
+                                                   .arg(vouchers));
+    if (QFile::exists(path)) return path;
+    const QString part = path + QStringLiteral(".part");
+    for (const char* side : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(part + QString::fromLatin1(side));
+    QElapsedTimer timer;
+    timer.start();
+    auto db = DatabaseHelper::instance().openDatabase(part);
+    generate(*db, companyId, vouchers, kSeed, options);
+    db->close();  // the last connection's close folds the log into the file
+    QFile::rename(part, path);
+    std::printf("generated %d vouchers in %.1f s: %s\n", vouchers, timer.elapsed() / 1000.0,
+                qPrintable(path));
+    return path;
 }
 
 }  // namespace orvanta

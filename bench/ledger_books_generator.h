@@ -33,6 +33,14 @@ public:
     // The parties, banks and ledgers of books generated before (a cached file).
     static GeneratedBooks describe(SqliteDatabase& db, const QString& companyId);
 
+    // The vouchers a benchmark's books hold: ORVANTA_BENCH_VOUCHERS, or 100,000.
+    static int benchVoucherCount();
+    // The path of the cached books named `name` in `folder`, generated there first (through a
+    // ".part" file renamed once whole) when no cached file of this generator, seed, schema and
+    // size exists yet.
+    static QString cachedBooks(const QString& folder, const QString& name,
+                               const QString& companyId, LedgerBooksOptions options = {});
+
     static constexpr unsigned kSeed = 20240401;
     // Changes whenever the books it writes change, so that cached files are made afresh.
     static constexpr int kVersion = 2;

@@ -32,21 +32,6 @@ namespace {
 const QString kCompany = QStringLiteral("OVCOMP001");
 const QString kDate = QStringLiteral("2025-03-31");  // the last generated year, 2024-25
 
-int voucherCount() {
-    const int n = qEnvironmentVariableIntValue("ORVANTA_BENCH_VOUCHERS");
-    return n > 0 ? n : 100000;
-}
-
-QString cachedBooksPath() {
-    const QString folder = QStringLiteral(ORVANTA_BENCH_CACHE_DIR);
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("tds-books-g%1-s%2-v%3-n%4.db")
-                                     .arg(LedgerBooksGenerator::kVersion)
-                                     .arg(LedgerBooksGenerator::kSeed)
-                                     .arg(DatabaseHelper::kSchemaVersion)
-                                     .arg(voucherCount()));
-}
-
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<SqliteDatabase> db;
@@ -64,20 +49,8 @@ Fixture& fixture() {
         for (const char* name :
              {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             qputenv(name, made->dir.path().toLocal8Bit());
-        const QString path = cachedBooksPath();
-        if (!QFile::exists(path)) {
-            const QString part = path + QStringLiteral(".part");
-            QFile::remove(part);
-            QElapsedTimer timer;
-            timer.start();
-            auto db = DatabaseHelper::instance().openDatabase(part);
-            LedgerBooksGenerator::generate(*db, kCompany, voucherCount(),
-                                           LedgerBooksGenerator::kSeed, {.tdsJournalBills = true});
-            db->close();
-            QFile::rename(part, path);
-            std::printf("generated %d vouchers in %.1f s: %s\n", voucherCount(),
-                        timer.elapsed() / 1000.0, qPrintable(path));
-        }
+        const QString path = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("tds-books"), kCompany, {.tdsJournalBills = true});
         made->db = DatabaseHelper::instance().openDatabase(path);
         SqliteDatabase& db = *made->db;
         for (const auto& r :

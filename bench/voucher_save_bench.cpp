@@ -1,6 +1,9 @@
 // The durable save of one sale voucher (header, five lines and their six sync_log rows in one
 // transaction, synced to disk at the commit) on a company of 100,000 generated vouchers, with
 // the write-ahead log the program uses ("Wal") against the rollback journal ("RollbackJournal").
+// "BillThroughSaveRoutine" is a sale bill saved through the voucher save routine (header, five
+// item lines, two charges, eight log rows, the lock test, the durable commit and the sync
+// request) on the same books, with the write-ahead log and the ledger indexes in place.
 // Each save is timed on its own; the counters give the median and the 99th percentile in
 // microseconds.
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,13 +68,13 @@ std::unique_ptr<SqliteDatabase> copyOfBooks(bool wal) {
     return db;
 }
 
-void save(benchmark::State& state, bool wal) {
-    auto db = copyOfBooks(wal);
+// Runs `saveOne(serial)` once per iteration, each timed on its own.
+void timeSaves(benchmark::State& state, const std::function<void(qint64)>& saveOne) {
     std::vector<double> micros;
     qint64 serial = 10000000;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        test::SampleVoucher::save(*db, kCompany, ++serial);
+        saveOne(++serial);
         const std::chrono::duration<double, std::micro> took =
             std::chrono::steady_clock::now() - start;
         micros.push_back(took.count());
@@ -83,6 +87,11 @@ void save(benchmark::State& state, bool wal) {
     }
 }
 
+void save(benchmark::State& state, bool wal) {
+    auto db = copyOfBooks(wal);
+    timeSaves(state, [&](qint64 serial) { test::SampleVoucher::save(*db, kCompany, serial); });
+}
+
 void Wal(benchmark::State& state) {
     save(state, true);
 }
@@ -90,10 +99,16 @@ void RollbackJournal(benchmark::State& state) {
     save(state, false);
 }
 
+void BillThroughSaveRoutine(benchmark::State& state) {
+    const std::shared_ptr<SqliteDatabase> db = copyOfBooks(true);
+    timeSaves(state, [&](qint64 serial) { test::SampleVoucher::saveBill(db, kCompany, serial); });
+}
+
 }  // namespace
 
 BENCHMARK(Wal)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RollbackJournal)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BillThroughSaveRoutine)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

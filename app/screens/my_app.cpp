@@ -10,6 +10,7 @@
 #include "desktop_entry_gate.h"
 #include "language/app_language_notifier.h"
 #include "navigator_stack.h"
+#include "saver/screen_saver_gate.h"
 #include "theme/app_theme.h"
 #include "widgets/desktop_title_bar.h"
 
@@ -33,6 +34,8 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     navigator_ = new NavigatorStack(frame);
     column->addWidget(navigator_, 1);
     navigator_->push(new DesktopEntryGate());
+    // The screen saver covers this window and every dialog over it after 300 idle seconds.
+    new ScreenSaverGate(this);
 
     // Every text is looked up again when the language changes; the pages on the stack stay.
     connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, []() { rebuildTexts(); });

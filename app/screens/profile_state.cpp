@@ -3,25 +3,21 @@
 #include <QtCore/QDebug>
 
 #include "screens/desktop/desktop_shell_services.h"
+#include "screens/saver/screen_saver.h"
+#include "screens/security/company_security_service.h"
 #include "services/auth/auth_service.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 
 namespace orvanta {
 
-namespace {
-const QString kSaverOffKey = QStringLiteral("desktop_screen_saver_off");
-}
-
 ProfileServices ProfileServices::defaults() {
     ProfileServices s;
-    s.screenSaverEnabled = [] {
-        return !PreferenceStore::instance().getBool(kSaverOffKey).value_or(false);
+    s.screenSaverEnabled = [] { return ScreenSaver::isEnabled(); };
+    s.setScreenSaverEnabled = [](bool on) { ScreenSaver::setEnabled(on); };
+    s.changeSecurity = [](QWidget* context, QString companyId) -> QCoro::Task<> {
+        co_await CompanySecurityService::change(context, std::move(companyId));
     };
-    s.setScreenSaverEnabled = [](bool on) {
-        PreferenceStore::instance().setBool(kSaverOffKey, !on);
-    };
-    s.changeSecurity = [](QWidget*, QString) -> QCoro::Task<> { co_return; };
     s.logout = [] { AuthService::logout(); };
     return s;
 }

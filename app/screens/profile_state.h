@@ -26,10 +26,8 @@ struct ProfileServices {
     // Clears the application-lock session.
     std::function<void()> logout;
 
-    // Until the screen saver and company security are wired in: the switch read from and
-    // written to "desktop_screen_saver_off", and a security change that does nothing. No
-    // closeCompany: the screen then closes through the home shell around it, else with
-    // closeOpenCompany().
+    // ScreenSaver's switch and CompanySecurityService's change. No closeCompany: the screen
+    // then closes through the home shell around it, else with closeOpenCompany().
     static ProfileServices defaults();
 };
 

@@ -120,6 +120,12 @@ qint64 paiseUpToRupee(double rupees) {
 }
 
 qint64 toMilli(double rupees) {
+    if (!std::isfinite(rupees))
+        throw DataError(QStringLiteral("An amount that is not a number has no milli-rupees"));
+    // 2^62 milli-rupees, so that the difference of two amounts still fits.
+    if (std::abs(rupees) > 4.6e15)
+        throw DataError(QStringLiteral("The amount ") + shortestText(rupees) +
+                        QStringLiteral(" is too large to count in milli-rupees"));
     return static_cast<qint64>(std::llround(round(rupees, 3) * 1000.0));
 }
 

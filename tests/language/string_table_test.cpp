@@ -74,8 +74,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1098u);
-    ASSERT_EQ(byKey.size(), 1098u);
+    ASSERT_EQ(rows.size(), 1099u);
+    ASSERT_EQ(byKey.size(), 1099u);
     ASSERT_EQ(ownKeys().size(), 32u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "services/data_error.h"
@@ -83,6 +84,15 @@ TEST(Money, MilliRupeeToleranceSeesThroughDoubleNoise) {
     EXPECT_FALSE(money::withinMilli(1000.00, 1000.01, 9));
     EXPECT_TRUE(money::withinMilli(0.1 + 0.2, 0.3, 0));
     EXPECT_FALSE(money::withinMilli(-5.0, 5.0, 9));
+}
+
+TEST(Money, MilliRupeesOfAHugeAmountRaiseInsteadOfWrapping) {
+    // A row of nines typed into an amount cell: 10^20 rupees must not count as "within 9
+    // milli-rupees" of nothing.
+    EXPECT_THROW(money::toMilli(1e20), DataError);
+    EXPECT_THROW(money::withinMilli(1e20, 0.0, 9), DataError);
+    EXPECT_THROW(money::toMilli(std::nan("")), DataError);
+    EXPECT_EQ(money::toMilli(4e15), qint64(4000000000000000000));
 }
 
 TEST(Money, LargeAmountsRoundToTheExactPaisa) {

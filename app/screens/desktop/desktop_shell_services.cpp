@@ -1,25 +1,63 @@
 #include "desktop_shell_services.h"
 
+#include <QtCore/QPointer>
+
+#include "language/app_strings.h"
 #include "platform/window_control.h"
 #include "screens/desktop/change_fy_dialog.h"
 #include "screens/desktop/desktop_flyout_menu.h"
 #include "screens/desktop/desktop_home_shell.h"
+#include "screens/desktop/fy_change_dialog.h"
+#include "screens/security/company_security_service.h"
+#include "services/company/company_credentials.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/locks/company_window_lock.h"
 #include "services/tax/company_gst_helper.h"
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/desktop_title_bar.h"
+#include "widgets/notice_bar.h"
 
 namespace orvanta {
 
+namespace {
+
+QString somethingWrong(const char* error) {
+    return AppStrings::template_(QStringLiteral("pf_something_wrong_template"),
+                                 {{QStringLiteral("error"), QString::fromUtf8(error)}});
+}
+
+// The change of the company's user and password; its outcome and any error show as a notice.
+QCoro::Task<> changePassword(QWidget* context, QString companyId) {
+    QPointer<QWidget> guard(context);
+    auto notice = [guard](const QString& text, bool success) {
+        if (guard)
+            NoticeBar::of(guard)->post(text,
+                                       success ? NoticeBar::Tone::success : NoticeBar::Tone::error);
+    };
+    try {
+        QCoro::Task<> change = CompanySecurityService::change(context, companyId, notice);
+        co_await std::move(change);
+    } catch (const std::exception& e) {
+        if (guard) notice(somethingWrong(e.what()), false);
+    }
+}
+
+}  // namespace
+
 DesktopShellServices DesktopShellServices::defaults() {
     DesktopShellServices s;
-    // Until company security is built no company has a password: no user, nothing to change.
-    s.securityUserName = [](const QString&) { return QString(); };
-    s.changeUserPassword = [](QWidget*, QString) -> QCoro::Task<> { co_return; };
-    // Until the closed-years dialog and the closing summary are built they show nothing.
-    s.showClosedYearChanges = [](QWidget*, QString, int) -> QCoro::Task<> { co_return; };
+    // The open company is the selected one, so its own database answers.
+    s.securityUserName = [](const QString& companyId) {
+        return CompanyCredentials::userName(*DatabaseHelper::instance().database(), companyId)
+            .value_or(QString());
+    };
+    s.changeUserPassword = &changePassword;
+    s.showClosedYearChanges = [](QWidget* context, QString companyId, int startYear) {
+        return FyChangeDialog::checkAndShow(context, DatabaseHelper::instance().database(),
+                                            companyId, startYear);
+    };
+    // Until the closing summary is built it shows nothing.
     s.showClosingSummary = [](QWidget*, FyClosingResult) -> QCoro::Task<> { co_return; };
     s.chooseFinancialYear = &ChangeFyDialog::ask;
     s.clearCopiedVoucher = []() { VoucherHotkeys::copied().reset(); };

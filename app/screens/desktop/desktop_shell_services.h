@@ -1,9 +1,9 @@
 #pragma once
-// What the desktop home shell uses of services that are not part of the program yet, and the
-// steps of closing a company, as replaceable functions. The defaults are the least that lets
-// the shell work: no security user (a company without a password), a password change and the
-// closed-years check that show nothing, a closing summary that shows nothing; the voucher
-// keyboard's copy slot and the real close steps. Tests replace any of them.
+// What the desktop home shell uses of other services, and the steps of closing a company, as
+// replaceable functions. The defaults are the real services where they exist (company security,
+// the closed-years changes) and otherwise the least that lets the shell work: a closing summary
+// that shows nothing; the voucher keyboard's copy slot and the real close steps. Tests replace
+// any of them.
 #include <qcoro/qcorotask.h>
 #include <QtCore/QString>
 

@@ -284,6 +284,10 @@ QString SqlStatement::text(int i) const {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i)) : QString();
 }
+QByteArrayView SqlStatement::utf8(int i) const {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return t ? QByteArrayView(t, sqlite3_column_bytes(stmt_, i)) : QByteArrayView();
+}
 qint64 SqlStatement::int64(int i) const {
     return sqlite3_column_int64(stmt_, i);
 }

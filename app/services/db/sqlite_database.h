@@ -1,6 +1,7 @@
 #pragma once
 // A thin RAII layer over the SQLite C API. Values are always bound, never pasted into SQL.
 // Every failure raises DataError with SQLite's message.
+#include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantList>
@@ -36,6 +37,8 @@ class SqlStatement {
     QString columnName(int i) const;
     QVariant value(int i) const;  // NULL gives an invalid QVariant
     QString text(int i) const;
+    // The column's text as SQLite holds it, valid until the next step, reset or column call.
+    QByteArrayView utf8(int i) const;
     qint64 int64(int i) const;
     double real(int i) const;
     bool isNull(int i) const;

@@ -127,7 +127,9 @@ QString BalanceSql::statement() const {
         dateWhere("im.invoice_date") +
         QStringLiteral(" GROUP BY im.account_code, im.voucher_type)");
 
-    // Bill charges per ledger and bill type, positive and negative apart.
+    // Bill charges per ledger and bill type, positive and negative apart. The charges drive the
+    // join (CROSS JOIN fixes the order): they are fewer than the bills, and each finds its bill
+    // by id.
     const QString charges =
         QStringLiteral("charge AS (SELECT ec.account_code AS acc, im.voucher_type AS vt, ") +
         sums(QStringLiteral("CASE WHEN ec.amount > 0 THEN ec.amount END"), "cp",
@@ -137,7 +139,7 @@ QString BalanceSql::statement() const {
              "im.invoice_date") +
         QStringLiteral(", ") + sums(QStringLiteral("ec.amount"), "ct", "im.invoice_date") +
         QStringLiteral(
-            " FROM invoice_extra_charges ec JOIN invoice_master im ON im.id = "
+            " FROM invoice_extra_charges ec CROSS JOIN invoice_master im ON im.id = "
             "ec.invoice_id WHERE im.company_id = ?1 AND im.is_cancelled = 0 AND ") +
         dateWhere("im.invoice_date") +
         QStringLiteral(" GROUP BY ec.account_code, im.voucher_type)");
@@ -153,6 +155,7 @@ QString BalanceSql::statement() const {
         dateWhere("pv.voucher_date") +
         QStringLiteral(" GROUP BY pv.account_code, pv.bank_cash_account_code, pv.voucher_type)");
 
+    // The extra lines drive their join as the charges do.
     const QString extraLines =
         QStringLiteral(
             "xl AS (SELECT x.account_code AS acc, pv.account_code AS party, "
@@ -160,7 +163,7 @@ QString BalanceSql::statement() const {
             "side, ") +
         sums(QStringLiteral("x.amount"), "a", "pv.voucher_date") +
         QStringLiteral(
-            " FROM payment_voucher_extra_lines x JOIN payment_voucher_master pv ON "
+            " FROM payment_voucher_extra_lines x CROSS JOIN payment_voucher_master pv ON "
             "pv.id = x.payment_voucher_id WHERE pv.company_id = ?1 AND "
             "pv.is_cancelled = 0 AND ") +
         dateWhere("pv.voucher_date") +

@@ -47,6 +47,32 @@ constexpr Index kIndexes[] = {
     {"idx_ledger_contra_cr",
      "CREATE INDEX IF NOT EXISTS idx_ledger_contra_cr ON contra_voucher_master (company_id, "
      "cr_account_code, voucher_date)"},
+    // Covering indexes of the balances of every ledger and of the statements: each holds the
+    // columns a query reads, so the rows themselves are not visited. The bills and the payments
+    // in the order of the balances' grouping (party, type), so they are summed without a sort.
+    {"idx_ledger_invoice_totals",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_invoice_totals ON invoice_master (company_id, "
+     "account_code, voucher_type, is_cancelled, invoice_date, grand_total, taxable_amount, "
+     "cgst_total, sgst_total, igst_total, round_off)"},
+    {"idx_ledger_payment_totals",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_payment_totals ON payment_voucher_master "
+     "(company_id, account_code, bank_cash_account_code, voucher_type, is_cancelled, "
+     "voucher_date, total_amount)"},
+    {"idx_ledger_charge_total",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_charge_total ON invoice_extra_charges (invoice_id, "
+     "amount)"},
+    {"idx_ledger_charge_lines",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_charge_lines ON invoice_extra_charges (account_code, "
+     "invoice_id, amount)"},
+    {"idx_ledger_extra_line_sides",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_extra_line_sides ON payment_voucher_extra_lines "
+     "(payment_voucher_id, line_side, amount)"},
+    {"idx_ledger_extra_line_lines",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_extra_line_lines ON payment_voucher_extra_lines "
+     "(account_code, payment_voucher_id, line_side, amount)"},
+    {"idx_ledger_journal_lines",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_journal_lines ON journal_entries (journal_id, "
+     "account_code, entry_type, amount)"},
     // A bill's or an advance's clearances, and a voucher's own, without reading every clearance.
     {"idx_clearance_against_invoice",
      "CREATE INDEX IF NOT EXISTS idx_clearance_against_invoice ON payment_clearance_entries "

@@ -1,5 +1,7 @@
 #include "ledger_report_helper.h"
 
+#include <QtCore/QHash>
+
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 
@@ -224,6 +226,25 @@ QString unionOf(const std::vector<LedgerBranch>& branches, const QString& dateCo
 
 double realOf(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
 
+// The texts that repeat down a statement (dates, voucher types, the label opposite) made once
+// and shared by every line that carries them: a long statement then costs one allocation a
+// line (its voucher number) rather than six.
+class SharedTexts {
+  public:
+    QString of(QByteArrayView utf8) {
+        if (utf8.data() == nullptr) return QString();  // NULL
+        const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
+        const auto found = seen_.constFind(key);
+        if (found != seen_.constEnd()) return *found;
+        const QString text = QString::fromUtf8(utf8);
+        seen_.insert(QByteArray(utf8.data(), utf8.size()), text);
+        return text;
+    }
+
+  private:
+    QHash<QByteArray, QString> seen_;
+};
+
 }  // namespace
 
 std::shared_ptr<SqliteDatabase> LedgerReportHelper::_requireDb() {
@@ -275,9 +296,11 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
     SqlStatement st(db, sql);
     st.bindAll(args);
     std::vector<LedgerRow> rows;
+    SharedTexts shared;
     while (st.step()) {
-        rows.emplace_back(st.text(0), st.text(1), st.int64(2), st.text(3), st.text(4), st.text(5),
-                          realOf(st.value(6)), realOf(st.value(7)));
+        rows.emplace_back(shared.of(st.utf8(0)), shared.of(st.utf8(1)), st.int64(2),
+                          shared.of(st.utf8(3)), st.text(4), shared.of(st.utf8(5)), st.real(6),
+                          st.real(7));
     }
     return rows;
 }

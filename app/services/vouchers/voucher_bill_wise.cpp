@@ -3,6 +3,7 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <utility>
 
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/voucher_db_helper.h"
@@ -67,11 +68,18 @@ QString opposite(const QString& side) {
     return side == QLatin1String("CR") ? QStringLiteral("DR") : QStringLiteral("CR");
 }
 
+// Stable by ref_date; each row's date is read out of its map once, not at every comparison.
 void sortByRefDate(std::vector<QVariantMap>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap& a, const QVariantMap& b) {
-        return a.value(QStringLiteral("ref_date")).toString() <
-               b.value(QStringLiteral("ref_date")).toString();
-    });
+    std::vector<std::pair<QString, size_t>> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.emplace_back(rows[i].value(QStringLiteral("ref_date")).toString(), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QVariantMap> sorted;
+    sorted.reserve(rows.size());
+    for (const auto& key : keys) sorted.push_back(std::move(rows[key.second]));
+    rows = std::move(sorted);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A window killed in the middle of saving loses at most the voucher it was saving: a child
 // process saves vouchers in a loop and is killed (SIGKILL) at a random moment, again and
 // again; after each kill the file is sound, every voucher the child reported committed is there
-// whole, and no voucher is there in part.
+// whole, and no voucher is there in part. The same for sale bills saved through the voucher
+// save routine (header, item lines, charges and their log rows under one batch id).
 #include <gtest/gtest.h>
 #include <QtCore/QThread>
 
@@ -16,7 +17,10 @@
 using namespace orvanta;
 using test::SampleVoucher;
 
-TEST(CrashSafety, AKilledSaveLeavesOnlyWholeVouchers) {
+namespace {
+
+// `command` is the child's ("vouchers" or "bills"), saving vouchers of `shape`.
+void killWhileSaving(const QString& command, SampleVoucher::Shape shape) {
     test::DbTestEnv env;
     const QString company = QStringLiteral("OVCOMP001");
     const QString file = env.path(QStringLiteral("company.db"));
@@ -30,8 +34,7 @@ TEST(CrashSafety, AKilledSaveLeavesOnlyWholeVouchers) {
         const qint64 first = qint64(kill) * 1000000;
         QStringList committed;
         {
-            test::HelperProcess child(
-                {QStringLiteral("vouchers"), file, company, QString::number(first)});
+            test::HelperProcess child({command, file, company, QString::number(first)});
             // Killed after zero to two reported saves and a random moment more.
             const int lines = int(random() % 3);
             for (int i = 0; i < lines; ++i) committed << child.readLine();
@@ -45,12 +48,23 @@ TEST(CrashSafety, AKilledSaveLeavesOnlyWholeVouchers) {
         for (const QString& line : committed) {
             ASSERT_TRUE(line.startsWith(QStringLiteral("committed "))) << line.toStdString();
             const qint64 serial = line.mid(10).toLongLong();
-            EXPECT_EQ(SampleVoucher::stateOf(db, company, serial), SampleVoucher::State::Whole)
+            EXPECT_EQ(SampleVoucher::stateOf(db, company, serial, shape),
+                      SampleVoucher::State::Whole)
                 << serial;
             ++reported;
         }
-        const QStringList partial = SampleVoucher::partialVouchers(db, company);
+        const QStringList partial = SampleVoucher::partialVouchers(db, company, shape);
         ASSERT_TRUE(partial.isEmpty()) << partial.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_GT(reported, 0);
+}
+
+}  // namespace
+
+TEST(CrashSafety, AKilledSaveLeavesOnlyWholeVouchers) {
+    killWhileSaving(QStringLiteral("vouchers"), SampleVoucher::Shape::Voucher);
+}
+
+TEST(CrashSafety, AKilledBillSaveLeavesOnlyWholeBills) {
+    killWhileSaving(QStringLiteral("bills"), SampleVoucher::Shape::Bill);
 }

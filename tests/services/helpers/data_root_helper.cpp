@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
         } else if (command == QStringLiteral("vouchers") && args.size() == 4) {
             test::SampleVoucher::saveUntilKilled(args.at(1), args.at(2), args.at(3).toLongLong(),
                                                  std::cout);
+        } else if (command == QStringLiteral("bills") && args.size() == 4) {
+            test::SampleVoucher::saveUntilKilled(args.at(1), args.at(2), args.at(3).toLongLong(),
+                                                 std::cout, test::SampleVoucher::Shape::Bill);
         } else if (command == QStringLiteral("split-hold")) {
             holdSplit();
         } else {

@@ -288,6 +288,7 @@ TEST_F(BillWise, OpenItemsReadThroughTheIndexesOfTheParty) {
         "^SCAN "
         "(pc|c|v|pv|payment_clearance_entries|jm|journal_master|ob|opening_balance_bills)\\b"));
     const QRegularExpression clearances(QStringLiteral("^SEARCH (pc|c) "));
+    const QRegularExpression journals(QStringLiteral("^SEARCH (jm|journal_master) "));
     const QRegularExpression companyWide(QStringLiteral("\\(company_id=\\?\\)$"));
     for (const QString& sql : statements) {
         for (const QVariantMap& step : db_->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) {
@@ -300,6 +301,12 @@ TEST_F(BillWise, OpenItemsReadThroughTheIndexesOfTheParty) {
                 << where;
             if (clearances.match(detail).hasMatch()) {
                 EXPECT_TRUE(detail.contains(QStringLiteral("USING INDEX idx_clearance_"))) << where;
+            }
+            // A bill's TDS journals by its link, not by the company's journals of a period.
+            if (journals.match(detail).hasMatch()) {
+                EXPECT_TRUE(detail.contains(QStringLiteral("USING INDEX idx_journal_tds_")) ||
+                            detail.contains(QStringLiteral("USING INTEGER PRIMARY KEY")))
+                    << where;
             }
         }
     }

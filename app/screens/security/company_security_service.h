@@ -1,0 +1,48 @@
+#pragma once
+// Each company's user and password (CompanyCredentials), asked before sensitive actions. Every
+// database step runs on the named company's own database inside DatabaseHelper::runWithCompany,
+// so it works whether or not that company is the selected one. All on the interface thread.
+#include <qcoro/qcorotask.h>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace orvanta {
+
+class CompanySecurityService {
+  public:
+    // Shows a notice: green when `success`, red otherwise.
+    using Notice = std::function<void(const QString& text, bool success)>;
+
+    // The user name when the company's security is set (empty for a NULL user), nothing when
+    // not set or there is no `companies` row. RAISES DataError.
+    static QCoro::Task<std::optional<QString>> userName(QString companyId);
+    // Whether userName() gives a value. RAISES DataError.
+    static QCoro::Task<bool> isSet(QString companyId);
+    // Whether `password` is the company's password; false when security is not set.
+    // RAISES DataError.
+    static QCoro::Task<bool> verify(QString companyId, QString password);
+    // Stores the trimmed user with a new salt and the password's digest. False when the company
+    // has no `companies` row, so nothing was stored. RAISES DataError.
+    static QCoro::Task<bool> save(QString companyId, QString user, QString password);
+
+    // The set-up dialog with the user field filled with `initialUser`: true when it saved.
+    static QCoro::Task<bool> showSetupDialog(QWidget* context, QString companyId,
+                                             QString initialUser = {});
+    // The check before a guarded action: false when `context` is gone; the set-up dialog when
+    // the company has no password (its result); else the verify dialog with `reason`, true only
+    // for a verified password. RAISES DataError from reading the user name.
+    static QCoro::Task<bool> confirm(QWidget* context, QString companyId, QString reason);
+    // Changes the user and password: the current password first when one is set (a refusal
+    // stops without a message), then the set-up dialog with the current user; a save shows the
+    // green "sec_saved" through `notice`. RAISES DataError from reading the user name.
+    static QCoro::Task<> change(QWidget* context, QString companyId, Notice notice = {});
+
+    // Whether the calling screen is still shown (a null or hidden context is not).
+    static bool isShown(const QWidget* context);
+};
+
+}  // namespace orvanta

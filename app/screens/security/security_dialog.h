@@ -1,0 +1,71 @@
+#pragma once
+// The company's security dialog: in verify mode it checks the password of the stored user (shown
+// read-only), in set-up mode it stores a new user and password. Modal, frameless, closed with
+// true only when the password was verified or saved; the close icon, Cancel and Esc give false.
+// The password field is emptied when the dialog closes.
+#include <qcoro/qcorotask.h>
+#include <QtWidgets/QDialog>
+
+#include <functional>
+
+#include "screens/security/security_dialog_state.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace orvanta {
+
+class SecurityDialog final : public QDialog {
+    Q_OBJECT
+  public:
+    // The checks the dialog awaits; CompanySecurityService's by default (tests replace them).
+    struct Operations {
+        std::function<QCoro::Task<bool>(QString companyId, QString password)> verify;
+        std::function<QCoro::Task<bool>(QString companyId, QString user, QString password)> save;
+    };
+    static Operations defaultOperations();
+
+    SecurityDialog(const QString& companyId, const QString& userName,
+                   SecurityDialogState::Mode mode, const QString& reason, QWidget* parent = nullptr,
+                   Operations operations = defaultOperations());
+    ~SecurityDialog() override;
+
+    const SecurityDialogState& state() const { return state_; }
+    QLineEdit* userField() const { return user_; }
+    QLineEdit* passwordField() const { return password_; }
+    QToolButton* eyeButton() const { return eye_; }
+    QToolButton* closeIcon() const { return close_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* actionButton() const { return action_; }
+    QLabel* errorLine() const { return line_; }
+
+    // Shows the dialog over `parent` and resumes with its result.
+    static QCoro::Task<bool> ask(QWidget* parent, QString companyId, QString userName,
+                                 SecurityDialogState::Mode mode, QString reason,
+                                 Operations operations = defaultOperations());
+
+    // Submits as the action button does; ignored while busy.
+    QCoro::Task<> submit();
+
+  protected:
+    void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void refresh();
+
+    QString companyId_;
+    SecurityDialogState state_;
+    Operations operations_;
+    QLineEdit* user_;
+    QLineEdit* password_;
+    QToolButton* eye_;
+    QToolButton* close_;
+    QPushButton* cancel_;
+    QPushButton* action_;
+    QLabel* line_;
+};
+
+}  // namespace orvanta

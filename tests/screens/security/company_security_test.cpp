@@ -1,0 +1,402 @@
+// Company security: the stored digest and salt, the states of real company files that are not
+// the selected company, confirm and change, and the dialog's keys and buttons.
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include "language/app_strings.h"
+#include "screens/app_test_fixture.h"
+#include "screens/security/company_security_service.h"
+#include "screens/security/security_dialog.h"
+#include "services/company/company_credentials.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+
+using namespace orvanta;
+
+namespace {
+
+QString t(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// Whether the task raised DataError (QCoro's waitFor does not come back from a task that raises).
+template <typename T>
+QCoro::Task<bool> raised(QCoro::Task<T> task) {
+    try {
+        co_await std::move(task);
+    } catch (const DataError&) {
+        co_return true;
+    }
+    co_return false;
+}
+
+class Security : public test::AppTestFixture {
+  protected:
+    void SetUp() override {
+        AppTestFixture::SetUp();
+        prefs();
+        DatabaseHelper::resetForTests();
+        DatabaseHelper::instance().selectCompany(t("SELECTED"));
+        context_.resize(400, 300);
+        context_.show();
+    }
+    void TearDown() override {
+        DatabaseHelper::resetForTests();
+        AppTestFixture::TearDown();
+    }
+    // Runs `sql` on the company's own file (a company that is not the selected one).
+    void onCompany(const QString& id, const QString& sql, const QVariantList& args = {}) {
+        QCoro::waitFor(DatabaseHelper::instance().runWithCompany(
+            id, [&](CompanyLease& lease) -> QCoro::Task<int> {
+                co_return lease.database()->execute(sql, args);
+            }));
+    }
+    void addRow(const QString& id) {
+        onCompany(id, t("DELETE FROM companies"));
+        onCompany(id, t("INSERT INTO companies (id, name) VALUES (?, 'Acme')"), {id});
+    }
+    QVariantMap row(const QString& id) {
+        return QCoro::waitFor(DatabaseHelper::instance().runWithCompany(
+            id, [&](CompanyLease& lease) -> QCoro::Task<QVariantMap> {
+                const auto rows = lease.database()->query(
+                    t("SELECT security_user, security_pass_hash, security_salt FROM companies "
+                      "WHERE id = ?"),
+                    {id});
+                co_return rows.empty() ? QVariantMap() : rows.front();
+            }));
+    }
+    static SecurityDialog* openDialog() {
+        settle();
+        return qobject_cast<SecurityDialog*>(QApplication::activeModalWidget());
+    }
+
+    QWidget context_;
+};
+
+}  // namespace
+
+TEST(CompanyCredentialsDigest, KnownDigestsAndSalts) {
+    const QString salt = t("AAECAwQFBgcICQoLDA0ODw==");
+    struct Case {
+        const char* password;
+        QString salt;
+        const char* hex;
+    } cases[] = {
+        {"ab", salt, "b1beb3730be142cc7123c071c45834f4d0a2801638bfdf72d654b86b241165eb"},
+        {" pa ss ", salt, "ab3af01c72183e81423ed1962e4e07523252b54d7001c5b2e925c8baf02f8b7a"},
+        {"पासवर्ड", salt, "756782ba41ad172c16f40e653c659b755ae7942fd9305ecdd09dbd49deb5abc2"},
+        {"ab", QString(), "a6459d8c45d728aa7d76a1c1aeb0943dea1debae5dc225868cb9b95426c2a137"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompanyCredentials::digest(t(c.password), c.salt), t(c.hex)) << c.password;
+
+    QSet<QString> salts;
+    for (int i = 0; i < 1000; ++i) {
+        const QString s = CompanyCredentials::newSalt();
+        ASSERT_EQ(s.size(), 24);
+        ASSERT_TRUE(s.endsWith(t("=="))) << s.toStdString();
+        for (QChar ch : s.left(22))
+            ASSERT_TRUE((ch.isLetterOrNumber() && ch.unicode() < 128) || ch == u'-' || ch == u'_')
+                << s.toStdString();
+        salts.insert(s);
+    }
+    EXPECT_EQ(salts.size(), 1000);
+
+    EXPECT_TRUE(CompanyCredentials::sameText(t("ab12"), t("ab12")));
+    EXPECT_FALSE(CompanyCredentials::sameText(t("ab12"), t("AB12")));
+    EXPECT_FALSE(CompanyCredentials::sameText(t("ab12"), t("ab1")));
+}
+
+TEST_F(Security, StoredStatesOfACompanyThatIsNotSelected) {
+    const QString salt = t("AAECAwQFBgcICQoLDA0ODw==");
+    const QString digest = CompanyCredentials::digest(t("ab"), salt);
+    const QString noSaltDigest = CompanyCredentials::digest(t("ab"), QString());
+    struct Case {
+        const char* name;
+        bool row;
+        QVariant user, hash, salt;
+        std::optional<QString> userName;
+        bool verifies;
+    } cases[] = {
+        {"no row", false, {}, {}, {}, std::nullopt, false},
+        {"NULL hash", true, t("Ram"), {}, salt, std::nullopt, false},
+        {"empty hash", true, t("Ram"), t(""), salt, std::nullopt, false},
+        {"NULL user", true, {}, digest, salt, t(""), true},
+        {"NULL salt", true, t("Ram"), noSaltDigest, {}, t("Ram"), true},
+        {"upper-case hash", true, t("Ram"), digest.toUpper(), salt, t("Ram"), false},
+        {"set", true, t("Ram"), digest, salt, t("Ram"), true},
+    };
+    const QString id = t("OVCOMP007");
+    for (const Case& c : cases) {
+        onCompany(id, t("DELETE FROM companies"));
+        if (c.row)
+            onCompany(id,
+                      t("INSERT INTO companies (id, name, security_user, security_pass_hash, "
+                        "security_salt) VALUES (?, 'Acme', ?, ?, ?)"),
+                      {id, c.user, c.hash, c.salt});
+        EXPECT_EQ(QCoro::waitFor(CompanySecurityService::userName(id)), c.userName) << c.name;
+        EXPECT_EQ(QCoro::waitFor(CompanySecurityService::isSet(id)), c.userName.has_value())
+            << c.name;
+        EXPECT_EQ(QCoro::waitFor(CompanySecurityService::verify(id, t("ab"))), c.verifies)
+            << c.name;
+    }
+    EXPECT_EQ(DatabaseHelper::instance().selectedCompany(), t("SELECTED"));
+}
+
+TEST_F(Security, SavesDrawANewSaltAndKeepThePasswordAsTyped) {
+    const QString id = t("OVCOMP001");
+    addRow(id);
+    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t(" Ram "), t(" pa ss "))));
+    const QVariantMap first = row(id);
+    EXPECT_EQ(first.value(t("security_user")).toString(), t("Ram"));
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t(" pa ss "))));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(id, t("pa ss"))));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(id, t(" pa ss"))));
+
+    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t(" pa ss "))));
+    const QVariantMap second = row(id);
+    EXPECT_NE(first.value(t("security_salt")), second.value(t("security_salt")));
+    EXPECT_NE(first.value(t("security_pass_hash")), second.value(t("security_pass_hash")));
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t(" pa ss "))));
+    const QString hash = second.value(t("security_pass_hash")).toString();
+    EXPECT_EQ(hash, hash.toLower());
+    EXPECT_EQ(hash.size(), 64);
+}
+
+// Without a companies row a save stores nothing: it answers false, the dialog says why and stays
+// open, and confirm gives false, so the guarded action does not go ahead without a password.
+TEST_F(Security, ASaveWithoutACompanyRowIsNoSuccess) {
+    const QString id = t("OVCOMP002");
+    onCompany(id, t("DELETE FROM companies"));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t("secret"))));
+
+    auto task = CompanySecurityService::confirm(&context_, id, t("reason"));
+    SecurityDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::setup);
+    dialog->userField()->setText(t("Ram"));
+    QTest::keyClicks(dialog->passwordField(), t("secret"));
+    QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->errorLine()->text(), AppStrings::of(t("sec_no_company_row")));
+    EXPECT_TRUE(dialog->actionButton()->isEnabled());
+    QTest::mouseClick(dialog->closeIcon(), Qt::LeftButton);
+    EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::isSet(id)));
+}
+
+TEST_F(Security, ConfirmAsksForThePasswordOrSetsOneUp) {
+    const QString id = t("OVCOMP003");
+    addRow(id);
+    {  // No password yet: the set-up dialog; its save lets the action go ahead.
+        auto task = CompanySecurityService::confirm(&context_, id, t("Why"));
+        SecurityDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::setup);
+        EXPECT_TRUE(dialog->userField()->text().isEmpty());
+        dialog->userField()->setText(t("Ram"));
+        dialog->passwordField()->setText(t("ab"));
+        QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+        EXPECT_TRUE(QCoro::waitFor(std::move(task)));
+    }
+    for (const char* typed : {"ab", "xy"}) {
+        auto task = CompanySecurityService::confirm(&context_, id, t("Why"));
+        SecurityDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::verify);
+        EXPECT_EQ(dialog->userField()->text(), t("Ram"));
+        EXPECT_TRUE(dialog->userField()->isReadOnly());
+        QTest::keyClicks(dialog->passwordField(), t(typed));
+        QTest::keyClick(dialog->passwordField(), Qt::Key_Enter);
+        settle();
+        if (QString::fromUtf8(typed) == t("xy")) {
+            ASSERT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->errorLine()->text(), AppStrings::of(t("sec_wrong_password")));
+            EXPECT_EQ(dialog->passwordField()->text(), t("xy"));
+            QTest::keyClick(dialog->passwordField(), Qt::Key_Escape);
+            EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+        } else {
+            EXPECT_TRUE(QCoro::waitFor(std::move(task)));
+        }
+    }
+    context_.hide();
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::confirm(&context_, id, t("Why"))));
+}
+
+TEST_F(Security, ChangeChecksTheCurrentPasswordFirst) {
+    const QString id = t("OVCOMP004");
+    addRow(id);
+    QStringList notices;
+    auto notice = [&](const QString& text, bool green) {
+        notices << (green ? t("green ") : t("red ")) + text;
+    };
+    {  // None set: straight to set-up with an empty user; a save shows the green notice.
+        auto task = CompanySecurityService::change(&context_, id, notice);
+        SecurityDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::setup);
+        EXPECT_TRUE(dialog->userField()->text().isEmpty());
+        dialog->userField()->setText(t("Ram"));
+        dialog->passwordField()->setText(t("old"));
+        QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+        QCoro::waitFor(std::move(task));
+        EXPECT_EQ(notices, QStringList(t("green ") + AppStrings::of(t("sec_saved"))));
+    }
+    notices.clear();
+    {  // Set: the check comes first; a refusal stops silently.
+        auto task = CompanySecurityService::change(&context_, id, notice);
+        SecurityDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::verify);
+        EXPECT_EQ(dialog->findChild<QLabel*>(t("securityReason"))->text(),
+                  t("Enter the current password"));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QCoro::waitFor(std::move(task));
+        EXPECT_TRUE(notices.isEmpty());
+    }
+    {  // The right password, then set-up with the current user.
+        auto task = CompanySecurityService::change(&context_, id, notice);
+        SecurityDialog* check = openDialog();
+        ASSERT_NE(check, nullptr);
+        check->passwordField()->setText(t("old"));
+        QTest::mouseClick(check->actionButton(), Qt::LeftButton);
+        SecurityDialog* setup = openDialog();
+        ASSERT_NE(setup, nullptr);
+        ASSERT_NE(setup, check);
+        EXPECT_EQ(setup->state().mode(), SecurityDialogState::Mode::setup);
+        EXPECT_EQ(setup->userField()->text(), t("Ram"));
+        setup->passwordField()->setText(t("new"));
+        QTest::mouseClick(setup->actionButton(), Qt::LeftButton);
+        QCoro::waitFor(std::move(task));
+        EXPECT_EQ(notices.size(), 1);
+    }
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t("new"))));
+}
+
+TEST_F(Security, AnErrorReadingTheUserReachesTheCaller) {
+    const QString id = t("OVCOMP005");
+    const QString path = CompanyDataStore::dbPath(id);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    EXPECT_TRUE(QCoro::waitFor(raised(CompanySecurityService::confirm(&context_, id, t("Why")))));
+    EXPECT_TRUE(QCoro::waitFor(raised(CompanySecurityService::change(&context_, id))));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Security, DialogKeysButtonsAndBusyState) {
+    int verifies = 0;
+    // A check that holds until released, so the busy state can be seen.
+    bool release = false;
+    SecurityDialog::Operations ops{[&](QString, QString password) -> QCoro::Task<bool> {
+                                       ++verifies;
+                                       while (!release)
+                                           co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+                                       co_return password == t("ok");
+                                   },
+                                   {}};
+    SecurityDialog dialog(t("C1"), t("Ram"), SecurityDialogState::Mode::verify, t("Why"), &context_,
+                          ops);
+    dialog.open();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), dialog.passwordField());
+    EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(dialog.eyeButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(dialog.eyeButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password);
+
+    QTest::keyClicks(dialog.passwordField(), t("o"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(verifies, 0);
+    EXPECT_EQ(dialog.errorLine()->text(), AppStrings::of(t("sec_min_chars")));
+    EXPECT_TRUE(dialog.state().showsError());
+
+    QTest::keyClicks(dialog.passwordField(), t("k"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(verifies, 1);
+    EXPECT_TRUE(dialog.state().busy());
+    EXPECT_FALSE(dialog.actionButton()->isEnabled());
+    EXPECT_FALSE(dialog.cancelButton()->isEnabled());
+    EXPECT_TRUE(dialog.closeIcon()->isEnabled());
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(verifies, 1);
+    release = true;
+    for (int i = 0; i < 50 && dialog.isVisible(); ++i) QTest::qWait(10);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
+}
+
+TEST_F(Security, AFailingCheckShowsTheErrorAndEndsBusy) {
+    auto closed = DatabaseHelper::instance().openDatabase(t(":memory:"));
+    closed->close();
+    SecurityDialog::Operations ops{[closed](QString id, QString password) -> QCoro::Task<bool> {
+                                       co_return CompanyCredentials::verify(*closed, id, password);
+                                   },
+                                   {}};
+    SecurityDialog dialog(t("C1"), t("Ram"), SecurityDialogState::Mode::verify, QString(),
+                          &context_, ops);
+    dialog.open();
+    settle();
+    dialog.passwordField()->setText(t("secret"));
+    QTest::mouseClick(dialog.actionButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.state().busy());
+    EXPECT_TRUE(dialog.actionButton()->isEnabled());
+    EXPECT_TRUE(dialog.cancelButton()->isEnabled());
+    EXPECT_TRUE(dialog.errorLine()->text().startsWith(t("Something went wrong: ")))
+        << dialog.errorLine()->text().toStdString();
+}
+
+TEST_F(Security, EveryWayOfClosingButTheActionGivesFalse) {
+    for (int way = 0; way < 3; ++way) {
+        auto task = SecurityDialog::ask(
+            &context_, t("C1"), t("Ram"), SecurityDialogState::Mode::verify, QString(),
+            {[](QString, QString) -> QCoro::Task<bool> { co_return true; }, {}});
+        SecurityDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->passwordField()->setText(t("typed"));
+        if (way == 0) QTest::mouseClick(dialog->closeIcon(), Qt::LeftButton);
+        if (way == 1) QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        if (way == 2) QTest::keyClick(dialog->passwordField(), Qt::Key_Escape);
+        EXPECT_FALSE(QCoro::waitFor(std::move(task))) << way;
+    }
+    // Set-up mode refuses an empty user and a one-character password.
+    SecurityDialog setup(
+        t("C1"), QString(), SecurityDialogState::Mode::setup, QString(), &context_,
+        {{}, [](QString, QString, QString) -> QCoro::Task<bool> { co_return true; }});
+    setup.open();
+    settle();
+    setup.passwordField()->setText(t("ab"));
+    QTest::mouseClick(setup.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(setup.errorLine()->text(), AppStrings::of(t("sec_user_required")));
+    setup.userField()->setText(t("  Ram "));
+    setup.passwordField()->setText(t("a"));
+    QTest::mouseClick(setup.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(setup.errorLine()->text(), AppStrings::of(t("sec_min_chars")));
+    setup.passwordField()->setText(t("ab"));
+    QTest::mouseClick(setup.actionButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(setup.result(), QDialog::Accepted);
+}
