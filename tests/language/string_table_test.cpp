@@ -59,6 +59,10 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("depr_not_calculated_template")] = names({"{fy}"});
         m[QStringLiteral("depr_summary_template")] = names({"{fy}", "{count}"});
         m[QStringLiteral("depr_calc_success_template")] = names({"{fy}"});
+        m[QStringLiteral("vnum_save_failed")] = names({"{error}"});
+        m[QStringLiteral("bser_save_failed")] = names({"{error}"});
+        m[QStringLiteral("logout")] = {};
+        m[QStringLiteral("pf_logout_confirm_title")] = {};
         return m;
     }();
     return keys;
@@ -70,9 +74,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1095u);
-    ASSERT_EQ(byKey.size(), 1095u);
-    ASSERT_EQ(ownKeys().size(), 28u);
+    ASSERT_EQ(rows.size(), 1099u);
+    ASSERT_EQ(byKey.size(), 1099u);
+    ASSERT_EQ(ownKeys().size(), 32u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

@@ -89,6 +89,13 @@ constexpr Index kIndexes[] = {
     {"idx_clearance_voucher",
      "CREATE INDEX IF NOT EXISTS idx_clearance_voucher ON payment_clearance_entries "
      "(payment_voucher_id)"},
+    // The bills that name a bill series in their company snapshot (whether a series may still
+    // be deleted). The expression is the one BillSeriesStore::isUsed compares, so SQLite can
+    // use it; a damaged snapshot indexes as NULL instead of failing.
+    {"idx_invoice_snapshot_series",
+     "CREATE INDEX IF NOT EXISTS idx_invoice_snapshot_series ON invoice_master (company_id, "
+     "(CASE WHEN json_valid(company_snapshot_json) THEN json_extract(company_snapshot_json, "
+     "'$.seriesId') END))"},
     // The TDS journals of a bill or of a journal bill.
     {"idx_journal_tds_invoice",
      "CREATE INDEX IF NOT EXISTS idx_journal_tds_invoice ON journal_master "

@@ -427,6 +427,7 @@ TEST(SchemaRepair, AFileAtVersion40GetsItsMissingColumnsAndStrandedPayments) {
     // A file an older build stamped 40 after skipped statements, with payments left in the
     // working table of a rebuild whose copy failed.
     db->executeScript(QStringLiteral("ALTER TABLE sync_log DROP COLUMN record_key; "
+                                     "DROP INDEX idx_invoice_snapshot_series; "
                                      "ALTER TABLE invoice_master DROP COLUMN company_snapshot_json; "
                                      "ALTER TABLE invoice_item_entries DROP COLUMN item_description;"));
     test::insertRow(*db, QStringLiteral("payment_voucher_master"),

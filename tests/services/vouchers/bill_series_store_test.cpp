@@ -165,6 +165,26 @@ TEST_F(SeriesStore, UseTestAndSnapshotReading) {
     for (const char* none : {"", "[]", "not json", R"({"name":"x"})"})
         EXPECT_EQ(BillSeriesStore::idOfSnapshot(s(none)), QString()) << none;
     // A snapshot from another machine's file nested far too deep is no series, not a crash.
-    const QString deep = s(R"({"seriesId":)") + QString(200000, u'[') + QString(200000, u']') + u'}';
+    const QString deep =
+        s(R"({"seriesId":)") + QString(200000, u'[') + QString(200000, u']') + u'}';
     EXPECT_EQ(BillSeriesStore::idOfSnapshot(deep), QString());
 }
+
+namespace {
+
+TEST_F(SeriesStore, TheUseTestSearchesTheSnapshotIndex) {
+    auto db = orvanta::DatabaseHelper::instance().openDatabase(QStringLiteral(":memory:"));
+    QStringList plan;
+    for (const auto& row : db->query(
+             QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM invoice_master WHERE company_id = ? "
+                            "AND CASE WHEN json_valid(company_snapshot_json) "
+                            "THEN json_extract(company_snapshot_json, '$.seriesId') END = ? "
+                            "LIMIT 1"),
+             {QStringLiteral("C"), QStringLiteral("S2")}))
+        plan << row.value(QStringLiteral("detail")).toString();
+    EXPECT_TRUE(
+        plan.join(u'\n').contains(QStringLiteral("USING INDEX idx_invoice_snapshot_series")))
+        << plan.join(u'\n').toStdString();
+}
+
+}  // namespace

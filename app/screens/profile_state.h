@@ -1,0 +1,67 @@
+#pragma once
+// What the profile screen decides: the screen saver switch, the language shown, whether the
+// security password can be changed, and the steps of a logout. The services it hands over to
+// are replaceable functions, so the screen runs before (and tests run without) the real ones.
+#include <qcoro/qcorotask.h>
+#include <QtCore/QString>
+
+#include <functional>
+
+#include "language/app_language.h"
+
+class QWidget;
+
+namespace orvanta {
+
+struct ProfileServices {
+    // The screen saver's stored switch (on when the saver runs) and its change.
+    std::function<bool()> screenSaverEnabled;
+    std::function<void(bool)> setScreenSaverEnabled;
+    // Asks for the current password when one is set, then offers the set-up dialog for the
+    // company, in `context`.
+    std::function<QCoro::Task<>(QWidget* context, QString companyId)> changeSecurity;
+    // Closes the company this window holds: the shell's own close when the screen is inside
+    // the shell, else closeOpenCompany().
+    std::function<QCoro::Task<>()> closeCompany;
+    // Clears the application-lock session.
+    std::function<void()> logout;
+
+    // ScreenSaver's switch and CompanySecurityService's change. No closeCompany: the screen
+    // then closes through the home shell around it, else with closeOpenCompany().
+    static ProfileServices defaults();
+};
+
+class ProfileState {
+  public:
+    explicit ProfileState(ProfileServices services);
+
+    void load();
+    bool loading() const { return loading_; }
+    bool screenSaverOn() const { return screenSaverOn_; }
+    // Stores the wanted value; the switch follows only when the store took it.
+    void setScreenSaver(bool on);
+
+    // The current language's own name: "English", "हिंदी", "ਪੰਜਾਬੀ".
+    static QString languageName(AppLanguage language);
+
+    // The company whose password the Security card changes; empty: the card does nothing.
+    static QString securityCompanyId();
+
+    // Closes the company, then clears the session. The caller then leaves the control panel
+    // as the window's only page.
+    QCoro::Task<> logout();
+
+    const ProfileServices& services() const { return services_; }
+
+  private:
+    ProfileServices services_;
+    bool loading_ = true;
+    bool screenSaverOn_ = true;
+};
+
+// The close-company steps of the home shell for the company named by "active_company_id", for
+// a window whose pages are not inside the shell: the copied voucher, the settings file, the
+// selected database, the active-company keys, the window lock, the titles, the tax flags.
+void closeOpenCompany();
+
+}  // namespace orvanta

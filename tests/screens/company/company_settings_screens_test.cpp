@@ -1,0 +1,258 @@
+// The voucher configuration and profile screens driven by keys, and the logout's end state on
+// a real data root: lock, active company, copied voucher, app-lock keys, the one page left.
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include "language/app_language_notifier.h"
+#include "language/app_language_store.h"
+#include "language/app_strings.h"
+#include "screens/app_test_fixture.h"
+#include "screens/bill_series_screen.h"
+#include "screens/navigator_stack.h"
+#include "screens/profile_screen.h"
+#include "screens/voucher_numbering_screen.h"
+#include "services/helpers/helper_process.h"
+#include "services/locks/company_window_lock.h"
+#include "services/prefs/active_company.h"
+#include "services/vouchers/bill_series_store.h"
+#include "vouchers/voucher_hotkeys.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString kCo = s("OVCOMP001");
+
+// Saves a picture of `w` when ORVANTA_SHOT_DIR names a folder.
+void shoot(QWidget* w, const char* name) {
+    const QString dir = qEnvironmentVariable("ORVANTA_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QTest::qWait(100);
+    w->grab().save(QDir(dir).filePath(s(name) + s(".png")));
+}
+
+template <typename T>
+T* waitForDialog(const char* name) {
+    for (int i = 0; i < 50; ++i) {
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == s(name) && w->isVisible()) return qobject_cast<T*>(w);
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+class CompanySettingsScreens : public AppTestFixture {
+  protected:
+    void show(QWidget* w) {
+        w->resize(900, 1000);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+    }
+};
+
+TEST_F(CompanySettingsScreens, NumberingCardsOpenOneAtATimeByKeys) {
+    ActiveCompany::setId(kCo, prefs());
+    VoucherNumberingScreen screen;
+    show(&screen);
+    QPushButton* sales = screen.cardHead(0);
+    QPushButton* contra = screen.cardHead(3);
+    sales->setFocus();
+    QTest::keyClick(sales, Qt::Key_Space);
+    EXPECT_EQ(screen.state().expanded(), 0);
+    EXPECT_TRUE(screen.findChild<QWidget*>(s("section_sales")));
+    shoot(&screen, "numbering_sales_open");
+
+    contra->setFocus();
+    QTest::keyClick(contra, Qt::Key_Return);
+    EXPECT_EQ(screen.state().expanded(), 3);
+    QApplication::processEvents();
+    EXPECT_FALSE(screen.findChild<QWidget*>(s("section_sales")));
+    EXPECT_TRUE(screen.findChild<QWidget*>(s("section_contra")));
+
+    // Copies on the sales card: plus stops at 9, minus at 1.
+    QTest::keyClick(sales, Qt::Key_Enter);
+    auto* plus = screen.findChild<QPushButton*>(s("copiesPlus"));
+    auto* minus = screen.findChild<QPushButton*>(s("copiesMinus"));
+    ASSERT_TRUE(plus && minus);
+    EXPECT_FALSE(minus->isEnabled());
+    plus->setFocus();
+    for (int i = 0; i < 12 && plus->isEnabled(); ++i) QTest::keyClick(plus, Qt::Key_Space);
+    EXPECT_EQ(screen.state().row(0).copies, 9);
+    EXPECT_FALSE(plus->isEnabled());
+    minus->setFocus();
+    for (int i = 0; i < 12 && minus->isEnabled(); ++i) QTest::keyClick(minus, Qt::Key_Space);
+    EXPECT_EQ(screen.state().row(0).copies, 1);
+    EXPECT_FALSE(minus->isEnabled());
+
+    AppLanguageStore::set(AppLanguage::hindi);
+    QApplication::processEvents();
+    shoot(&screen, "numbering_sales_open_hi");
+}
+
+TEST_F(CompanySettingsScreens, ProfileLanguageByKeysTurnsTheScreenHindi) {
+    ProfileScreen screen;
+    show(&screen);
+    screen.setFocus();
+    shoot(&screen, "profile");
+    QWidget* w = QApplication::focusWidget();
+    for (int i = 0; i < 10 && QApplication::focusWidget() != screen.languageCard(); ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &screen,
+                        Qt::Key_Tab);
+    }
+    (void)w;
+    ASSERT_EQ(QApplication::focusWidget(), screen.languageCard());
+    QTest::keyClick(screen.languageCard(), Qt::Key_Return);
+    auto* dialog = waitForDialog<QDialog>("languageDialog");
+    ASSERT_TRUE(dialog);
+    auto* list = dialog->findChild<QListWidget*>(s("languageChoices"));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(AppLanguageNotifier::instance().value(), AppLanguage::hindi);
+    EXPECT_EQ(screen.languageCard()->findChild<QLabel*>(s("trailing"))->text(), s("हिंदी"));
+    EXPECT_EQ(screen.languageCard()->findChild<QLabel*>(s("title"))->text(),
+              AppStrings::get(s("pf_change_language_title"), AppLanguage::hindi));
+    EXPECT_EQ(
+        screen.logoutButton()->text().contains(AppStrings::get(s("logout"), AppLanguage::hindi)),
+        true);
+    shoot(&screen, "profile_hi");
+
+    // Esc closes the dialog with nothing changed.
+    QTest::keyClick(screen.languageCard(), Qt::Key_Space);
+    dialog = waitForDialog<QDialog>("languageDialog");
+    ASSERT_TRUE(dialog);
+    QTest::keyClick(dialog->findChild<QListWidget*>(s("languageChoices")), Qt::Key_Down);
+    QTest::keyClick(dialog->findChild<QListWidget*>(s("languageChoices")), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(AppLanguageNotifier::instance().value(), AppLanguage::hindi);
+}
+
+TEST_F(CompanySettingsScreens, SecurityNeedsAnOpenCompanyAndTheSaverCardToggles) {
+    prefs();
+    QStringList asked;
+    ProfileServices services = ProfileServices::defaults();
+    services.changeSecurity = [&](QWidget*, QString id) -> QCoro::Task<> {
+        asked << id;
+        co_return;
+    };
+    ProfileScreen screen(services, nullptr);
+    show(&screen);
+    QTest::keyClick(screen.securityCard(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(asked.isEmpty());
+    ActiveCompany::setId(kCo, prefs());
+    QTest::keyClick(screen.securityCard(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, QStringList{kCo});
+
+    ASSERT_TRUE(screen.state().screenSaverOn());
+    QTest::keyClick(screen.saverCard(), Qt::Key_Space);
+    EXPECT_FALSE(screen.state().screenSaverOn());
+    EXPECT_EQ(prefs().getBool(s("desktop_screen_saver_off")), true);
+    QTest::keyClick(screen.saverCard(), Qt::Key_Space);
+    EXPECT_TRUE(screen.state().screenSaverOn());
+    EXPECT_EQ(prefs().getBool(s("desktop_screen_saver_off")), false);
+
+    // A failing write leaves the switch as it was.
+    ProfileServices broken = services;
+    broken.setScreenSaverEnabled = [](bool) { throw std::runtime_error("read-only"); };
+    ProfileScreen other(broken, nullptr);
+    other.saverCard()->click();
+    EXPECT_TRUE(other.state().screenSaverOn());
+}
+
+TEST_F(CompanySettingsScreens, LogoutClosesTheCompanyAndLeavesTheControlPanelAlone) {
+    ActiveCompany::setId(kCo, prefs());
+    ASSERT_TRUE(CompanyWindowLock::acquire(kCo));
+    VoucherHotkeys::copied() = VoucherCopy{};
+    for (const char* key : {"app_pin_hash", "app_pin_salt", "uses_app_pin_mode",
+                            "last_active_timestamp", "went_to_background"})
+        prefs().setString(s(key), s("x"));
+    prefs().setBool(s("session_unlocked"), true);
+
+    NavigatorStack root;
+    root.resize(900, 900);
+    root.push(new QWidget);
+    auto* profile = new ProfileScreen;
+    root.push(profile);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+
+    const auto answer = [&](const char* button) {
+        profile->logoutButton()->click();
+        auto* dialog = waitForDialog<QDialog>("logoutDialog");
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QPushButton*>(s(button))->click();
+        for (int i = 0; i < 20; ++i) QTest::qWait(5);
+    };
+    answer("logoutCancel");
+    EXPECT_EQ(root.depth(), 2);
+    EXPECT_EQ(ActiveCompany::id(prefs()), kCo);
+    EXPECT_TRUE(VoucherHotkeys::copied().has_value());
+    EXPECT_EQ(prefs().getBool(s("session_unlocked")), true);
+
+    answer("logoutConfirm");
+    EXPECT_EQ(root.depth(), 1);
+    EXPECT_EQ(root.top()->objectName().isEmpty(), false);
+    EXPECT_EQ(qobject_cast<ProfileScreen*>(root.top()), nullptr);
+    EXPECT_FALSE(prefs().contains(s("active_company_id")));
+    EXPECT_FALSE(VoucherHotkeys::copied().has_value());
+    for (const char* key : {"app_pin_hash", "app_pin_salt", "uses_app_pin_mode",
+                            "last_active_timestamp", "went_to_background"})
+        EXPECT_FALSE(prefs().contains(s(key))) << key;
+    EXPECT_EQ(prefs().getBool(s("session_unlocked")), false);
+    HelperProcess other({s("company"), kCo});
+    EXPECT_EQ(other.readLine(), s("acquired true"));
+}
+
+TEST_F(CompanySettingsScreens, SeriesListOpensThePrefilledFormAtOnce) {
+    prefs().setString(kCo + s("_name"), s("Orvanta Traders"));
+    prefs().setString(kCo + s("_street"), s("12 Mall Road"));
+    prefs().setString(kCo + s("_gstin"), s("03AAACO1234A1Z5"));
+    BillSeries two;
+    two.id = s("S2");
+    two.name = s("Ganesh Brand");
+    BillSeries three = two;
+    three.id = s("S3");
+    three.name = s("Shakti Foods");
+    three.ownNumbering = true;
+    three.prefix = s("SF-");
+    three.nextNumber = 41;
+    BillSeriesStore::save(kCo, two);
+    BillSeriesStore::save(kCo, three);
+
+    NavigatorStack root;
+    root.resize(900, 1000);
+    root.push(new BillSeriesScreen(kCo, false));
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    shoot(&root, "series_list");
+    root.push(new BillSeriesScreen(kCo, true));
+    for (int i = 0; i < 20 && root.depth() < 3; ++i) QTest::qWait(10);
+    ASSERT_EQ(root.depth(), 3);
+    auto* form = qobject_cast<_BillSeriesForm*>(root.top());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->field(s("street"))->text(), s("12 Mall Road"));
+    EXPECT_EQ(form->state().series().id, s("S4"));
+    EXPECT_FALSE(form->deleteButton()->isVisible());
+    shoot(&root, "series_form");
+}
+
+}  // namespace
