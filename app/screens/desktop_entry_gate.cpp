@@ -13,6 +13,7 @@
 #include "services/prefs/preference_store.h"
 #include "theme/app_colors.h"
 #include "widgets/circular_progress_indicator.h"
+#include "widgets/page_background.h"
 
 namespace orvanta {
 
@@ -23,10 +24,7 @@ DesktopEntryGate::DesktopEntryGate(QWidget* parent) : QWidget(parent) {
 
     auto* waiting = new QWidget(this);
     waiting->setObjectName(QStringLiteral("entryGateWaiting"));
-    waiting->setAutoFillBackground(true);
-    QPalette pal = waiting->palette();
-    pal.setColor(QPalette::Window, AppColors::color(AppColors::background));
-    waiting->setPalette(pal);
+    fillWithPageBackground(waiting);
     auto* centre = new QGridLayout(waiting);
     centre->addWidget(new CircularProgressIndicator(36, waiting), 0, 0, Qt::AlignCenter);
     pages_->addWidget(waiting);

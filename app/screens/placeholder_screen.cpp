@@ -9,6 +9,7 @@
 #include "navigator_stack.h"
 #include "theme/app_colors.h"
 #include "widgets/app_bar.h"
+#include "widgets/page_background.h"
 
 namespace orvanta {
 
@@ -16,10 +17,7 @@ PlaceholderScreen::PlaceholderScreen(QString titleKey, QStringList arguments, QW
     : QWidget(parent), titleKey_(std::move(titleKey)), arguments_(std::move(arguments)) {
     setObjectName(QStringLiteral("placeholderScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, AppColors::color(AppColors::background));
-    setPalette(pal);
+    fillWithPageBackground(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

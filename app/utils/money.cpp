@@ -66,8 +66,8 @@ std::string scaledDigits(const Decimal& d, int decimals) {
     return first == std::string::npos ? "0" : n.substr(first);
 }
 
-// 2^62 paise: amounts and the difference of two amounts stay inside 64 bits.
-constexpr std::int64_t kPaiseLimit = std::int64_t(1) << 62;
+// 2^62 paise or milli-rupees: amounts and the difference of two amounts stay inside 64 bits.
+constexpr std::int64_t kUnitsLimit = std::int64_t(1) << 62;
 
 }  // namespace
 
@@ -83,21 +83,29 @@ double round(double value, int decimals) {
     return rounded;
 }
 
-qint64 toPaise(double rupees) {
+namespace {
+
+// The amount in whole units of 10^-decimals rupees, from its shortest decimal text; `unit`
+// names them in the errors. RAISES DataError for NaN, infinities and beyond kUnitsLimit.
+qint64 toUnits(double rupees, int decimals, const QString& unit) {
     if (!std::isfinite(rupees))
-        throw DataError(QStringLiteral("An amount that is not a number has no paise"));
-    if (std::abs(rupees) > 4.7e16)  // well past kPaiseLimit; saves writing out huge digits
-        throw DataError(QStringLiteral("The amount ") + shortestText(rupees) +
-                        QStringLiteral(" is too large to count in paise"));
+        throw DataError(QStringLiteral("An amount that is not a number has no ") + unit);
+    const auto tooLarge = [&] {
+        return DataError(QStringLiteral("The amount ") + shortestText(rupees) +
+                         QStringLiteral(" is too large to count in ") + unit);
+    };
+    if (std::abs(rupees) > 4.7e16) throw tooLarge();  // well past the limit; saves huge digits
     const Decimal d = shortestDecimal(rupees);
-    const std::string digits = scaledDigits(d, 2);
-    std::int64_t paise = 0;
-    const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), paise);
-    if (res.ec != std::errc() || paise > kPaiseLimit)
-        throw DataError(QStringLiteral("The amount ") + shortestText(rupees) +
-                        QStringLiteral(" is too large to count in paise"));
-    return d.negative ? -paise : paise;
+    const std::string digits = scaledDigits(d, decimals);
+    std::int64_t units = 0;
+    const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), units);
+    if (res.ec != std::errc() || units > kUnitsLimit) throw tooLarge();
+    return d.negative ? -units : units;
 }
+
+}  // namespace
+
+qint64 toPaise(double rupees) { return toUnits(rupees, 2, QStringLiteral("paise")); }
 
 bool samePaise(double a, double b) {
     return toPaise(a) == toPaise(b);
@@ -119,15 +127,7 @@ qint64 paiseUpToRupee(double rupees) {
     return rest > 0 ? paise - rest + 100 : paise - rest;
 }
 
-qint64 toMilli(double rupees) {
-    if (!std::isfinite(rupees))
-        throw DataError(QStringLiteral("An amount that is not a number has no milli-rupees"));
-    // 2^62 milli-rupees, so that the difference of two amounts still fits.
-    if (std::abs(rupees) > 4.6e15)
-        throw DataError(QStringLiteral("The amount ") + shortestText(rupees) +
-                        QStringLiteral(" is too large to count in milli-rupees"));
-    return static_cast<qint64>(std::llround(round(rupees, 3) * 1000.0));
-}
+qint64 toMilli(double rupees) { return toUnits(rupees, 3, QStringLiteral("milli-rupees")); }
 
 bool withinMilli(double a, double b, qint64 toleranceMilli) {
     return std::llabs(toMilli(a) - toMilli(b)) <= toleranceMilli;

@@ -28,7 +28,8 @@ double fromPaise(qint64 paise);
 // -10.5 -> -1000). RAISES as toPaise().
 qint64 paiseUpToRupee(double rupees);
 // Whole milli-rupees of an amount, half away from zero, for tolerances finer than a paisa.
-// RAISES DataError for NaN, an infinity or an amount beyond +-4.6 * 10^15 rupees.
+// RAISES DataError for NaN, an infinity or an amount beyond 2^62 milli-rupees (about
+// +-4.6 * 10^15 rupees).
 qint64 toMilli(double rupees);
 // True when |a - b| is within `toleranceMilli` milli-rupees (11: 0.011 still matches).
 // RAISES as toMilli().

@@ -11,6 +11,7 @@
 #include "language/app_strings.h"
 #include "theme/app_colors.h"
 #include "widgets/wrap_row_layout.h"
+#include "widgets/page_background.h"
 
 namespace orvanta {
 
@@ -36,10 +37,7 @@ QLabel* keyChip(const QString& label, QWidget* parent) {
 DesktopHelpPage::DesktopHelpPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("desktopHelpPage"));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, AppColors::color(AppColors::background));
-    setPalette(pal);
+    fillWithPageBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -52,8 +50,7 @@ DesktopHelpPage::DesktopHelpPage(QWidget* parent) : QWidget(parent) {
 
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("helpBody"));
-    body->setAutoFillBackground(true);
-    body->setPalette(pal);
+    fillWithPageBackground(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(32, 24, 32, 32);
     column->setSpacing(20);

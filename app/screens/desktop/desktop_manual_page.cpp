@@ -14,6 +14,7 @@
 #include "language/app_strings.h"
 #include "manual/manual_pdf.h"
 #include "theme/app_colors.h"
+#include "widgets/page_background.h"
 
 namespace orvanta {
 
@@ -117,10 +118,7 @@ QString topicBlock(const ManualTopic& t) {
 
 DesktopManualPage::DesktopManualPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("desktopManualPage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, AppColors::color(AppColors::background));
-    setPalette(pal);
+    fillWithPageBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

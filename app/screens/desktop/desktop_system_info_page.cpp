@@ -14,6 +14,7 @@
 #include "theme/app_colors.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/wrap_row_layout.h"
+#include "widgets/page_background.h"
 
 namespace orvanta {
 
@@ -31,10 +32,7 @@ DesktopSystemInfoPage::DesktopSystemInfoPage(std::shared_ptr<SystemInfoProvider>
     : QWidget(parent), state_(std::make_shared<DesktopSystemInfoState>(std::move(provider))) {
     setObjectName(QStringLiteral("desktopSystemInfoPage"));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, AppColors::color(AppColors::background));
-    setPalette(pal);
+    fillWithPageBackground(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -44,8 +42,7 @@ DesktopSystemInfoPage::DesktopSystemInfoPage(std::shared_ptr<SystemInfoProvider>
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* body = new QWidget();
-    body->setAutoFillBackground(true);
-    body->setPalette(pal);
+    fillWithPageBackground(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(32, 24, 32, 32);
     column->setSpacing(0);
