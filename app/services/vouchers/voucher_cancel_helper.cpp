@@ -15,8 +15,9 @@ namespace orvanta {
 
 namespace {
 
-void showFailure(VoucherDialogs& dialogs, const QString& error) {
-    qDebug().noquote() << QStringLiteral("Error setting is_cancelled: ") + error;
+void showFailure(VoucherDialogs& dialogs, const QString& error,
+                 const char* debugPrefix = "Error setting is_cancelled: ") {
+    qDebug().noquote() << QString::fromLatin1(debugPrefix) + error;
     if (dialogs.isShown())
         dialogs.showMessage(
             AppStrings::template_(QStringLiteral("vcancel_something_wrong_template"),
@@ -83,8 +84,15 @@ QCoro::Task<bool> VoucherCancelHelper::cancelVoucher(QString companyId, VoucherD
         co_return false;
     }
     if (!dialogs.isShown()) co_return false;
-    const bool confirmed = co_await dialogs.confirmCompanyUser(
-        companyId, AppStrings::of(QStringLiteral("sec_cancel_reason")));
+    bool confirmed = false;
+    try {
+        // The check reads the company's user from its file, which can fail.
+        confirmed = co_await dialogs.confirmCompanyUser(
+            companyId, AppStrings::of(QStringLiteral("sec_cancel_reason")));
+    } catch (const DataError& e) {
+        showFailure(dialogs, e.message(), "Error checking the company user: ");
+        co_return false;
+    }
     if (!confirmed) {
         if (dialogs.isShown())
             dialogs.showMessage(AppStrings::of(QStringLiteral("vcancel_verification_cancelled")),

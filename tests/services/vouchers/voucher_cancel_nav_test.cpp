@@ -5,6 +5,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/vouchers/voucher_cancel_helper.h"
@@ -87,6 +88,29 @@ TEST_F(Cancel, RefusedPasswordChangesNothing) {
     EXPECT_EQ(dialogs_.asked, QStringList{s("user:Enter password to cancel this voucher")});
     EXPECT_EQ(dialogs_.messages, QStringList{s("red:Verification cancelled.")});
     EXPECT_EQ(cancelled("payment_voucher_master", pay), 0);
+}
+
+// The company's user check cannot read its company file: the screen shows why, nothing is
+// cancelled, and the flow does not raise past the screen.
+TEST_F(Cancel, AFailingUserCheckIsShownAndCancelsNothing) {
+    class FailingCheck : public RecordingVoucherDialogs {
+      public:
+        QCoro::Task<bool> confirmCompanyUser(QString, QString) override {
+            throw DataError(s("file is not a database"));
+            co_return true;
+        }
+    } dialogs;
+    const qint64 pay = books_->payment({.type = s("PAYMENT"),
+                                        .no = s("P1"),
+                                        .date = s("2025-06-02"),
+                                        .party = s("S"),
+                                        .total = 10});
+    EXPECT_FALSE(QCoro::waitFor(VoucherCancelHelper::cancelVoucher(
+        kCo, dialogs, false, s("payment_voucher_master"), s("2025-06-02"), pay, s("PAYMENT"))));
+    EXPECT_EQ(dialogs.messages,
+              QStringList{s("red:Something went wrong while cancelling: file is not a database")});
+    EXPECT_EQ(cancelled("payment_voucher_master", pay), 0);
+    EXPECT_EQ(logRows(), 0);
 }
 
 TEST_F(Cancel, ConfirmedCancelIsLoggedWithItsTdsJournals) {
