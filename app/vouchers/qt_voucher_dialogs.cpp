@@ -4,6 +4,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "screens/desktop/fy_change_dialog.h"
+#include "screens/security/company_security_service.h"
 #include "vouchers/voucher_dialog_forms.h"
 
 namespace orvanta {
@@ -25,7 +27,26 @@ QtVoucherDialogs::QtVoucherDialogs(QWidget* screen, Notice notice, UserCheck use
       userCheck_(std::move(userCheck)),
       closedYearChanges_(std::move(closedYearChanges)) {}
 
-bool QtVoucherDialogs::isShown() const { return screen_ && screen_->isVisible(); }
+std::shared_ptr<QtVoucherDialogs> QtVoucherDialogs::forVoucherScreen(QWidget* screen,
+                                                                     Notice notice) {
+    // Plain functions handing back the tasks, so that nothing a task reads lives in the lambda.
+    QPointer<QWidget> guard(screen);
+    UserCheck userCheck = [guard](QString companyId, QString reason) {
+        return CompanySecurityService::confirm(guard.data(), std::move(companyId),
+                                               std::move(reason));
+    };
+    ClosedYearChanges changes = [guard](std::shared_ptr<SqliteDatabase> db, QString companyId,
+                                        int startYear) {
+        return FyChangeDialog::checkAndShow(guard.data(), std::move(db), std::move(companyId),
+                                            startYear);
+    };
+    return std::make_shared<QtVoucherDialogs>(screen, std::move(notice), std::move(userCheck),
+                                              std::move(changes));
+}
+
+bool QtVoucherDialogs::isShown() const {
+    return screen_ && screen_->isVisible();
+}
 
 void QtVoucherDialogs::showMessage(const QString& text, bool success) {
     if (isShown() && notice_) notice_(text, success);
@@ -38,7 +59,8 @@ QCoro::Task<bool> QtVoucherDialogs::askSwitchFinancialYear(QString dateFy, QStri
 
 QCoro::Task<void> QtVoucherDialogs::showClosedYearChanges(std::shared_ptr<SqliteDatabase> db,
                                                           QString companyId, int startYear) {
-    if (isShown() && closedYearChanges_) co_await closedYearChanges_(std::move(db), companyId, startYear);
+    if (isShown() && closedYearChanges_)
+        co_await closedYearChanges_(std::move(db), companyId, startYear);
 }
 
 QCoro::Task<void> QtVoucherDialogs::showClosingSummary(ClosingSummaryView summary) {

@@ -1,25 +1,28 @@
 #pragma once
 // The voucher engine's dialogs on a Qt screen. The screen gives its notice bar, its user check
-// and its closed-years dialog as callbacks; until it gives a user check, a cancel is never
-// confirmed.
+// and its closed-years dialog as callbacks; without a user check, a cancel is never confirmed.
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "services/vouchers/voucher_dialogs.h"
 
 namespace orvanta {
 
 class QtVoucherDialogs : public VoucherDialogs {
-public:
+  public:
     using Notice = std::function<void(const QString& text, bool success)>;
     using UserCheck = std::function<QCoro::Task<bool>(QString companyId, QString reason)>;
-    using ClosedYearChanges =
-        std::function<QCoro::Task<void>(std::shared_ptr<SqliteDatabase>, QString companyId, int startYear)>;
+    using ClosedYearChanges = std::function<QCoro::Task<void>(std::shared_ptr<SqliteDatabase>,
+                                                              QString companyId, int startYear)>;
 
     explicit QtVoucherDialogs(QWidget* screen, Notice notice = {}, UserCheck userCheck = {},
                               ClosedYearChanges closedYearChanges = {});
+    // The dialogs of a voucher screen: the company's own password check before a cancel, and
+    // the changes made in closed years after a switch of year, both over `screen`.
+    static std::shared_ptr<QtVoucherDialogs> forVoucherScreen(QWidget* screen, Notice notice);
 
     bool isShown() const override;
     void showMessage(const QString& text, bool success) override;
@@ -30,7 +33,7 @@ public:
     QCoro::Task<bool> askEwayBillCancelled() override;
     QCoro::Task<bool> confirmCompanyUser(QString companyId, QString reason) override;
 
-private:
+  private:
     QPointer<QWidget> screen_;
     Notice notice_;
     UserCheck userCheck_;

@@ -50,7 +50,7 @@ VoucherHotkeys::VoucherHotkeys(QString companyId, QString voucherType,
     if (page_) column->addWidget(page_);
     if (!dialogs_) {
         QPointer<VoucherHotkeys> self(this);
-        dialogs_ = std::make_shared<QtVoucherDialogs>(this, [self](const QString& text, bool ok) {
+        dialogs_ = QtVoucherDialogs::forVoucherScreen(this, [self](const QString& text, bool ok) {
             if (self)
                 NoticeBar::of(self)->post(text,
                                           ok ? NoticeBar::Tone::success : NoticeBar::Tone::error);

@@ -54,8 +54,8 @@ class VoucherHotkeys final : public QWidget, public KeyClaimer {
 
     // `voucherId` is the saved voucher shown (none while a new one is entered). `page` is the
     // screen's own content, owned from now on. `dialogs` asks and shows for the cancel flow;
-    // without them the Qt forms on this widget, whose notices go to the notice bar and whose
-    // user check refuses (the voucher screen gives the company's check).
+    // without them the Qt forms on this widget: notices go to the notice bar, a cancel asks the
+    // company's password, a switch of year shows the changes made in closed years.
     VoucherHotkeys(QString companyId, QString voucherType, std::optional<qint64> voucherId,
                    Actions actions, QWidget* page,
                    std::shared_ptr<VoucherDialogs> dialogs = nullptr, QWidget* parent = nullptr);

@@ -22,6 +22,7 @@
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "vouchers/qt_voucher_dialogs.h"
 
 using namespace orvanta;
 
@@ -238,6 +239,27 @@ TEST_F(Security, ConfirmAsksForThePasswordOrSetsOneUp) {
     }
     context_.hide();
     EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::confirm(&context_, id, t("Why"))));
+}
+
+// A voucher screen's cancel asks the company's own password, for a company that need not be
+// the selected one.
+TEST_F(Security, AVoucherScreenAsksTheCompanysPassword) {
+    const QString id = t("OVCOMP006");
+    addRow(id);
+    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t("ab"))));
+    const auto dialogs = QtVoucherDialogs::forVoucherScreen(&context_, {});
+    for (const char* typed : {"ab", "xy"}) {
+        auto task = dialogs->confirmCompanyUser(id, t("Why"));
+        SecurityDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::verify);
+        EXPECT_EQ(dialog->userField()->text(), t("Ram"));
+        QTest::keyClicks(dialog->passwordField(), t(typed));
+        QTest::keyClick(dialog->passwordField(), Qt::Key_Enter);
+        settle();
+        if (dialog->isVisible()) QTest::keyClick(dialog->passwordField(), Qt::Key_Escape);
+        EXPECT_EQ(QCoro::waitFor(std::move(task)), t(typed) == t("ab")) << typed;
+    }
 }
 
 TEST_F(Security, ChangeChecksTheCurrentPasswordFirst) {
