@@ -1,8 +1,12 @@
 #include "saver_window.h"
 
+#include <QtCore/QEasingCurve>
+#include <QtCore/QPropertyAnimation>
 #include <QtCore/QTime>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -44,6 +48,7 @@ SaverWindow::SaverWindow(ScreenSaverState& state, QWidget* covered)
     if (covered) setGeometry(covered->window()->geometry());
 
     content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("saverContent"));
     auto* column = new QVBoxLayout(content_);
     column->setAlignment(Qt::AlignCenter);
     clock_ = new QLabel(content_);
@@ -108,6 +113,39 @@ SaverWindow::SaverWindow(ScreenSaverState& state, QWidget* covered)
     }
     unlock_->setStyleSheet(QStringLiteral("background: #2563EB; color: white; font-weight: 600;"));
     cardColumn->addLayout(buttons);
+    // The cross-fade: a picture of the face before the change fades out where it was while the
+    // content, with the next face, fades in.
+    fading_ = new QLabel(this);
+    fading_->setObjectName(QStringLiteral("saverFadingFace"));
+    fading_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    fading_->hide();
+    fadeOut_ = new QGraphicsOpacityEffect(fading_);
+    fading_->setGraphicsEffect(fadeOut_);
+    fadeIn_ = new QGraphicsOpacityEffect(content_);
+    fadeIn_->setEnabled(false);
+    content_->setGraphicsEffect(fadeIn_);
+    fade_ = new QVariantAnimation(this);
+    fade_->setObjectName(QStringLiteral("saverFade"));
+    fade_->setDuration(kChangeMs);
+    fade_->setStartValue(0.0);
+    fade_->setEndValue(1.0);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double v = value.toDouble();
+        fadeIn_->setOpacity(v);
+        fadeOut_->setOpacity(1.0 - v);
+    });
+    connect(fade_, &QVariantAnimation::finished, this, [this]() {
+        fading_->hide();
+        fading_->clear();
+        fadeIn_->setEnabled(false);  // drawn directly again
+    });
+    slide_ = new QPropertyAnimation(content_, "pos", this);
+    slide_->setObjectName(QStringLiteral("saverSlide"));
+    slide_->setDuration(kChangeMs);
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    slide_->setEasingCurve(easeInOut);
+
     connect(cancel_, &QPushButton::clicked, this, [this]() {
         password_->clear();
         state_.back();
@@ -123,7 +161,39 @@ void SaverWindow::focusPassword() {
     password_->setFocus(Qt::OtherFocusReason);
 }
 
+QString SaverWindow::face() const {
+    if (state_.cardShowing()) return {};
+    return state_.clockShowing() ? QStringLiteral("clock")
+                                 : QStringLiteral("quote:") + state_.quote();
+}
+
+void SaverWindow::crossFadeFrom(const QPixmap& before, const QPoint& at) {
+    fade_->stop();
+    fading_->setPixmap(before);
+    fading_->resize(before.deviceIndependentSize().toSize());
+    fading_->move(at);
+    fading_->show();
+    fading_->raise();
+    fadeOut_->setOpacity(1.0);
+    fadeIn_->setOpacity(0.0);
+    fadeIn_->setEnabled(true);
+    fade_->start();
+}
+
 void SaverWindow::refresh() {
+    // Only a change of face on a shown window is animated; the clock's ticks are not.
+    const QString next = face();
+    const bool animate = isVisible() && !shownFace_.isEmpty() && !next.isEmpty();
+    if (animate && next != shownFace_) {
+        fadeIn_->setEnabled(false);
+        crossFadeFrom(content_->grab(), content_->pos());
+    } else if (next.isEmpty()) {
+        fade_->stop();
+        fading_->hide();
+        fadeIn_->setEnabled(false);
+    }
+    shownFace_ = next;
+
     const bool card = state_.cardShowing();
     const bool clock = state_.clockShowing();
     const QString name = state_.companyName();
@@ -145,20 +215,30 @@ void SaverWindow::refresh() {
     if (!card) password_->clear();
     // The pointer shows only on the card.
     setCursor(card ? Qt::ArrowCursor : Qt::BlankCursor);
-    place();
+    place(animate);
     update();
 }
 
-void SaverWindow::place() {
+void SaverWindow::place(bool slide) {
     const int margin = width() / 8;
     const QSize area(width() - 2 * margin, height() / 2);
     content_->setFixedWidth(area.width());
     content_->adjustSize();
     // The content's alignment: -1 … 1 over the free space, centred at 0.
     const QPointF at = state_.position();
-    const int x = int((width() - content_->width()) / 2.0 * (1 + at.x()));
-    const int y = int((height() - content_->height()) / 2.0 * (1 + at.y()));
-    content_->move(x, y);
+    const QPoint target(int((width() - content_->width()) / 2.0 * (1 + at.x())),
+                        int((height() - content_->height()) / 2.0 * (1 + at.y())));
+    if (slide && at != shownPosition_) {
+        slide_->stop();
+        slide_->setStartValue(content_->pos());
+        slide_->setEndValue(target);
+        slide_->start();
+    } else if (slide_->state() == QAbstractAnimation::Running) {
+        slide_->setEndValue(target);  // a new size on the way keeps the slide going
+    } else {
+        content_->move(target);
+    }
+    shownPosition_ = at;
     card_->adjustSize();
     card_->move((width() - card_->width()) / 2, (height() - card_->height()) / 2);
     corner_->adjustSize();

@@ -1,11 +1,15 @@
 #pragma once
 // The screen saver's window: a near-black cover with the clock or a quote, and the password card.
-// It draws the state and turns keys and clicks into state calls.
+// It draws the state and turns keys and clicks into state calls. A change between the clock and
+// a quote cross-fades, and a new position slides the content there, both over 1.2 seconds.
 #include <QtWidgets/QWidget>
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
+class QPropertyAnimation;
 class QPushButton;
+class QVariantAnimation;
 
 namespace orvanta {
 
@@ -27,6 +31,13 @@ class SaverWindow final : public QWidget {
     QLabel* quoteLabel() const { return quote_; }
     QPushButton* unlockButton() const { return unlock_; }
     QPushButton* cancelButton() const { return cancel_; }
+    QWidget* content() const { return content_; }
+    // The picture of the face going away while the next fades in; hidden between changes.
+    QLabel* fadingFace() const { return fading_; }
+    QVariantAnimation* fadeAnimation() const { return fade_; }
+    QPropertyAnimation* slideAnimation() const { return slide_; }
+
+    static constexpr int kChangeMs = 1200;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,7 +45,12 @@ class SaverWindow final : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void place();
+    // Puts the content at the state's position: slid there when `slide` and the position
+    // changed, else at once.
+    void place(bool slide = false);
+    // "clock", "quote:<text>", or empty while the card shows.
+    QString face() const;
+    void crossFadeFrom(const QPixmap& before, const QPoint& at);
 
     ScreenSaverState& state_;
     QWidget* content_;
@@ -48,6 +64,13 @@ class SaverWindow final : public QWidget {
     QLabel* error_;
     QPushButton* cancel_;
     QPushButton* unlock_;
+    QGraphicsOpacityEffect* fadeIn_;
+    QLabel* fading_;
+    QGraphicsOpacityEffect* fadeOut_;
+    QVariantAnimation* fade_;
+    QPropertyAnimation* slide_;
+    QString shownFace_;
+    QPointF shownPosition_;
 };
 
 }  // namespace orvanta

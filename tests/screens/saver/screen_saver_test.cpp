@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <QtCore/QDir>
+#include <QtCore/QPropertyAnimation>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -10,6 +12,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include <cstdlib>
 #include <map>
 
 #include "language/app_strings.h"
@@ -270,4 +273,55 @@ TEST(ScreenSaverWindows, CoversAModalDialogAndGivesItTheFocusBack) {
     EXPECT_EQ(gate.window(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_TRUE(field->text().isEmpty());
+}
+
+// A rotation cross-fades from the quote to the clock and slides the content to its new place;
+// the clock's ticks in between animate nothing.
+TEST(ScreenSaverWindows, AChangeOfFaceCrossFadesAndSlidesToTheNewPlace) {
+    FakeTime time;
+    int draws = 0;
+    ScreenSaverState::Services services;
+    services.timers = time.factory();
+    services.enabled = []() { return true; };
+    services.quotes = []() { return QStringList{t("Work is worship.")}; };
+    services.openCompany = []() { return std::make_pair(t("C1"), t("Shree Ganesh Traders")); };
+    services.random = [&draws]() { return (draws++ % 2) ? 0.999 : 0.0; };
+    services.isSet = [](QString) -> QCoro::Task<bool> { co_return false; };
+    services.verify = [](QString, QString) -> QCoro::Task<bool> { co_return false; };
+
+    QWidget main;
+    main.resize(1100, 680);
+    main.show();
+    ScreenSaverGate gate(&main, services);
+    time.advance(ScreenSaverState::kIdleMs);
+    SaverWindow* w = gate.window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_FALSE(gate.state().clockShowing());
+    time.advance(ScreenSaverState::kClockMs);
+    EXPECT_NE(w->fadeAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_NE(w->slideAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_FALSE(w->fadingFace()->isVisible());
+
+    const QPoint from = w->content()->pos();
+    time.advance(ScreenSaverState::kRotationMs - ScreenSaverState::kClockMs);
+    ASSERT_TRUE(gate.state().clockShowing());
+    EXPECT_EQ(w->fadeAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(w->slideAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(w->fadingFace()->isVisible());
+    EXPECT_EQ(w->fadingFace()->pos(), from);
+    const QPoint to = w->slideAnimation()->endValue().toPoint();
+    ASSERT_NE(to.x(), from.x());
+
+    // Halfway the content is between the two places (the curve is symmetric), then there.
+    w->slideAnimation()->setCurrentTime(SaverWindow::kChangeMs / 2);
+    const int mid = w->content()->pos().x();
+    EXPECT_GT(std::abs(mid - from.x()), 0);
+    EXPECT_LE(std::abs(2 * mid - from.x() - to.x()), 2);
+    w->slideAnimation()->setCurrentTime(SaverWindow::kChangeMs);
+    w->fadeAnimation()->setCurrentTime(SaverWindow::kChangeMs);
+    QApplication::processEvents();
+    EXPECT_EQ(w->content()->pos(), to);
+    EXPECT_FALSE(w->fadingFace()->isVisible());
+    EXPECT_NE(w->slideAnimation()->state(), QAbstractAnimation::Running);
 }
