@@ -107,6 +107,18 @@ TEST_F(ListScreen, ChipsFilterAndAnEmptyFilterKeepsTheChips) {
     EXPECT_FALSE(w->emptyLabel()->isVisibleTo(w.get()));
     QTest::mouseClick(chips[1], Qt::LeftButton);
     EXPECT_EQ(w->model()->rowCount(), 2);
+
+    // From the list, Tab reaches the chip row (at its checked chip), an arrow moves along it
+    // and Space picks the chip.
+    w->activateWindow();
+    w->listView()->setFocus();
+    for (int i = 0; i < 8 && w->focusWidget() != chips[1]; ++i)
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(w->focusWidget(), chips[1]);
+    QTest::keyClick(chips[1], Qt::Key_Right);
+    ASSERT_EQ(w->focusWidget(), chips[2]);
+    QTest::keyClick(chips[2], Qt::Key_Space);
+    EXPECT_EQ(w->state().filter(), s("S2"));
 }
 
 TEST_F(ListScreen, NothingToListSaysSo) {
