@@ -253,6 +253,10 @@ TEST_F(CompanySettingsScreens, SeriesListOpensThePrefilledFormAtOnce) {
     EXPECT_EQ(form->state().series().id, s("S4"));
     EXPECT_FALSE(form->deleteButton()->isVisible());
     shoot(&root, "series_form");
+    // Back to the list: the screen's wait for its form ends before the test does.
+    root.pop();
+    QTest::qWait(20);
+    EXPECT_EQ(root.depth(), 2);
 }
 
 }  // namespace
