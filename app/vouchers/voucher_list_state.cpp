@@ -4,6 +4,9 @@
 #include <QtCore/QHash>
 
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "language/app_strings.h"
 #include "services/data_error.h"
@@ -67,10 +70,33 @@ const char* const kMonths[3][12] = {
      "ਦਿਸੰਬਰ"},
 };
 
+// One QString per distinct text of a column: party names, dates and company snapshots repeat
+// over thousands of vouchers, and shared strings keep a long list to one allocation each.
+class TextMemo {
+  public:
+    template <typename Make>
+    const QString& of(QByteArrayView bytes, Make make) {
+        const std::string_view key(bytes.data(), static_cast<size_t>(bytes.size()));
+        auto it = known_.find(key);
+        if (it == known_.end()) it = known_.emplace(std::string(key), make(bytes)).first;
+        return it->second;
+    }
+    const QString& of(QByteArrayView bytes) {
+        return of(bytes, [](QByteArrayView b) { return QString::fromUtf8(b); });
+    }
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> known_;
+};
+
 }  // namespace
 
 std::vector<VoucherListEntry> VoucherListState::query(SqliteDatabase& db, const QString& companyId,
-                                                      const QString& type) {
+                                                      const QString& type, bool withSeriesIds) {
     std::vector<VoucherListEntry> out;
     const Kind kind = kindOf(type);
     const char* sql = kind == Kind::bill      ? kBills
@@ -82,24 +108,28 @@ std::vector<VoucherListEntry> VoucherListState::query(SqliteDatabase& db, const 
     SqlStatement st(db, QString::fromLatin1(sql));
     st.bind(1, companyId);
     if (kind == Kind::bill || kind == Kind::payment) st.bind(2, type);
+    TextMemo dates, names, seriesIds;
+    const auto seriesOf = [](QByteArrayView snapshot) {
+        return BillSeriesStore::idOfSnapshot(QString::fromUtf8(snapshot));
+    };
     while (st.step()) {
         VoucherListEntry e;
         e.id = st.int64(0);
         e.voucherNo = st.text(1);
-        e.voucherDate = st.text(2);
+        e.voucherDate = dates.of(st.utf8(2));
         e.amount = st.isNull(3) ? 0.0 : st.real(3);
         switch (kind) {
             case Kind::bill:
-                e.partyName = st.text(4);
-                e.snap = st.text(5);
+                e.partyName = names.of(st.utf8(4));
+                if (withSeriesIds) e.seriesId = seriesIds.of(st.utf8(5), seriesOf);
                 break;
             case Kind::payment:
             case Kind::journal:
-                e.partyName = st.text(4);
+                e.partyName = names.of(st.utf8(4));
                 break;
             case Kind::contra:
-                e.drName = st.text(4);
-                e.crName = st.text(5);
+                e.drName = names.of(st.utf8(4));
+                e.crName = names.of(st.utf8(5));
                 e.partyName = e.drName + QStringLiteral(" → ") + e.crName;
                 break;
             case Kind::none:
@@ -113,19 +143,16 @@ std::vector<VoucherListEntry> VoucherListState::query(SqliteDatabase& db, const 
 void VoucherListState::load(SqliteDatabase& db, const QString& companyId, const QString& type) {
     loading_ = true;
     try {
-        std::vector<VoucherListEntry> entries = query(db, companyId, type);
         std::vector<BillSeries> series;
         QString companyName;
         if (type == QLatin1String("SALE") || type == QLatin1String("CREDIT_NOTE")) {
             series = BillSeriesStore::loadAll(companyId);
-            if (!series.empty()) {
+            if (!series.empty())
                 companyName = PreferenceStore::instance()
                                   .getString(companyId + QStringLiteral("_name"))
                                   .value_or(QString());
-                for (VoucherListEntry& e : entries)
-                    e.seriesId = BillSeriesStore::idOfSnapshot(e.snap);
-            }
         }
+        std::vector<VoucherListEntry> entries = query(db, companyId, type, !series.empty());
         entries_ = std::move(entries);
         series_ = std::move(series);
         companyName_ = std::move(companyName);

@@ -20,9 +20,10 @@ struct VoucherListEntry {
     QString voucherDate;
     double amount = 0.0;
     QString partyName;
-    QString snap;      // bills: the company snapshot as billed
-    QString seriesId;  // bills, when the series were loaded: empty for the own letterhead
-    QString drName;    // contra only
+    // Bills, when asked for: the series their company snapshot names (empty for the own
+    // letterhead or a snapshot that is no JSON object).
+    QString seriesId;
+    QString drName;  // contra only
     QString crName;
 };
 
@@ -38,10 +39,10 @@ class VoucherListState {
     };
 
     // The vouchers of `type` ("SALE", "PURCHASE", "CREDIT_NOTE", "DEBIT_NOTE", "PAYMENT",
-    // "RECEIPT", "CONTRA", "JOURNAL"; any other code: none) in list order. RAISES DataError
-    // for a database error.
+    // "RECEIPT", "CONTRA", "JOURNAL"; any other code: none) in list order, bills with their
+    // series ids when `withSeriesIds`. RAISES DataError for a database error.
     static std::vector<VoucherListEntry> query(SqliteDatabase& db, const QString& companyId,
-                                               const QString& type);
+                                               const QString& type, bool withSeriesIds = false);
 
     // Fills the entries and, for sale bills and credit notes of a company with bill series,
     // the series, the company name and every entry's series id. A failure writes
