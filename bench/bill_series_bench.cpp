@@ -22,8 +22,11 @@ std::shared_ptr<SqliteDatabase> books() {
         SqlTransaction txn(*d);
         SqlStatement bill(*d,
                           u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
-                          u"invoice_date, account_code, company_snapshot_json) VALUES (?, "
-                          u"'SALE', ?, '2025-05-01', 'C1', ?)"_s);
+                          u"invoice_date, account_code, company_state_code, "
+                          u"customer_state_code, supply_type, taxable_amount, cgst_total, "
+                          u"sgst_total, igst_total, grand_total, company_snapshot_json) VALUES "
+                          u"(?, 'SALE', ?, '2025-05-01', 'C1', '03', '03', 'B2B', 0, 0, 0, 0, "
+                          u"0, ?)"_s);
         for (int i = 0; i < 100000; ++i) {
             const QString snapshot = i % 10 == 0  ? u"{\"name\":\"x\""_s
                                      : i % 3 == 0 ? u"{\"name\":\"x\"}"_s
