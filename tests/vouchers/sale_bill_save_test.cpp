@@ -545,3 +545,16 @@ TEST_F(SaleBillSave, ASecondSaveWhileTheFirstWaitsStoresOneBill) {
     EXPECT_EQ(prefs().getInt(counterKey()), 1002);
     EXPECT_EQ(sync_.requests, QStringList{kCo});
 }
+
+// The taken-number test of a save looks up one index entry instead of walking every sale.
+TEST_F(SaleBillSave, TheTakenNumberTestSearchesTheNumberIndex) {
+    QStringList plan;
+    for (const auto& row : db_->query(
+             s("EXPLAIN QUERY PLAN SELECT 1 FROM invoice_master WHERE company_id = ? AND "
+               "voucher_type = ? AND invoice_no = ? LIMIT 1"),
+             {kCo, s("SALE"), s("OV/Sales/1001")}))
+        plan << row.value(s("detail")).toString();
+    EXPECT_EQ(plan.join(u'\n'),
+              s("SEARCH invoice_master USING COVERING INDEX idx_invoice_number (company_id=? AND "
+                "voucher_type=? AND invoice_no=?)"));
+}

@@ -113,6 +113,11 @@ constexpr Index kIndexes[] = {
     {"idx_journal_entry_credit",
      "CREATE INDEX IF NOT EXISTS idx_journal_entry_credit ON journal_entries "
      "(account_code, journal_id, amount) WHERE entry_type = 'CREDIT'"},
+    // Whether a bill number is taken (a sale's save): one entry, not a walk over every bill of
+    // the type.
+    {"idx_invoice_number",
+     "CREATE INDEX IF NOT EXISTS idx_invoice_number ON invoice_master (company_id, voucher_type, "
+     "invoice_no)"},
     {"idx_opening_bill_party",
      "CREATE INDEX IF NOT EXISTS idx_opening_bill_party ON opening_balance_bills (company_id, "
      "account_code)"},
