@@ -98,7 +98,8 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget* parent)
     saverSwitch_ = new QCheckBox(saverCard_);
     saverSwitch_->setObjectName(QStringLiteral("saverSwitch"));
     saverSwitch_->setFocusPolicy(Qt::NoFocus);
-    saverCard_->layout()->replaceWidget(trailing, saverSwitch_);
+    // The layout hands back the label's item, which is ours to delete.
+    delete saverCard_->layout()->replaceWidget(trailing, saverSwitch_);
     delete trailing;
     for (auto* card : {securityCard_, apiCard_})
         card->findChild<QLabel*>(QStringLiteral("trailing"))->setText(QStringLiteral("›"));
