@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -250,14 +251,16 @@ TEST_F(Security, AVoucherScreenAsksTheCompanysPassword) {
     const auto dialogs = QtVoucherDialogs::forVoucherScreen(&context_, {});
     for (const char* typed : {"ab", "xy"}) {
         auto task = dialogs->confirmCompanyUser(id, t("Why"));
-        SecurityDialog* dialog = openDialog();
+        // The dialog deletes itself once it closes.
+        QPointer<SecurityDialog> dialog(openDialog());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::verify);
         EXPECT_EQ(dialog->userField()->text(), t("Ram"));
         QTest::keyClicks(dialog->passwordField(), t(typed));
         QTest::keyClick(dialog->passwordField(), Qt::Key_Enter);
         settle();
-        if (dialog->isVisible()) QTest::keyClick(dialog->passwordField(), Qt::Key_Escape);
+        if (dialog && dialog->isVisible())
+            QTest::keyClick(dialog->passwordField(), Qt::Key_Escape);
         EXPECT_EQ(QCoro::waitFor(std::move(task)), t(typed) == t("ab")) << typed;
     }
 }
