@@ -101,7 +101,7 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
                  tdsAgainst("tds_against_invoice_id", "im.id") +
                  QStringLiteral(" FROM invoice_master im WHERE im.company_id = ? AND "
                                 "im.account_code = ? AND im.voucher_type IN (?, ?) AND "
-                                "im.is_cancelled = 0 AND im.invoice_date <= ?"));
+                                "im.is_cancelled = 0 AND im.invoice_date <= ? ORDER BY im.id"));
     bills.bindAll({companyId, asOnDate, companyId, asOnDate, partyCode, companyId, partyCode,
                    mainType, returnType, asOnDate});
     while (bills.step()) {
@@ -115,7 +115,7 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
         *db, QStringLiteral("SELECT ob.id, ob.bill_ref, ob.bill_date, ob.amount, ob.dr_cr, ") +
                  clearedAgainst("against_opening_bill_id", "ob.id") +
                  QStringLiteral(" FROM opening_balance_bills ob WHERE ob.company_id = ? AND "
-                                "ob.account_code = ?"));
+                                "ob.account_code = ? ORDER BY ob.id"));
     openings.bindAll({companyId, asOnDate, companyId, partyCode});
     while (openings.step()) {
         const QString side = storedSide(openings, 4);
@@ -139,7 +139,7 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
                                     "je.account_code = ? AND je.entry_type = 'CREDIT' AND "
                                     "jm.company_id = ? AND jm.is_cancelled = 0 AND "
                                     "jm.party_bill_no IS NOT NULL AND jm.party_bill_no <> '' AND "
-                                    "jm.voucher_date <= ? GROUP BY jm.id) j"));
+                                    "jm.voucher_date <= ? GROUP BY jm.id) j ORDER BY j.id"));
         journals.bindAll({companyId, asOnDate, companyId, asOnDate, partyCode, partyCode,
                           companyId, asOnDate});
         while (journals.step()) {
@@ -187,7 +187,7 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
                             "payment_voucher_master pv CROSS JOIN payment_clearance_entries pc ON "
                             "pc.payment_voucher_id = pv.id WHERE pc.clearance_type = 'ON_ACCOUNT' "
                             "AND pv.company_id = ? AND pv.account_code = ? AND "
-                            "pv.voucher_type = ? AND pv.is_cancelled = 0"));
+                            "pv.voucher_type = ? AND pv.is_cancelled = 0 ORDER BY pc.id"));
     onAccount.bindAll({companyId, companyId, partyCode, voucherType});
     while (onAccount.step()) {
         const qint64 rest = money::toPaise(onAccount.real(4)) - money::toPaise(onAccount.real(5));

@@ -99,7 +99,8 @@ class VoucherDbHelper {
         const QString& partyCode, const QString& companyId, const QString& voucherType,
         const QString& asOnDate = QStringLiteral("9999-12-31"));
 
-    // What a payment or receipt of the type can still settle, by ref_date: the bill-wise items
+    // What a payment or receipt of the type can still settle, by ref_date (on one date: bills,
+    // opening bills, journals, then on-account amounts, each kind by row id): the bill-wise items
     // with a balance due above 0.01 and the party's on-account clearances of non-cancelled
     // vouchers of the type whose unadjusted rest is above 0.01 (source "clearance"). Each a map
     // of source, ref_id, ref_no, ref_date, dr_cr, balance_due. dr_cr "DR" is an item the voucher
