@@ -119,6 +119,14 @@ bool BillWiseAllocation::applyOpenItems(const QString& readFor, std::vector<QVar
     return true;
 }
 
+bool BillWiseAllocation::opensDialogAfterAmount(const DcLine& line, bool partyIsBillWise,
+                                                const QString& companyId) {
+    if (line.side != partySide() || line.accountCode != partyCode_) return false;
+    if (!isReceipt() && !partyIsBillWise) return false;
+    if (openItems_.empty()) refresh(companyId);
+    return !openItems_.empty();
+}
+
 void BillWiseAllocation::suggest(const QString& amountText) {
     amountText_ = amountText;
     mainAmount_ = amount_text::paise(amountText);

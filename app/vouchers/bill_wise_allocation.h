@@ -81,6 +81,10 @@ class BillWiseAllocation {
     // one by now.
     bool applyOpenItems(const QString& readFor, std::vector<QVariantMap> items);
     bool loading() const { return loading_; }
+    // After Enter on a line's amount: whether the bill-by-bill dialog opens. Only for the
+    // party's own line on the party side, and on a payment only for a bill-wise party; the
+    // items are read first when none are held, and it opens only when there are some.
+    bool opensDialogAfterAmount(const DcLine& line, bool partyIsBillWise, const QString& companyId);
     const std::vector<QVariantMap>& openItems() const { return openItems_; }
 
     // ---- the allocation

@@ -361,6 +361,28 @@ TEST_F(Allocation, SavedRowsSettleTheItemsAndComeBackWhenViewed) {
     EXPECT_EQ(viewed.unallocatedOnAccount(), 20000);
 }
 
+TEST_F(Allocation, TheDialogOpensAfterThePartysAmountOnlyWithItems) {
+    BillWiseAllocation payment{s("PAYMENT")};
+    payment.chooseParty(kSupplier);
+    const DcLine party{.side = s("D"), .accountCode = kSupplier, .amount = 500};
+    EXPECT_FALSE(payment.opensDialogAfterAmount(party, true, kCo));  // no open items
+    bill("PURCHASE", "P1", "2025-04-01", kSupplier, 1000);
+    EXPECT_FALSE(payment.opensDialogAfterAmount(party, false, kCo));  // not bill-wise
+    EXPECT_FALSE(
+        payment.opensDialogAfterAmount({.side = s("C"), .accountCode = kSupplier}, true, kCo));
+    EXPECT_FALSE(
+        payment.opensDialogAfterAmount({.side = s("D"), .accountCode = s("RENT")}, true, kCo));
+    EXPECT_TRUE(payment.opensDialogAfterAmount(party, true, kCo));  // read first, then opens
+    EXPECT_EQ(payment.openItems().size(), 1u);
+
+    // A receipt opens it for any party with items.
+    bill("SALE", "S1", "2025-04-01", s("ACC_RENT_INCOME"), 300);
+    BillWiseAllocation receipt{s("RECEIPT")};
+    receipt.chooseParty(s("ACC_RENT_INCOME"));
+    EXPECT_TRUE(receipt.opensDialogAfterAmount(
+        {.side = s("C"), .accountCode = s("ACC_RENT_INCOME")}, false, kCo));
+}
+
 TEST_F(Allocation, ItemsOfOneDateComeBillsOpeningJournalsAdvancesEachByRow) {
     const char* date = "2025-04-01";
     books_->openingBill(kSupplier, s("OB-B"), s(date), 10, s("CR"));
