@@ -130,6 +130,8 @@ bool BillWiseAllocation::opensDialogAfterAmount(const DcLine& line, bool partyIs
 void BillWiseAllocation::suggest(const QString& amountText) {
     amountText_ = amountText;
     mainAmount_ = amount_text::paise(amountText);
+    // A viewed voucher keeps its stored rows whenever its amount field is filled.
+    if (viewed_) return;
     if (openItems_.empty()) {
         rows_.clear();
         return;

@@ -89,7 +89,8 @@ class BillWiseAllocation {
 
     // ---- the allocation
     // A new suggestion for the amount text (0 when it is not a number): rows the user edited
-    // keep their values, every other row takes what the whole amount suggests for it.
+    // keep their values, every other row takes what the whole amount suggests for it. A viewed
+    // voucher keeps its stored rows.
     void suggest(const QString& amountText);
     qint64 mainAmount() const { return mainAmount_; }
     const std::vector<AllocationRow>& rows() const { return rows_; }

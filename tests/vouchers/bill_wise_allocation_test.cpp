@@ -357,7 +357,8 @@ TEST_F(Allocation, SavedRowsSettleTheItemsAndComeBackWhenViewed) {
     EXPECT_EQ(viewed.viewedAdjustments().size(), 4u);
     EXPECT_EQ(viewed.totalAllocated(), 180000);
     EXPECT_EQ(viewed.unallocatedOnAccount(), 20000);
-    viewed.suggest(s("2000"));
+    viewed.suggest(s("2000"));  // filling the viewed amount keeps the stored rows
+    EXPECT_EQ(viewed.rows().size(), 5u);
     EXPECT_EQ(viewed.unallocatedOnAccount(), 20000);
 }
 
