@@ -93,6 +93,7 @@ void BillWiseAllocation::chooseParty(const QString& accountCode) {
     partyCode_ = accountCode;
     openItems_.clear();
     rows_.clear();
+    fifo_.clear();
     viewed_ = false;
     storedOnAccount_ = 0;
 }
@@ -114,7 +115,22 @@ bool BillWiseAllocation::refresh(const QString& companyId) {
 
 bool BillWiseAllocation::applyOpenItems(const QString& readFor, std::vector<QVariantMap> items) {
     if (readFor != partyCode_) return false;
+    // One row per item, in the items' order; a row the user edited survives by its key, rows of
+    // items no longer open drop out. The items are parsed here once, not at every keystroke.
+    QHash<QString, AllocationRow> edited;
+    for (const AllocationRow& row : rows_)
+        if (row.userEdited) edited.insert(row.key(), row);
     openItems_ = std::move(items);
+    rows_.clear();
+    fifo_.clear();
+    rows_.reserve(openItems_.size());
+    fifo_.reserve(openItems_.size());
+    for (const QVariantMap& item : openItems_) {
+        AllocationRow row = AllocationRow::fromOpenItem(item);
+        fifo_.push_back({row.drCr == QLatin1String("CR"), row.balanceDue});
+        const auto it = edited.constFind(row.key());
+        rows_.push_back(it != edited.cend() ? *it : std::move(row));
+    }
     suggest(amountText_);
     return true;
 }
@@ -136,30 +152,15 @@ void BillWiseAllocation::suggest(const QString& amountText) {
         rows_.clear();
         return;
     }
-    QHash<QString, AllocationRow> edited;
-    for (const AllocationRow& row : rows_)
-        if (row.userEdited) edited.insert(row.key(), row);
-    QHash<QString, qint64> suggested;
-    for (const QVariantMap& s :
-         VoucherDbHelper::suggestFifoAllocation(openItems_, money::fromPaise(mainAmount_))) {
-        suggested.insert(AllocationRow::fromOpenItem(s).key(),
-                         money::toPaise(s.value(QStringLiteral("allocated")).toDouble()));
+    // Worked out on the whole amount over every item, the edited ones included; an edited row
+    // keeps its own values.
+    const std::vector<qint64> suggested = VoucherDbHelper::suggestFifoPaise(fifo_, mainAmount_);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        AllocationRow& row = rows_[i];
+        if (row.userEdited) continue;
+        row.selected = i < suggested.size();
+        row.allocated = row.selected ? suggested[i] : 0;
     }
-    std::vector<AllocationRow> next;
-    next.reserve(openItems_.size());
-    for (const QVariantMap& item : openItems_) {
-        AllocationRow row = AllocationRow::fromOpenItem(item);
-        if (const auto it = edited.constFind(row.key()); it != edited.cend()) {
-            next.push_back(*it);
-            continue;
-        }
-        if (const auto it = suggested.constFind(row.key()); it != suggested.cend()) {
-            row.allocated = *it;
-            row.selected = true;
-        }
-        next.push_back(std::move(row));
-    }
-    rows_ = std::move(next);
 }
 
 void BillWiseAllocation::tick(size_t row, bool selected) {

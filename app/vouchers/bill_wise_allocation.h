@@ -18,6 +18,7 @@
 
 #include "models/row_map.h"
 #include "services/vouchers/dc_line.h"
+#include "services/vouchers/voucher_db_helper.h"
 
 namespace orvanta {
 
@@ -137,7 +138,8 @@ class BillWiseAllocation {
     QString voucherType_;
     QString partyCode_;
     std::vector<QVariantMap> openItems_;
-    std::vector<AllocationRow> rows_;
+    std::vector<AllocationRow> rows_;  // one per open item, in their order (viewed: stored rows)
+    std::vector<VoucherDbHelper::FifoItem> fifo_;
     QString amountText_;
     qint64 mainAmount_ = 0;
     qint64 storedOnAccount_ = 0;

@@ -204,22 +204,39 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
     return open;
 }
 
-std::vector<QVariantMap> VoucherDbHelper::suggestFifoAllocation(
-    const std::vector<QVariantMap>& openItems, double amount) {
-    std::vector<QVariantMap> allocation;
-    qint64 remaining = money::toPaise(amount);
-    for (const QVariantMap& open : openItems) {
+std::vector<qint64> VoucherDbHelper::suggestFifoPaise(const std::vector<FifoItem>& items,
+                                                      qint64 amount) {
+    std::vector<qint64> allocation;
+    qint64 remaining = amount;
+    for (const FifoItem& open : items) {
         if (remaining <= 1) break;  // a paisa or less is left
-        const qint64 due = money::toPaise(open.value(QStringLiteral("balance_due")).toDouble());
-        qint64 allocated = due;
-        if (open.value(QStringLiteral("dr_cr")).toString() == QLatin1String("CR")) {
-            remaining += due;
+        qint64 allocated = open.balanceDue;
+        if (open.offsets) {
+            remaining += open.balanceDue;
         } else {
-            allocated = std::min(due, remaining);
+            allocated = std::min(open.balanceDue, remaining);
             remaining -= allocated;
         }
-        QVariantMap copy = open;
-        copy.insert(QStringLiteral("allocated"), money::fromPaise(allocated));
+        allocation.push_back(allocated);
+    }
+    return allocation;
+}
+
+std::vector<QVariantMap> VoucherDbHelper::suggestFifoAllocation(
+    const std::vector<QVariantMap>& openItems, double amount) {
+    std::vector<FifoItem> items;
+    items.reserve(openItems.size());
+    for (const QVariantMap& open : openItems) {
+        items.push_back(
+            {open.value(QStringLiteral("dr_cr")).toString() == QLatin1String("CR"),
+             money::toPaise(open.value(QStringLiteral("balance_due")).toDouble())});
+    }
+    const std::vector<qint64> paise = suggestFifoPaise(items, money::toPaise(amount));
+    std::vector<QVariantMap> allocation;
+    allocation.reserve(paise.size());
+    for (size_t i = 0; i < paise.size(); ++i) {
+        QVariantMap copy = openItems[i];
+        copy.insert(QStringLiteral("allocated"), money::fromPaise(paise[i]));
         copy.insert(QStringLiteral("selected"), true);
         allocation.push_back(std::move(copy));
     }

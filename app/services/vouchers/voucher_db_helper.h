@@ -117,6 +117,14 @@ class VoucherDbHelper {
     // (true).
     static std::vector<QVariantMap> suggestFifoAllocation(const std::vector<QVariantMap>& openItems,
                                                           double amount);
+    // The same rule in whole paise over (offsets, balance due) pairs, for a caller that keeps
+    // its items parsed: the amount allocated to each item reached, in order; the items after
+    // the last one given are not reached.
+    struct FifoItem {
+        bool offsets = false;  // a "CR" item
+        qint64 balanceDue = 0;
+    };
+    static std::vector<qint64> suggestFifoPaise(const std::vector<FifoItem>& items, qint64 amount);
 };
 
 }  // namespace orvanta
