@@ -40,15 +40,16 @@ TdsMonthSection::TdsMonthSection(QWidget* parent) : QWidget(parent) {
 }
 
 void TdsMonthSection::show(const QStringList& months, const std::optional<QString>& month,
-                           const QString& note, const std::optional<QString>& challanLine) {
+                           const QString& note, bool late,
+                           const std::optional<QString>& challanLine) {
     filling_ = true;
     months_->clear();
     for (const QString& m : months) months_->addItem(PaymentTds::monthLabel(m), m);
     months_->setCurrentIndex(month ? int(months.indexOf(*month)) : -1);
     filling_ = false;
     note_->setText(note);
-    note_->setStyleSheet(note.contains(QStringLiteral("₹")) ? QStringLiteral("color: #E65100;")
-                                                            : QStringLiteral("color: #2E7D32;"));
+    note_->setStyleSheet(late ? QStringLiteral("color: #E65100;")
+                              : QStringLiteral("color: #2E7D32;"));
     challan_->setVisible(challanLine.has_value());
     if (challanLine) challan_->setText(*challanLine);
 }

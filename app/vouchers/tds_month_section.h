@@ -17,9 +17,9 @@ class TdsMonthSection final : public QWidget {
     explicit TdsMonthSection(QWidget* parent = nullptr);
 
     // The months offered ("YYYY-MM", shown by their labels), the one shown (none: empty), the
-    // note, and the challan line (none: no line).
+    // note (orange when it is the late-interest one), and the challan line (none: no line).
     void show(const QStringList& months, const std::optional<QString>& month, const QString& note,
-              const std::optional<QString>& challanLine);
+              bool late, const std::optional<QString>& challanLine);
     // Runs with the month the user picks.
     void onMonthChosen(std::function<void(const QString&)> chosen) { chosen_ = std::move(chosen); }
 

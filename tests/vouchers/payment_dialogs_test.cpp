@@ -173,7 +173,7 @@ TEST_F(PaymentDialogs, MonthSectionOffersMonthsByLabelAndReportsTheChoice) {
     QStringList chosen;
     section.onMonthChosen([&](const QString& m) { chosen << m; });
     section.show(PaymentTds::monthOptions(QDate(2025, 5, 15), s("2024-01")), s("2025-04"),
-                 s("Paid within due date — no interest"), std::nullopt);
+                 s("Paid within due date — no interest"), false, std::nullopt);
     auto* months = section.findChild<QComboBox*>();
     ASSERT_EQ(months->count(), 13);
     EXPECT_EQ(months->currentText(), s("Apr 2025"));
@@ -233,7 +233,7 @@ TEST_F(PaymentDialogs, ScreenshotsInEnglishAndHindi) {
         PaymentTds::applyInterest(extras, 30000);
         TdsMonthSection section;
         section.show(PaymentTds::monthOptions(QDate(2025, 5, 8), std::nullopt), s("2025-04"),
-                     PaymentTds::note(extras), s("BSR 1234567 · Challan 12345 · 2025-05-08"));
+                     PaymentTds::note(extras), true, s("BSR 1234567 · Challan 12345 · 2025-05-08"));
         save(section, s("tds_month_section") + suffix);
         TdsChallanDialog challan(std::nullopt, QDate(2025, 5, 8), QDate(2026, 12, 15), &screen_);
         challan.findChild<QLineEdit*>(s("bsr"))->setText(s("123456"));
