@@ -63,6 +63,7 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("bser_save_failed")] = names({"{error}"});
         m[QStringLiteral("logout")] = {};
         m[QStringLiteral("pf_logout_confirm_title")] = {};
+        m[QStringLiteral("alloc_over_amount_template")] = names({"{allocated}", "{amount}"});
         return m;
     }();
     return keys;
@@ -74,9 +75,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1099u);
-    ASSERT_EQ(byKey.size(), 1099u);
-    ASSERT_EQ(ownKeys().size(), 32u);
+    ASSERT_EQ(rows.size(), 1100u);
+    ASSERT_EQ(byKey.size(), 1100u);
+    ASSERT_EQ(ownKeys().size(), 33u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

@@ -12,8 +12,11 @@ namespace {
 QString qs(const char* text) { return QString::fromUtf8(text); }
 
 // Label of a ledger of the voucher's own company, COALESCE(name_en, <fallback>); NULL when the
-// company has no such ledger.
-QString ledgerLabel(const char* codeColumn, const char* companyColumn, const char* fallback) {
+// company has no such ledger, and plain NULL without `labels`: a sum reads no label, and its
+// look-up per line is most of the cost of a balance.
+QString ledgerLabel(bool labels, const char* codeColumn, const char* companyColumn,
+                    const char* fallback) {
+    if (!labels) return QStringLiteral("NULL");
     return QStringLiteral("(SELECT COALESCE(l.name_en, ") + qs(fallback) +
            QStringLiteral(") FROM ledgers l WHERE l.company_id = ") + qs(companyColumn) +
            QStringLiteral(" AND l.account_code = ") + qs(codeColumn) + QStringLiteral(")");
@@ -43,11 +46,11 @@ QString extraLinesSum(const char* sideTest) {
            qs(sideTest) + QStringLiteral("), 0)");
 }
 
-LedgerBranch branchP2(const QString& company, const QString& account) {
+LedgerBranch branchP2(const QString& company, const QString& account, bool labels) {
     const QString bankLines = extraLinesSum("= 'BANK'");
     return {QStringLiteral("SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, "
                            "pv.id AS src_id, pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, ") +
-                ledgerLabel("pv.account_code", "pv.company_id", "pv.account_code") +
+                ledgerLabel(labels, "pv.account_code", "pv.company_id", "pv.account_code") +
                 QStringLiteral(" AS other_label, CASE WHEN pv.voucher_type = 'RECEIPT' THEN "
                                "pv.total_amount - ") +
                 bankLines +
@@ -60,12 +63,13 @@ LedgerBranch branchP2(const QString& company, const QString& account) {
             {company, account}, QStringLiteral("pv.voucher_date")};
 }
 
-LedgerBranch branchContra(const QString& company, const QString& account, bool debited) {
+LedgerBranch branchContra(const QString& company, const QString& account, bool debited,
+                          bool labels) {
     const char* own = debited ? "cv.dr_account_code" : "cv.cr_account_code";
     const char* other = debited ? "cv.cr_account_code" : "cv.dr_account_code";
     return {QStringLiteral("SELECT cv.voucher_date AS entry_date, 'CONTRA' AS src_table, "
                            "cv.id AS src_id, 'CONTRA' AS v_type, cv.voucher_no AS voucher_no, ") +
-                ledgerLabel(other, "cv.company_id", other) + QStringLiteral(" AS other_label, ") +
+                ledgerLabel(labels, other, "cv.company_id", other) + QStringLiteral(" AS other_label, ") +
                 (debited ? QStringLiteral("cv.total_amount AS debit, 0 AS credit ")
                          : QStringLiteral("0 AS debit, cv.total_amount AS credit ")) +
                 QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ? AND ") +
@@ -92,11 +96,11 @@ LedgerBranch branchE(const QString& company, const QString& account) {
             {account, company}, QStringLiteral("im.invoice_date")};
 }
 
-LedgerBranch branchP1(const QString& company, const QString& account) {
+LedgerBranch branchP1(const QString& company, const QString& account, bool labels) {
     const QString mainLines = extraLinesSum("<> 'BANK'");
     return {QStringLiteral("SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, "
                            "pv.id AS src_id, pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, ") +
-                ledgerLabel("pv.bank_cash_account_code", "pv.company_id",
+                ledgerLabel(labels, "pv.bank_cash_account_code", "pv.company_id",
                             "pv.bank_cash_account_code") +
                 QStringLiteral(" AS other_label, CASE WHEN pv.voucher_type = 'PAYMENT' THEN "
                                "pv.total_amount - ") +
@@ -200,13 +204,13 @@ const DerivedLines* derivedFor(const QString& accountCode) {
     return nullptr;
 }
 
-LedgerBranch branchS(const QString& company, const DerivedLines& d) {
+LedgerBranch branchS(const QString& company, const DerivedLines& d, bool labels) {
     QString where = QStringLiteral("im.company_id = ? AND im.is_cancelled = 0 AND im.voucher_type IN ") +
                     qs(d.types);
     if (*d.condition) where += QStringLiteral(" AND ") + qs(d.condition);
     return {QStringLiteral("SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, "
                            "im.id AS src_id, im.voucher_type AS v_type, im.invoice_no AS voucher_no, ") +
-                ledgerLabel("im.account_code", "im.company_id", "im.account_code") +
+                ledgerLabel(labels, "im.account_code", "im.company_id", "im.account_code") +
                 QStringLiteral(" AS other_label, ") + qs(d.debit) + QStringLiteral(" AS debit, ") +
                 qs(d.credit) + QStringLiteral(" AS credit FROM invoice_master im WHERE ") + where,
             {company}, QStringLiteral("im.invoice_date")};
@@ -262,17 +266,17 @@ QStringList LedgerReportHelper::systemLedgerCodes() {
 }
 
 std::vector<LedgerBranch> LedgerReportHelper::_branches(const QString& accountCode,
-                                                        const QString& companyId) {
+                                                        const QString& companyId, bool labels) {
     if (const DerivedLines* d = derivedFor(accountCode)) {
-        return {branchS(companyId, *d), branchP1(companyId, accountCode),
+        return {branchS(companyId, *d, labels), branchP1(companyId, accountCode, labels),
                 branchX(companyId, accountCode), branchJ(companyId, accountCode)};
     }
     return {branchI(companyId, accountCode),
-            branchP2(companyId, accountCode),
-            branchContra(companyId, accountCode, true),
-            branchContra(companyId, accountCode, false),
+            branchP2(companyId, accountCode, labels),
+            branchContra(companyId, accountCode, true, labels),
+            branchContra(companyId, accountCode, false, labels),
             branchE(companyId, accountCode),
-            branchP1(companyId, accountCode),
+            branchP1(companyId, accountCode, labels),
             branchX(companyId, accountCode),
             branchJ(companyId, accountCode)};
 }
@@ -315,7 +319,7 @@ double LedgerReportHelper::getOpeningBalance(SqliteDatabase& db, const QString& 
                                              const QString& beforeDate) {
     // The stored opening is read in the same statement, as a scalar subquery.
     QVariantList args{companyId, accountCode};
-    const QString lines = unionOf(_branches(accountCode, companyId), QStringLiteral(" < ?"),
+    const QString lines = unionOf(_branches(accountCode, companyId, false), QStringLiteral(" < ?"),
                                   {beforeDate}, args);
     const QString sql =
         QStringLiteral("SELECT COALESCE(CAST((SELECT o.opening_balance FROM ledgers o "

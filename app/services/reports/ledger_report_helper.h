@@ -84,9 +84,9 @@ public:
     static std::shared_ptr<SqliteDatabase> _requireDb();
 
     // The branch list of an account: S, P1, X, J for a system ledger; I, P2, C1, C2, E, P1, X, J
-    // for any other.
+    // for any other. Without `labels` the other_label of every line is NULL (for sums).
     static std::vector<LedgerBranch> _branches(const QString& accountCode,
-                                               const QString& companyId);
+                                               const QString& companyId, bool labels = true);
 };
 
 }  // namespace orvanta

@@ -101,7 +101,7 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
                  tdsAgainst("tds_against_invoice_id", "im.id") +
                  QStringLiteral(" FROM invoice_master im WHERE im.company_id = ? AND "
                                 "im.account_code = ? AND im.voucher_type IN (?, ?) AND "
-                                "im.is_cancelled = 0 AND im.invoice_date <= ?"));
+                                "im.is_cancelled = 0 AND im.invoice_date <= ? ORDER BY im.id"));
     bills.bindAll({companyId, asOnDate, companyId, asOnDate, partyCode, companyId, partyCode,
                    mainType, returnType, asOnDate});
     while (bills.step()) {
@@ -115,7 +115,7 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
         *db, QStringLiteral("SELECT ob.id, ob.bill_ref, ob.bill_date, ob.amount, ob.dr_cr, ") +
                  clearedAgainst("against_opening_bill_id", "ob.id") +
                  QStringLiteral(" FROM opening_balance_bills ob WHERE ob.company_id = ? AND "
-                                "ob.account_code = ?"));
+                                "ob.account_code = ? ORDER BY ob.id"));
     openings.bindAll({companyId, asOnDate, companyId, partyCode});
     while (openings.step()) {
         const QString side = storedSide(openings, 4);
@@ -139,7 +139,7 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
                                     "je.account_code = ? AND je.entry_type = 'CREDIT' AND "
                                     "jm.company_id = ? AND jm.is_cancelled = 0 AND "
                                     "jm.party_bill_no IS NOT NULL AND jm.party_bill_no <> '' AND "
-                                    "jm.voucher_date <= ? GROUP BY jm.id) j"));
+                                    "jm.voucher_date <= ? GROUP BY jm.id) j ORDER BY j.id"));
         journals.bindAll({companyId, asOnDate, companyId, asOnDate, partyCode, partyCode,
                           companyId, asOnDate});
         while (journals.step()) {
@@ -187,7 +187,7 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
                             "payment_voucher_master pv CROSS JOIN payment_clearance_entries pc ON "
                             "pc.payment_voucher_id = pv.id WHERE pc.clearance_type = 'ON_ACCOUNT' "
                             "AND pv.company_id = ? AND pv.account_code = ? AND "
-                            "pv.voucher_type = ? AND pv.is_cancelled = 0"));
+                            "pv.voucher_type = ? AND pv.is_cancelled = 0 ORDER BY pc.id"));
     onAccount.bindAll({companyId, companyId, partyCode, voucherType});
     while (onAccount.step()) {
         const qint64 rest = money::toPaise(onAccount.real(4)) - money::toPaise(onAccount.real(5));
@@ -204,22 +204,39 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
     return open;
 }
 
-std::vector<QVariantMap> VoucherDbHelper::suggestFifoAllocation(
-    const std::vector<QVariantMap>& openItems, double amount) {
-    std::vector<QVariantMap> allocation;
-    qint64 remaining = money::toPaise(amount);
-    for (const QVariantMap& open : openItems) {
+std::vector<qint64> VoucherDbHelper::suggestFifoPaise(const std::vector<FifoItem>& items,
+                                                      qint64 amount) {
+    std::vector<qint64> allocation;
+    qint64 remaining = amount;
+    for (const FifoItem& open : items) {
         if (remaining <= 1) break;  // a paisa or less is left
-        const qint64 due = money::toPaise(open.value(QStringLiteral("balance_due")).toDouble());
-        qint64 allocated = due;
-        if (open.value(QStringLiteral("dr_cr")).toString() == QLatin1String("CR")) {
-            remaining += due;
+        qint64 allocated = open.balanceDue;
+        if (open.offsets) {
+            remaining += open.balanceDue;
         } else {
-            allocated = std::min(due, remaining);
+            allocated = std::min(open.balanceDue, remaining);
             remaining -= allocated;
         }
-        QVariantMap copy = open;
-        copy.insert(QStringLiteral("allocated"), money::fromPaise(allocated));
+        allocation.push_back(allocated);
+    }
+    return allocation;
+}
+
+std::vector<QVariantMap> VoucherDbHelper::suggestFifoAllocation(
+    const std::vector<QVariantMap>& openItems, double amount) {
+    std::vector<FifoItem> items;
+    items.reserve(openItems.size());
+    for (const QVariantMap& open : openItems) {
+        items.push_back(
+            {open.value(QStringLiteral("dr_cr")).toString() == QLatin1String("CR"),
+             money::toPaise(open.value(QStringLiteral("balance_due")).toDouble())});
+    }
+    const std::vector<qint64> paise = suggestFifoPaise(items, money::toPaise(amount));
+    std::vector<QVariantMap> allocation;
+    allocation.reserve(paise.size());
+    for (size_t i = 0; i < paise.size(); ++i) {
+        QVariantMap copy = openItems[i];
+        copy.insert(QStringLiteral("allocated"), money::fromPaise(paise[i]));
         copy.insert(QStringLiteral("selected"), true);
         allocation.push_back(std::move(copy));
     }

@@ -99,7 +99,8 @@ class VoucherDbHelper {
         const QString& partyCode, const QString& companyId, const QString& voucherType,
         const QString& asOnDate = QStringLiteral("9999-12-31"));
 
-    // What a payment or receipt of the type can still settle, by ref_date: the bill-wise items
+    // What a payment or receipt of the type can still settle, by ref_date (on one date: bills,
+    // opening bills, journals, then on-account amounts, each kind by row id): the bill-wise items
     // with a balance due above 0.01 and the party's on-account clearances of non-cancelled
     // vouchers of the type whose unadjusted rest is above 0.01 (source "clearance"). Each a map
     // of source, ref_id, ref_no, ref_date, dr_cr, balance_due. dr_cr "DR" is an item the voucher
@@ -116,6 +117,14 @@ class VoucherDbHelper {
     // (true).
     static std::vector<QVariantMap> suggestFifoAllocation(const std::vector<QVariantMap>& openItems,
                                                           double amount);
+    // The same rule in whole paise over (offsets, balance due) pairs, for a caller that keeps
+    // its items parsed: the amount allocated to each item reached, in order; the items after
+    // the last one given are not reached.
+    struct FifoItem {
+        bool offsets = false;  // a "CR" item
+        qint64 balanceDue = 0;
+    };
+    static std::vector<qint64> suggestFifoPaise(const std::vector<FifoItem>& items, qint64 amount);
 };
 
 }  // namespace orvanta
