@@ -41,7 +41,9 @@ QCoro::Task<std::optional<QString>> DocumentSaver::saveBytes(QByteArray bytes, Q
     co_return QStringLiteral("Download/Orvanta/") + fileName;
 }
 
-std::optional<QString> DocumentSaver::lastError() { return lastErrorSlot(); }
+std::optional<QString> DocumentSaver::lastError() {
+    return lastErrorSlot();
+}
 
 QString DocumentSaver::buildFileName(const QString& extension, const QString& voucherNo,
                                      const QString& label, const QString& suffix) {
@@ -63,6 +65,8 @@ QString DocumentSaver::targetFolder() {
     return root + QStringLiteral("/Orvanta");
 }
 
-void DocumentSaver::setDownloadsFolder(const QString& folder) { downloadsOverride() = folder; }
+void DocumentSaver::setDownloadsFolder(const QString& folder) {
+    downloadsOverride() = folder;
+}
 
 }  // namespace orvanta

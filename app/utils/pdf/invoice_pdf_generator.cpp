@@ -31,7 +31,8 @@ VoucherPdfInput common(const InvoicePrintRecord& r, const QString& typeCode) {
     in.paymentTerms = r.creditDays;
     in.placeOfSupply = r.placeOfSupply;
     in.items = r.items;
-    for (const PrintedCharge& c : r.extraCharges) in.extraCharges.push_back({c.description, c.amount});
+    for (const PrintedCharge& c : r.extraCharges)
+        in.extraCharges.push_back({c.description, c.amount});
     in.partyName = r.partyName;
     in.partyAddress = r.partyAddress;
     in.partyEmail = r.partyEmail;
@@ -53,11 +54,12 @@ void reference(VoucherPdfInput& in, const InvoicePrintRecord& r) {
     in.refDocDate = r.refDocDate;
 }
 
-QCoro::Task<> printLogged(InvoicePrintRecord record) {
+QCoro::Task<> printLogged(QCoro::Task<> printing) {
     try {
-        co_await InvoicePdfGenerator::print(std::move(record));
+        co_await printing;
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error printing invoice: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("Error printing invoice: ") +
+                                  QString::fromUtf8(e.what());
     }
 }
 }  // namespace
@@ -100,16 +102,16 @@ VoucherPdfInput PurchasePdf::input(const InvoicePrintRecord& r) {
 }
 
 QCoro::Task<> SalePdf::generateAndPrint(InvoicePrintRecord r) {
-    co_await VoucherPdfLayout::generateAndPrint(input(r));
+    return VoucherPdfLayout::generateAndPrint(input(r));
 }
 QCoro::Task<> CreditNotePdf::generateAndPrint(InvoicePrintRecord r) {
-    co_await VoucherPdfLayout::generateAndPrint(input(r));
+    return VoucherPdfLayout::generateAndPrint(input(r));
 }
 QCoro::Task<> DebitNotePdf::generateAndPrint(InvoicePrintRecord r) {
-    co_await VoucherPdfLayout::generateAndPrint(input(r));
+    return VoucherPdfLayout::generateAndPrint(input(r));
 }
 QCoro::Task<> PurchasePdf::generateAndPrint(InvoicePrintRecord r) {
-    co_await VoucherPdfLayout::generateAndPrint(input(r));
+    return VoucherPdfLayout::generateAndPrint(input(r));
 }
 
 VoucherPdfInput InvoicePdfGenerator::dispatch(const InvoicePrintRecord& r) {
@@ -119,8 +121,9 @@ VoucherPdfInput InvoicePdfGenerator::dispatch(const InvoicePrintRecord& r) {
     return SalePdf::input(r);
 }
 
+// Not a coroutine: the record is read here, before the task starts.
 QCoro::Task<> InvoicePdfGenerator::print(InvoicePrintRecord record) {
-    co_await VoucherPdfLayout::generateAndPrint(dispatch(record));
+    return VoucherPdfLayout::generateAndPrint(dispatch(record));
 }
 
 void InvoicePdfGenerator::generateAndPrint(const InvoicePrintRecord& record) {
@@ -133,7 +136,7 @@ void InvoicePdfGenerator::generateAndPrint(const InvoicePrintRecord& record) {
         }
         return;
     }
-    printLogged(record);  // goes on by itself; its errors end on the debug output
+    printLogged(print(record));  // goes on by itself; its errors end on the debug output
 }
 
 void InvoicePdfGenerator::setSink(Sink sink_) {

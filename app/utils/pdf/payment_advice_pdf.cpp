@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "services/data_error.h"
 #include "utils/document_saver.h"
@@ -16,7 +17,9 @@ namespace {
 constexpr double kMargin = 24;
 constexpr double kPadding = 10;
 
-QString two(double v) { return QString::number(money::round(v, 2), 'f', 2); }
+QString two(double v) {
+    return QString::number(money::round(v, 2), 'f', 2);
+}
 
 double billAmount(const QVariant& value) {
     bool ok = false;
@@ -40,7 +43,8 @@ QString PaymentAdvicePdf::fileName(const QString& adviceNo) {
 RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
     // Every bill amount is checked before anything is drawn.
     std::vector<double> amounts;
-    for (const QVariantMap& row : in.billRows) amounts.push_back(billAmount(row.value(QStringLiteral("amount"))));
+    for (const QVariantMap& row : in.billRows)
+        amounts.push_back(billAmount(row.value(QStringLiteral("amount"))));
 
     const PageFormat format = PdfCommon::resolvePageFormat(in.paperSize);
     PdfCanvas canvas(format.pageSize, QStringLiteral("PAYMENT ADVICE"));
@@ -78,20 +82,24 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
     for (const QString& line : in.companyAddress.split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty()) ly += put(lx, ly, lw, line, TextStyle{9}, Qt::AlignHCenter);
     if (!in.companyGstin.trimmed().isEmpty())
-        ly += put(lx, ly, lw, QStringLiteral("GSTIN : ") + in.companyGstin, TextStyle{9, true}, Qt::AlignHCenter);
+        ly += put(lx, ly, lw, QStringLiteral("GSTIN : ") + in.companyGstin, TextStyle{9, true},
+                  Qt::AlignHCenter);
     else if (!in.companyPan.trimmed().isEmpty())
-        ly += put(lx, ly, lw, QStringLiteral("PAN : ") + in.companyPan, TextStyle{9, true}, Qt::AlignHCenter);
+        ly += put(lx, ly, lw, QStringLiteral("PAN : ") + in.companyPan, TextStyle{9, true},
+                  Qt::AlignHCenter);
     QStringList contact;
     if (!in.companyPhone.isEmpty()) contact << QStringLiteral("Tel.: ") + in.companyPhone;
     if (!in.companyEmail.isEmpty()) contact << QStringLiteral("email: ") + in.companyEmail;
-    if (!contact.isEmpty()) ly += put(lx, ly, lw, contact.join(QStringLiteral(", ")), TextStyle{8}, Qt::AlignHCenter);
+    if (!contact.isEmpty())
+        ly += put(lx, ly, lw, contact.join(QStringLiteral(", ")), TextStyle{8}, Qt::AlignHCenter);
     y = std::max(ly, logo ? y + 55 : y);
     y += 6;
     canvas.line({x0, y}, {x0 + width, y}, 1, PdfCommon::kAccent);
     y += 1;
     // Advice number and date.
     const double half = width / 2;
-    const double h1 = put(x0, y, half, QStringLiteral("Advice No.  :  ") + in.adviceNo, TextStyle{9, true});
+    const double h1 =
+        put(x0, y, half, QStringLiteral("Advice No.  :  ") + in.adviceNo, TextStyle{9, true});
     const double h2 = put(x0 + half, y, half, QStringLiteral("Dated  :  ") + in.date, TextStyle{9});
     y += std::max(h1, h2) + 8;
     canvas.line({x0, y}, {x0 + width, y}, 0.5, PdfCommon::kAccent);
@@ -105,8 +113,10 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
     const double rw = part * 4;
     double ry = y;
     ry += put(rx, ry, rw, QStringLiteral("Party GSTIN / UIN  :  ") + in.partyGstin, TextStyle{9});
-    ry += 6 + put(rx, ry + 6, rw, QStringLiteral("Amount (Rs.)  :  ") + two(in.amount), TextStyle{9, true});
-    ry += 3 + put(rx, ry + 3, rw, QStringLiteral("Inst. Type  :  ") + in.instrumentType, TextStyle{9});
+    ry += 6 + put(rx, ry + 6, rw, QStringLiteral("Amount (Rs.)  :  ") + two(in.amount),
+                  TextStyle{9, true});
+    ry += 3 +
+          put(rx, ry + 3, rw, QStringLiteral("Inst. Type  :  ") + in.instrumentType, TextStyle{9});
     QString instrument = QStringLiteral("Inst. No.  :  ") + in.instrumentNo;
     if (!in.bankName.trimmed().isEmpty()) instrument += QLatin1Char('/') + in.bankName;
     ry += 3 + put(rx, ry + 3, rw, instrument, TextStyle{9});
@@ -123,8 +133,10 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
         for (size_t i = 0; i < in.billRows.size(); ++i) {
             const QVariantMap& row = in.billRows[i];
             y += 2;
-            const double rh = put(x0, y, unit * 3, row.value(QStringLiteral("ref_no")).toString(), TextStyle{9});
-            put(x0 + unit * 3, y, unit * 2, row.value(QStringLiteral("ref_date")).toString(), TextStyle{9});
+            const double rh =
+                put(x0, y, unit * 3, row.value(QStringLiteral("ref_no")).toString(), TextStyle{9});
+            put(x0 + unit * 3, y, unit * 2, row.value(QStringLiteral("ref_date")).toString(),
+                TextStyle{9});
             put(x0 + unit * 5, y, unit * 2,
                 two(amounts[i]) + QLatin1Char(' ') + row.value(QStringLiteral("dr_cr")).toString(),
                 TextStyle{9}, Qt::AlignRight);
@@ -137,11 +149,13 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
     const QString wordsText = PdfCommon::rupeesInWords(in.amount);
     const QString forLine = QStringLiteral("For ") + in.companyName.toUpper();
     const double wordsH = canvas.textHeight(wordsText, words, width);
-    const double signH = canvas.textHeight(forLine, TextStyle{9, true}, width) + 24 +
-                         canvas.textHeight(QStringLiteral("Authorised Signatory"), TextStyle{8}, width);
+    const double signH =
+        canvas.textHeight(forLine, TextStyle{9, true}, width) + 24 +
+        canvas.textHeight(QStringLiteral("Authorised Signatory"), TextStyle{8}, width);
     const double tail = wordsH + 16 + signH;
     const double tailTop = std::max(y, bottom - tail);
-    if (tailTop > y) canvas.filler(QRectF(x0, y, width, tailTop - y));
+    if (tailTop > y)
+        canvas.filler(QRectF(x0, y, width, tailTop - y), QStringLiteral("rest of frame"));
     y = tailTop;
     y += put(x0, y, width, wordsText, words) + 16;
     y += put(x0, y, width, forLine, TextStyle{9, true}, Qt::AlignRight) + 24;
@@ -154,10 +168,18 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
     return out;
 }
 
+namespace {
+QCoro::Task<> printAdvice(std::shared_ptr<const PaymentAdviceInput> in) {
+    const QByteArray bytes =
+        PaymentAdvicePdf::render(*in).bytes;  // raises before anything is printed or kept
+    co_await PdfCommon::printAndSave(PaymentAdvicePdf::fileName(in->adviceNo),
+                                     PdfCommon::resolvePageFormat(in->paperSize),
+                                     [bytes] { return bytes; });
+}
+}  // namespace
+
 QCoro::Task<> PaymentAdvicePdf::generateAndPrint(PaymentAdviceInput in) {
-    const PageFormat format = PdfCommon::resolvePageFormat(in.paperSize);
-    const QByteArray bytes = render(in).bytes;  // raises before anything is printed or kept
-    co_await PdfCommon::printAndSave(fileName(in.adviceNo), format, [bytes] { return bytes; });
+    return printAdvice(std::make_shared<const PaymentAdviceInput>(std::move(in)));
 }
 
 }  // namespace orvanta

@@ -11,7 +11,9 @@ namespace orvanta {
 namespace {
 constexpr int kResolution = 1200;  // device units per inch
 
-int textFlags(Qt::Alignment align) { return int(align) | Qt::TextWordWrap; }
+int textFlags(Qt::Alignment align) {
+    return int(align) | Qt::TextWordWrap;
+}
 }  // namespace
 
 PdfCanvas::PdfCanvas(const QPageSize& pageSize, const QString& title)
@@ -141,8 +143,8 @@ bool PdfCanvas::qrCode(const QRectF& box, const QByteArray& payload) {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             if (code->data[y * n + x] & 1)
-                dark.addRect(toDevice(QRectF(box.x() + x * module, box.y() + y * module, module,
-                                             module)));
+                dark.addRect(
+                    toDevice(QRectF(box.x() + x * module, box.y() + y * module, module, module)));
     QRcode_free(code);
     painter_->setPen(Qt::NoPen);
     painter_->fillPath(dark.simplified(), Qt::black);
@@ -150,7 +152,9 @@ bool PdfCanvas::qrCode(const QRectF& box, const QByteArray& payload) {
     return true;
 }
 
-void PdfCanvas::filler(const QRectF& box) { keep(LaidOutBox::Kind::filler, box); }
+void PdfCanvas::filler(const QRectF& box, const QString& role) {
+    keep(LaidOutBox::Kind::filler, box, role);
+}
 
 QByteArray PdfCanvas::finish() {
     if (painter_->isActive()) painter_->end();

@@ -65,8 +65,8 @@ class PdfCanvas {
     void image(const QRectF& box, const QImage& image);
     // A QR code of `payload` (error correction L) filling `box`; false when it cannot be made.
     bool qrCode(const QRectF& box, const QByteArray& payload);
-    // Records an empty stretch of the layout (no drawing).
-    void filler(const QRectF& box);
+    // Records an empty stretch of the layout (no drawing), named for tests.
+    void filler(const QRectF& box, const QString& role);
 
     // Ends the document and answers its bytes; nothing may be drawn after it.
     QByteArray finish();

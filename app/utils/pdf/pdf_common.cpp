@@ -19,9 +19,9 @@ const QColor PdfCommon::kBand(220, 233, 227);
 namespace {
 
 const std::array<const char*, 20> kUnits = {
-    "",        "One",     "Two",       "Three",    "Four",     "Five",    "Six",
-    "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
-    "Fourteen", "Fifteen", "Sixteen",  "Seventeen", "Eighteen", "Nineteen"};
+    "",         "One",     "Two",     "Three",     "Four",     "Five",    "Six",
+    "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",  "Thirteen",
+    "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
 const std::array<const char*, 10> kTens = {"",      "",      "Twenty",  "Thirty", "Forty",
                                            "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 
@@ -69,9 +69,8 @@ Json printArgs(const QByteArray& bytes, const QString& fileName, const PageForma
 
 PageFormat PdfCommon::resolvePageFormat(const QString& paperSize) {
     PageFormat format;
-    format.pageSize = QPageSize(paperSize.trimmed().toUpper() == QStringLiteral("A5")
-                                    ? QPageSize::A5
-                                    : QPageSize::A4);
+    format.pageSize = QPageSize(
+        paperSize.trimmed().toUpper() == QStringLiteral("A5") ? QPageSize::A5 : QPageSize::A4);
     return format;
 }
 
@@ -86,13 +85,26 @@ std::optional<QImage> PdfCommon::loadLogo(const QString& path) {
 
 double PdfCommon::tableHeaderCell(PdfCanvas& canvas, const QRectF& box, const QString& text,
                                   bool draw) {
-    const TextStyle style{9, true};
-    const double inner = box.width() - 2 * kPad;
+    TextStyle style{9, true};
+    double side = kPad;
+    // A title word wider than a narrow column ("S.No" in 22 points) would be cut: such a
+    // title gets a 1-point side padding and a smaller size that fits, down to 6 points.
+    const auto longestWord = [&] {
+        double widest = 0;
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, canvas.textWidth(word, style));
+        return widest;
+    };
+    if (longestWord() > box.width() - 2 * side) {
+        side = 1;
+        while (style.size > 6 && longestWord() > box.width() - 2 * side) style.size -= 0.5;
+    }
+    const double inner = box.width() - 2 * side;
     const double h = canvas.textHeight(text, style, inner) + 2 * kPad;
     if (draw)
-        canvas.text(QRectF(box.x() + kPad, box.y() + kPad, inner,
-                           std::max(box.height(), h) - 2 * kPad),
-                    text, style, Qt::AlignHCenter | Qt::AlignVCenter);
+        canvas.text(
+            QRectF(box.x() + side, box.y() + kPad, inner, std::max(box.height(), h) - 2 * kPad),
+            text, style, Qt::AlignHCenter | Qt::AlignVCenter);
     return h;
 }
 
@@ -105,9 +117,9 @@ double PdfCommon::tableBodyCell(PdfCanvas& canvas, const QRectF& box, const QStr
                             : align == CellAlign::centre ? Qt::AlignHCenter
                                                          : Qt::AlignLeft;
     if (draw)
-        canvas.text(QRectF(box.x() + kPad, box.y() + kPad, inner,
-                           std::max(box.height(), h) - 2 * kPad),
-                    text, style, a | Qt::AlignVCenter);
+        canvas.text(
+            QRectF(box.x() + kPad, box.y() + kPad, inner, std::max(box.height(), h) - 2 * kPad),
+            text, style, a | Qt::AlignVCenter);
     return h;
 }
 
@@ -192,17 +204,16 @@ QCoro::Task<> PdfCommon::printAndSave(QString fileName, PageFormat format, Rende
         QString name = fileName;
         if (name.endsWith(QStringLiteral(".pdf")))
             name = name.left(name.size() - 4) + QStringLiteral(".xlsx");
-        const QByteArray book =
-            SheetFile::writeXlsx(SheetTable{QStringLiteral("Report"), built.rows},
-                                 built.boldRows, true);
+        const QByteArray book = SheetFile::writeXlsx(
+            SheetTable{QStringLiteral("Report"), built.rows}, built.boldRows, true);
         co_await ReportOutputScope::saveAndOpen(book, QStringLiteral("xlsx"),
                                                 QStringLiteral("Excel"), name);
         co_return;
     }
     const QByteArray bytes = render();
     if (kind == ReportOutput::pdf) {
-        co_await ReportOutputScope::saveAndOpen(bytes, QStringLiteral("pdf"),
-                                                QStringLiteral("PDF"), fileName);
+        co_await ReportOutputScope::saveAndOpen(bytes, QStringLiteral("pdf"), QStringLiteral("PDF"),
+                                                fileName);
         co_return;
     }
     const Json args = printArgs(bytes, fileName, format);

@@ -19,6 +19,8 @@
 namespace orvanta {
 
 struct PageFormat {
+    PageFormat() = default;
+    explicit PageFormat(const QPageSize& size) : pageSize(size) {}
     QPageSize pageSize;
     double marginPoints = 56.69291338582677;  // 20 mm
     bool isA5() const { return pageSize.id() == QPageSize::A5; }
@@ -39,7 +41,8 @@ class PdfCommon {
     // The image in the file, or nothing (no path, no file, unreadable, not an image). Never raises.
     static std::optional<QImage> loadLogo(const QString& path);
 
-    // 9-point bold, centred, padding 5; answers the height. Measure with draw = false.
+    // 9-point bold, centred, padding 5 (a title word too wide for the column is set smaller
+    // with a 1-point side padding); answers the height. Measure with draw = false.
     static double tableHeaderCell(PdfCanvas& canvas, const QRectF& box, const QString& text,
                                   bool draw = true);
     // 9-point regular, padding 5; answers the height.
@@ -50,7 +53,7 @@ class PdfCommon {
                              const QString& label, const QString& amountText, bool draw = true);
 
     struct PartyDetails {
-        QString title, name, address, email, mobile, state, gstin;
+        QString title{}, name{}, address{}, email{}, mobile{}, state{}, gstin{};
         bool showSameCheckbox = false;
         bool isSameChecked = false;
     };

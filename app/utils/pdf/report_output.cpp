@@ -30,7 +30,9 @@ ReportOutputScope::Entry::Entry(std::shared_ptr<const State> state)
     innermost() = this;
 }
 
-ReportOutputScope::Entry::~Entry() { innermost() = previous_; }
+ReportOutputScope::Entry::~Entry() {
+    innermost() = previous_;
+}
 
 ReportOutput ReportOutputScope::current() {
     const Entry* top = innermost();
@@ -42,25 +44,26 @@ namespace {
 Json saveDialogArgs(const QString& suggestedName, const QString& typeLabel,
                     const QString& extension) {
     return {{"proposedName", suggestedName.toStdString()},
-            {"filters",
-             Json::array({{{"name", typeLabel.toStdString()},
-                           {"extensions", Json::array({extension.toStdString()})}}})}};
+            {"filters", Json::array({{{"name", typeLabel.toStdString()},
+                                      {"extensions", Json::array({extension.toStdString()})}}})}};
 }
-Json pathArgs(const QString& path) { return {{"path", path.toStdString()}}; }
+Json pathArgs(const QString& path) {
+    return {{"path", path.toStdString()}};
+}
 }  // namespace
 
-QCoro::Task<> ReportOutputScope::saveAndOpen(QByteArray bytes, QString extension,
-                                             QString typeLabel, QString suggestedName) {
+QCoro::Task<> ReportOutputScope::saveAndOpen(QByteArray bytes, QString extension, QString typeLabel,
+                                             QString suggestedName) {
     const Json args = saveDialogArgs(suggestedName, typeLabel, extension);
-    const ChannelResult chosen =
-        co_await MessageChannel(QStringLiteral("file_dialog"))
-            .call(QStringLiteral("chooseFileToSave"), args);
+    const ChannelResult chosen = co_await MessageChannel(QStringLiteral("file_dialog"))
+                                     .call(QStringLiteral("chooseFileToSave"), args);
     if (!chosen.ok)
         throw DataError(QStringLiteral("The save dialog failed: ") + chosen.errorMessage);
     if (!chosen.value.is_string()) co_return;  // cancelled
     QString path = QString::fromStdString(chosen.value.get<std::string>());
     if (path.isEmpty()) co_return;
-    if (!path.toLower().endsWith(QLatin1Char('.') + extension)) path += QLatin1Char('.') + extension;
+    if (!path.toLower().endsWith(QLatin1Char('.') + extension))
+        path += QLatin1Char('.') + extension;
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -68,8 +71,7 @@ QCoro::Task<> ReportOutputScope::saveAndOpen(QByteArray bytes, QString extension
                         file.errorString());
 
     const ChannelResult opened = co_await MessageChannel(QStringLiteral("launcher"))
-                                     .call(QStringLiteral("openInDefaultProgram"),
-                                           pathArgs(path));
+                                     .call(QStringLiteral("openInDefaultProgram"), pathArgs(path));
     if (!opened.ok)
         qDebug().noquote() << "ReportOutputScope: could not open" << path << opened.errorMessage;
 }

@@ -42,6 +42,8 @@ class ReportOutputScope {
 
     // Calls body(Carry) at once with `kind` in force and returns what it returns (for a
     // coroutine, its task, not awaited). Errors of the body are not caught.
+    // REQUIRES: body is not itself a capturing coroutine lambda (its captures end when run
+    // returns); let it call a coroutine function that takes what it needs by value.
     template <typename Body>
     static auto run(ReportOutput kind, Body&& body) {
         auto state = std::make_shared<const State>(State{kind});

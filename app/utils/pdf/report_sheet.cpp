@@ -12,9 +12,8 @@
 
 namespace orvanta {
 
-ReportSheet::ReportSheet(const QString& companyName, const QString& address,
-                         const QString& gstin, const QString& title,
-                         const QStringList& headings) {
+ReportSheet::ReportSheet(const QString& companyName, const QString& address, const QString& gstin,
+                         const QString& title, const QStringList& headings) {
     add({companyName}, true);
     if (!address.trimmed().isEmpty()) add({address});
     if (!gstin.trimmed().isEmpty()) add({QStringLiteral("GSTIN : ") + gstin});
@@ -65,8 +64,8 @@ QByteArray SheetFile::writeXlsx(const SheetTable& table, const std::set<int>& bo
             if (numeric && money.match(cell).hasMatch())
                 worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cell.toDouble(), f);
             else
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
-                                       cell.toUtf8().constData(), f);
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell.toUtf8().constData(),
+                                       f);
         }
     }
     if (workbook_close(book) != LXW_NO_ERROR)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "services/vouchers/extra_charge_gst.h"
 #include "utils/document_saver.h"
@@ -24,9 +25,13 @@ constexpr double kPadding = 10;
 constexpr double kRowFill = 15;  // height of one empty item row of the filler
 constexpr int kFilledRows = 8;
 
-QString two(double v) { return QString::number(money::round(v, 2), 'f', 2); }
+QString two(double v) {
+    return QString::number(money::round(v, 2), 'f', 2);
+}
 
-bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+bool blank(const QString& s) {
+    return s.trimmed().isEmpty();
+}
 
 struct Column {
     QString title;
@@ -93,6 +98,10 @@ class VoucherPainter {
 
         const double tail = totals(y, false) + afterTotals(0, false);
         const double footer = footerHeight();
+        // Room left for the filler on this page; when the totals go to the next page anyway,
+        // what the page has left.
+        const double room = bottom_ - y - tail - footer;
+        y = itemFiller(y, room >= 0 ? room : bottom_ - y);
         if (y + tail + footer > bottom_) {
             nextPage();
             y = top_;
@@ -100,7 +109,8 @@ class VoucherPainter {
         y += totals(y, true);
         y += afterTotals(y, true);
         const double footerTop = bottom_ - footer;
-        if (footerTop > y) canvas_.filler(QRectF(x0_, y, width_, footerTop - y));
+        if (footerTop > y)
+            canvas_.filler(QRectF(x0_, y, width_, footerTop - y), QStringLiteral("rest of frame"));
         drawFooter(footerTop);
         endPage();
         RenderedDocument out;
@@ -112,9 +122,9 @@ class VoucherPainter {
 
   private:
     PdfCommon::PartyDetails billedParty(const QString& title, bool tickBox = false) const {
-        return {title,          in_.partyName,  in_.partyAddress, in_.partyEmail,
-                in_.partyMobile, in_.partyState, in_.partyGstin,   tickBox,
-                tickBox && in_.shippingSameAsBilling};
+        return {title,          in_.partyName,   in_.partyAddress,
+                in_.partyEmail, in_.partyMobile, in_.partyState,
+                in_.partyGstin, tickBox,         tickBox && in_.shippingSameAsBilling};
     }
 
     void startPage() { canvas_.frame(frame_, 1.2, PdfCommon::kAccent); }
@@ -186,18 +196,22 @@ class VoucherPainter {
         const double colW = (width_ - 16.7) / 2;
         const QString& type = in_.voucherTypeCode;
         const bool sale = type == QStringLiteral("SALE");
-        const bool note = type == QStringLiteral("CREDIT_NOTE") || type == QStringLiteral("DEBIT_NOTE");
+        const bool note =
+            type == QStringLiteral("CREDIT_NOTE") || type == QStringLiteral("DEBIT_NOTE");
         // Left column.
         double ly = y;
-        const QString numberLabel = type == QStringLiteral("PURCHASE") ? QStringLiteral("Purchase Voucher No.")
-                                    : type == QStringLiteral("DEBIT_NOTE") ? QStringLiteral("Debit Note No.")
-                                    : type == QStringLiteral("CREDIT_NOTE") ? QStringLiteral("Credit Note No.")
-                                                                            : QStringLiteral("Invoice No.");
-        ly += put(x0_, ly, colW, numberLabel + QStringLiteral("  :  ") + in_.voucherNo, TextStyle{9, true});
-        ly += 2 + put(x0_, ly + 2, colW, QStringLiteral("Dated  :  ") + in_.voucherDate, TextStyle{9});
+        const QString numberLabel =
+            type == QStringLiteral("PURCHASE")      ? QStringLiteral("Purchase Voucher No.")
+            : type == QStringLiteral("DEBIT_NOTE")  ? QStringLiteral("Debit Note No.")
+            : type == QStringLiteral("CREDIT_NOTE") ? QStringLiteral("Credit Note No.")
+                                                    : QStringLiteral("Invoice No.");
+        ly += put(x0_, ly, colW, numberLabel + QStringLiteral("  :  ") + in_.voucherNo,
+                  TextStyle{9, true});
+        ly += 2 +
+              put(x0_, ly + 2, colW, QStringLiteral("Dated  :  ") + in_.voucherDate, TextStyle{9});
         if (!in_.placeOfSupply.isEmpty())
-            ly += 2 + put(x0_, ly + 2, colW, QStringLiteral("Place of Supply  :  ") + in_.placeOfSupply,
-                          TextStyle{9});
+            ly += 2 + put(x0_, ly + 2, colW,
+                          QStringLiteral("Place of Supply  :  ") + in_.placeOfSupply, TextStyle{9});
         if (in_.invoiceType == QStringLiteral("JOB_WORK") && !blank(in_.challanNo) &&
             !blank(in_.challanDate))
             ly += 2 + put(x0_, ly + 2, colW,
@@ -233,8 +247,10 @@ class VoucherPainter {
                           TextStyle{9, true, false, false, kTermsRed});
         if (!blank(in_.ewayBillNo) && !blank(in_.ewayBillDate)) {
             const TextStyle eway{8, true, false, false, kEwayPurple};
-            ry += 2 + put(rx, ry + 2, colW, QStringLiteral("E-Way Bill No.  :  ") + in_.ewayBillNo, eway);
-            ry += put(rx, ry, colW, QStringLiteral("E-Way Bill Date  :  ") + in_.ewayBillDate, eway);
+            ry += 2 + put(rx, ry + 2, colW, QStringLiteral("E-Way Bill No.  :  ") + in_.ewayBillNo,
+                          eway);
+            ry +=
+                put(rx, ry, colW, QStringLiteral("E-Way Bill Date  :  ") + in_.ewayBillDate, eway);
         }
         if (sale) {
             ry += 8;
@@ -242,8 +258,15 @@ class VoucherPainter {
             ry += 4;
             PdfCommon::PartyDetails shipped = billedParty(QStringLiteral("Shipped to"), true);
             if (!in_.shippingSameAsBilling)
-                shipped = {QStringLiteral("Shipped to"), in_.shippingName, in_.shippingAddress, {}, {},
-                           in_.shippingState, in_.shippingGstin, true, false};
+                shipped = {QStringLiteral("Shipped to"),
+                           in_.shippingName,
+                           in_.shippingAddress,
+                           {},
+                           {},
+                           in_.shippingState,
+                           in_.shippingGstin,
+                           true,
+                           false};
             ry += PdfCommon::partyDetailsBlock(canvas_, rx, ry, colW, shipped);
         }
         return std::max({ly - y, ry - y, 130.0});
@@ -292,10 +315,17 @@ class VoucherPainter {
             }
             y += itemRow(y, cells, false, true);
         }
+        return y;
+    }
+
+    // The empty rows under a short item list, so the item area is never shorter than eight
+    // rows; shortened (down to none) where it alone would push the totals onto another page.
+    double itemFiller(double y, double room) {
         const int lines = int(in_.items.size());
         if (lines < kFilledRows) {
-            const double h = (kFilledRows - lines) * kRowFill;
-            canvas_.filler(QRectF(x0_, y, width_, h));
+            const double h = std::min((kFilledRows - lines) * kRowFill, std::max(0.0, room));
+            if (h <= 0) return y;
+            canvas_.filler(QRectF(x0_, y, width_, h), QStringLiteral("item rows"));
             double x = x0_;
             for (size_t c = 0; c <= columns_.size(); ++c) {
                 canvas_.line({x, y}, {x, y + h}, 0.5, PdfCommon::kAccent);
@@ -333,17 +363,23 @@ class VoucherPainter {
             }
         }
         if (draw) canvas_.line({bx, by}, {bx + half, by}, 0.5, PdfCommon::kAccent);
-        if (money::toPaise(in_.roundOff) != 0) row(QStringLiteral("Round Off:"), in_.roundOff, true);
+        if (money::toPaise(in_.roundOff) != 0)
+            row(QStringLiteral("Round Off:"), in_.roundOff, true);
         // The grand-total band.
         const TextStyle label{10, true};
         const TextStyle amount{11, true};
-        const QString total = QStringLiteral("Rs. ") + QString::number(PdfCommon::wholeRupees(in_.grandTotal));
-        const double bandH = std::max(canvas_.textHeight(total, amount, half), canvas_.textHeight(QStringLiteral("Grand Total:"), label, half)) + 8;
+        const QString total =
+            QStringLiteral("Rs. ") + QString::number(PdfCommon::wholeRupees(in_.grandTotal));
+        const double bandH =
+            std::max(canvas_.textHeight(total, amount, half),
+                     canvas_.textHeight(QStringLiteral("Grand Total:"), label, half)) +
+            8;
         if (draw) {
             const QRectF band(bx, by, half, bandH);
             canvas_.fill(band, PdfCommon::kBand);
             const QRectF inner = band.adjusted(4, 4, -4, -4);
-            canvas_.text(inner, QStringLiteral("Grand Total:"), label, Qt::AlignLeft | Qt::AlignVCenter);
+            canvas_.text(inner, QStringLiteral("Grand Total:"), label,
+                         Qt::AlignLeft | Qt::AlignVCenter);
             canvas_.text(inner, total, amount, Qt::AlignRight | Qt::AlignVCenter);
         }
         by += bandH;
@@ -373,7 +409,8 @@ class VoucherPainter {
                 for (int c = 0; c < cells.size(); ++c) {
                     const QRectF box(x0_ + c * colW, y, colW, 0);
                     h = std::max(h, head ? PdfCommon::tableHeaderCell(canvas_, box, cells[c], false)
-                                         : PdfCommon::tableBodyCell(canvas_, box, cells[c], CellAlign::right, false));
+                                         : PdfCommon::tableBodyCell(canvas_, box, cells[c],
+                                                                    CellAlign::right, false));
                 }
                 if (draw) {
                     if (head) canvas_.fill(QRectF(x0_, y, width_, h), PdfCommon::kBand);
@@ -391,7 +428,8 @@ class VoucherPainter {
             };
             tableRow(header, true);
             for (const VoucherTaxGroup& g : groups_) {
-                QStringList cells{g.hsn, money::shortestText(g.rate) + QStringLiteral("%"), two(g.taxable)};
+                QStringList cells{g.hsn, money::shortestText(g.rate) + QStringLiteral("%"),
+                                  two(g.taxable)};
                 if (interState_)
                     cells << two(g.igst);
                 else
@@ -403,16 +441,18 @@ class VoucherPainter {
         }
         const QString bankName = in_.bankDetails.value(QStringLiteral("bank_name"));
         if (in_.voucherTypeCode == QStringLiteral("SALE") && !bankName.isEmpty()) {
-            const QString line = QStringLiteral("Bank Details: ") + bankName + QStringLiteral(", ") +
-                                 in_.bankDetails.value(QStringLiteral("branch")) +
-                                 QStringLiteral("   |   A/c No: ") +
-                                 in_.bankDetails.value(QStringLiteral("account_no")) +
-                                 QStringLiteral("   IFSC: ") + in_.bankDetails.value(QStringLiteral("ifsc"));
+            const QString line =
+                QStringLiteral("Bank Details: ") + bankName + QStringLiteral(", ") +
+                in_.bankDetails.value(QStringLiteral("branch")) +
+                QStringLiteral("   |   A/c No: ") +
+                in_.bankDetails.value(QStringLiteral("account_no")) + QStringLiteral("   IFSC: ") +
+                in_.bankDetails.value(QStringLiteral("ifsc"));
             const TextStyle style{8, true};
             const double h = canvas_.textHeight(line, style, width_ - 12) + 12;
             if (draw) {
                 canvas_.frame(QRectF(x0_, y, width_, h), 0.5, PdfCommon::kAccent, 4);
-                canvas_.text(QRectF(x0_ + 6, y + 6, width_ - 12, h - 12), line, style, Qt::AlignHCenter | Qt::AlignVCenter);
+                canvas_.text(QRectF(x0_ + 6, y + 6, width_ - 12, h - 12), line, style,
+                             Qt::AlignHCenter | Qt::AlignVCenter);
             }
             y += h;
         }
@@ -430,13 +470,15 @@ class VoucherPainter {
     }
 
     double termsHeight(double w) {
-        double h = canvas_.textHeight(QStringLiteral("Terms & Conditions:"), TextStyle{9, true}, w) + 2;
-        for (const QString& t : in_.termsAndConditions) h += canvas_.textHeight(t, TextStyle{7}, w) + 1;
+        double h =
+            canvas_.textHeight(QStringLiteral("Terms & Conditions:"), TextStyle{9, true}, w) + 2;
+        for (const QString& t : in_.termsAndConditions)
+            h += canvas_.textHeight(t, TextStyle{7}, w) + 1;
         return h;
     }
     double signatureHeight(double w) {
-        return canvas_.textHeight(QStringLiteral("Receiver's Signature:"), TextStyle{8}, w) + 30 + 0.5 + 6 +
-               canvas_.textHeight(signatureName(), TextStyle{9, true}, w) + 20 +
+        return canvas_.textHeight(QStringLiteral("Receiver's Signature:"), TextStyle{8}, w) + 30 +
+               0.5 + 6 + canvas_.textHeight(signatureName(), TextStyle{9, true}, w) + 20 +
                canvas_.textHeight(QStringLiteral("Authorised Signatory"), TextStyle{8}, w);
     }
     QString signatureName() const {
@@ -446,7 +488,10 @@ class VoucherPainter {
     double footerHeight() {
         const FooterGeometry g = footerGeometry();
         double row = std::max({80.0, termsHeight(g.termsW), signatureHeight(g.signW)});
-        if (payload_) row = std::max(row, canvas_.textHeight(QStringLiteral("Payment QR Code"), TextStyle{7, true}, g.qrW) + 4 + 60);
+        if (payload_)
+            row = std::max(row, canvas_.textHeight(QStringLiteral("Payment QR Code"),
+                                                   TextStyle{7, true}, g.qrW) +
+                                    4 + 60);
         return 0.7 + 8 + row;
     }
 
@@ -455,19 +500,23 @@ class VoucherPainter {
         y += 0.7 + 8;
         const FooterGeometry g = footerGeometry();
         double x = x0_;
-        double ty = y + put(x, y, g.termsW, QStringLiteral("Terms & Conditions:"), TextStyle{9, true}) + 2;
-        for (const QString& t : in_.termsAndConditions) ty += put(x, ty, g.termsW, t, TextStyle{7}) + 1;
+        double ty =
+            y + put(x, y, g.termsW, QStringLiteral("Terms & Conditions:"), TextStyle{9, true}) + 2;
+        for (const QString& t : in_.termsAndConditions)
+            ty += put(x, ty, g.termsW, t, TextStyle{7}) + 1;
         x += g.termsW + 8;
         if (payload_) {
             canvas_.line({x, y}, {x, y + 80}, 0.7, PdfCommon::kAccent);
             x += 0.7 + 8;
-            const double h = put(x, y, g.qrW, QStringLiteral("Payment QR Code"), TextStyle{7, true}, Qt::AlignHCenter);
+            const double h = put(x, y, g.qrW, QStringLiteral("Payment QR Code"), TextStyle{7, true},
+                                 Qt::AlignHCenter);
             canvas_.qrCode(QRectF(x + (g.qrW - 60) / 2, y + h + 4, 60, 60), payload_->toUtf8());
             x += g.qrW + 8;
         }
         canvas_.line({x, y}, {x, y + 80}, 0.7, PdfCommon::kAccent);
         x += 0.7 + 8;
-        double sy = y + put(x, y, g.signW, QStringLiteral("Receiver's Signature:"), TextStyle{8}, Qt::AlignRight);
+        double sy = y + put(x, y, g.signW, QStringLiteral("Receiver's Signature:"), TextStyle{8},
+                            Qt::AlignRight);
         sy += 30;
         canvas_.line({x + g.signW - 130, sy}, {x + g.signW, sy}, 0.5, PdfCommon::kAccent);
         sy += 0.5 + 6;
@@ -498,7 +547,8 @@ QString VoucherPdfLayout::title(const VoucherPdfInput& in) {
     if (type == QStringLiteral("DEBIT_NOTE")) return QStringLiteral("DEBIT NOTE");
     if (type == QStringLiteral("CREDIT_NOTE")) return QStringLiteral("CREDIT NOTE");
     const bool jobWork = in.invoiceType == QStringLiteral("JOB_WORK");
-    const QString base = blank(in.companyGstin) ? QStringLiteral("INVOICE") : QStringLiteral("TAX INVOICE");
+    const QString base =
+        blank(in.companyGstin) ? QStringLiteral("INVOICE") : QStringLiteral("TAX INVOICE");
     return jobWork ? base + QStringLiteral(" (JOB WORK ONLY)") : base;
 }
 
@@ -510,7 +560,8 @@ QString VoucherPdfLayout::typeLabel(const QString& code) {
 }
 
 QString VoucherPdfLayout::fileName(const VoucherPdfInput& in) {
-    return DocumentSaver::buildFileName(QStringLiteral("pdf"), in.voucherNo, typeLabel(in.voucherTypeCode));
+    return DocumentSaver::buildFileName(QStringLiteral("pdf"), in.voucherNo,
+                                        typeLabel(in.voucherTypeCode));
 }
 
 std::optional<QString> VoucherPdfLayout::upiPayload(const VoucherPdfInput& in) {
@@ -527,7 +578,8 @@ std::optional<QString> VoucherPdfLayout::upiPayload(const VoucherPdfInput& in) {
 }
 
 double VoucherPdfLayout::lineAmount(const InvoiceItemModel& item) {
-    return money::fromPaise(money::toPaise(item.quantity * item.rate) - money::toPaise(item.discountAmount));
+    return money::fromPaise(money::toPaise(item.quantity * item.rate) -
+                            money::toPaise(item.discountAmount));
 }
 
 std::vector<VoucherTaxGroup> VoucherPdfLayout::taxGroups(const VoucherPdfInput& in) {
@@ -571,10 +623,12 @@ RenderedDocument VoucherPdfLayout::render(const VoucherPdfInput& in) {
     return VoucherPainter(in, first.pages).run();
 }
 
+// Not a coroutine: the input moves into the render step, owned there.
 QCoro::Task<> VoucherPdfLayout::generateAndPrint(VoucherPdfInput in) {
-    const QString name = fileName(in);
-    co_await PdfCommon::printAndSave(name, PdfCommon::resolvePageFormat(QStringLiteral("A4")),
-                                     [in] { return render(in).bytes; });
+    auto shared = std::make_shared<const VoucherPdfInput>(std::move(in));
+    return PdfCommon::printAndSave(fileName(*shared),
+                                   PdfCommon::resolvePageFormat(QStringLiteral("A4")),
+                                   [shared] { return render(*shared).bytes; });
 }
 
 }  // namespace orvanta

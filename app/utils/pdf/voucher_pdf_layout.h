@@ -40,15 +40,13 @@ struct VoucherPdfInput {
     // Party.
     QString partyName, partyAddress, partyEmail, partyMobile, partyState, partyGstin;
     // Totals.
-    double subTotal = 0, cgstTotal = 0, sgstTotal = 0, igstTotal = 0, roundOff = 0,
-           grandTotal = 0;
+    double subTotal = 0, cgstTotal = 0, sgstTotal = 0, igstTotal = 0, roundOff = 0, grandTotal = 0;
     // Optional values.
     QString invoiceType = QStringLiteral("JOB_WORK");
     bool shippingSameAsBilling = true;
     std::optional<QString> refDocLabel, refDocNo, refDocDate;
     QString companyBrandOf, companyUpiId, challanNo, challanDate, ewayBillNo, ewayBillDate,
         shippingName, shippingAddress, shippingState, shippingGstin;
-
 };
 
 // One row of the tax summary: an HSN/SAC and GST rate with its taxable value and taxes, the
