@@ -25,7 +25,9 @@ QtVoucherDialogs::QtVoucherDialogs(QWidget* screen, Notice notice, UserCheck use
       userCheck_(std::move(userCheck)),
       closedYearChanges_(std::move(closedYearChanges)) {}
 
-bool QtVoucherDialogs::isShown() const { return screen_ && screen_->isVisible(); }
+bool QtVoucherDialogs::isShown() const {
+    return screen_ && screen_->isVisible();
+}
 
 void QtVoucherDialogs::showMessage(const QString& text, bool success) {
     if (isShown() && notice_) notice_(text, success);
@@ -38,7 +40,8 @@ QCoro::Task<bool> QtVoucherDialogs::askSwitchFinancialYear(QString dateFy, QStri
 
 QCoro::Task<void> QtVoucherDialogs::showClosedYearChanges(std::shared_ptr<SqliteDatabase> db,
                                                           QString companyId, int startYear) {
-    if (isShown() && closedYearChanges_) co_await closedYearChanges_(std::move(db), companyId, startYear);
+    if (isShown() && closedYearChanges_)
+        co_await closedYearChanges_(std::move(db), companyId, startYear);
 }
 
 QCoro::Task<void> QtVoucherDialogs::showClosingSummary(ClosingSummaryView summary) {
@@ -49,6 +52,11 @@ QCoro::Task<void> QtVoucherDialogs::showClosingSummary(ClosingSummaryView summar
 QCoro::Task<bool> QtVoucherDialogs::askEwayBillCancelled() {
     if (!isShown()) co_return false;
     co_return co_await awaitDialog(VoucherDialogForms::ewayWarning(screen_));
+}
+
+QCoro::Task<bool> QtVoucherDialogs::askUnlockInvoice() {
+    if (!isShown()) co_return false;
+    co_return co_await awaitDialog(VoucherDialogForms::unlockInvoiceWarning(screen_));
 }
 
 QCoro::Task<bool> QtVoucherDialogs::confirmCompanyUser(QString companyId, QString reason) {

@@ -12,11 +12,11 @@
 namespace orvanta {
 
 class QtVoucherDialogs : public VoucherDialogs {
-public:
+  public:
     using Notice = std::function<void(const QString& text, bool success)>;
     using UserCheck = std::function<QCoro::Task<bool>(QString companyId, QString reason)>;
-    using ClosedYearChanges =
-        std::function<QCoro::Task<void>(std::shared_ptr<SqliteDatabase>, QString companyId, int startYear)>;
+    using ClosedYearChanges = std::function<QCoro::Task<void>(std::shared_ptr<SqliteDatabase>,
+                                                              QString companyId, int startYear)>;
 
     explicit QtVoucherDialogs(QWidget* screen, Notice notice = {}, UserCheck userCheck = {},
                               ClosedYearChanges closedYearChanges = {});
@@ -28,9 +28,10 @@ public:
                                             int startYear) override;
     QCoro::Task<void> showClosingSummary(ClosingSummaryView summary) override;
     QCoro::Task<bool> askEwayBillCancelled() override;
+    QCoro::Task<bool> askUnlockInvoice() override;
     QCoro::Task<bool> confirmCompanyUser(QString companyId, QString reason) override;
 
-private:
+  private:
     QPointer<QWidget> screen_;
     Notice notice_;
     UserCheck userCheck_;
