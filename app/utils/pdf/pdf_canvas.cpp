@@ -1,11 +1,15 @@
 #include "utils/pdf/pdf_canvas.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPdfWriter>
 
 #include <qrencode.h>
+
+#include "services/data_error.h"
 
 namespace orvanta {
 namespace {
@@ -18,6 +22,9 @@ int textFlags(Qt::Alignment align) {
 
 PdfCanvas::PdfCanvas(const QPageSize& pageSize, const QString& title)
     : buffer_(&bytes_), writer_(nullptr) {
+    // Fonts exist only in a graphical application; elsewhere Qt would abort the process.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw DataError(QStringLiteral("Documents can be drawn only in the graphical application"));
     buffer_.open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(&buffer_);
     writer_->setResolution(kResolution);

@@ -41,6 +41,7 @@ struct TextStyle {
 class PdfCanvas {
   public:
     // Starts a document of one (empty) page of `pageSize`, portrait.
+    // RAISES DataError outside a graphical application (no fonts there).
     explicit PdfCanvas(const QPageSize& pageSize, const QString& title = QString());
     ~PdfCanvas();
     PdfCanvas(const PdfCanvas&) = delete;
