@@ -1,9 +1,9 @@
 // Rendering a printed sale bill to PDF bytes: an 8-line bill with a 600 x 600 PNG logo and the
 // UPI QR code, and a 300-line bill over several pages.
+#include <benchmark/benchmark.h>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
-#include <benchmark/benchmark.h>
 
 #include "utils/pdf/voucher_pdf_layout.h"
 
@@ -50,8 +50,12 @@ void renderBill(benchmark::State& state, int lines) {
     for (auto _ : state) benchmark::DoNotOptimize(VoucherPdfLayout::render(in).bytes);
 }
 
-void BM_EightLineBill(benchmark::State& state) { renderBill(state, 8); }
-void BM_ThreeHundredLineBill(benchmark::State& state) { renderBill(state, 300); }
+void BM_EightLineBill(benchmark::State& state) {
+    renderBill(state, 8);
+}
+void BM_ThreeHundredLineBill(benchmark::State& state) {
+    renderBill(state, 300);
+}
 BENCHMARK(BM_EightLineBill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreeHundredLineBill)->Unit(benchmark::kMillisecond);
 

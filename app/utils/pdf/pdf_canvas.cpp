@@ -60,6 +60,8 @@ QFont PdfCanvas::font(const TextStyle& style) {
     f.setItalic(style.italic);
     f.setUnderline(style.underline);
     f.setKerning(true);
+    // Outlines go into the PDF as they are: hinting them for a 1200 dpi device only costs time.
+    f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 
@@ -81,8 +83,21 @@ void PdfCanvas::keep(LaidOutBox::Kind kind, const QRectF& r, const QString& text
     boxes_.push_back(std::move(box));
 }
 
+const std::pair<QFont, QFontMetricsF>& PdfCanvas::styled(const TextStyle& style) const {
+    const int key = int(style.size * 10) * 8 + (style.bold ? 4 : 0) + (style.italic ? 2 : 0) +
+                    (style.underline ? 1 : 0);
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+        const QFont f = font(style);
+        it =
+            fonts_.emplace(key, std::pair<QFont, QFontMetricsF>(f, QFontMetricsF(f, writer_.get())))
+                .first;
+    }
+    return it->second;
+}
+
 double PdfCanvas::textHeight(const QString& text, const TextStyle& style, double width) const {
-    const QFontMetricsF metrics(font(style), writer_.get());
+    const QFontMetricsF& metrics = styled(style).second;
     if (text.isEmpty()) return metrics.height() / scale_;
     const QRectF r = metrics.boundingRect(QRectF(0, 0, width * scale_, 1e9),
                                           textFlags(Qt::AlignLeft | Qt::AlignTop), text);
@@ -90,7 +105,7 @@ double PdfCanvas::textHeight(const QString& text, const TextStyle& style, double
 }
 
 double PdfCanvas::textWidth(const QString& text, const TextStyle& style) const {
-    const QFontMetricsF metrics(font(style), writer_.get());
+    const QFontMetricsF& metrics = styled(style).second;
     return metrics.horizontalAdvance(text) / scale_;
 }
 
@@ -99,7 +114,7 @@ double PdfCanvas::text(const QRectF& box, const QString& text, const TextStyle& 
     const double h = textHeight(text, style, box.width());
     QRectF drawn = box;
     if (drawn.height() <= 0) drawn.setHeight(h);
-    painter_->setFont(font(style));
+    painter_->setFont(styled(style).first);
     painter_->setPen(style.color);
     painter_->drawText(toDevice(drawn), textFlags(align), text);
     keep(LaidOutBox::Kind::text, drawn, text, &style);

@@ -9,9 +9,11 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QPageSize>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -75,6 +77,8 @@ class PdfCanvas {
 
   private:
     QRectF toDevice(const QRectF& r) const;
+    // The font and its metrics of a style, made once per document.
+    const std::pair<QFont, QFontMetricsF>& styled(const TextStyle& style) const;
     void keep(LaidOutBox::Kind kind, const QRectF& r, const QString& text = {},
               const TextStyle* style = nullptr);
 
@@ -87,6 +91,7 @@ class PdfCanvas {
     double height_ = 0;
     int page_ = 1;
     std::vector<LaidOutBox> boxes_;
+    mutable std::map<int, std::pair<QFont, QFontMetricsF>> fonts_;
 };
 
 }  // namespace orvanta
