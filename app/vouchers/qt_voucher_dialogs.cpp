@@ -73,6 +73,11 @@ QCoro::Task<bool> QtVoucherDialogs::askEwayBillCancelled() {
     co_return co_await awaitDialog(VoucherDialogForms::ewayWarning(screen_));
 }
 
+QCoro::Task<bool> QtVoucherDialogs::askUnlockInvoice() {
+    if (!isShown()) co_return false;
+    co_return co_await awaitDialog(VoucherDialogForms::unlockInvoiceWarning(screen_));
+}
+
 QCoro::Task<bool> QtVoucherDialogs::confirmCompanyUser(QString companyId, QString reason) {
     if (!isShown() || !userCheck_) co_return false;
     co_return co_await userCheck_(companyId, reason);

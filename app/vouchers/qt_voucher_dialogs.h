@@ -31,6 +31,7 @@ class QtVoucherDialogs : public VoucherDialogs {
                                             int startYear) override;
     QCoro::Task<void> showClosingSummary(ClosingSummaryView summary) override;
     QCoro::Task<bool> askEwayBillCancelled() override;
+    QCoro::Task<bool> askUnlockInvoice() override;
     QCoro::Task<bool> confirmCompanyUser(QString companyId, QString reason) override;
 
   private:

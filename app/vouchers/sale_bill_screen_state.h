@@ -25,7 +25,9 @@
 #include "models/invoice_item_model.h"
 #include "models/invoice_model.h"
 #include "models/voucher_tax_id_snapshot.h"
+#include "services/ai/scanned_results.h"
 #include "services/vouchers/bill_series.h"
+#include "utils/json.h"
 #include "utils/pdf/invoice_pdf_generator.h"
 
 namespace orvanta {
@@ -140,7 +142,17 @@ class SaleBillScreenState {
     QString _ewayBillNoController;
     std::optional<QDate> _ewayBillDate;
     bool _ewayJsonGenerated = false;
-    QString _ewayBillNoError;  // the field's message after a failed check; empty when none
+    bool _isInvoiceLocked = false;  // the JSON was written: the bill region takes no input
+    QString _ewayBillNoError;       // the field's message after a failed check; empty when none
+
+    // --- Challan scan and the item grid's seed.
+    bool _isAiActive = false;  // some AI provider has a key (decided once at start-up)
+    bool _isScanning = false;
+    std::vector<ScannedChallanItemResult> _pendingScannedItems;
+    // The lines a fresh item grid starts from (after a paste or a scan); emptied at the grid's
+    // first change. A new _gridVersion makes the screen build a fresh grid.
+    std::vector<DesktopItemLine> _pendingGridLines;
+    int _gridVersion = 0;
 
     // --- Master data (read-only copies).
     std::vector<QVariantMap> _parties;
@@ -187,6 +199,50 @@ class SaleBillScreenState {
     QString placeOfSupply() const;
     // The counted charge rows in screen order, rounded and signed.
     std::vector<SaleBillCharge> countedCharges() const;
+
+    // --- E-way bill section.
+    // Reads the limits file ("assets/data/eway_bill_state_thresholds.csv" through the data
+    // store): the first line skipped, blank lines and lines of fewer than three fields too;
+    // field 1 the code, field 3 the limit within the state, field 4 the limit to other states.
+    // With at least one limit read, both maps are replaced whole; else, and on any error (one
+    // debug line), both stay.
+    void _loadEwayBillThresholds();
+    static QStringList _parseCsvLine(const QString& line);
+    // Whether the two e-way sections show: GST applies, a grand total above 0, and an
+    // inter-state sale or a total above the own state's limit (50000 when it has none).
+    bool _isEwayBillRequired() const;
+    // The upload object of the bill as it stands on screen.
+    Json _buildEwayBillJson() const;
+    // Generate: without party or lines a notice; else locks the bill, writes
+    // "Sale-<digits>_EWB.json" into the downloads folder and tells the path. A file that was not
+    // saved unlocks the bill again and clears the JSON flag (red notice with the reason).
+    QCoro::Task<void> _showEwayBillJsonDialog();
+    // Unlock after the warning: "yes" clears the lock and the JSON flag.
+    QCoro::Task<void> _confirmUnlockInvoice();
+    // The paste button of the number field: the first 12 decimal digits of the clipboard text;
+    // a text without digits changes nothing.
+    void _pasteEwayBillNo(const QString& clipboardText);
+    // View mode: stores the number (empty: NULL) and the date (none: NULL) on the saved bill,
+    // cancelled bills too, with its sync_log "UPDATE" row in one transaction, then asks for the
+    // cloud sync. A number of other than 12 digits writes nothing. Never raises.
+    QCoro::Task<void> _updateEwayBillDetails();
+
+    // --- Challan scan.
+    // Start-up: _isAiActive = some provider has a key (only while the screen is shown).
+    QCoro::Task<void> _checkAiActive();
+    // Whether the scan button shows: a job-work bill and an AI key.
+    bool showsChallanScan() const;
+    // Pick a photo or PDF, read it by AI, fill the challan number and date and add its lines
+    // to the grid. Cancel changes nothing; a failure changes nothing and tells the error.
+    QCoro::Task<void> _scanChallanFromImage();
+    // The bill's lines and then every scanned line (none is dropped: the grid grows) become the
+    // fresh grid's seed.
+    void _addScannedToGrid();
+    // A challan date: day, month, year as a date box reads it, or year-month-day when the first
+    // part has four digits; none for anything else, and for a day that does not exist.
+    static std::optional<QDate> _tryParseDdMmYyyy(const QString& text);
+    // The bill's lines as grid lines, values fixed, with their descriptions.
+    std::vector<DesktopItemLine> _gridLinesFromItems() const;
 
     // --- Letterhead and number.
     // Fills the letterhead from the chosen series and the company profile preferences, then

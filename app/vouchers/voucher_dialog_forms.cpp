@@ -13,7 +13,9 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) { return AppStrings::of(QString::fromLatin1(key)); }
+QString t(const char* key) {
+    return AppStrings::of(QString::fromLatin1(key));
+}
 
 std::unique_ptr<QDialog> frame(QWidget* parent, const QString& title, bool redTitle,
                                QVBoxLayout*& body, QHBoxLayout*& buttons) {
@@ -26,8 +28,9 @@ std::unique_ptr<QDialog> frame(QWidget* parent, const QString& title, bool redTi
     layout->setSpacing(14);
     auto* heading = new QLabel(title);
     heading->setObjectName(QStringLiteral("title"));
-    heading->setStyleSheet(redTitle ? QStringLiteral("font-size: 17px; font-weight: 600; color: #C62828;")
-                                    : QStringLiteral("font-size: 17px; font-weight: 600;"));
+    heading->setStyleSheet(
+        redTitle ? QStringLiteral("font-size: 17px; font-weight: 600; color: #C62828;")
+                 : QStringLiteral("font-size: 17px; font-weight: 600;"));
     layout->addWidget(heading);
     body = new QVBoxLayout;
     body->setSpacing(8);
@@ -49,7 +52,8 @@ QPushButton* button(QDialog* dialog, const QString& text, bool accepts, const QS
     auto* b = new QPushButton(text);
     b->setAutoDefault(false);
     if (!style.isEmpty()) b->setStyleSheet(style);
-    QObject::connect(b, &QPushButton::clicked, dialog, accepts ? &QDialog::accept : &QDialog::reject);
+    QObject::connect(b, &QPushButton::clicked, dialog,
+                     accepts ? &QDialog::accept : &QDialog::reject);
     return b;
 }
 
@@ -65,9 +69,10 @@ std::unique_ptr<QDialog> VoucherDialogForms::fyMismatch(QWidget* parent, const Q
         {{QStringLiteral("dateFY"), dateFy}, {QStringLiteral("activeFY"), activeFy}})));
     auto* change = button(dialog.get(), t("vlock_change_date"), false, QString());
     change->setObjectName(QStringLiteral("plain"));
-    auto* sw = button(dialog.get(), t("vlock_switch_fy"), true,
-                      QStringLiteral("QPushButton { background: #2563EB; color: white; padding: 6px 16px; "
-                                     "border-radius: 4px; }"));
+    auto* sw =
+        button(dialog.get(), t("vlock_switch_fy"), true,
+               QStringLiteral("QPushButton { background: #2563EB; color: white; padding: 6px 16px; "
+                              "border-radius: 4px; }"));
     sw->setObjectName(QStringLiteral("raised"));
     buttons->addWidget(change);
     buttons->addWidget(sw);
@@ -75,7 +80,8 @@ std::unique_ptr<QDialog> VoucherDialogForms::fyMismatch(QWidget* parent, const Q
     return dialog;
 }
 
-std::unique_ptr<QDialog> VoucherDialogForms::closingSummary(QWidget* parent, const ClosingSummaryView& view) {
+std::unique_ptr<QDialog> VoucherDialogForms::closingSummary(QWidget* parent,
+                                                            const ClosingSummaryView& view) {
     QVBoxLayout* body = nullptr;
     QHBoxLayout* buttons = nullptr;
     auto dialog = frame(parent, view.title, false, body, buttons);
@@ -121,13 +127,32 @@ std::unique_ptr<QDialog> VoucherDialogForms::ewayWarning(QWidget* parent) {
     body->addWidget(paragraph(t("vcancel_eway_warning_body")));
     auto* no = button(dialog.get(), t("vcancel_eway_no"), false, QString());
     no->setObjectName(QStringLiteral("plain"));
-    auto* yes = button(dialog.get(), t("vcancel_eway_yes_cancelled"), true,
-                       QStringLiteral("QPushButton { background: #C62828; color: white; padding: 6px 16px; "
-                                      "border-radius: 4px; }"));
+    auto* yes =
+        button(dialog.get(), t("vcancel_eway_yes_cancelled"), true,
+               QStringLiteral("QPushButton { background: #C62828; color: white; padding: 6px 16px; "
+                              "border-radius: 4px; }"));
     yes->setObjectName(QStringLiteral("raised"));
     buttons->addWidget(no);
     buttons->addWidget(yes);
     no->setFocus();
+    return dialog;
+}
+
+std::unique_ptr<QDialog> VoucherDialogForms::unlockInvoiceWarning(QWidget* parent) {
+    QVBoxLayout* body = nullptr;
+    QHBoxLayout* buttons = nullptr;
+    auto dialog = frame(parent, t("sale_warning_title"), true, body, buttons);
+    body->addWidget(paragraph(t("sale_ewb_edit_warning_body")));
+    auto* cancel = button(dialog.get(), t("cancel"), false, QString());
+    cancel->setObjectName(QStringLiteral("plain"));
+    auto* yes =
+        button(dialog.get(), t("sale_yes_unlock"), true,
+               QStringLiteral("QPushButton { background: #C62828; color: white; padding: 6px 16px; "
+                              "border-radius: 4px; }"));
+    yes->setObjectName(QStringLiteral("raised"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(yes);
+    cancel->setFocus();
     return dialog;
 }
 

@@ -10,7 +10,7 @@
 namespace orvanta {
 
 class VoucherDialogForms {
-public:
+  public:
     // "FY Mismatch": "Change Date" rejects (plain), "Switch FY" accepts.
     static std::unique_ptr<QDialog> fyMismatch(QWidget* parent, const QString& dateFy,
                                                const QString& activeFy);
@@ -18,6 +18,9 @@ public:
     static std::unique_ptr<QDialog> closingSummary(QWidget* parent, const ClosingSummaryView& view);
     // The e-way bill warning: "No" rejects (plain), "Yes, I've cancelled it" accepts.
     static std::unique_ptr<QDialog> ewayWarning(QWidget* parent);
+    // The sale bill's unlock warning, title in red: "Cancel" rejects (plain), the red
+    // "Yes, Unlock" accepts.
+    static std::unique_ptr<QDialog> unlockInvoiceWarning(QWidget* parent);
 };
 
 }  // namespace orvanta

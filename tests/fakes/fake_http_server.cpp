@@ -1,5 +1,7 @@
 #include "fakes/fake_http_server.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpSocket>
 
 namespace orvanta::test {
@@ -95,8 +97,16 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
                      reason(response.status) + "\r\nContent-Type: " + response.contentType +
                      "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
                      "\r\nConnection: close\r\n\r\n" + response.body;
-    socket->write(out);
-    socket->disconnectFromHost();
+    if (response.delayMs <= 0) {
+        socket->write(out);
+        socket->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(response.delayMs, this, [socket = QPointer<QTcpSocket>(socket), out]() {
+        if (!socket) return;
+        socket->write(out);
+        socket->disconnectFromHost();
+    });
 }
 
 }  // namespace orvanta::test

@@ -26,6 +26,7 @@ struct HttpResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     bool hang = false;  // accept the request and never answer
+    int delayMs = 0;    // answer this long after the request arrived
 };
 
 class FakeHttpServer : public QObject {

@@ -14,12 +14,13 @@ class RecordingVoucherDialogs : public VoucherDialogs {
     bool shown = true;
     bool switchYear = false;
     bool ewayCancelled = false;
+    bool unlockInvoice = false;
     bool userConfirmed = false;
     // Closes the screen when the named question is asked ("eway", "user", "fy").
     QString closeOnAsk;
 
-    QStringList
-        asked;  // "fy:2025-26/2024-25", "changes:2025", "summary:<title>", "eway", "user:<reason>"
+    QStringList asked;     // "fy:2025-26/2024-25", "changes:2025", "summary:<title>", "eway",
+                           // "unlock", "user:<reason>"
     QStringList messages;  // "green:<text>" / "red:<text>"
     std::optional<ClosingSummaryView> summary;
 
@@ -46,6 +47,11 @@ class RecordingVoucherDialogs : public VoucherDialogs {
         asked << QStringLiteral("eway");
         closeIf(QStringLiteral("eway"));
         co_return ewayCancelled;
+    }
+    QCoro::Task<bool> askUnlockInvoice() override {
+        asked << QStringLiteral("unlock");
+        closeIf(QStringLiteral("unlock"));
+        co_return unlockInvoice;
     }
     QCoro::Task<bool> confirmCompanyUser(QString, QString reason) override {
         asked << QStringLiteral("user:") + reason;

@@ -44,6 +44,10 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.maker.logoAsset = textOr(maker, "logo_asset", s.maker.logoAsset);
     const Json cloud = json.value("cloud_project", Json::object());
     if (cloud.is_object()) s.cloudProject = cloud;
+    const Json ai = json.value("ai_hosts", Json::object());
+    s.aiHosts.anthropic = textOr(ai, "anthropic", s.aiHosts.anthropic);
+    s.aiHosts.openai = textOr(ai, "openai", s.aiHosts.openai);
+    s.aiHosts.gemini = textOr(ai, "gemini", s.aiHosts.gemini);
     return s;
 }
 
@@ -67,6 +71,10 @@ const DeploymentSettings& DeploymentSettings::instance() {
 
 void DeploymentSettings::resetForTests() {
     slot().reset();
+}
+
+void DeploymentSettings::setForTests(DeploymentSettings settings) {
+    slot() = std::make_unique<DeploymentSettings>(std::move(settings));
 }
 
 }  // namespace orvanta

@@ -8,6 +8,14 @@
 
 namespace orvanta {
 
+// The base addresses of the AI providers' interfaces (key "ai_hosts", members "anthropic",
+// "openai", "gemini"); the public hosts unless a deployment says otherwise.
+struct AiApiHosts {
+    QString anthropic = QStringLiteral("https://api.anthropic.com");
+    QString openai = QStringLiteral("https://api.openai.com");
+    QString gemini = QStringLiteral("https://generativelanguage.googleapis.com");
+};
+
 struct MakerContact {
     QString phones;      // one line, numbers separated as the maker writes them
     QString webAddress;  // shown as written
@@ -23,6 +31,8 @@ class DeploymentSettings {
     static DeploymentSettings fromJson(const Json& json);
     // Forgets the settings read so far (tests).
     static void resetForTests();
+    // Puts `settings` in force until the next resetForTests (tests).
+    static void setForTests(DeploymentSettings settings);
 
     MakerContact maker;
     // The calculator F10 starts on Linux (Windows always starts "calc.exe"); key
@@ -30,6 +40,7 @@ class DeploymentSettings {
     QString calculatorProgram;
     // apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket.
     Json cloudProject = Json::object();
+    AiApiHosts aiHosts;
 };
 
 }  // namespace orvanta

@@ -42,6 +42,9 @@ class VoucherDialogs {
     virtual QCoro::Task<void> showClosingSummary(ClosingSummaryView summary) = 0;
     // The e-way bill warning: true only for "Yes, I've cancelled it"; "No" and Escape are false.
     virtual QCoro::Task<bool> askEwayBillCancelled() = 0;
+    // The sale bill's unlock warning after its e-way bill JSON was written: true only for
+    // "Yes, Unlock"; "Cancel" and Escape are false.
+    virtual QCoro::Task<bool> askUnlockInvoice() = 0;
     // The company's user check with the reason line: true when the password was confirmed (or a
     // user was set up), false otherwise.
     virtual QCoro::Task<bool> confirmCompanyUser(QString companyId, QString reason) = 0;

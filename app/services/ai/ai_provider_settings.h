@@ -1,0 +1,52 @@
+#pragma once
+// One API key per AI provider, kept only in the operating system's credential store (the
+// secure-storage channel) under "ai_api_key_<provider>". Keys belong to the installation, not
+// to a company. A key is never written to a log, a notice or an error text.
+#include <QtCore/QString>
+
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "services/ai/ai_provider.h"
+#include "services/data_error.h"
+
+namespace orvanta {
+
+// The credential store could not be read or written. The message names the step, never a key.
+class AiKeyStoreError : public DataError {
+  public:
+    using DataError::DataError;
+};
+
+class AiProviderSettings {
+  public:
+    // Preference of the key screen's last choice ("Gemini", "ChatGPT" or "Claude").
+    static QString providerPreferenceKey() { return QStringLiteral("ai_provider"); }
+    // "ai_api_key_anthropic", ...
+    static QString keyName(AiProvider provider);
+    // The name earlier versions used ("ai_api_key_claude", "ai_api_key_chatgpt"); none for gemini.
+    static std::optional<QString> olderKeyName(AiProvider provider);
+
+    // The stored key: the current name, else the older one; none when both are missing or
+    // empty. A key an earlier version left in the preference store (current name first) is moved
+    // into the credential store and removed from the preference store. RAISES AiKeyStoreError
+    // when the credential store fails.
+    static QCoro::Task<std::optional<QString>> getApiKey(AiProvider provider);
+    // Removes the older name, then stores the trimmed key under the current name (or removes it
+    // when the trimmed key is empty); both names leave the preference store. RAISES
+    // AiKeyStoreError when the credential store fails.
+    static QCoro::Task<void> saveApiKey(AiProvider provider, QString key);
+    // The providers with a key, in the order anthropic, openai, gemini. A provider whose key
+    // cannot be read counts as not configured (one debug line, without the key).
+    static QCoro::Task<std::vector<AiProvider>> getConfiguredProviders();
+    // The order every extraction tries the providers in: the configured ones, fixed order.
+    static QCoro::Task<std::vector<AiProvider>> getOcrProviderOrder();
+
+    // The key screen's choice: the preference, "Gemini" when none.
+    static QString selectedProviderName();
+    static void setSelectedProviderName(const QString& screenName);
+};
+
+}  // namespace orvanta

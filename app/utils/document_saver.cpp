@@ -1,0 +1,139 @@
+#include "utils/document_saver.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
+
+namespace orvanta {
+
+namespace {
+
+std::optional<QString>& lastErrorSlot() {
+    static std::optional<QString> value;
+    return value;
+}
+
+QString& downloadsOverride() {
+    static QString value;
+    return value;
+}
+
+// Characters no file name may hold on any platform the program runs on.
+bool unsafeInFileName(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c);
+}
+
+// Why a name cannot be written as it stands in the target folder, or nothing.
+std::optional<QString> badFileName(const QString& fileName) {
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        return QStringLiteral("the file name is empty");
+    for (QChar c : fileName)
+        if (unsafeInFileName(c))
+            return QStringLiteral(
+                "the file name holds a folder separator or a character no file name may hold");
+    return std::nullopt;
+}
+
+// mkpath says only that it failed: name the part of the path that stands in the way.
+QString folderFailure(const QString& folder) {
+    QFileInfo probe(folder);
+    while (!probe.exists() && probe.absoluteFilePath() != probe.absolutePath())
+        probe = QFileInfo(probe.absolutePath());
+    if (probe.exists() && !probe.isDir())
+        return QStringLiteral("cannot create the folder %1: %2 is a file, not a folder")
+            .arg(QDir::toNativeSeparators(folder),
+                 QDir::toNativeSeparators(probe.absoluteFilePath()));
+    return QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+}
+
+// The steps of a save; the reason of the failure, or nothing when the file is in place.
+std::optional<QString> writeFile(const QByteArray& bytes, const QString& fileName) {
+    if (auto bad = badFileName(fileName)) return bad;
+    const QString folder = DocumentSaver::targetFolder();
+    if (folder.isEmpty()) return QStringLiteral("the downloads folder is not known");
+    if (!QDir().mkpath(folder)) return folderFailure(folder);
+    const QString target = QDir(folder).filePath(fileName);
+    // The cleaned name keeps the path inside the folder; checked once more before writing.
+    if (QFileInfo(target).absolutePath() != QFileInfo(folder).absoluteFilePath())
+        return QStringLiteral("the file would lie outside the folder %1").arg(folder);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> DocumentSaver::saveBytes(QByteArray bytes, QString fileName) {
+    lastErrorSlot().reset();
+    std::optional<QString> failure;
+    try {
+        failure = writeFile(bytes, fileName);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure) {
+        if (failure->isEmpty()) failure = QStringLiteral("unknown error");
+        lastErrorSlot() = failure;
+        qDebug().noquote() << QStringLiteral("DocumentSaver error saving ") + fileName +
+                                  QStringLiteral(": ") + *failure;
+        co_return std::nullopt;
+    }
+    co_return displayPath(fileName);
+}
+
+std::optional<QString> DocumentSaver::lastError() {
+    return lastErrorSlot();
+}
+
+QString DocumentSaver::buildFileName(const QString& extension, const QString& voucherNo,
+                                     const QString& label, const QString& suffix) {
+    return label + QLatin1Char('-') + extractNumberFromVoucherNo(voucherNo) + suffix +
+           QLatin1Char('.') + extension;
+}
+
+QString DocumentSaver::extractNumberFromVoucherNo(const QString& voucherNo) {
+    qsizetype end = voucherNo.size();
+    while (end > 0 &&
+           !(voucherNo[end - 1] >= QLatin1Char('0') && voucherNo[end - 1] <= QLatin1Char('9')))
+        --end;
+    if (end == 0) {
+        QString cleaned = voucherNo;
+        for (QChar& c : cleaned)
+            if (unsafeInFileName(c)) c = QLatin1Char('_');
+        return cleaned;
+    }
+    qsizetype start = end;
+    while (start > 0 && voucherNo[start - 1] >= QLatin1Char('0') &&
+           voucherNo[start - 1] <= QLatin1Char('9'))
+        --start;
+    return voucherNo.mid(start, end - start);
+}
+
+QString DocumentSaver::displayPath(const QString& fileName) {
+    return QStringLiteral("Download/Orvanta/") + fileName;
+}
+
+QString DocumentSaver::targetFolder() {
+    const QString downloads = downloadsFolder();
+    if (downloads.isEmpty()) return QString();
+    return QDir(downloads).filePath(QStringLiteral("Orvanta"));
+}
+
+QString DocumentSaver::downloadsFolder() {
+    if (!downloadsOverride().isEmpty()) return downloadsOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+void DocumentSaver::setDownloadsFolder(const QString& folder) {
+    downloadsOverride() = folder;
+}
+
+}  // namespace orvanta

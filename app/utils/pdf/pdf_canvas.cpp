@@ -1,0 +1,187 @@
+#include "utils/pdf/pdf_canvas.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPdfWriter>
+
+#include <qrencode.h>
+
+#include "services/data_error.h"
+
+namespace orvanta {
+namespace {
+constexpr int kResolution = 1200;  // device units per inch
+
+int textFlags(Qt::Alignment align) {
+    return int(align) | Qt::TextWordWrap;
+}
+}  // namespace
+
+PdfCanvas::PdfCanvas(const QPageSize& pageSize, const QString& title)
+    : buffer_(&bytes_), writer_(nullptr) {
+    // Fonts exist only in a graphical application; elsewhere Qt would abort the process.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw DataError(QStringLiteral("Documents can be drawn only in the graphical application"));
+    buffer_.open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(&buffer_);
+    writer_->setResolution(kResolution);
+    writer_->setPageSize(pageSize);
+    writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer_->setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+    writer_->setCreator(QStringLiteral("Orvanta"));
+    if (!title.isEmpty()) writer_->setTitle(title);
+    scale_ = kResolution / 72.0;
+    // Qt writes whole-point page boxes (A4 595 x 842): lay out on the same.
+    const QSizeF points = pageSize.rectPoints().size();
+    width_ = points.width();
+    height_ = points.height();
+    painter_ = std::make_unique<QPainter>(writer_.get());
+    painter_->setRenderHint(QPainter::Antialiasing);
+}
+
+PdfCanvas::~PdfCanvas() {
+    if (painter_ && painter_->isActive()) painter_->end();
+}
+
+void PdfCanvas::newPage() {
+    writer_->newPage();
+    ++page_;
+}
+
+QFont PdfCanvas::font(const TextStyle& style) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Devanagari"),
+                   QStringLiteral("Noto Sans Gurmukhi"), QStringLiteral("Nirmala UI")});
+    f.setPointSizeF(style.size);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
+    f.setKerning(true);
+    // Outlines go into the PDF as they are: hinting them for a 1200 dpi device only costs time.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+QRectF PdfCanvas::toDevice(const QRectF& r) const {
+    return QRectF(r.x() * scale_, r.y() * scale_, r.width() * scale_, r.height() * scale_);
+}
+
+void PdfCanvas::keep(LaidOutBox::Kind kind, const QRectF& r, const QString& text,
+                     const TextStyle* style) {
+    LaidOutBox box;
+    box.kind = kind;
+    box.page = page_;
+    box.rect = r;
+    box.text = text;
+    if (style) {
+        box.pointSize = style->size;
+        box.bold = style->bold;
+    }
+    boxes_.push_back(std::move(box));
+}
+
+const std::pair<QFont, QFontMetricsF>& PdfCanvas::styled(const TextStyle& style) const {
+    const int key = int(style.size * 10) * 8 + (style.bold ? 4 : 0) + (style.italic ? 2 : 0) +
+                    (style.underline ? 1 : 0);
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+        const QFont f = font(style);
+        it =
+            fonts_.emplace(key, std::pair<QFont, QFontMetricsF>(f, QFontMetricsF(f, writer_.get())))
+                .first;
+    }
+    return it->second;
+}
+
+double PdfCanvas::textHeight(const QString& text, const TextStyle& style, double width) const {
+    const QFontMetricsF& metrics = styled(style).second;
+    if (text.isEmpty()) return metrics.height() / scale_;
+    const QRectF r = metrics.boundingRect(QRectF(0, 0, width * scale_, 1e9),
+                                          textFlags(Qt::AlignLeft | Qt::AlignTop), text);
+    return r.height() / scale_;
+}
+
+double PdfCanvas::textWidth(const QString& text, const TextStyle& style) const {
+    const QFontMetricsF& metrics = styled(style).second;
+    return metrics.horizontalAdvance(text) / scale_;
+}
+
+double PdfCanvas::text(const QRectF& box, const QString& text, const TextStyle& style,
+                       Qt::Alignment align) {
+    const double h = textHeight(text, style, box.width());
+    QRectF drawn = box;
+    if (drawn.height() <= 0) drawn.setHeight(h);
+    painter_->setFont(styled(style).first);
+    painter_->setPen(style.color);
+    painter_->drawText(toDevice(drawn), textFlags(align), text);
+    keep(LaidOutBox::Kind::text, drawn, text, &style);
+    return h;
+}
+
+void PdfCanvas::line(QPointF from, QPointF to, double width, const QColor& color) {
+    QPen pen(color);
+    pen.setWidthF(width * scale_);
+    pen.setCapStyle(Qt::FlatCap);
+    painter_->setPen(pen);
+    painter_->drawLine(from * scale_, to * scale_);
+    keep(LaidOutBox::Kind::rule, QRectF(from, to).normalized());
+}
+
+void PdfCanvas::frame(const QRectF& box, double width, const QColor& color, double radius) {
+    QPen pen(color);
+    pen.setWidthF(width * scale_);
+    painter_->setPen(pen);
+    painter_->setBrush(Qt::NoBrush);
+    if (radius > 0)
+        painter_->drawRoundedRect(toDevice(box), radius * scale_, radius * scale_);
+    else
+        painter_->drawRect(toDevice(box));
+    keep(LaidOutBox::Kind::frame, box);
+}
+
+void PdfCanvas::fill(const QRectF& box, const QColor& color) {
+    painter_->fillRect(toDevice(box), color);
+}
+
+void PdfCanvas::image(const QRectF& box, const QImage& image) {
+    if (image.isNull()) return;
+    const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    const QRectF target(box.x() + (box.width() - fitted.width()) / 2,
+                        box.y() + (box.height() - fitted.height()) / 2, fitted.width(),
+                        fitted.height());
+    painter_->drawImage(toDevice(target), image);
+    keep(LaidOutBox::Kind::image, target);
+}
+
+bool PdfCanvas::qrCode(const QRectF& box, const QByteArray& payload) {
+    QRcode* code = QRcode_encodeString8bit(payload.constData(), 0, QR_ECLEVEL_L);
+    if (!code) return false;
+    const int n = code->width;
+    const double module = box.width() / n;
+    QPainterPath dark;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (code->data[y * n + x] & 1)
+                dark.addRect(
+                    toDevice(QRectF(box.x() + x * module, box.y() + y * module, module, module)));
+    QRcode_free(code);
+    painter_->setPen(Qt::NoPen);
+    painter_->fillPath(dark.simplified(), Qt::black);
+    keep(LaidOutBox::Kind::qr, box, QString::fromUtf8(payload));
+    return true;
+}
+
+void PdfCanvas::filler(const QRectF& box, const QString& role) {
+    keep(LaidOutBox::Kind::filler, box, role);
+}
+
+QByteArray PdfCanvas::finish() {
+    if (painter_->isActive()) painter_->end();
+    buffer_.close();
+    return bytes_;
+}
+
+}  // namespace orvanta

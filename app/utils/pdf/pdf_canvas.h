@@ -1,0 +1,97 @@
+#pragma once
+// The small layout layer every printed document draws through: a PDF being written page by
+// page, measured and drawn in points (1/72 inch) from the page's top-left corner, in Noto Sans
+// (with its Devanagari and Gurmukhi faces, embedded, so Indian names print). Every text, rule
+// and box drawn is kept as a laid-out box, so tests can read the layout without parsing the PDF.
+#include <QtCore/QBuffer>
+#include <QtCore/QByteArray>
+#include <QtCore/QRectF>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
+#include <QtGui/QPageSize>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPdfWriter;
+
+namespace orvanta {
+
+struct LaidOutBox {
+    enum class Kind { text, rule, frame, image, qr, filler };
+    Kind kind = Kind::text;
+    int page = 1;  // from 1
+    QRectF rect;   // points
+    QString text;  // texts only
+    double pointSize = 0;
+    bool bold = false;
+};
+
+struct TextStyle {
+    double size = 9;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    QColor color = Qt::black;
+};
+
+class PdfCanvas {
+  public:
+    // Starts a document of one (empty) page of `pageSize`, portrait.
+    // RAISES DataError outside a graphical application (no fonts there).
+    explicit PdfCanvas(const QPageSize& pageSize, const QString& title = QString());
+    ~PdfCanvas();
+    PdfCanvas(const PdfCanvas&) = delete;
+    PdfCanvas& operator=(const PdfCanvas&) = delete;
+
+    double pageWidth() const { return width_; }
+    double pageHeight() const { return height_; }
+    int page() const { return page_; }
+    void newPage();
+
+    static QFont font(const TextStyle& style);
+    // Height of `text` set in `style` within `width` (wrapped at word boundaries).
+    double textHeight(const QString& text, const TextStyle& style, double width) const;
+    double textWidth(const QString& text, const TextStyle& style) const;
+    // Draws `text` into `box` (wrapped; `align` horizontal and vertical) and returns its height.
+    double text(const QRectF& box, const QString& text, const TextStyle& style,
+                Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
+    void line(QPointF from, QPointF to, double width, const QColor& color);
+    void frame(const QRectF& box, double width, const QColor& color, double radius = 0);
+    void fill(const QRectF& box, const QColor& color);
+    // The whole image, scaled to fit and centred in `box`.
+    void image(const QRectF& box, const QImage& image);
+    // A QR code of `payload` (error correction L) filling `box`; false when it cannot be made.
+    bool qrCode(const QRectF& box, const QByteArray& payload);
+    // Records an empty stretch of the layout (no drawing), named for tests.
+    void filler(const QRectF& box, const QString& role);
+
+    // Ends the document and answers its bytes; nothing may be drawn after it.
+    QByteArray finish();
+    const std::vector<LaidOutBox>& boxes() const { return boxes_; }
+
+  private:
+    QRectF toDevice(const QRectF& r) const;
+    // The font and its metrics of a style, made once per document.
+    const std::pair<QFont, QFontMetricsF>& styled(const TextStyle& style) const;
+    void keep(LaidOutBox::Kind kind, const QRectF& r, const QString& text = {},
+              const TextStyle* style = nullptr);
+
+    QByteArray bytes_;
+    QBuffer buffer_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+    double scale_ = 1;  // device units per point
+    double width_ = 0;
+    double height_ = 0;
+    int page_ = 1;
+    std::vector<LaidOutBox> boxes_;
+    mutable std::map<int, std::pair<QFont, QFontMetricsF>> fonts_;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,42 @@
+#pragma once
+// The spreadsheet form of one report: rows of cell texts and the rows written in bold. The
+// letterhead rows come first (name, address, GSTIN, title, heading lines, an empty row).
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <set>
+#include <variant>
+#include <vector>
+
+namespace orvanta {
+
+// A cell as a report hands it over: absent, text, whole number or real number.
+using SheetValue = std::variant<std::monostate, QString, qint64, double>;
+
+struct ReportSheet {
+    std::vector<QStringList> rows;
+    std::set<int> boldRows;
+
+    ReportSheet(const QString& companyName, const QString& address, const QString& gstin,
+                const QString& title, const QStringList& headings = {});
+    // Appends one row: absent -> "", a real -> two decimals without grouping ("-12.00"; "NaN";
+    // from 10^21 its exponential text), anything else its plain text.
+    void add(const std::vector<SheetValue>& cells, bool bold = false);
+};
+
+// One worksheet of a workbook.
+struct SheetTable {
+    QString name;
+    std::vector<QStringList> rows;
+};
+
+class SheetFile {
+  public:
+    // The workbook (XLSX bytes) of one worksheet; empty cells are left out, `boldRows` bold.
+    // With `numeric`, a cell of an optional minus, digits, a point and two digits is a number.
+    // RAISES DataError when the workbook cannot be made.
+    static QByteArray writeXlsx(const SheetTable& table, const std::set<int>& boldRows,
+                                bool numeric);
+};
+
+}  // namespace orvanta

@@ -1,0 +1,634 @@
+#include "utils/pdf/voucher_pdf_layout.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QUrl>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "services/vouchers/extra_charge_gst.h"
+#include "utils/document_saver.h"
+#include "utils/money.h"
+#include "utils/pdf/pdf_common.h"
+#include "utils/upi_id.h"
+
+namespace orvanta {
+namespace {
+
+const QColor kBrandGreen(56, 142, 60);
+const QColor kTermsRed(183, 28, 28);
+const QColor kEwayPurple(123, 31, 162);
+
+constexpr double kMargin = 24;
+constexpr double kPadding = 10;
+constexpr double kRowFill = 15;  // height of one empty item row of the filler
+constexpr int kFilledRows = 8;
+
+QString two(double v) {
+    return QString::number(money::round(v, 2), 'f', 2);
+}
+
+bool blank(const QString& s) {
+    return s.trimmed().isEmpty();
+}
+
+struct Column {
+    QString title;
+    double width;  // 0: takes what the others leave
+    CellAlign align;
+};
+
+// One pass over the paper. Sections measure themselves with draw = false first, so page
+// breaks fall between item rows and before the block that follows the last row.
+class VoucherPainter {
+  public:
+    VoucherPainter(const VoucherPdfInput& in, int totalPages)
+        : in_(in),
+          canvas_(QPageSize(QPageSize::A4), VoucherPdfLayout::title(in)),
+          totalPages_(totalPages) {
+        registered_ = !blank(in.companyGstin);
+        interState_ = in.igstTotal > 0;
+        for (const QString& line : in.companyAddress.split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (!t.isEmpty()) addressLines_ << t;
+        }
+        logo_ = PdfCommon::loadLogo(in.logoPath);
+        payload_ = VoucherPdfLayout::upiPayload(in);
+        groups_ = VoucherPdfLayout::taxGroups(in);
+        frame_ = QRectF(kMargin, kMargin, canvas_.pageWidth() - 2 * kMargin,
+                        canvas_.pageHeight() - 2 * kMargin - 20);
+        x0_ = frame_.left() + kPadding;
+        width_ = frame_.width() - 2 * kPadding;
+        top_ = frame_.top() + kPadding;
+        bottom_ = frame_.bottom() - kPadding;
+        columns_ = {{QStringLiteral("S.No"), 22, CellAlign::centre},
+                    {QStringLiteral("Description of Goods"), 0, CellAlign::left}};
+        if (registered_) columns_.push_back({QStringLiteral("HSN/SAC"), 42, CellAlign::centre});
+        columns_.push_back({QStringLiteral("Qty"), 35, CellAlign::right});
+        columns_.push_back({QStringLiteral("Unit"), 32, CellAlign::centre});
+        columns_.push_back({QStringLiteral("Price"), 45, CellAlign::right});
+        columns_.push_back({QStringLiteral("Amount(Rs.)"), 55, CellAlign::right});
+        double fixed = 0;
+        for (const Column& c : columns_) fixed += c.width;
+        columns_[1].width = width_ - fixed;
+    }
+
+    RenderedDocument run() {
+        startPage();
+        double y = top_;
+        y += titleLine(y);
+        y += 6;
+        y += letterhead(y);
+        y += 6;
+        canvas_.line({x0_, y}, {x0_ + width_, y}, 1, PdfCommon::kAccent);
+        y += 1;
+        y += detailsRow(y);
+        if (in_.voucherTypeCode != QStringLiteral("SALE")) {
+            y += 8;
+            canvas_.line({x0_, y}, {x0_ + width_, y}, 0.5, PdfCommon::kAccent);
+            y += 4;
+            const QString title = in_.voucherTypeCode == QStringLiteral("CREDIT_NOTE")
+                                      ? QStringLiteral("Customer Details")
+                                      : QStringLiteral("Supplier Details");
+            y += PdfCommon::partyDetailsBlock(canvas_, x0_, y, width_, billedParty(title));
+        }
+        y += 10;
+        y = itemTable(y);
+
+        const double tail = totals(y, false) + afterTotals(0, false);
+        const double footer = footerHeight();
+        // Room left for the filler on this page; when the totals go to the next page anyway,
+        // what the page has left.
+        const double room = bottom_ - y - tail - footer;
+        y = itemFiller(y, room >= 0 ? room : bottom_ - y);
+        if (y + tail + footer > bottom_) {
+            nextPage();
+            y = top_;
+        }
+        y += totals(y, true);
+        y += afterTotals(y, true);
+        const double footerTop = bottom_ - footer;
+        if (footerTop > y)
+            canvas_.filler(QRectF(x0_, y, width_, footerTop - y), QStringLiteral("rest of frame"));
+        drawFooter(footerTop);
+        endPage();
+        RenderedDocument out;
+        out.pages = canvas_.page();
+        out.bytes = canvas_.finish();
+        out.boxes = canvas_.boxes();
+        return out;
+    }
+
+  private:
+    PdfCommon::PartyDetails billedParty(const QString& title, bool tickBox = false) const {
+        return {title,          in_.partyName,   in_.partyAddress,
+                in_.partyEmail, in_.partyMobile, in_.partyState,
+                in_.partyGstin, tickBox,         tickBox && in_.shippingSameAsBilling};
+    }
+
+    void startPage() { canvas_.frame(frame_, 1.2, PdfCommon::kAccent); }
+    void endPage() {
+        if (totalPages_ <= 1) return;
+        const QString text = QStringLiteral("Page ") + QString::number(canvas_.page()) +
+                             QStringLiteral(" / ") + QString::number(totalPages_);
+        canvas_.text(QRectF(frame_.left(), frame_.bottom() + 4, frame_.width(), 12), text,
+                     TextStyle{8}, Qt::AlignRight | Qt::AlignTop);
+    }
+    void nextPage() {
+        endPage();
+        canvas_.newPage();
+        startPage();
+    }
+
+    double put(double x, double y, double w, const QString& text, const TextStyle& style,
+               Qt::Alignment align = Qt::AlignLeft, bool draw = true) {
+        const double h = canvas_.textHeight(text, style, w);
+        if (draw) canvas_.text(QRectF(x, y, w, h), text, style, align | Qt::AlignTop);
+        return h;
+    }
+
+    double titleLine(double y) {
+        const double h = put(x0_, y, width_, VoucherPdfLayout::title(in_),
+                             TextStyle{13, true, false, true}, Qt::AlignHCenter);
+        canvas_.text(QRectF(x0_, y, width_, h), QStringLiteral("Original Copy"),
+                     TextStyle{8, false, true}, Qt::AlignRight | Qt::AlignVCenter);
+        return h;
+    }
+
+    double letterhead(double y) {
+        double x = x0_;
+        double w = width_;
+        if (logo_) {
+            canvas_.image(QRectF(x0_, y, 55, 55), *logo_);
+            x += 65;
+            w -= 130;
+        }
+        double cy = y;
+        const TextStyle nameStyle{18, true, false, false, PdfCommon::kAccent};
+        const QString name =
+            in_.companyBrandOf.isEmpty() ? in_.companyName.toUpper() : in_.companyName;
+        cy += put(x, cy, w, name, nameStyle, Qt::AlignHCenter);
+        if (!in_.companyBrandOf.isEmpty())
+            cy += put(x, cy, w, QStringLiteral("A Brand of ") + in_.companyBrandOf,
+                      TextStyle{9, true, false, false, kBrandGreen}, Qt::AlignHCenter);
+        cy += 2;
+        for (const QString& line : addressLines_)
+            cy += put(x, cy, w, line, TextStyle{9}, Qt::AlignHCenter);
+        if (registered_)
+            cy += put(x, cy, w, QStringLiteral("GSTIN: ") + in_.companyGstin, TextStyle{9, true},
+                      Qt::AlignHCenter);
+        else if (!blank(in_.companyPan))
+            cy += put(x, cy, w, QStringLiteral("PAN: ") + in_.companyPan, TextStyle{9, true},
+                      Qt::AlignHCenter);
+        QStringList contact;
+        if (!in_.companyPhone.isEmpty()) contact << QStringLiteral("Tel.: ") + in_.companyPhone;
+        if (!in_.companyEmail.isEmpty()) contact << QStringLiteral("email: ") + in_.companyEmail;
+        if (!contact.isEmpty())
+            cy += put(x, cy, w, contact.join(QStringLiteral(", ")), TextStyle{8}, Qt::AlignHCenter);
+        if (!in_.companyMsme.isEmpty())
+            cy += put(x, cy, w, QStringLiteral("MSME : ") + in_.companyMsme, TextStyle{9},
+                      Qt::AlignHCenter);
+        return std::max(cy - y, logo_ ? 55.0 : 0.0);
+    }
+
+    double detailsRow(double y) {
+        const double colW = (width_ - 16.7) / 2;
+        const QString& type = in_.voucherTypeCode;
+        const bool sale = type == QStringLiteral("SALE");
+        const bool note =
+            type == QStringLiteral("CREDIT_NOTE") || type == QStringLiteral("DEBIT_NOTE");
+        // Left column.
+        double ly = y;
+        const QString numberLabel =
+            type == QStringLiteral("PURCHASE")      ? QStringLiteral("Purchase Voucher No.")
+            : type == QStringLiteral("DEBIT_NOTE")  ? QStringLiteral("Debit Note No.")
+            : type == QStringLiteral("CREDIT_NOTE") ? QStringLiteral("Credit Note No.")
+                                                    : QStringLiteral("Invoice No.");
+        ly += put(x0_, ly, colW, numberLabel + QStringLiteral("  :  ") + in_.voucherNo,
+                  TextStyle{9, true});
+        ly += 2 +
+              put(x0_, ly + 2, colW, QStringLiteral("Dated  :  ") + in_.voucherDate, TextStyle{9});
+        if (!in_.placeOfSupply.isEmpty())
+            ly += 2 + put(x0_, ly + 2, colW,
+                          QStringLiteral("Place of Supply  :  ") + in_.placeOfSupply, TextStyle{9});
+        if (in_.invoiceType == QStringLiteral("JOB_WORK") && !blank(in_.challanNo) &&
+            !blank(in_.challanDate))
+            ly += 2 + put(x0_, ly + 2, colW,
+                          QStringLiteral("Challan No. / Date  :  ") + in_.challanNo +
+                              QStringLiteral("  /  ") + in_.challanDate,
+                          TextStyle{8, true});
+        if (note && in_.refDocNo && !blank(*in_.refDocNo)) {
+            const QString label = in_.refDocLabel ? *in_.refDocLabel
+                                  : type == QStringLiteral("CREDIT_NOTE")
+                                      ? QStringLiteral("Against Sale Bill")
+                                      : QStringLiteral("Against Purchase Bill");
+            QString line = label + QStringLiteral("  :  ") + *in_.refDocNo;
+            if (in_.refDocDate && !blank(*in_.refDocDate))
+                line += QStringLiteral("  /  ") + *in_.refDocDate;
+            ly += 2 + put(x0_, ly + 2, colW, line, TextStyle{8, true});
+        }
+        if (sale) {
+            ly += 8;
+            canvas_.line({x0_, ly}, {x0_ + colW, ly}, 0.5, PdfCommon::kAccent);
+            ly += 4;
+            ly += PdfCommon::partyDetailsBlock(canvas_, x0_, ly, colW,
+                                               billedParty(QStringLiteral("Billed to")));
+        }
+        // The rule between the columns.
+        const double ruleX = x0_ + colW + 8;
+        canvas_.line({ruleX, y}, {ruleX, y + 130}, 0.7, PdfCommon::kAccent);
+        // Right column.
+        const double rx = ruleX + 8.7;
+        double ry = y;
+        ry += put(rx, ry, colW, QStringLiteral("Reverse Charge  :  N"), TextStyle{9});
+        if (!in_.paymentTerms.isEmpty())
+            ry += 2 + put(rx, ry + 2, colW, QStringLiteral("Payment Terms  :  ") + in_.paymentTerms,
+                          TextStyle{9, true, false, false, kTermsRed});
+        if (!blank(in_.ewayBillNo) && !blank(in_.ewayBillDate)) {
+            const TextStyle eway{8, true, false, false, kEwayPurple};
+            ry += 2 + put(rx, ry + 2, colW, QStringLiteral("E-Way Bill No.  :  ") + in_.ewayBillNo,
+                          eway);
+            ry +=
+                put(rx, ry, colW, QStringLiteral("E-Way Bill Date  :  ") + in_.ewayBillDate, eway);
+        }
+        if (sale) {
+            ry += 8;
+            canvas_.line({rx, ry}, {rx + colW, ry}, 0.5, PdfCommon::kAccent);
+            ry += 4;
+            PdfCommon::PartyDetails shipped = billedParty(QStringLiteral("Shipped to"), true);
+            if (!in_.shippingSameAsBilling)
+                shipped = {QStringLiteral("Shipped to"),
+                           in_.shippingName,
+                           in_.shippingAddress,
+                           {},
+                           {},
+                           in_.shippingState,
+                           in_.shippingGstin,
+                           true,
+                           false};
+            ry += PdfCommon::partyDetailsBlock(canvas_, rx, ry, colW, shipped);
+        }
+        return std::max({ly - y, ry - y, 130.0});
+    }
+
+    // Height of one item row, or draws it.
+    double itemRow(double y, const QStringList& cells, bool header, bool draw) {
+        double h = 0;
+        double x = x0_;
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const QRectF box(x, y, columns_[c].width, 0);
+            h = std::max(h, header ? PdfCommon::tableHeaderCell(canvas_, box, cells[int(c)], false)
+                                   : PdfCommon::tableBodyCell(canvas_, box, cells[int(c)],
+                                                              columns_[c].align, false));
+            x += columns_[c].width;
+        }
+        if (!draw) return h;
+        if (header) canvas_.fill(QRectF(x0_, y, width_, h), PdfCommon::kBand);
+        x = x0_;
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const QRectF box(x, y, columns_[c].width, h);
+            if (header)
+                PdfCommon::tableHeaderCell(canvas_, box, cells[int(c)]);
+            else
+                PdfCommon::tableBodyCell(canvas_, box, cells[int(c)], columns_[c].align);
+            canvas_.frame(box, 0.5, PdfCommon::kAccent);
+            x += columns_[c].width;
+        }
+        return h;
+    }
+
+    double itemTable(double y) {
+        QStringList header;
+        for (const Column& c : columns_) header << c.title;
+        y += itemRow(y, header, true, true);
+        int position = 0;
+        for (const InvoiceItemModel& item : in_.items) {
+            QStringList cells{QString::number(++position), item.itemName};
+            if (registered_) cells << item.hsnCd;
+            cells << two(item.quantity) << item.uqcCode << two(item.rate)
+                  << two(VoucherPdfLayout::lineAmount(item));
+            const double h = itemRow(y, cells, false, false);
+            if (y + h > bottom_) {
+                nextPage();
+                y = top_ + itemRow(top_, header, true, true);
+            }
+            y += itemRow(y, cells, false, true);
+        }
+        return y;
+    }
+
+    // The empty rows under a short item list, so the item area is never shorter than eight
+    // rows; shortened (down to none) where it alone would push the totals onto another page.
+    double itemFiller(double y, double room) {
+        const int lines = int(in_.items.size());
+        if (lines < kFilledRows) {
+            const double h = std::min((kFilledRows - lines) * kRowFill, std::max(0.0, room));
+            if (h <= 0) return y;
+            canvas_.filler(QRectF(x0_, y, width_, h), QStringLiteral("item rows"));
+            double x = x0_;
+            for (size_t c = 0; c <= columns_.size(); ++c) {
+                canvas_.line({x, y}, {x, y + h}, 0.5, PdfCommon::kAccent);
+                if (c < columns_.size()) x += columns_[c].width;
+            }
+            y += h;
+        }
+        return y;
+    }
+
+    double totals(double y, bool draw) {
+        const double start = y;
+        if (draw) canvas_.line({x0_, y}, {x0_ + width_, y}, 0.5, PdfCommon::kAccent);
+        y += 6;
+        const double half = width_ / 2;
+        const double left = put(x0_, y + 4, half, PdfCommon::rupeesInWords(in_.grandTotal),
+                                TextStyle{9, true, true}, Qt::AlignLeft, draw) +
+                            4;
+        const double bx = x0_ + half;
+        double by = y;
+        const auto row = [&](const QString& label, double amount, bool plus = false) {
+            QString text = two(amount);
+            if (plus && money::toPaise(amount) > 0) text.prepend(QLatin1Char('+'));
+            by += PdfCommon::summaryRow(canvas_, bx, by, half, label, text, draw);
+        };
+        for (const VoucherCharge& c : in_.extraCharges)
+            row(c.description + QStringLiteral(":"), c.amount.value_or(0));
+        row(QStringLiteral("Sub Total:"), in_.subTotal);
+        if (registered_) {
+            if (interState_) {
+                row(QStringLiteral("IGST Total:"), in_.igstTotal);
+            } else {
+                row(QStringLiteral("CGST Total:"), in_.cgstTotal);
+                row(QStringLiteral("SGST Total:"), in_.sgstTotal);
+            }
+        }
+        if (draw) canvas_.line({bx, by}, {bx + half, by}, 0.5, PdfCommon::kAccent);
+        if (money::toPaise(in_.roundOff) != 0)
+            row(QStringLiteral("Round Off:"), in_.roundOff, true);
+        // The grand-total band.
+        const TextStyle label{10, true};
+        const TextStyle amount{11, true};
+        const QString total =
+            QStringLiteral("Rs. ") + QString::number(PdfCommon::wholeRupees(in_.grandTotal));
+        const double bandH =
+            std::max(canvas_.textHeight(total, amount, half),
+                     canvas_.textHeight(QStringLiteral("Grand Total:"), label, half)) +
+            8;
+        if (draw) {
+            const QRectF band(bx, by, half, bandH);
+            canvas_.fill(band, PdfCommon::kBand);
+            const QRectF inner = band.adjusted(4, 4, -4, -4);
+            canvas_.text(inner, QStringLiteral("Grand Total:"), label,
+                         Qt::AlignLeft | Qt::AlignVCenter);
+            canvas_.text(inner, total, amount, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        by += bandH;
+        if (draw) {
+            canvas_.line({bx, y}, {bx, by}, 0.5, PdfCommon::kAccent);
+            canvas_.line({bx + half, y}, {bx + half, by}, 0.5, PdfCommon::kAccent);
+            canvas_.line({bx, by}, {bx + half, by}, 0.5, PdfCommon::kAccent);
+        }
+        return std::max(left, by - y) + (y - start);
+    }
+
+    // The HSN summary and the bank box, with their gaps.
+    double afterTotals(double y, bool draw) {
+        const double start = y;
+        y += 10;
+        if (registered_) {
+            QStringList header{QStringLiteral("HSN/SAC"), QStringLiteral("Tax Rate"),
+                               QStringLiteral("Taxable Amt")};
+            if (interState_)
+                header << QStringLiteral("IGST Amt");
+            else
+                header << QStringLiteral("CGST Amt") << QStringLiteral("SGST Amt");
+            header << QStringLiteral("Total Tax");
+            const double colW = width_ / header.size();
+            const auto tableRow = [&](const QStringList& cells, bool head) {
+                double h = 0;
+                for (int c = 0; c < cells.size(); ++c) {
+                    const QRectF box(x0_ + c * colW, y, colW, 0);
+                    h = std::max(h, head ? PdfCommon::tableHeaderCell(canvas_, box, cells[c], false)
+                                         : PdfCommon::tableBodyCell(canvas_, box, cells[c],
+                                                                    CellAlign::right, false));
+                }
+                if (draw) {
+                    if (head) canvas_.fill(QRectF(x0_, y, width_, h), PdfCommon::kBand);
+                    for (int c = 0; c < cells.size(); ++c) {
+                        const QRectF box(x0_ + c * colW, y, colW, h);
+                        if (head)
+                            PdfCommon::tableHeaderCell(canvas_, box, cells[c]);
+                        else
+                            PdfCommon::tableBodyCell(canvas_, box, cells[c],
+                                                     c < 2 ? CellAlign::centre : CellAlign::right);
+                        canvas_.frame(box, 0.5, PdfCommon::kAccent);
+                    }
+                }
+                y += h;
+            };
+            tableRow(header, true);
+            for (const VoucherTaxGroup& g : groups_) {
+                QStringList cells{g.hsn, money::shortestText(g.rate) + QStringLiteral("%"),
+                                  two(g.taxable)};
+                if (interState_)
+                    cells << two(g.igst);
+                else
+                    cells << two(g.cgst) << two(g.sgst);
+                cells << two(g.cgst + g.sgst + g.igst);
+                tableRow(cells, false);
+            }
+            y += 12;
+        }
+        const QString bankName = in_.bankDetails.value(QStringLiteral("bank_name"));
+        if (in_.voucherTypeCode == QStringLiteral("SALE") && !bankName.isEmpty()) {
+            const QString line =
+                QStringLiteral("Bank Details: ") + bankName + QStringLiteral(", ") +
+                in_.bankDetails.value(QStringLiteral("branch")) +
+                QStringLiteral("   |   A/c No: ") +
+                in_.bankDetails.value(QStringLiteral("account_no")) + QStringLiteral("   IFSC: ") +
+                in_.bankDetails.value(QStringLiteral("ifsc"));
+            const TextStyle style{8, true};
+            const double h = canvas_.textHeight(line, style, width_ - 12) + 12;
+            if (draw) {
+                canvas_.frame(QRectF(x0_, y, width_, h), 0.5, PdfCommon::kAccent, 4);
+                canvas_.text(QRectF(x0_ + 6, y + 6, width_ - 12, h - 12), line, style,
+                             Qt::AlignHCenter | Qt::AlignVCenter);
+            }
+            y += h;
+        }
+        return y - start;
+    }
+
+    struct FooterGeometry {
+        double termsW, qrW, signW;
+    };
+    FooterGeometry footerGeometry() const {
+        const bool qr = payload_.has_value();
+        const double fixed = 8 + 0.7 + 8 + (qr ? 8 + 8 + 0.7 : 0);
+        const double part = (width_ - fixed) / (qr ? 12 : 11);
+        return {part * (qr ? 5 : 7), qr ? part * 3 : 0, part * 4};
+    }
+
+    double termsHeight(double w) {
+        double h =
+            canvas_.textHeight(QStringLiteral("Terms & Conditions:"), TextStyle{9, true}, w) + 2;
+        for (const QString& t : in_.termsAndConditions)
+            h += canvas_.textHeight(t, TextStyle{7}, w) + 1;
+        return h;
+    }
+    double signatureHeight(double w) {
+        return canvas_.textHeight(QStringLiteral("Receiver's Signature:"), TextStyle{8}, w) + 30 +
+               0.5 + 6 + canvas_.textHeight(signatureName(), TextStyle{9, true}, w) + 20 +
+               canvas_.textHeight(QStringLiteral("Authorised Signatory"), TextStyle{8}, w);
+    }
+    QString signatureName() const {
+        return QStringLiteral("For ") +
+               (in_.companyBrandOf.isEmpty() ? in_.companyName : in_.companyBrandOf).toUpper();
+    }
+    double footerHeight() {
+        const FooterGeometry g = footerGeometry();
+        double row = std::max({80.0, termsHeight(g.termsW), signatureHeight(g.signW)});
+        if (payload_)
+            row = std::max(row, canvas_.textHeight(QStringLiteral("Payment QR Code"),
+                                                   TextStyle{7, true}, g.qrW) +
+                                    4 + 60);
+        return 0.7 + 8 + row;
+    }
+
+    void drawFooter(double y) {
+        canvas_.line({x0_, y}, {x0_ + width_, y}, 0.7, PdfCommon::kAccent);
+        y += 0.7 + 8;
+        const FooterGeometry g = footerGeometry();
+        double x = x0_;
+        double ty =
+            y + put(x, y, g.termsW, QStringLiteral("Terms & Conditions:"), TextStyle{9, true}) + 2;
+        for (const QString& t : in_.termsAndConditions)
+            ty += put(x, ty, g.termsW, t, TextStyle{7}) + 1;
+        x += g.termsW + 8;
+        if (payload_) {
+            canvas_.line({x, y}, {x, y + 80}, 0.7, PdfCommon::kAccent);
+            x += 0.7 + 8;
+            const double h = put(x, y, g.qrW, QStringLiteral("Payment QR Code"), TextStyle{7, true},
+                                 Qt::AlignHCenter);
+            canvas_.qrCode(QRectF(x + (g.qrW - 60) / 2, y + h + 4, 60, 60), payload_->toUtf8());
+            x += g.qrW + 8;
+        }
+        canvas_.line({x, y}, {x, y + 80}, 0.7, PdfCommon::kAccent);
+        x += 0.7 + 8;
+        double sy = y + put(x, y, g.signW, QStringLiteral("Receiver's Signature:"), TextStyle{8},
+                            Qt::AlignRight);
+        sy += 30;
+        canvas_.line({x + g.signW - 130, sy}, {x + g.signW, sy}, 0.5, PdfCommon::kAccent);
+        sy += 0.5 + 6;
+        sy += put(x, sy, g.signW, signatureName(), TextStyle{9, true}, Qt::AlignRight);
+        sy += 20;
+        put(x, sy, g.signW, QStringLiteral("Authorised Signatory"), TextStyle{8}, Qt::AlignRight);
+    }
+
+    const VoucherPdfInput& in_;
+    PdfCanvas canvas_;
+    int totalPages_;
+    bool registered_ = false;
+    bool interState_ = false;
+    QStringList addressLines_;
+    std::optional<QImage> logo_;
+    std::optional<QString> payload_;
+    std::vector<VoucherTaxGroup> groups_;
+    std::vector<Column> columns_;
+    QRectF frame_;
+    double x0_ = 0, width_ = 0, top_ = 0, bottom_ = 0;
+};
+
+}  // namespace
+
+QString VoucherPdfLayout::title(const VoucherPdfInput& in) {
+    const QString& type = in.voucherTypeCode;
+    if (type == QStringLiteral("PURCHASE")) return QStringLiteral("PURCHASE VOUCHER");
+    if (type == QStringLiteral("DEBIT_NOTE")) return QStringLiteral("DEBIT NOTE");
+    if (type == QStringLiteral("CREDIT_NOTE")) return QStringLiteral("CREDIT NOTE");
+    const bool jobWork = in.invoiceType == QStringLiteral("JOB_WORK");
+    const QString base =
+        blank(in.companyGstin) ? QStringLiteral("INVOICE") : QStringLiteral("TAX INVOICE");
+    return jobWork ? base + QStringLiteral(" (JOB WORK ONLY)") : base;
+}
+
+QString VoucherPdfLayout::typeLabel(const QString& code) {
+    if (code == QStringLiteral("PURCHASE")) return QStringLiteral("Purchase");
+    if (code == QStringLiteral("CREDIT_NOTE")) return QStringLiteral("CreditNote");
+    if (code == QStringLiteral("DEBIT_NOTE")) return QStringLiteral("DebitNote");
+    return QStringLiteral("Sale");
+}
+
+QString VoucherPdfLayout::fileName(const VoucherPdfInput& in) {
+    return DocumentSaver::buildFileName(QStringLiteral("pdf"), in.voucherNo,
+                                        typeLabel(in.voucherTypeCode));
+}
+
+std::optional<QString> VoucherPdfLayout::upiPayload(const VoucherPdfInput& in) {
+    if (in.voucherTypeCode != QStringLiteral("SALE")) return std::nullopt;
+    const QString id = in.companyUpiId.trimmed();
+    if (id.isEmpty()) return std::nullopt;
+    if (!UpiId::isWellFormed(id)) {
+        qDebug().noquote() << "VoucherPdfLayout: the UPI id is not <handle>@<provider>; no QR code";
+        return std::nullopt;
+    }
+    return QStringLiteral("upi://pay?pa=") + id + QStringLiteral("&pn=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(in.companyName, "!~*'()")) +
+           QStringLiteral("&am=") + two(in.grandTotal) + QStringLiteral("&cu=INR");
+}
+
+double VoucherPdfLayout::lineAmount(const InvoiceItemModel& item) {
+    return money::fromPaise(money::toPaise(item.quantity * item.rate) -
+                            money::toPaise(item.discountAmount));
+}
+
+std::vector<VoucherTaxGroup> VoucherPdfLayout::taxGroups(const VoucherPdfInput& in) {
+    std::vector<VoucherTaxGroup> groups;
+    QMap<QString, size_t> index;
+    std::vector<TaxableLine> lines;
+    for (const InvoiceItemModel& item : in.items) {
+        const QString key = ExtraChargeGst::key(item.hsnCd, item.gstRate);
+        if (!index.contains(key)) {
+            index.insert(key, groups.size());
+            groups.push_back({item.hsnCd, item.gstRate});
+        }
+        VoucherTaxGroup& g = groups[index.value(key)];
+        const double amount = lineAmount(item);
+        g.taxable = money::fromPaise(money::toPaise(g.taxable) + money::toPaise(amount));
+        g.cgst = money::fromPaise(money::toPaise(g.cgst) + money::toPaise(item.cgstAmount));
+        g.sgst = money::fromPaise(money::toPaise(g.sgst) + money::toPaise(item.sgstAmount));
+        g.igst = money::fromPaise(money::toPaise(g.igst) + money::toPaise(item.igstAmount));
+        lines.push_back({item.hsnCd, item.gstRate, amount});
+    }
+    qint64 net = 0;
+    for (const VoucherCharge& c : in.extraCharges) net += money::toPaise(c.amount.value_or(0));
+    const bool roundUp = in.voucherTypeCode == QStringLiteral("SALE");
+    for (const ChargeShare& s :
+         ExtraChargeGst::split(in.igstTotal > 0, lines, roundUp, money::fromPaise(net))) {
+        const auto it = index.find(ExtraChargeGst::key(s.hsn, s.rate));
+        if (it == index.end()) continue;
+        VoucherTaxGroup& g = groups[it.value()];
+        g.taxable = money::round(g.taxable + s.share, 2);
+        g.cgst = money::round(g.cgst + s.cgst, 2);
+        g.sgst = money::round(g.sgst + s.sgst, 2);
+        g.igst = money::round(g.igst + s.igst, 2);
+    }
+    return groups;
+}
+
+RenderedDocument VoucherPdfLayout::render(const VoucherPdfInput& in) {
+    RenderedDocument first = VoucherPainter(in, 1).run();
+    if (first.pages == 1) return first;
+    // A second pass now that the page count is known, for the "Page n / N" lines.
+    return VoucherPainter(in, first.pages).run();
+}
+
+// Not a coroutine: the input moves into the render step, owned there.
+QCoro::Task<> VoucherPdfLayout::generateAndPrint(VoucherPdfInput in) {
+    auto shared = std::make_shared<const VoucherPdfInput>(std::move(in));
+    return PdfCommon::printAndSave(fileName(*shared),
+                                   PdfCommon::resolvePageFormat(QStringLiteral("A4")),
+                                   [shared] { return render(*shared).bytes; });
+}
+
+}  // namespace orvanta

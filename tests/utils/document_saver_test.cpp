@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include "fakes/debug_capture.h"
+#include "utils/document_saver.h"
+
+using namespace orvanta;
+
+namespace {
+
+class DocumentSaverTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DocumentSaver::setDownloadsFolder(downloads_.filePath(QStringLiteral("Downloads")));
+    }
+    void TearDown() override { DocumentSaver::setDownloadsFolder(QString()); }
+    QString saved(const QString& name) const {
+        return downloads_.filePath(QStringLiteral("Downloads/Orvanta/") + name);
+    }
+    static std::optional<QString> save(const QByteArray& bytes, const QString& name) {
+        return QCoro::waitFor(DocumentSaver::saveBytes(bytes, name));
+    }
+    QTemporaryDir downloads_;
+};
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+TEST(DocumentSaverNames, FileNamesTakeTheLastRunOfDigits) {
+    struct Case {
+        const char *ext, *number, *label, *suffix, *expected;
+    };
+    const Case cases[] = {
+        {"pdf", "OV/CreditNote/0012", "CreditNote", "", "CreditNote-0012.pdf"},
+        {"json", "S/2024-25/15", "Sale", "_EWB", "Sale-15_EWB.json"},
+        {"json", "OV/Sales/1024", "Sale", "_EWB", "Sale-1024_EWB.json"},
+        {"pdf", "ABC", "Sale", "", "Sale-ABC.pdf"},
+        {"pdf", "", "Sale", "", "Sale-.pdf"},
+        {"json", "INV/A", "Sale", "_EWB", "Sale-INV_A_EWB.json"},
+        {"pdf", "a\\b:c*d?e\"f<g>h|i\tj", "Payment", "", "Payment-a_b_c_d_e_f_g_h_i_j.pdf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DocumentSaver::buildFileName(
+                      QString::fromLatin1(c.ext), QString::fromLatin1(c.number),
+                      QString::fromLatin1(c.label), QString::fromLatin1(c.suffix)),
+                  QString::fromLatin1(c.expected))
+            << c.number;
+}
+
+TEST_F(DocumentSaverTest, SavingTwiceCreatesTheFolderAndKeepsTheSecondContent) {
+    ASSERT_FALSE(QDir(downloads_.filePath(QStringLiteral("Downloads"))).exists());
+    EXPECT_EQ(save("first", QStringLiteral("Sale-7.pdf")),
+              QStringLiteral("Download/Orvanta/Sale-7.pdf"));
+    EXPECT_EQ(save("second", QStringLiteral("Sale-7.pdf")),
+              QStringLiteral("Download/Orvanta/Sale-7.pdf"));
+    EXPECT_FALSE(DocumentSaver::lastError());
+    EXPECT_EQ(contentOf(saved(QStringLiteral("Sale-7.pdf"))), QByteArray("second"));
+    // Nothing but the file itself is left behind.
+    EXPECT_EQ(QDir(saved(QString())).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Sale-7.pdf")});
+}
+
+TEST_F(DocumentSaverTest, FailuresCompleteWithNothingAndKeepTheReason) {
+    // A downloads folder below a regular file cannot be made, not even by root.
+    QFile blocker(downloads_.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const struct {
+        QString downloads, name, reason;
+    } cases[] = {
+        {downloads_.filePath(QStringLiteral("plain/Downloads")), QStringLiteral("Sale-1_EWB.json"),
+         QStringLiteral("is a file, not a folder")},
+        {downloads_.filePath(QStringLiteral("Downloads")), QStringLiteral("A/B.pdf"),
+         QStringLiteral("file name")},
+        {downloads_.filePath(QStringLiteral("Downloads")), QStringLiteral(".."),
+         QStringLiteral("file name")},
+    };
+    for (const auto& c : cases) {
+        DocumentSaver::setDownloadsFolder(c.downloads);
+        test::DebugCapture debug;
+        EXPECT_EQ(save("x", c.name), std::nullopt) << c.name.toStdString();
+        ASSERT_TRUE(DocumentSaver::lastError()) << c.name.toStdString();
+        EXPECT_TRUE(DocumentSaver::lastError()->contains(c.reason))
+            << DocumentSaver::lastError()->toStdString();
+        EXPECT_TRUE(debug.has(QStringLiteral("DocumentSaver error saving ") + c.name +
+                              QStringLiteral(": ") + *DocumentSaver::lastError()));
+    }
+    EXPECT_FALSE(QFile::exists(downloads_.filePath(QStringLiteral("Downloads/Orvanta/A/B.pdf"))));
+    // A good save clears the reason.
+    EXPECT_TRUE(save("x", QStringLiteral("Sale-1.pdf")));
+    EXPECT_FALSE(DocumentSaver::lastError());
+}
