@@ -9,8 +9,11 @@ using namespace orvanta;
 namespace {
 
 Json answerWithAddress(const char* adr) {
-    return {{"gstin", "23abcde1234f1z5"}, {"lgnm", "Sharma Traders Pvt Ltd"}, {"tradeNam", " "},
-            {"sts", " Active "},          {"pradr", {{"adr", adr}}}};
+    return {{"gstin", "23abcde1234f1z5"},
+            {"lgnm", "Sharma Traders Pvt Ltd"},
+            {"tradeNam", " "},
+            {"sts", " Active "},
+            {"pradr", {{"adr", adr}}}};
 }
 
 TEST(GstTaxpayer, SplitsThePortalAddressIntoItsParts) {
