@@ -3,10 +3,17 @@
 // edit and delete of items with their sync-log rows.
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 
 #include "app_test_fixture.h"
 #include "fakes/debug_capture.h"
+#include "screens/add_item_screen.h"
 #include "screens/add_item_screen_state.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -292,6 +299,83 @@ TEST_F(ItemMaster, AScanFillsOnlyWhatItRead) {
     s.applyScannedItem(scan);
     EXPECT_EQ(s.gstRate, t("0.25"));
     EXPECT_TRUE(s.rateAutoFilled());
+}
+
+}  // namespace
+
+namespace {
+
+using ItemMasterScreen = ItemMaster;
+
+TEST_F(ItemMasterScreen, KeysPickTheCodeAndUnitAndSaveOnce) {
+    AddItemScreen screen(kCo, t("Cotton Vest"));
+    screen.resize(900, 900);
+    screen.show();
+    auto* hsn = screen.findChild<QLineEdit*>(t("itemHsn"));
+    auto* hsnList = screen.findChild<QListWidget*>(t("itemHsnOptions"));
+    hsn->setFocus();
+    QTest::keyClicks(hsn, t("t-shirt"));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return hsnList->isVisible(); }, 3000));
+    QTest::keyClick(hsn, Qt::Key_Down);
+    QTest::keyClick(hsn, Qt::Key_Return);
+    ASSERT_TRUE(screen.state().selectedHsn());
+    EXPECT_EQ(screen.state().selectedHsn()->code, t("6109"));
+    EXPECT_EQ(hsn->text(), t("6109"));
+    EXPECT_TRUE(screen.state().lookupPending());
+
+    auto* unit = screen.findChild<QLineEdit*>(t("itemUnit"));
+    unit->setFocus();
+    QTest::keyClicks(unit, t("k"));
+    QTest::keyClick(unit, Qt::Key_Down);
+    QTest::keyClick(unit, Qt::Key_Return);
+    EXPECT_EQ(screen.state().chosenUnit(), t("KG"));
+    EXPECT_EQ(unit->text(), t("KG"));
+
+    auto* selling = screen.findChild<QLineEdit*>(t("itemSellingPrice"));
+    selling->setFocus();
+    QTest::keyClicks(selling, t("-26a00.5.0"));
+    EXPECT_EQ(selling->text(), t("2600.50"));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !screen.state().lookupPending(); }, 3000));
+    auto* badge = screen.findChild<QLabel*>(t("itemAutoBadge"));
+    EXPECT_EQ(screen.findChild<QLineEdit*>(t("itemGstRate"))->text(), t("18"));
+    EXPECT_TRUE(badge->isVisible());
+
+    const QString dir =
+        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    ASSERT_TRUE(screen.grab().toImage().save(QDir(dir).filePath(t("add_item_en.png"))));
+
+    auto* save = screen.findChild<QPushButton*>(t("itemSave"));
+    save->setFocus();
+    QTest::keyClick(save, Qt::Key_Space);
+    QTest::keyClick(save, Qt::Key_Space);
+    QTest::qWait(50);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM items"), 1);
+    EXPECT_EQ(ItemMasterStore::findItem(*db_, kCo, t("Cotton Vest"))->value(t("unit")), t("KGS"));
+}
+
+TEST_F(ItemMasterScreen, ALongPressOpensTheItemListAndHindiShows) {
+    ASSERT_TRUE(QCoro::waitFor(form("Brass Lota")->save()));
+    appLanguageNotifier().setValue(AppLanguage::hindi);
+    AddItemScreen screen(kCo, QString());
+    screen.resize(900, 900);
+    screen.show();
+    screen.state().selectHsn(exact(t("6109")));
+    const QString dir =
+        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
+    ASSERT_TRUE(screen.grab().toImage().save(QDir(dir).filePath(t("add_item_hi.png"))));
+    QWidget* body = screen.findChild<QWidget*>(t("addItemBody"));
+    QTest::mousePress(body, Qt::LeftButton, {}, QPoint(20, 400));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() {
+            auto* sheet = screen.findChild<QDialog*>(t("itemListSheet"));
+            return sheet && sheet->isVisible();
+        },
+        3000));
+    auto* list = screen.findChild<QListWidget*>(t("itemList"));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().startsWith(t("Brass Lota")));
+    QTest::mouseRelease(body, Qt::LeftButton, {}, QPoint(20, 400));
 }
 
 }  // namespace
