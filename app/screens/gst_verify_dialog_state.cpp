@@ -150,15 +150,16 @@ void GstVerifyDialogState::startFilling() {
 
 QCoro::Task<> GstVerifyDialogState::tick(int generation) {
     ++fillCount_;
-    bool stop = fillCount_ >= kMaxFillRuns;
+    // The last run: stop now, so that no further tick starts while its script is awaited.
+    if (fillCount_ >= kMaxFillRuns) fillTimer_.stop();
+    bool stop = false;
     if (viewId_) {
         QPointer<GstVerifyDialogState> self(this);
         const ChannelResult r = co_await webView().call(
             QString::fromLatin1("executeScript"),
             viewArg(*viewId_, "script", GstPortalScripts::fillScript(gstin_)));
         if (!self) co_return;
-        stop = stop || fillCount_ >= kMaxFillRuns ||
-               (r.ok && r.value.is_string() &&
+        stop = (r.ok && r.value.is_string() &&
                 r.value.get<std::string>() == std::string_view("filled"));
     }
     // A tick of an earlier page must not stop the filling of the page shown now.
