@@ -390,7 +390,7 @@ QCoro::Task<> AddItemScreen::showExistingItems() {
     QPointer<AddItemScreen> self(this);
     const auto rows = co_await state_->existingItems();
     if (!self || !rows) co_return;
-    QPointer<QDialog> sheet(new QDialog(this));
+    auto* sheet = new QDialog(this);
     sheet->setObjectName(QStringLiteral("itemListSheet"));
     sheet->setWindowTitle(tr_("additem_item_list_title"));
     auto* column = new QVBoxLayout(sheet);
@@ -416,44 +416,44 @@ QCoro::Task<> AddItemScreen::showExistingItems() {
     connect(list, &QListWidget::itemClicked, sheet,
             [this, sheet, list, items](QListWidgetItem* it) {
                 const int row = list->row(it);
-                if (sheet) sheet->accept();
+                sheet->accept();
                 if (row >= 0 && row < static_cast<int>(items.size()))
                     itemActions(items[std::size_t(row)]);
             });
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
     sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
-    if (sheet) sheet->deleteLater();
 }
 
-QCoro::Task<> AddItemScreen::itemActions(QVariantMap row) {
-    QPointer<AddItemScreen> self(this);
-    QPointer<QMessageBox> box(new QMessageBox(this));
+// The dialogs are followed through their signals, not awaited: a screen closed while one is
+// open takes it along, and nothing is left waiting for it.
+void AddItemScreen::itemActions(const QVariantMap& row) {
+    auto* box = new QMessageBox(this);
     box->setText(row.value(QStringLiteral("item_name")).toString());
     QPushButton* edit = box->addButton(tr_("additem_edit_item"), QMessageBox::AcceptRole);
     QPushButton* remove = box->addButton(tr_("additem_delete_item"), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
+    connect(box, &QDialog::finished, this, [this, box, edit, remove, row](int) {
+        QAbstractButton* chosen = box->clickedButton();
+        box->deleteLater();
+        if (chosen == edit) {
+            state_->startEdit(row);
+            return;
+        }
+        if (chosen != remove) return;
+        auto* confirm = new QMessageBox(this);
+        confirm->setWindowTitle(tr_("additem_confirm_delete_title"));
+        confirm->setText(tr_("additem_confirm_delete_body"));
+        confirm->addButton(tr_("no"), QMessageBox::RejectRole);
+        QPushButton* yes = confirm->addButton(tr_("yes"), QMessageBox::DestructiveRole);
+        yes->setStyleSheet(QStringLiteral("color: #B91C1C;"));
+        connect(confirm, &QDialog::finished, this, [this, confirm, yes, row](int) {
+            const bool sure = confirm->clickedButton() == yes;
+            confirm->deleteLater();
+            if (sure) state_->deleteItem(row.value(QStringLiteral("id")).toString());
+        });
+        confirm->open();
+    });
     box->open();
-    co_await qCoro(box.data(), &QDialog::finished);
-    if (!self || !box) co_return;
-    QAbstractButton* chosen = box->clickedButton();
-    box->deleteLater();
-    if (chosen == edit) {
-        state_->startEdit(row);
-        co_return;
-    }
-    if (chosen != remove) co_return;
-    QPointer<QMessageBox> confirm(new QMessageBox(this));
-    confirm->setWindowTitle(tr_("additem_confirm_delete_title"));
-    confirm->setText(tr_("additem_confirm_delete_body"));
-    confirm->addButton(tr_("no"), QMessageBox::RejectRole);
-    QPushButton* yes = confirm->addButton(tr_("yes"), QMessageBox::DestructiveRole);
-    yes->setStyleSheet(QStringLiteral("color: #B91C1C;"));
-    confirm->open();
-    co_await qCoro(confirm.data(), &QDialog::finished);
-    if (!self || !confirm) co_return;
-    const bool sure = confirm->clickedButton() == yes;
-    confirm->deleteLater();
-    if (sure) co_await state_->deleteItem(row.value(QStringLiteral("id")).toString());
 }
 
 }  // namespace orvanta

@@ -50,7 +50,7 @@ class AddItemScreen final : public QWidget {
     void pickHsn(int row);
     void pickUnit(int row);
     void runSave();
-    QCoro::Task<> itemActions(QVariantMap row);
+    void itemActions(const QVariantMap& row);
 
     QString companyId_;
     QString initialName_;

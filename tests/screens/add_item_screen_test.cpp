@@ -376,6 +376,7 @@ TEST_F(ItemMasterScreen, ALongPressOpensTheItemListAndHindiShows) {
     ASSERT_EQ(list->count(), 1);
     EXPECT_TRUE(list->item(0)->text().startsWith(t("Brass Lota")));
     QTest::mouseRelease(body, Qt::LeftButton, {}, QPoint(20, 400));
+    screen.findChild<QDialog*>(t("itemListSheet"))->reject();
 }
 
 }  // namespace
