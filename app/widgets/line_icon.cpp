@@ -3,6 +3,7 @@
 #include <QtCore/QRectF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPolygonF>
 
 namespace orvanta {
 
@@ -42,6 +43,45 @@ void paintLineIcon(QPainter& p, LineIcon icon, const QRectF& box, const QColor& 
                        r.bottomRight() - QPointF(s * 0.22, s * 0.22));
             p.drawLine(r.topRight() + QPointF(-s * 0.22, s * 0.22),
                        r.bottomLeft() + QPointF(s * 0.22, -s * 0.22));
+            break;
+        case LineIcon::verifiedUser: {
+            QPainterPath shield;
+            shield.moveTo(r.center().x(), r.top() + s * 0.08);
+            shield.lineTo(r.right() - s * 0.16, r.top() + s * 0.22);
+            shield.cubicTo(r.right() - s * 0.16, r.top() + s * 0.6, r.center().x() + s * 0.12,
+                           r.bottom() - s * 0.14, r.center().x(), r.bottom() - s * 0.08);
+            shield.cubicTo(r.center().x() - s * 0.12, r.bottom() - s * 0.14, r.left() + s * 0.16,
+                           r.top() + s * 0.6, r.left() + s * 0.16, r.top() + s * 0.22);
+            shield.closeSubpath();
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            p.drawPath(shield);
+            pen.setCapStyle(Qt::RoundCap);
+            p.setPen(pen);
+            p.drawPolyline(QPolygonF{{r.left() + s * 0.34, r.top() + s * 0.5},
+                                     {r.left() + s * 0.46, r.top() + s * 0.62},
+                                     {r.right() - s * 0.32, r.top() + s * 0.38}});
+            break;
+        }
+        case LineIcon::warning: {
+            pen.setJoinStyle(Qt::RoundJoin);
+            pen.setCapStyle(Qt::RoundCap);
+            p.setPen(pen);
+            p.drawPolygon(QPolygonF{{r.center().x(), r.top() + s * 0.1},
+                                    {r.right() - s * 0.08, r.bottom() - s * 0.14},
+                                    {r.left() + s * 0.08, r.bottom() - s * 0.14}});
+            p.drawLine(QPointF(r.center().x(), r.top() + s * 0.38),
+                       QPointF(r.center().x(), r.top() + s * 0.6));
+            p.drawPoint(QPointF(r.center().x(), r.top() + s * 0.72));
+            break;
+        }
+        case LineIcon::check:
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            p.drawPolyline(QPolygonF{{r.left() + s * 0.18, r.center().y()},
+                                     {r.left() + s * 0.4, r.bottom() - s * 0.26},
+                                     {r.right() - s * 0.16, r.top() + s * 0.26}});
             break;
         case LineIcon::back:
             pen.setCapStyle(Qt::RoundCap);

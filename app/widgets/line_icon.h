@@ -9,15 +9,18 @@ class QRectF;
 namespace orvanta {
 
 enum class LineIcon {
-    minimise,  // a horizontal bar
-    maximise,  // a single square
-    restore,   // two overlapping squares
-    close,     // a cross
-    window,    // an application window with its title strip
-    phone,     // a telephone handset
-    globe,     // a globe with meridians
-    receipt,   // a receipt with a torn edge
-    back,      // an arrow pointing left
+    minimise,      // a horizontal bar
+    maximise,      // a single square
+    restore,       // two overlapping squares
+    close,         // a cross
+    window,        // an application window with its title strip
+    phone,         // a telephone handset
+    globe,         // a globe with meridians
+    receipt,       // a receipt with a torn edge
+    back,          // an arrow pointing left
+    verifiedUser,  // a shield with a check mark
+    warning,       // a triangle with an exclamation mark
+    check,         // a check mark
 };
 
 // Draws `icon` inside `box` in `color`.

@@ -8,6 +8,7 @@
 #include <QtCore/QUrl>
 #include <QtWebChannel/QWebChannel>
 #include <QtWebEngineCore/QWebEnginePage>
+#include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
 #include <QtWebEngineCore/QWebEngineScriptCollection>
 #include <QtWebEngineWidgets/QWebEngineView>
@@ -104,13 +105,26 @@ class Pending {
 
 class WebView {
   public:
+    // `profile` (not owned, outlives the view) holds the view's storage; none: a private one of
+    // the view's own when `userAgent` is given, else the default profile.
     WebView(int id, QWidget* parent, const QRect& geometry, engine::Messenger& messenger,
-            std::string channel) {
+            std::string channel, QWebEngineProfile* profile, const QString& userAgent) {
         view_ = new QWebEngineView(parent);
+        if (!profile && !userAgent.isEmpty()) profile = ownProfile_ = new QWebEngineProfile();
+        if (profile) {
+            if (!userAgent.isEmpty()) profile->setHttpUserAgent(userAgent);
+            view_->setPage(new QWebEnginePage(profile, view_));
+        }
         QWebEnginePage* page = view_->page();
-        auto deliver = [&messenger, channel, id](const QString& name, const QString& message) {
-            const Json payload = {
-                {"viewId", id}, {"name", name.toStdString()}, {"message", message.toStdString()}};
+        auto deliver = [this, &messenger, channel, id](const QString& name,
+                                                       const QString& message) {
+            // The address of the page that posted it, so the application can tell whose it is.
+            const std::string url =
+                view_ ? view_->page()->url().toString().toStdString() : std::string();
+            const Json payload = {{"viewId", id},
+                                  {"name", name.toStdString()},
+                                  {"message", message.toStdString()},
+                                  {"url", url}};
             messenger.sendEvent(channel, "scriptMessage", payload.dump());
         };
         bridge_ = new ScriptMessageBridge(deliver, view_);
@@ -124,9 +138,14 @@ class WebView {
                                                       QString::fromUtf8(channelScript.readAll())));
         page->scripts().insert(documentCreationScript(QStringLiteral("orvanta-bridge"),
                                                       QString::fromUtf8(kBridgeScript)));
-        QObject::connect(page, &QWebEnginePage::loadFinished, view_, [this](bool ok) {
-            if (load_) std::exchange(load_, nullptr)->answer(replyOf(ok));
-        });
+        QObject::connect(page, &QWebEnginePage::loadFinished, view_,
+                         [this, page, &messenger, channel, id](bool ok) {
+                             if (load_) std::exchange(load_, nullptr)->answer(replyOf(ok));
+                             const Json payload = {{"viewId", id},
+                                                   {"url", page->url().toString().toStdString()},
+                                                   {"ok", ok}};
+                             messenger.sendEvent(channel, "loadFinished", payload.dump());
+                         });
         if (geometry.isValid()) {
             view_->setGeometry(geometry);
         } else if (parent) {
@@ -137,6 +156,7 @@ class WebView {
     ~WebView() {
         load_.reset();
         delete view_.data();
+        delete ownProfile_;  // after its page
     }
 
     void load(const QUrl& url, engine::ReplyFn reply) {
@@ -172,6 +192,7 @@ class WebView {
     QPointer<QWebEngineView> view_;
     ScriptMessageBridge* bridge_ = nullptr;
     std::shared_ptr<Pending> load_;
+    QWebEngineProfile* ownProfile_ = nullptr;
     int scriptCount_ = 0;
 };
 
@@ -187,9 +208,22 @@ class WebViews {
         if (args.contains("width") && args.contains("height"))
             geometry = QRect(args.value("x", 0), args.value("y", 0), args.at("width").get<int>(),
                              args.at("height").get<int>());
+        QWidget* parent = engine::viewWidget(registrar_);
+        if (args.contains("window")) {
+            const auto& window = args.at("window");
+            QWidget* host = window.is_number_unsigned()
+                                ? QWidget::find(static_cast<WId>(window.get<std::uint64_t>()))
+                                : nullptr;
+            if (!host || !host->isWindow())
+                throw PluginError{"bad-arguments", "window is no window of this program"};
+            parent = host;
+        }
+        const QString userAgent = optionalText(args, "userAgent");
+        const QString folder = optionalText(args, "userDataFolder");
         const int id = ++lastId_;
-        views_[id] = std::make_unique<WebView>(id, engine::viewWidget(registrar_), geometry,
-                                               registrar_->messenger(), channelOf(registrar_));
+        views_[id] = std::make_unique<WebView>(
+            id, parent, geometry, registrar_->messenger(), channelOf(registrar_),
+            folder.isEmpty() ? nullptr : profileFor(folder), userAgent);
         return id;
     }
     WebView& at(const Json& args) {
@@ -203,7 +237,28 @@ class WebViews {
     }
 
   private:
+    static QString optionalText(const Json& args, const char* key) {
+        const auto it = args.find(key);
+        if (it == args.end()) return {};
+        if (!it->is_string())
+            throw PluginError{"bad-arguments", std::string(key) + " must be text"};
+        return QString::fromStdString(it->get<std::string>());
+    }
+    // One persistent profile per storage folder: its cookies and logins survive the process.
+    QWebEngineProfile* profileFor(const QString& folder) {
+        std::unique_ptr<QWebEngineProfile>& profile = profiles_[folder];
+        if (!profile) {
+            const QString name = QStringLiteral("orvanta-") + QString::number(qHash(folder), 16);
+            profile = std::make_unique<QWebEngineProfile>(name);
+            profile->setPersistentStoragePath(folder);
+            profile->setCachePath(folder + QStringLiteral("/cache"));
+        }
+        return profile.get();
+    }
+
     engine::PluginRegistrar* registrar_;
+    // Declared before the views so that every page is gone before its profile.
+    std::map<QString, std::unique_ptr<QWebEngineProfile>> profiles_;
     std::map<int, std::unique_ptr<WebView>> views_;
     int lastId_ = 0;
 };

@@ -36,7 +36,10 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.maker.webAddress = QStringLiteral("www.tavinor.example");
     s.maker.logoAsset = QStringLiteral("assets/tavinor_logo.png");
     s.calculatorProgram = QStringLiteral("gnome-calculator");
+    s.gstPortalSearchUrl = QUrl(QStringLiteral("https://services.gst.gov.in/services/searchtp"));
     if (!json.is_object()) return s;
+    const QUrl portal(textOr(json, "gst_portal_search_url", QString()), QUrl::StrictMode);
+    if (isPortalAddress(portal)) s.gstPortalSearchUrl = portal;
     s.calculatorProgram = textOr(json, "calculator_program", s.calculatorProgram);
     const Json maker = json.value("maker", Json::object());
     s.maker.phones = textOr(maker, "phones", s.maker.phones);
@@ -75,6 +78,13 @@ void DeploymentSettings::resetForTests() {
 
 void DeploymentSettings::setForTests(DeploymentSettings settings) {
     slot() = std::make_unique<DeploymentSettings>(std::move(settings));
+}
+
+bool DeploymentSettings::isPortalAddress(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) return false;
+    if (url.scheme() == QStringLiteral("https")) return true;
+    return url.scheme() == QStringLiteral("http") &&
+           (url.host() == QStringLiteral("127.0.0.1") || url.host() == QStringLiteral("::1"));
 }
 
 }  // namespace orvanta

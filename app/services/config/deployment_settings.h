@@ -3,6 +3,7 @@
 // engine's assets folder: the maker's contact details that the footer shows, and the project
 // settings the cloud client starts with.
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include "utils/json.h"
 
@@ -33,11 +34,16 @@ class DeploymentSettings {
     static void resetForTests();
     // Puts `settings` in force until the next resetForTests (tests).
     static void setForTests(DeploymentSettings settings);
+    // Whether `url` may be the GST portal's address: https, or http to 127.0.0.1 or ::1 only.
+    static bool isPortalAddress(const QUrl& url);
 
     MakerContact maker;
     // The calculator F10 starts on Linux (Windows always starts "calc.exe"); key
     // "calculator_program".
     QString calculatorProgram;
+    // The GST portal's public taxpayer-search page; key "gst_portal_search_url". An address
+    // that fails isPortalAddress keeps the built-in one.
+    QUrl gstPortalSearchUrl;
     // apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket.
     Json cloudProject = Json::object();
     AiApiHosts aiHosts;

@@ -216,6 +216,9 @@ TEST_F(ShippedFiles, HsnFileHasTheSeedingLayoutAndTheWholeList) {
         ASSERT_EQ(r.size(), 8) << "row " << i;
         EXPECT_TRUE(code.match(r[0]).hasMatch()) << r[0].toStdString();
         EXPECT_FALSE(r[1].trimmed().isEmpty()) << r[0].toStdString();
+        // Descriptions are plain text: an HTML entity left in one shows as written on a bill.
+        for (const char* entity : {"&lt;", "&gt;", "&amp;"})
+            EXPECT_FALSE(r[1].contains(QString::fromLatin1(entity))) << r[0].toStdString();
         EXPECT_TRUE(rates.contains(r[2])) << r[0].toStdString() << " " << r[2].toStdString();
         EXPECT_TRUE(r[3] == QStringLiteral("0") || r[3] == QStringLiteral("1"));
         EXPECT_FALSE(r[4].isEmpty());
