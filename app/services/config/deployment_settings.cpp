@@ -44,6 +44,13 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.maker.logoAsset = textOr(maker, "logo_asset", s.maker.logoAsset);
     const Json cloud = json.value("cloud_project", Json::object());
     if (cloud.is_object()) s.cloudProject = cloud;
+    s.pincodeLookupBaseUrl = textOr(json, "pincode_lookup_base_url", QString());
+    const Json hosts = json.value("net_banking_hosts", Json::object());
+    if (hosts.is_object())
+        for (auto it = hosts.begin(); it != hosts.end(); ++it)
+            if (it.value().is_string())
+                s.netBankingHosts.insert(QString::fromStdString(it.key()).toUpper(),
+                                         QString::fromStdString(it.value().get<std::string>()));
     return s;
 }
 
@@ -67,6 +74,10 @@ const DeploymentSettings& DeploymentSettings::instance() {
 
 void DeploymentSettings::resetForTests() {
     slot().reset();
+}
+
+void DeploymentSettings::setForTests(DeploymentSettings settings) {
+    slot() = std::make_unique<DeploymentSettings>(std::move(settings));
 }
 
 }  // namespace orvanta
