@@ -74,6 +74,15 @@ QString normalizedName(const QString& name) {
     return name.simplified().toLower();
 }
 
+// Clears a running-write flag when the write ends, unless the state is gone.
+struct BusyFlag {
+    std::weak_ptr<int> alive;
+    bool* flag;
+    ~BusyFlag() {
+        if (!alive.expired()) *flag = false;
+    }
+};
+
 // A save that stops inside its transaction with a notice for the user.
 struct Refusal {
     QString message;
@@ -464,6 +473,9 @@ QCoro::Task<> AddAccountState::_loadGroupsFromDatabase() {
 QCoro::Task<AddAccountState::GroupResult> AddAccountState::addGroup(
     QString nameEn, QString nameHi, std::optional<AccountGroupOption> parent) {
     const std::weak_ptr<int> alive = alive_;
+    if (_groupWriting) co_return GroupResult{};
+    _groupWriting = true;
+    const BusyFlag busy{alive, &_groupWriting};
     nameEn = nameEn.trimmed();
     nameHi = nameHi.trimmed();
     if (nameEn.isEmpty() || !parent)
@@ -506,6 +518,9 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::renameGroup(AccountGr
                                                                        QString nameEn,
                                                                        QString nameHi) {
     const std::weak_ptr<int> alive = alive_;
+    if (_groupWriting) co_return GroupResult{};
+    _groupWriting = true;
+    const BusyFlag busy{alive, &_groupWriting};
     nameEn = nameEn.trimmed();
     nameHi = nameHi.trimmed();
     if (nameEn.isEmpty() || group.isSystem) co_return GroupResult{};
@@ -561,6 +576,9 @@ QCoro::Task<QString> AddAccountState::groupDeleteRefusal(AccountGroupOption grou
 
 QCoro::Task<AddAccountState::GroupResult> AddAccountState::deleteGroup(AccountGroupOption group) {
     const std::weak_ptr<int> alive = alive_;
+    if (_groupWriting) co_return GroupResult{};
+    _groupWriting = true;
+    const BusyFlag busy{alive, &_groupWriting};
     if (group.isSystem) co_return GroupResult{};
     try {
         auto work4 = [&, id = companyId](SqliteDatabase& db) -> QString {

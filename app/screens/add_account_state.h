@@ -111,6 +111,7 @@ class AddAccountState {
     QString _groupTextController;
     bool _isLoading = true;
     bool _isSaving = false;
+    bool _groupWriting = false;  // a group add, rename or delete is running: others are ignored
     std::optional<QString> _editingAccountCode;
     std::vector<std::pair<QString, std::vector<AssetDepreciationRate>>> _assetCategories;
     std::optional<QString> _selectedAssetCategory;

@@ -549,6 +549,41 @@ TEST_F(AccountMaster, GroupsListedNestedSearchedAndKept) {
     }());
 }
 
+TEST_F(AccountMaster, ScannedPartyAndIfscFills) {
+    auto st = open();
+    pick(*st, "GRP_INDIRECT_EXPENSE");
+    st->_cityController = s("Kept");
+    st->applyScannedParty({s("sharma traders"), s("03abcde1234f1z5"), s(""), std::nullopt,
+                           std::nullopt, std::nullopt, s("9876543210")});
+    EXPECT_EQ(st->_selectedGroup->code, s("GRP_SUNDRY_CREDITORS"));
+    EXPECT_EQ(st->_nameController, s("SHARMA TRADERS"));
+    EXPECT_EQ(st->gstin(), s("03ABCDE1234F1Z5"));
+    EXPECT_EQ(st->_stateController, s("Punjab"));
+    EXPECT_EQ(st->pan(), s("ABCDE1234F"));
+    EXPECT_EQ(st->_cityController, s("Kept"));
+    EXPECT_EQ(st->_phoneController, s("9876543210"));
+    pick(*st, "GRP_SUNDRY_DEBTORS");
+    st->applyScannedParty({});
+    EXPECT_EQ(st->_selectedGroup->code, s("GRP_SUNDRY_DEBTORS"));
+
+    DeploymentSettings settings = DeploymentSettings::fromJson(Json::object());
+    settings.netBankingHosts = {{s("SBIN"), s("sbi.example")}, {s("HDFC"), s("hdfc.example")}};
+    DeploymentSettings::setForTests(settings);
+    st->setIfscByUser(s("SBIN0001"));  // a party's IFSC proposes nothing
+    EXPECT_TRUE(st->_netBankingUrlController.isEmpty());
+    pick(*st, "GRP_BANK_ACCOUNTS");
+    st->setIfscByUser(s("SBIN0001"));
+    EXPECT_EQ(st->_netBankingUrlController, s("https://sbi.example/"));
+    st->setIfscByUser(s("HDFC0001"));  // a filled link follows the IFSC
+    EXPECT_EQ(st->_netBankingUrlController, s("https://hdfc.example/retail-app/"));
+    st->_netBankingUrlController = s("https://my.login.example");
+    st->setIfscByUser(s("SBIN0002"));  // a typed link stays
+    EXPECT_EQ(st->_netBankingUrlController, s("https://my.login.example"));
+    st->_netBankingUrlController.clear();
+    st->setIfscByUser(s("SBIN0003"));
+    EXPECT_EQ(st->_netBankingUrlController, s("https://sbi.example/"));
+}
+
 TEST(BankNetBanking, AddressesFromTheIfscAndFromTyping) {
     DeploymentSettings settings = DeploymentSettings::fromJson(Json::object());
     settings.netBankingHosts = {{s("SBIN"), s("sbi.example")}, {s("HDFC"), s("hdfc.example")}};
