@@ -3,7 +3,6 @@
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
-#include <QtGui/QDoubleValidator>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
@@ -440,6 +439,9 @@ void AddAccountScreen::buildForm() {
     auto* oh = new QHBoxLayout(openBox);
     oh->setContentsMargins(0, 0, 0, 0);
     opening_ = addLine("openingField", "acc_opening_balance_label");
+    // An amount without sign: the side says which.
+    opening_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*[.]?[0-9]*")), opening_));
     side_ = new QComboBox(openBox);
     side_->setObjectName(QStringLiteral("sideField"));
     side_->addItems({QStringLiteral("Dr"), QStringLiteral("Cr")});
@@ -1099,6 +1101,7 @@ QCoro::Task<> AddAccountScreen::_verifyGstin() {
     const auto taxpayer = co_await verifier()(this, state_->gstin());
     if (!self || !taxpayer) co_return;
     state_->applyVerifiedTaxpayer(*taxpayer);
+    if (taxpayer->showResult) co_await taxpayer->showResult(this);
 }
 
 QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDialog() {

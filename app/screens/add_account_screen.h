@@ -35,9 +35,9 @@ class AddAccountScreen final : public QWidget {
   public:
     // Receives the saved name.
     using OnSaved = std::function<void(const QString& name)>;
-    // The GSTIN verification: shows its dialog for `gstin` and gives the taxpayer found, or
-    // nothing when the user closed it. Set once by the verification code; while none is set the
-    // Verify button is not shown.
+    // The GSTIN verification: shows its dialog for `gstin` and gives the taxpayer found (with
+    // the result dialog to show after the fills), or nothing when the user closed it. Set once
+    // at start-up by the verification code; while none is set the Verify button is not shown.
     using GstinVerifier =
         std::function<QCoro::Task<std::optional<AddAccountState::VerifiedTaxpayer>>(QWidget* parent,
                                                                                     QString gstin)>;

@@ -410,7 +410,6 @@ void AddAccountState::_onGroupPicked(const AccountGroupOption& g) {
     if (g.code == QStringLiteral("GRP_STOCK_IN_HAND")) _openingSide = QStringLiteral("Dr");
     if (_isCapitalAccount()) _openingSide = QStringLiteral("Cr");
     _syncGroupText();
-    _handleOpeningBalanceChangeForAssetDate();
     _changed();
 }
 

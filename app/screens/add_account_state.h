@@ -30,6 +30,8 @@
 #include "services/master_data/asset_depreciation_rate.h"
 #include "services/master_data/tds_section.h"
 
+class QWidget;
+
 namespace orvanta {
 
 class SqliteDatabase;
@@ -254,6 +256,8 @@ class AddAccountState {
         QString city;
         QString state;
         QString pincode;
+        // Shows the verification's result once the fills are made; may be empty.
+        std::function<QCoro::Task<>(QWidget* parent)> showResult;
     };
     void applyVerifiedTaxpayer(const VerifiedTaxpayer& taxpayer);
 

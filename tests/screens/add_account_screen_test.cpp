@@ -62,6 +62,7 @@ class AccountScreen : public ::testing::Test {
         db_ = DatabaseHelper::instance().database();
     }
     void TearDown() override {
+        AddAccountScreen::setGstinVerifier({});
         screen_.reset();
         db_.reset();
         appLanguageNotifier().resetForTests();
@@ -135,6 +136,36 @@ TEST_F(AccountScreen, IdentifierAndNumberFieldsTakeTheirForm) {
     EXPECT_EQ(msme->text(), s("UDYAM-PB"));
     QTest::keyClicks(child<QLineEdit>("addressField"), s("12 mall road/near-gate"));
     EXPECT_EQ(child<QLineEdit>("addressField")->text(), s("12 Mall Road/Near-Gate"));
+}
+
+TEST_F(AccountScreen, VerifyFillsTheFormThroughTheVerifierThenShowsItsResult) {
+    isGstApplicableNotifier().setValue(true);
+    QStringList calls;
+    AddAccountScreen::setGstinVerifier(
+        [&calls](QWidget*,
+                 QString gstin) -> QCoro::Task<std::optional<AddAccountState::VerifiedTaxpayer>> {
+            calls << gstin;
+            AddAccountState::VerifiedTaxpayer tp{
+                gstin, true, s("Sharma Traders"), s("12 Mall Road"), s("Amritsar"), s("Punjab"),
+                s(""), {}};
+            tp.showResult = [&calls](QWidget*) -> QCoro::Task<> {
+                calls << s("result");
+                co_return;
+            };
+            co_return tp;
+        });
+    open();
+    pick("GRP_SUNDRY_DEBTORS");
+    auto* verify = child<QPushButton>("verifyGstinButton");
+    EXPECT_FALSE(verify->isVisible());
+    QTest::keyClicks(child<QLineEdit>("gstinField"), s("03ABCDE1234F1Z5"));
+    ASSERT_TRUE(verify->isVisible());
+    verify->click();
+    EXPECT_TRUE(until([&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls, (QStringList{s("03ABCDE1234F1Z5"), s("result")}));
+    EXPECT_EQ(child<QLineEdit>("nameField")->text(), s("Sharma Traders"));
+    EXPECT_EQ(child<QLineEdit>("addressField")->text(), s("12 Mall Road"));
+    EXPECT_TRUE(child<QLabel>("gstinNote")->text().contains(s("✓")));
 }
 
 TEST_F(AccountScreen, GroupFieldPicksByKeyboardAndSavesByKeyboard) {

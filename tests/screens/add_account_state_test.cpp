@@ -701,8 +701,14 @@ TEST_F(PincodeAutoFill, AnAnswerForAnOlderPinIsDroppedAndAVerifiedCityStays) {
     EXPECT_TRUE(st._cityController.isEmpty());
 
     AddAccountState verified(kCo);
-    verified.applyVerifiedTaxpayer({s("03ABCDE1234F1Z5"), true, s("Sharma Traders"),
-                                    s("12 Mall Road"), s("Amritsar"), s("Punjab"), s("143001")});
+    verified.applyVerifiedTaxpayer({s("03ABCDE1234F1Z5"),
+                                    true,
+                                    s("Sharma Traders"),
+                                    s("12 Mall Road"),
+                                    s("Amritsar"),
+                                    s("Punjab"),
+                                    s("143001"),
+                                    {}});
     while (verified._pincodeLoading) QCoro::waitFor(QCoro::sleepFor(5ms));
     EXPECT_EQ(verified._cityController, s("Amritsar"));
     EXPECT_EQ(verified._nameController, s("Sharma Traders"));
