@@ -90,6 +90,18 @@ QDialog* sheet(QWidget* parent, const char* name, const QString& title) {
 
 }  // namespace
 
+// The screen as a coroutine sees it after an await: deleted, or closing (its open dialogs are
+// being ended so that their coroutines finish), counts as gone.
+class AddAccountScreen::ScreenRef {
+  public:
+    explicit ScreenRef(AddAccountScreen* screen) : p_(screen) {}
+    explicit operator bool() const { return p_ && !p_->closing_; }
+    bool operator!() const { return !bool(*this); }
+
+  private:
+    QPointer<AddAccountScreen> p_;
+};
+
 void AddAccountScreen::setGstinVerifier(GstinVerifier v) {
     verifier() = std::move(v);
 }
@@ -132,16 +144,21 @@ AddAccountScreen::AddAccountScreen(QString companyId, QString initialName, OnSav
 
 AddAccountScreen::~AddAccountScreen() {
     state_->onChanged = nullptr;
+    // A dialog deleted with the screen would never report its end, leaving the coroutine that
+    // awaits it suspended for good: end them first, with the screen counting as gone.
+    closing_ = true;
+    for (auto* d : findChildren<QDialog*>())
+        if (d->isVisible()) d->reject();
     if (guard_) guard_->dispose();
 }
 
 QCoro::Task<> AddAccountScreen::loaded() {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     if (!loaded_) co_await qCoro(this, &AddAccountScreen::loadFinished);
 }
 
 QCoro::Task<> AddAccountScreen::_startUp() {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     const auto result = co_await state_->_initAndLoadData();
     if (!self) co_return;
     loaded_ = true;
@@ -761,7 +778,7 @@ void AddAccountScreen::showFieldErrors(const QMap<QString, QString>& errors) {
 }
 
 QCoro::Task<> AddAccountScreen::_saveAccount() {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     if (state_->_isSaving) co_return;
     if (guard_) {
         co_await guard_->reload();
@@ -812,7 +829,7 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
 }
 
 QCoro::Task<> AddAccountScreen::_showExistingAccountsSheet() {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     std::vector<QVariantMap> rows;
     try {
         rows = co_await state_->existingAccounts();
@@ -873,7 +890,7 @@ QCoro::Task<> AddAccountScreen::_showExistingAccountsSheet() {
 }
 
 QCoro::Task<> AddAccountScreen::_showActionOptions(QVariantMap row) {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     if (row.value(QStringLiteral("group_code")).toString() == QStringLiteral("GRP_BANK_ACCOUNTS")) {
         QPointer<QMessageBox> box =
             new QMessageBox(QMessageBox::Information, t("acc_primary_bank_account_title"),
@@ -904,7 +921,7 @@ QCoro::Task<> AddAccountScreen::_showActionOptions(QVariantMap row) {
 }
 
 QCoro::Task<> AddAccountScreen::_confirmDeleteAccount(QString code) {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::Question, t("confirm_delete"),
                         t("acc_confirm_delete_account_body"), QMessageBox::NoButton, this);
@@ -924,7 +941,7 @@ QCoro::Task<> AddAccountScreen::_confirmDeleteAccount(QString code) {
 }
 
 QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     QPointer<QDialog> d = sheet(this, "manageGroupsSheet", t("acc_manage_groups"));
     d->resize(520, 420);
     auto* v = new QVBoxLayout(d);
@@ -949,7 +966,9 @@ QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
     connect(close, &QToolButton::clicked, d, &QDialog::reject);
 
     auto rebuild = std::make_shared<std::function<void()>>();
-    *rebuild = [this, lv, listBox, rebuild, d]() {
+    *rebuild = [this, lv, listBox, weak = std::weak_ptr(rebuild), d]() {
+        const auto rebuild = weak.lock();
+        if (!rebuild) return;
         while (auto* item = lv->takeAt(0)) {
             if (item->widget()) item->widget()->deleteLater();
             delete item;
@@ -976,7 +995,7 @@ QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
                 [](AddAccountScreen* screen, AccountGroupOption g,
                    std::shared_ptr<std::function<void()>> rebuild,
                    QPointer<QDialog> d) -> QCoro::Task<> {
-                    QPointer<AddAccountScreen> self(screen);
+                    const ScreenRef self(screen);
                     QPointer<QDialog> ask = sheet(screen, "editGroupDialog", t("acc_edit_group"));
                     auto* f = new QFormLayout(ask);
                     auto* en = new QLineEdit(g.nameEn, ask);
@@ -1004,7 +1023,7 @@ QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
                 [](AddAccountScreen* screen, AccountGroupOption g,
                    std::shared_ptr<std::function<void()>> rebuild,
                    QPointer<QDialog> d) -> QCoro::Task<> {
-                    QPointer<AddAccountScreen> self(screen);
+                    const ScreenRef self(screen);
                     const QString refusal = co_await screen->state_->groupDeleteRefusal(g);
                     if (!self) co_return;
                     if (!refusal.isEmpty()) {
@@ -1035,7 +1054,7 @@ QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
     connect(add, &QPushButton::clicked, d, [this, rebuild, d]() -> void {
         [](AddAccountScreen* screen, std::shared_ptr<std::function<void()>> rebuild,
            QPointer<QDialog> d) -> QCoro::Task<> {
-            QPointer<AddAccountScreen> self(screen);
+            const ScreenRef self(screen);
             co_await screen->_openAddGroupSheet();
             if (self && d) (*rebuild)();
         }(this, rebuild, d);
@@ -1046,7 +1065,7 @@ QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
 }
 
 QCoro::Task<> AddAccountScreen::_openAddGroupSheet() {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     QPointer<QDialog> d = sheet(this, "addGroupSheet", t("acc_add_new_group"));
     auto* v = new QVBoxLayout(d);
     auto* title = new QLabel(t("acc_add_new_group"), d);
@@ -1073,7 +1092,7 @@ QCoro::Task<> AddAccountScreen::_openAddGroupSheet() {
     connect(saveGroup, &QPushButton::clicked, d, [this, d, en, hi, parent]() -> void {
         [](AddAccountScreen* screen, QPointer<QDialog> d, QLineEdit* en, QLineEdit* hi,
            QComboBox* parent) -> QCoro::Task<> {
-            QPointer<AddAccountScreen> self(screen);
+            const ScreenRef self(screen);
             std::optional<AccountGroupOption> chosen;
             for (const auto& g : screen->state_->_groups)
                 if (g.code == parent->currentData().toString()) chosen = g;
@@ -1092,7 +1111,7 @@ QCoro::Task<> AddAccountScreen::_openAddGroupSheet() {
 }
 
 QCoro::Task<> AddAccountScreen::_verifyGstin() {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     if (!state_->_gstinValid) {
         notice(t("gstv_enter_valid"), true);
         co_return;
@@ -1138,7 +1157,7 @@ QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDial
 }
 
 QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     auto copy = std::make_shared<std::vector<OpeningBill>>(state_->_openingBills);
     const double target = AddAccountState::parseAmount(state_->_openingBalanceController);
     QPointer<QDialog> d = sheet(this, "billBreakdownDialog", QStringLiteral("Bill-wise Breakdown"));
@@ -1168,7 +1187,9 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
     buttons->addWidget(save);
     v->addLayout(buttons);
     auto redraw = std::make_shared<std::function<void()>>();
-    *redraw = [copy, list, total, target, redraw]() {
+    *redraw = [copy, list, total, target, weak = std::weak_ptr(redraw)]() {
+        const auto redraw = weak.lock();
+        if (!redraw) return;
         list->clear();
         if (copy->empty()) list->addItem(t("acc_no_bills_added_yet"));
         for (size_t i = 0; i < copy->size(); ++i) {
@@ -1204,7 +1225,7 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
     connect(add, &QPushButton::clicked, d, [this, copy, redraw]() -> void {
         [](AddAccountScreen* screen, std::shared_ptr<std::vector<OpeningBill>> copy,
            std::shared_ptr<std::function<void()>> redraw) -> QCoro::Task<> {
-            QPointer<AddAccountScreen> self(screen);
+            const ScreenRef self(screen);
             const auto bill = co_await screen->_showAddSingleBillDialog();
             if (!self || !bill) co_return;
             copy->push_back(*bill);
@@ -1251,7 +1272,7 @@ QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItem
 }
 
 QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {
-    QPointer<AddAccountScreen> self(this);
+    const ScreenRef self(this);
     auto issued = std::make_shared<std::vector<UnclearedBankItem>>(state_->_issuedItems);
     auto deposited = std::make_shared<std::vector<UnclearedBankItem>>(state_->_depositedItems);
     QPointer<QDialog> d =
@@ -1279,7 +1300,9 @@ QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {
         list->setMaximumHeight(160);
         v->addWidget(list);
         auto redraw = std::make_shared<std::function<void()>>();
-        *redraw = [items, list, redraw]() {
+        *redraw = [items, list, weak = std::weak_ptr(redraw)]() {
+            const auto redraw = weak.lock();
+            if (!redraw) return;
             list->clear();
             if (items->empty()) list->addItem(t("acc_no_entries"));
             for (size_t i = 0; i < items->size(); ++i) {
@@ -1309,7 +1332,7 @@ QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {
         connect(add, &QPushButton::clicked, d, [this, items, redraw]() -> void {
             [](AddAccountScreen* screen, std::shared_ptr<std::vector<UnclearedBankItem>> items,
                std::shared_ptr<std::function<void()>> redraw) -> QCoro::Task<> {
-                QPointer<AddAccountScreen> self(screen);
+                const ScreenRef self(screen);
                 const auto item = co_await screen->_showAddBankItemDialog();
                 if (!self || !item) co_return;
                 items->push_back(*item);

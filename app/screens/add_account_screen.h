@@ -74,6 +74,7 @@ class AddAccountScreen final : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
+    class ScreenRef;
     struct Row {
         QWidget* box = nullptr;
         QLabel* error = nullptr;
@@ -144,6 +145,7 @@ class AddAccountScreen final : public QWidget {
     QTimer* longPress_ = nullptr;
     QTimer* groupLongPress_ = nullptr;
     bool refreshing_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace orvanta

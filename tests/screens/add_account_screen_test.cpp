@@ -233,7 +233,9 @@ TEST_F(AccountScreen, LongPressListsAccountsAndABankRowOnlyExplains) {
     auto* notice = shown<QMessageBox>("primaryBankNotice");
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(screen_->findChild<QMessageBox*>(s("accountActions")), nullptr);
+    const QPointer<QMessageBox> gone(notice);
     notice->buttons().front()->click();
+    EXPECT_TRUE(until([&] { return !gone; }));
 }
 
 TEST_F(AccountScreen, BillDialogAddsOnlyRealBillsAndCancelKeepsTheList) {
@@ -272,8 +274,9 @@ TEST_F(AccountScreen, BillDialogAddsOnlyRealBillsAndCancelKeepsTheList) {
     confirm->click();
     EXPECT_TRUE(
         until([&] { return dialog->findChild<QListWidget*>(s("billList"))->count() == 3; }));
+    const QPointer<QDialog> gone(dialog);
     dialog->findChild<QPushButton*>(s("billCancel"))->click();
-    EXPECT_TRUE(until([&] { return !dialog->isVisible(); }));
+    EXPECT_TRUE(until([&] { return !gone; }));
     EXPECT_EQ(screen_->state()._openingBills.size(), 2u);
 
     screen_->state()._issuedItems = {{std::nullopt, s("1"), QDate(2025, 4, 1), 1},
@@ -312,15 +315,18 @@ TEST_F(AccountScreen, Screenshots) {
         auto* groups = shown("manageGroupsSheet");
         ASSERT_NE(groups, nullptr);
         shoot(*groups, s("account_manage_groups_") + tag + s(".png"));
+        const QPointer<QDialog> groupsGone(groups);
         groups->reject();
+        EXPECT_TRUE(until([&] { return !groupsGone; }));
 
         pick("GRP_SUNDRY_CREDITORS");
         screen._showOpeningBalanceBreakdownDialog();
         auto* bills = shown("billBreakdownDialog");
         ASSERT_NE(bills, nullptr);
         shoot(*bills, s("account_bill_breakdown_") + tag + s(".png"));
+        const QPointer<QDialog> billsGone(bills);
         bills->reject();
-        QApplication::processEvents();
+        EXPECT_TRUE(until([&] { return !billsGone; }));
     }
 }
 
