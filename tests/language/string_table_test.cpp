@@ -64,6 +64,10 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("logout")] = {};
         m[QStringLiteral("pf_logout_confirm_title")] = {};
         m[QStringLiteral("alloc_over_amount_template")] = names({"{allocated}", "{amount}"});
+        m[QStringLiteral("acc_group_save_failed_template")] = names({"{error}"});
+        m[QStringLiteral("acc_opening_bill_in_use_template")] = names({"{ref}"});
+        m[QStringLiteral("acc_group_has_subgroups_cannot_delete")] = {};
+        m[QStringLiteral("acc_account_in_use_cannot_delete")] = {};
         return m;
     }();
     return keys;
@@ -75,9 +79,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1100u);
-    ASSERT_EQ(byKey.size(), 1100u);
-    ASSERT_EQ(ownKeys().size(), 33u);
+    ASSERT_EQ(rows.size(), 1104u);
+    ASSERT_EQ(byKey.size(), 1104u);
+    ASSERT_EQ(ownKeys().size(), 37u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

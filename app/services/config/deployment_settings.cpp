@@ -51,6 +51,13 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.aiHosts.anthropic = textOr(ai, "anthropic", s.aiHosts.anthropic);
     s.aiHosts.openai = textOr(ai, "openai", s.aiHosts.openai);
     s.aiHosts.gemini = textOr(ai, "gemini", s.aiHosts.gemini);
+    s.pincodeLookupBaseUrl = textOr(json, "pincode_lookup_base_url", QString());
+    const Json hosts = json.value("net_banking_hosts", Json::object());
+    if (hosts.is_object())
+        for (auto it = hosts.begin(); it != hosts.end(); ++it)
+            if (it.value().is_string())
+                s.netBankingHosts.insert(QString::fromStdString(it.key()).toUpper(),
+                                         QString::fromStdString(it.value().get<std::string>()));
     return s;
 }
 

@@ -2,6 +2,7 @@
 // Settings of one deployment of the program, shipped as "assets/config/deployment.json" in the
 // engine's assets folder: the maker's contact details that the footer shows, and the project
 // settings the cloud client starts with.
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -47,6 +48,12 @@ class DeploymentSettings {
     // apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket.
     Json cloudProject = Json::object();
     AiApiHosts aiHosts;
+    // Base address of the PIN-code look-up service (key "pincode_lookup_base_url"); a request
+    // goes to "<base>/pincode/<six digits>". Empty: no look-up.
+    QString pincodeLookupBaseUrl;
+    // Host of each bank's net-banking site by the four-letter IFSC bank code (key
+    // "net_banking_hosts", an object); a bank without a host proposes no address.
+    QMap<QString, QString> netBankingHosts;
 };
 
 }  // namespace orvanta

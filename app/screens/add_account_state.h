@@ -1,0 +1,292 @@
+#pragma once
+// Everything the account master shows and every rule it applies, apart from its widgets: the
+// form's values, the group list and the predicates that decide which fields an account has,
+// the checks of a save, the save and delete of a ledger with its opening bills and uncleared
+// cheques, the "Diff in Books" banner, the GSTIN, PIN-code and IFSC fills, and the custom
+// groups. Every statement runs in a unit of work on the screen's company; each save and delete
+// is one immediate transaction.
+//
+// Opening bills and uncleared cheques keep their row ids across saves: a payment or receipt
+// settles a bill by its id and the bank reconciliation writes a cheque's clearing date on its
+// row, so a save updates kept rows in place, inserts new ones and deletes only removed ones.
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantMap>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/scanned_party_result.h"
+#include "services/master_data/asset_depreciation_rate.h"
+#include "services/master_data/tds_section.h"
+
+class QWidget;
+
+namespace orvanta {
+
+class SqliteDatabase;
+
+// One entry of the group list.
+struct AccountGroupOption {
+    QString code;
+    QString nameEn;
+    QString nameHi;
+    QString nature;                     // "asset", "liability", "income" or "expense"
+    std::optional<QString> parentCode;  // none at the top and under the hidden revenue root
+    bool isSystem = false;
+    bool operator==(const AccountGroupOption&) const = default;
+};
+
+// A bill of a party's opening balance; `id` is the stored row's, none until saved.
+struct OpeningBill {
+    std::optional<qint64> id;
+    QString billRef;
+    QDate billDate;
+    double amount = 0;
+};
+
+// A cheque issued or deposited before the books start and not cleared by then.
+struct UnclearedBankItem {
+    std::optional<qint64> id;
+    QString refNo;
+    QDate refDate;
+    double amount = 0;
+};
+
+class AddAccountState {
+  public:
+    using OnSaved = std::function<void(const QString& name)>;
+
+    AddAccountState(QString companyId, QString initialName = QString(), OnSaved onSaved = {},
+                    std::optional<QString> editAccountCode = std::nullopt);
+    ~AddAccountState();
+    AddAccountState(const AddAccountState&) = delete;
+    AddAccountState& operator=(const AddAccountState&) = delete;
+
+    const QString companyId;
+    const OnSaved onSaved;
+    const std::optional<QString> editAccountCode;
+
+    // Called after every change the screen must draw (a fill, a flag, a loaded list).
+    std::function<void()> onChanged;
+
+    // ---- the form ---------------------------------------------------------------------
+    QString _nameController;
+    QString _openingBalanceController;
+    QString _openingSide = QStringLiteral("Dr");
+    std::vector<OpeningBill> _openingBills;
+    std::vector<UnclearedBankItem> _issuedItems;
+    std::vector<UnclearedBankItem> _depositedItems;
+    double _diffBaseline = 0;
+    QString _phoneController, _emailController, _addressController, _cityController,
+        _stateController, _msmeNoController, _paymentTermsController, _bankAccountNoController,
+        _ifscController, _branchAddressController, _netBankingUrlController;
+    const QString& gstin() const { return _gstinController; }
+    const QString& pan() const { return _panController; }
+    const QString& pincode() const { return _pincodeController; }
+    bool _cityFromVerification = false;
+    QString _lastPincodeLookedUp;
+    QString _autoNetBankingUrl;
+    bool _isMsmeRegistered = false;
+    bool _transporterDeclaration = false;
+    bool _companyShowsMsme = false;
+    QString _detectedState;
+    bool _gstinValid = false;
+    QString _verifiedGstin;
+    bool _panValid = false;
+    std::vector<TdsSection> _tdsSections;
+    bool _pincodeLoading = false;
+    bool _scanning = false;
+    bool _aiActive = false;  // the AI scan is offered once a provider is set up
+    std::vector<AccountGroupOption> _groups;
+    std::optional<AccountGroupOption> _selectedGroup;
+    QString _groupTextController;
+    bool _isLoading = true;
+    bool _isSaving = false;
+    bool _groupWriting = false;  // a group add, rename or delete is running: others are ignored
+    std::optional<QString> _editingAccountCode;
+    std::vector<std::pair<QString, std::vector<AssetDepreciationRate>>> _assetCategories;
+    std::optional<QString> _selectedAssetCategory;
+    std::optional<AssetDepreciationRate> _selectedAssetRate;
+    std::optional<QDateTime> _purchaseDate;
+    bool _purchaseDateChosen = false;
+
+    // ---- fields whose change runs a listener --------------------------------------------
+    // The GSTIN text: detects the state, checks the form, takes the PAN from a valid one.
+    void setGstin(const QString& text);
+    // The PAN text: checks its form while the GSTIN gives none.
+    void setPan(const QString& text);
+    // The PIN-code text: asks the look-up at the sixth digit (see _handlePincodeAutoFetch).
+    void setPincode(const QString& text);
+    // The opening amount: moves an unpicked asset purchase date.
+    void setOpeningAmount(const QString& text);
+    // The IFSC as the user typed it: fills the net-banking link of a bank account.
+    void setIfscByUser(const QString& text);
+    // A purchase date the user picked.
+    void pickPurchaseDate(const QDate& date);
+
+    // ---- start-up and editing -----------------------------------------------------------
+    enum class OpenResult { newAccount, editing, bankAccount };
+    // Seeds the chart, loads the groups, the TDS sections, the asset categories, the baseline
+    // and the company's MSME setting, then opens editAccountCode. Never raises (failures are
+    // written to the debug output and the form works with what was loaded).
+    QCoro::Task<OpenResult> _initAndLoadData();
+    // Loads a `ledgers` row into the form and reads its opening rows; a bank account is refused.
+    QCoro::Task<OpenResult> _startEdit(QVariantMap row);
+    // Empties the form for the next account.
+    QCoro::Task<> _resetFormForNewEntry();
+    QCoro::Task<> _loadDiffBaseline();
+    QCoro::Task<> _loadGroupsFromDatabase();
+
+    // ---- predicates ---------------------------------------------------------------------
+    bool _isUnderAnyGroup(const std::set<QString>& codes) const;
+    bool _isDebtorOrCreditor() const;
+    bool _isJobWorker() const;
+    bool _isJobWorkPaid() const;
+    bool _isFixedAsset() const;
+    bool _isCapitalAccount() const;
+    bool _isStockAccount() const;
+    bool _isBankAccount() const;
+    bool _hasBankDetails() const;
+    bool _shouldShowOpeningBalance() const;
+    bool _isPaymentTermsMandatory() const;
+    bool _gstTick() const;
+    static bool _isLessThan180DaysInFY(const QDate& date);
+    // 31 March of the last financial year that has ended.
+    static QDate _lastClosedFYEnd();
+
+    // ---- groups -------------------------------------------------------------------------
+    QString _groupLabel(const AccountGroupOption& g) const;
+    int _groupDepth(const AccountGroupOption& g) const;
+    // Three blanks per level, "↳ " below the top, then the label.
+    QString groupDisplayText(const AccountGroupOption& g) const;
+    std::vector<AccountGroupOption> _selectableGroupsForForm() const;
+    // The groups the field offers for its text.
+    std::vector<AccountGroupOption> groupsMatching(const QString& text) const;
+    void _syncGroupText();
+    void _onGroupPicked(const AccountGroupOption& g);
+    // The group field's text as typed: a text other than the chosen group's label clears it.
+    void setGroupText(const QString& text);
+    std::vector<AccountGroupOption> customGroups() const;
+
+    struct GroupResult {
+        bool ok = false;
+        QString message;  // the notice to show (translated); empty: none
+        std::optional<AccountGroupOption> group;
+    };
+    // Adds a custom group under `parent` and selects it in the form.
+    QCoro::Task<GroupResult> addGroup(QString nameEn, QString nameHi,
+                                      std::optional<AccountGroupOption> parent);
+    // Renames a custom group (nothing happens for an empty English name).
+    QCoro::Task<GroupResult> renameGroup(AccountGroupOption group, QString nameEn, QString nameHi);
+    // Whether a ledger or another group stands under `group`: the refusal to show, or empty.
+    QCoro::Task<QString> groupDeleteRefusal(AccountGroupOption group);
+    QCoro::Task<GroupResult> deleteGroup(AccountGroupOption group);
+
+    // ---- the banner, the summary rows ---------------------------------------------------
+    double _liveDiffInBooks() const;
+    // "🔴 Diff in Books: ₹600.00 (Credit Short)", or nothing when the books agree.
+    std::optional<QString> diffInBooksText() const;
+    // The opening amount as typed, a number; 0 when blank or not a number.
+    static double parseAmount(const QString& text);
+    // The amount text of a stored opening: shortest form with at least one decimal.
+    static QString amountText(double value);
+    // Whether the bills sum to the opening amount (within a paisa).
+    static bool billsMatch(const std::vector<OpeningBill>& bills, double target);
+    static double billsSum(const std::vector<OpeningBill>& bills);
+
+    // ---- checks and save ----------------------------------------------------------------
+    // Field name ("name", "group", "gstin", ...) to the string key of its failed rule, for the
+    // fields that are on screen; empty when the form passes.
+    QMap<QString, QString> validateForm() const;
+
+    struct SaveResult {
+        enum class Kind { refused, failed, inserted, updated, busy };
+        Kind kind = Kind::refused;
+        QMap<QString, QString> fieldErrors;  // failed form rules
+        QString message;                     // translated notice; red for refused and failed
+        bool focusName = false;              // the name repeats another account's
+        QString paymentNote;                 // after an insert: " (Payment Terms: 30 Days)"
+        QString code;                        // the saved account's code
+    };
+    // Checks and stores the form. A save already running makes this one `busy` (nothing done).
+    QCoro::Task<SaveResult> _saveAccount();
+    // The saved dialog's text for a result's payment note.
+    static QString savedBody(const QString& paymentNote);
+
+    struct DeleteResult {
+        bool ok = false;
+        QString message;  // translated; green when ok
+        bool formReset = false;
+    };
+    // Deletes an account no stored row names, with its unused depreciation ledger.
+    QCoro::Task<DeleteResult> _deleteAccount(QString accountCode);
+
+    // Every ledger of the company, for the existing-accounts sheet (TDS payables left out while
+    // TDS does not apply). RAISES DataError.
+    QCoro::Task<std::vector<QVariantMap>> existingAccounts();
+    // The rows of `rows` that the sheet's search keeps.
+    static std::vector<QVariantMap> searchAccounts(const std::vector<QVariantMap>& rows,
+                                                   const QString& search);
+    // The names the name field must not repeat.
+    QCoro::Task<QStringList> _otherAccountNames();
+
+    // ---- fills from outside -------------------------------------------------------------
+    // Asks the PIN-code service once per new six-digit PIN and fills city and state from it.
+    QCoro::Task<> _handlePincodeAutoFetch();
+    // The fields of a scanned party (group moved to Sundry Creditors when it is no party's).
+    void applyScannedParty(const ScannedPartyResult& result);
+    // A GSTIN verification's fills: the hook the verification dialog calls, given the
+    // taxpayer's values. `active` decides whether the GSTIN counts as verified.
+    struct VerifiedTaxpayer {
+        QString gstin;
+        bool active = false;
+        QString displayName;
+        QString addressLine;
+        QString city;
+        QString state;
+        QString pincode;
+        // Shows the verification's result once the fills are made; may be empty.
+        std::function<QCoro::Task<>(QWidget* parent)> showResult;
+    };
+    void applyVerifiedTaxpayer(const VerifiedTaxpayer& taxpayer);
+
+    // Characters first in the text or after a blank, comma, line break, hyphen or slash
+    // upper-cased.
+    static QString wordCapitals(const QString& text);
+    // The GST state-code table.
+    static std::optional<QString> stateForCode(const QString& code);
+
+  private:
+    void _validatePartyGstFormat();
+    void _validatePanFormat();
+    void _handleGstStateDetection();
+    void _handleOpeningBalanceChangeForAssetDate();
+    void _changed() const;
+    void _loadCompanyMsmeStatus();
+    void _loadAssetCategories();
+    void _applyRow(const QVariantMap& row);
+    void _persistOpeningBillBreakdown(SqliteDatabase& db, const QString& code);
+    void _persistBankBreakdown(SqliteDatabase& db, const QString& code);
+    std::optional<AccountGroupOption> _groupByCode(const QString& code) const;
+    SaveResult _writeAccount(SqliteDatabase& db);
+
+    QString _gstinController;
+    QString _panController;
+    QString _pincodeController;
+    int pincodeInFlight_ = 0;  // look-ups running; the spinner shows while any does
+    // Shared with running coroutines, which stop when it is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace orvanta
