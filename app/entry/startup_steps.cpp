@@ -12,6 +12,8 @@
 #include "language/app_language_store.h"
 #include "models/app_notifiers.h"
 #include "platform/message_channel.h"
+#include "screens/add_account_screen.h"
+#include "screens/gst_verify_dialog.h"
 #include "screens/my_app.h"
 #include "screens/too_many_windows_app.h"
 #include "services/company/company_data_store.h"
@@ -23,8 +25,8 @@
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
-#include "services/tax/company_gst_helper.h"
 #include "services/setup/installer_choice.h"
+#include "services/tax/company_gst_helper.h"
 #include "startup_log.h"
 #include "theme/app_colors.h"
 #include "widgets/brand_footer.h"
@@ -33,6 +35,25 @@
 namespace orvanta {
 
 namespace {
+
+// The account master's Verify: the portal's answer for the GSTIN, handed to the form as its
+// fills, with the result dialog to show once they are made.
+QCoro::Task<std::optional<AddAccountState::VerifiedTaxpayer>> verifyGstinOnPortal(QWidget* parent,
+                                                                                  QString gstin) {
+    const std::optional<GstTaxpayer> found =
+        co_await GstVerifyDialog::show(parent, std::move(gstin));
+    if (!found) co_return std::nullopt;
+    AddAccountState::VerifiedTaxpayer v;
+    v.gstin = found->gstin;
+    v.active = found->isActive();
+    v.displayName = found->displayName();
+    v.addressLine = found->addressLine;
+    v.city = found->city();
+    v.state = found->state;
+    v.pincode = found->pincode;
+    v.showResult = [shown = *found](QWidget* p) { return showGstVerifyResult(p, shown); };
+    co_return v;
+}
 
 // Step 1: the host registers its plug-ins right after the application's entry returns, so the
 // channels answer from the event loop's next turn on.
@@ -66,8 +87,7 @@ QCoro::Task<> callCloudCore(MessageChannel core, QString method, Json args) {
 // Step 7: the cloud client takes the deployment's project settings. (The arguments are built
 // outside the coroutine: GCC 12 rejects braced JSON literals inside coroutine bodies.)
 QCoro::Task<> startCloudClient() {
-    return callCloudCore(MessageChannel(QStringLiteral("cloud_core")),
-                         QStringLiteral("configure"),
+    return callCloudCore(MessageChannel(QStringLiteral("cloud_core")), QStringLiteral("configure"),
                          Json{{"project", DeploymentSettings::instance().cloudProject}});
 }
 
@@ -126,6 +146,7 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     s.migrateVoucherConfig = moveVoucherConfigToCompanies;
     s.startDailyCheck = AppDataStore::dailyCheck;
     s.showRoot = [viewHost]() { putRoot(viewHost, new MyApp(viewHost)); };
+    AddAccountScreen::setGstinVerifier(verifyGstinOnPortal);
     return s;
 }
 
