@@ -36,11 +36,12 @@ class ScopeReentry {
     explicit ScopeReentry(std::coroutine_handle<promise_type> h) : handle(h) {}
 };
 
-// Parameters are taken by value: they live in the coroutine's own frame.
-inline ScopeReentry resumeInScope(std::shared_ptr<LeaseState> state,
-                                  std::coroutine_handle<> awaiting) {
+// Resumes `awaiting` with an Entry made of `state` open for its stretch. Parameters are taken
+// by value: they live in the coroutine's own frame.
+template <typename Entry, typename State>
+ScopeReentry resumeInScope(State state, std::coroutine_handle<> awaiting) {
     {
-        CompanyScope::Entry entry(std::move(state));
+        Entry entry(std::move(state));
         awaiting.resume();
     }
     co_return;
@@ -57,11 +58,13 @@ decltype(auto) awaiterOf(A& awaitable) {
     }
 }
 
+// Awaits A and resumes with an Entry of `state` in force (Entry is a scope's RAII entry that
+// takes the state by value: CompanyScope::Entry, ReportOutputScope::Entry).
 // A is a value type (the awaitable was moved in) or an lvalue reference (awaited in place).
 // Movable until it is first awaited (the compiler may move it into the coroutine frame); the
 // awaiter proper is made on first use.
-template <typename A>
-class ScopedAwait {
+template <typename Entry, typename State, typename A>
+class ScopedAwaitIn {
     using Stored = std::remove_reference_t<A>;
     using Made = decltype(awaiterOf(std::declval<Stored&>()));
     // Whether the awaitable is its own awaiter.
@@ -69,19 +72,19 @@ class ScopedAwait {
     using Awaiter = std::remove_cvref_t<Made>;
 
   public:
-    ScopedAwait(std::shared_ptr<LeaseState> state, A&& awaitable)
+    ScopedAwaitIn(State state, A&& awaitable)
         : state_(std::move(state)), awaitable_(std::forward<A>(awaitable)) {}
-    ScopedAwait(ScopedAwait&& other) noexcept(std::is_nothrow_move_constructible_v<Stored>)
+    ScopedAwaitIn(ScopedAwaitIn&& other) noexcept(std::is_nothrow_move_constructible_v<Stored>)
         : state_(std::move(other.state_)), awaitable_(std::forward<A>(other.awaitable_)) {}
-    ScopedAwait(const ScopedAwait&) = delete;
-    ScopedAwait& operator=(const ScopedAwait&) = delete;
-    ScopedAwait& operator=(ScopedAwait&&) = delete;
+    ScopedAwaitIn(const ScopedAwaitIn&) = delete;
+    ScopedAwaitIn& operator=(const ScopedAwaitIn&) = delete;
+    ScopedAwaitIn& operator=(ScopedAwaitIn&&) = delete;
 
     bool await_ready() { return awaiter().await_ready(); }
 
     template <typename P>
     auto await_suspend(std::coroutine_handle<P> awaiting) {
-        ScopeReentry reentry = resumeInScope(state_, awaiting);
+        ScopeReentry reentry = resumeInScope<Entry, State>(state_, awaiting);
         const std::coroutine_handle<> resumer = reentry.handle;
         using R = decltype(awaiter().await_suspend(resumer));
         if constexpr (std::is_void_v<R>) {
@@ -119,9 +122,13 @@ class ScopedAwait {
         }
     }
 
-    std::shared_ptr<LeaseState> state_;
+    State state_;
     A awaitable_;
     std::optional<Awaiter> made_;
 };
+
+// The company's unit of work carried over an await.
+template <typename A>
+using ScopedAwait = ScopedAwaitIn<CompanyScope::Entry, std::shared_ptr<LeaseState>, A>;
 
 }  // namespace orvanta::detail

@@ -81,84 +81,10 @@ class ReportOutputScope {
     static Entry*& innermost();
 };
 
-namespace detail {
-
-inline ScopeReentry resumeWithOutput(std::shared_ptr<const ReportOutputScope::State> state,
-                                     std::coroutine_handle<> awaiting) {
-    {
-        ReportOutputScope::Entry entry(std::move(state));
-        awaiting.resume();
-    }
-    co_return;
-}
-
-template <typename A>
-class OutputAwait {
-    using Stored = std::remove_reference_t<A>;
-    using Made = decltype(awaiterOf(std::declval<Stored&>()));
-    static constexpr bool kSelf = std::is_lvalue_reference_v<Made>;
-    using Awaiter = std::remove_cvref_t<Made>;
-
-  public:
-    OutputAwait(std::shared_ptr<const ReportOutputScope::State> state, A&& awaitable)
-        : state_(std::move(state)), awaitable_(std::forward<A>(awaitable)) {}
-    OutputAwait(OutputAwait&& other) noexcept(std::is_nothrow_move_constructible_v<Stored>)
-        : state_(std::move(other.state_)), awaitable_(std::forward<A>(other.awaitable_)) {}
-    OutputAwait(const OutputAwait&) = delete;
-    OutputAwait& operator=(const OutputAwait&) = delete;
-    OutputAwait& operator=(OutputAwait&&) = delete;
-
-    bool await_ready() { return awaiter().await_ready(); }
-
-    template <typename P>
-    auto await_suspend(std::coroutine_handle<P> awaiting) {
-        ScopeReentry reentry = resumeWithOutput(state_, awaiting);
-        const std::coroutine_handle<> resumer = reentry.handle;
-        using R = decltype(awaiter().await_suspend(resumer));
-        if constexpr (std::is_void_v<R>) {
-            try {
-                awaiter().await_suspend(resumer);
-            } catch (...) {
-                reentry.handle.destroy();
-                throw;
-            }
-        } else if constexpr (std::is_same_v<R, bool>) {
-            bool suspended = false;
-            try {
-                suspended = awaiter().await_suspend(resumer);
-            } catch (...) {
-                reentry.handle.destroy();
-                throw;
-            }
-            if (!suspended) reentry.handle.destroy();
-            return suspended;
-        } else {
-            return awaiter().await_suspend(resumer);
-        }
-    }
-
-    decltype(auto) await_resume() { return awaiter().await_resume(); }
-
-  private:
-    Awaiter& awaiter() {
-        if constexpr (kSelf) {
-            return awaitable_;
-        } else {
-            if (!made_) made_.emplace(awaiterOf(awaitable_));
-            return *made_;
-        }
-    }
-
-    std::shared_ptr<const ReportOutputScope::State> state_;
-    A awaitable_;
-    std::optional<Awaiter> made_;
-};
-
-}  // namespace detail
-
 template <typename A>
 auto ReportOutputScope::Carry::carry(A&& awaitable) const {
-    return detail::OutputAwait<A>(state_, std::forward<A>(awaitable));
+    return detail::ScopedAwaitIn<Entry, std::shared_ptr<const State>, A>(
+        state_, std::forward<A>(awaitable));
 }
 
 }  // namespace orvanta
