@@ -234,7 +234,8 @@ bool AddAccountState::_gstTick() const {
 void AddAccountState::_handleOpeningBalanceChangeForAssetDate() {
     if (!_isFixedAsset() || _purchaseDateChosen) return;
     const double amount = parseAmount(_openingBalanceController);
-    const QDateTime date = amount > 0 ? QDateTime(_lastClosedFYEnd(), QTime(0, 0)) : Clock::now();
+    const QDateTime date =
+        money::toPaise(amount) > 0 ? QDateTime(_lastClosedFYEnd(), QTime(0, 0)) : Clock::now();
     if (_purchaseDate != date) _purchaseDate = date;
 }
 

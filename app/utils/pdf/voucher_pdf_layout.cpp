@@ -48,7 +48,7 @@ class VoucherPainter {
           canvas_(QPageSize(QPageSize::A4), VoucherPdfLayout::title(in)),
           totalPages_(totalPages) {
         registered_ = !blank(in.companyGstin);
-        interState_ = in.igstTotal > 0;
+        interState_ = money::toPaise(in.igstTotal) > 0;
         for (const QString& line : in.companyAddress.split(QLatin1Char('\n'))) {
             const QString t = line.trimmed();
             if (!t.isEmpty()) addressLines_ << t;
