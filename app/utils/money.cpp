@@ -94,7 +94,9 @@ qint64 toUnits(double rupees, int decimals, const QString& unit) {
         return DataError(QStringLiteral("The amount ") + shortestText(rupees) +
                          QStringLiteral(" is too large to count in ") + unit);
     };
-    if (std::abs(rupees) > 4.7e16) throw tooLarge();  // well past the limit; saves huge digits
+    // Units are never fewer than rupees, so this is past the limit too; it spares writing out
+    // the digits of a huge amount.
+    if (std::abs(rupees) > static_cast<double>(kUnitsLimit)) throw tooLarge();
     const Decimal d = shortestDecimal(rupees);
     const std::string digits = scaledDigits(d, decimals);
     std::int64_t units = 0;

@@ -1,7 +1,6 @@
 #include "vouchers/amount_text.h"
 
-#include <cmath>
-
+#include "services/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta::amount_text {
@@ -9,9 +8,13 @@ namespace orvanta::amount_text {
 qint64 paise(const QString& text) {
     bool ok = false;
     const double rupees = text.trimmed().toDouble(&ok);
-    // 2^62 paise is what money::toPaise takes; a larger number is no amount anyone keys.
-    if (!ok || !std::isfinite(rupees) || std::fabs(rupees) >= 4.6e16) return 0;
-    return money::toPaise(rupees);
+    if (!ok) return 0;
+    // Beyond what money::toPaise counts (2^62 paise, or not a number) is no amount anyone keys.
+    try {
+        return money::toPaise(rupees);
+    } catch (const DataError&) {
+        return 0;
+    }
 }
 
 QString twoDecimals(qint64 paise) {
