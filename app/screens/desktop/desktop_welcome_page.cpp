@@ -1,5 +1,7 @@
 #include "desktop_welcome_page.h"
 
+#include <algorithm>
+
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -222,7 +224,6 @@ QWidget* DesktopWelcomePage::buildTopRight() {
         line->addWidget(glyph(ShellGlyph::account, 24, kNavy, button));
         line->addWidget(text(company.userName, 14, QFont::DemiBold, kNavy, button));
         line->addWidget(glyph(ShellGlyph::arrowDown, 16, kNavy, button));
-        button->setFixedSize(line->sizeHint());
         row->addWidget(button);
         row->addWidget(vline(bar, 28));
         userMenu_ = new QMenu(this);
@@ -250,10 +251,10 @@ QWidget* DesktopWelcomePage::buildTopRight() {
     name->setColor(QColor::fromRgba(kNavy));
     name->setText(company.name);
     name->setMaximumWidth(240);
+    name->setMinimumWidth(std::min(240, name->sizeHint().width()));
     names->addWidget(name);
     line->addLayout(names);
     line->addWidget(glyph(ShellGlyph::arrowDown, 16, kNavy, button));
-    button->setFixedSize(line->sizeHint());
     row->addWidget(button);
     companyMenu_ = new QMenu(this);
     companyMenu_->setObjectName(QStringLiteral("welcomeCompanyMenu"));
@@ -321,6 +322,13 @@ void DesktopWelcomePage::retranslate() {
             AppStrings::of(QStringLiteral("dsk_switch_company")));
         companyMenu_->actions().at(1)->setText(AppStrings::of(QStringLiteral("dsk_close_company")));
     }
+    // The buttons hold layouts of their own: sized to them once their texts are in.
+    for (QToolButton* button : {userButton_, companyButton_}) {
+        if (!button) continue;
+        button->ensurePolished();
+        for (QWidget* child : button->findChildren<QWidget*>()) child->ensurePolished();
+        button->setFixedSize(button->layout()->sizeHint());
+    }
     if (topRight_) topRight_->adjustSize();
     place();
 }
@@ -346,8 +354,13 @@ void DesktopWelcomePage::place() {
         picture_->setGeometry(r);
         picture_->setPixmap(fadedPicture(r.size(), devicePixelRatioF()));
     }
-    if (dashboard_)
-        dashboard_->parentWidget()->setGeometry(DesktopWelcomeState::dashboardRect(size));
+    if (dashboard_) {
+        // Where the greeting's least width reaches under the dashboard (a narrow content area),
+        // the figures stay on top.
+        QWidget* frame = dashboard_->parentWidget();
+        frame->setGeometry(DesktopWelcomeState::dashboardRect(size));
+        frame->raise();
+    }
     greeting_->setGeometry(DesktopWelcomeState::kTextLeft, 0,
                            DesktopWelcomeState::greetingWidth(size.width(), state_.hasDashboard()),
                            size.height());

@@ -217,6 +217,15 @@ QWidget* TransactionsScreen::tdsPanel() const {
 }
 
 void TransactionsScreen::rebuild(Section section) {
+    fill(section);
+    // The sections' new layouts change the card's height: the scroll area learns it now.
+    for (QWidget* w = card_; w && w != this; w = w->parentWidget()) {
+        if (w->layout()) w->layout()->invalidate();
+        w->updateGeometry();
+    }
+}
+
+void TransactionsScreen::fill(Section section) {
     switch (section) {
         case Section::recent:
             fillRecent();

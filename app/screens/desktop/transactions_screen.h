@@ -50,6 +50,7 @@ class TransactionsScreen final : public QWidget {
   private:
     void buildCard();
     void rebuild(TransactionsDashboardState::Section section);
+    void fill(TransactionsDashboardState::Section section);
     void rebuildAll();
     void fillNotices();
     void fillRecent();

@@ -1,6 +1,7 @@
 // The transactions dashboard: its six figures read from a company database, their formats and
 // notices, the fallbacks of a failing database, and the card as it follows flags and returns.
 #include <gtest/gtest.h>
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -10,11 +11,15 @@
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
 #include "reports/tds_report_screen.h"
+#include "screens/desktop/desktop_welcome_page.h"
+#include "screens/desktop/reports_screen.h"
 #include "screens/desktop/transactions_dashboard_state.h"
 #include "screens/desktop/transactions_screen.h"
+#include "screens/desktop/welcome_screen.h"
 #include "screens/my_app.h"
 #include "screens/navigator_stack.h"
 #include "services/db/sqlite_database.h"
+#include "services/master_data/app_data_store.h"
 #include "services/prefs/preference_store.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/money.h"
@@ -355,4 +360,73 @@ TEST_F(Dashboard, TheCardFollowsTheFlagsAndReloadsOnlyWhenAPushedScreenCloses) {
     nav.pop();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return screen->state().refreshCount() == 2; }, 2000));
     waitLoaded(screen->state());
+}
+
+// Saves the welcome pages, the dashboard and the hub as PNG files under <build>/screenshots for
+// a reviewer to look at: the smallest window (its content area beside the shell's panel) and a
+// maximised full-HD one.
+TEST_F(Dashboard, Screenshots) {
+    DashboardCompany c;
+    c.books().year(2025, true);
+    c.bill("SALE", "S-101", "2026-03-05", 11800, 1800);
+    c.bill("SALE", "S-102", "2026-03-05", 250000, 38135.59);
+    c.bill("SALE", "S-099", "2026-03-02", 5900, 900);
+    c.bill("PURCHASE", "P-45", "2026-03-03", 23600, 3600, "ACC_BALAJI");
+    c.books().payment({.type = t("RECEIPT"),
+                       .no = t("R-12"),
+                       .date = t("2026-03-04"),
+                       .party = t("ACC_ASHA"),
+                       .total = 5000});
+    c.books().journal({.no = t("J-1"),
+                       .date = t("2026-03-01"),
+                       .lines = {{t("ACC_TDS_JOB_WORK"), t("CREDIT"), 1240},
+                                 {t("ACC_BALAJI"), t("DEBIT"), 1240}}});
+    isTdsApplicableNotifier().setValue(true);
+    AppDataStore::setAssetsFolder(qEnvironmentVariable("ORVANTA_SOURCE_DIR"));  // the logos
+    const QString dir =
+        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    auto save = [&](QWidget& w, const QSize& size, const char* name) {
+        w.resize(size);
+        w.show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        ASSERT_TRUE(w.grab().toImage().save(QDir(dir).filePath(t(name))));
+    };
+    const QSize content(1100 - 340, 680), contentMax(1920 - 340, 1040), small(1100, 680),
+        max(1920, 1040);
+    {
+        DesktopWelcomePage none(nullptr, nullptr);
+        save(none, content, "welcome_page_none_760x680.png");
+        save(none, contentMax, "welcome_page_none_1580x1040.png");
+    }
+    auto record = std::make_shared<const OpenCompanyInfo>(OpenCompanyInfo{
+        c.id(), t("Shree Ganesh Traders"), t("ABCDE1234F"), t("Ravi Kumar"), t("admin")});
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
+        AppLanguageNotifier::instance().setValue(language);
+        auto* dashboard = new TransactionsScreen(c.id(), true);
+        DesktopWelcomePage page(record, dashboard);
+        waitLoaded(dashboard->state());
+        const bool en = language == AppLanguage::english;
+        save(
+            page, content,
+            en ? "welcome_page_dashboard_en_760x680.png" : "welcome_page_dashboard_hi_760x680.png");
+        save(page, contentMax,
+             en ? "welcome_page_dashboard_en_1580x1040.png"
+                : "welcome_page_dashboard_hi_1580x1040.png");
+        ReportsScreen hub(c.id());
+        save(hub, small, en ? "reports_hub_en_1100x680.png" : "reports_hub_hi_1100x680.png");
+    }
+    AppLanguageNotifier::instance().setValue(AppLanguage::english);
+    {
+        TransactionsScreen full(c.id(), false);
+        waitLoaded(full.state());
+        save(full, small, "dashboard_full_1100x680.png");
+        save(full, max, "dashboard_full_1920x1040.png");
+    }
+    PreferenceStore::instance().setString(t("active_company_id"), c.id());
+    PreferenceStore::instance().setString(t("active_company_name"), t("Shree Ganesh Traders"));
+    activeFYStartYearNotifier().setValue(2025);
+    WelcomeScreen welcome;
+    save(welcome, small, "welcome_screen_1100x680.png");
+    save(welcome, max, "welcome_screen_1920x1040.png");
 }
