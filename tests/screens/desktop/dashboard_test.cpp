@@ -251,6 +251,19 @@ TEST_F(Dashboard, ACompanyWithoutVouchersShowsZerosAndItsHints) {
     EXPECT_TRUE(shows(&screen, t("No TDS payable")));
 }
 
+TEST_F(Dashboard, TheLastGstr1CellNeedsBothStoredTexts) {
+    DashboardCompany c;
+    PreferenceStore& prefs = PreferenceStore::instance();
+    EXPECT_FALSE(State::fetchLastGstr1Info(prefs));
+    prefs.setString(t("last_gstr1_json_date"), t("2026-02-10"));
+    EXPECT_FALSE(State::fetchLastGstr1Info(prefs)) << "the month is missing";
+    prefs.setString(t("last_gstr1_json_month"), t("012026"));
+    const auto info = State::fetchLastGstr1Info(prefs);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->date, t("2026-02-10"));
+    EXPECT_EQ(info->month, t("012026"));
+}
+
 TEST(DashboardFormats, AmountsInFullShortAndRecentForms) {
     struct Case {
         double amount;
