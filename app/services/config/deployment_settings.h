@@ -20,7 +20,7 @@ struct AiApiHosts {
 };
 
 struct MakerContact {
-    QString name;        // "Tavinor"
+    QString name;        // the maker as the manual and its PDF name it, "Tavinor"
     QStringList phones;  // each place joins them its own way
     QString tagline;     // the welcome footer's closing line
     QString webAddress;  // shown as written
