@@ -145,6 +145,10 @@ ContraVoucherScreen::ContraVoucherScreen(QString companyId, QString mode,
     modeRow->addWidget(voucher_form::labelled(t("contra_mode_label"), mode_, form_, &modeLabel_),
                        1);
     refBox_ = voucher_form::labelled(t("contra_ref_cheque_no_label"), ref_, form_, &refLabel_);
+    // Hidden for cash, the field keeps its place: the Mode stays half the row.
+    QSizePolicy keep = refBox_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    refBox_->setSizePolicy(keep);
     modeRow->addWidget(refBox_, 1);
     formLayout_->addLayout(modeRow);
 

@@ -26,6 +26,7 @@
 #include "services/master_data/tds_master_service.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
+#include "vouchers/contra_voucher_state.h"
 #include "vouchers/desktop_dc_grid.h"
 #include "vouchers/journal_voucher_screen.h"
 #include "vouchers/voucher_hotkeys.h"
@@ -145,6 +146,8 @@ TEST_F(Journal, NumberProposedFromThePreferencesAndAdvancedAfterASave) {
         SCOPED_TRACE(k.journal);
         EXPECT_EQ(JournalVoucherScreenState::proposedNumber(k.generated, k.prefix, k.next),
                   s(k.journal));
+        EXPECT_EQ(ContraVoucherScreenState::proposedNumber(k.generated, k.prefix, k.next),
+                  s(k.contra));
     }
     // Read under the company's keys; after a save the next one, whatever the generation flag.
     PreferenceStore& prefs = PreferenceStore::instance();
