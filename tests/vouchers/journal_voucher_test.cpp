@@ -504,6 +504,31 @@ TEST_F(Journal, KeysOfANewAndASavedJournal) {
         nav_.pop();
         settle();
     }
+    // Inside the grid its own keys act on the screen's lines: F7 repeats, F9 deletes, Alt+M
+    // modifies the row's account.
+    using Cell = DesktopDcGridState::Cell;
+    const std::vector<DcLine> two{d("ACC_OFFICE_RENT", 50, "Office Rent"),
+                                  c("ACC_CASH", 50, "Cash")};
+    j->grid()->replaceLines(two);
+    j->state()._onGridChanged(two);
+    j->grid()->cell(2, Cell::account)->setFocus();
+    QTest::keyClick(j->grid()->cell(2, Cell::account), Qt::Key_F7);
+    settle();
+    EXPECT_EQ(j->state()._lines.size(), 3u);
+    QTest::keyClick(j->grid()->cell(2, Cell::account), Qt::Key_F9);
+    settle();
+    EXPECT_EQ(j->state()._lines.size(), 2u);
+    j->grid()->cell(0, Cell::amount)->setFocus();
+    QTest::keyClick(j->grid()->cell(0, Cell::amount), Qt::Key_M, Qt::AltModifier);
+    settle();
+    auto* modify = dynamic_cast<AddAccountScreen*>(nav_.top());
+    ASSERT_NE(modify, nullptr);
+    EXPECT_EQ(modify->accountCode(), s("ACC_OFFICE_RENT"));
+    nav_.pop();
+    settle();
+    j->grid()->replaceLines({});
+    j->state()._onGridChanged({});
+
     // Empty: F12 copies nothing.
     QTest::keyClick(j->hotkeys(), Qt::Key_F12);
     settle();
