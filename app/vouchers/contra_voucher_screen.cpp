@@ -301,8 +301,10 @@ void ContraVoucherScreen::closeWith(bool result) {
 
 QCoro::Task<> ContraVoucherScreen::pickDate() {
     QPointer<ContraVoucherScreen> self(this);
-    const std::optional<QDate> picked =
-        co_await voucher_form::pickDate(this, state_->_voucherDate, t("contra_date_label"));
+    // Nothing that needs destroying is made inside an awaited expression.
+    const QDate current = state_->_voucherDate;
+    const QString title = t("contra_date_label");
+    const std::optional<QDate> picked = co_await voucher_form::pickDate(this, current, title);
     if (self && picked) state_->setVoucherDate(*picked);
 }
 
@@ -311,8 +313,8 @@ QCoro::Task<std::optional<QString>> ContraVoucherScreen::promptAddNewAccount() {
     QPointer<ContraVoucherScreen> self(this);
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) co_return std::nullopt;
-    const QVariant result =
-        co_await nav->pushAndWait(new AddAccountScreen(state_->companyId, QString()));
+    auto* screen = new AddAccountScreen(state_->companyId, QString());
+    const QVariant result = co_await nav->pushAndWait(screen);
     if (self && result.toBool()) state_->_loadBankCashAccounts();
     co_return std::nullopt;
 }
@@ -321,8 +323,8 @@ QCoro::Task<> ContraVoucherScreen::modifyAccountFromGrid(QString accountCode) {
     QPointer<ContraVoucherScreen> self(this);
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) co_return;
-    const QVariant result = co_await nav->pushAndWait(
-        new AddAccountScreen(state_->companyId, QString(), {}, accountCode));
+    auto* screen = new AddAccountScreen(state_->companyId, QString(), {}, accountCode);
+    const QVariant result = co_await nav->pushAndWait(screen);
     if (self && result.toBool()) state_->_loadBankCashAccounts();
 }
 

@@ -197,8 +197,8 @@ QCoro::Task<> ContraVoucherScreenState::_save() {
     try {
         // The row goes into this company's database however the selection moves meanwhile.
         ContraVoucherScreenState* st = this;
-        stored = co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [st](CompanyLease& lease) { return st->_storeInCompany(lease); });
+        const auto body = [st](CompanyLease& lease) { return st->_storeInCompany(lease); };
+        stored = co_await DatabaseHelper::instance().runWithCompany(companyId, body);
     } catch (const std::exception& e) {
         qDebug().noquote() << s("Error saving contra voucher: ") + errorText(e);
         _showSnackBar(
@@ -292,9 +292,12 @@ QCoro::Task<> ContraVoucherScreenState::_cancelVoucherAction() {
     changed();
     bool cancelled = false;
     try {
-        cancelled = co_await VoucherCancelHelper::cancelVoucher(
-            companyId, *dialogs_, false, s("contra_voucher_master"), _dateIso(), *voucherId,
-            s("CONTRA"));
+        // Nothing that needs destroying is made inside an awaited expression.
+        const QString table = s("contra_voucher_master");
+        const QString date = _dateIso();
+        const QString type = s("CONTRA");
+        cancelled = co_await VoucherCancelHelper::cancelVoucher(companyId, *dialogs_, false, table,
+                                                                date, *voucherId, type);
     } catch (const std::exception& e) {
         qDebug().noquote() << s("Error cancelling contra voucher: ") + errorText(e);
         _showSnackBar(

@@ -321,8 +321,10 @@ void JournalVoucherScreen::closeWith(bool result) {
 
 QCoro::Task<> JournalVoucherScreen::pickDate() {
     QPointer<JournalVoucherScreen> self(this);
-    const std::optional<QDate> picked =
-        co_await voucher_form::pickDate(this, state_->_voucherDate, t("journal_date_label"));
+    // Nothing that needs destroying is made inside an awaited expression.
+    const QDate current = state_->_voucherDate;
+    const QString title = t("journal_date_label");
+    const std::optional<QDate> picked = co_await voucher_form::pickDate(this, current, title);
     if (self && picked) state_->setVoucherDate(*picked);
 }
 
@@ -331,8 +333,9 @@ QCoro::Task<std::optional<QString>> JournalVoucherScreen::addAccountFromGrid(QSt
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) co_return std::nullopt;
     auto saved = std::make_shared<QString>();
-    const QVariant result = co_await nav->pushAndWait(new AddAccountScreen(
-        state_->companyId, typedName, [saved](const QString& name) { *saved = name; }));
+    AddAccountScreen::OnSaved keep = [saved](const QString& name) { *saved = name; };
+    auto* screen = new AddAccountScreen(state_->companyId, typedName, std::move(keep));
+    const QVariant result = co_await nav->pushAndWait(screen);
     if (!self || !result.toBool()) co_return std::nullopt;
     state_->_loadLedgers();
     if (saved->isEmpty()) co_return std::nullopt;
@@ -343,8 +346,8 @@ QCoro::Task<> JournalVoucherScreen::modifyAccountFromGrid(QString accountCode) {
     QPointer<JournalVoucherScreen> self(this);
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) co_return;
-    const QVariant result = co_await nav->pushAndWait(
-        new AddAccountScreen(state_->companyId, QString(), {}, accountCode));
+    auto* screen = new AddAccountScreen(state_->companyId, QString(), {}, accountCode);
+    const QVariant result = co_await nav->pushAndWait(screen);
     if (self && result.toBool()) state_->_loadLedgers();
 }
 

@@ -521,8 +521,8 @@ QCoro::Task<> JournalVoucherScreenState::_save() {
     try {
         // The rows go into this company's database however the selection moves meanwhile.
         JournalVoucherScreenState* st = this;
-        stored = co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [st](CompanyLease& lease) { return st->_storeInCompany(lease); });
+        const auto body = [st](CompanyLease& lease) { return st->_storeInCompany(lease); };
+        stored = co_await DatabaseHelper::instance().runWithCompany(companyId, body);
     } catch (const std::exception& e) {
         qDebug().noquote() << s("Error saving journal voucher: ") + errorText(e);
         _showSnackBar(
@@ -549,8 +549,12 @@ QCoro::Task<> JournalVoucherScreenState::_cancelVoucherAction() {
     changed();
     bool cancelled = false;
     try {
-        cancelled = co_await VoucherCancelHelper::cancelVoucher(
-            companyId, *dialogs_, false, s("journal_master"), _dateIso(), *voucherId, s("JOURNAL"));
+        // Nothing that needs destroying is made inside an awaited expression.
+        const QString table = s("journal_master");
+        const QString date = _dateIso();
+        const QString type = s("JOURNAL");
+        cancelled = co_await VoucherCancelHelper::cancelVoucher(companyId, *dialogs_, false, table,
+                                                                date, *voucherId, type);
     } catch (const std::exception& e) {
         qDebug().noquote() << s("Error cancelling journal voucher: ") + errorText(e);
         _showSnackBar(AppStrings::template_(s("journal_cancel_error_template"),
