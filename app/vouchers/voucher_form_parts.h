@@ -1,23 +1,17 @@
 #pragma once
-// Pieces the journal and contra screens build their pages from: a labelled input, the date
-// button and its picker, the page's full-width action button and the frame of a voucher page
-// (title bar, scrolling body, action button, footer).
+// Pieces the journal and contra screens build their pages from: a labelled input, the date as
+// shown and its picker, and the page's full-width action button.
 #include <qcoro/qcorotask.h>
 #include <QtCore/QDate>
 #include <QtWidgets/QWidget>
 
 #include <optional>
 
-#include "widgets/app_screen.h"
-
 class QLabel;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace orvanta {
 
-class AppBar;
 class CircularProgressIndicator;
 
 namespace voucher_form {

@@ -111,9 +111,12 @@ TEST(TdsMasterService, PercentagesAndTheAutomaticTdsVoucherNumber) {
         const char* name;
         const char* shortName;
     } parties[] = {
-        {"Shri Delta Traders", "DELTA"},  {"M/s. Omega & Sons", "OMEGA"},
-        {"  mohd. Irfan  ", "IRFAN"},     {"The Mr Smt", "THE"},
-        {"A/B Works", "AB"},              {"", "PARTY"},
+        {"Shri Delta Traders", "DELTA"},
+        {"M/s. Omega & Sons", "OMEGA"},
+        {"  mohd. Irfan  ", "IRFAN"},
+        {"The Mr Smt", "THE"},
+        {"A/B Works", "AB"},
+        {"", "PARTY"},
         {"...", "PARTY"},
     };
     for (const auto& p : parties) {
