@@ -1,6 +1,7 @@
 #include "tds_master_service.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 
 #include "services/accounts/tds_section_map.h"
 
@@ -9,6 +10,7 @@
 
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/master_csv.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -129,6 +131,45 @@ bool TdsMasterService::isContractorSection(const QString& code) {
 
 void TdsMasterService::resetForTests() {
     cache().reset();
+}
+
+QString TdsMasterService::pct(double rate) {
+    // In hundredths of a percent, so that 0.1 gives exactly "10".
+    const qint64 hundredths = money::toPaise(rate * 100.0);
+    if (hundredths % 100 == 0) return QString::number(hundredths / 100);
+    return QString::number(money::fromPaise(hundredths), 'f', 2);
+}
+
+QString TdsMasterService::partyShortName(const QString& partyName) {
+    static const QSet<QString> honorifics{
+        QStringLiteral("MD"),  QStringLiteral("MOHD"), QStringLiteral("MOHAMMAD"),
+        QStringLiteral("M/S"), QStringLiteral("MS"),   QStringLiteral("SHRI"),
+        QStringLiteral("SH"),  QStringLiteral("MR"),   QStringLiteral("MRS"),
+        QStringLiteral("SMT"), QStringLiteral("THE")};
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    static const QRegularExpression other(QStringLiteral("[^A-Z0-9/]"));
+    QStringList words;
+    for (const QString& raw : partyName.toUpper().split(space, Qt::SkipEmptyParts)) {
+        QString word = raw;
+        word.remove(other);
+        if (!word.isEmpty()) words << word;
+    }
+    if (words.isEmpty()) return QStringLiteral("PARTY");
+    QString chosen = words.first();
+    for (const QString& word : words) {
+        QString bare = word;
+        bare.remove(QLatin1Char('.'));
+        if (!honorifics.contains(bare)) {
+            chosen = word;
+            break;
+        }
+    }
+    chosen.remove(QLatin1Char('/'));
+    return chosen;
+}
+
+QString TdsMasterService::autoTdsVoucherNo(const QString& partyName, const QString& billNo) {
+    return QStringLiteral("TDS/") + partyShortName(partyName) + QLatin1Char('/') + billNo.trimmed();
 }
 
 }  // namespace orvanta

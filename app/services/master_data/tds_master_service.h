@@ -39,6 +39,15 @@ class TdsMasterService {
     // True for the contractor sections "1023" and "1024".
     static bool isContractorSection(const QString& code);
 
+    // A fraction as a percentage: 0.1 -> "10", 0.0075 -> "0.75" (two decimals unless whole).
+    static QString pct(double rate);
+    // The word a party is known by in TDS voucher numbers: "Shri Delta Traders" -> "DELTA".
+    // Upper case, words stripped to A-Z, 0-9 and "/", honorifics ("M/S", "SHRI", "MR", ...)
+    // skipped unless every word is one, "PARTY" when no word is left; "/" removed at the end.
+    static QString partyShortName(const QString& partyName);
+    // "TDS/" + partyShortName + "/" + the trimmed bill number.
+    static QString autoTdsVoucherNo(const QString& partyName, const QString& billNo);
+
     // Forgets the cached sections.
     static void resetForTests();
 };

@@ -102,6 +102,31 @@ TEST(TdsMasterService, ParsesSectionsAndResolvesByTheLastRowOfACode) {
     EXPECT_TRUE(TdsMasterService::parse(S("section,rate,notes,ledger\n")).empty());
 }
 
+TEST(TdsMasterService, PercentagesAndTheAutomaticTdsVoucherNumber) {
+    EXPECT_EQ(TdsMasterService::pct(0.1), S("10"));
+    EXPECT_EQ(TdsMasterService::pct(0.2), S("20"));
+    EXPECT_EQ(TdsMasterService::pct(0.0075), S("0.75"));
+    EXPECT_EQ(TdsMasterService::pct(0), S("0"));
+    const struct {
+        const char* name;
+        const char* shortName;
+    } parties[] = {
+        {"Shri Delta Traders", "DELTA"},
+        {"M/s. Omega & Sons", "OMEGA"},
+        {"  mohd. Irfan  ", "IRFAN"},
+        {"The Mr Smt", "THE"},
+        {"A/B Works", "AB"},
+        {"", "PARTY"},
+        {"...", "PARTY"},
+    };
+    for (const auto& p : parties) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(TdsMasterService::partyShortName(S(p.name)), S(p.shortName));
+    }
+    EXPECT_EQ(TdsMasterService::autoTdsVoucherNo(S("Shri Delta Traders"), S(" INV-88 ")),
+              S("TDS/DELTA/INV-88"));
+}
+
 TEST(DepreciationRateService, SplitsQuotedFieldsAndSkipsShortLines) {
     EXPECT_EQ(DepreciationRateService::_parseCsvLine(S("a,\"b, c\",\"say \"\"x\"\"\",")),
               (QStringList{S("a"), S("b, c"), S("say \"x\""), QString()}));
