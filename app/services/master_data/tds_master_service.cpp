@@ -1,6 +1,7 @@
 #include "tds_master_service.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 
 #include "services/accounts/tds_section_map.h"
 
@@ -121,6 +122,34 @@ std::optional<PartyTds> TdsMasterService::resolve(const QString& accountCode,
 
 std::optional<PartyTds> TdsMasterService::forJobWorker(const std::optional<QString>& pan) {
     return resolveJobWorker(pan, loadAll());
+}
+
+QString TdsMasterService::partyShortName(const QString& name) {
+    static const QSet<QString> titles = {
+        QStringLiteral("MD"),  QStringLiteral("MOHD"), QStringLiteral("MOHAMMAD"),
+        QStringLiteral("M/S"), QStringLiteral("MS"),   QStringLiteral("SHRI"),
+        QStringLiteral("SH"),  QStringLiteral("MR"),   QStringLiteral("MRS"),
+        QStringLiteral("SMT"), QStringLiteral("THE")};
+    QStringList words;
+    for (const QString& raw :
+         name.toUpper().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        QString word;
+        for (const QChar c : raw)
+            if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'/') word += c;
+        if (!word.isEmpty()) words << word;
+    }
+    if (words.isEmpty()) return QStringLiteral("PARTY");
+    QString chosen = words.first();
+    for (const QString& word : words) {
+        if (titles.contains(QString(word).remove(u'.'))) continue;
+        chosen = word;
+        break;
+    }
+    return chosen.remove(u'/');
+}
+
+QString TdsMasterService::autoTdsVoucherNo(const QString& partyName, const QString& billNo) {
+    return QStringLiteral("TDS/") + partyShortName(partyName) + QLatin1Char('/') + billNo.trimmed();
 }
 
 bool TdsMasterService::isContractorSection(const QString& code) {

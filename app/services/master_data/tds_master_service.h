@@ -36,6 +36,13 @@ class TdsMasterService {
                                                     const std::vector<TdsSection>& sections);
     // resolveJobWorker over loadAll(). RAISES what loadAll raises.
     static std::optional<PartyTds> forJobWorker(const std::optional<QString>& pan);
+    // The word a party is known by in voucher numbers: the first word of the name, upper-cased
+    // and kept to A-Z, 0-9 and "/", that is no title (MR, SHRI, M/S, THE, ...), else the first
+    // word; "/" then removed. "PARTY" when no word is left.
+    static QString partyShortName(const QString& name);
+    // "TDS/" + partyShortName + "/" + the trimmed bill number: the number of a bill's automatic
+    // TDS journal before it is made unique.
+    static QString autoTdsVoucherNo(const QString& partyName, const QString& billNo);
     // True for the contractor sections "1023" and "1024".
     static bool isContractorSection(const QString& code);
 
