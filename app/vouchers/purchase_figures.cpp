@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "models/app_notifiers.h"
+#include "services/ai/scanned_results.h"
 #include "services/master_data/gst_state_codes.h"
 #include "services/vouchers/extra_charge_gst.h"
 #include "services/vouchers/voucher_dialogs.h"
@@ -31,6 +32,8 @@ PurchaseScreenState::PurchaseScreenState(QString companyId_, VoucherDialogs& dia
       voucherId(voucherId_),
       _invoiceDate(Clock::now()),
       dialogs_(dialogs) {}
+
+PurchaseScreenState::~PurchaseScreenState() = default;
 
 void PurchaseScreenState::_changed() {
     if (onChanged) onChanged();

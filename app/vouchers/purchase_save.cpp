@@ -9,6 +9,7 @@
 
 #include "models/app_notifiers.h"
 #include "services/accounts/account_group_helper.h"
+#include "services/ai/scanned_results.h"
 #include "services/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"

@@ -23,12 +23,14 @@
 #include "models/desktop_item_line.h"
 #include "models/invoice_model.h"
 #include "models/voucher_tax_id_snapshot.h"
-#include "services/ai/scanned_results.h"
 #include "services/vouchers/voucher_copy.h"
 
 namespace orvanta {
 
 class CompanyLease;
+// Defined with the scanner's other results; kept out of this header, which screens include
+// beside the masters' own scan records.
+struct ScannedChallanItemResult;
 class SqliteDatabase;
 class VoucherDialogs;
 
@@ -93,6 +95,9 @@ class PurchaseScreenState {
     PurchaseScreenState(QString companyId, VoucherDialogs& dialogs,
                         QString mode = QStringLiteral("add"),
                         std::optional<qint64> voucherId = std::nullopt);
+    ~PurchaseScreenState();
+    PurchaseScreenState(const PurchaseScreenState&) = delete;
+    PurchaseScreenState& operator=(const PurchaseScreenState&) = delete;
 
     const QString companyId;
     const QString mode;
