@@ -141,8 +141,48 @@ void PurchaseScreenState::_loadVoucherForView() {
                                                          "? AND account_code = ? LIMIT 1"),
                                           {bill.companyId, bill.accountCode});
             if (!ledger.empty()) {
-                name = textOf(ledger.front().value(QStringLiteral("name_en")));
-                gstin = textOf(ledger.front().value(QStringLiteral("gstin")));
+                const QVariantMap& l = ledger.front();
+                name = textOf(l.value(QStringLiteral("name_en")));
+                gstin = textOf(l.value(QStringLiteral("gstin")));
+                _partyAddress = textOf(l.value(QStringLiteral("address")));
+                _partyPhone = textOf(l.value(QStringLiteral("phone")));
+                _partyEmail = textOf(l.value(QStringLiteral("email")));
+            }
+        }
+        // The letterhead as billed replaces the profile's where the snapshot has it.
+        const Json company =
+            Json::parse(bill.companySnapshotJson.value_or(QString()).toStdString(), nullptr, false);
+        if (company.is_object()) {
+            const auto take = [&](const char* key, QString& field) {
+                if (company.contains(key) && company[key].is_string())
+                    field = jsonText(company, key);
+            };
+            take("name", _companyName);
+            take("address", _companyAddress);
+            take("gstin", _companyGstin);
+            take("msme", _companyMsme);
+            take("phone", _companyPhone);
+            take("email", _companyEmail);
+            take("upiId", _companyUpiId);
+            if (company.contains("logoPath")) {
+                const QString logo = jsonText(company, "logoPath");
+                _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
+            }
+            if (company.contains("bankDetails") && company["bankDetails"].is_object()) {
+                _companyBankDetails.clear();
+                for (const auto& [key, value] : company["bankDetails"].items())
+                    if (value.is_string())
+                        _companyBankDetails.emplace_back(
+                            QString::fromStdString(key),
+                            QString::fromStdString(value.get<std::string>()));
+            }
+            if (company.contains("termsAndConditions") &&
+                company["termsAndConditions"].is_array()) {
+                _companyTermsAndConditions.clear();
+                for (const Json& line : company["termsAndConditions"])
+                    if (line.is_string())
+                        _companyTermsAndConditions
+                            << QString::fromStdString(line.get<std::string>());
             }
         }
         const QDate date = QDate::fromString(bill.invoiceDate, QStringLiteral("yyyy-MM-dd"));

@@ -608,10 +608,13 @@ TEST_F(PurchaseBill, ASavedBillIsViewedAsStoredCopiedAndPastedAndCancelled) {
                    "WHERE id = ?"),
                  {id});
 
+    prefs().setString(kCo + s("_name"), s("Renamed Traders"));
     PurchaseScreenState view(kCo, dialogs_, s("view"), id);
+    view._loadCompanyProfile();
     view._loadDbMasterData();
     view._loadVoucherForView();
     EXPECT_FALSE(view._isLoadingVoucher);
+    EXPECT_EQ(view._companyName, s("Orvanta Traders"));  // the letterhead as billed
     EXPECT_EQ(view._supplierBillNoController, s("INV 12"));
     EXPECT_EQ(view._headerVoucherNo(), s("INV 12"));
     EXPECT_EQ(view._savedInvoiceDate, s("2025-04-05"));
