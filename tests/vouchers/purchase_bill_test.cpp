@@ -665,6 +665,7 @@ TEST_F(PurchaseBill, ASavedBillIsViewedAsStoredCopiedAndPastedAndCancelled) {
     view.onClose = [&](bool r) { closed = r; };
     QCoro::waitFor(view.cancelVoucher());
     EXPECT_TRUE(closed);
+    EXPECT_FALSE(dialogs_.asked.contains(s("eway"))) << "a purchase has no e-way bill question";
     EXPECT_EQ(db_->scalar(s("SELECT is_cancelled FROM invoice_master WHERE id = ?"), {id})->toInt(),
               1);
 }
@@ -784,4 +785,47 @@ TEST_F(PurchaseScan, FillsNumberDateAndEveryLineButNeverTheSupplier) {
     QCoro::waitFor(st._savePurchaseVoucher());
     EXPECT_EQ(server_.requests().size(), requests);
     EXPECT_EQ(count("invoice_master"), 0);
+}
+
+TEST_F(PurchaseBill, MastersCreatedInPlaceComeBackChosen) {
+    PurchaseScreenState& st = *state_;
+    std::vector<PurchaseMasterRequest> opened;
+    bool saveIt = true;
+    st.openMaster = [&](PurchaseMasterRequest r) -> QCoro::Task<bool> {
+        opened.push_back(r);
+        if (!saveIt) co_return false;
+        if (r.kind == PurchaseMasterRequest::Kind::account && !r.initialName.isEmpty()) {
+            ledger("NEW", "Navin Steels", "GRP_SUNDRY_CREDITORS", "07NNNCN1234N1Z1", "");
+            r.onSaved(s("navin steels"));
+        } else if (r.kind == PurchaseMasterRequest::Kind::item) {
+            r.onSaved(s("Hex Nut"));
+        }
+        co_return true;
+    };
+    // A typed name that exists opens an empty form; a new one is handed over.
+    st._partyNameController = s(" beta MILLS ");
+    QCoro::waitFor(st._promptAddNewParty());
+    st._partyNameController = s(" Navin ");
+    QCoro::waitFor(st._promptAddNewParty());
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].initialName, QString());
+    EXPECT_EQ(opened[1].initialName, s("Navin"));
+    EXPECT_EQ(st._partyAccountCode, s("NEW"));  // reloaded and chosen, ignoring case
+    EXPECT_FALSE(st._isIntraState);
+
+    EXPECT_EQ(QCoro::waitFor(st._promptAddNewItem()), s("Hex Nut"));
+    EXPECT_EQ(opened.back().initialName, QString());
+    EXPECT_EQ(QCoro::waitFor(st._modifyItem(s("Bolt"))), s("Hex Nut"));
+    EXPECT_EQ(opened.back().itemName, s("Bolt"));
+    saveIt = false;
+    EXPECT_FALSE(QCoro::waitFor(st._promptAddNewItem(s("Washer"))));
+    EXPECT_FALSE(QCoro::waitFor(st._modifyItem(s("Bolt"))));
+    EXPECT_TRUE(st._items.empty()) << "nothing goes into a row";
+
+    PurchaseScreenState view(kCo, dialogs_, s("view"), 1);
+    view.openMaster = st.openMaster;
+    const auto before = opened.size();
+    QCoro::waitFor(view._promptAddNewParty());
+    EXPECT_FALSE(QCoro::waitFor(view._promptAddNewItem()));
+    EXPECT_EQ(opened.size(), before);
 }
