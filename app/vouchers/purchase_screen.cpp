@@ -398,6 +398,7 @@ void PurchaseScreen::rebind() {
 void PurchaseScreen::rebuildGrid() {
     if (grid_) {
         gridHost_->removeWidget(grid_);
+        grid_->hide();
         grid_->deleteLater();
         grid_ = nullptr;
     }
@@ -434,6 +435,7 @@ void PurchaseScreen::rebuildGrid() {
 void PurchaseScreen::rebuildCharges() {
     for (QWidget* w : chargeRows_) {
         chargesBox_->removeWidget(w);
+        w->hide();
         w->deleteLater();
     }
     chargeRows_.clear();
