@@ -9,7 +9,9 @@
 // a one-row transaction with its durable commit on the same file. Both run without
 // the bill-number index (argument 0) and with it (1). Each save is timed on its own; the
 // counters give the median and the 99th percentile in microseconds (the CPU column is the
-// thread's CPU time per save).
+// thread's CPU time per save). "PurchaseWithTdsOnBigBooks" saves a job worker's purchase bill
+// (1000 at 18 % with a freight of 100.40) from the save key to the durable commit of the bill
+// and its automatic TDS journal, on the same books.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -32,7 +34,10 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/ledger_indexes.h"
+#include "models/app_notifiers.h"
+#include "services/master_data/app_data_store.h"
 #include "utils/clock.h"
+#include "vouchers/purchase_screen_state.h"
 #include "vouchers/sale_bill_screen_state.h"
 
 using namespace orvanta;
@@ -217,6 +222,67 @@ void DuplicateNumberTest(benchmark::State& st) {
         st.SetLabel(row.value(QStringLiteral("detail")).toString().toStdString());
 }
 
+void PurchaseWithTdsOnBigBooks(benchmark::State& st) {
+    Books& b = books();
+    LedgerIndexes::ensure(*b.db);
+    AppDataStore::setAssetsFolder(QStringLiteral(ORVANTA_SOURCE_DIR));
+    isTdsDynamicNotifier().setValue(true);
+    const QString supplier =
+        LedgerBooksGenerator::describe(*b.db, kCompany).suppliers.front();
+    b.db->execute(QStringLiteral("UPDATE ledgers SET group_code = 'GRP_JOB_WORKER', pan_no = "
+                                 "'ABCPA1234A' WHERE company_id = ? AND account_code = ?"),
+                  {kCompany, supplier});
+    const QDate date = billDate();
+    Clock::setFixed(QDateTime(date.addDays(10), QTime(10, 0)));
+    test::RecordingVoucherDialogs dialogs;
+    std::chrono::steady_clock::time_point committed;
+    b.sync.onRequest = [&committed](const QString&) {
+        committed = std::chrono::steady_clock::now();
+    };
+    const qint64 journalsBefore =
+        b.db->scalar(QStringLiteral("SELECT COUNT(*) FROM journal_master"))->toLongLong();
+    std::vector<double> micros;
+    int n = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        PurchaseScreenState state(kCompany, dialogs);
+        state._loadCompanyProfile();
+        state._invoiceDate = QDateTime(date, QTime(9, 30));
+        state._supplierBillNoController = QStringLiteral("JW-") + QString::number(++n);
+        state._partyAccountCode = supplier;
+        state._partyNameController = QStringLiteral("M/s. Alpha & Sons");
+        state._partyGstinController = QStringLiteral("03ABCPA1234A1Z1");
+        state._extraChargeRows = {{QStringLiteral("ACC_FREIGHT_INWARD"), QString(),
+                                   QStringLiteral("100.40")}};
+        state._onGridChanged({line(1, 1000, 18, "7318")});
+        st.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        committed = {};
+        QCoro::waitFor(state._savePurchaseVoucher());
+        const std::chrono::duration<double, std::micro> took = committed - start;
+        micros.push_back(took.count());
+        st.SetIterationTime(took.count() / 1e6);
+        if (committed == std::chrono::steady_clock::time_point{}) {
+            const std::string why = state.notices.isEmpty() ? std::string("nothing saved")
+                                                            : state.notices.back().toStdString();
+            st.SkipWithError(why.c_str());
+            break;
+        }
+    }
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty()) {
+        st.counters["median_us"] = micros[micros.size() / 2];
+        st.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    }
+    st.counters["journals"] = double(
+        b.db->scalar(QStringLiteral("SELECT COUNT(*) FROM journal_master"))->toLongLong() -
+        journalsBefore);
+    b.sync.onRequest = nullptr;
+    isTdsDynamicNotifier().setValue(false);
+    Clock::reset();
+}
+
 // The floor under every save: one row in its own transaction and the durable commit.
 void CommitFlushAlone(benchmark::State& st) {
     SqliteDatabase& db = *books().db;
@@ -243,6 +309,10 @@ BENCHMARK(DuplicateNumberTest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SaveOnBigBooks)
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PurchaseWithTdsOnBigBooks)
     ->UseManualTime()
     ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);

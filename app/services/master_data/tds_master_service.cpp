@@ -125,6 +125,34 @@ std::optional<PartyTds> TdsMasterService::forJobWorker(const std::optional<QStri
     return resolveJobWorker(pan, loadAll());
 }
 
+QString TdsMasterService::partyShortName(const QString& name) {
+    static const QSet<QString> titles = {
+        QStringLiteral("MD"),  QStringLiteral("MOHD"), QStringLiteral("MOHAMMAD"),
+        QStringLiteral("M/S"), QStringLiteral("MS"),   QStringLiteral("SHRI"),
+        QStringLiteral("SH"),  QStringLiteral("MR"),   QStringLiteral("MRS"),
+        QStringLiteral("SMT"), QStringLiteral("THE")};
+    QStringList words;
+    for (const QString& raw :
+         name.toUpper().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        QString word;
+        for (const QChar c : raw)
+            if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'/') word += c;
+        if (!word.isEmpty()) words << word;
+    }
+    if (words.isEmpty()) return QStringLiteral("PARTY");
+    QString chosen = words.first();
+    for (const QString& word : words) {
+        if (titles.contains(QString(word).remove(u'.'))) continue;
+        chosen = word;
+        break;
+    }
+    return chosen.remove(u'/');
+}
+
+QString TdsMasterService::autoTdsVoucherNo(const QString& partyName, const QString& billNo) {
+    return QStringLiteral("TDS/") + partyShortName(partyName) + QLatin1Char('/') + billNo.trimmed();
+}
+
 bool TdsMasterService::isContractorSection(const QString& code) {
     return code == QStringLiteral("1023") || code == QStringLiteral("1024");
 }
@@ -138,38 +166,6 @@ QString TdsMasterService::pct(double rate) {
     const qint64 hundredths = money::toPaise(rate * 100.0);
     if (hundredths % 100 == 0) return QString::number(hundredths / 100);
     return QString::number(money::fromPaise(hundredths), 'f', 2);
-}
-
-QString TdsMasterService::partyShortName(const QString& partyName) {
-    static const QSet<QString> honorifics{
-        QStringLiteral("MD"),  QStringLiteral("MOHD"), QStringLiteral("MOHAMMAD"),
-        QStringLiteral("M/S"), QStringLiteral("MS"),   QStringLiteral("SHRI"),
-        QStringLiteral("SH"),  QStringLiteral("MR"),   QStringLiteral("MRS"),
-        QStringLiteral("SMT"), QStringLiteral("THE")};
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    static const QRegularExpression other(QStringLiteral("[^A-Z0-9/]"));
-    QStringList words;
-    for (const QString& raw : partyName.toUpper().split(space, Qt::SkipEmptyParts)) {
-        QString word = raw;
-        word.remove(other);
-        if (!word.isEmpty()) words << word;
-    }
-    if (words.isEmpty()) return QStringLiteral("PARTY");
-    QString chosen = words.first();
-    for (const QString& word : words) {
-        QString bare = word;
-        bare.remove(QLatin1Char('.'));
-        if (!honorifics.contains(bare)) {
-            chosen = word;
-            break;
-        }
-    }
-    chosen.remove(QLatin1Char('/'));
-    return chosen;
-}
-
-QString TdsMasterService::autoTdsVoucherNo(const QString& partyName, const QString& billNo) {
-    return QStringLiteral("TDS/") + partyShortName(partyName) + QLatin1Char('/') + billNo.trimmed();
 }
 
 }  // namespace orvanta

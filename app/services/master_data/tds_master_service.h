@@ -36,17 +36,18 @@ class TdsMasterService {
                                                     const std::vector<TdsSection>& sections);
     // resolveJobWorker over loadAll(). RAISES what loadAll raises.
     static std::optional<PartyTds> forJobWorker(const std::optional<QString>& pan);
+    // The word a party is known by in voucher numbers: the first word of the name, upper-cased
+    // and kept to A-Z, 0-9 and "/", that is no title (MR, SHRI, M/S, THE, ...), else the first
+    // word; "/" then removed. "PARTY" when no word is left.
+    static QString partyShortName(const QString& name);
+    // "TDS/" + partyShortName + "/" + the trimmed bill number: the number of a bill's automatic
+    // TDS journal before it is made unique.
+    static QString autoTdsVoucherNo(const QString& partyName, const QString& billNo);
     // True for the contractor sections "1023" and "1024".
     static bool isContractorSection(const QString& code);
 
     // A fraction as a percentage: 0.1 -> "10", 0.0075 -> "0.75" (two decimals unless whole).
     static QString pct(double rate);
-    // The word a party is known by in TDS voucher numbers: "Shri Delta Traders" -> "DELTA".
-    // Upper case, words stripped to A-Z, 0-9 and "/", honorifics ("M/S", "SHRI", "MR", ...)
-    // skipped unless every word is one, "PARTY" when no word is left; "/" removed at the end.
-    static QString partyShortName(const QString& partyName);
-    // "TDS/" + partyShortName + "/" + the trimmed bill number.
-    static QString autoTdsVoucherNo(const QString& partyName, const QString& billNo);
 
     // Forgets the cached sections.
     static void resetForTests();

@@ -24,12 +24,16 @@ double up(double v, bool roundUp) {
 
 }  // namespace
 
-QString ExtraChargeGst::key(const QString& hsn, double rate) {
-    QString text = money::shortestText(rate);
+QString ExtraChargeGst::numberText(double value) {
+    QString text = money::shortestText(value);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
         !text.contains(QLatin1Char('n')) && !text.contains(QLatin1Char('i')))
         text += QStringLiteral(".0");
-    return hsn + QLatin1Char('|') + text;
+    return text;
+}
+
+QString ExtraChargeGst::key(const QString& hsn, double rate) {
+    return hsn + QLatin1Char('|') + numberText(rate);
 }
 
 std::vector<ChargeShare> ExtraChargeGst::split(bool interState,

@@ -36,6 +36,9 @@ class ExtraChargeGst {
     // "<hsn as given>|<rate>", the rate in its shortest round-trip text with a fractional part
     // ("18.0", "12.5").
     static QString key(const QString& hsn, double rate);
+    // A number in its shortest round-trip text with a fractional part: 2 gives "2.0", 10.5
+    // "10.5".
+    static QString numberText(double value);
 };
 
 }  // namespace orvanta

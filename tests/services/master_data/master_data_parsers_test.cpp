@@ -127,6 +127,24 @@ TEST(TdsMasterService, PercentagesAndTheAutomaticTdsVoucherNumber) {
               S("TDS/DELTA/INV-88"));
 }
 
+TEST(TdsMasterService, AutomaticJournalNumbersUseThePartysShortName) {
+    const std::pair<const char*, const char*> names[] = {
+        {"M/s. Alpha & Sons", "ALPHA"},
+        {"Shri Delta Traders", "DELTA"},
+        {"A.B.C. Ltd", "ABC"},
+        {"M/S", "MS"},
+        {"...", "PARTY"},
+        {"The Mohd Co", "CO"},
+        {"   ", "PARTY"},
+        {"mr. a/b kumar", "AB"},
+    };
+    for (const auto& [name, shortName] : names)
+        EXPECT_EQ(TdsMasterService::partyShortName(S(name)), S(shortName)) << name;
+    EXPECT_EQ(TdsMasterService::autoTdsVoucherNo(S("M/s. Alpha & Sons"), S("  12/A ")),
+              S("TDS/ALPHA/12/A"));
+    EXPECT_EQ(TdsMasterService::autoTdsVoucherNo(S("M/s. Alpha & Sons"), S("")), S("TDS/ALPHA/"));
+}
+
 TEST(DepreciationRateService, SplitsQuotedFieldsAndSkipsShortLines) {
     EXPECT_EQ(DepreciationRateService::_parseCsvLine(S("a,\"b, c\",\"say \"\"x\"\"\",")),
               (QStringList{S("a"), S("b, c"), S("say \"x\""), QString()}));

@@ -1,0 +1,278 @@
+#pragma once
+// Everything the purchase bill screen shows and every rule it applies: the supplier and their own
+// bill number, the item lines from the grid, the extra charges, the exact GST with the user's
+// corrections and the editable round-off, the internal running number, the save with a job
+// worker's TDS journal, the read-only view of a saved bill, copy and paste, and the AI scan of a
+// supplier's bill. The widget only draws this state; nothing here needs a display.
+//
+// Unlike a sale, nothing is rounded but the proposals: the taxes are proposed to the paisa and
+// the round-off to the nearest rupee, and the user may overwrite all four before saving.
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantMap>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/desktop_item_line.h"
+#include "models/invoice_model.h"
+#include "models/voucher_tax_id_snapshot.h"
+#include "services/vouchers/voucher_copy.h"
+
+namespace orvanta {
+
+class CompanyLease;
+// Defined with the scanner's other results; kept out of this header, which screens include
+// beside the masters' own scan records.
+struct ScannedChallanItemResult;
+class SqliteDatabase;
+class VoucherDialogs;
+
+// One item line of the bill, as the grid reported it.
+struct PurchaseItemLine {
+    QString name;
+    QString hsn;
+    QString unit;
+    double qty = 0;
+    double rate = 0;
+    double amt = 0;      // qty x rate, not rounded
+    double gstRate = 0;  // percent; 0 while GST does not apply to the company
+    QString description;
+    bool operator==(const PurchaseItemLine&) const = default;
+};
+
+// One extra-charge row (freight, cartage, a discount) as typed.
+struct PurchaseChargeRow {
+    std::optional<QString> account;  // the charge ledger's code; none until one is chosen
+    QString searchText;              // the account field
+    QString amountText;              // the amount field
+};
+
+// The bill's figures in rupees, exact.
+struct PurchaseTotals {
+    double taxable = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+    double preRoundTotal = 0;
+};
+
+// A counted charge as stored: signed, to the paisa.
+struct PurchaseCharge {
+    QString accountCode;
+    QString description;
+    double amount = 0;
+    bool operator==(const PurchaseCharge&) const = default;
+};
+
+// The automatic TDS of a job worker's bill.
+struct PurchaseAutoTds {
+    double amount = 0;  // whole rupees
+    QString ledgerCode;
+};
+
+// A master screen the state asks its screen to open: the account master (a new supplier, or
+// the one `accountCode` names) or the item master (a new item, or the one `itemName` names).
+struct PurchaseMasterRequest {
+    enum class Kind { account, item };
+    Kind kind = Kind::account;
+    QString initialName;
+    std::optional<QString> accountCode;
+    std::optional<QString> itemName;
+    std::function<void(const QString&)> onSaved;  // the name the master was saved under
+};
+
+class PurchaseScreenState {
+  public:
+    // `mode` "view" shows the saved bill `voucherId`; any other a new bill. `dialogs` (the FY
+    // question, the cancel flow, whether the screen is still shown) must outlive the state.
+    PurchaseScreenState(QString companyId, VoucherDialogs& dialogs,
+                        QString mode = QStringLiteral("add"),
+                        std::optional<qint64> voucherId = std::nullopt);
+    ~PurchaseScreenState();
+    PurchaseScreenState(const PurchaseScreenState&) = delete;
+    PurchaseScreenState& operator=(const PurchaseScreenState&) = delete;
+
+    const QString companyId;
+    const QString mode;
+    const std::optional<qint64> voucherId;
+    bool isViewMode() const { return mode == QStringLiteral("view"); }
+
+    // --- Progress.
+    bool _isLoadingVoucher = false;
+    bool _isLoadingProfile = true;
+    bool _isSaving = false;  // a save or a scan runs: the screen is busy
+    QString _savedInvoiceDate;
+
+    // --- Company profile.
+    QString _companyGstin;
+    QString _companyName;
+    QString _companyAddress;
+    QString _companyMsme;
+    QString _companyPhone;
+    QString _companyEmail;
+    std::optional<QString> _companyLogoPath;
+    QString _companyUpiId;
+    // "bank_name", "branch", "account_no", "ifsc" in that order; empty when not shown.
+    std::vector<std::pair<QString, QString>> _companyBankDetails;
+    QStringList _companyTermsAndConditions;
+
+    // --- Bill and supplier.
+    bool _isIntraState = true;
+    QDateTime _invoiceDate;
+    QString _supplierBillNoController;
+    QString _partyNameController;
+    QString _partyGstinController;
+    QString _partyAccountCode;  // empty until a supplier is chosen from the list
+    QString _partyAddress;
+    QString _partyPhone;
+    QString _partyEmail;
+    QString _partyLedgerState;  // `state` of the chosen supplier's ledger
+
+    // --- Master data.
+    std::vector<QVariantMap> _parties;
+    std::vector<QVariantMap> _dbItems;
+    std::vector<QVariantMap> _chargeAccounts;
+
+    // --- Figures as typed.
+    QString _roundOffController = QStringLiteral("0.00");
+    QString _cgstController;
+    QString _sgstController;
+    QString _igstController;
+    QString _internalNumber;
+
+    // --- Items, grid and charges.
+    std::vector<PurchaseItemLine> _items;
+    int _gridVersion = 0;
+    QString _itemsSignature;
+    bool _showItemDescription = false;
+    std::vector<DesktopItemLine> _pendingGridLines;
+    std::vector<PurchaseChargeRow> _extraChargeRows;
+    std::vector<ScannedChallanItemResult> _pendingScannedItems;
+    bool _isAiActive = false;
+
+    // --- What the state tells its screen.
+    std::function<void()> onChanged;               // redraw
+    std::function<void(const QString&)> onNotice;  // a plain notice
+    std::function<void(bool)> onClose;             // close the screen with a result
+    // The repeated bill number question (its text given); true only for "save anyway".
+    std::function<QCoro::Task<bool>(QString)> askDuplicate;
+    // Opens a master screen and gives whether it closed with true.
+    std::function<QCoro::Task<bool>(PurchaseMasterRequest)> openMaster;
+    QStringList notices;  // every notice shown, in order
+
+    // --- Start-up.
+    // The start-up loads in their order, each storing its part when it ends.
+    QCoro::Task<void> startUp();
+    void _loadGridConfig();
+    // Reads the company profile preferences; a failure goes to the debug output. Always ends
+    // the profile loading.
+    void _loadCompanyProfile();
+    // Suppliers (ledgers under sundry debtors and creditors and their sub-groups), items and the
+    // other ledgers as charge accounts (TDS payable ones only while TDS applies). A failure goes
+    // to the debug output and keeps the lists.
+    void _loadDbMasterData();
+    QCoro::Task<void> _checkAiActive();
+
+    // --- Supplier.
+    // Takes a ledger row as the supplier, then re-decides the same-state flag.
+    void _selectParty(const QVariantMap& ledger);
+    // Same state when the two GSTINs begin alike; for a chosen supplier without one, its ledger
+    // state decides (unknown: same state). Without an own GSTIN nothing changes. A change of the
+    // flag proposes the taxes afresh.
+    void _checkGstState();
+    // What the supplier field lists for its text: the parties whose name contains it, unless
+    // it is empty or names one exactly.
+    std::vector<QVariantMap> partySuggestions() const;
+    bool partyQueryIsExact() const;
+
+    // --- Items and charges.
+    // The grid's report: the bill's lines afresh, their signature, the proposals.
+    void _onGridChanged(const std::vector<DesktopItemLine>& lines);
+    // "name|qty|rate|unit|description" per line, joined by ";"; numbers as ExtraChargeGst::key
+    // writes rates (2 gives "2.0").
+    static QString _itemsSig(const std::vector<PurchaseItemLine>& items);
+    // The lines the grid is built from: the pending ones, else the bill's lines values fixed.
+    std::vector<DesktopItemLine> gridLines() const;
+    // Raises the grid generation when the lines changed from outside the grid; true then.
+    bool syncGridVersion();
+    // One press of the add-charge button: two empty rows.
+    void _addExtraChargeRows();
+    void _removeExtraChargeRow(std::size_t index);
+    void setChargeAccount(std::size_t index, const QVariantMap& ledger);
+    void setChargeSearch(std::size_t index, const QString& text);
+    void setChargeAmount(std::size_t index, const QString& text);
+    static bool _isDiscountAccount(const std::optional<QString>& accountCode);
+    QString _chargeAccountName(const QString& accountCode) const;
+    // The charge accounts whose name contains the row's text, unless it names the chosen one.
+    std::vector<QVariantMap> chargeSuggestions(std::size_t index) const;
+
+    // --- Figures.
+    PurchaseTotals _computeTaxTotals() const;
+    // The computed totals with the user's typed taxes where a field reads as a number.
+    PurchaseTotals _getEffectiveTotals() const;
+    // Proposes the three taxes to two decimals and the round-off to the nearest rupee,
+    // overwriting what was typed.
+    void _autoFillRoundOff();
+    // The round-off field's number, 0 when it reads as none.
+    double roundOff() const;
+    // Effective pre-round total + round-off, to the paisa.
+    double grandTotal() const;
+    // A field's trimmed text as a number in the C locale; none when it is not one.
+    static std::optional<double> readNumber(const QString& text);
+    // The counted rows in order: a chosen account and an amount above 0; signed, to the paisa.
+    std::vector<PurchaseCharge> countedCharges() const;
+
+    // --- Number and header.
+    static QString _currentFinancialYear(const QDate& today);
+    void _loadInternalNumber();
+    void _bumpInternalNumber();
+    QString _headerVoucherNo() const;
+
+    // --- Save.
+    // The whole save; every refusal and failure is told by a notice and stores nothing.
+    QCoro::Task<void> _savePurchaseVoucher();
+    // The question text for an earlier bill of this supplier with the same number.
+    QString duplicateQuestion(const QVariantMap& earlier) const;
+    // The TDS of a job worker's bill on `grandTotal`, or none. RAISES DataError.
+    std::optional<PurchaseAutoTds> _autoTdsForPurchase(SqliteDatabase& db, double grandTotal) const;
+    QString companyStateCode() const;
+    QString customerStateCode() const;
+    QString companySnapshotJson(const VoucherTaxIdSnapshot& ids) const;
+    QString partySnapshotJson(const VoucherTaxIdSnapshot& ids) const;
+    InvoiceModel invoiceModel(const VoucherTaxIdSnapshot& ids) const;
+    // The form emptied for the next bill.
+    void clearForm();
+
+    // --- View, copy, paste, masters.
+    void _loadVoucherForView();
+    std::optional<VoucherCopy> _copyVoucher() const;
+    void _pasteVoucher(const VoucherCopy& copy);
+    QCoro::Task<void> _promptAddNewParty();
+    QCoro::Task<std::optional<QString>> _promptAddNewItem(QString initialName = QString());
+    QCoro::Task<std::optional<QString>> _modifyItem(QString itemName);
+    QCoro::Task<void> _modifyParty();
+    // View mode: the cancel flow; closes the screen with true when the bill was cancelled.
+    QCoro::Task<void> cancelVoucher();
+
+    // --- AI scan.
+    QCoro::Task<void> _scanBillWithAI();
+    // The bill's lines (values fixed) and then every pending scanned line.
+    void _addScannedToGrid();
+
+  private:
+    void _changed();
+    void _notice(const QString& text);
+    QCoro::Task<void> _saveSteps(CompanyLease& lease);
+    void _saveFailed(const std::exception& e);
+
+    VoucherDialogs& dialogs_;
+};
+
+}  // namespace orvanta
