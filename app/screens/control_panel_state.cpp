@@ -224,7 +224,7 @@ QCoro::Task<> ControlPanelState::start() {
 
 QCoro::Task<std::optional<CompanyRow>> ControlPanelState::_loadRow(QString companyId) {
     co_return co_await DatabaseHelper::instance().runWithCompany(
-        companyId, [companyId](CompanyLease& lease) -> QCoro::Task<std::optional<CompanyRow>> {
+        companyId, [&companyId](CompanyLease& lease) -> QCoro::Task<std::optional<CompanyRow>> {
             PreferenceStore& prefs = PreferenceStore::instance();
             const QString name =
                 prefs.getString(companyId + QStringLiteral("_name")).value_or(QString());
@@ -336,6 +336,10 @@ void ControlPanelState::releaseAfterTool(const QString& companyId, bool heldBefo
     if (!heldBefore) CompanyWindowLock::release(companyId);
 }
 
+// Every body handed to runWithCompany below captures by reference only: a lambda made inside a
+// co_await expression is a temporary of the awaiting coroutine, which this compiler destroys
+// twice when it owns anything.
+
 // ---- opening -------------------------------------------------------------------------------
 
 QCoro::Task<> ControlPanelState::openCompany(QString companyId, QString name, int startYear,
@@ -408,7 +412,8 @@ QCoro::Task<> ControlPanelState::openCompany(QString companyId, QString name, in
     }
     if (closeDialog) closeDialog();
     reloadInBackground();
-    if (summary && mounted()) co_await host_->showClosingSummary(*summary);
+    if (summary && !summary->alreadyClosed && mounted())
+        co_await host_->showClosingSummary(*summary);
     if (shell && shell->alive())
         co_await shell->companyOpened();
     else if (mounted())
@@ -560,7 +565,7 @@ QCoro::Task<bool> ControlPanelState::runDeletion(QString companyId, QString name
     DriveDeleteResult drive = DriveDeleteResult::failed;
     try {
         drive = co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [companyId](CompanyLease& lease) -> QCoro::Task<DriveDeleteResult> {
+            companyId, [&companyId](CompanyLease& lease) -> QCoro::Task<DriveDeleteResult> {
                 co_return co_await lease.carry(
                     DriveSyncService::instance().deleteCompanyBackup(companyId));
             });
@@ -659,7 +664,7 @@ QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
     try {
         const bool first = *answer == 0;
         result = co_await DatabaseHelper::instance().runWithCompany(
-            id, [id, first](CompanyLease& lease) -> QCoro::Task<FyDeleteResult> {
+            id, [&id, first](CompanyLease& lease) -> QCoro::Task<FyDeleteResult> {
                 if (first) co_return co_await lease.carry(FyDeleteHelper::deleteFirstYear(id));
                 co_return co_await lease.carry(FyDeleteHelper::deleteLastYear(id));
             });
@@ -711,7 +716,8 @@ QCoro::Task<> ControlPanelState::closeFYNow(QString companyId, int startYear) {
     FyClosingResult result;
     try {
         result = co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [companyId, startYear](CompanyLease& lease) -> QCoro::Task<FyClosingResult> {
+            companyId,
+            [&companyId, startYear](CompanyLease& lease) -> QCoro::Task<FyClosingResult> {
                 auto db = lease.database();
                 co_return FinancialYearHelper::closeFinancialYear(*db, companyId, startYear);
             });
@@ -769,7 +775,7 @@ QCoro::Task<> ControlPanelState::refreshDriveSyncStatus() {
     DriveSyncStatus status;
     try {
         status = co_await DatabaseHelper::instance().runWithCompany(
-            id, [id](CompanyLease& lease) -> QCoro::Task<DriveSyncStatus> {
+            id, [&id](CompanyLease& lease) -> QCoro::Task<DriveSyncStatus> {
                 co_return co_await lease.carry(DriveSyncService::instance().getStatus(id));
             });
     } catch (const std::exception& e) {
@@ -793,7 +799,7 @@ QCoro::Task<> ControlPanelState::linkDriveAccount() {
     std::optional<QString> email;
     try {
         email = co_await DatabaseHelper::instance().runWithCompany(
-            id, [id](CompanyLease& lease) -> QCoro::Task<std::optional<QString>> {
+            id, [&id](CompanyLease& lease) -> QCoro::Task<std::optional<QString>> {
                 co_return co_await lease.carry(
                     DriveSyncService::instance().linkAccountForCompany(id));
             });
@@ -814,7 +820,7 @@ QCoro::Task<> ControlPanelState::linkDriveAccount() {
     }
     try {
         co_await DatabaseHelper::instance().runWithCompany(
-            id, [id](CompanyLease& lease) -> QCoro::Task<bool> {
+            id, [&id](CompanyLease& lease) -> QCoro::Task<bool> {
                 const QString reason = QStringLiteral("first_link");
                 co_return co_await lease.carry(
                     DriveSyncService::instance().uploadFullSnapshot(id, reason));
