@@ -52,6 +52,9 @@ class ControlPanelScreenTest : public AppTestFixture {
   protected:
     void SetUp() override {
         AppTestFixture::SetUp();
+        // No code list: each new company database then takes the small fallback sample
+        // instead of the whole HSN/SAC file, which nothing here reads.
+        AppDataStore::setAssetsFolder(temp_.path());
         DatabaseHelper::resetForTests();
         Clock::setFixed(QDateTime(QDate(2026, 3, 20), QTime(10, 0)));
         prefs();

@@ -162,6 +162,9 @@ class ControlPanelStateTest : public AppTestFixture {
   protected:
     void SetUp() override {
         AppTestFixture::SetUp();
+        // No code list: each new company database then takes the small fallback sample
+        // instead of the whole HSN/SAC file, which nothing here reads.
+        AppDataStore::setAssetsFolder(temp_.path());
         DatabaseHelper::resetForTests();
         fakes_.fake("secure_storage", [](const std::string&, const Json&) { return Json(true); });
         Clock::setFixed(QDateTime(QDate(2026, 1, 10), QTime(12, 0)));
