@@ -4,6 +4,7 @@
 #include <QtCore/QTimer>
 
 #include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
 
 namespace orvanta {
 
@@ -27,8 +28,50 @@ void DriveSyncService::setInstance(std::unique_ptr<DriveSyncService> service) {
     installed() = std::move(service);
 }
 
-QCoro::Task<DriveSyncStatus> DriveSyncService::getStatus(QString /*companyId*/) {
-    co_return DriveSyncStatus{};
+QCoro::Task<DriveSyncStatus> DriveSyncService::getStatus(QString companyId) {
+    DriveSyncStatus status;
+    status.pending = _pendingCount(companyId);
+    co_return status;
+}
+
+QCoro::Task<std::optional<QString>> DriveSyncService::linkAccountForCompany(QString companyId) {
+    setLastLinkError(QStringLiteral("No cloud drive is available in this build."));
+    qDebug().noquote() << QStringLiteral("DriveSyncService.linkAccountForCompany error: ") +
+                              lastLinkError() + QStringLiteral(" (") + companyId +
+                              QStringLiteral(")");
+    co_return std::nullopt;
+}
+
+QCoro::Task<DriveDeleteResult> DriveSyncService::deleteCompanyBackup(QString companyId) {
+    cancelSync(companyId);
+    co_return _accountOf(companyId).isEmpty() ? DriveDeleteResult::notLinked
+                                              : DriveDeleteResult::failed;
+}
+
+QString DriveSyncService::_accountOf(const QString& companyId) {
+    try {
+        auto db = DatabaseHelper::instance().database();
+        const auto email = db->scalar(
+            QStringLiteral("SELECT google_account_email FROM companies WHERE id = ?"), {companyId});
+        return email ? email->toString().trimmed() : QString();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("DriveSyncService: account unreadable: ") +
+                                  QString::fromUtf8(e.what());
+        return QString();
+    }
+}
+
+int DriveSyncService::_pendingCount(const QString& companyId) {
+    try {
+        auto db = DatabaseHelper::instance().database();
+        const auto count = db->scalar(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM sync_log WHERE company_id = ? AND sync_status = 'PENDING'"),
+            {companyId});
+        return count ? count->toInt() : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
 }
 
 QCoro::Task<bool> DriveSyncService::uploadFullSnapshot(QString /*companyId*/, QString /*reason*/) {
@@ -50,6 +93,11 @@ void DriveSyncService::scheduleSync(const QString& companyId) {
         });
     }
     timer->start(syncDelay_);
+}
+
+void DriveSyncService::cancelSync(const QString& companyId) {
+    const auto it = timers_.find(companyId);
+    if (it != timers_.end()) it->second->stop();
 }
 
 bool DriveSyncService::isSyncPending(const QString& companyId) const {

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
+#include "services/cloud/drive_delete_result.h"
 #include "services/cloud/drive_sync_status.h"
 
 class QTimer;
@@ -29,8 +31,24 @@ class DriveSyncService {
     static void setInstance(std::unique_ptr<DriveSyncService> service);
     static void resetForTests() { setInstance(nullptr); }
 
-    // Whether the company is linked to a drive account. Never fails: any error means not linked.
+    // Whether the company is linked to a drive account, and how many of its sync_log rows in the
+    // database in force wait for upload ("PENDING"). Never opens a sign-in and never fails: any
+    // error means not linked, and 0 pending. The base service links no company.
     virtual QCoro::Task<DriveSyncStatus> getStatus(QString companyId);
+
+    // Signs in to a drive account in the browser and records its address as the company's
+    // account in the database in force; answers the address, or nothing when the sign-in was
+    // cancelled or failed (lastLinkError() then says why). Each call clears the previous reason
+    // first. Never fails. The base service has no drive: nothing, with a reason.
+    virtual QCoro::Task<std::optional<QString>> linkAccountForCompany(QString companyId);
+    // The reason the latest link gave nothing; empty when it gave none.
+    const QString& lastLinkError() const { return lastLinkError_; }
+
+    // Removes the company's files from its drive account (the account comes from the database
+    // in force). notLinked without an account; shared, touching nothing, when another company
+    // folder names the same account; failed when the drive cannot be reached or refuses.
+    // Never fails. The base service reaches no drive: failed for a company with an account.
+    virtual QCoro::Task<DriveDeleteResult> deleteCompanyBackup(QString companyId);
 
     // Replaces the company's cloud copy with a full snapshot of its books, `reason` naming why
     // ("fy_delete" after a year was deleted). True on success; false when it could not be done.
@@ -42,12 +60,21 @@ class DriveSyncService {
     // a burst of saves uploads once. When the timer fires, inside a unit of work on the company,
     // the pending sync_log rows are uploaded if the company is linked.
     virtual void scheduleSync(const QString& companyId);
+    // Stops the company's upload timer, so that no upload starts for it.
+    void cancelSync(const QString& companyId);
     // Whether the company's timer is running.
     bool isSyncPending(const QString& companyId) const;
     // The timer's interval (tests shorten it).
     void setSyncDelay(std::chrono::milliseconds delay) { syncDelay_ = delay; }
 
   protected:
+    // The reason of the latest link; subclasses set it.
+    void setLastLinkError(QString reason) { lastLinkError_ = std::move(reason); }
+    // The company's drive account in the database in force; empty when none or unreadable.
+    static QString _accountOf(const QString& companyId);
+    // The sync_log rows of the company waiting in the database in force; 0 on any error.
+    static int _pendingCount(const QString& companyId);
+
     // Uploads the company's pending sync_log rows; runs inside a unit of work on the company
     // and only when it is linked. The base service has no drive and uploads nothing.
     virtual QCoro::Task<void> uploadPendingChanges(QString companyId);
@@ -55,6 +82,7 @@ class DriveSyncService {
   private:
     QCoro::Task<void> _runSync(QString companyId);
 
+    QString lastLinkError_;
     std::chrono::milliseconds syncDelay_{5000};
     std::map<QString, std::unique_ptr<QTimer>> timers_;
 };

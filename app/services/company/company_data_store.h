@@ -29,6 +29,8 @@ class CompanyDataStore {
     static constexpr const char* kSplitSkippedKey = "desktop_company_split_skipped";
     // File written into a folder the split is making; it goes once the split is marked done.
     static constexpr const char* kUnfinishedSplitMark = ".split_unfinished";
+    // Folder of the data root into which deleted company folders are moved before they go.
+    static constexpr const char* kTrashFolder = ".trash";
 
     // ---- paths -------------------------------------------------------------------------------
 
@@ -53,8 +55,9 @@ class CompanyDataStore {
     // by their lower-case forms. RAISES DataError when the data root cannot be had.
     static QStringList folderIds();
     // The first of OVCOMP001, OVCOMP002, ... (past 999 simply longer) that is, without regard
-    // to case, not a folderIds() name. RAISES as folderIds().
-    static QString nextCompanyId();
+    // to case, not a folderIds() name, and whose "<id>_name" preference is absent.
+    // RAISES as folderIds().
+    static QString nextCompanyId(const PreferenceStore& prefs = PreferenceStore::instance());
     // Brings every company folder that no other window holds into step with the preferences
     // (_syncFolder) and answers the identifiers that stay listed, in folderIds() order. A
     // company open elsewhere is listed untouched; a folder that fails is left out with the
@@ -65,8 +68,10 @@ class CompanyDataStore {
     // elsewhere. Never fails: the first error ends the run with
     // "CompanyDataStore.flush error: <error>".
     static void flush(const QString& companyId = QString(), PreferenceStore* prefs = nullptr);
-    // Closes the company's database, deletes its folder with everything in it and its settings
-    // stamp; its preference keys stay. RAISES DataError when the folder cannot be deleted.
+    // Closes the company's database, moves its folder whole into <root>/.trash under
+    // "<id>_<epoch ms>" and deletes it there (what cannot be deleted stays in the trash with a
+    // debug line), then removes its settings stamp; its preference keys stay.
+    // RAISES DataError, with the folder and the stamp untouched, when the folder cannot be moved.
     static void deleteCompany(const QString& companyId,
                               PreferenceStore& prefs = PreferenceStore::instance());
     // Copies a chosen image into the company folder as its only logo file ("logo" + the

@@ -9,6 +9,7 @@
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/locks/company_window_lock.h"
+#include "utils/clock.h"
 
 namespace orvanta {
 
@@ -43,13 +44,16 @@ QStringList CompanyDataStore::folderIds() {
     return ids;
 }
 
-QString CompanyDataStore::nextCompanyId() {
+QString CompanyDataStore::nextCompanyId(const PreferenceStore& prefs) {
     QSet<QString> taken;
     for (const QString& id : folderIds()) taken.insert(id.toLower());
     for (qint64 n = 1;; ++n) {
         const QString candidate =
             QStringLiteral("OVCOMP") + QString::number(n).rightJustified(3, QLatin1Char('0'));
-        if (!taken.contains(candidate.toLower())) return candidate;
+        // A name left in the preferences would give a new company another one's profile.
+        if (!taken.contains(candidate.toLower()) &&
+            !prefs.contains(candidate + QStringLiteral("_name")))
+            return candidate;
     }
 }
 
@@ -112,9 +116,24 @@ void CompanyDataStore::flush(const QString& companyId, PreferenceStore* prefs) {
 void CompanyDataStore::deleteCompany(const QString& companyId, PreferenceStore& prefs) {
     DatabaseHelper::instance().releaseCompany(companyId);
     const QString folder = folderPath(companyId);
-    QDir dir(folder);
-    if (dir.exists() && !dir.removeRecursively())
-        throw DataError(QStringLiteral("Cannot delete the company folder ") + folder);
+    if (QFileInfo(folder).isDir()) {
+        // One rename takes the whole folder (the database with its -wal and -shm, logos,
+        // backups) out of the listing at once; deleting in place could stop half-way and leave
+        // a company without its books.
+        const QString trash = QDir(root()).filePath(QString::fromLatin1(kTrashFolder));
+        if (!QDir().mkpath(trash) || !QFileInfo(trash).isDir())
+            throw DataError(QStringLiteral("Cannot make the folder ") + trash);
+        QString target = QDir(trash).filePath(companyId + QLatin1Char('_') +
+                                              QString::number(Clock::epochMillis()));
+        for (int n = 1; QFileInfo::exists(target); ++n)
+            target = QDir(trash).filePath(companyId + QLatin1Char('_') +
+                                          QString::number(Clock::epochMillis()) + QLatin1Char('_') +
+                                          QString::number(n));
+        if (!QDir().rename(folder, target))
+            throw DataError(QStringLiteral("Cannot delete the company folder ") + folder);
+        if (!QDir(target).removeRecursively())
+            debugLine(QStringLiteral("CompanyDataStore.deleteCompany: left behind ") + target);
+    }
     prefs.remove(_stampKey(companyId));
 }
 

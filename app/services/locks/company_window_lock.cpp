@@ -72,6 +72,10 @@ void CompanyWindowLock::release(const QString& companyId) {
     _held().erase(companyId.toLower());  // the handle unlocks and closes as it goes
 }
 
+bool CompanyWindowLock::isHeldHere(const QString& companyId) {
+    return !companyId.isNull() && _held().count(companyId.toLower()) > 0;
+}
+
 bool CompanyWindowLock::isOpenElsewhere(const QString& companyId) {
     const QString key = companyId.toLower();
     if (_held().count(key)) return false;

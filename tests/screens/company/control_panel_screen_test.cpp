@@ -1,0 +1,220 @@
+// The control panel as widgets: the keys of the year choice and of the card layout, and
+// pictures of its forms in English and Hindi under <build>/screenshots.
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "language/app_language_notifier.h"
+#include "language/app_strings.h"
+#include "screens/app_test_fixture.h"
+#include "screens/control_panel_dialogs.h"
+#include "screens/control_panel_screen.h"
+#include "screens/desktop/desktop_company_list_page.h"
+#include "services/cloud/drive_sync_service.h"
+#include "services/db/company_lease.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/fy/financial_year_helper.h"
+#include "services/prefs/active_company.h"
+#include "utils/clock.h"
+#include "widgets/notice_bar.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QDialog* waitForDialog(const char* name) {
+    for (int i = 0; i < 100; ++i) {
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == s(name) && w->isVisible()) return qobject_cast<QDialog*>(w);
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+class LinkedDrive final : public DriveSyncService {
+  public:
+    QCoro::Task<DriveSyncStatus> getStatus(QString) override { co_return DriveSyncStatus{true, 3}; }
+};
+
+class ControlPanelScreenTest : public AppTestFixture {
+  protected:
+    void SetUp() override {
+        AppTestFixture::SetUp();
+        // No code list: each new company database then takes the small fallback sample
+        // instead of the whole HSN/SAC file, which nothing here reads.
+        AppDataStore::setAssetsFolder(temp_.path());
+        DatabaseHelper::resetForTests();
+        Clock::setFixed(QDateTime(QDate(2026, 3, 20), QTime(10, 0)));
+        prefs();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w)) w->close();
+        DriveSyncService::resetForTests();
+        DatabaseHelper::resetForTests();
+        Clock::reset();
+        AppTestFixture::TearDown();
+    }
+    void company(const QString& id, const QString& name, const std::vector<int>& years,
+                 const QString& gstin = {}) {
+        prefs().setString(id + s("_name"), name);
+        if (!gstin.isEmpty()) prefs().setString(id + s("_gstin"), gstin);
+        QCoro::waitFor(DatabaseHelper::instance().runWithCompany(
+            id, [&](CompanyLease& lease) -> QCoro::Task<> {
+                auto db = lease.database();
+                db->execute(s("INSERT INTO companies (id, name) VALUES (?, ?)"), {id, name});
+                for (int y : years) FinancialYearHelper::ensureFYExists(*db, id, y);
+                FinancialYearHelper::setActiveFY(*db, id, years.back());
+                co_return;
+            }));
+    }
+    static void settle(ControlPanelScreen& screen) {
+        for (int i = 0; i < 50 && !screen.state().loaded(); ++i) QTest::qWait(10);
+        QApplication::processEvents();
+    }
+    static QString shotDir() {
+        const QString dir =
+            QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
+        QDir().mkpath(dir);
+        return dir;
+    }
+    static void shoot(QWidget* w, const QString& name) {
+        QApplication::processEvents();
+        w->grab().save(QDir(shotDir()).filePath(name + s(".png")));
+    }
+};
+
+}  // namespace
+
+TEST_F(ControlPanelScreenTest, YearChoiceKeys) {
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    OpenFyChoice choice;
+    choice.newest = 2025;
+    choice.next = 2026;
+    choice.older = {2024};
+    struct Case {
+        std::vector<Qt::Key> keys;
+        std::optional<int> year;
+    };
+    for (const Case& c : {Case{{Qt::Key_Return}, 2025}, Case{{Qt::Key_Down, Qt::Key_Return}, 2026},
+                          Case{{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, 2026},
+                          Case{{Qt::Key_Escape}, std::nullopt}}) {
+        auto task = ControlPanelDialogs::chooseOpenYear(&parent, s("Acme"), choice);
+        QDialog* d = waitForDialog("openFyDialog");
+        ASSERT_NE(d, nullptr);
+        for (Qt::Key k : c.keys) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : d, k);
+        }
+        const std::optional<FyAnswer> answer = QCoro::waitFor(std::move(task));
+        EXPECT_EQ(answer ? std::optional<int>(answer->year) : std::nullopt, c.year);
+    }
+}
+
+TEST_F(ControlPanelScreenTest, CardsTakeTabAndEnter) {
+    ControlPanelScreen screen;
+    screen.resize(520, 820);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    settle(screen);
+    ASSERT_EQ(screen.menuCards().size(), 6u);
+    screen.menuCards()[0]->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), screen.menuCards()[1]);
+    QTest::keyClick(screen.menuCards()[1], Qt::Key_Return);
+    EXPECT_EQ(NoticeBar::of(&screen)->shownText(), s("Please add a company first!"));
+}
+
+TEST_F(ControlPanelScreenTest, Screenshots) {
+    company(s("OVCOMP001"), s("Sharma Traders"), {2024, 2025}, s("27ABCDE1234F1Z5"));
+    company(s("OVCOMP002"), s("Gupta Textiles"), {2025});
+    ActiveCompany::setId(s("OVCOMP001"), prefs());
+    prefs().setString(s("active_company_name"), s("Sharma Traders"));
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
+        AppLanguageNotifier::instance().setValue(language);
+        const QString tag = language == AppLanguage::hindi ? s("_hi") : s("_en");
+        {
+            ControlPanelScreen cards;
+            cards.resize(520, 860);
+            cards.show();
+            settle(cards);
+            EXPECT_TRUE(cards.findChild<QLabel*>(s("activeCompanyBanner"))
+                            ->text()
+                            .startsWith(s("Sharma Traders (2025-26)")));
+            shoot(&cards, s("control_panel_cards") + tag);
+            cards.onSelectCompany();
+            QDialog* select = waitForDialog("selectCompanyDialog");
+            ASSERT_NE(select, nullptr);
+            shoot(select, s("control_panel_select_company") + tag);
+            select->close();
+
+            OpenFyChoice choice =
+                ControlPanelState::openFyChoice(*cards.state().row(s("OVCOMP001")));
+            choice.neverClosed = {2024};
+            auto years = ControlPanelDialogs::chooseOpenYear(&cards, s("Sharma Traders"), choice);
+            QDialog* fy = waitForDialog("openFyDialog");
+            ASSERT_NE(fy, nullptr);
+            shoot(fy, s("control_panel_year_choice") + tag);
+            fy->reject();
+            QCoro::waitFor(std::move(years));
+
+            auto kind = ControlPanelDialogs::askDeleteKind(&cards, s("Sharma Traders"));
+            QDialog* ask = waitForDialog("deleteKindDialog");
+            ASSERT_NE(ask, nullptr);
+            shoot(ask, s("control_panel_delete_question") + tag);
+            ask->reject();
+            QCoro::waitFor(std::move(kind));
+
+            auto single = ControlPanelDialogs::askSingleYear(
+                &cards, ControlPanelState::singleYearQuestion(*cards.state().row(s("OVCOMP001"))));
+            QDialog* year = waitForDialog("singleYearDialog");
+            ASSERT_NE(year, nullptr);
+            shoot(year, s("control_panel_single_year") + tag);
+            year->reject();
+            QCoro::waitFor(std::move(single));
+        }
+        for (bool linked : {false, true}) {
+            if (linked) DriveSyncService::setInstance(std::make_unique<LinkedDrive>());
+            ControlPanelScreen backup(ControlPanelDesktopView::backup);
+            backup.resize(900, 420);
+            backup.show();
+            settle(backup);
+            for (int i = 0; i < 20 && backup.state().driveChecking(); ++i) QTest::qWait(10);
+            const auto* drive = backup.findChild<QLabel*>(s("driveStatus"));
+            ASSERT_NE(drive, nullptr);
+            EXPECT_TRUE(drive->text().contains(
+                AppStrings::get(linked ? s("cp_linked") : s("cp_not_linked"), language)));
+            EXPECT_EQ(backup.findChild<QPushButton*>(s("linkGoogleAccount"))->isVisible(), !linked);
+            shoot(&backup,
+                  s("control_panel_backup_") + (linked ? s("linked") : s("not_linked")) + tag);
+            DriveSyncService::resetForTests();
+        }
+        {
+            ControlPanelScreen list(ControlPanelDesktopView::deleteCompany);
+            list.resize(900, 500);
+            list.show();
+            settle(list);
+            ASSERT_NE(list.listPage(), nullptr);
+            EXPECT_EQ(list.listPage()->state().rows().size(), 2u);
+            if (language == AppLanguage::english) {
+                EXPECT_EQ(list.listPage()->state().rows()[0].financialYears, s("2024-2026 (2 Yr)"));
+            }
+            shoot(&list, s("control_panel_delete_list") + tag);
+        }
+    }
+    AppLanguageNotifier::instance().setValue(AppLanguage::english);
+}
