@@ -15,7 +15,6 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStackedWidget>
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
@@ -82,9 +81,9 @@ class RegionGuard final : public QObject {
 
 QFrame* card(QWidget* parent) {
     auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("saleCard"));
-    frame->setStyleSheet(QStringLiteral(
-        "#saleCard { background: white; border: 1px solid #dde3ea; border-radius: 8px; }"));
+    frame->setProperty("saleCard", true);
+    frame->setStyleSheet(QStringLiteral("QFrame[saleCard=\"true\"] { background: white; "
+                                        "border: 1px solid #dde3ea; border-radius: 8px; }"));
     return frame;
 }
 
@@ -208,13 +207,11 @@ void SaleBillScreen::build() {
     SaleBillScreenState& s = *core_->state;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(this);
-    outer->addWidget(pages_);
-
-    auto* loading = new QWidget(pages_);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new CircularProgressIndicator(36, loading), 0, Qt::AlignCenter);
-    pages_->addWidget(loading);
+    // Two layers shown one at a time (no stacked widget: notices go to the navigator's bar).
+    loading_ = new QWidget(this);
+    auto* loadingLayout = new QVBoxLayout(loading_);
+    loadingLayout->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    outer->addWidget(loading_);
 
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -487,8 +484,8 @@ void SaleBillScreen::build() {
     core_->guard = new RegionGuard(this);
 
     hotkeys_ = new VoucherHotkeys(s.companyId, QStringLiteral("SALE"), s.voucherId, {}, page,
-                                  core_->dialogs, pages_);
-    pages_->addWidget(hotkeys_);
+                                  core_->dialogs, this);
+    outer->addWidget(hotkeys_);
 }
 
 void SaleBillScreen::refresh() {
@@ -501,7 +498,8 @@ void SaleBillScreen::refresh() {
         core_->pendingRefresh = false;
         SaleBillScreenState& s = *core_->state;
         const bool loading = s._isLoadingProfile || (s.isViewMode() && s._isLoadingVoucher);
-        pages_->setCurrentIndex(loading ? 0 : 1);
+        loading_->setVisible(loading);
+        hotkeys_->setVisible(!loading);
         if (loading) break;
         const bool view = s.isViewMode();
         title_->setText(view ? t("sale_view_title") : t("sale_new_title"));

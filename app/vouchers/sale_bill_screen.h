@@ -19,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace orvanta {
@@ -98,7 +97,7 @@ class SaleBillScreen final : public QWidget {
     std::optional<int> voucherId_;
     std::shared_ptr<Core> core_;
 
-    QStackedWidget* pages_ = nullptr;
+    QWidget* loading_ = nullptr;
     VoucherHotkeys* hotkeys_ = nullptr;
     QLabel* title_ = nullptr;
     QWidget* region_ = nullptr;
