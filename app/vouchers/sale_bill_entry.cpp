@@ -245,8 +245,12 @@ QCoro::Task<void> SaleBillScreenState::_promptAddNewParty() {
     bool exists = false;
     for (const QVariantMap& p : _parties)
         if (field(p, "name_en").compare(typed, Qt::CaseInsensitive) == 0) exists = true;
+    // Named, not a temporary inside the awaited call: GCC destroys such a conditional's
+    // temporary twice in a coroutine.
+    const QString initial = exists ? QString() : typed;
+    const std::optional<QString> none;
     const SaleBillMasters::Outcome outcome =
-        co_await masters->openAccount(companyId, exists ? QString() : typed, std::nullopt);
+        co_await masters->openAccount(companyId, initial, none);
     if (!outcome.saved || !dialogs_.isShown()) co_return;
     co_await _loadDbMasterData();
     if (!dialogs_.isShown() || !outcome.name) co_return;
@@ -259,8 +263,9 @@ QCoro::Task<void> SaleBillScreenState::_promptAddNewParty() {
 
 QCoro::Task<std::optional<QString>> SaleBillScreenState::_promptAddNewItem(QString initialName) {
     if (!masters) co_return std::nullopt;
+    const std::optional<QString> none;
     const SaleBillMasters::Outcome outcome =
-        co_await masters->openItem(companyId, initialName, std::nullopt);
+        co_await masters->openItem(companyId, initialName, none);
     if (!outcome.saved || !dialogs_.isShown()) co_return std::nullopt;
     co_await _loadDbMasterData();
     co_return outcome.name;
@@ -270,8 +275,10 @@ QCoro::Task<void> SaleBillScreenState::_modifyParty() {
     if (!masters) co_return;
     const QString code = _partyAccountCode;
     if (code.isEmpty()) co_return;
+    const QString initial;
+    const std::optional<QString> edited = code;
     const SaleBillMasters::Outcome outcome =
-        co_await masters->openAccount(companyId, QString(), code);
+        co_await masters->openAccount(companyId, initial, edited);
     if (!outcome.saved || !dialogs_.isShown()) co_return;
     co_await _loadDbMasterData();
     if (!dialogs_.isShown()) co_return;
@@ -284,8 +291,9 @@ QCoro::Task<void> SaleBillScreenState::_modifyParty() {
 
 QCoro::Task<std::optional<QString>> SaleBillScreenState::_modifyItem(QString itemName) {
     if (!masters) co_return std::nullopt;
-    const SaleBillMasters::Outcome outcome =
-        co_await masters->openItem(companyId, QString(), itemName);
+    const QString initial;
+    const std::optional<QString> edited = itemName;
+    const SaleBillMasters::Outcome outcome = co_await masters->openItem(companyId, initial, edited);
     if (!outcome.saved || !dialogs_.isShown()) co_return std::nullopt;
     co_await _loadDbMasterData();
     co_return outcome.name ? outcome.name : std::optional<QString>(itemName);

@@ -82,8 +82,9 @@ class RegionGuard final : public QObject {
 QFrame* card(QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setProperty("saleCard", true);
-    frame->setStyleSheet(QStringLiteral("QFrame[saleCard=\"true\"] { background: white; "
-                                        "border: 1px solid #dde3ea; border-radius: 8px; }"));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame[saleCard=\"true\"] { background: white; "
+                       "border: 1px solid #dde3ea; border-radius: 8px; }"));
     return frame;
 }
 

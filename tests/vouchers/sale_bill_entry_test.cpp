@@ -105,12 +105,14 @@ class SaleBillEntry : public ::testing::Test {
                      {kCo, s(code), s(name), s(name), s(group), s(gstin)});
     }
 
-    // Start-up as the screen runs it, then the event loop until every load has applied.
-    void startUp(SaleBillScreenState& state) {
-        state.start();
-        settle();
+    // Start-up as the screen runs it, then every load awaited to its end (the state must
+    // outlive them). `beforeWaiting` runs once they are started.
+    void startUp(SaleBillScreenState& state, const std::function<void()>& beforeWaiting = {}) {
+        std::vector<QCoro::Task<void>> tasks;
+        state.start([&tasks](QCoro::Task<void> task) { tasks.push_back(std::move(task)); });
+        if (beforeWaiting) beforeWaiting();
+        for (QCoro::Task<void>& task : tasks) QCoro::waitFor(std::move(task));
     }
-    static void settle() { QCoro::waitFor(QCoro::sleepFor(20ms)); }
 
     std::vector<QString> names(const std::vector<QVariantMap>& rows) {
         std::vector<QString> out;
@@ -192,9 +194,7 @@ TEST_F(SaleBillEntry, StartUpReadsPartiesByNameAndEveryOtherLedgerButTdsPayables
 
     // Closed before the loads arrive: nothing changes.
     SaleBillScreenState closed(kCo, dialogs_);
-    closed.start();
-    dialogs_.shown = false;
-    settle();
+    startUp(closed, [this] { dialogs_.shown = false; });
     EXPECT_TRUE(closed._parties.empty());
     EXPECT_TRUE(closed._chargeAccounts.empty());
 }
