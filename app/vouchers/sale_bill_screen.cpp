@@ -332,9 +332,12 @@ void SaleBillScreen::build() {
     partyColumn->addWidget(partyList_);
     connect(partyList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int index = item->data(Qt::UserRole).toInt();
-        SaleBillScreenState& st = *core_->state;
-        if (index >= 0 && index < int(st._parties.size()))
-            st._selectParty(QVariantMap(st._parties[std::size_t(index)]));
+        // After the click has left the list: choosing redraws it.
+        QTimer::singleShot(0, this, [this, index] {
+            SaleBillScreenState& st = *core_->state;
+            if (index >= 0 && index < int(st._parties.size()))
+                st._selectParty(QVariantMap(st._parties[std::size_t(index)]));
+        });
     });
     partyMissing_ = new QFrame(partyCard);
     partyMissing_->setObjectName(QStringLiteral("salePartyMissing"));
@@ -690,10 +693,13 @@ void SaleBillScreen::syncCharges() {
                     [this, i](const QString& text) { core_->state->setChargeAmount(i, text); });
             connect(w->suggestions, &QListWidget::itemClicked, this,
                     [this, i](QListWidgetItem* item) {
-                        SaleBillScreenState& st = *core_->state;
                         const int index = item->data(Qt::UserRole).toInt();
-                        if (index >= 0 && index < int(st._chargeAccounts.size()))
-                            st.chooseChargeAccount(i, st._chargeAccounts[std::size_t(index)]);
+                        QTimer::singleShot(0, this, [this, i, index] {
+                            SaleBillScreenState& st = *core_->state;
+                            if (i < int(st._extraChargeRows.size()) && index >= 0 &&
+                                index < int(st._chargeAccounts.size()))
+                                st.chooseChargeAccount(i, st._chargeAccounts[std::size_t(index)]);
+                        });
                     });
             connect(w->remove, &QPushButton::clicked, this,
                     [this, i] { core_->state->_removeExtraChargeRow(i); });

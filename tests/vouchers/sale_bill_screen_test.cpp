@@ -306,6 +306,33 @@ TEST_F(SaleBillScreenTest, TheGridsOwnKeysActOnTheGridAndThePartyFieldLists) {
     ASSERT_TRUE(screen->partyList()->isVisible());
     ASSERT_EQ(screen->partyList()->count(), 1);
     EXPECT_EQ(screen->partyList()->item(0)->text(), s("Alpha Traders\nGSTIN: 03AAAPA1111A1Z1"));
+    QListWidget* list = screen->partyList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    settle();
+    EXPECT_EQ(screen->state()._partyAccountCode, s("P_ALPHA"));
+    EXPECT_FALSE(screen->partyList()->isVisible());  // the name now stands in full
+
+    // A charge row from the keyboard and a click on its suggestion.
+    const double before = screen->state()._subtotal;
+    QTest::mouseClick(screen->addChargeButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(screen->chargeAccountField(3), nullptr);
+    QTest::keyClicks(screen->chargeAccountField(3), s("cart"));
+    settle();
+    auto* offered = screen->chargeAccountField(3)->parentWidget()->findChild<QListWidget*>();
+    ASSERT_TRUE(offered && offered->isVisible() && offered->count() == 1);
+    QTest::mouseClick(offered->viewport(), Qt::LeftButton, {},
+                      offered->visualItemRect(offered->item(0)).center());
+    settle();
+    EXPECT_EQ(screen->chargeAccountField(3)->text(), s("Cartage Outward"));
+    QTest::keyClicks(screen->chargeAmountField(3), s("12.5"));
+    settle();
+    EXPECT_EQ(screen->state()._subtotal, before + 13);
+    EXPECT_EQ(screen->chargeAmountPrefix(3)->text(), s("₹ "));
+    EXPECT_EQ(screen->chargeAmountPrefix(1)->text(), s("− ₹ "));
+
+    screen->partyField()->setFocus();
     screen->partyField()->selectAll();
     QTest::keyClicks(screen->partyField(), s("zzz"));
     settle();
