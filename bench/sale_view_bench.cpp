@@ -2,7 +2,8 @@
 // opens one bill of the 100,000-voucher generated books in view mode: its header, lines and
 // charges read, both snapshots decoded, the figures computed again (the screen's start-up
 // yield included); argument 0 without the index on the bill lines' invoice id, 1 with it.
-// "PartyFilter" is one keystroke's filter over 10,000 parties. The counters give the median in
+// "PartyFilter" is one keystroke's filter over 10,000 parties, all of them matching (0) or
+// one (1). The counters give the median in
 // microseconds.
 #include <benchmark/benchmark.h>
 
@@ -119,7 +120,9 @@ void PartyFilter(benchmark::State& st) {
             {{QStringLiteral("account_code"), QStringLiteral("P%1").arg(i)},
              {QStringLiteral("name_en"), QStringLiteral("Party %1 Traders of Ludhiana").arg(i)},
              {QStringLiteral("gstin"), QStringLiteral("03AAAPA1111A1Z1")}});
-    state.setPartyName(QStringLiteral("ders of lud"));
+    // 0: every party matches (the first letters typed); 1: one does.
+    state.setPartyName(st.range(0) == 0 ? QStringLiteral("ders of lud")
+                                        : QStringLiteral("party 4321 "));
     std::vector<double> micros;
     std::size_t matched = 0;
     for (auto _ : st) {
@@ -139,7 +142,7 @@ void PartyFilter(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(ViewLoad)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PartyFilter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PartyFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -136,14 +136,29 @@ QCoro::Task<void> SaleBillScreenState::_loadDbMasterData() {
 
 SaleBillScreenState::PartySearch SaleBillScreenState::partySearch() const {
     PartySearch search;
-    const QString text = _partyNameController;
+    const QString& text = _partyNameController;
     if (text.isEmpty()) return search;
+    // Runs at every keystroke over every party: the names are lower-cased once per list.
+    static const QString kName = QStringLiteral("name_en");
+    const PartyKeys fingerprint{_parties.data(), _parties.size(), _masterDataVersion};
+    if (!(partyKeysOf_ == fingerprint)) {
+        partyNames_.clear();
+        partyLowerNames_.clear();
+        partyNames_.reserve(_parties.size());
+        partyLowerNames_.reserve(_parties.size());
+        for (const QVariantMap& p : _parties) {
+            const auto it = p.constFind(kName);
+            const QString name = it == p.constEnd() || it->isNull() ? QString() : it->toString();
+            partyNames_.push_back(name);
+            partyLowerNames_.push_back(name.toLower());
+        }
+        partyKeysOf_ = fingerprint;
+    }
     const QString needle = text.toLower();
-    for (int i = 0; i < int(_parties.size()); ++i) {
-        const QString name = field(_parties[std::size_t(i)], "name_en");
+    for (int i = 0; i < int(partyNames_.size()); ++i) {
         // A name typed in full shows nothing: the list would only repeat it.
-        if (name == text) return PartySearch{};
-        if (name.toLower().contains(needle)) search.matches.push_back(i);
+        if (partyNames_[std::size_t(i)] == text) return PartySearch{};
+        if (partyLowerNames_[std::size_t(i)].contains(needle)) search.matches.push_back(i);
     }
     search.showList = !search.matches.empty();
     search.showNotAvailable = search.matches.empty();

@@ -162,7 +162,8 @@ class SaleBillScreenState {
     std::vector<DesktopItemLine> _pendingGridLines;
     int _gridVersion = 0;
 
-    // --- Master data (read-only copies).
+    // --- Master data (read-only copies, replaced whole by _loadDbMasterData; whoever else
+    // replaces _parties raises _masterDataVersion).
     std::vector<QVariantMap> _parties;
     std::vector<QVariantMap> _dbItems;
     std::vector<QVariantMap> _chargeAccounts;
@@ -372,6 +373,17 @@ class SaleBillScreenState {
 
     VoucherDialogs& dialogs_;
     QString _partyGstinController;
+    // The party names and their lower-case forms for the party filter, and the list they were
+    // taken from (its storage, size and master-data version).
+    struct PartyKeys {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        int version = -1;
+        bool operator==(const PartyKeys&) const = default;
+    };
+    mutable PartyKeys partyKeysOf_;
+    mutable std::vector<QString> partyNames_;
+    mutable std::vector<QString> partyLowerNames_;
 };
 
 }  // namespace orvanta
