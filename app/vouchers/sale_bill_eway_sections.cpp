@@ -210,8 +210,11 @@ void SaleBillEwayNumberSection::pickDate() {
     QDialog dialog(this);
     dialog.setWindowTitle(t("ewb_date_label"));
     auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setDateRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
-    calendar->setSelectedDate(state_._ewayBillDate.value_or(QDate::currentDate()));
+    const QDate today = QDate::currentDate();
+    const auto [first, last] = SaleBillScreenState::datePickerRange(today);
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(
+        SaleBillScreenState::datePickerStart(state_._ewayBillDate.value_or(today), today));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(calendar);
     connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);

@@ -150,6 +150,11 @@ std::optional<QString> SaleBillScreenState::_partyLedgerStateCode() const {
 }
 
 void SaleBillScreenState::_checkGstTaxType() {
+    // A saved bill keeps the tax type its stored state codes give, whatever its GSTINs say.
+    if (isViewMode()) {
+        _calculateTotals(false);
+        return;
+    }
     const QString own = _myGstin.trimmed();
     if (own.isEmpty()) return;
     const QString party = _partyGstinController.trimmed();
@@ -195,10 +200,14 @@ QString SaleBillScreenState::_gstStateLabel(const QString& gstin) {
 }
 
 QString SaleBillScreenState::companyStateCode() const {
+    if (isViewMode() && _savedCompanyStateCode && !_savedCompanyStateCode->isEmpty())
+        return *_savedCompanyStateCode;
     return GstStateCodes::codeOfGstin(_myGstin);
 }
 
 QString SaleBillScreenState::customerStateCode() const {
+    if (isViewMode() && _savedCustomerStateCode && !_savedCustomerStateCode->isEmpty())
+        return *_savedCustomerStateCode;
     const QString fromGstin = GstStateCodes::codeOfGstin(_partyGstinController);
     if (!fromGstin.isEmpty()) return fromGstin;
     if (!_partyAccountCode.trimmed().isEmpty())

@@ -27,8 +27,10 @@
 #include "models/voucher_tax_id_snapshot.h"
 #include "services/ai/scanned_results.h"
 #include "services/vouchers/bill_series.h"
+#include "services/vouchers/voucher_copy.h"
 #include "utils/json.h"
 #include "utils/pdf/invoice_pdf_generator.h"
+#include "vouchers/sale_bill_masters.h"
 
 namespace orvanta {
 
@@ -71,6 +73,7 @@ class SaleBillScreenState {
     bool _isLoadingProfile = true;
     bool _isLoadingVoucher = false;
     bool _isSaving = false;
+    bool _isReprinting = false;
 
     // --- Letterhead (from the company profile, or from the chosen bill series).
     QString _companyName;
@@ -96,6 +99,7 @@ class SaleBillScreenState {
     // --- Bill header.
     QString _invoiceNoController;
     QDateTime _invoiceDate;
+    QString _savedInvoiceDate;  // view mode: the stored yyyy-mm-dd, for the cancel
     QString _challanNoController;
     std::optional<QDate> _challanDate;
 
@@ -110,6 +114,10 @@ class SaleBillScreenState {
     QString _partyLedgerState;  // `state` of the chosen party's ledger, as written there
     QString _paymentTermsController;
     bool _isInterState = false;
+    // View mode: the stored state codes, which alone decide intra- or inter-state there and
+    // give the place of supply of a party without GSTIN.
+    std::optional<QString> _savedCompanyStateCode;
+    std::optional<QString> _savedCustomerStateCode;
     const QString& partyGstin() const { return _partyGstinController; }
     // The party GSTIN field's text; every change re-decides the inter-state flag.
     void setPartyGstin(const QString& text);
@@ -154,15 +162,94 @@ class SaleBillScreenState {
     std::vector<DesktopItemLine> _pendingGridLines;
     int _gridVersion = 0;
 
-    // --- Master data (read-only copies).
+    // --- Master data (read-only copies, replaced whole by _loadDbMasterData; whoever else
+    // replaces _parties raises _masterDataVersion).
     std::vector<QVariantMap> _parties;
+    std::vector<QVariantMap> _dbItems;
     std::vector<QVariantMap> _chargeAccounts;
+    bool _showItemDescription = false;  // the grid's description column
+    int _masterDataVersion = 0;         // raised whenever the three lists are replaced
+
+    // The masters opened in place; none: the in-place actions do nothing. Must outlive the
+    // state's tasks.
+    SaleBillMasters* masters = nullptr;
 
     // --- What the state tells its screen.
     std::function<void()> onChanged;                      // redraw
     std::function<void(const SaleBillNotice&)> onNotice;  // the notice bar
     std::function<void(bool)> onClose;                    // close the screen with a result
     std::vector<SaleBillNotice> notices;                  // every notice shown, in order
+
+    // --- Start-up and master data.
+    // Starts the loads in their order without waiting: letterhead, master data, e-way limits,
+    // the AI check, the grid setting, then the saved bill (view mode) or the series list and
+    // the number. Each load applies its result only while the screen is shown.
+    // `run` receives every started load (the screen keeps itself alive through them); none:
+    // the loads run on their own.
+    void start(const std::function<void(QCoro::Task<void>)>& run = {});
+    // The company's bill series; an empty list changes nothing.
+    QCoro::Task<void> _loadSeriesList();
+    // Whether the grid shows its description column ("sales_item_description", false when absent).
+    QCoro::Task<void> _loadGridConfig();
+    // Parties (sundry debtors and creditors with their own sub-groups), items and the other
+    // ledgers as charge accounts (TDS payables dropped while TDS does not apply), each by name.
+    // An error leaves the three lists as they were (one debug line).
+    QCoro::Task<void> _loadDbMasterData();
+
+    // --- Party.
+    struct PartySearch {
+        std::vector<int> matches;  // indexes into _parties, in their order
+        bool showList = false;
+        bool showNotAvailable = false;  // "Party not available" with "Add"
+    };
+    // What the party field shows under it for its present text.
+    PartySearch partySearch() const;
+    // The typed party name; never chooses a party.
+    void setPartyName(const QString& text);
+    // Fills the party fields from a ledger row and re-decides the tax type.
+    void _selectParty(const QVariantMap& ledger);
+    // "12 Mall Rd, Ludhiana, Punjab-141001": address, city and state that are not blank, then
+    // "-" and the PIN code when there is one.
+    static QString partyAddressLine(const QVariantMap& ledger);
+
+    // --- Extra-charge rows.
+    void _addExtraChargeRows();  // two empty rows
+    void _removeExtraChargeRow(int index);
+    // Typing in the account field: the row loses its account until one is chosen.
+    void setChargeSearchText(int index, const QString& text);
+    void chooseChargeAccount(int index, const QVariantMap& ledger);
+    void setChargeAmount(int index, const QString& text);
+    // The row has an account whose name is its search text (no case).
+    bool chargeRowSettled(int index) const;
+    // Indexes into _chargeAccounts offered under the row's account field.
+    std::vector<int> chargeSuggestions(int index) const;
+
+    // --- View mode, reprint, copy and paste.
+    // Fills the screen from the saved bill `voucherId`: header, lines, charges, the party from
+    // its snapshot (else its ledger) and the letterhead from the company snapshot. No row: the
+    // empty read-only form. Errors go to the debug output; the fields set so far stay.
+    QCoro::Task<void> _loadVoucherForView();
+    // Prints the viewed bill again from what the screen shows; does not wait for the document.
+    QCoro::Task<void> _reprintSaleInvoice();
+    VoucherCopy _copyVoucher() const;
+    // Party (when still a party), charges and lines of a copy; number and date stay.
+    void _pasteVoucher(const VoucherCopy& copy);
+
+    // --- Masters in place.
+    QCoro::Task<void> _promptAddNewParty();
+    QCoro::Task<std::optional<QString>> _promptAddNewItem(QString initialName = QString());
+    QCoro::Task<void> _modifyParty();
+    QCoro::Task<std::optional<QString>> _modifyItem(QString itemName);
+
+    // --- Shown texts.
+    // "₹" and two decimals, no grouping.
+    static QString amountText(double rupees);
+    // "₹" and whole rupees, halves away from zero.
+    static QString grandTotalText(double rupees);
+    // The date pickers' range: 1 January 2020 to the later of 1 January 2030 and `today` plus
+    // five years; and where a picker opens for `value` (the nearest end when outside).
+    static std::pair<QDate, QDate> datePickerRange(const QDate& today);
+    static QDate datePickerStart(const QDate& value, const QDate& today);
 
     // --- Figures.
     // The item grid's change callback: keeps the lines, rebuilds the sale lines and their
@@ -286,6 +373,17 @@ class SaleBillScreenState {
 
     VoucherDialogs& dialogs_;
     QString _partyGstinController;
+    // The party names and their lower-case forms for the party filter, and the list they were
+    // taken from (its storage, size and master-data version).
+    struct PartyKeys {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        int version = -1;
+        bool operator==(const PartyKeys&) const = default;
+    };
+    mutable PartyKeys partyKeysOf_;
+    mutable std::vector<QString> partyNames_;
+    mutable std::vector<QString> partyLowerNames_;
 };
 
 }  // namespace orvanta

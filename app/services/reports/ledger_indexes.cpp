@@ -73,6 +73,9 @@ constexpr Index kIndexes[] = {
     {"idx_ledger_journal_lines",
      "CREATE INDEX IF NOT EXISTS idx_ledger_journal_lines ON journal_entries (journal_id, "
      "account_code, entry_type, amount)"},
+    // A bill's own lines (a saved bill opened for viewing), without reading every line.
+    {"idx_invoice_item_invoice",
+     "CREATE INDEX IF NOT EXISTS idx_invoice_item_invoice ON invoice_item_entries (invoice_id)"},
     // A bill's or an advance's clearances, and a voucher's own, without reading every clearance.
     {"idx_clearance_against_invoice",
      "CREATE INDEX IF NOT EXISTS idx_clearance_against_invoice ON payment_clearance_entries "
