@@ -9,7 +9,9 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/tax/company_tds_helper.h"
+#include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "utils/money.h"
 #include "vouchers/amount_text.h"
 
 namespace orvanta {
@@ -29,12 +31,15 @@ void debugError(const char* prefix, const std::exception& e) {
 }  // namespace
 
 BankVoucherState::BankVoucherState(QString companyId_, QString mode_,
-                                   std::optional<qint64> voucherId_, QString voucherType_)
+                                   std::optional<qint64> voucherId_, QString voucherType_,
+                                   VoucherDialogs& engineDialogs, BankVoucherDialogs dialogs)
     : companyId(std::move(companyId_)),
       mode(std::move(mode_)),
       voucherId(voucherId_),
       voucherType(std::move(voucherType_)),
-      allocation(voucherType) {}
+      allocation(voucherType),
+      engineDialogs_(engineDialogs),
+      dialogs_(std::move(dialogs)) {}
 
 BankVoucherState::~BankVoucherState() = default;
 
@@ -201,6 +206,24 @@ QVariantMap BankVoucherState::applyStored(SqliteDatabase& db, const Stored& stor
     return party;
 }
 
+std::vector<DcLine> BankVoucherState::formLinesWith(const std::vector<DcLine>& partyExtras) const {
+    std::vector<DcLine> lines;
+    lines.push_back({partySide(), _partyCode, _partyNameController.trimmed(),
+                     money::fromPaise(_mainAmount()), _mainNarration});
+    qint64 partyTotal = _mainAmount();
+    for (const DcLine& extra : partyExtras) {
+        lines.push_back({partySide(), extra.accountCode, _accountName(extra.accountCode),
+                         extra.amount, extra.narration});
+        partyTotal += money::toPaise(extra.amount);
+    }
+    lines.push_back({bankSide(), _bankCashCode, _accountName(_bankCashCode),
+                     money::fromPaise(partyTotal - _bankLinesTotal()), _bankNarration});
+    for (const VoucherExtraLine& line : _bankLines)
+        lines.push_back({bankSide(), line.accountCode, _accountName(line.accountCode),
+                         money::fromPaise(amount_text::paise(line.amountText)), line.narration});
+    return lines;
+}
+
 VoucherCopy BankVoucherState::_copyVoucher() const {
     VoucherCopy copy;
     copy.voucherType = voucherType;
@@ -217,6 +240,89 @@ void BankVoucherState::_pasteVoucher(const VoucherCopy& copy) {
     _changed();
     if (onReplaceGridLines) onReplaceGridLines(copy.dcLines);
     _onGridChanged(copy.dcLines);
+}
+
+QCoro::Task<> BankVoucherState::_onGridAmountDone(DcLine line) {
+    if (!allocation.opensDialogAfterAmount(line, amountOpensAllocation(), companyId)) co_return;
+    auto dialog = _showAdjustmentDialog();
+    co_await std::move(dialog);
+}
+
+QCoro::Task<> BankVoucherState::_showAdjustmentDialog() {
+    const auto life = alive();
+    if (allocation.openItems().empty()) allocation.refresh(companyId);
+    if (allocation.openItems().empty() || !dialogs_.showAllocation) co_return;
+    auto dialog = dialogs_.showAllocation();
+    co_await std::move(dialog);
+    if (!life.expired()) _changed();
+}
+
+QCoro::Task<std::optional<QString>> BankVoucherState::_addAccountFromGrid(QString typedName) {
+    if (!dialogs_.editAccount) co_return std::nullopt;
+    const auto life = alive();
+    auto editing = dialogs_.editAccount(typedName, std::nullopt);
+    const std::optional<QString> saved = co_await std::move(editing);
+    if (life.expired() || !saved) co_return std::nullopt;
+    _loadParties();
+    _loadBankCashAccounts();
+    co_return saved;
+}
+
+QCoro::Task<> BankVoucherState::_modifyAccountFromGrid(QString accountCode) {
+    if (!dialogs_.editAccount) co_return;
+    const auto life = alive();
+    auto editing = dialogs_.editAccount(QString(), accountCode);
+    const std::optional<QString> saved = co_await std::move(editing);
+    if (life.expired() || !saved) co_return;
+    _loadParties();
+    _loadBankCashAccounts();
+}
+
+QCoro::Task<> BankVoucherState::cancelVoucher() {
+    if (!loadedVoucherId) co_return;
+    const auto life = alive();
+    auto cancelling = VoucherCancelHelper::cancelVoucher(
+        companyId, engineDialogs_, false, QStringLiteral("payment_voucher_master"),
+        _viewVoucherDate, *loadedVoucherId, voucherType);
+    const bool cancelled = co_await std::move(cancelling);
+    if (!life.expired() && cancelled && onClose) onClose(true);
+}
+
+PaymentVoucherSplit BankVoucherState::split() const {
+    return PaymentVoucherLines::split(_gridLines, voucherType);
+}
+
+RowMap BankVoucherState::headerRow(const QString& voucherNo, const QString& date) const {
+    const PaymentVoucherSplit s = split();
+    qint64 total = 0;
+    for (const DcLine& line : _gridLines)
+        if (line.side == partySide()) total += money::toPaise(line.amount);
+    return {
+        {QStringLiteral("company_id"), companyId},
+        {QStringLiteral("voucher_type"), voucherType},
+        {QStringLiteral("voucher_no"), voucherNo},
+        {QStringLiteral("voucher_date"), date},
+        {QStringLiteral("account_code"), s.partyFirst.accountCode},
+        {QStringLiteral("bank_cash_account_code"), s.bankFirst.accountCode},
+        {QStringLiteral("total_amount"), money::fromPaise(total)},
+        {QStringLiteral("main_narration"), s.partyFirst.narration},
+        {QStringLiteral("bank_narration"), s.bankFirst.narration},
+        {QStringLiteral("inst_type"), _instType},
+        {QStringLiteral("inst_no"), voucherNo},
+        {QStringLiteral("bank_name"), _bankNameController.trimmed()},
+        {QStringLiteral("narration"), _narrationController.trimmed()},
+        {QStringLiteral("is_cancelled"), 0},
+    };
+}
+
+std::vector<RowMap> BankVoucherState::extraLineRows() const {
+    std::vector<RowMap> rows;
+    for (QVariantMap row : split().extraRows()) {
+        row[QStringLiteral("amount")] =
+            money::round(row.value(QStringLiteral("amount")).toDouble());
+        rows.emplace_back(row);
+    }
+    return rows;
 }
 
 void BankVoucherState::_changed() {

@@ -14,12 +14,16 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "models/row_map.h"
 #include "services/vouchers/dc_line.h"
+#include "services/vouchers/payment_voucher_lines.h"
 #include "services/vouchers/voucher_copy.h"
 #include "services/vouchers/voucher_extra_line.h"
 #include "vouchers/bill_wise_allocation.h"
@@ -27,6 +31,7 @@
 namespace orvanta {
 
 class SqliteDatabase;
+class VoucherDialogs;
 
 struct BankVoucherNotice {
     // Success on navy, Error on red, Info on green.
@@ -36,11 +41,24 @@ struct BankVoucherNotice {
     bool operator==(const BankVoucherNotice&) const = default;
 };
 
+// The dialogs both screens open over themselves; tests fake them.
+struct BankVoucherDialogs {
+    // The bill-by-bill dialog over the allocation.
+    std::function<QCoro::Task<>()> showAllocation;
+    // The account screen: a new account named `name` (gives the saved name) or, with a code,
+    // that account edited (gives its code). Nothing when it was closed without saving.
+    std::function<QCoro::Task<std::optional<QString>>(QString name, std::optional<QString> code)>
+        editAccount;
+};
+
 class BankVoucherState {
   public:
     // `voucherType` "PAYMENT" or "RECEIPT"; `mode` "view" shows `voucherId`, anything else adds.
+    // `engineDialogs` (year question, cancel flow, whether the screen is shown) must outlive
+    // the state.
     BankVoucherState(QString companyId, QString mode, std::optional<qint64> voucherId,
-                     QString voucherType);
+                     QString voucherType, VoucherDialogs& engineDialogs,
+                     BankVoucherDialogs dialogs);
     virtual ~BankVoucherState();
 
     const QString companyId;
@@ -134,6 +152,11 @@ class BankVoucherState {
     // narrations, bank lines, allocation. Returns the party row found (empty when none).
     QVariantMap applyStored(SqliteDatabase& db, const Stored& stored);
 
+    // The grid lines of the state: the party line (the amount), the further party-side lines
+    // (given as lines, their names looked up), the bank line carrying the rest of the total,
+    // then the further bank lines.
+    std::vector<DcLine> formLinesWith(const std::vector<DcLine>& partyExtras) const;
+
     // The copy of the lines on screen (F12), and the paste of one (Alt+F12).
     VoucherCopy _copyVoucher() const;
     void _pasteVoucher(const VoucherCopy& copy);
@@ -141,13 +164,40 @@ class BankVoucherState {
     // The grid's change callback.
     virtual void _onGridChanged(const std::vector<DcLine>& lines) = 0;
 
+    // After Enter on a line's amount: the bill-by-bill dialog for the party's own line when it
+    // has open items (on a payment only for a bill-wise party).
+    QCoro::Task<> _onGridAmountDone(DcLine line);
+    // The bill-by-bill dialog (the items read first when none are held); the screen is redrawn
+    // after it.
+    QCoro::Task<> _showAdjustmentDialog();
+    // A new account from the grid: its saved name, the lists read again.
+    QCoro::Task<std::optional<QString>> _addAccountFromGrid(QString typedName);
+    // An account of the grid edited: the lists read again after a save.
+    QCoro::Task<> _modifyAccountFromGrid(QString accountCode);
+    // The view's cancel of the loaded voucher; closes the screen with true when it was
+    // cancelled.
+    QCoro::Task<> cancelVoucher();
+
+    // --- Rows a save stores (REQUIRES: the lines validated).
+    PaymentVoucherSplit split() const;
+    // The payment_voucher_master row: the number as voucher_no and inst_no, the party side's
+    // total, the first lines' accounts and narrations, the instrument and the narration.
+    RowMap headerRow(const QString& voucherNo, const QString& date) const;
+    // The further lines as payment_voucher_extra_lines rows, amounts rounded to paise.
+    std::vector<RowMap> extraLineRows() const;
+
   protected:
+    // Whether Enter on the party's amount opens the bill-by-bill dialog at all.
+    virtual bool amountOpensAllocation() const { return true; }
     // Runs after every change of the amount text.
     virtual void amountChanged() {}
     void _changed();
     void notice(const QString& text, BankVoucherNotice::Tone tone);
     void noticeKey(const QString& key, BankVoucherNotice::Tone tone);
     QStringList bankCashRoots() const;
+
+    VoucherDialogs& engineDialogs_;
+    BankVoucherDialogs dialogs_;
 
   private:
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

@@ -124,8 +124,8 @@ PaymentScreenHooks PaymentScreen::defaults(PaymentScreenHooks h) {
         h.askChallan = [self](std::optional<QVariantMap> existing, QDate date) {
             return TdsChallanDialog::ask(self, std::move(existing), date, Clock::today());
         };
-    if (!h.showAllocation)
-        h.showAllocation = [self]() -> QCoro::Task<> {
+    if (!h.common.showAllocation)
+        h.common.showAllocation = [self]() -> QCoro::Task<> {
             if (!self) co_return;
             auto dialog = BillByBillDialog::run(self->state_->allocation,
                                                 self->state_->_partyNameController, self, [self] {
@@ -133,9 +133,10 @@ PaymentScreenHooks PaymentScreen::defaults(PaymentScreenHooks h) {
                                                 });
             co_await std::move(dialog);
         };
-    if (!h.editAccount)
-        h.editAccount = [self](QString name,
-                               std::optional<QString> code) -> QCoro::Task<std::optional<QString>> {
+    if (!h.common.editAccount)
+        h.common.editAccount =
+            [self](QString name,
+                   std::optional<QString> code) -> QCoro::Task<std::optional<QString>> {
             NavigatorStack* nav = self ? NavigatorStack::of(self) : nullptr;
             if (!nav) co_return std::nullopt;
             auto savedName = std::make_shared<QString>();

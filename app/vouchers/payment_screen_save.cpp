@@ -106,7 +106,7 @@ QCoro::Task<std::optional<qint64>> PaymentScreenState::saveInCompany(
     CompanyLease& lease, const std::weak_ptr<void>& life, std::vector<QVariantMap>& adviceRows) {
     const std::shared_ptr<SqliteDatabase> db = lease.database();
     const QString date = _voucherDate.date().toString(QStringLiteral("yyyy-MM-dd"));
-    auto question = VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date);
+    auto question = VoucherLockHelper::resolveFYMismatch(companyId, engineDialogs_, db, date);
     const bool goOn = co_await lease.carry(std::move(question));
     if (life.expired()) co_return std::nullopt;
     if (!goOn) {
@@ -116,32 +116,8 @@ QCoro::Task<std::optional<qint64>> PaymentScreenState::saveInCompany(
     const QString voucherNo = _instNoController.trimmed();
     const std::vector<RowMap> clearances =
         partyIsBillWise() ? allocation.clearanceRows(voucherNo, date) : std::vector<RowMap>{};
-    const PaymentVoucherSplit split = PaymentVoucherLines::split(_gridLines, kPayment);
-    std::vector<RowMap> extraLines;
-    for (QVariantMap row : split.extraRows()) {
-        row[QStringLiteral("amount")] =
-            money::round(row.value(QStringLiteral("amount")).toDouble());
-        extraLines.emplace_back(row);
-    }
-    qint64 total = 0;
-    for (const DcLine& line : _gridLines)
-        if (line.isDebit()) total += money::toPaise(line.amount);
-    const RowMap header{
-        {QStringLiteral("company_id"), companyId},
-        {QStringLiteral("voucher_type"), kPayment},
-        {QStringLiteral("voucher_no"), voucherNo},
-        {QStringLiteral("voucher_date"), date},
-        {QStringLiteral("account_code"), split.partyFirst.accountCode},
-        {QStringLiteral("bank_cash_account_code"), split.bankFirst.accountCode},
-        {QStringLiteral("total_amount"), money::fromPaise(total)},
-        {QStringLiteral("main_narration"), split.partyFirst.narration},
-        {QStringLiteral("bank_narration"), split.bankFirst.narration},
-        {QStringLiteral("inst_type"), _instType},
-        {QStringLiteral("inst_no"), voucherNo},
-        {QStringLiteral("bank_name"), _bankNameController.trimmed()},
-        {QStringLiteral("narration"), _narrationController.trimmed()},
-        {QStringLiteral("is_cancelled"), 0},
-    };
+    const std::vector<RowMap> extraLines = extraLineRows();
+    const RowMap header = headerRow(voucherNo, date);
     std::optional<RowMap> challan;
     if (_isTdsPayment())
         challan = PaymentTds::challanRow(companyId, _partyCode, *_tdsMonth, _mainAmount(),
@@ -391,16 +367,6 @@ QCoro::Task<> PaymentScreenState::editViewChallan() {
                                          {{QStringLiteral("error"), errorText(e)}}),
                    Tone::Error);
     }
-}
-
-QCoro::Task<> PaymentScreenState::cancelVoucher() {
-    if (!loadedVoucherId) co_return;
-    const auto life = alive();
-    auto cancelling = VoucherCancelHelper::cancelVoucher(
-        companyId, dialogs_, false, QStringLiteral("payment_voucher_master"), _viewVoucherDate,
-        *loadedVoucherId, kPayment);
-    const bool cancelled = co_await std::move(cancelling);
-    if (!life.expired() && cancelled && onClose) onClose(true);
 }
 
 }  // namespace orvanta

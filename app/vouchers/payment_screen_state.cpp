@@ -47,8 +47,8 @@ QString monthAbbreviation(int month) {
 PaymentScreenState::PaymentScreenState(QString companyId_, QString mode_,
                                        std::optional<qint64> voucherId_, VoucherDialogs& dialogs,
                                        PaymentScreenHooks hooks)
-    : BankVoucherState(std::move(companyId_), std::move(mode_), voucherId_, kPayment),
-      dialogs_(dialogs),
+    : BankVoucherState(std::move(companyId_), std::move(mode_), voucherId_, kPayment, dialogs,
+                       hooks.common),
       hooks_(std::move(hooks)) {
     _voucherDate = Clock::now();
     _tdsDynamic = isTdsDynamicNotifier().value();
@@ -206,42 +206,6 @@ void PaymentScreenState::_onPartySelected(const QVariantMap& row) {
     }
 }
 
-QCoro::Task<> PaymentScreenState::_onGridAmountDone(DcLine line) {
-    if (!allocation.opensDialogAfterAmount(line, partyIsBillWise(), companyId)) co_return;
-    auto dialog = _showAdjustmentDialog();
-    co_await std::move(dialog);
-}
-
-QCoro::Task<> PaymentScreenState::_showAdjustmentDialog() {
-    const auto life = alive();
-    if (allocation.openItems().empty()) allocation.refresh(companyId);
-    if (allocation.openItems().empty() || !hooks_.showAllocation) co_return;
-    auto dialog = hooks_.showAllocation();
-    co_await std::move(dialog);
-    if (!life.expired()) _changed();
-}
-
-QCoro::Task<std::optional<QString>> PaymentScreenState::_addAccountFromGrid(QString typedName) {
-    if (!hooks_.editAccount) co_return std::nullopt;
-    const auto life = alive();
-    auto editing = hooks_.editAccount(typedName, std::nullopt);
-    const std::optional<QString> saved = co_await std::move(editing);
-    if (life.expired() || !saved) co_return std::nullopt;
-    _loadParties();
-    _loadBankCashAccounts();
-    co_return saved;
-}
-
-QCoro::Task<> PaymentScreenState::_modifyAccountFromGrid(QString accountCode) {
-    if (!hooks_.editAccount) co_return;
-    const auto life = alive();
-    auto editing = hooks_.editAccount(QString(), accountCode);
-    const std::optional<QString> saved = co_await std::move(editing);
-    if (life.expired() || !saved) co_return;
-    _loadParties();
-    _loadBankCashAccounts();
-}
-
 void PaymentScreenState::setInstType(const QString& type) {
     _instType = type.isEmpty() ? kCheque : type;
     _changed();
@@ -375,18 +339,11 @@ void PaymentScreenState::_loadVoucherForView() {
 }
 
 std::vector<DcLine> PaymentScreenState::_formLines() const {
-    std::vector<DcLine> lines;
-    lines.push_back({QStringLiteral("D"), _partyCode, _partyNameController.trimmed(),
-                     money::fromPaise(_mainAmount()), _mainNarration});
+    std::vector<DcLine> extras;
     for (const ExtraDebitLine& line : _extraDebitLines)
-        lines.push_back({QStringLiteral("D"), line.accountCode, _accountName(line.accountCode),
-                         money::fromPaise(line.amount()), line.narration});
-    lines.push_back({QStringLiteral("C"), _bankCashCode, _accountName(_bankCashCode),
-                     money::fromPaise(firstBankAmount()), _bankNarration});
-    for (const VoucherExtraLine& line : _bankLines)
-        lines.push_back({QStringLiteral("C"), line.accountCode, _accountName(line.accountCode),
-                         money::fromPaise(amount_text::paise(line.amountText)), line.narration});
-    return lines;
+        extras.push_back({QStringLiteral("D"), line.accountCode, QString(),
+                          money::fromPaise(line.amount()), line.narration});
+    return formLinesWith(extras);
 }
 
 }  // namespace orvanta

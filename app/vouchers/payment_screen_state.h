@@ -54,12 +54,8 @@ struct PaymentScreenHooks {
     std::function<QCoro::Task<std::optional<ChallanEntry>>(std::optional<QVariantMap> existing,
                                                            QDate voucherDate)>
         askChallan;
-    // The bill-by-bill dialog over the allocation.
-    std::function<QCoro::Task<>()> showAllocation;
-    // The account screen: a new account named `name` (gives the saved name) or, with a code,
-    // that account edited (gives its code). Nothing when it was closed without saving.
-    std::function<QCoro::Task<std::optional<QString>>(QString name, std::optional<QString> code)>
-        editAccount;
+    // The bill-by-bill dialog and the account screen.
+    BankVoucherDialogs common;
 };
 
 class PaymentScreenState final : public BankVoucherState {
@@ -105,11 +101,6 @@ class PaymentScreenState final : public BankVoucherState {
     // --- Grid and form.
     void _onGridChanged(const std::vector<DcLine>& lines) override;
     void _onPartySelected(const QVariantMap& row);
-    // After Enter on a line's amount: the bill-by-bill dialog for the bill-wise party's line.
-    QCoro::Task<> _onGridAmountDone(DcLine line);
-    QCoro::Task<std::optional<QString>> _addAccountFromGrid(QString typedName);
-    QCoro::Task<> _modifyAccountFromGrid(QString accountCode);
-    QCoro::Task<> _showAdjustmentDialog();
     void setInstType(const QString& type);
     void setVoucherDate(const QDateTime& date);
     void setTdsMonth(const QString& month);
@@ -144,14 +135,13 @@ class PaymentScreenState final : public BankVoucherState {
     QCoro::Task<> _showChallanDialog(qint64 paymentVoucherId, std::optional<QVariantMap> existing);
     // The view's "TDS Challan Details": as above, a failure shown in red.
     QCoro::Task<> editViewChallan();
-    // The view's cancel; closes the screen with true when the payment was cancelled.
-    QCoro::Task<> cancelVoucher();
 
     // --- View.
     void _loadVoucherForView();
     std::vector<DcLine> _formLines() const;
 
   protected:
+    bool amountOpensAllocation() const override { return partyIsBillWise(); }
     void amountChanged() override;
 
   private:
@@ -162,7 +152,6 @@ class PaymentScreenState final : public BankVoucherState {
                             qint64 amount);
     void stopSaving();
 
-    VoucherDialogs& dialogs_;
     PaymentScreenHooks hooks_;
     int instNoRun_ = 0;  // only the latest count fills the number
 };

@@ -95,7 +95,7 @@ struct World {
             ++challansAsked;
             co_return challan;
         };
-        h.showAllocation = [this]() -> QCoro::Task<> {
+        h.common.showAllocation = [this]() -> QCoro::Task<> {
             ++allocationsShown;
             co_return;
         };

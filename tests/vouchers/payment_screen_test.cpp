@@ -76,8 +76,8 @@ class PaymentScreenWidget : public ::testing::Test {
 
     PaymentScreenHooks hooks() {
         PaymentScreenHooks h;
-        h.editAccount = [this](QString name,
-                               std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+        h.common.editAccount =
+            [this](QString name, std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
             // The account screen saves the typed name as a new expense account.
             const QString saved = name.isEmpty() ? s("Courier Charges") : name;
             db_->execute(s("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
