@@ -243,7 +243,7 @@ void BankVoucherState::_pasteVoucher(const VoucherCopy& copy) {
 }
 
 QCoro::Task<> BankVoucherState::_onGridAmountDone(DcLine line) {
-    if (!allocation.opensDialogAfterAmount(line, amountOpensAllocation(), companyId)) co_return;
+    if (!allocation.opensDialogAfterAmount(line, allocatesBills(), companyId)) co_return;
     auto dialog = _showAdjustmentDialog();
     co_await std::move(dialog);
 }

@@ -161,8 +161,15 @@ class BankVoucherState {
     VoucherCopy _copyVoucher() const;
     void _pasteVoucher(const VoucherCopy& copy);
 
+    // The start-up loads, in their order.
+    virtual void start() = 0;
     // The grid's change callback.
     virtual void _onGridChanged(const std::vector<DcLine>& lines) = 0;
+    // The "Inst. Type" drop-down and the date box.
+    virtual void setInstType(const QString& type) = 0;
+    virtual void setVoucherDate(const QDateTime& date) = 0;
+    // F2 and the save button.
+    virtual QCoro::Task<> _save() = 0;
 
     // After Enter on a line's amount: the bill-by-bill dialog for the party's own line when it
     // has open items (on a payment only for a bill-wise party).
@@ -186,9 +193,11 @@ class BankVoucherState {
     // The further lines as payment_voucher_extra_lines rows, amounts rounded to paise.
     std::vector<RowMap> extraLineRows() const;
 
+    // Whether the party is set against its open items (the receipt's always; the payment's
+    // only when bill-wise): the dialog after its amount and the panel's bill references.
+    virtual bool allocatesBills() const { return true; }
+
   protected:
-    // Whether Enter on the party's amount opens the bill-by-bill dialog at all.
-    virtual bool amountOpensAllocation() const { return true; }
     // Runs after every change of the amount text.
     virtual void amountChanged() {}
     void _changed();

@@ -1,33 +1,18 @@
 #pragma once
-// The payment voucher screen: draws PaymentScreenState and turns keys and clicks into its
-// calls. Add mode enters and saves a new payment; view mode shows a stored one read-only with
-// reprint, cheque, challan details and cancel.
-#include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
-
+// The payment voucher screen: draws PaymentScreenState. Add mode enters and saves a new
+// payment; view mode shows a stored one read-only with reprint, cheque, challan details and
+// cancel.
 #include <functional>
-#include <memory>
 #include <optional>
 
+#include "vouchers/bank_voucher_screen.h"
 #include "vouchers/payment_screen_state.h"
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QVBoxLayout;
 
 namespace orvanta {
 
-class DesktopDcGrid;
-class NoticeBar;
-class QtVoucherDialogs;
 class TdsMonthSection;
-class VoucherHotkeys;
 
-class PaymentScreen final : public QWidget {
+class PaymentScreen final : public BankVoucherScreen {
     Q_OBJECT
   public:
     // Prints a payment's cheque over `screen`; completes when its dialog has closed.
@@ -42,50 +27,27 @@ class PaymentScreen final : public QWidget {
                   QWidget* parent = nullptr);
     PaymentScreen(QString companyId, QString mode, std::optional<int> voucherId,
                   PaymentScreenHooks hooks, QWidget* parent = nullptr);
-    ~PaymentScreen() override;
 
     const QString& companyId() const { return state_->companyId; }
     const QString& mode() const { return state_->mode; }
     std::optional<int> voucherId() const { return voucherId_; }
-
     PaymentScreenState& state() { return *state_; }
-    DesktopDcGrid* grid() const;
-    VoucherHotkeys* hotkeys() const { return hotkeys_; }
-    // The notice bar the screen's notices go to.
-    NoticeBar* noticeBar();
-    QWidget* form() const { return form_; }
-    // Redraws every field from the state.
-    void refresh();
+
+  protected:
+    void addSections(QVBoxLayout* form) override;
+    void addViewButtons(QVBoxLayout* body) override;
+    void refreshOwn() override;
+    std::function<void()> printAction() override;
 
   private:
-    void build();
-    void buildGrid();
-    QWidget* infoPanel(const std::optional<DcLine>& line, QWidget* parent);
-    void showNotice(const BankVoucherNotice& notice);
-    void rebindKeys();
-    void close(bool result);
     PaymentScreenHooks defaults(PaymentScreenHooks hooks);
 
     std::optional<int> voucherId_;
-    std::shared_ptr<QtVoucherDialogs> dialogs_;
-    std::unique_ptr<PaymentScreenState> state_;
-    QWidget* loading_ = nullptr;
-    VoucherHotkeys* hotkeys_ = nullptr;
-    QWidget* form_ = nullptr;
-    QVBoxLayout* gridHolder_ = nullptr;
-    QPointer<DesktopDcGrid> grid_;
-    QDateEdit* date_ = nullptr;
-    QComboBox* instType_ = nullptr;
-    QLabel* instNoLabel_ = nullptr;
-    QLineEdit* instNo_ = nullptr;
+    PaymentScreenState* state_ = nullptr;  // owned by the base
     TdsMonthSection* tdsSection_ = nullptr;
-    QPlainTextEdit* narration_ = nullptr;
-    QPushButton* save_ = nullptr;
     QPushButton* challanButton_ = nullptr;
     QPushButton* chequeButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
-    bool refreshing_ = false;
-    bool gridShownAfterLoad_ = false;
 };
 
 }  // namespace orvanta

@@ -80,7 +80,7 @@ class PaymentScreenState final : public BankVoucherState {
 
     // Start-up, in order: profile, bank and cash accounts, paper size and cheque switch,
     // parties, and in view mode the stored payment.
-    void start();
+    void start() override;
 
     // Street, then area and district (a district the area already names is left out), state
     // and PIN: "12 Mall Rd\nModel Town, Ludhiana, Punjab-141001".
@@ -100,9 +100,10 @@ class PaymentScreenState final : public BankVoucherState {
 
     // --- Grid and form.
     void _onGridChanged(const std::vector<DcLine>& lines) override;
+    bool allocatesBills() const override { return partyIsBillWise(); }
     void _onPartySelected(const QVariantMap& row);
-    void setInstType(const QString& type);
-    void setVoucherDate(const QDateTime& date);
+    void setInstType(const QString& type) override;
+    void setVoucherDate(const QDateTime& date) override;
     void setTdsMonth(const QString& month);
     void _recalcTds(bool refillAmount = true);
     void _pushTdsToGrid();
@@ -117,7 +118,7 @@ class PaymentScreenState final : public BankVoucherState {
     QString nextFreeNumber(SqliteDatabase& db, const QString& prefix, qint64 count) const;
 
     // --- Save and after.
-    QCoro::Task<> _save();
+    QCoro::Task<> _save() override;
     // The message of the first check that fails, else nothing.
     std::optional<QString> firstFailedCheck() const;
     void _resetFormForNewEntry();
@@ -141,7 +142,6 @@ class PaymentScreenState final : public BankVoucherState {
     std::vector<DcLine> _formLines() const;
 
   protected:
-    bool amountOpensAllocation() const override { return partyIsBillWise(); }
     void amountChanged() override;
 
   private:

@@ -26,7 +26,7 @@ class ReceiptScreenState final : public BankVoucherState {
     std::vector<VoucherExtraLine> _extraCreditLines;
 
     // Start-up, in order: bank and cash accounts, parties, and in view mode the stored receipt.
-    void start();
+    void start() override;
 
     qint64 _totalReceipt() const;
     // What the first debit account receives: the credits less the further debit lines.
@@ -35,12 +35,12 @@ class ReceiptScreenState final : public BankVoucherState {
     void _onGridChanged(const std::vector<DcLine>& lines) override;
     void _onPartySelected(const QVariantMap& row);
     // Sets the type only: number and bank name keep their text.
-    void setInstType(const QString& type);
-    void setVoucherDate(const QDateTime& date);
+    void setInstType(const QString& type) override;
+    void setVoucherDate(const QDateTime& date) override;
 
     // The message of the first check that fails, else nothing.
     std::optional<QString> firstFailedCheck() const;
-    QCoro::Task<> _save();
+    QCoro::Task<> _save() override;
 
     void _loadVoucherForView();
     std::vector<DcLine> _formLines() const;

@@ -1,6 +1,7 @@
 // The payment screen's widget on a real company file with its outside world faked: the keys it
 // hands the voucher keyboard in add and view mode, F3 from the grid, the read-only view, the
-// two after-save dialogs; and PNGs of it in English and Hindi under <build>/screenshots.
+// two after-save dialogs, the receipt twin; and PNGs of both in English and Hindi under
+// <build>/screenshots.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -24,6 +25,7 @@
 #include "vouchers/desktop_dc_grid.h"
 #include "vouchers/payment_screen.h"
 #include "vouchers/payment_screen_dialogs.h"
+#include "vouchers/receipt_screen.h"
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/notice_bar.h"
 
@@ -253,5 +255,62 @@ TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
         const auto payNow = PaymentScreenDialogs::payNow(&parent, offer, {});
         payNow->show();
         save(*payNow, s("payment_pay_now") + suffix);
+    }
+}
+
+TEST_F(PaymentScreenWidget, ReceiptKeysBankNameAndScreenshots) {
+    books_->ledger(s("BETA"), s("Beta Traders"), s("GRP_SUNDRY_DEBTORS"));
+    const qint64 id = books_->payment({.type = s("RECEIPT"),
+                                       .no = s("556677"),
+                                       .date = s("2025-04-05"),
+                                       .party = s("BETA"),
+                                       .bank = s("BANK1"),
+                                       .total = 2000});
+    for (const auto& [language, tag] :
+         {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::hindi, "hi"}}) {
+        appLanguageNotifier().setValue(language);
+        const QString suffix = QLatin1Char('_') + s(tag) + s(".png");
+        auto add = std::make_unique<ReceiptScreen>(kCo, s("add"), std::nullopt);
+        add->resize(1280, 860);
+        add->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(add.get()));
+        add->state()._onGridChanged(
+            {{s("C"), s("BETA"), s("Beta Traders"), 2000, QString()},
+             {s("D"), s("BANK1"), s("Northbank Current"), 2000, QString()}});
+        add->grid()->replaceLines(add->state()._gridLines);
+        auto* bankName = add->findChild<QLineEdit*>(s("bankName"));
+        ASSERT_NE(bankName, nullptr);
+        QTest::keyClicks(bankName, s("Punjab Bank"));
+        add->refresh();
+        EXPECT_TRUE(bankName->isVisible());  // a cheque
+        save(*add, s("receipt_new") + suffix);
+        add->state().setInstType(s("DIGITAL"));
+        EXPECT_FALSE(bankName->isVisible());
+        EXPECT_EQ(add->state()._bankNameController, s("Punjab Bank"));
+        add.reset();
+
+        auto view = std::make_unique<ReceiptScreen>(kCo, s("view"), int(id));
+        view->resize(1280, 860);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_FALSE(view->form()->isEnabled());
+        VoucherHotkeys::copied().reset();
+        for (const auto& [k, m] :
+             {std::pair{Qt::Key_F2, Qt::NoModifier}, std::pair{Qt::Key_F3, Qt::NoModifier},
+              std::pair{Qt::Key_F12, Qt::AltModifier}})
+            QTest::keyClick(view->hotkeys(), k, m);
+        EXPECT_EQ(db_->scalar(s("SELECT COUNT(*) FROM payment_voucher_master"))->toInt(), 1);
+        EXPECT_EQ(view->state()._partyCode, s("BETA"));
+        QTest::keyClick(view->hotkeys(), Qt::Key_F12);  // F12 still copies
+        ASSERT_TRUE(VoucherHotkeys::copied().has_value());
+        EXPECT_EQ(VoucherHotkeys::copied()->voucherType, s("RECEIPT"));
+        save(*view, s("receipt_view") + suffix);
+        view.reset();
+
+        QWidget parent;
+        parent.show();
+        const auto question = ReceiptScreen::reuseNumberDialog(&parent);
+        question->show();
+        save(*question, s("receipt_reuse_number") + suffix);
     }
 }
