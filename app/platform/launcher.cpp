@@ -4,6 +4,7 @@
 
 #include "message_channel.h"
 #include "services/config/deployment_settings.h"
+#include "services/data_error.h"
 
 namespace orvanta {
 
@@ -14,6 +15,14 @@ QCoro::Task<> Launcher::openCalculator() {
     if (!r.ok)
         qDebug().noquote() << QStringLiteral("Launcher.openCalculator error: ") + r.errorCode +
                                   QStringLiteral(" ") + r.errorMessage;
+}
+
+QCoro::Task<bool> Launcher::openWebAddress(QUrl url) {
+    const MessageChannel channel(QString::fromLatin1(kPlugin));
+    const Json args{{"url", url.toString(QUrl::FullyEncoded).toStdString()}};
+    const ChannelResult r = co_await channel.call(QStringLiteral("openWebAddress"), args);
+    if (!r.ok) throw DataError(r.errorCode + QStringLiteral(" ") + r.errorMessage);
+    co_return r.value.is_boolean() && r.value.get<bool>();
 }
 
 }  // namespace orvanta

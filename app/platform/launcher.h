@@ -1,5 +1,7 @@
 #pragma once
 // Programs and files started through the "launcher" plug-in channel.
+#include <QtCore/QUrl>
+
 #include <qcoro/qcorotask.h>
 
 namespace orvanta {
@@ -11,6 +13,9 @@ class Launcher {
     // Starts the operating system's calculator with no arguments: "calc.exe" on Windows, the
     // program the deployment names on Linux. A failure is ignored (a debug line only).
     static QCoro::Task<> openCalculator();
+    // Opens a web address in the external browser; false when the browser could not be
+    // started. RAISES DataError with the channel's error when the plug-in refuses or fails.
+    static QCoro::Task<bool> openWebAddress(QUrl url);
 };
 
 }  // namespace orvanta

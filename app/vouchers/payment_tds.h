@@ -22,6 +22,13 @@ namespace orvanta {
 
 class SqliteDatabase;
 
+// The bank challan details of a TDS payment as entered.
+struct ChallanEntry {
+    QString bsrCode;    // trimmed
+    QString challanNo;  // trimmed
+    QDate challanDate;
+};
+
 class PaymentTds {
   public:
     // A TDS payable party, and a company in the dynamic TDS mode, or a viewed payment that has

@@ -1,35 +1,39 @@
 #pragma once
-// The receipt voucher screen.
-// Not built yet: a placeholder that shows its title and arguments.
+// The receipt voucher screen: draws ReceiptScreenState. Add mode enters and saves a new
+// receipt; view mode shows a stored one read-only with its cancel.
 #include <optional>
 
-#include "screens/placeholder_screen.h"
+#include "vouchers/bank_voucher_screen.h"
+#include "vouchers/receipt_screen_state.h"
 
 namespace orvanta {
 
-class ReceiptScreen final : public PlaceholderScreen {
+class ReceiptScreen final : public BankVoucherScreen {
+    Q_OBJECT
   public:
-    // `mode` "add" or "view" ("view" shows the saved voucher `voucherId` read-only).
+    // `mode` "view" shows the stored receipt `voucherId`; anything else adds one. Hooks left
+    // empty take the screen's own dialogs.
     ReceiptScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                  QWidget* parent = nullptr)
-        : PlaceholderScreen(
-              QStringLiteral("vtype_receipt"),
-              {arg("companyId", companyId), arg("mode", mode), arg("voucherId", voucherId)},
-              parent),
-          companyId_(std::move(companyId)),
-          mode_(std::move(mode)),
-          voucherId_(voucherId) {
-        setObjectName(QStringLiteral("receiptScreen"));
-    }
+                  QWidget* parent = nullptr);
+    ReceiptScreen(QString companyId, QString mode, std::optional<int> voucherId,
+                  ReceiptScreenHooks hooks, QWidget* parent = nullptr);
 
-    const QString& companyId() const { return companyId_; }
-    const QString& mode() const { return mode_; }
+    const QString& companyId() const { return state_->companyId; }
+    const QString& mode() const { return state_->mode; }
     std::optional<int> voucherId() const { return voucherId_; }
+    ReceiptScreenState& state() { return *state_; }
+
+    // "⚠️ Already Exists" over `parent`: true only for "Yes, proceed" (Escape: Cancel).
+    static std::unique_ptr<QDialog> reuseNumberDialog(QWidget* parent);
+
+  protected:
+    void addViewButtons(QVBoxLayout* body) override;
+    void refreshOwn() override;
 
   private:
-    QString companyId_;
-    QString mode_;
     std::optional<int> voucherId_;
+    ReceiptScreenState* state_ = nullptr;  // owned by the base
+    QPushButton* cancelButton_ = nullptr;
 };
 
 }  // namespace orvanta

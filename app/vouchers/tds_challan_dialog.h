@@ -10,17 +10,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "vouchers/payment_tds.h"
+
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 
 namespace orvanta {
-
-struct ChallanEntry {
-    QString bsrCode;    // trimmed
-    QString challanNo;  // trimmed
-    QDate challanDate;
-};
 
 class TdsChallanDialog final : public QDialog {
     Q_OBJECT

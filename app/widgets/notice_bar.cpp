@@ -18,6 +18,8 @@ QString toneStyle(NoticeBar::Tone tone) {
             return QStringLiteral("background: #D32F2F; color: white;");
         case NoticeBar::Tone::warning:
             return QStringLiteral("background: #EF6C00; color: white;");
+        case NoticeBar::Tone::navy:
+            return QStringLiteral("background: #1A237E; color: white;");
         case NoticeBar::Tone::plain:
             break;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The notice strip of a page: one short message at a time along the page's bottom edge, later
 // ones queued behind it. Each shows for kShowMs and then gives way to the next. Plain for the
-// keyboard's hints, green for a success, red for an error, orange for a refusal.
+// keyboard's hints, green for a success, red for an error, orange for a refusal, navy for the
+// success of a payment or receipt.
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
@@ -15,7 +16,7 @@ namespace orvanta {
 class NoticeBar final : public QLabel {
     Q_OBJECT
   public:
-    enum class Tone { plain, success, error, warning };
+    enum class Tone { plain, success, error, warning, navy };
     static constexpr int kShowMs = 4000;
 
     // The bar over the pages of the nearest stack of pages around `widget` (shared by its pages,

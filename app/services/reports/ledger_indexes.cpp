@@ -121,6 +121,9 @@ constexpr Index kIndexes[] = {
     {"idx_invoice_number",
      "CREATE INDEX IF NOT EXISTS idx_invoice_number ON invoice_master (company_id, voucher_type, "
      "invoice_no)"},
+    // A payment's TDS challan, read when the payment is viewed.
+    {"idx_tds_challan_voucher",
+     "CREATE INDEX IF NOT EXISTS idx_tds_challan_voucher ON tds_challans (payment_voucher_id)"},
     {"idx_opening_bill_party",
      "CREATE INDEX IF NOT EXISTS idx_opening_bill_party ON opening_balance_bills (company_id, "
      "account_code)"},

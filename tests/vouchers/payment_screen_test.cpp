@@ -1,0 +1,316 @@
+// The payment screen's widget on a real company file with its outside world faked: the keys it
+// hands the voucher keyboard in add and view mode, F3 from the grid, the read-only view, the
+// two after-save dialogs, the receipt twin; and PNGs of both in English and Hindi under
+// <build>/screenshots.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <qcoro/qcorotask.h>
+
+#include "fakes/books_fixture.h"
+#include "fakes/counting_drive_sync.h"
+#include "language/app_language_notifier.h"
+#include "models/app_notifiers.h"
+#include "services/db/database_helper.h"
+#include "services/db/db_test_env.h"
+#include "services/db/sqlite_database.h"
+#include "utils/clock.h"
+#include "vouchers/desktop_dc_grid.h"
+#include "vouchers/payment_screen.h"
+#include "vouchers/payment_screen_dialogs.h"
+#include "vouchers/receipt_screen.h"
+#include "vouchers/voucher_hotkeys.h"
+#include "widgets/notice_bar.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+using Cell = DesktopDcGridState::Cell;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString kCo = s("OVCOMP001");
+
+class PaymentScreenWidget : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AppLanguageNotifier::resetForTests();
+        resetAppNotifiersForTests();
+        VoucherHotkeys::copied().reset();
+        Clock::setFixed(QDateTime(QDate(2025, 4, 20), QTime(10, 0)));
+        DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
+        DatabaseHelper::instance().selectCompany(kCo);
+        db_ = DatabaseHelper::instance().database();
+        books_ = std::make_unique<Books>(*db_);
+        books_->ledger(s("SUPP"), s("Gupta Suppliers"), s("GRP_SUNDRY_CREDITORS"));
+        books_->ledger(s("BANK1"), s("Northbank Current"), s("GRP_BANK_ACCOUNTS"));
+        books_->bill({.type = s("PURCHASE"),
+                      .no = s("P-101"),
+                      .date = s("2025-04-01"),
+                      .party = s("SUPP"),
+                      .taxable = 6000,
+                      .grand = 6000});
+        books_->bill({.type = s("PURCHASE"),
+                      .no = s("P-102"),
+                      .date = s("2025-04-02"),
+                      .party = s("SUPP"),
+                      .taxable = 6000,
+                      .grand = 6000});
+    }
+    void TearDown() override {
+        screen_.reset();
+        VoucherHotkeys::copied().reset();
+        DriveSyncService::resetForTests();
+        Clock::reset();
+        resetAppNotifiersForTests();
+        AppLanguageNotifier::resetForTests();
+    }
+
+    PaymentScreenHooks hooks() {
+        PaymentScreenHooks h;
+        h.common.editAccount =
+            [this](QString name, std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+            // The account screen saves the typed name as a new expense account.
+            const QString saved = name.isEmpty() ? s("Courier Charges") : name;
+            db_->execute(s("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                           "group_code) VALUES (?, 'ACC_NEW', ?, ?, 'GRP_INDIRECT_EXPENSE')"),
+                         {kCo, saved, saved});
+            co_return saved;
+        };
+        h.printAdvice = [this](const PaymentAdviceInput&) { ++advices_; };
+        h.askNextStep = [](bool, bool) -> QCoro::Task<QString> { co_return s("add_new"); };
+        return h;
+    }
+    PaymentScreen& open(const char* mode = "add", std::optional<int> id = std::nullopt) {
+        screen_ = std::make_unique<PaymentScreen>(kCo, s(mode), id, hooks());
+        screen_->resize(1280, 860);
+        screen_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
+        return *screen_;
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : screen_.get(), Qt::Key(k), m);
+        QApplication::processEvents();
+    }
+    // The latest notice, shown or waiting.
+    QString notice() const {
+        NoticeBar* bar = screen_->noticeBar();
+        const QStringList waiting = bar->pendingTexts();
+        return waiting.isEmpty() ? bar->shownText() : waiting.back();
+    }
+    static void save(QWidget& w, const QString& name) {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        const QString dir =
+            QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
+        QDir().mkpath(dir);
+        ASSERT_TRUE(w.grab().toImage().save(QDir(dir).filePath(name)));
+    }
+    // A creditor payment keyed as a user would: 10,000 from the bank.
+    void keyCreditorPayment(PaymentScreen& p) {
+        p.state()._onGridChanged({{s("D"), s("SUPP"), s("Gupta Suppliers"), 10000, QString()},
+                                  {s("C"), s("BANK1"), s("Northbank Current"), 10000, QString()}});
+        p.grid()->replaceLines(p.state()._gridLines);
+        p.state()._instNoController = s("000123");
+        p.refresh();
+    }
+
+    DbTestEnv env_;
+    CountingDriveSync::Log sync_;
+    std::shared_ptr<SqliteDatabase> db_;
+    std::unique_ptr<Books> books_;
+    std::unique_ptr<PaymentScreen> screen_;
+    int advices_ = 0;
+};
+
+}  // namespace
+
+TEST_F(PaymentScreenWidget, AddModeKeys) {
+    PaymentScreen& p = open();
+    p.grid()->focusFirst();
+    ASSERT_TRUE(p.grid()->isAncestorOf(QApplication::focusWidget()));
+
+    key(Qt::Key_F12);  // nothing keyed yet
+    EXPECT_EQ(notice(), s("Nothing to copy — this voucher has no lines yet"));
+    key(Qt::Key_F2);
+    EXPECT_EQ(notice(), s("Please select a party."));
+
+    // F3 opens the account screen for the active row and puts the saved account in it.
+    key(Qt::Key_F3);
+    QTRY_COMPARE(p.grid()->state().row(0).code(), s("ACC_NEW"));
+    EXPECT_EQ(p.grid()->cell(0, Cell::account)->text(), s("Courier Charges"));
+
+    // F12 copies what is keyed; Alt+F12 fills it into the next payment.
+    keyCreditorPayment(p);
+    key(Qt::Key_F12);
+    ASSERT_TRUE(VoucherHotkeys::copied().has_value());
+    EXPECT_EQ(VoucherHotkeys::copied()->dcLines.size(), 2u);
+    key(Qt::Key_F2);  // saved, then Add New
+    QTRY_COMPARE(db_->scalar(s("SELECT COUNT(*) FROM payment_voucher_master"))->toInt(), 1);
+    QTRY_VERIFY(p.state()._gridLines.empty());
+    EXPECT_EQ(p.grid()->cell(0, Cell::account)->text(), QString());
+    key(Qt::Key_F12, Qt::AltModifier);
+    EXPECT_EQ(p.state()._partyCode, s("SUPP"));
+    EXPECT_EQ(p.grid()->cell(0, Cell::account)->text(), s("Gupta Suppliers"));
+    EXPECT_EQ(p.state()._instNoController, QString());  // the number is never pasted
+}
+
+TEST_F(PaymentScreenWidget, ViewModeTakesNoInputAndReprints) {
+    const qint64 id = books_->payment({.no = s("000123"),
+                                       .date = s("2025-04-05"),
+                                       .party = s("SUPP"),
+                                       .bank = s("BANK1"),
+                                       .total = 6000});
+    PaymentScreen& p = open("view", int(id));
+    EXPECT_FALSE(p.form()->isEnabled());
+    for (int i = 0; i < 6; ++i) key(Qt::Key_Tab);
+    EXPECT_FALSE(p.form()->isAncestorOf(QApplication::focusWidget()));
+    key(Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(advices_, 1);
+    key(Qt::Key_F2);  // no save in view mode
+    EXPECT_EQ(db_->scalar(s("SELECT COUNT(*) FROM payment_voucher_master"))->toInt(), 1);
+    auto* cancel = p.findChild<QPushButton*>(s("paymentCancelVoucher"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_EQ(p.findChild<QPushButton*>(s("paymentChallanDetails"))->isVisible(), false);
+}
+
+TEST_F(PaymentScreenWidget, AfterSaveDialogs) {
+    QWidget parent;
+    parent.resize(700, 500);
+    parent.show();
+    const auto next = PaymentScreenDialogs::nextStep(&parent, false, true);
+    QStringList buttons;
+    for (auto* b : next->findChildren<QPushButton*>()) buttons << b->text();
+    EXPECT_EQ(buttons, (QStringList{s("Done"), s("Print"), s("Add New")}));
+    EXPECT_TRUE(next->findChild<QPushButton*>(s("nextAddNew"))->isDefault());
+
+    QStringList copied;
+    const PayNowOffer none{s("Northbank Current"),
+                           std::nullopt,
+                           {{s("Party"), s("Gupta Suppliers")}, {s("Amount"), s("8000.00")}}};
+    const auto noLink =
+        PaymentScreenDialogs::payNow(&parent, none, [&](const QString& t) { copied << t; });
+    EXPECT_FALSE(noLink->findChild<QPushButton*>(s("payNowYes"))->isEnabled());
+    EXPECT_EQ(noLink->findChild<QLabel*>(s("payNowNoLink"))->text(),
+              s("Northbank Current has no Net-banking Link. Add it in Add Account (edit the bank "
+                "account)."));
+    noLink->findChild<QAbstractButton*>(s("payNowCopy1"))->click();
+    EXPECT_EQ(copied, QStringList{s("8000.00")});
+}
+
+TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
+    isTdsApplicableNotifier().setValue(true);
+    isTdsDynamicNotifier().setValue(true);
+    for (const auto& [language, tag] :
+         {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::hindi, "hi"}}) {
+        appLanguageNotifier().setValue(language);
+        const QString suffix = QLatin1Char('_') + s(tag) + s(".png");
+        {
+            PaymentScreen& p = open();
+            keyCreditorPayment(p);
+            p.grid()->focusFirst();
+            save(p, s("payment_creditor") + suffix);
+        }
+        {
+            PaymentScreen& p = open();
+            p.state()._onGridChanged(
+                {{s("D"), s("ACC_TDS_PROF_TECH_FEES"), s("TDS on Professional & Technical Fees"),
+                  500, QString()},
+                 {s("C"), s("BANK1"), s("Northbank Current"), 500, QString()}});
+            p.grid()->replaceLines(p.state()._gridLines);
+            p.refresh();
+            save(p, s("payment_tds") + suffix);
+        }
+        {
+            const qint64 id = books_->payment({.no = s("000124"),
+                                               .date = s("2025-04-05"),
+                                               .party = s("SUPP"),
+                                               .bank = s("BANK1"),
+                                               .total = 6000});
+            PaymentScreen& p = open("view", int(id));
+            save(p, s("payment_view") + suffix);
+        }
+        QWidget parent;
+        parent.show();
+        const auto next = PaymentScreenDialogs::nextStep(&parent, true, true);
+        next->show();
+        save(*next, s("payment_post_save") + suffix);
+        const PayNowOffer offer{s("Northbank Current"),
+                                QUrl(s("https://netbank.example.in/login")),
+                                {{s("Party"), s("Gupta Suppliers")},
+                                 {s("Account Number"), s("001234")},
+                                 {s("IFSC Code"), s("PUNB0001234")},
+                                 {s("Amount"), s("10000.00")}}};
+        const auto payNow = PaymentScreenDialogs::payNow(&parent, offer, {});
+        payNow->show();
+        save(*payNow, s("payment_pay_now") + suffix);
+    }
+}
+
+TEST_F(PaymentScreenWidget, ReceiptKeysBankNameAndScreenshots) {
+    books_->ledger(s("BETA"), s("Beta Traders"), s("GRP_SUNDRY_DEBTORS"));
+    const qint64 id = books_->payment({.type = s("RECEIPT"),
+                                       .no = s("556677"),
+                                       .date = s("2025-04-05"),
+                                       .party = s("BETA"),
+                                       .bank = s("BANK1"),
+                                       .total = 2000});
+    for (const auto& [language, tag] :
+         {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::hindi, "hi"}}) {
+        appLanguageNotifier().setValue(language);
+        const QString suffix = QLatin1Char('_') + s(tag) + s(".png");
+        auto add = std::make_unique<ReceiptScreen>(kCo, s("add"), std::nullopt);
+        add->resize(1280, 860);
+        add->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(add.get()));
+        add->state()._onGridChanged(
+            {{s("C"), s("BETA"), s("Beta Traders"), 2000, QString()},
+             {s("D"), s("BANK1"), s("Northbank Current"), 2000, QString()}});
+        add->grid()->replaceLines(add->state()._gridLines);
+        auto* bankName = add->findChild<QLineEdit*>(s("bankName"));
+        ASSERT_NE(bankName, nullptr);
+        QTest::keyClicks(bankName, s("Punjab Bank"));
+        add->refresh();
+        EXPECT_TRUE(bankName->isVisible());  // a cheque
+        save(*add, s("receipt_new") + suffix);
+        add->state().setInstType(s("DIGITAL"));
+        EXPECT_FALSE(bankName->isVisible());
+        EXPECT_EQ(add->state()._bankNameController, s("Punjab Bank"));
+        add.reset();
+
+        auto view = std::make_unique<ReceiptScreen>(kCo, s("view"), int(id));
+        view->resize(1280, 860);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_FALSE(view->form()->isEnabled());
+        VoucherHotkeys::copied().reset();
+        for (const auto& [k, m] :
+             {std::pair{Qt::Key_F2, Qt::NoModifier}, std::pair{Qt::Key_F3, Qt::NoModifier},
+              std::pair{Qt::Key_F12, Qt::AltModifier}})
+            QTest::keyClick(view->hotkeys(), k, m);
+        EXPECT_EQ(db_->scalar(s("SELECT COUNT(*) FROM payment_voucher_master"))->toInt(), 1);
+        EXPECT_EQ(view->state()._partyCode, s("BETA"));
+        QTest::keyClick(view->hotkeys(), Qt::Key_F12);  // F12 still copies
+        ASSERT_TRUE(VoucherHotkeys::copied().has_value());
+        EXPECT_EQ(VoucherHotkeys::copied()->voucherType, s("RECEIPT"));
+        save(*view, s("receipt_view") + suffix);
+        view.reset();
+
+        QWidget parent;
+        parent.show();
+        const auto question = ReceiptScreen::reuseNumberDialog(&parent);
+        question->show();
+        save(*question, s("receipt_reuse_number") + suffix);
+    }
+}
