@@ -35,6 +35,26 @@ QCoro::Task<bool> DriveSyncService::uploadFullSnapshot(QString /*companyId*/, QS
     co_return false;
 }
 
+QString restoreResultName(RestoreResult result) {
+    switch (result) {
+        case RestoreResult::success: return QStringLiteral("success");
+        case RestoreResult::failed: return QStringLiteral("failed");
+        case RestoreResult::skipped: break;
+    }
+    return QStringLiteral("skipped");
+}
+
+QCoro::Task<std::optional<QString>> DriveSyncService::linkAccountForCompany(
+    QString /*companyId*/) {
+    lastLinkError_ = QStringLiteral("No cloud drive is set up in this program.");
+    co_return std::nullopt;
+}
+
+QCoro::Task<RestoreResult> DriveSyncService::restoreFromDrive(QString /*companyId*/,
+                                                             QString /*accountEmail*/) {
+    co_return RestoreResult::skipped;
+}
+
 QCoro::Task<void> DriveSyncService::uploadPendingChanges(QString /*companyId*/) {
     co_return;
 }

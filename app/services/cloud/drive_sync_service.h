@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +16,12 @@
 class QTimer;
 
 namespace orvanta {
+
+// How a restore from the drive ended.
+enum class RestoreResult { success, failed, skipped };
+
+// Its name as the sign-in log writes it: "success", "failed" or "skipped".
+QString restoreResultName(RestoreResult result);
 
 class DriveSyncService {
   public:
@@ -47,7 +54,20 @@ class DriveSyncService {
     // The timer's interval (tests shorten it).
     void setSyncDelay(std::chrono::milliseconds delay) { syncDelay_ = delay; }
 
+    // Signs in to a drive account for the company and stores the account's e-mail in its
+    // `companies` row; the e-mail on success. Nothing on cancel or failure, with the reason in
+    // lastLinkError(). The base service has no drive: it always gives nothing and says so.
+    virtual QCoro::Task<std::optional<QString>> linkAccountForCompany(QString companyId);
+    // The reason the last link gave nothing (empty after a success).
+    const QString& lastLinkError() const { return lastLinkError_; }
+
+    // Rebuilds the company from the drive account's snapshot; skipped when the company already
+    // has its `companies` row here or the drive holds nothing for it. The base service skips.
+    virtual QCoro::Task<RestoreResult> restoreFromDrive(QString companyId, QString accountEmail);
+
   protected:
+    QString lastLinkError_;
+
     // Uploads the company's pending sync_log rows; runs inside a unit of work on the company
     // and only when it is linked. The base service has no drive and uploads nothing.
     virtual QCoro::Task<void> uploadPendingChanges(QString companyId);
