@@ -84,6 +84,13 @@ QLabel* errorLine(QWidget* parent) {
     return l;
 }
 
+// A small caption over a field, so that a filled field still tells what it holds.
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(s("font-size: 11px; font-weight: bold; color: #455a64; margin-top: 4px;"));
+    return l;
+}
+
 QLineEdit* field(const QString& placeholder, QWidget* parent, int maxLength = 0) {
     auto* e = new QLineEdit(parent);
     e->setPlaceholderText(placeholder);
@@ -359,12 +366,14 @@ void CompanySetupScreen::build() {
     upperCaseAsTyped(gstin_);
     connect(gstin_, &QLineEdit::textEdited, this,
             [this](const QString& v) { state_->setGstin(v); });
+    c->addWidget(caption(t("csetup_gstin_number_label"), company));
     gstinRow_ = new GstinVerifyRow(
         gstin_, false, [this] { state_->_verifyGstin(); }, company);
     c->addWidget(gstinRow_);
     gstinHelp_ = helpLine(company);
     c->addWidget(gstinHelp_);
 
+    c->addWidget(caption(t("csetup_company_name_hint") + s(" *"), company));
     auto* nameRow = new QHBoxLayout;
     name_ = new CustomRequiredField(t("csetup_company_name_hint") + s(" *"), t("csetup_required"),
                                     {}, std::nullopt, company);
@@ -393,10 +402,12 @@ void CompanySetupScreen::build() {
     pan_->setObjectName(s("panField"));
     upperCaseAsTyped(pan_);
     connect(pan_, &QLineEdit::textEdited, this, [this](const QString& v) { state_->setPan(v); });
+    c->addWidget(caption(t("csetup_pan_number_label") + s(" *"), company));
     withError(c, pan_, s("pan"));
     panHelp_ = helpLine(company);
     c->addWidget(panHelp_);
 
+    c->addWidget(caption(t("csetup_tan_number_label"), company));
     auto* tanRow = new QHBoxLayout;
     tan_ = field(t("csetup_tan_number_label"), company, 10);
     tan_->setObjectName(s("tanField"));
@@ -433,8 +444,10 @@ void CompanySetupScreen::build() {
     street_->setObjectName(s("streetField"));
     connect(street_->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString& v) { state_->setStreet(v); });
+    c->addWidget(caption(t("csetup_street_address_hint") + s(" *"), company));
     c->addWidget(street_);
 
+    c->addWidget(caption(t("csetup_pincode_hint") + s(" *"), company));
     auto* pinRow = new QHBoxLayout;
     pincode_ = field(t("csetup_pincode_hint") + s(" *"), company, 6);
     pincode_->setObjectName(s("pincodeField"));
@@ -450,6 +463,8 @@ void CompanySetupScreen::build() {
     errors_[s("pincode")] = pinError;
     c->addWidget(pinError);
 
+    c->addWidget(
+        caption(t("csetup_area_city_hint") + s(" *  /  ") + t("csetup_district_label"), company));
     auto* areaRow = new QHBoxLayout;
     area_ = field(t("csetup_area_city_hint") + s(" *"), company);
     connect(area_, &QLineEdit::textEdited, this,
@@ -461,6 +476,7 @@ void CompanySetupScreen::build() {
     c->addLayout(areaRow);
     stateField_ = field(t("csetup_state_label"), company);
     stateField_->setEnabled(false);
+    c->addWidget(caption(t("csetup_state_label"), company));
     c->addWidget(stateField_);
 
     msme_ = field(s("UDYAM-DL-04-1234567"), company, 19);
@@ -468,16 +484,19 @@ void CompanySetupScreen::build() {
     msme_->setToolTip(t("csetup_msme_number_label"));
     upperCaseAsTyped(msme_);
     connect(msme_, &QLineEdit::textEdited, this, [this](const QString& v) { state_->setMsme(v); });
+    c->addWidget(caption(t("csetup_msme_number_label"), company));
     withError(c, msme_, s("msme"));
 
     email_ = field(s("EMAIL"), company);
     email_->setEnabled(false);
+    c->addWidget(caption(s("EMAIL"), company));
     c->addWidget(email_);
     link_ = new QPushButton(company);
     link_->setObjectName(s("linkGoogleButton"));
     connect(link_, &QPushButton::clicked, this, [this] { state_->_linkGoogleAccount(); });
     c->addWidget(link_);
 
+    c->addWidget(caption(t("csetup_mobile_number_label"), company));
     auto* mobileRow = new QHBoxLayout;
     mobileRow->addWidget(new QLabel(s("+91 "), company));
     mobile_ = field(t("csetup_mobile_number_label"), company, 10);
@@ -512,6 +531,7 @@ void CompanySetupScreen::build() {
         s("background: #2e7d32; color: white; padding: 3px 8px; "
           "border-radius: 4px;"));
     b->addWidget(defaultBadge_, 0, Qt::AlignLeft);
+    b->addWidget(caption(s("IFSC CODE"), primaryCard_));
     auto* ifscRow = new QHBoxLayout;
     ifsc_ = field(s("IFSC CODE"), primaryCard_, 11);
     ifsc_->setObjectName(s("ifscField"));
@@ -526,14 +546,19 @@ void CompanySetupScreen::build() {
     bankName_->setObjectName(s("bankNameField"));
     connect(bankName_, &QLineEdit::textEdited, this,
             [this](const QString& v) { state_->_primaryBank.bankName = v; });
+    b->addWidget(caption(t("csetup_bank_name_label"), primaryCard_));
     b->addWidget(bankName_);
     accountNo_ = field(t("csetup_account_number_label"), primaryCard_);
     connect(accountNo_, &QLineEdit::textEdited, this,
             [this](const QString& v) { state_->_primaryBank.accountNo = v; });
+    b->addWidget(caption(t("csetup_account_number_label"), primaryCard_));
     b->addWidget(accountNo_);
     branch_ = field(t("csetup_branch_address_autofetch_label"), primaryCard_);
     branch_->setEnabled(false);
+    b->addWidget(caption(t("csetup_branch_address_autofetch_label"), primaryCard_));
     b->addWidget(branch_);
+    b->addWidget(caption(t("acc_opening_balance_label") + s("  /  ") + t("acc_dr_cr_type_label"),
+                         primaryCard_));
     auto* openingRow = new QHBoxLayout;
     opening_ = field(t("acc_opening_balance_label"), primaryCard_);
     opening_->setObjectName(s("openingField"));
@@ -554,7 +579,7 @@ void CompanySetupScreen::build() {
     extraLayout_ = new QVBoxLayout(extraBox_);
     extraLayout_->setContentsMargins(0, 0, 0, 0);
     v->addWidget(extraBox_);
-    auto* addBank = new QPushButton(s("＋ ") + t("csetup_add_another_bank_account"), body);
+    auto* addBank = new QPushButton(s("+  ") + t("csetup_add_another_bank_account"), body);
     addBank->setObjectName(s("addBankButton"));
     connect(addBank, &QPushButton::clicked, this, [this] { _showAddBankAccountDialog(); });
     v->addWidget(addBank);
@@ -582,6 +607,7 @@ void CompanySetupScreen::build() {
         state_->_booksStartYear = y;
         refresh();
     });
+    v->addWidget(caption(t("csetup_select_year"), body));
     v->addWidget(year_, 0, Qt::AlignLeft);
     yearNote_ = new QLabel(body);
     yearNote_->setStyleSheet(s("color: #2e7d32;"));
@@ -632,7 +658,7 @@ void CompanySetupScreen::refresh() {
         logo_->setText(QString());
     } else {
         logo_->setIcon(QIcon());
-        logo_->setText(s("📷"));
+        logo_->setText(s("+ LOGO"));
     }
     setTextKeepingCursor(pan_, st._panController);
     pan_->setEnabled(!st._gstinValid);
@@ -697,9 +723,8 @@ void CompanySetupScreen::refresh() {
     yearNote_->setText(
         AppStrings::template_(s("csetup_fy_starts_template"), {{s("year"), st._booksStartYear}}));
     seriesButton_->setVisible(st._seriesCount > 0);
-    seriesButton_->setText(
-        s("🏪 ") + AppStrings::template_(s("csetup_bill_series_template"),
-                                        {{s("count"), QString::number(st._seriesCount + 1)}}));
+    seriesButton_->setText(AppStrings::template_(
+        s("csetup_bill_series_template"), {{s("count"), QString::number(st._seriesCount + 1)}}));
     addSeries_->setVisible(st._seriesCount == 0);
     refreshing_ = false;
 }

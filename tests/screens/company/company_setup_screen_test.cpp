@@ -142,6 +142,7 @@ TEST_F(CompanySetupScreenTest, PicturesOfTheFilledFormAndTheSignatoryDialog) {
         st._primaryBank.accountNo = s("001122334455");
         st._primaryBank.branch = s("Mall Road, Ludhiana");
         st._primaryBank.openingAmount = s("5000");
+        st.onChanged();
         QTest::qWait(50);
         shoot(screen.get(), (std::string("company_setup_form_") + tag).c_str());
         screen->_showProprietorDialog();
