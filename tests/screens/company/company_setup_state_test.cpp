@@ -39,6 +39,8 @@ class FakeDialogs : public CompanySetupDialogs {
     bool confirmAnswer = true;
     std::optional<GstTaxpayer> taxpayer;
     int tdsAsked = 0, securityShown = 0, deleteAsked = 0, signatoryOpened = 0, resultShown = 0;
+    std::chrono::milliseconds securityDelay{0};
+    QStringList linkFailures;
     QStringList defaultAsked;
 
     QCoro::Task<std::optional<QString>> pickTdsMode(bool, std::optional<QString>) override {
@@ -55,7 +57,7 @@ class FakeDialogs : public CompanySetupDialogs {
     }
     QCoro::Task<> setUpSecurity(QString) override {
         ++securityShown;
-        co_return;
+        if (securityDelay.count() > 0) co_await QCoro::sleepFor(securityDelay);
     }
     QCoro::Task<std::optional<GstTaxpayer>> verifyGstin(QString) override { co_return taxpayer; }
     QCoro::Task<> showVerifyResult(GstTaxpayer) override {
@@ -65,7 +67,10 @@ class FakeDialogs : public CompanySetupDialogs {
     void openSignatoryDialog() override { ++signatoryOpened; }
     QCoro::Task<> openBillSeries(QString, bool) override { co_return; }
     QCoro::Task<std::optional<QString>> pickLogo() override { co_return std::nullopt; }
-    QCoro::Task<> showLinkFailed(QString) override { co_return; }
+    QCoro::Task<> showLinkFailed(QString reason) override {
+        linkFailures << reason;
+        co_return;
+    }
     QCoro::Task<> showRestoreIncomplete() override { co_return; }
 };
 
@@ -221,6 +226,29 @@ TEST_F(CompanySetup, ARefusedInsertLeavesNothingAndASecondSaveCompletes) {
     EXPECT_EQ(pref("name"), s("SHREE TRADERS"));
     EXPECT_EQ(dialogs_.securityShown, 1);
     EXPECT_EQ(closed_, 1);
+}
+
+TEST_F(CompanySetup, APressWhileASaveRunsIsIgnored) {
+    dialogs_.securityDelay = 50ms;
+    auto st = open();
+    fill(*st);
+    QCoro::Task<> first = st->_saveData();
+    EXPECT_TRUE(st->_saving);
+    QCoro::waitFor(st->_saveData());  // returns at once
+    QCoro::waitFor(std::move(first));
+    EXPECT_EQ(logRows(), QStringList({s("INSERT companies/OVCOMP001")}));
+    EXPECT_EQ(dialogs_.securityShown, 1);
+    EXPECT_EQ(closed_, 1);
+    EXPECT_FALSE(st->_saving);
+}
+
+TEST_F(CompanySetup, ALinkWithoutADriveShowsTheServicesReason) {
+    auto st = open();
+    QCoro::waitFor(st->_linkGoogleAccount());
+    ASSERT_EQ(dialogs_.linkFailures.size(), 1);
+    EXPECT_FALSE(dialogs_.linkFailures[0].isEmpty());
+    EXPECT_FALSE(st->_linking);
+    EXPECT_FALSE(st->_linkedEmail);
 }
 
 TEST_F(CompanySetup, TheSaveRulesStopOrStoreAsTheyShould) {
