@@ -911,7 +911,12 @@ void CompanySetupScreen::_showProprietorDialog() {
            QPlainTextEdit* address, QString asked) -> QCoro::Task<> {
             const PincodeLookup::Answer a = co_await PincodeLookup::instance().lookUp(asked);
             // Applied only while the dialog is open and its field still holds what asked.
-            if (!dialog || !dialog->isVisible() || pin->text() != asked) co_return;
+            if (!dialog || !dialog->isVisible()) co_return;
+            if (pin->text() != asked) {
+                // The ring stays only while the request for the current text runs.
+                if (!PincodeLookup::isAskable(pin->text())) ring->hide();
+                co_return;
+            }
             ring->hide();
             if (a.outcome != PincodeLookup::Outcome::found) co_return;
             address->setPlainText(CompanySetupState::signatoryAddressWith(
@@ -996,7 +1001,11 @@ void CompanySetupScreen::_showAddBankAccountDialog() {
         [](QPointer<QDialog> dialog, QLineEdit* ifsc, CircularProgressIndicator* ring,
            QLineEdit* bank, QLineEdit* branch, QString asked) -> QCoro::Task<> {
             const IfscLookup::Answer a = co_await IfscLookup::instance().lookUp(asked);
-            if (!dialog || !dialog->isVisible() || ifsc->text().toUpper() != asked) co_return;
+            if (!dialog || !dialog->isVisible()) co_return;
+            if (ifsc->text().toUpper() != asked) {
+                if (!IfscLookup::isAskable(ifsc->text().toUpper())) ring->hide();
+                co_return;
+            }
             ring->hide();
             if (!a.found) co_return;
             bank->setText(a.bank);

@@ -113,6 +113,14 @@ TEST_F(CompanySetupScreenTest, KeysKeepTheFieldsInTheirForm) {
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->windowTitle(), s("Change Default Bank?"));
     ask->reject();
+
+    // A change of language draws the page again around the same values.
+    AppLanguageNotifier::instance().setValue(AppLanguage::hindi);
+    QTest::qWait(30);
+    EXPECT_EQ(screen->nameField()->text(), s("SHREE  GANESH CO"));
+    EXPECT_EQ(screen->openingField()->text(), s("12.34"));
+    AppLanguageNotifier::instance().setValue(AppLanguage::english);
+    QTest::qWait(30);
 }
 
 TEST_F(CompanySetupScreenTest, PicturesOfTheFilledFormAndTheSignatoryDialog) {
