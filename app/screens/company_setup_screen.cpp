@@ -489,7 +489,8 @@ void CompanySetupScreen::build() {
 
     email_ = field(s("EMAIL"), company);
     email_->setEnabled(false);
-    c->addWidget(caption(s("EMAIL"), company));
+    emailCaption_ = caption(s("EMAIL"), company);
+    c->addWidget(emailCaption_);
     c->addWidget(email_);
     link_ = new QPushButton(company);
     link_->setObjectName(s("linkGoogleButton"));
@@ -693,6 +694,11 @@ void CompanySetupScreen::refresh() {
     setTextKeepingCursor(stateField_, st._stateController);
     setTextKeepingCursor(msme_, st._msmeController);
     setTextKeepingCursor(email_, st._emailController);
+    // A linked drive account shows its green check mark.
+    emailCaption_->setText(st._linkedEmail ? s("EMAIL  ✔") : s("EMAIL"));
+    emailCaption_->setStyleSheet(st._linkedEmail
+                                     ? s("font-size: 11px; font-weight: bold; color: #2e7d32;")
+                                     : s("font-size: 11px; font-weight: bold; color: #455a64;"));
     link_->setEnabled(!st._linking);
     link_->setText(st._linking       ? t("csetup_linking")
                    : st._linkedEmail ? t("csetup_change_google_account")

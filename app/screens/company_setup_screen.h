@@ -84,6 +84,7 @@ class CompanySetupScreen final : public QWidget {
     QLineEdit* stateField_ = nullptr;
     QLineEdit* msme_ = nullptr;
     QLineEdit* email_ = nullptr;
+    QLabel* emailCaption_ = nullptr;
     QPushButton* link_ = nullptr;
     QLineEdit* mobile_ = nullptr;
     QMap<QString, QLabel*> errors_;
