@@ -78,6 +78,20 @@ QCoro::Task<bool> DriveSyncService::uploadFullSnapshot(QString /*companyId*/, QS
     co_return false;
 }
 
+QString restoreResultName(RestoreResult result) {
+    switch (result) {
+        case RestoreResult::success: return QStringLiteral("success");
+        case RestoreResult::failed: return QStringLiteral("failed");
+        case RestoreResult::skipped: break;
+    }
+    return QStringLiteral("skipped");
+}
+
+QCoro::Task<RestoreResult> DriveSyncService::restoreFromDrive(QString /*companyId*/,
+                                                             QString /*accountEmail*/) {
+    co_return RestoreResult::skipped;
+}
+
 QCoro::Task<void> DriveSyncService::uploadPendingChanges(QString /*companyId*/) {
     co_return;
 }

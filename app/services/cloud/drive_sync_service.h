@@ -18,6 +18,12 @@ class QTimer;
 
 namespace orvanta {
 
+// How a restore from the drive ended.
+enum class RestoreResult { success, failed, skipped };
+
+// Its name as the sign-in log writes it: "success", "failed" or "skipped".
+QString restoreResultName(RestoreResult result);
+
 class DriveSyncService {
   public:
     DriveSyncService();
@@ -66,6 +72,10 @@ class DriveSyncService {
     bool isSyncPending(const QString& companyId) const;
     // The timer's interval (tests shorten it).
     void setSyncDelay(std::chrono::milliseconds delay) { syncDelay_ = delay; }
+
+    // Rebuilds the company from the drive account's snapshot; skipped when the company already
+    // has its `companies` row here or the drive holds nothing for it. The base service skips.
+    virtual QCoro::Task<RestoreResult> restoreFromDrive(QString companyId, QString accountEmail);
 
   protected:
     // The reason of the latest link; subclasses set it.

@@ -80,6 +80,8 @@ class CompanyDataStore {
     // Never fails: an error prints "CompanyDataStore.adoptLogo error: <error>" and answers the
     // source path.
     static QString adoptLogo(const QString& companyId, const QString& sourcePath);
+    // The path adoptLogo gives for `sourcePath` when its copy succeeds; touches nothing.
+    static QString logoTarget(const QString& companyId, const QString& sourcePath);
 
     // ---- legacy single database --------------------------------------------------------------
 

@@ -55,6 +55,17 @@ void CompanyDataStore::_syncLogo(const QString& companyId, PreferenceStore& pref
     }
 }
 
+QString CompanyDataStore::logoTarget(const QString& companyId, const QString& sourcePath) {
+    const QFileInfo source(sourcePath);
+    if (!source.exists()) return sourcePath;
+    const QString folder = QFileInfo(folderPath(companyId)).absoluteFilePath();
+    if (windowsForm(source.absolutePath()) == windowsForm(folder)) return sourcePath;
+    const QString extension = source.suffix().toLower();
+    return QDir(folder).filePath(kLogoExtensions.contains(extension)
+                                     ? QStringLiteral("logo.") + extension
+                                     : QStringLiteral("logo.png"));
+}
+
 QString CompanyDataStore::adoptLogo(const QString& companyId, const QString& sourcePath) {
     try {
         const QFileInfo source(sourcePath);
@@ -67,11 +78,7 @@ QString CompanyDataStore::adoptLogo(const QString& companyId, const QString& sou
         if (const std::optional<QString> old = _logoFile(companyId)) {
             if (!QFile::remove(*old)) throw DataError(QStringLiteral("Cannot delete ") + *old);
         }
-        const QString extension = source.suffix().toLower();
-        const QString name = kLogoExtensions.contains(extension)
-                                 ? QStringLiteral("logo.") + extension
-                                 : QStringLiteral("logo.png");
-        const QString target = QDir(folder).filePath(name);
+        const QString target = logoTarget(companyId, sourcePath);
         if (QFile::exists(target) && !QFile::remove(target))
             throw DataError(QStringLiteral("Cannot replace ") + target);
         if (!QFile::copy(sourcePath, target))

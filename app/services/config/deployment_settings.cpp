@@ -69,6 +69,7 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.aiHosts.openai = textOr(ai, "openai", s.aiHosts.openai);
     s.aiHosts.gemini = textOr(ai, "gemini", s.aiHosts.gemini);
     s.pincodeLookupBaseUrl = textOr(json, "pincode_lookup_base_url", QString());
+    s.ifscLookupBaseUrl = textOr(json, "ifsc_lookup_base_url", QString());
     const Json hosts = json.value("net_banking_hosts", Json::object());
     if (hosts.is_object())
         for (auto it = hosts.begin(); it != hosts.end(); ++it)

@@ -54,6 +54,9 @@ class DeploymentSettings {
     // Base address of the PIN-code look-up service (key "pincode_lookup_base_url"); a request
     // goes to "<base>/pincode/<six digits>". Empty: no look-up.
     QString pincodeLookupBaseUrl;
+    // Base address of the IFSC look-up service (key "ifsc_lookup_base_url"); a request goes to
+    // "<base>/<IFSC>". Empty: no look-up.
+    QString ifscLookupBaseUrl;
     // Host of each bank's net-banking site by the four-letter IFSC bank code (key
     // "net_banking_hosts", an object); a bank without a host proposes no address.
     QMap<QString, QString> netBankingHosts;

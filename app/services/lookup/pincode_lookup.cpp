@@ -8,6 +8,7 @@
 #include <QtNetwork/QNetworkRequest>
 
 #include "services/config/deployment_settings.h"
+#include "services/lookup/lookup_url.h"
 #include "utils/outside_json.h"
 
 namespace orvanta {
@@ -30,7 +31,7 @@ QString textOf(const Json& object, const char* key) {
 }
 
 PincodeLookup::Answer failed(const QString& error) {
-    return {PincodeLookup::Outcome::failed, {}, {}, error};
+    return {PincodeLookup::Outcome::failed, {}, {}, error, {}, {}};
 }
 
 }  // namespace
@@ -54,21 +55,8 @@ bool PincodeLookup::isAskable(const QString& pin) {
 
 std::optional<QUrl> PincodeLookup::_requestUrl(const QString& pin) {
     if (!isAskable(pin)) return std::nullopt;
-    const QString base = DeploymentSettings::instance().pincodeLookupBaseUrl.trimmed();
-    if (base.isEmpty()) return std::nullopt;
-    QUrl url(base, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const QString host = url.host();
-    const bool loopback = host == QStringLiteral("127.0.0.1") || host == QStringLiteral("::1");
-    if (!url.isValid() || host.isEmpty() ||
-        !(scheme == QStringLiteral("https") || (scheme == QStringLiteral("http") && loopback)))
-        return std::nullopt;
-    QString path = url.path();
-    if (path.endsWith(u'/')) path.chop(1);
-    url.setPath(path + QStringLiteral("/pincode/") + pin);
-    url.setQuery(QString());
-    url.setFragment(QString());
-    return url;
+    return lookupUrl(DeploymentSettings::instance().pincodeLookupBaseUrl,
+                     QStringLiteral("pincode/"), pin);
 }
 
 QString PincodeLookup::cityText(const QString& name, const QString& district) {
@@ -89,7 +77,7 @@ QCoro::Task<PincodeLookup::Answer> PincodeLookup::lookUp(QString pin) {
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) co_return failed(reply->errorString());
-    if (status.toInt() != 200) co_return Answer{Outcome::nothing, {}, {}, {}};
+    if (status.toInt() != 200) co_return Answer{Outcome::nothing, {}, {}, {}, {}, {}};
     Json answer;
     try {
         answer = OutsideJson::parse(reply->readAll().toStdString(), kMaxAnswerBytes);
@@ -97,20 +85,23 @@ QCoro::Task<PincodeLookup::Answer> PincodeLookup::lookUp(QString pin) {
         co_return failed(e.message());
     }
     if (!answer.is_array()) co_return failed(QStringLiteral("the answer is not a list"));
-    if (answer.empty()) co_return Answer{Outcome::nothing, {}, {}, {}};
+    if (answer.empty()) co_return Answer{Outcome::nothing, {}, {}, {}, {}, {}};
     const Json& first = answer.front();
     if (!first.is_object() || textOf(first, "Status") != QStringLiteral("Success"))
-        co_return Answer{Outcome::nothing, {}, {}, {}};
+        co_return Answer{Outcome::nothing, {}, {}, {}, {}, {}};
     const auto offices = first.find("PostOffice");
     if (offices == first.end() || !offices->is_array() || offices->empty() ||
         !offices->front().is_object())
         co_return failed(QStringLiteral("the answer names no PostOffice"));
     const Json& office = offices->front();
-    co_return Answer{
-        Outcome::found,
-        cityText(textOf(office, "Name").trimmed(), textOf(office, "District").trimmed()),
-        textOf(office, "State"),
-        {}};
+    const QString name = textOf(office, "Name");
+    const QString district = textOf(office, "District");
+    co_return Answer{Outcome::found,
+                     cityText(name.trimmed(), district.trimmed()),
+                     textOf(office, "State"),
+                     {},
+                     name,
+                     district};
 }
 
 }  // namespace orvanta

@@ -30,6 +30,9 @@ class PincodeLookup {
         QString city;
         QString state;
         QString error;  // for the debug output, with `failed`
+        // The post office's own fields, with `found` (each empty when the answer left it out).
+        QString officeName;
+        QString district;
     };
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{15000};
