@@ -121,7 +121,12 @@ ChequeFormatEditor::ChequeFormatEditor(QString companyId, QString accountCode, Q
     main->addWidget(_sidePanel());
     connect(preview_, &ChequePreview::changed, this, &ChequeFormatEditor::refresh);
     refresh();
-    _loadExtras();
+    keep(_loadExtras());
+}
+
+void ChequeFormatEditor::keep(QCoro::Task<> task) {
+    std::erase_if(running_, [](const QCoro::Task<>& t) { return t.isReady(); });
+    if (!task.isReady()) running_.push_back(std::move(task));
 }
 
 QWidget* ChequeFormatEditor::_sidePanel() {
@@ -160,7 +165,7 @@ QWidget* ChequeFormatEditor::_sidePanel() {
     auto* image = new QPushButton(t("chq_cheque_image"), body);
     image->setObjectName(QStringLiteral("chequeImage"));
     image->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    connect(image, &QPushButton::clicked, this, [this] { _pickImage(); });
+    connect(image, &QPushButton::clicked, this, [this] { keep(_pickImage()); });
     removeImage_ = new QToolButton(body);
     removeImage_->setObjectName(QStringLiteral("chequeRemoveImage"));
     removeImage_->setText(QStringLiteral("✕"));
@@ -227,7 +232,7 @@ QWidget* ChequeFormatEditor::_sidePanel() {
     auto* test = new QPushButton(t("chq_test_print"), body);
     test->setObjectName(QStringLiteral("chequeTestPrint"));
     test->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
-    connect(test, &QPushButton::clicked, this, [this] { _testPrint(); });
+    connect(test, &QPushButton::clicked, this, [this] { keep(_testPrint()); });
     v->addWidget(test);
     auto* note = new QLabel(t("chq_test_print_note"), body);
     note->setWordWrap(true);

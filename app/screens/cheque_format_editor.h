@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <map>
+#include <vector>
 
 #include "screens/cheque_format_editor_state.h"
 
@@ -45,6 +46,9 @@ class ChequeFormatEditor final : public QWidget {
 
   private:
     QWidget* _sidePanel();
+    // Keeps a started action alive until it ends.
+    void keep(QCoro::Task<> task);
+    std::vector<QCoro::Task<>> running_;
     QLineEdit* _numRow(QVBoxLayout* card, ChequeFormatEditorState::Number n);
 
     ChequeFormatEditorState state_;

@@ -10,7 +10,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
@@ -105,13 +104,13 @@ void ChequePrintingScreen::rebuild() {
             del->setObjectName(QStringLiteral("chequeDelete"));
             del->setFlat(true);
             del->setFocusPolicy(Qt::NoFocus);
-            connect(del, &QPushButton::clicked, this, [this, i] { _delete(i); });
+            connect(del, &QPushButton::clicked, this, [this, i] { keep(_delete(i)); });
             h->addWidget(del);
         }
         auto* go = new QPushButton(has ? t("chq_configure_format") : t("chq_add_format"), cell);
         go->setObjectName(QStringLiteral("chequeConfigure"));
         go->setFocusPolicy(Qt::NoFocus);
-        connect(go, &QPushButton::clicked, this, [this, i] { _configure(i); });
+        connect(go, &QPushButton::clicked, this, [this, i] { keep(_configure(i)); });
         h->addWidget(go);
         item->setSizeHint(cell->sizeHint());
         list_->setItemWidget(item, cell);
@@ -141,21 +140,35 @@ QCoro::Task<> ChequePrintingScreen::_delete(int index) {
     QPointer<ChequePrintingScreen> self(this);
     if (index < 0 || index >= int(state_.rows().size())) co_return;
     const auto row = state_.rows()[size_t(index)];
-    auto* confirm =
-        new QMessageBox(QMessageBox::NoIcon, t("chq_delete_format"),
-                        AppStrings::template_(QStringLiteral("chq_delete_format_confirm_template"),
-                                              {{QStringLiteral("name"), row.displayName}}),
-                        QMessageBox::NoButton, this);
+    auto* confirm = new QDialog(this);
     confirm->setObjectName(QStringLiteral("chequeDeleteConfirm"));
-    auto* cancel = confirm->addButton(t("cancel"), QMessageBox::RejectRole);
-    auto* ok = confirm->addButton(t("ok"), QMessageBox::AcceptRole);
+    confirm->setWindowTitle(t("chq_delete_format"));
+    auto* v = new QVBoxLayout(confirm);
+    auto* title = new QLabel(t("chq_delete_format"), confirm);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    v->addWidget(title);
+    auto* text =
+        new QLabel(AppStrings::template_(QStringLiteral("chq_delete_format_confirm_template"),
+                                         {{QStringLiteral("name"), row.displayName}}),
+                   confirm);
+    text->setObjectName(QStringLiteral("chequeDeleteText"));
+    text->setWordWrap(true);
+    v->addWidget(text);
+    auto* buttons = new QDialogButtonBox(confirm);
+    auto* cancel = buttons->addButton(t("cancel"), QDialogButtonBox::RejectRole);
+    auto* ok = buttons->addButton(t("ok"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("chequeDeleteOk"));
-    confirm->setDefaultButton(cancel);  // a stray Enter keeps the format
-    confirm->setEscapeButton(cancel);
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<QMessageBox> guard(confirm);
-    co_await run(confirm);
-    const bool yes = guard && guard->clickedButton() == ok;
+    ok->setAutoDefault(false);
+    cancel->setDefault(true);  // the confirmation opens on Cancel: a stray Enter keeps the format
+    connect(buttons, &QDialogButtonBox::accepted, confirm, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, confirm, &QDialog::reject);
+    v->addWidget(buttons);
+    cancel->setFocus();
+    QPointer<QDialog> guard(confirm);
+    const bool yes = co_await run(confirm) == QDialog::Accepted;
+    if (guard) guard->deleteLater();
     if (!self || !yes) co_return;
     try {
         state_.deleteFormat(row.accountCode);
@@ -169,16 +182,22 @@ bool ChequePrintingScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            _configure(list_->currentRow());
+            keep(_configure(list_->currentRow()));
             return true;
         }
         if (key == Qt::Key_Delete) {
             const int row = list_->currentRow();
-            if (row >= 0 && state_.formatOf(state_.rows()[size_t(row)].accountCode)) _delete(row);
+            if (row >= 0 && state_.formatOf(state_.rows()[size_t(row)].accountCode))
+                keep(_delete(row));
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ChequePrintingScreen::keep(QCoro::Task<> task) {
+    std::erase_if(running_, [](const QCoro::Task<>& t) { return t.isReady(); });
+    if (!task.isReady()) running_.push_back(std::move(task));
 }
 
 void ChequePrintingScreen::changeEvent(QEvent* event) {

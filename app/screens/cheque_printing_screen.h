@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <vector>
 
 #include "screens/cheque_printing_state.h"
 
@@ -40,8 +41,11 @@ class ChequePrintingScreen final : public QWidget {
   private:
     void _load();
     void rebuild();
+    // Keeps a started action alive until it ends.
+    void keep(QCoro::Task<> task);
 
     ChequePrintingState state_;
+    std::vector<QCoro::Task<>> running_;
     QLabel* note_ = nullptr;
     QLabel* empty_ = nullptr;
     QListWidget* list_ = nullptr;

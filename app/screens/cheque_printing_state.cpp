@@ -17,8 +17,8 @@ void ChequePrintingState::load() {
                 QLatin1String("GRP_BANK_ACCOUNTS"))
                 continue;
             const QString code = r.value(QStringLiteral("account_code")).toString();
-            const QVariant name = r.value(QStringLiteral("name_en"));
-            rows.push_back({code, name.isNull() ? code : name.toString()});
+            const QString name = r.value(QStringLiteral("name_en")).toString();
+            rows.push_back({code, name.trimmed().isEmpty() ? code : name});
         }
     } catch (const DataError& e) {
         qDebug().noquote() << QStringLiteral("Cheque printing: bank accounts load error: ") +

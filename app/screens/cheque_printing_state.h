@@ -15,7 +15,7 @@ class ChequePrintingState {
   public:
     struct Row {
         QString accountCode;
-        QString displayName;  // name_en, or the code when the name is missing
+        QString displayName;  // name_en, or the code when the name is blank
     };
 
     explicit ChequePrintingState(QString companyId) : companyId_(std::move(companyId)) {}
