@@ -27,11 +27,24 @@ QString t(const char* key) {
     return AppStrings::of(QString::fromLatin1(key));
 }
 
+// Tells the end of a dialog: its answer, or Rejected when it was destroyed unanswered (the
+// calling screen closed and took the dialog with it).
+class DialogEnd final : public QObject {
+    Q_OBJECT
+  public:
+    explicit DialogEnd(QDialog* dialog) {
+        connect(dialog, &QDialog::finished, this, &DialogEnd::ended);
+        connect(dialog, &QObject::destroyed, this, [this] { Q_EMIT ended(QDialog::Rejected); });
+    }
+  Q_SIGNALS:
+    void ended(int result);
+};
+
 QCoro::Task<int> run(QDialog* dialog) {
-    QPointer<QDialog> guard(dialog);
+    DialogEnd end(dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    co_return guard ? result : int(QDialog::Rejected);
+    const int result = co_await qCoro(&end, &DialogEnd::ended);
+    co_return result;
 }
 
 QDialog* chequeDialog(QWidget* parent, ChequePrintDialogState& state) {
@@ -168,3 +181,5 @@ QCoro::Task<> showChequePrintDialog(QWidget* context, QString bankAccountCode, Q
 }
 
 }  // namespace orvanta
+
+#include "cheque_print_dialog.moc"
