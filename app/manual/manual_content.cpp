@@ -489,8 +489,7 @@ QList<ManualSpan> ManualContent::spans(const QString& text) {
 }
 
 QString ManualContent::makerLine() {
-    // The maker's name is not yet a deployment setting beside its phones and web address.
-    return QStringLiteral("Developed by Tavinor");
+    return QStringLiteral("Developed by ") + DeploymentSettings::instance().maker.name;
 }
 
 QString ManualContent::phoneLine() {

@@ -149,6 +149,29 @@ void paintLineIcon(QPainter& p, LineIcon icon, const QRectF& box, const QColor& 
             }
             break;
         }
+        case LineIcon::printer: {
+            const QRectF body(r.left() + s * 0.12, r.top() + s * 0.36, s * 0.76, s * 0.34);
+            p.drawRoundedRect(body, s * 0.05, s * 0.05);
+            p.drawRect(QRectF(r.left() + s * 0.28, r.top() + s * 0.14, s * 0.44, s * 0.22));
+            p.drawRect(QRectF(r.left() + s * 0.28, r.top() + s * 0.58, s * 0.44, s * 0.28));
+            break;
+        }
+        case LineIcon::document: {
+            const qreal fold = s * 0.22;
+            const QRectF page = r.adjusted(s * 0.22, s * 0.1, -s * 0.22, -s * 0.1);
+            QPainterPath outline;
+            outline.moveTo(page.topLeft());
+            outline.lineTo(page.right() - fold, page.top());
+            outline.lineTo(page.right(), page.top() + fold);
+            outline.lineTo(page.bottomRight());
+            outline.lineTo(page.bottomLeft());
+            outline.closeSubpath();
+            outline.moveTo(page.right() - fold, page.top());
+            outline.lineTo(page.right() - fold, page.top() + fold);
+            outline.lineTo(page.right(), page.top() + fold);
+            p.drawPath(outline);
+            break;
+        }
     }
     p.restore();
 }

@@ -21,6 +21,8 @@ enum class LineIcon {
     verifiedUser,  // a shield with a check mark
     warning,       // a triangle with an exclamation mark
     check,         // a check mark
+    printer,       // a printer with a sheet coming out
+    document,      // a sheet with a folded corner
 };
 
 // Draws `icon` inside `box` in `color`.

@@ -1,19 +1,35 @@
 #include "desktop_manual_page.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QFile>
+#include <QtCore/QFuture>
+#include <QtCore/QPromise>
+#include <QtCore/QThread>
 #include <QtGui/QTextBlock>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QVBoxLayout>
 
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <memory>
+
 #include "help_key_lists.h"
 #include "language/app_strings.h"
 #include "manual/manual_pdf.h"
+#include "services/data_error.h"
 #include "theme/app_colors.h"
+#include "utils/pdf/pdf_common.h"
+#include "utils/pdf/report_output.h"
+#include "widgets/asset_image.h"
+#include "widgets/line_icon.h"
+#include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
 
 namespace orvanta {
@@ -144,6 +160,15 @@ DesktopManualPage::DesktopManualPage(QWidget* parent) : QWidget(parent) {
     found_->setObjectName(QStringLiteral("manualFound"));
     found_->setFixedWidth(90);
     bar->addWidget(found_);
+    const QColor iconColor{QLatin1String(dark)};
+    print_ = new QPushButton(toolbar);
+    print_->setObjectName(QStringLiteral("manualPrint"));
+    print_->setIcon(lineIconPixmap(LineIcon::printer, 18, iconColor, devicePixelRatioF()));
+    bar->addWidget(print_);
+    savePdf_ = new QPushButton(toolbar);
+    savePdf_->setObjectName(QStringLiteral("manualSavePdf"));
+    savePdf_->setIcon(lineIconPixmap(LineIcon::document, 18, iconColor, devicePixelRatioF()));
+    bar->addWidget(savePdf_);
     outer->addWidget(toolbar);
 
     auto* split = new QHBoxLayout();
@@ -162,6 +187,10 @@ DesktopManualPage::DesktopManualPage(QWidget* parent) : QWidget(parent) {
     outer->addLayout(split, 1);
 
     connect(searchBox_, &QLineEdit::textChanged, this, &DesktopManualPage::onSearch);
+    connect(print_, &QPushButton::clicked, this,
+            [this] { printManual(QPointer<DesktopManualPage>(this)); });
+    connect(savePdf_, &QPushButton::clicked, this,
+            [this] { saveManual(QPointer<DesktopManualPage>(this)); });
     connect(contents_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { jumpTo(item->data(Qt::UserRole).toString()); });
     connect(contents_, &QListWidget::itemActivated, this,
@@ -270,8 +299,104 @@ QString DesktopManualPage::html() const {
     return out + QStringLiteral("</div></body></html>");
 }
 
+void DesktopManualPage::setBusy(bool busy) {
+    busy_ = busy;
+    print_->setEnabled(!busy);
+    savePdf_->setEnabled(!busy);
+}
+
+namespace {
+
+// What the builder's thread hands back: the bytes, or the failure's text.
+struct BuildOutcome {
+    QByteArray bytes;
+    QString error;
+    bool ok = false;
+};
+
+std::optional<QByteArray> logoBytes() {
+    QFile file(assetPath(QStringLiteral("assets/orvanta_logo.png")));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty()) return std::nullopt;
+    return bytes;
+}
+
+// Runs `builder` on a thread of its own; the future gets its outcome, failures included.
+QFuture<BuildOutcome> buildOffThread(DesktopManualPage::PdfBuilder builder,
+                                     std::optional<QByteArray> logo) {
+    auto promise = std::make_shared<QPromise<BuildOutcome>>();
+    QFuture<BuildOutcome> future = promise->future();
+    promise->start();
+    QThread* worker = QThread::create([promise, builder = std::move(builder), logo] {
+        BuildOutcome outcome;
+        try {
+            outcome.bytes = builder(logo).bytes;
+            outcome.ok = true;
+        } catch (const DataError& e) {
+            outcome.error = e.message();
+        } catch (const std::exception& e) {
+            outcome.error = QString::fromLocal8Bit(e.what());
+        }
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    return future;
+}
+
+void showError(QPointer<DesktopManualPage> page, const QString& text) {
+    if (page) NoticeBar::of(page)->post(QStringLiteral("PDF: ") + text, NoticeBar::Tone::error);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QByteArray>> DesktopManualPage::obtainPdf(
+    QPointer<DesktopManualPage> page) {
+    if (!page || page->busy_) co_return std::nullopt;
+    page->setBusy(true);
+    QFuture<BuildOutcome> future = buildOffThread(page->builder_, logoBytes());
+    const BuildOutcome outcome = co_await future;
+    if (page) page->setBusy(false);
+    if (!outcome.ok) {
+        showError(page, outcome.error);
+        co_return std::nullopt;
+    }
+    co_return outcome.bytes;
+}
+
+QCoro::Task<> DesktopManualPage::printManual(QPointer<DesktopManualPage> page) {
+    const std::optional<QByteArray> bytes = co_await obtainPdf(page);
+    if (!bytes) co_return;
+    QString failure;
+    try {
+        co_await PdfCommon::printWithDialog(*bytes, ManualPdf::fileName(),
+                                            PageFormat(QPageSize(QPageSize::A4)));
+    } catch (const DataError& e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty()) showError(page, failure);
+}
+
+QCoro::Task<> DesktopManualPage::saveManual(QPointer<DesktopManualPage> page) {
+    const std::optional<QByteArray> bytes = co_await obtainPdf(page);
+    if (!bytes) co_return;
+    QString failure;
+    try {
+        co_await ReportOutputScope::saveAndOpen(*bytes, QStringLiteral("pdf"),
+                                                QStringLiteral("PDF"), ManualPdf::fileName());
+    } catch (const DataError& e) {
+        failure = e.message();
+    }
+    // The user would otherwise believe the manual saved.
+    if (!failure.isEmpty()) showError(page, failure);
+}
+
 void DesktopManualPage::retranslate() {
     title_->setText(AppStrings::of(QStringLiteral("dsk_help_how_to_use")));
+    print_->setText(AppStrings::of(QStringLiteral("dsk_manual_print")));
+    savePdf_->setText(AppStrings::of(QStringLiteral("dsk_manual_save_pdf")));
     searchBox_->setPlaceholderText(AppStrings::of(QStringLiteral("dsk_manual_search_hint")));
     rebuild();
 }

@@ -32,6 +32,7 @@ QString textOr(const Json& object, const char* key, const QString& fallback) {
 
 DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     DeploymentSettings s;
+    s.maker.name = QStringLiteral("Tavinor");
     s.maker.phones = QStringLiteral("+91 98100 00000, +91 98100 00001");
     s.maker.webAddress = QStringLiteral("www.tavinor.example");
     s.maker.logoAsset = QStringLiteral("assets/tavinor_logo.png");
@@ -42,6 +43,7 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     if (isPortalAddress(portal)) s.gstPortalSearchUrl = portal;
     s.calculatorProgram = textOr(json, "calculator_program", s.calculatorProgram);
     const Json maker = json.value("maker", Json::object());
+    s.maker.name = textOr(maker, "name", s.maker.name);
     s.maker.phones = textOr(maker, "phones", s.maker.phones);
     s.maker.webAddress = textOr(maker, "web_address", s.maker.webAddress);
     s.maker.logoAsset = textOr(maker, "logo_asset", s.maker.logoAsset);

@@ -19,6 +19,7 @@ struct AiApiHosts {
 };
 
 struct MakerContact {
+    QString name;        // the maker as the manual and its PDF name it, "Tavinor"
     QString phones;      // one line, numbers separated as the maker writes them
     QString webAddress;  // shown as written
     QString logoAsset;   // path relative to the assets folder, "assets/tavinor_logo.png"

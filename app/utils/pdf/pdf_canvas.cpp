@@ -143,8 +143,15 @@ void PdfCanvas::frame(const QRectF& box, double width, const QColor& color, doub
     keep(LaidOutBox::Kind::frame, box);
 }
 
-void PdfCanvas::fill(const QRectF& box, const QColor& color) {
-    painter_->fillRect(toDevice(box), color);
+void PdfCanvas::fill(const QRectF& box, const QColor& color, double radius) {
+    if (radius <= 0) {
+        painter_->fillRect(toDevice(box), color);
+        return;
+    }
+    painter_->setPen(Qt::NoPen);
+    painter_->setBrush(color);
+    painter_->drawRoundedRect(toDevice(box), radius * scale_, radius * scale_);
+    painter_->setBrush(Qt::NoBrush);
 }
 
 void PdfCanvas::image(const QRectF& box, const QImage& image) {

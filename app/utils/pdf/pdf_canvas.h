@@ -65,7 +65,8 @@ class PdfCanvas {
                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
     void line(QPointF from, QPointF to, double width, const QColor& color);
     void frame(const QRectF& box, double width, const QColor& color, double radius = 0);
-    void fill(const QRectF& box, const QColor& color);
+    // With a radius, the corners are rounded (half the side: a circle).
+    void fill(const QRectF& box, const QColor& color, double radius = 0);
     // The whole image, scaled to fit and centred in `box`.
     void image(const QRectF& box, const QImage& image);
     // A QR code of `payload` (error correction L) filling `box`; false when it cannot be made.

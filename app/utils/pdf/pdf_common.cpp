@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
 
 #include "platform/message_channel.h"
 #include "services/data_error.h"
@@ -216,12 +217,22 @@ QCoro::Task<> PdfCommon::printAndSave(QString fileName, PageFormat format, Rende
                                                 fileName);
         co_return;
     }
-    const Json args = printArgs(bytes, fileName, format);
-    const ChannelResult printed = co_await MessageChannel(QStringLiteral("print"))
-                                      .call(QStringLiteral("printPdfWithDialog"), args);
+    std::exception_ptr failed;
+    try {
+        co_await printWithDialog(bytes, fileName, format);
+    } catch (const DataError&) {
+        failed = std::current_exception();
+    }
     // Kept whatever the dialog answered: a machine without a printer still keeps the bill.
     // Not awaited; the saver owns its copy of the bytes and reports its own failure.
     DocumentSaver::saveBytes(bytes, fileName);
+    if (failed) std::rethrow_exception(failed);
+}
+
+QCoro::Task<> PdfCommon::printWithDialog(QByteArray bytes, QString fileName, PageFormat format) {
+    const Json args = printArgs(bytes, fileName, format);
+    const ChannelResult printed = co_await MessageChannel(QStringLiteral("print"))
+                                      .call(QStringLiteral("printPdfWithDialog"), args);
     if (!printed.ok)
         throw DataError(QStringLiteral("Printing failed (") + printed.errorCode +
                         QStringLiteral("): ") + printed.errorMessage);

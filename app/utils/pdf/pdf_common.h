@@ -88,6 +88,9 @@ class PdfCommon {
     // Cancelled dialogs end quietly. Errors of rendering and writing RAISE to the caller.
     static QCoro::Task<> printAndSave(QString fileName, PageFormat format, Render render,
                                       SheetBuilder sheet = {});
+    // The print dialog for the finished `bytes` (unchanged), job name `fileName`, paper
+    // `format`; a cancelled dialog ends quietly. RAISES DataError when the dialog fails.
+    static QCoro::Task<> printWithDialog(QByteArray bytes, QString fileName, PageFormat format);
 };
 
 }  // namespace orvanta

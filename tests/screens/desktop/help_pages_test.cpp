@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSemaphore>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextBrowser>
 
@@ -21,7 +24,9 @@
 #include "screens/desktop/help_key_lists.h"
 #include "screens/desktop/system_info_format.h"
 #include "screens/desktop/system_info_provider.h"
+#include "services/data_error.h"
 #include "utils/clock.h"
+#include "widgets/notice_bar.h"
 
 using namespace orvanta;
 
@@ -148,6 +153,87 @@ TEST_F(HelpPagesTest, ManualPageSearchesAndJumps) {
     QTest::keyClicks(page.searchBox(), u("zzz"));
     EXPECT_EQ(page.contentsPanel()->count(), 0);
     EXPECT_TRUE(page.body()->toPlainText().contains(u("Nothing found. Try another word.")));
+}
+
+// Waits, serving events, until `done` or five seconds have passed.
+template <typename Done>
+bool waitFor(Done done) {
+    for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+    return done();
+}
+
+TEST_F(HelpPagesTest, ManualPagePrintsAndSavesItsPdfOneBuildAtATime) {
+    std::vector<Json> printed;
+    fakes_.fake("print", [&](const std::string& method, const Json& args) {
+        if (method == "printPdfWithDialog") printed.push_back(args);
+        return Json(true);
+    });
+    QTemporaryDir dir;
+    QString chosen = dir.filePath(u("Manual"));
+    fakes_.fake("file_dialog",
+                [&](const std::string&, const Json&) { return Json(chosen.toStdString()); });
+    fakes_.fakeAll({"launcher"});
+
+    auto page = std::make_unique<DesktopManualPage>();
+    page->show();
+    QSemaphore go;
+    page->setPdfBuilder([&](const std::optional<QByteArray>& logo) {
+        EXPECT_TRUE(logo.has_value());  // the product logo from the assets
+        go.acquire();
+        return ManualPdfResult{QByteArray("%PDF-1.6 manual")};
+    });
+    EXPECT_EQ(page->printButton()->text(), u("Print"));
+    EXPECT_EQ(page->savePdfButton()->text(), u("Save PDF"));
+    QTest::mouseClick(page->printButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->busy());
+    EXPECT_FALSE(page->printButton()->isEnabled());
+    EXPECT_FALSE(page->savePdfButton()->isEnabled());
+    QTest::mouseClick(page->savePdfButton(), Qt::LeftButton);  // ignored while building
+    go.release();
+    ASSERT_TRUE(waitFor([&] { return !printed.empty(); }));
+    EXPECT_FALSE(page->busy());
+    EXPECT_TRUE(page->printButton()->isEnabled());
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].at("name"), "Orvanta How to Use.pdf");
+    EXPECT_DOUBLE_EQ(printed[0].at("format").at("widthMm").get<double>(), 210.0);
+    EXPECT_DOUBLE_EQ(printed[0].at("format").at("heightMm").get<double>(), 297.0);
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(printed[0].at("bytes"))),
+              QByteArray("%PDF-1.6 manual"));
+
+    // Save PDF writes the bytes under the chosen name with ".pdf" added.
+    go.release();
+    QTest::mouseClick(page->savePdfButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(chosen + u(".pdf")); }));
+    EXPECT_EQ(fakes_.callsTo("print").size(), 1u);
+
+    // A failing build, and a folder that cannot be written, are told; the buttons come back.
+    NoticeBar* notices = NoticeBar::of(page.get());
+    page->setPdfBuilder([](const std::optional<QByteArray>&) -> ManualPdfResult {
+        throw DataError(u("the layout broke"));
+    });
+    QTest::mouseClick(page->savePdfButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !page->busy(); }));
+    EXPECT_EQ(notices->shownText(), u("PDF: the layout broke"));
+    EXPECT_TRUE(page->savePdfButton()->isEnabled());
+    notices->dismiss();
+    page->setPdfBuilder(
+        [](const std::optional<QByteArray>&) { return ManualPdfResult{QByteArray("%PDF")}; });
+    chosen = dir.filePath(u("no/such/folder/Manual.pdf"));
+    QTest::mouseClick(page->savePdfButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return notices->shownText().startsWith(u("PDF: Could not write")); }))
+        << notices->shownText().toStdString();
+
+    // A page closed while its PDF builds: the print dialog still opens, once.
+    page->setPdfBuilder([&](const std::optional<QByteArray>&) {
+        go.acquire();
+        return ManualPdfResult{QByteArray("%PDF late")};
+    });
+    QTest::mouseClick(page->printButton(), Qt::LeftButton);
+    page.reset();
+    go.release();
+    ASSERT_TRUE(waitFor([&] { return printed.size() == 2; }));
+    QTest::qWait(50);
+    EXPECT_EQ(printed.size(), 2u);
 }
 
 TEST(SystemInfoFormatTest, TurnsFactsIntoText) {
