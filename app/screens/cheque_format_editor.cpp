@@ -359,7 +359,7 @@ ChequePreview::ChequePreview(ChequeFormatEditorState& state, QWidget* parent)
 }
 
 double ChequePreview::scale() const {
-    return state_.previewScale(width());
+    return state_.previewScale(width() - 2);  // room for the border
 }
 
 QSize ChequePreview::sizeHint() const {

@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -17,6 +18,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "fakes/debug_capture.h"
+#include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
 #include "screens/cheque_format_editor.h"
 #include "screens/cheque_print_dialog.h"
@@ -489,6 +491,88 @@ TEST_F(ChequeScreens, ListAndPickerKeys) {
     ASSERT_TRUE(confirm);
     confirm->findChild<QPushButton*>(s("chequeDeleteOk"))->click();
     EXPECT_TRUE(waitFor([&] { return !screen->state().formatOf(s("ACC_HDFC")); }));
+}
+
+}  // namespace
+
+// ---- screenshots for review (<build>/screenshots), English and Hindi -------------------------
+
+namespace {
+
+void shot(QWidget& w, const QString& name) {
+    w.show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    const QString dir = QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
+    QDir().mkpath(dir);
+    ASSERT_TRUE(w.grab().toImage().save(QDir(dir).filePath(name)));
+}
+
+TEST_F(ChequeScreens, Screenshots) {
+    ledger("ACC_HDFC", "GRP_BANK_ACCOUNTS", "HDFC Current");
+    ledger("ACC_SBI", "GRP_BANK_ACCOUNTS", "State Bank");
+    ChequeFormatStore::save(kCo, s("ACC_HDFC"), ChequePresets::formatFor(s("HDFC Bank")));
+    // A scan stand-in: a pale leaf with a printed date strip and rules where a bank prints them.
+    QImage scan(2040, 930, QImage::Format_RGB32);
+    scan.fill(QColor(232, 240, 250));
+    {
+        QPainter p(&scan);
+        p.setPen(QPen(QColor(120, 140, 170), 3));
+        for (int i = 0; i < 8; ++i) p.drawRect(1585 + i * 50, 124, 50, 59);
+        p.drawLine(200, 265, 1750, 265);
+        p.drawLine(330, 350, 1780, 350);
+        p.drawLine(115, 440, 1335, 440);
+        p.drawRect(1600, 415, 370, 60);
+    }
+    const QString scanPath = dir_.filePath(s("hdfc_scan.png"));
+    scan.save(scanPath);
+    for (AppLanguage l : {AppLanguage::english, AppLanguage::hindi}) {
+        appLanguageNotifier().setValue(l);
+        const QString sfx = l == AppLanguage::english ? s("_en.png") : s("_hi.png");
+        ChequePrintingScreen list(kCo);
+        list.resize(900, 500);
+        shot(list, s("cheque_list") + sfx);
+
+        BankPickerDialog picker;
+        QTest::keyClicks(picker.search(), s("hdfc"));
+        shot(picker, s("cheque_bank_picker") + sfx);
+
+        ChequeFormatEditor editor(kCo, s("ACC_HDFC"), s("HDFC Current"),
+                                  ChequePresets::formatFor(s("HDFC Bank")));
+        editor.state().adoptImage(scanPath);
+        editor.preview()->dropImage();
+        editor.state().select(ChequeFieldId::amount);
+        editor.refresh();
+        editor.resize(1400, 820);
+        shot(editor, s("cheque_editor") + sfx);
+
+        QWidget context;
+        context.resize(500, 400);
+        context.show();
+        auto task = showChequePrintDialog(&context, s("ACC_HDFC"), kCo, QDate(2025, 4, 5),
+                                          s("Ramesh Traders"), 117490);
+        QDialog* d = waitFor([] { return visibleDialog<QDialog>("chequePrintDialog"); });
+        ASSERT_TRUE(d);
+        shot(*d, s("cheque_print_dialog") + sfx);
+        d->reject();
+        QCoro::waitFor(std::move(task));
+    }
+    appLanguageNotifier().setValue(AppLanguage::english);
+    // Both test prints as PDF pages, for pdftoppm.
+    ChequeFormat hdfc = ChequePresets::formatFor(s("HDFC Bank"));
+    hdfc.imagePath = scanPath;
+    ChequeFormat landscape = ChequePresets::formatFor(s("Indian Bank"));
+    landscape.landscape = true;
+    landscape.topMargin = 20;
+    landscape.leftMargin = 10;
+    const QString dir = QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
+    for (const auto& [format, name] :
+         {std::pair{hdfc, s("cheque_test_print_hdfc.pdf")},
+          std::pair{landscape, s("cheque_test_print_landscape.pdf")}}) {
+        QFile f(QDir(dir).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            ChequePdf::build(format, ChequePrintData::sample(s("Orvanta Traders")), true).bytes);
+    }
 }
 
 }  // namespace
