@@ -330,6 +330,43 @@ TEST_F(ChequeScreens, SaveStoresAndFlushesOrReportsTheFailure) {
     EXPECT_TRUE(error->contains(s("disk is full"))) << error->toStdString();
 }
 
+TEST_F(ChequeScreens, EditorPageSavesAndClosesOrStaysOpenWithTheRedNotice) {
+    NavigatorStack nav;
+    nav.push(new QWidget);
+    auto* editor = new ChequeFormatEditor(kCo, s("ACC_HDFC"), s("HDFC Current"),
+                                          ChequePresets::formatFor(s("HDFC Bank")));
+    nav.push(editor);
+    nav.resize(1300, 800);
+    nav.show();
+    // Typed text stays as typed until the input is made afresh from the format.
+    QLineEdit* width = editor->numberInput(Number::chequeWidth);
+    width->selectAll();
+    QTest::keyClicks(width, s("500"));
+    EXPECT_EQ(width->text(), s("500"));
+    EXPECT_EQ(editor->state().format().chequeWidth, 300);
+    editor->findChild<QPushButton*>(s("chequeItem_amount"))->click();
+    EXPECT_EQ(width->text(), s("300"));
+    EXPECT_EQ(editor->numberInput(Number::top)->text(), s("41.50"));
+    {
+        SqliteDatabase raw(prefs().filePath());
+        raw.executeScript(
+            s("CREATE TRIGGER fail_one BEFORE INSERT ON preferences WHEN NEW.key = "
+              "'OVCOMP001_cheque_formats' BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    }
+    editor->_save();
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(NoticeBar::of(editor)->shownTone(), NoticeBar::Tone::error);
+    EXPECT_TRUE(
+        NoticeBar::of(editor)->shownText().startsWith(s("Cheque format could not be saved: ")));
+    {
+        SqliteDatabase raw(prefs().filePath());
+        raw.executeScript(s("DROP TRIGGER fail_one;"));
+    }
+    editor->_save();
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(ChequeFormatStore::load(kCo, s("ACC_HDFC"))->chequeWidth, 300);
+}
+
 // ---- the print dialog ------------------------------------------------------------------------
 
 class PrintDialog : public ChequeScreens {
