@@ -68,6 +68,8 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("acc_opening_bill_in_use_template")] = names({"{ref}"});
         m[QStringLiteral("acc_group_has_subgroups_cannot_delete")] = {};
         m[QStringLiteral("acc_account_in_use_cannot_delete")] = {};
+        m[QStringLiteral("chq_item_does_not_fit_template")] = names({"{item}"});
+        m[QStringLiteral("chq_format_save_failed_template")] = names({"{error}"});
         return m;
     }();
     return keys;
@@ -79,9 +81,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1104u);
-    ASSERT_EQ(byKey.size(), 1104u);
-    ASSERT_EQ(ownKeys().size(), 37u);
+    ASSERT_EQ(rows.size(), 1109u);
+    ASSERT_EQ(byKey.size(), 1109u);
+    ASSERT_EQ(ownKeys().size(), 39u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;
