@@ -493,7 +493,8 @@ QString ManualContent::makerLine() {
 }
 
 QString ManualContent::phoneLine() {
-    return QStringLiteral("Phone: ") + DeploymentSettings::instance().maker.phones;
+    return QStringLiteral("Phone: ") +
+           DeploymentSettings::instance().maker.phones.join(QStringLiteral(", "));
 }
 
 QString ManualContent::websiteLine() {

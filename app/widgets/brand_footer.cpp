@@ -66,7 +66,7 @@ BrandFooter::BrandFooter(QWidget* parent) : QWidget(parent) {
     auto* lines = new QVBoxLayout(contacts);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
-    phone_ = new QLabel(maker.phones);
+    phone_ = new QLabel(maker.phones.join(QStringLiteral(", ")));
     web_ = new QLabel(maker.webAddress);
     lines->addWidget(contactLine(contacts, LineIcon::phone, phone_));
     lines->addWidget(contactLine(contacts, LineIcon::globe, web_));

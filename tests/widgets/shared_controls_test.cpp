@@ -69,15 +69,20 @@ using BrandFooterTest = test::AppTestFixture;
 }
 
 TEST_F(BrandFooterTest, ShowsTheMakersContactDetailsFromTheSettings) {
-    const auto s = DeploymentSettings::fromJson(Json::parse(R"({"maker": {"phones": "+91 1",
-        "web_address": "www.maker.example"}})"));
-    EXPECT_EQ(s.maker.phones, QStringLiteral("+91 1"));
+    const auto s = DeploymentSettings::fromJson(Json::parse(R"({"maker": {"phones": ["+91 1",
+        "+91 2"], "web_address": "www.maker.example"}})"));
+    EXPECT_EQ(s.maker.phones, QStringList({QStringLiteral("+91 1"), QStringLiteral("+91 2")}));
+    EXPECT_EQ(DeploymentSettings::fromJson(Json::parse(R"({"maker": {"phones": "+91 3"}})"))
+                  .maker.phones,
+              QStringList{QStringLiteral("+91 3")})
+        << "a single number is a list of one";
+    EXPECT_EQ(s.maker.name, QStringLiteral("Tavinor")) << "built-in value";
     EXPECT_EQ(s.maker.logoAsset, QStringLiteral("assets/tavinor_logo.png")) << "built-in value";
     EXPECT_TRUE(DeploymentSettings::fromJson(Json()).cloudProject.is_object());
 
     BrandFooter footer;
     const MakerContact& maker = DeploymentSettings::instance().maker;
-    EXPECT_EQ(footer.phoneLabel()->text(), maker.phones);
+    EXPECT_EQ(footer.phoneLabel()->text(), maker.phones.join(QStringLiteral(", ")));
     EXPECT_EQ(footer.webLabel()->text(), maker.webAddress);
     EXPECT_FALSE(footer.logoLabel()->pixmap().isNull()) << "the shipped logo is found";
     EXPECT_EQ(footer.logoLabel()->pixmap().height(), BrandFooter::kLogoHeight);

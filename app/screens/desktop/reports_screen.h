@@ -1,23 +1,56 @@
 #pragma once
-// The reports hub.
-// Not built yet: a placeholder that shows its title and arguments.
-#include "screens/placeholder_screen.h"
+// The reports hub: one card per report of the company (ledger to balance sheet, then the GST
+// returns and the TDS report where they apply), each opening its report by route with the
+// hub's company identifier. It reads no data of its own.
+#include <QtWidgets/QWidget>
+
+#include <vector>
+
+#include "screens/desktop/shell_glyphs.h"
+
+class QVBoxLayout;
 
 namespace orvanta {
 
-class ReportsScreen final : public PlaceholderScreen {
+class AppBar;
+
+struct ReportEntry {
+    const char* titleKey;
+    const char* descriptionKey;
+    ShellGlyph icon;
+    const char* route;
+    QRgb lightColor;
+    QRgb iconColor;
+};
+
+class ReportsScreen final : public QWidget {
+    Q_OBJECT
   public:
-    explicit ReportsScreen(QString companyId, QWidget* parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("dsk_nav_reports"), {arg("companyId", companyId)},
-                            parent),
-          companyId_(std::move(companyId)) {
-        setObjectName(QStringLiteral("reportsScreen"));
-    }
+    explicit ReportsScreen(QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
+    AppBar* appBar() const { return bar_; }
+    // The cards shown now, in order.
+    const std::vector<QWidget*>& cards() const { return cards_; }
+
+    // The entries in order: the six books always, the GST returns only with `gst`, the TDS
+    // report only with `tds`.
+    static std::vector<ReportEntry> entries(bool gst, bool tds);
+    // Pushes the entry's route with {"companyId": the hub's identifier}, not waited for.
+    void open(const ReportEntry& entry);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void build();
+
     QString companyId_;
+    AppBar* bar_;
+    QWidget* list_;
+    std::vector<QWidget*> cards_;
+    std::vector<ReportEntry> shown_;
 };
 
 }  // namespace orvanta

@@ -28,12 +28,26 @@ QString textOr(const Json& object, const char* key, const QString& fallback) {
     return QString::fromStdString(it->get<std::string>());
 }
 
+// A list of texts; a single text counts as a list of one.
+QStringList textsOr(const Json& object, const char* key, const QStringList& fallback) {
+    if (!object.is_object()) return fallback;
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (it->is_string()) return {QString::fromStdString(it->get<std::string>())};
+    if (!it->is_array()) return fallback;
+    QStringList out;
+    for (const Json& entry : *it)
+        if (entry.is_string()) out << QString::fromStdString(entry.get<std::string>());
+    return out;
+}
+
 }  // namespace
 
 DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     DeploymentSettings s;
     s.maker.name = QStringLiteral("Tavinor");
-    s.maker.phones = QStringLiteral("+91 98100 00000, +91 98100 00001");
+    s.maker.phones = {QStringLiteral("+91 98100 00000"), QStringLiteral("+91 98100 00001")};
+    s.maker.tagline = QStringLiteral("Simple books, confident business.");
     s.maker.webAddress = QStringLiteral("www.tavinor.example");
     s.maker.logoAsset = QStringLiteral("assets/tavinor_logo.png");
     s.calculatorProgram = QStringLiteral("gnome-calculator");
@@ -44,7 +58,8 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.calculatorProgram = textOr(json, "calculator_program", s.calculatorProgram);
     const Json maker = json.value("maker", Json::object());
     s.maker.name = textOr(maker, "name", s.maker.name);
-    s.maker.phones = textOr(maker, "phones", s.maker.phones);
+    s.maker.phones = textsOr(maker, "phones", s.maker.phones);
+    s.maker.tagline = textOr(maker, "tagline", s.maker.tagline);
     s.maker.webAddress = textOr(maker, "web_address", s.maker.webAddress);
     s.maker.logoAsset = textOr(maker, "logo_asset", s.maker.logoAsset);
     const Json cloud = json.value("cloud_project", Json::object());

@@ -4,6 +4,7 @@
 // settings the cloud client starts with.
 #include <QtCore/QMap>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 #include "utils/json.h"
@@ -20,7 +21,8 @@ struct AiApiHosts {
 
 struct MakerContact {
     QString name;        // the maker as the manual and its PDF name it, "Tavinor"
-    QString phones;      // one line, numbers separated as the maker writes them
+    QStringList phones;  // each place joins them its own way
+    QString tagline;     // the welcome footer's closing line
     QString webAddress;  // shown as written
     QString logoAsset;   // path relative to the assets folder, "assets/tavinor_logo.png"
 };

@@ -17,24 +17,29 @@ namespace {
 // id is `ref`, through the clearances' index on `column`: only the item's own clearances are
 // read. Bound: company, date.
 QString clearedAgainst(const char* column, const char* ref) {
-    return QStringLiteral("COALESCE((SELECT SUM(pc.amount_cleared) FROM "
-                          "payment_clearance_entries pc CROSS JOIN payment_voucher_master pv ON "
-                          "pv.id = pc.payment_voucher_id WHERE pc.") +
+    return QStringLiteral(
+               "COALESCE((SELECT SUM(pc.amount_cleared) FROM "
+               "payment_clearance_entries pc CROSS JOIN payment_voucher_master pv ON "
+               "pv.id = pc.payment_voucher_id WHERE pc.") +
            QString::fromUtf8(column) + QStringLiteral(" = ") + QString::fromUtf8(ref) +
-           QStringLiteral(" AND pv.company_id = ? AND pv.is_cancelled = 0 AND "
-                          "pv.voucher_date <= ?), 0)");
+           QStringLiteral(
+               " AND pv.company_id = ? AND pv.is_cancelled = 0 AND "
+               "pv.voucher_date <= ?), 0)");
 }
 
 // DEBIT lines to the party in non-cancelled TDS journals of the company dated up to a date
 // that `column` links to the item `ref`, through the journals' index on it. Bound: company,
-// date, party.
-QString tdsAgainst(const char* column, const char* ref) {
-    return QStringLiteral("COALESCE((SELECT SUM(je.amount) FROM journal_master jm CROSS JOIN "
-                          "journal_entries je ON je.journal_id = jm.id WHERE jm.") +
+// date, and the party unless `party` names a column.
+QString tdsAgainst(const char* column, const char* ref, const char* party = "?") {
+    return QStringLiteral(
+               "COALESCE((SELECT SUM(je.amount) FROM journal_master jm CROSS JOIN "
+               "journal_entries je ON je.journal_id = jm.id WHERE jm.") +
            QString::fromUtf8(column) + QStringLiteral(" = ") + QString::fromUtf8(ref) +
-           QStringLiteral(" AND jm.company_id = ? AND jm.is_cancelled = 0 AND "
-                          "jm.voucher_date <= ? AND je.entry_type = 'DEBIT' AND "
-                          "je.account_code = ?), 0)");
+           QStringLiteral(
+               " AND jm.company_id = ? AND jm.is_cancelled = 0 AND "
+               "jm.voucher_date <= ? AND je.entry_type = 'DEBIT' AND "
+               "je.account_code = ") +
+           QString::fromUtf8(party) + QStringLiteral("), 0)");
 }
 
 // The amounts of an item in whole paise: the sums of many clearances (a thousand of 0.10) come
@@ -91,7 +96,8 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
     auto db = sharedDatabase();
     const bool payment = voucherType == QLatin1String("PAYMENT");
     const QString mainType = payment ? QStringLiteral("PURCHASE") : QStringLiteral("SALE");
-    const QString returnType = payment ? QStringLiteral("DEBIT_NOTE") : QStringLiteral("CREDIT_NOTE");
+    const QString returnType =
+        payment ? QStringLiteral("DEBIT_NOTE") : QStringLiteral("CREDIT_NOTE");
     std::vector<QVariantMap> items;
 
     SqlStatement bills(
@@ -106,8 +112,8 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
                    mainType, returnType, asOnDate});
     while (bills.step()) {
         const bool isReturn = bills.text(1) == returnType;
-        items.push_back(item("invoice", bills.text(1), bills.int64(0), bills.text(2),
-                             bills.text(3), isReturn ? QStringLiteral("CR") : QStringLiteral("DR"),
+        items.push_back(item("invoice", bills.text(1), bills.int64(0), bills.text(2), bills.text(3),
+                             isReturn ? QStringLiteral("CR") : QStringLiteral("DR"),
                              isReturn ? -1 : 1, bills.real(4), bills.real(5), bills.real(6)));
     }
 
@@ -140,8 +146,8 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
                                     "jm.company_id = ? AND jm.is_cancelled = 0 AND "
                                     "jm.party_bill_no IS NOT NULL AND jm.party_bill_no <> '' AND "
                                     "jm.voucher_date <= ? GROUP BY jm.id) j ORDER BY j.id"));
-        journals.bindAll({companyId, asOnDate, companyId, asOnDate, partyCode, partyCode,
-                          companyId, asOnDate});
+        journals.bindAll(
+            {companyId, asOnDate, companyId, asOnDate, partyCode, partyCode, companyId, asOnDate});
         while (journals.step()) {
             items.push_back(item("journal", QStringLiteral("JOURNAL"), journals.int64(0),
                                  journals.text(1), journals.text(2), QStringLiteral("DR"), 1,
@@ -150,6 +156,21 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
     }
     sortByRefDate(items);
     return items;
+}
+
+double VoucherDbHelper::pendingSaleBalance(SqliteDatabase& db, const QString& companyId) {
+    // Each bill's balance as item() makes it: the three amounts rounded to whole paise first,
+    // then what is left, never below 0. SQLite's ROUND also rounds half away from zero.
+    SqlStatement st(
+        db, QStringLiteral("SELECT COALESCE(SUM(MAX(0, ROUND(im.grand_total * 100) - ROUND(") +
+                clearedAgainst("against_invoice_id", "im.id") + QStringLiteral(" * 100) - ROUND(") +
+                tdsAgainst("tds_against_invoice_id", "im.id", "im.account_code") +
+                QStringLiteral(" * 100))), 0) FROM invoice_master im WHERE im.company_id = ? AND "
+                               "im.voucher_type = 'SALE' AND im.is_cancelled = 0"));
+    const QString everything = QStringLiteral("9999-12-31");
+    st.bindAll({companyId, everything, companyId, everything, companyId});
+    st.step();
+    return money::fromPaise(st.int64(0));
 }
 
 std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& partyCode,
@@ -227,9 +248,8 @@ std::vector<QVariantMap> VoucherDbHelper::suggestFifoAllocation(
     std::vector<FifoItem> items;
     items.reserve(openItems.size());
     for (const QVariantMap& open : openItems) {
-        items.push_back(
-            {open.value(QStringLiteral("dr_cr")).toString() == QLatin1String("CR"),
-             money::toPaise(open.value(QStringLiteral("balance_due")).toDouble())});
+        items.push_back({open.value(QStringLiteral("dr_cr")).toString() == QLatin1String("CR"),
+                         money::toPaise(open.value(QStringLiteral("balance_due")).toDouble())});
     }
     const std::vector<qint64> paise = suggestFifoPaise(items, money::toPaise(amount));
     std::vector<QVariantMap> allocation;

@@ -99,6 +99,11 @@ class VoucherDbHelper {
         const QString& partyCode, const QString& companyId, const QString& voucherType,
         const QString& asOnDate = QStringLiteral("9999-12-31"));
 
+    // The sum over the company's non-cancelled sale bills of their balance due as
+    // getBillWiseItems gives it (every clearance and TDS journal, whatever its date), in one
+    // statement. RAISES DataError.
+    static double pendingSaleBalance(SqliteDatabase& db, const QString& companyId);
+
     // What a payment or receipt of the type can still settle, by ref_date (on one date: bills,
     // opening bills, journals, then on-account amounts, each kind by row id): the bill-wise items
     // with a balance due above 0.01 and the party's on-account clearances of non-cancelled
