@@ -70,6 +70,8 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("acc_account_in_use_cannot_delete")] = {};
         m[QStringLiteral("csetup_bank_in_use")] = {};
         m[QStringLiteral("csetup_save_failed_template")] = names({"{error}"});
+        m[QStringLiteral("chq_item_does_not_fit_template")] = names({"{item}"});
+        m[QStringLiteral("chq_format_save_failed_template")] = names({"{error}"});
         return m;
     }();
     return keys;
@@ -81,9 +83,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1107u);
-    ASSERT_EQ(byKey.size(), 1107u);
-    ASSERT_EQ(ownKeys().size(), 39u);
+    ASSERT_EQ(rows.size(), 1118u);
+    ASSERT_EQ(byKey.size(), 1118u);
+    ASSERT_EQ(ownKeys().size(), 20u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -20,6 +21,7 @@
 #include <string_view>
 
 #include "plugin_fixture.h"
+#include "utils/pdf/cheque_pdf.h"
 
 using namespace orvanta;
 
@@ -59,7 +61,8 @@ QByteArray cornerBoxesPdf(const QSizeF& pointSize) {
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(pointSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageSize(
+            QPageSize(pointSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageOrientation(QPageLayout::Portrait);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(72);
@@ -147,9 +150,9 @@ void expectBoxInPlace(const QByteArray& printed) {
 QImage pdftoppmImage(const QString& pdfPath) {
     const QString stem = pdfPath + QStringLiteral(".page");
     QProcess tool;
-    tool.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                            QStringLiteral("100"), QStringLiteral("-singlefile"),
-                                            pdfPath, stem});
+    tool.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                QStringLiteral("-singlefile"), pdfPath, stem});
     if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return {};
     return QImage(stem + QStringLiteral(".png"));
 }
@@ -265,6 +268,97 @@ TEST_F(PrintPluginTest, PrintsEachPageAtItsOwnWidthAndHeight) {
                            QStringLiteral("print_203x95mm_source_and_printed.png"));
         }
     }
+}
+
+// The printed page of a cheque at 10 pixels per millimetre: where its ink lies, in mm.
+struct Ink {
+    QImage page;
+    bool dark(int x, int y) const {
+        const QRgb p = page.pixel(x, y);
+        return qAlpha(p) > 0 && qGray(p) < 160;
+    }
+    QRectF bounds() const {
+        int x0 = page.width(), y0 = page.height(), x1 = -1, y1 = -1;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (dark(x, y)) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+                    x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        return x1 < 0 ? QRectF()
+                      : QRectF(x0 / 10.0, y0 / 10.0, (x1 + 1 - x0) / 10.0, (y1 + 1 - y0) / 10.0);
+    }
+};
+
+Ink printedCheque(const ChequeFormat& format, bool testPrint) {
+    ChequePrintData data{QStringLiteral("Ramesh Traders"), QDate(2025, 4, 5), 1234567.89, true,
+                         QStringLiteral("Orvanta Traders")};
+    EXPECT_TRUE(QCoro::waitFor(ChequePdf::print(format, data, testPrint)));
+    const QByteArray printed = waitForPrintedFile();
+    EXPECT_FALSE(printed.isEmpty());
+    QFile copy(outputFile() + QStringLiteral(".cheque.pdf"));
+    EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(printed);
+    copy.close();
+    QPdfDocument document;
+    EXPECT_EQ(document.load(copy.fileName()), QPdfDocument::Error::None);
+    EXPECT_EQ(document.pageCount(), 1);
+    EXPECT_NEAR(document.pagePointSize(0).width(), 595.3, 1.0);
+    EXPECT_NEAR(document.pagePointSize(0).height(), 841.9, 1.0);
+    const QString png =
+        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR"))
+            .filePath(QStringLiteral("screenshots/cheque_printed_%1.png")
+                          .arg(testPrint ? QStringLiteral("test") : QStringLiteral("real")));
+    QDir().mkpath(QFileInfo(png).absolutePath());
+    Ink ink{document.render(0, QSize(2100, 2970))};
+    ink.page.save(png);
+    return ink;
+}
+
+// A cheque on its named queue: no dialog, one A4 page, each item's ink inside its box.
+TEST_F(PrintPluginTest, ChequePrintsOnTheNamedQueueWithEachItemInItsBox) {
+    ChequeFormat format = ChequePresets::formatFor(QStringLiteral("Kotak Mahindra Bank"));
+    format.printer = QStringLiteral("orvanta_test");
+    format.topMargin = 10;
+    format.leftMargin = 5;
+    const Ink ink = printedCheque(format, false);
+    std::vector<QRectF> boxes;
+    for (const auto& [id, f] : format.fields)
+        boxes.emplace_back(format.leftMargin + f.left - 0.3, format.topMargin + f.top - 0.3,
+                           f.width + 0.6, f.height + 0.6);
+    std::vector<int> inked(boxes.size(), 0);
+    int outside = 0;
+    for (int y = 0; y < ink.page.height(); ++y)
+        for (int x = 0; x < ink.page.width(); ++x) {
+            if (!ink.dark(x, y)) continue;
+            const QPointF mm((x + 0.5) / 10.0, (y + 0.5) / 10.0);
+            bool in = false;
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (boxes[i].contains(mm)) in = true, ++inked[i];
+            if (!in) ++outside;
+        }
+    EXPECT_EQ(outside, 0);
+    for (size_t i = 0; i < boxes.size(); ++i) EXPECT_GT(inked[i], 0) << "no ink in item " << i;
+}
+
+// Landscape at margins 20 and 10: the turned leaf's outline and the date where the turn puts them.
+TEST_F(PrintPluginTest, LandscapeTestPrintLandsTurnedAtTheMargins) {
+    ChequeFormat format = ChequePresets::formatFor(QStringLiteral("Indian Bank"));
+    format.printer = QStringLiteral("orvanta_test");
+    format.landscape = true;
+    format.topMargin = 20;
+    format.leftMargin = 10;
+    const Ink ink = printedCheque(format, true);
+    const QRectF all = ink.bounds();
+    EXPECT_NEAR(all.left(), 10, 0.3);
+    EXPECT_NEAR(all.top(), 20, 0.3);
+    EXPECT_NEAR(all.right(), 103, 0.3);
+    EXPECT_NEAR(all.bottom(), 224, 0.3);
+    // The date's digits lie within x 93.6-99.5 and y 162.5-214.7 mm (its box, turned).
+    int digits = 0;
+    for (int y = 1630; y < 2143; ++y)
+        for (int x = 939; x < 992; ++x) digits += ink.dark(x, y) ? 1 : 0;
+    EXPECT_GT(digits, 200);
 }
 
 TEST_F(PrintPluginTest, AnswersErrorsForAnUnknownPrinterOrABadDocument) {

@@ -15,8 +15,8 @@ namespace orvanta {
 namespace {
 constexpr int kResolution = 1200;  // device units per inch
 
-int textFlags(Qt::Alignment align) {
-    return int(align) | Qt::TextWordWrap;
+int textFlags(Qt::Alignment align, bool singleLine = false) {
+    return singleLine ? int(align) | Qt::TextSingleLine : int(align) | Qt::TextWordWrap;
 }
 }  // namespace
 
@@ -74,7 +74,7 @@ void PdfCanvas::keep(LaidOutBox::Kind kind, const QRectF& r, const QString& text
     LaidOutBox box;
     box.kind = kind;
     box.page = page_;
-    box.rect = r;
+    box.rect = block_.mapRect(r);
     box.text = text;
     if (style) {
         box.pointSize = style->size;
@@ -99,8 +99,9 @@ const std::pair<QFont, QFontMetricsF>& PdfCanvas::styled(const TextStyle& style)
 double PdfCanvas::textHeight(const QString& text, const TextStyle& style, double width) const {
     const QFontMetricsF& metrics = styled(style).second;
     if (text.isEmpty()) return metrics.height() / scale_;
-    const QRectF r = metrics.boundingRect(QRectF(0, 0, width * scale_, 1e9),
-                                          textFlags(Qt::AlignLeft | Qt::AlignTop), text);
+    const QRectF r =
+        metrics.boundingRect(QRectF(0, 0, width * scale_, 1e9),
+                             textFlags(Qt::AlignLeft | Qt::AlignTop, style.singleLine), text);
     return r.height() / scale_;
 }
 
@@ -116,7 +117,7 @@ double PdfCanvas::text(const QRectF& box, const QString& text, const TextStyle& 
     if (drawn.height() <= 0) drawn.setHeight(h);
     painter_->setFont(styled(style).first);
     painter_->setPen(style.color);
-    painter_->drawText(toDevice(drawn), textFlags(align), text);
+    painter_->drawText(toDevice(drawn), textFlags(align, style.singleLine), text);
     keep(LaidOutBox::Kind::text, drawn, text, &style);
     return h;
 }
@@ -183,6 +184,26 @@ bool PdfCanvas::qrCode(const QRectF& box, const QByteArray& payload) {
 
 void PdfCanvas::filler(const QRectF& box, const QString& role) {
     keep(LaidOutBox::Kind::filler, box, role);
+}
+
+void PdfCanvas::imageInto(const QRectF& box, const QImage& image) {
+    if (image.isNull()) return;
+    painter_->drawImage(toDevice(box), image);
+    keep(LaidOutBox::Kind::image, box);
+}
+
+void PdfCanvas::beginBlock(const QTransform& toPage, const QRectF& clip) {
+    block_ = toPage;
+    painter_->save();
+    // The painter draws in device units: the same turn, its shift scaled to them.
+    painter_->setTransform(QTransform(toPage.m11(), toPage.m12(), toPage.m21(), toPage.m22(),
+                                      toPage.dx() * scale_, toPage.dy() * scale_));
+    painter_->setClipRect(toDevice(clip));
+}
+
+void PdfCanvas::endBlock() {
+    painter_->restore();
+    block_ = QTransform();
 }
 
 QByteArray PdfCanvas::finish() {

@@ -12,6 +12,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QPageSize>
+#include <QtGui/QTransform>
 
 #include <map>
 #include <memory>
@@ -38,6 +39,7 @@ struct TextStyle {
     bool italic = false;
     bool underline = false;
     QColor color = Qt::black;
+    bool singleLine = false;  // never wrapped: what does not fit runs past the box
 };
 
 class PdfCanvas {
@@ -71,6 +73,14 @@ class PdfCanvas {
     bool qrCode(const QRectF& box, const QByteArray& payload);
     // Records an empty stretch of the layout (no drawing), named for tests.
     void filler(const QRectF& box, const QString& role);
+    // The image stretched over exactly `box` (whatever the block's clip leaves of it).
+    void imageInto(const QRectF& box, const QImage& image);
+
+    // Until endBlock(), coordinates are those of a block that `toPage` maps onto the page (in
+    // points), and drawing is cut off outside `clip` (block coordinates). The laid-out boxes
+    // are kept in page coordinates. Blocks do not nest.
+    void beginBlock(const QTransform& toPage, const QRectF& clip);
+    void endBlock();
 
     // Ends the document and answers its bytes; nothing may be drawn after it.
     QByteArray finish();
@@ -92,6 +102,7 @@ class PdfCanvas {
     double height_ = 0;
     int page_ = 1;
     std::vector<LaidOutBox> boxes_;
+    QTransform block_;  // block -> page, identity outside a block
     mutable std::map<int, std::pair<QFont, QFontMetricsF>> fonts_;
 };
 
