@@ -85,7 +85,7 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     for (const auto& row : rows) byKey.emplace(row.key, row);
     ASSERT_EQ(rows.size(), 1118u);
     ASSERT_EQ(byKey.size(), 1118u);
-    ASSERT_EQ(ownKeys().size(), 20u);
+    ASSERT_EQ(ownKeys().size(), 41u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;
