@@ -13,6 +13,7 @@
 #include "models/app_notifiers.h"
 #include "platform/message_channel.h"
 #include "screens/add_account_screen.h"
+#include "screens/cheque_print_dialog.h"
 #include "screens/gst_verify_dialog.h"
 #include "screens/my_app.h"
 #include "screens/too_many_windows_app.h"
@@ -29,6 +30,8 @@
 #include "services/tax/company_gst_helper.h"
 #include "startup_log.h"
 #include "theme/app_colors.h"
+#include "utils/money.h"
+#include "vouchers/payment_screen.h"
 #include "widgets/brand_footer.h"
 #include "window_setup.h"
 
@@ -127,6 +130,17 @@ void putRoot(QWidget* host, QWidget* root) {
     root->show();
 }
 
+// A payment's cheque goes to the cheque print dialog with its first bank line's figures. The
+// arguments are named before the await: GCC 12 destroys temporaries of an awaited call twice.
+QCoro::Task<> printPaymentCheque(QWidget* screen, ChequePrintRequest request) {
+    const QDate date = request.voucherDate.date();
+    const QString payee = request.payee.trimmed();
+    const double amount = money::fromPaise(request.amountPaise);
+    QCoro::Task<> shown = showChequePrintDialog(screen, request.bankAccountCode,
+                                                request.companyId, date, payee, amount);
+    co_await std::move(shown);
+}
+
 }  // namespace
 
 StartupSteps StartupSteps::defaults(QWidget* viewHost) {
@@ -147,6 +161,7 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     s.startDailyCheck = AppDataStore::dailyCheck;
     s.showRoot = [viewHost]() { putRoot(viewHost, new MyApp(viewHost)); };
     AddAccountScreen::setGstinVerifier(verifyGstinOnPortal);
+    PaymentScreen::setChequePrinter(printPaymentCheque);
     return s;
 }
 

@@ -113,8 +113,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
                 << row.key.toStdString();
         }
     }
-    EXPECT_EQ(listedWithPlaceholders, 83);
-    EXPECT_EQ(templatesWithPlaceholders, 69);
+    EXPECT_EQ(listedWithPlaceholders, 88);
+    EXPECT_EQ(templatesWithPlaceholders, 72);
     EXPECT_EQ(notLowerCase, names({"mimp_p_duplicateInFile", "mimp_p_groupMissing",
                                    "mimp_p_fixedAsset", "mimp_p_badGstin", "mimp_p_badPan",
                                    "mimp_p_badUnit", "mimp_p_badHsn", "mimp_p_badGstRate"}));

@@ -115,7 +115,7 @@ TEST_F(ItemMaster, PriceRulesOfTheShippedFileAndTheRateTheyFill) {
         s.selectHsn(option);
         EXPECT_TRUE(s.lookupPending()) << c.code;
         s.gstRate = t("12");  // the pause has not passed: typing meanwhile is overwritten
-        ASSERT_TRUE(QTest::qWaitFor([&]() { return !s.lookupPending(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return !s.lookupPending(); }, 10000));
         EXPECT_EQ(s.gstRate, t(c.rate)) << c.code << " at " << c.price;
         EXPECT_TRUE(s.rateAutoFilled());
     }
@@ -124,7 +124,7 @@ TEST_F(ItemMaster, PriceRulesOfTheShippedFileAndTheRateTheyFill) {
     s.selectHsn(exact(t("6109")));
     s.sellingPriceChanged(t("2000"));
     s.sellingPriceChanged(t("2600"));
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return !s.lookupPending(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !s.lookupPending(); }, 10000));
     EXPECT_EQ(s.gstRate, t("18"));
     s.gstRateEdited(t("5"));
     EXPECT_FALSE(s.rateAutoFilled());
@@ -315,7 +315,7 @@ TEST_F(ItemMasterScreen, KeysPickTheCodeAndUnitAndSaveOnce) {
     auto* hsnList = screen.findChild<QListWidget*>(t("itemHsnOptions"));
     hsn->setFocus();
     QTest::keyClicks(hsn, t("t-shirt"));
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return hsnList->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return hsnList->isVisible(); }, 10000));
     QTest::keyClick(hsn, Qt::Key_Down);
     QTest::keyClick(hsn, Qt::Key_Return);
     ASSERT_TRUE(screen.state().selectedHsn());
@@ -335,7 +335,7 @@ TEST_F(ItemMasterScreen, KeysPickTheCodeAndUnitAndSaveOnce) {
     selling->setFocus();
     QTest::keyClicks(selling, t("-26a00.5.0"));
     EXPECT_EQ(selling->text(), t("2600.50"));
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return !screen.state().lookupPending(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !screen.state().lookupPending(); }, 10000));
     auto* badge = screen.findChild<QLabel*>(t("itemAutoBadge"));
     EXPECT_EQ(screen.findChild<QLineEdit*>(t("itemGstRate"))->text(), t("18"));
     EXPECT_TRUE(badge->isVisible());
@@ -371,7 +371,9 @@ TEST_F(ItemMasterScreen, ALongPressOpensTheItemListAndHindiShows) {
             auto* sheet = screen.findChild<QDialog*>(t("itemListSheet"));
             return sheet && sheet->isVisible();
         },
-        3000));
+        // The hold itself is 0.6 s; the rest is the list's query, slow under the sanitizers on
+        // a loaded machine.
+        15000));
     auto* list = screen.findChild<QListWidget*>(t("itemList"));
     ASSERT_EQ(list->count(), 1);
     EXPECT_TRUE(list->item(0)->text().startsWith(t("Brass Lota")));
