@@ -101,8 +101,13 @@ TEST_F(CompanySettingsScreens, NumberingCardsOpenOneAtATimeByKeys) {
     EXPECT_EQ(screen.state().row(0).copies, 1);
     EXPECT_FALSE(minus->isEnabled());
 
+    // The application tells its windows of a new language; here the test does.
     AppLanguageStore::set(AppLanguage::hindi);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&screen, &change);
     QApplication::processEvents();
+    EXPECT_EQ(screen.findChild<QPushButton*>(s("vnumSave"))->text(),
+              AppStrings::get(s("vnum_save_configuration"), AppLanguage::hindi));
     shoot(&screen, "numbering_sales_open_hi");
 }
 
