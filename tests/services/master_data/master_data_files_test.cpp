@@ -219,6 +219,10 @@ TEST_F(ShippedFiles, HsnFileHasTheSeedingLayoutAndTheWholeList) {
         // Descriptions are plain text: an HTML entity left in one shows as written on a bill.
         for (const char* entity : {"&lt;", "&gt;", "&amp;"})
             EXPECT_FALSE(r[1].contains(QString::fromLatin1(entity))) << r[0].toStdString();
+        // A description cut short or ending in a stray entity reads as broken in the picker.
+        for (const char* ending : {"...", "&lt;", "&gt;", "&amp;"})
+            EXPECT_FALSE(r[1].trimmed().endsWith(QString::fromLatin1(ending)))
+                << r[0].toStdString() << " ends in " << ending;
         EXPECT_TRUE(rates.contains(r[2])) << r[0].toStdString() << " " << r[2].toStdString();
         EXPECT_TRUE(r[3] == QStringLiteral("0") || r[3] == QStringLiteral("1"));
         EXPECT_FALSE(r[4].isEmpty());
