@@ -1,10 +1,13 @@
 // The control panel's state on a temporary data root with real company databases, a fixed
 // clock, and fakes for the user check, the shell, the dialogs and the drive.
 #include <gtest/gtest.h>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFuture>
+#include <QtCore/QPromise>
 #include <QtCore/QTimer>
 
 #include "language/app_strings.h"
@@ -127,14 +130,16 @@ class FakeHost final : public ControlPanelHost {
     }
 };
 
-// A drive whose answers the test sets; linking waits for `gate` to fire when one is set.
+// A drive whose answers the test sets; linking waits for `gate` to finish when one is set (a
+// future, not QTimer::timeout: a private signal's tag reaches an awaiting lambda as a null
+// reference).
 class FakeDrive final : public DriveSyncService {
   public:
     DriveSyncStatus status;
     DriveDeleteResult deleteResult = DriveDeleteResult::notLinked;
     std::optional<QString> linkAnswer;
     QString linkReason;
-    QTimer* gate = nullptr;
+    std::optional<QFuture<void>> gate;
     int statusCalls = 0;
     int linkCalls = 0;
     QStringList uploads;
@@ -146,7 +151,10 @@ class FakeDrive final : public DriveSyncService {
     QCoro::Task<std::optional<QString>> linkAccountForCompany(QString) override {
         ++linkCalls;
         setLastLinkError(QString());
-        if (gate) co_await qCoro(gate, &QTimer::timeout);
+        if (gate) {
+            QFuture<void> opened = *gate;
+            co_await opened;
+        }
         setLastLinkError(linkReason);
         if (linkAnswer) status.linked = true;
         co_return linkAnswer;
@@ -743,18 +751,18 @@ TEST_F(ControlPanelStateTest, LinkingShowsTheLatestReasonOrLinksAndUploadsOnce) 
     EXPECT_FALSE(state->linking());
 
     drive->linkAnswer = s("owner@example.com");
-    QTimer gate;
-    gate.setSingleShot(true);
-    drive->gate = &gate;
+    QPromise<void> gate;
+    gate.start();
+    drive->gate = gate.future();
     drive->statusCalls = 0;
     auto first = state->linkDriveAccount();
     EXPECT_TRUE(state->linking());
     EXPECT_TRUE(state->backupCard().linking);
     QCoro::waitFor(state->linkDriveAccount());  // a second press while linking: nothing
     EXPECT_EQ(drive->linkCalls, 3);
-    gate.start(0);
+    gate.finish();
     QCoro::waitFor(std::move(first));
-    drive->gate = nullptr;
+    drive->gate.reset();
     EXPECT_EQ(drive->uploads, QStringList{s("first_link")});
     EXPECT_EQ(drive->statusCalls, 1);
     EXPECT_EQ(state->backupCard().driveText, s("LINKED"));
