@@ -66,4 +66,31 @@ VoucherTaxIdSnapshot VoucherTaxIdSnapshot::load(const QString& companyId,
     return ids;
 }
 
+Json BillLetterhead::snapshot(const VoucherTaxIdSnapshot& ids, const Json& ownKeys) const {
+    const auto text = [](const QString& value) { return Json(value.toStdString()); };
+    Json o = Json::object();
+    o["name"] = text(name);
+    for (const auto& [key, value] : ownKeys.items()) o[key] = value;
+    o["address"] = text(address);
+    o["gstin"] = text(gstin);
+    o["pan"] = text(ids.companyPan);
+    o["tan"] = text(ids.companyTan);
+    o["msme"] = text(msme);
+    o["phone"] = text(phone);
+    o["email"] = text(email);
+    o["logoPath"] = logoPath ? text(*logoPath) : Json(nullptr);
+    o["upiId"] = text(upiId);
+    Json bank = Json::object();
+    for (const auto& [key, value] : bankDetails) bank[key.toStdString()] = text(value);
+    o["bankDetails"] = bank;
+    Json terms = Json::array();
+    for (const QString& line : termsAndConditions) terms.push_back(text(line));
+    o["termsAndConditions"] = terms;
+    return o;
+}
+
+QString BillLetterhead::compactText(const Json& object) {
+    return QString::fromStdString(object.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
 }  // namespace orvanta

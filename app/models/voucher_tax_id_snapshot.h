@@ -5,7 +5,11 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <QtCore/QStringList>
+
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "utils/json.h"
 
@@ -29,6 +33,26 @@ struct VoucherTaxIdSnapshot {
     // A stored snapshot value as an object: a non-empty text holding a JSON object; an empty
     // object for anything else. Never fails.
     static Json _decode(const QVariant& stored);
+};
+
+// The letterhead a bill was made with, as its company snapshot keeps it.
+struct BillLetterhead {
+    QString name;
+    QString address;
+    QString gstin;
+    QString msme;
+    QString phone;
+    QString email;
+    std::optional<QString> logoPath;
+    QString upiId;
+    std::vector<std::pair<QString, QString>> bankDetails;
+    QStringList termsAndConditions;
+
+    // The snapshot object of the letterhead with the company's PAN and TAN of `ids`, keys in
+    // their stored order; a bill kind's own keys (`ownKeys`) stand right after "name".
+    Json snapshot(const VoucherTaxIdSnapshot& ids, const Json& ownKeys = Json::object()) const;
+    // Without blanks between keys and values (the bill-series use check searches this text).
+    static QString compactText(const Json& object);
 };
 
 }  // namespace orvanta

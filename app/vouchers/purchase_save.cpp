@@ -45,10 +45,6 @@ Json text(const QString& value) {
     return value.toStdString();
 }
 
-QString compact(const Json& object) {
-    return QString::fromStdString(object.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
 QString joinAddress(const QString& street, const QString& area, const QString& district,
                     const QString& state, const QString& pin) {
     QStringList parts;
@@ -159,24 +155,12 @@ QString PurchaseScreenState::_headerVoucherNo() const {
 // --- Snapshots and rows ---------------------------------------------------------------------
 
 QString PurchaseScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
-    Json o = Json::object();
-    o["name"] = text(_companyName);
-    o["address"] = text(_companyAddress);
-    o["gstin"] = text(_companyGstin);
-    o["pan"] = text(ids.companyPan);
-    o["tan"] = text(ids.companyTan);
-    o["msme"] = text(_companyMsme);
-    o["phone"] = text(_companyPhone);
-    o["email"] = text(_companyEmail);
-    o["logoPath"] = _companyLogoPath ? text(*_companyLogoPath) : Json(nullptr);
-    o["upiId"] = text(_companyUpiId);
-    Json bank = Json::object();
-    for (const auto& [key, value] : _companyBankDetails) bank[key.toStdString()] = text(value);
-    o["bankDetails"] = bank;
-    Json terms = Json::array();
-    for (const QString& line : _companyTermsAndConditions) terms.push_back(text(line));
-    o["termsAndConditions"] = terms;
-    return compact(o);
+    const BillLetterhead letterhead{_companyName,        _companyAddress,
+                                    _companyGstin,       _companyMsme,
+                                    _companyPhone,       _companyEmail,
+                                    _companyLogoPath,    _companyUpiId,
+                                    _companyBankDetails, _companyTermsAndConditions};
+    return BillLetterhead::compactText(letterhead.snapshot(ids));
 }
 
 QString PurchaseScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
@@ -187,7 +171,7 @@ QString PurchaseScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) 
     o["address"] = text(_partyAddress);
     o["phone"] = text(_partyPhone);
     o["email"] = text(_partyEmail);
-    return compact(o);
+    return BillLetterhead::compactText(o);
 }
 
 InvoiceModel PurchaseScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) const {

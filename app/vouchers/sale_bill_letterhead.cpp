@@ -34,11 +34,6 @@ Json text(const QString& value) {
     return value.toStdString();
 }
 
-// Compact: no blanks between keys and values (the bill-series use check searches this text).
-QString compact(const Json& object) {
-    return QString::fromStdString(object.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
 }  // namespace
 
 void SaleBillScreenState::_loadCompanyProfile() {
@@ -173,30 +168,25 @@ void SaleBillScreenState::_advanceNumber() {
 }
 
 QString SaleBillScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
-    Json o = Json::object();
-    o["name"] = text(_companyName);
+    const BillLetterhead letterhead{_companyName,
+                                    _companyAddress,
+                                    _myGstin,
+                                    _companyMsme,
+                                    _companyPhone,
+                                    _companyEmail,
+                                    _companyLogoPath,
+                                    _companyUpiId,
+                                    _companyBankDetails,
+                                    _companyTermsAndConditions};
+    Json own = Json::object();
     if (_selectedSeries) {
-        o["seriesId"] = text(_selectedSeries->id);
-        o["seriesName"] = text(_selectedSeries->name);
-        o["brandOf"] = text(_ownCompanyName);
+        own["seriesId"] = text(_selectedSeries->id);
+        own["seriesName"] = text(_selectedSeries->name);
+        own["brandOf"] = text(_ownCompanyName);
     }
-    o["invoiceType"] = text(_invoiceType);
-    o["address"] = text(_companyAddress);
-    o["gstin"] = text(_myGstin);
-    o["pan"] = text(ids.companyPan);
-    o["tan"] = text(ids.companyTan);
-    o["msme"] = text(_companyMsme);
-    o["phone"] = text(_companyPhone);
-    o["email"] = text(_companyEmail);
-    o["logoPath"] = _companyLogoPath ? text(*_companyLogoPath) : Json(nullptr);
-    o["upiId"] = text(_companyUpiId);
-    Json bank = Json::object();
-    for (const auto& [key, value] : _companyBankDetails) bank[key.toStdString()] = text(value);
-    o["bankDetails"] = bank;
-    Json terms = Json::array();
-    for (const QString& line : _companyTermsAndConditions) terms.push_back(text(line));
-    o["termsAndConditions"] = terms;
-    return compact(o);
+    own["invoiceType"] = text(_invoiceType);
+    const Json o = letterhead.snapshot(ids, own);
+    return BillLetterhead::compactText(o);
 }
 
 QString SaleBillScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
@@ -207,7 +197,7 @@ QString SaleBillScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) 
     o["address"] = text(_partyAddressController.trimmed());
     o["phone"] = text(_partyPhoneController.trimmed());
     o["email"] = text(_partyEmailController.trimmed());
-    return compact(o);
+    return BillLetterhead::compactText(o);
 }
 
 }  // namespace orvanta
