@@ -144,18 +144,34 @@ const std::pair<QFont, QFontMetricsF>& PdfCanvas::styled(const TextStyle& style)
     return it->second;
 }
 
+size_t PdfCanvas::MeasureHash::operator()(const Measure& m) const {
+    return qHashMulti(0, m.text, m.style, m.width);
+}
+
+namespace {
+constexpr int kOneLine = 1 << 30;  // a width on one line, not a height
+int measureStyle(const TextStyle& style) {
+    return int(style.size * 10) * 16 + (style.bold ? 8 : 0) + (style.italic ? 4 : 0) +
+           (style.underline ? 2 : 0) + (style.singleLine ? 1 : 0);
+}
+}  // namespace
+
 double PdfCanvas::textHeight(const QString& text, const TextStyle& style, double width) const {
     const QFontMetricsF& metrics = styled(style).second;
     if (text.isEmpty()) return metrics.height() / scale_;
+    Measure key{text, measureStyle(style), width};
+    if (const auto it = measures_->find(key); it != measures_->end()) return it->second;
     const QRectF r =
         metrics.boundingRect(QRectF(0, 0, width * scale_, 1e9),
                              textFlags(Qt::AlignLeft | Qt::AlignTop, style.singleLine), text);
-    return r.height() / scale_;
+    return measures_->emplace(std::move(key), r.height() / scale_).first->second;
 }
 
 double PdfCanvas::textWidth(const QString& text, const TextStyle& style) const {
-    const QFontMetricsF& metrics = styled(style).second;
-    return metrics.horizontalAdvance(text) / scale_;
+    Measure key{text, measureStyle(style) | kOneLine, 0};
+    if (const auto it = measures_->find(key); it != measures_->end()) return it->second;
+    const double w = styled(style).second.horizontalAdvance(text) / scale_;
+    return measures_->emplace(std::move(key), w).first->second;
 }
 
 double PdfCanvas::text(const QRectF& box, const QString& text, const TextStyle& style,

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -92,6 +93,22 @@ class PdfCanvas {
     QByteArray finish();
     const std::vector<LaidOutBox>& boxes() const { return boxes_; }
 
+    // Texts measured so far, by text, style and width: a document measures most texts before
+    // it draws them, and a layout-only pass hands its measures to the pass that draws (every
+    // canvas measures alike, whatever its paper).
+    struct Measure {
+        QString text;
+        int style = 0;
+        double width = 0;
+        bool operator==(const Measure&) const = default;
+    };
+    struct MeasureHash {
+        size_t operator()(const Measure& m) const;
+    };
+    using Measures = std::unordered_map<Measure, double, MeasureHash>;
+    const std::shared_ptr<Measures>& measures() const { return measures_; }
+    void shareMeasures(std::shared_ptr<Measures> measures) { measures_ = std::move(measures); }
+
   private:
     QRectF toDevice(const QRectF& r) const;
     // The font and its metrics of a style, made once per document.
@@ -110,6 +127,7 @@ class PdfCanvas {
     std::vector<LaidOutBox> boxes_;
     QTransform block_;  // block -> page, identity outside a block
     mutable std::map<int, std::pair<QFont, QFontMetricsF>> fonts_;
+    std::shared_ptr<Measures> measures_ = std::make_shared<Measures>();
 };
 
 }  // namespace orvanta

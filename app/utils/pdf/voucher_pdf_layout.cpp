@@ -76,6 +76,9 @@ class VoucherPainter {
         columns_[1].width = width_ - fixed;
     }
 
+    const std::shared_ptr<PdfCanvas::Measures>& measures() const { return canvas_.measures(); }
+    void shareMeasures(const std::shared_ptr<PdfCanvas::Measures>& m) { canvas_.shareMeasures(m); }
+
     RenderedDocument run() {
         startPage();
         double y = top_;
@@ -621,8 +624,11 @@ std::vector<VoucherTaxGroup> VoucherPdfLayout::taxGroups(const VoucherPdfInput& 
 RenderedDocument VoucherPdfLayout::render(const VoucherPdfInput& in) {
     // A pass that only lays out finds the page count for the "Page n / N" lines; the page
     // breaks do not depend on those lines.
-    const int pages = VoucherPainter(in, 1, PdfCanvas::Mode::layoutOnly).run().pages;
-    return VoucherPainter(in, pages).run();
+    VoucherPainter layout(in, 1, PdfCanvas::Mode::layoutOnly);
+    const int pages = layout.run().pages;
+    VoucherPainter paper(in, pages);
+    paper.shareMeasures(layout.measures());
+    return paper.run();
 }
 
 // Not a coroutine: the input moves into the render step, owned there.
