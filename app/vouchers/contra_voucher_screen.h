@@ -11,27 +11,19 @@
 #include <optional>
 
 #include "vouchers/contra_voucher_state.h"
+#include "vouchers/dc_voucher_screen.h"
 
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QVBoxLayout;
 
 namespace orvanta {
 
-class AppBar;
-class CircularProgressIndicator;
-class DesktopDcGrid;
 class VoucherDialogs;
-class VoucherHotkeys;
-namespace voucher_form {
-class ActionButton;
-}
 
-class ContraVoucherScreen final : public QWidget {
+class ContraVoucherScreen final : public DcVoucherScreen {
     Q_OBJECT
   public:
     // `mode` "add" or "view" ("view" shows the saved voucher `voucherId` read-only). Without
@@ -41,55 +33,21 @@ class ContraVoucherScreen final : public QWidget {
                         std::shared_ptr<VoucherDialogs> dialogs = nullptr);
     ~ContraVoucherScreen() override;
 
-    const QString& companyId() const { return state_->companyId; }
-    const QString& mode() const { return state_->mode; }
-    std::optional<int> voucherId() const { return voucherId_; }
-
     ContraVoucherScreenState& state() { return *state_; }
-    VoucherHotkeys* hotkeys() const { return hotkeys_; }
-    DesktopDcGrid* grid() const { return grid_; }
-    AppBar* appBar() const { return bar_; }
-    QLineEdit* voucherNoField() const { return voucherNo_; }
-    QPushButton* dateButton() const { return date_; }
     QFrame* noAccountNotice() const { return noAccounts_; }
     QComboBox* modeField() const { return mode_; }
     QWidget* refBox() const { return refBox_; }
     QLineEdit* refField() const { return ref_; }
-    QPlainTextEdit* narrationField() const { return narration_; }
-    QPushButton* actionButton() const;
-    QWidget* form() const { return form_; }
-
-    // Redraws every part from the state.
-    void refresh();
 
   protected:
-    void changeEvent(QEvent* event) override;
-    // The loads start when the screen is first shown.
-    void showEvent(QShowEvent* event) override;
+    void addAboveGrid(QWidget* form, QVBoxLayout* layout) override;
+    void addBelowGrid(QWidget* form, QVBoxLayout* layout) override;
+    void refreshOwn(bool view) override;
+    void retranslateOwn() override;
+    QCoro::Task<std::optional<QString>> addAccountFromGrid(QString typedName) override;
 
   private:
-    void buildGrid();
-    void rebindKeys();
-    void closeWith(bool result);
-    QCoro::Task<> pickDate();
-    QCoro::Task<std::optional<QString>> promptAddNewAccount();
-    QCoro::Task<> modifyAccountFromGrid(QString accountCode);
-
-    std::shared_ptr<VoucherDialogs> dialogs_;
-    std::shared_ptr<ContraVoucherScreenState> state_;
-    std::optional<int> voucherId_;
-    VoucherHotkeys* hotkeys_ = nullptr;
-    AppBar* bar_ = nullptr;
-    QWidget* body_ = nullptr;
-    CircularProgressIndicator* loading_ = nullptr;
-    QWidget* form_ = nullptr;
-    QVBoxLayout* formLayout_ = nullptr;
-    QLabel* voucherNoLabel_ = nullptr;
-    QLabel* dateLabel_ = nullptr;
-    QLineEdit* voucherNo_ = nullptr;
-    QPushButton* date_ = nullptr;
-    QWidget* gridSlot_ = nullptr;
-    DesktopDcGrid* grid_ = nullptr;
+    ContraVoucherScreenState* state_ = nullptr;
     QFrame* noAccounts_ = nullptr;
     QLabel* noAccountsText_ = nullptr;
     QLabel* modeLabel_ = nullptr;
@@ -97,11 +55,6 @@ class ContraVoucherScreen final : public QWidget {
     QWidget* refBox_ = nullptr;
     QLabel* refLabel_ = nullptr;
     QLineEdit* ref_ = nullptr;
-    QLabel* narrationLabel_ = nullptr;
-    QPlainTextEdit* narration_ = nullptr;
-    voucher_form::ActionButton* action_ = nullptr;
-    bool refreshing_ = false;
-    bool started_ = false;
 };
 
 }  // namespace orvanta

@@ -9,27 +9,19 @@
 #include <memory>
 #include <optional>
 
+#include "vouchers/dc_voucher_screen.h"
 #include "vouchers/journal_voucher_state.h"
 
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QVBoxLayout;
 
 namespace orvanta {
 
-class AppBar;
-class CircularProgressIndicator;
-class DesktopDcGrid;
 class VoucherDialogs;
-class VoucherHotkeys;
-namespace voucher_form {
-class ActionButton;
-}
 
-class JournalVoucherScreen final : public QWidget {
+class JournalVoucherScreen final : public DcVoucherScreen {
     Q_OBJECT
   public:
     // `mode` "add" or "view" ("view" shows the saved voucher `voucherId` read-only). Without
@@ -39,16 +31,7 @@ class JournalVoucherScreen final : public QWidget {
                          std::shared_ptr<VoucherDialogs> dialogs = nullptr);
     ~JournalVoucherScreen() override;
 
-    const QString& companyId() const { return state_->companyId; }
-    const QString& mode() const { return state_->mode; }
-    std::optional<int> voucherId() const { return voucherId_; }
-
     JournalVoucherScreenState& state() { return *state_; }
-    VoucherHotkeys* hotkeys() const { return hotkeys_; }
-    DesktopDcGrid* grid() const { return grid_; }
-    AppBar* appBar() const { return bar_; }
-    QLineEdit* voucherNoField() const { return voucherNo_; }
-    QPushButton* dateButton() const { return date_; }
     QWidget* partyBillBox() const { return partyBillBox_; }
     QLabel* partyBillLabel() const { return partyBillLabel_; }
     QLineEdit* partyBillField() const { return partyBill_; }
@@ -57,42 +40,17 @@ class JournalVoucherScreen final : public QWidget {
     QLabel* totalDebitLabel() const { return totalDebit_; }
     QLabel* totalCreditLabel() const { return totalCredit_; }
     QLabel* differenceLabel() const { return difference_; }
-    QPlainTextEdit* narrationField() const { return narration_; }
-    QPushButton* actionButton() const;
-    QWidget* form() const { return form_; }
-
-    // Redraws every part from the state.
-    void refresh();
 
   protected:
-    void changeEvent(QEvent* event) override;
-    // The loads start when the screen is first shown.
-    void showEvent(QShowEvent* event) override;
+    void addAboveGrid(QWidget* form, QVBoxLayout* layout) override;
+    void addBelowGrid(QWidget* form, QVBoxLayout* layout) override;
+    void refreshOwn(bool view) override;
+    void retranslateOwn() override;
+    QCoro::Task<std::optional<QString>> addAccountFromGrid(QString typedName) override;
 
   private:
-    void buildGrid();
-    void rebindKeys();
-    void closeWith(bool result);
-    QCoro::Task<> pickDate();
-    QCoro::Task<std::optional<QString>> addAccountFromGrid(QString typedName);
-    QCoro::Task<> modifyAccountFromGrid(QString accountCode);
-
-    std::shared_ptr<VoucherDialogs> dialogs_;
-    std::shared_ptr<JournalVoucherScreenState> state_;
-    std::optional<int> voucherId_;
-    VoucherHotkeys* hotkeys_ = nullptr;
-    AppBar* bar_ = nullptr;
-    QWidget* body_ = nullptr;
-    CircularProgressIndicator* loading_ = nullptr;
-    QWidget* form_ = nullptr;
-    QVBoxLayout* formLayout_ = nullptr;
+    JournalVoucherScreenState* state_ = nullptr;
     QLabel* heading_ = nullptr;
-    QLabel* voucherNoLabel_ = nullptr;
-    QLabel* dateLabel_ = nullptr;
-    QLineEdit* voucherNo_ = nullptr;
-    QPushButton* date_ = nullptr;
-    QWidget* gridSlot_ = nullptr;
-    DesktopDcGrid* grid_ = nullptr;
     QWidget* partyBillBox_ = nullptr;
     QLabel* partyBillLabel_ = nullptr;
     QLineEdit* partyBill_ = nullptr;
@@ -103,11 +61,6 @@ class JournalVoucherScreen final : public QWidget {
     QLabel* totalDebit_ = nullptr;
     QLabel* totalCredit_ = nullptr;
     QLabel* difference_ = nullptr;
-    QLabel* narrationLabel_ = nullptr;
-    QPlainTextEdit* narration_ = nullptr;
-    voucher_form::ActionButton* action_ = nullptr;
-    bool refreshing_ = false;
-    bool started_ = false;
 };
 
 }  // namespace orvanta

@@ -8,20 +8,12 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "services/accounts/account_group_helper.h"
-#include "services/data_error.h"
-#include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/tds_master_service.h"
-#include "services/prefs/preference_store.h"
-#include "services/prefs/voucher_config_prefs.h"
 #include "services/tax/company_tds_helper.h"
 #include "services/vouchers/tds_engine.h"
-#include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
-#include "services/vouchers/voucher_dialogs.h"
-#include "services/vouchers/voucher_lock_helper.h"
-#include "utils/clock.h"
 #include "utils/money.h"
 #include "vouchers/amount_text.h"
 
@@ -33,13 +25,13 @@ QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
-}
-
-QString prefKey(const QString& companyId, const char* name) {
-    return VoucherConfigPrefs::key(companyId, QString::fromLatin1(name));
+const DcVoucherState::Kind& journalKind() {
+    static const DcVoucherState::Kind kind{.name = s("journal"),
+                                           .voucherType = s("JOURNAL"),
+                                           .table = s("journal_master"),
+                                           .programPrefix = s("OV/Journal Voucher/"),
+                                           .ownPrefix = s("JV-")};
+    return kind;
 }
 
 // A stored amount: a number, else its text read as one, else 0.
@@ -64,33 +56,9 @@ qint64 JournalLine::paise() const {
 JournalVoucherScreenState::JournalVoucherScreenState(QString companyId_, QString mode_,
                                                      std::optional<qint64> voucherId_,
                                                      std::shared_ptr<VoucherDialogs> dialogs)
-    : companyId(std::move(companyId_)),
-      mode(std::move(mode_)),
-      voucherId(voucherId_),
-      _voucherDate(Clock::today()),
-      _lines{JournalLine{.side = s("DR")}, JournalLine{.side = s("CR")}},
-      dialogs_(std::move(dialogs)) {}
-
-bool JournalVoucherScreenState::shown() const {
-    return dialogs_ && dialogs_->isShown();
-}
-
-void JournalVoucherScreenState::changed() {
-    if (onChanged && shown()) onChanged();
-}
-
-void JournalVoucherScreenState::_showSnackBar(const QString& message, bool success) {
-    if (shown()) dialogs_->showMessage(message, success);
-}
-
-void JournalVoucherScreenState::start() {
-    _loadLedgers();
-    if (_isViewMode() && voucherId) {
-        _loadVoucherForView();
-        return;
-    }
-    _loadVoucherNumber();
-}
+    : DcVoucherState(journalKind(), std::move(companyId_), std::move(mode_), voucherId_,
+                     std::move(dialogs)),
+      _lines{JournalLine{.side = s("DR")}, JournalLine{.side = s("CR")}} {}
 
 void JournalVoucherScreenState::_loadLedgers() {
     try {
@@ -107,7 +75,7 @@ void JournalVoucherScreenState::_loadLedgers() {
         try {
             sections = TdsMasterService::loadAll();
         } catch (const std::exception& e) {
-            qDebug().noquote() << s("TDS master load error: ") + errorText(e);
+            qDebug().noquote() << s("TDS master load error: ") + dcVoucherErrorText(e);
         }
         _ledgers = CompanyTdsHelper::filterLedgers(rows);
         _partyGroupCodes = party;
@@ -115,7 +83,7 @@ void JournalVoucherScreenState::_loadLedgers() {
         _jobWorkPaidGroupCodes = jobWorkPaid;
         _tdsSections = std::move(sections);
     } catch (const std::exception& e) {
-        qDebug().noquote() << s("Error loading ledgers for journal: ") + errorText(e);
+        qDebug().noquote() << s("Error loading ledgers for journal: ") + dcVoucherErrorText(e);
         return;
     }
     _refreshTdsHistory();
@@ -125,85 +93,40 @@ void JournalVoucherScreenState::_loadLedgers() {
 QString JournalVoucherScreenState::proposedNumber(std::optional<bool> appGenerated,
                                                   std::optional<QString> prefix,
                                                   std::optional<qint64> next) {
-    const qint64 number = next.value_or(1001);
-    if (appGenerated.value_or(true))
-        return s("OV/Journal Voucher/") +
-               QString::number(number).rightJustified(3, QLatin1Char('0'));
-    return prefix.value_or(s("JV-")) + QString::number(number);
+    return DcVoucherState::proposedNumber(journalKind(), appGenerated, std::move(prefix), next);
 }
 
-void JournalVoucherScreenState::_loadVoucherNumber() {
-    try {
-        PreferenceStore& prefs = PreferenceStore::instance();
-        _voucherNoController =
-            proposedNumber(prefs.getBool(prefKey(companyId, "journal_app_generated")),
-                           prefs.getString(prefKey(companyId, "journal_prefix")),
-                           prefs.getInt(prefKey(companyId, "journal_starting_number")));
-    } catch (const std::exception& e) {
-        qDebug().noquote() << s("Error loading journal number: ") + errorText(e);
-        return;
+bool JournalVoucherScreenState::showStored(SqliteDatabase& db) {
+    const std::vector<QVariantMap> masters =
+        db.query(s("SELECT * FROM journal_master WHERE id = ? AND company_id = ? LIMIT 1"),
+                 {*voucherId, companyId});
+    if (masters.empty()) return false;
+    const QVariantMap& master = masters.front();
+    const std::vector<QVariantMap> entries =
+        db.query(s("SELECT e.account_code, e.entry_type, e.amount, e.narration, l.name_en "
+                   "FROM journal_entries e LEFT JOIN ledgers l ON l.account_code = e.account_code "
+                   "AND l.company_id = ? WHERE e.journal_id = ? ORDER BY e.id ASC"),
+                 {companyId, *voucherId});
+    _voucherNoController = master.value(s("voucher_no")).toString();
+    _narrationController = master.value(s("narration")).toString();
+    _partyBillNoController = master.value(s("party_bill_no")).toString();
+    const QDate date = QDate::fromString(master.value(s("voucher_date")).toString(), Qt::ISODate);
+    if (date.isValid()) _voucherDate = date;
+    _lines.clear();
+    _gridLines.clear();
+    for (const QVariantMap& e : entries) {
+        const bool credit = e.value(s("entry_type")).toString() == QLatin1String("CREDIT");
+        const double amount = storedAmount(e.value(s("amount")));
+        JournalLine line{.accountCode = e.value(s("account_code")).toString(),
+                         .accountName = e.value(s("name_en")).toString(),
+                         .side = credit ? s("CR") : s("DR"),
+                         .amountText = twoDecimals(amount),
+                         .narration = e.value(s("narration")).toString()};
+        _gridLines.push_back(DcLine{credit ? s("C") : s("D"), line.accountCode, line.accountName,
+                                    money::round(amount), line.narration});
+        _lines.push_back(std::move(line));
     }
-    changed();
-}
-
-void JournalVoucherScreenState::advanceNumber() {
-    try {
-        PreferenceStore& prefs = PreferenceStore::instance();
-        const QString key = prefKey(companyId, "journal_starting_number");
-        prefs.setInt(key, prefs.getInt(key).value_or(1001) + 1);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << s("Error advancing journal number: ") + errorText(e);
-    }
-}
-
-void JournalVoucherScreenState::_loadVoucherForView() {
-    _loadingVoucher = true;
-    changed();
-    try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-        const std::vector<QVariantMap> masters =
-            db->query(s("SELECT * FROM journal_master WHERE id = ? AND company_id = ? LIMIT 1"),
-                      {*voucherId, companyId});
-        if (masters.empty()) {
-            _showSnackBar(AppStrings::of(s("journal_voucher_not_found")));
-        } else {
-            const QVariantMap& master = masters.front();
-            const std::vector<QVariantMap> entries = db->query(
-                s("SELECT e.account_code, e.entry_type, e.amount, e.narration, l.name_en "
-                  "FROM journal_entries e LEFT JOIN ledgers l ON l.account_code = e.account_code "
-                  "AND l.company_id = ? WHERE e.journal_id = ? ORDER BY e.id ASC"),
-                {companyId, *voucherId});
-            _voucherNoController = master.value(s("voucher_no")).toString();
-            _narrationController = master.value(s("narration")).toString();
-            _partyBillNoController = master.value(s("party_bill_no")).toString();
-            const QDate date =
-                QDate::fromString(master.value(s("voucher_date")).toString(), Qt::ISODate);
-            if (date.isValid()) _voucherDate = date;
-            _lines.clear();
-            _gridLines.clear();
-            for (const QVariantMap& e : entries) {
-                const bool credit = e.value(s("entry_type")).toString() == QLatin1String("CREDIT");
-                const double amount = storedAmount(e.value(s("amount")));
-                JournalLine line{.accountCode = e.value(s("account_code")).toString(),
-                                 .accountName = e.value(s("name_en")).toString(),
-                                 .side = credit ? s("CR") : s("DR"),
-                                 .amountText = twoDecimals(amount),
-                                 .narration = e.value(s("narration")).toString()};
-                _gridLines.push_back(DcLine{credit ? s("C") : s("D"), line.accountCode,
-                                            line.accountName, money::round(amount),
-                                            line.narration});
-                _lines.push_back(std::move(line));
-            }
-            _loaded = true;
-        }
-    } catch (const std::exception& e) {
-        qDebug().noquote() << s("Error loading journal voucher for view: ") + errorText(e);
-        _showSnackBar(
-            AppStrings::template_(s("journal_load_error_template"), {{s("error"), errorText(e)}}));
-    }
-    _loadingVoucher = false;
-    _viewReadDone = true;
-    changed();
+    return true;
 }
 
 void JournalVoucherScreenState::_onGridChanged(const std::vector<DcLine>& lines) {
@@ -216,13 +139,6 @@ void JournalVoucherScreenState::_onGridChanged(const std::vector<DcLine>& lines)
                                      .amountText = amount_text::fieldText(money::toPaise(l.amount)),
                                      .narration = l.narration});
     }
-    _refreshTdsHistory();
-    changed();
-}
-
-void JournalVoucherScreenState::setVoucherDate(const QDate& date) {
-    if (!date.isValid()) return;
-    _voucherDate = date;
     _refreshTdsHistory();
     changed();
 }
@@ -297,10 +213,6 @@ std::optional<TdsBillHeads> JournalVoucherScreenState::_tdsHeads() const {
     return heads;
 }
 
-QString JournalVoucherScreenState::_dateIso() const {
-    return _voucherDate.toString(s("yyyy-MM-dd"));
-}
-
 QString JournalVoucherScreenState::_historyKey(const QString& partyCode) const {
     return partyCode + QLatin1Char('|') + QString::number(TdsEngine::fyStartYear(_dateIso()));
 }
@@ -330,7 +242,7 @@ void JournalVoucherScreenState::_refreshTdsHistory() {
     try {
         _loadTdsHistory(heads->partyCode);
     } catch (const std::exception& e) {
-        qDebug().noquote() << s("TDS history load error: ") + errorText(e);
+        qDebug().noquote() << s("TDS history load error: ") + dcVoucherErrorText(e);
     }
 }
 
@@ -449,9 +361,9 @@ std::optional<JournalVoucherScreenState::SavePlan> JournalVoucherScreenState::_c
         try {
             _loadTdsHistory(heads->partyCode);
         } catch (const std::exception& e) {
-            qDebug().noquote() << s("TDS history load error: ") + errorText(e);
+            qDebug().noquote() << s("TDS history load error: ") + dcVoucherErrorText(e);
             _showSnackBar(AppStrings::template_(s("journal_save_error_template"),
-                                                {{s("error"), errorText(e)}}));
+                                                {{s("error"), dcVoucherErrorText(e)}}));
             changed();
             return std::nullopt;
         }
@@ -492,93 +404,24 @@ std::optional<JournalVoucherScreenState::SavePlan> JournalVoucherScreenState::_c
     return plan;
 }
 
-QCoro::Task<bool> JournalVoucherScreenState::_storeInCompany(CompanyLease& lease) {
-    const std::shared_ptr<SqliteDatabase> db = lease.database();
-    if (!shown()) co_return false;
-    const bool goOn = co_await lease.carry(
-        VoucherLockHelper::resolveFYMismatch(companyId, *dialogs_, db, pending_->date));
-    if (!goOn || !shown()) co_return false;
+void JournalVoucherScreenState::storeRows(SqliteDatabase& db) {
     const SavePlan& plan = *pending_;
     std::optional<RowMap> tdsMaster;
     std::optional<std::vector<RowMap>> linked;
     if (!plan.tdsEntries.empty()) {
         tdsMaster = plan.tdsMaster;
         tdsMaster->insert(s("voucher_no"),
-                          VoucherDbHelper::uniqueJournalVoucherNo(*db, plan.tdsVoucherNo));
+                          VoucherDbHelper::uniqueJournalVoucherNo(db, plan.tdsVoucherNo));
         linked = plan.tdsEntries;
     }
     VoucherDbHelper::insertJournalVoucher(plan.master, plan.entries, tdsMaster, linked);
-    co_return true;
 }
 
 QCoro::Task<> JournalVoucherScreenState::_save() {
-    const std::shared_ptr<JournalVoucherScreenState> self = shared_from_this();
+    const std::shared_ptr<DcVoucherState> self = shared_from_this();
     pending_ = _checkSave();
     if (!pending_ || !shown()) co_return;
-    _saving = true;
-    changed();
-    bool stored = false;
-    try {
-        // The rows go into this company's database however the selection moves meanwhile.
-        JournalVoucherScreenState* st = this;
-        const auto body = [st](CompanyLease& lease) { return st->_storeInCompany(lease); };
-        stored = co_await DatabaseHelper::instance().runWithCompany(companyId, body);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << s("Error saving journal voucher: ") + errorText(e);
-        _showSnackBar(
-            AppStrings::template_(s("journal_save_error_template"), {{s("error"), errorText(e)}}));
-    }
-    _saving = false;
-    pending_.reset();
-    if (!stored) {
-        changed();
-        co_return;
-    }
-    // The journal is stored: nothing after this may report the save as failed.
-    advanceNumber();
-    if (shown()) {
-        _showSnackBar(AppStrings::of(s("journal_voucher_saved")), true);
-        if (onClose) onClose(true);
-    }
-}
-
-QCoro::Task<> JournalVoucherScreenState::_cancelVoucherAction() {
-    const std::shared_ptr<JournalVoucherScreenState> self = shared_from_this();
-    if (!voucherId || !_loaded || _cancelling) co_return;
-    _cancelling = true;
-    changed();
-    bool cancelled = false;
-    try {
-        // Nothing that needs destroying is made inside an awaited expression.
-        const QString table = s("journal_master");
-        const QString date = _dateIso();
-        const QString type = s("JOURNAL");
-        cancelled = co_await VoucherCancelHelper::cancelVoucher(companyId, *dialogs_, false, table,
-                                                                date, *voucherId, type);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << s("Error cancelling journal voucher: ") + errorText(e);
-        _showSnackBar(AppStrings::template_(s("journal_cancel_error_template"),
-                                            {{s("error"), errorText(e)}}));
-    }
-    _cancelling = false;
-    if (cancelled && shown() && onClose) {
-        onClose(true);
-        co_return;
-    }
-    changed();
-}
-
-VoucherCopy JournalVoucherScreenState::_copyVoucher() const {
-    return VoucherCopy{.voucherType = s("JOURNAL"),
-                       .dcLines = _gridLines,
-                       .narration = _narrationController.trimmed()};
-}
-
-void JournalVoucherScreenState::_pasteVoucher(const VoucherCopy& copy) {
-    if (_isViewMode()) return;
-    _narrationController = copy.narration;
-    if (onReplaceGridLines) onReplaceGridLines(copy.dcLines);
-    _onGridChanged(copy.dcLines);
+    co_await storeAndClose();
 }
 
 }  // namespace orvanta

@@ -7,12 +7,10 @@
 //
 // The state lives in a shared pointer: a save or cancel in flight keeps it alive after the
 // screen has gone, and asks its dialogs whether the screen is still shown before every step.
-#include <QtCore/QDate>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,11 +21,10 @@
 #include "services/master_data/tds_section.h"
 #include "services/vouchers/dc_line.h"
 #include "services/vouchers/tds_records.h"
-#include "services/vouchers/voucher_copy.h"
+#include "vouchers/dc_voucher_state.h"
 
 namespace orvanta {
 
-class CompanyLease;
 class VoucherDialogs;
 
 // One line of the journal as the screen keeps it.
@@ -47,21 +44,13 @@ struct JournalTdsBanner {
     QStringList lines;
 };
 
-class JournalVoucherScreenState : public std::enable_shared_from_this<JournalVoucherScreenState> {
+class JournalVoucherScreenState final : public DcVoucherState {
   public:
     // `mode` "view" shows `voucherId`; anything else enters a new journal.
     JournalVoucherScreenState(QString companyId, QString mode, std::optional<qint64> voucherId,
                               std::shared_ptr<VoucherDialogs> dialogs);
 
-    const QString companyId;
-    const QString mode;
-    const std::optional<qint64> voucherId;
-    bool _isViewMode() const { return mode == QLatin1String("view"); }
-
     // --- Fields.
-    QDate _voucherDate;
-    QString _voucherNoController;
-    QString _narrationController;
     QString _partyBillNoController;
     std::vector<QVariantMap> _ledgers;
     std::vector<TdsSection> _tdsSections;
@@ -69,26 +58,14 @@ class JournalVoucherScreenState : public std::enable_shared_from_this<JournalVou
     QStringList _jobWorkerGroupCodes;
     QStringList _jobWorkPaidGroupCodes;
     std::vector<JournalLine> _lines;
-    bool _saving = false;
-    bool _cancelling = false;
-    bool _loadingVoucher = false;
-    bool _viewReadDone = false;  // view mode: the read of the saved voucher has ended
-    bool _loaded = false;        // a saved journal was read (view mode)
-    std::vector<DcLine> _gridLines;
     TdsPartyHistory _tdsHistory;
     std::optional<QString> _tdsHistoryKey;
     std::optional<QString> _tdsHistoryLoadingKey;
 
-    // --- What the screen gives the state.
-    std::function<void()> onChanged;                                     // redraw
-    std::function<void(bool)> onClose;                                   // leave with a result
-    std::function<void(const std::vector<DcLine>&)> onReplaceGridLines;  // refill the grid
-
     // Opening: the ledgers, then the saved journal in view mode, else the proposed number.
-    void start();
     void _loadLedgers();
-    void _loadVoucherNumber();
-    void _loadVoucherForView();
+    void loadAccounts() override { _loadLedgers(); }
+    const std::vector<QVariantMap>& gridAccounts() const override { return _ledgers; }
 
     // The numbering: "OV/Journal Voucher/" and at least three digits when the program numbers,
     // else the stored prefix ("JV-" only when none is stored) and the plain number.
@@ -96,8 +73,7 @@ class JournalVoucherScreenState : public std::enable_shared_from_this<JournalVou
                                   std::optional<qint64> next);
 
     // --- Lines and totals (whole paise).
-    void _onGridChanged(const std::vector<DcLine>& lines);
-    void setVoucherDate(const QDate& date);
+    void _onGridChanged(const std::vector<DcLine>& lines) override;
     qint64 _totalDr() const;
     qint64 _totalCr() const;
     bool _isBalanced() const;
@@ -109,7 +85,6 @@ class JournalVoucherScreenState : public std::enable_shared_from_this<JournalVou
     std::optional<QVariantMap> _ledgerRow(const QString& accountCode) const;
     std::optional<JournalLine> _partyCreditLine() const;
     std::optional<TdsBillHeads> _tdsHeads() const;
-    QString _dateIso() const;
     QString _historyKey(const QString& partyCode) const;
     // Reads the party's history of the year of the voucher date. RAISES DataError.
     void _loadTdsHistory(const QString& partyCode);
@@ -124,16 +99,9 @@ class JournalVoucherScreenState : public std::enable_shared_from_this<JournalVou
 
     bool showsPartyBillNo() const;
     QString partyBillNoLabel() const;
-    bool offersSave() const { return !_isViewMode() && !_saving && _isBalanced(); }
+    bool offersSave() const override { return !_isViewMode() && !_saving && _isBalanced(); }
 
-    // --- Actions.
-    QCoro::Task<> _save();
-    QCoro::Task<> _cancelVoucherAction();
-    VoucherCopy _copyVoucher() const;
-    void _pasteVoucher(const VoucherCopy& copy);
-
-    void _showSnackBar(const QString& message, bool success = false);
-    VoucherDialogs& dialogs() { return *dialogs_; }
+    QCoro::Task<> _save() override;
 
   private:
     // What a save stores, once its checks have passed.
@@ -148,16 +116,13 @@ class JournalVoucherScreenState : public std::enable_shared_from_this<JournalVou
     };
     // The checks of a save in their order, each failure shown; the rows when all pass.
     std::optional<SavePlan> _checkSave();
-    // The year question, then the rows of pending_ in one transaction. True when stored.
-    // RAISES DataError.
-    QCoro::Task<bool> _storeInCompany(CompanyLease& lease);
+    // The rows of pending_, the automatic TDS journal's number made unique.
+    QString saveDate() const override { return pending_->date; }
+    void storeRows(SqliteDatabase& db) override;
+    void saveEnded() override { pending_.reset(); }
+    bool showStored(SqliteDatabase& db) override;
+    void dateChanged() override { _refreshTdsHistory(); }
 
-    bool shown() const;
-    void changed();
-    // The number advances after a save; a failure only reaches the debug output.
-    void advanceNumber();
-
-    std::shared_ptr<VoucherDialogs> dialogs_;
     std::optional<SavePlan> pending_;  // the save under way
 };
 
