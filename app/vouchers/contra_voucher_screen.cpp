@@ -42,8 +42,6 @@ ContraVoucherScreen::ContraVoucherScreen(QString companyId, QString mode,
     setUp(std::move(state));
 }
 
-ContraVoucherScreen::~ContraVoucherScreen() = default;
-
 void ContraVoucherScreen::addAboveGrid(QWidget* form, QVBoxLayout* layout) {
     noAccounts_ = new QFrame(form);
     noAccounts_->setObjectName(QStringLiteral("contraNoAccounts"));

@@ -3,10 +3,6 @@
 // accounts, or a saved one shown read-only with its cancel. It draws ContraVoucherScreenState
 // and turns keys and clicks into calls on it. The page sits inside VoucherHotkeys; the two lines
 // are typed in DesktopDcGrid.
-#include <qcoro/qcorotask.h>
-#include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
-
 #include <memory>
 #include <optional>
 
@@ -21,17 +17,13 @@ class QVBoxLayout;
 
 namespace orvanta {
 
-class VoucherDialogs;
-
 class ContraVoucherScreen final : public DcVoucherScreen {
     Q_OBJECT
   public:
-    // `mode` "add" or "view" ("view" shows the saved voucher `voucherId` read-only). Without
-    // `dialogs` the Qt forms over this screen ask and show.
+    // `mode` "add" or "view" (the saved voucher `voucherId` read-only).
     ContraVoucherScreen(QString companyId, QString mode, std::optional<int> voucherId,
                         QWidget* parent = nullptr,
                         std::shared_ptr<VoucherDialogs> dialogs = nullptr);
-    ~ContraVoucherScreen() override;
 
     ContraVoucherScreenState& state() { return *state_; }
     QFrame* noAccountNotice() const { return noAccounts_; }

@@ -37,8 +37,6 @@ JournalVoucherScreen::JournalVoucherScreen(QString companyId, QString mode,
     setUp(std::move(state));
 }
 
-JournalVoucherScreen::~JournalVoucherScreen() = default;
-
 void JournalVoucherScreen::addAboveGrid(QWidget* form, QVBoxLayout* layout) {
     heading_ = new QLabel(t("journal_entries_heading"), form);
     heading_->setStyleSheet(QStringLiteral("color: #1A365D; font-size: 14px; font-weight: 700;"));

@@ -2,10 +2,6 @@
 // The journal voucher screen: a new journal of balanced debit and credit lines, or a saved one
 // shown read-only with its cancel. It draws JournalVoucherScreenState and turns keys and clicks
 // into calls on it. The page sits inside VoucherHotkeys; the lines are typed in DesktopDcGrid.
-#include <qcoro/qcorotask.h>
-#include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
-
 #include <memory>
 #include <optional>
 
@@ -19,17 +15,13 @@ class QVBoxLayout;
 
 namespace orvanta {
 
-class VoucherDialogs;
-
 class JournalVoucherScreen final : public DcVoucherScreen {
     Q_OBJECT
   public:
-    // `mode` "add" or "view" ("view" shows the saved voucher `voucherId` read-only). Without
-    // `dialogs` the Qt forms over this screen ask and show.
+    // `mode` "add" or "view" (the saved voucher `voucherId` read-only).
     JournalVoucherScreen(QString companyId, QString mode, std::optional<int> voucherId,
                          QWidget* parent = nullptr,
                          std::shared_ptr<VoucherDialogs> dialogs = nullptr);
-    ~JournalVoucherScreen() override;
 
     JournalVoucherScreenState& state() { return *state_; }
     QWidget* partyBillBox() const { return partyBillBox_; }
