@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
