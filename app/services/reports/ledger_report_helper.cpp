@@ -196,8 +196,6 @@ constexpr DerivedLines kDerived[] = {
      "im.round_off <> 0"},
 };
 
-#undef CHARGES
-
 const DerivedLines* derivedFor(const QString& accountCode) {
     for (const auto& d : kDerived)
         if (accountCode == QLatin1String(d.code)) return &d;
@@ -215,6 +213,40 @@ LedgerBranch branchS(const QString& company, const DerivedLines& d, bool labels)
                 qs(d.credit) + QStringLiteral(" AS credit FROM invoice_master im WHERE ") + where,
             {company}, QStringLiteral("im.invoice_date")};
 }
+
+// The lines of the bills' charges that a derived ledger takes off (sales the charges of
+// sales, purchase those of purchases), one line per charge, on the side of that ledger's bill
+// line and negated: summed with the bill lines taken without their charges they give the same
+// total, while each bill no longer looks up its own charges. For balances only.
+LedgerBranch chargesTakenOff(const QString& company, const QString& accountCode) {
+    const bool sales = accountCode == QLatin1String("ACC_SALES_LOCAL");
+    return {QStringLiteral(
+                "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
+                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, NULL AS other_label, ") +
+                (sales ? QStringLiteral("0 AS debit, -c.amount AS credit ")
+                       : QStringLiteral("-c.amount AS debit, 0 AS credit ")) +
+                QStringLiteral("FROM invoice_extra_charges c CROSS JOIN invoice_master im ON "
+                               "im.id = c.invoice_id WHERE im.company_id = ? AND "
+                               "im.is_cancelled = 0 AND im.voucher_type = ") +
+                (sales ? QStringLiteral("'SALE'") : QStringLiteral("'PURCHASE'")),
+            {company},
+            QStringLiteral("im.invoice_date")};
+}
+
+// The branches of an account for its sums: as the statement's, without labels, and for the
+// sales and purchase ledgers with the bills' charges taken off in a branch of their own.
+std::vector<LedgerBranch> sumBranches(const QString& accountCode, const QString& companyId) {
+    std::vector<LedgerBranch> branches =
+        LedgerReportHelper::_branches(accountCode, companyId, false);
+    if (accountCode == QLatin1String("ACC_SALES_LOCAL") ||
+        accountCode == QLatin1String("ACC_PURCHASE_LOCAL")) {
+        branches.front().sql.replace(QStringLiteral(" - " CHARGES), QString());
+        branches.push_back(chargesTakenOff(companyId, accountCode));
+    }
+    return branches;
+}
+
+#undef CHARGES
 
 // The branches joined by UNION ALL, each with `dateCondition` on its date column; `args`
 // receives every bound value in placeholder order, each branch's followed by `dateArgs`.
@@ -319,8 +351,8 @@ double LedgerReportHelper::getOpeningBalance(SqliteDatabase& db, const QString& 
                                              const QString& beforeDate) {
     // The stored opening is read in the same statement, as a scalar subquery.
     QVariantList args{companyId, accountCode};
-    const QString lines = unionOf(_branches(accountCode, companyId, false), QStringLiteral(" < ?"),
-                                  {beforeDate}, args);
+    const QString lines =
+        unionOf(sumBranches(accountCode, companyId), QStringLiteral(" < ?"), {beforeDate}, args);
     const QString sql =
         QStringLiteral("SELECT COALESCE(CAST((SELECT o.opening_balance FROM ledgers o "
                        "WHERE o.company_id = ? AND o.account_code = ? LIMIT 1) AS REAL), 0.0) "
