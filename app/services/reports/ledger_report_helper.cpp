@@ -2,6 +2,8 @@
 
 #include <QtCore/QHash>
 
+#include <iterator>
+
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 
@@ -331,12 +333,34 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
                         QStringLiteral(" ORDER BY entry_date ASC, src_id ASC");
     SqlStatement st(db, sql);
     st.bindAll(args);
-    std::vector<LedgerRow> rows;
+    // The lines are gathered in blocks and moved once into a list of their exact size: a list
+    // grown by doubling would move every line again at each step and, for a long statement,
+    // end up to twice as large as its lines.
+    // Blocks of 512 lines (90 KB) are taken from the heap and reused from one statement to
+    // the next, where larger ones would each be fresh pages of memory.
+    constexpr size_t kBlock = 512;
+    std::vector<std::vector<LedgerRow>> blocks;
+    size_t count = 0;
     SharedTexts shared;
     while (st.step()) {
-        rows.emplace_back(shared.of(st.utf8(0)), shared.of(st.utf8(1)), st.int64(2),
-                          shared.of(st.utf8(3)), st.text(4), shared.of(st.utf8(5)), st.real(6),
-                          st.real(7));
+        if (blocks.empty() || blocks.back().size() == kBlock) {
+            blocks.emplace_back();
+            blocks.back().reserve(kBlock);
+        }
+        blocks.back().emplace_back(shared.of(st.utf8(0)), shared.of(st.utf8(1)), st.int64(2),
+                                   shared.of(st.utf8(3)), st.text(4), shared.of(st.utf8(5)),
+                                   st.real(6), st.real(7));
+        ++count;
+    }
+    if (blocks.size() == 1) {
+        blocks.front().shrink_to_fit();
+        return std::move(blocks.front());
+    }
+    std::vector<LedgerRow> rows;
+    rows.reserve(count);
+    for (auto& block : blocks) {
+        std::move(block.begin(), block.end(), std::back_inserter(rows));
+        std::vector<LedgerRow>().swap(block);
     }
     return rows;
 }
