@@ -114,22 +114,46 @@ QString BalanceSql::statement() const {
     // Bills per party and type; the tax totals of either sign, as their ledgers' lines (a sale
     // whose discount outweighs its items has negative tax, and its tax lines keep the bill
     // balanced), and the round-off apart by sign, as its side depends on it.
-    const QString bills =
-        QStringLiteral("bill AS (SELECT im.account_code AS acc, im.voucher_type AS vt, ") +
-        sums(QStringLiteral("im.grand_total"), "g", "im.invoice_date") + QStringLiteral(", ") +
-        sums(QStringLiteral("im.taxable_amount"), "t", "im.invoice_date") + QStringLiteral(", ") +
-        sums(QStringLiteral("im.cgst_total"), "c", "im.invoice_date") + QStringLiteral(", ") +
-        sums(QStringLiteral("im.sgst_total"), "s", "im.invoice_date") + QStringLiteral(", ") +
-        sums(QStringLiteral("im.igst_total"), "i", "im.invoice_date") + QStringLiteral(", ") +
-        sums(QStringLiteral("CASE WHEN im.round_off > 0 THEN im.round_off END"), "rp",
-             "im.invoice_date") +
-        QStringLiteral(", ") +
-        sums(QStringLiteral("CASE WHEN im.round_off < 0 THEN -im.round_off END"), "rn",
-             "im.invoice_date") +
-        QStringLiteral(
-            " FROM invoice_master im WHERE im.company_id = ?1 AND im.is_cancelled = 0 AND ") +
-        dateWhere("im.invoice_date") +
-        QStringLiteral(" GROUP BY im.account_code, im.voucher_type)");
+    // In the period form the bills before the period and those within it are summed apart,
+    // each in its own pass over the index in group order (a row of each per party and type),
+    // which costs less than testing the date inside every one of the sums.
+    struct BillSum {
+        const char* x;
+        const char* name;
+    };
+    static constexpr BillSum kBillSums[] = {
+        {"im.grand_total", "g"},
+        {"im.taxable_amount", "t"},
+        {"im.cgst_total", "c"},
+        {"im.sgst_total", "s"},
+        {"im.igst_total", "i"},
+        {"CASE WHEN im.round_off > 0 THEN im.round_off END", "rp"},
+        {"CASE WHEN im.round_off < 0 THEN -im.round_off END", "rn"},
+    };
+    const auto billPass = [&](bool within) -> QString {
+        QStringList columns;
+        for (const BillSum& b : kBillSums) {
+            const QString sum = QStringLiteral("SUM(") + qs(b.x) + QLatin1Char(')');
+            const QString none = QStringLiteral("NULL");
+            columns << (within ? none : sum) + QStringLiteral(" AS ") + qs(b.name) +
+                           QStringLiteral("_o");
+            if (period_)
+                columns << (within ? sum : none) + QStringLiteral(" AS ") + qs(b.name) +
+                               QStringLiteral("_p");
+        }
+        const QString dates = !period_ ? QStringLiteral("im.invoice_date < ?2")
+                              : within ? QStringLiteral("im.invoice_date BETWEEN ?2 AND ?3")
+                                       : QStringLiteral("im.invoice_date < ?2");
+        return QStringLiteral("SELECT im.account_code AS acc, im.voucher_type AS vt, ") +
+               columns.join(QStringLiteral(", ")) +
+               QStringLiteral(
+                   " FROM invoice_master im WHERE im.company_id = ?1 AND "
+                   "im.is_cancelled = 0 AND ") +
+               dates + QStringLiteral(" GROUP BY im.account_code, im.voucher_type");
+    };
+    const QString bills = QStringLiteral("bill AS (") + billPass(false) +
+                          (period_ ? QStringLiteral(" UNION ALL ") + billPass(true) : QString()) +
+                          QStringLiteral(")");
 
     // Bill charges per ledger and bill type, positive and negative apart. The charges drive the
     // join (CROSS JOIN fixes the order): they are fewer than the bills, and each finds its bill
