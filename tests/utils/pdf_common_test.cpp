@@ -5,6 +5,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <qcoro/qcorotimer.h>
+#include <qrencode.h>
 
 #include <chrono>
 
@@ -96,6 +97,90 @@ TEST(PdfCommonHelpers, LogoIsNothingUnlessAnImage) {
     EXPECT_FALSE(PdfCommon::loadLogo(junk.fileName()));
     ASSERT_TRUE(PdfCommon::loadLogo(dir.filePath(s("logo.png"))));
     EXPECT_EQ(PdfCommon::loadLogo(dir.filePath(s("logo.png")))->size(), QSize(4, 4));
+}
+
+TEST(PdfCommonHelpers, LogoForTheBoxIsReducedToPrintSizeAndFollowsTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(s("logo.png"));
+    QImage big(600, 300, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    ASSERT_TRUE(big.save(path));
+    const QSizeF box(55, 55);  // 230 dots at 300 dpi
+    const auto first = PdfCommon::logoForBox(path, box);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->image.size(), QSize(230, 115));
+    EXPECT_EQ(first->shape, QSize(600, 300));
+    EXPECT_EQ(first->image.pixelColor(100, 50), QColor(Qt::red));
+
+    // Another picture under the same name is printed, not the one kept.
+    big.fill(Qt::blue);
+    ASSERT_TRUE(big.save(path));
+    const auto second = PdfCommon::logoForBox(path, box);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->image.pixelColor(100, 50), QColor(Qt::blue));
+
+    // A small picture is never enlarged; what is not a picture is no logo.
+    QImage small(40, 40, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    ASSERT_TRUE(small.save(path));
+    EXPECT_EQ(PdfCommon::logoForBox(path, box)->image.size(), QSize(40, 40));
+    QFile junk(path);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an image");
+    junk.close();
+    EXPECT_FALSE(PdfCommon::logoForBox(path, box));
+    EXPECT_FALSE(PdfCommon::logoForBox(dir.filePath(s("missing.png")), box));
+}
+
+// Every module on the paper as the code has it: a wrong module costs the reader part of its
+// error correction, and a phone camera on a creased bill has little to spare.
+TEST(PdfCanvasDrawing, QrCodePrintsEveryModuleOfTheCode) {
+    const std::vector<QByteArray> payloads = {
+        "upi://pay?pa=shreeganesh@okbank&pn=Shree%20Ganesh%20%26%20Sons%20(P)%20Ltd.&am=2006.00"
+        "&cu=INR",
+        "upi://pay?pa=ab.cd-ef@ybl&pn=A%20B&am=1.00&cu=INR"};
+    // Where a bill's footer puts the code, and elsewhere on the page.
+    const std::vector<QRectF> boxes = {{288.12, 711.12, 60, 60},
+                                       {72, 72, 72, 72},
+                                       {150.3, 300.7, 60, 60},
+                                       {400.45, 500.2, 90, 90}};
+    PdfCanvas canvas(QPageSize(QPageSize::A4));
+    for (const QRectF& box : boxes)
+        for (size_t i = 0; i < payloads.size(); ++i)
+            ASSERT_TRUE(canvas.qrCode(box.translated(i * 100.0, 0), payloads[i]));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(s("qr.pdf"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(canvas.finish());
+    f.close();
+    QProcess p;
+    p.start(s("pdftoppm"),
+            {s("-gray"), s("-r"), s("300"), s("-singlefile"), pdf, dir.filePath(s("qr"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QImage page(dir.filePath(s("qr.pgm")));
+    ASSERT_FALSE(page.isNull());
+
+    const double dots = 300.0 / 72;
+    for (const LaidOutBox& drawn : canvas.boxes()) {
+        const QByteArray payload = drawn.text.toUtf8();
+        QRcode* code = QRcode_encodeString8bit(payload.constData(), 0, QR_ECLEVEL_L);
+        ASSERT_NE(code, nullptr);
+        const int n = code->width;
+        const double module = drawn.rect.width() / n;
+        int wrong = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const bool dark = code->data[y * n + x] & 1;
+                const int gray =
+                    qGray(page.pixel(int((drawn.rect.x() + (x + 0.5) * module) * dots),
+                                     int((drawn.rect.y() + (y + 0.5) * module) * dots)));
+                wrong += dark != (gray < 128);
+            }
+        QRcode_free(code);
+        EXPECT_EQ(wrong, 0) << payload.constData() << " at " << drawn.rect.x() << ","
+                            << drawn.rect.y();
+    }
 }
 
 TEST(PdfCommonHelpers, PartyBlockLinesAndTick) {

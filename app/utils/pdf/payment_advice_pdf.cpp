@@ -66,11 +66,12 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
              Qt::AlignHCenter);
     y += 6;
     // Letterhead.
-    const std::optional<QImage> logo = PdfCommon::loadLogo(in.logoPath);
+    const std::optional<PdfCommon::PrintImage> logo =
+        PdfCommon::logoForBox(in.logoPath, QSizeF(55, 55));
     double lx = x0;
     double lw = width;
     if (logo) {
-        canvas.image(QRectF(x0, y, 55, 55), *logo);
+        canvas.image(QRectF(x0, y, 55, 55), logo->image, logo->shape);
         lx += 65;
         lw -= 130;
     }

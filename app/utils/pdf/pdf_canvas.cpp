@@ -9,6 +9,8 @@
 
 #include <qrencode.h>
 
+#include <vector>
+
 #include "services/data_error.h"
 
 namespace orvanta {
@@ -18,9 +20,54 @@ constexpr int kResolution = 1200;  // device units per inch
 int textFlags(Qt::Alignment align, bool singleLine = false) {
     return singleLine ? int(align) | Qt::TextSingleLine : int(align) | Qt::TextWordWrap;
 }
+
+// The outline of the dark modules of a QR code (module (x, y) dark when dark[y * n + x]), as
+// closed loops over the module corners: each loop has the dark side on its right, so holes run
+// the other way round and a winding fill paints exactly the dark modules, without seams
+// between neighbouring modules. Straight runs are one edge each.
+std::vector<std::vector<QPoint>> darkOutline(const std::vector<bool>& dark, int n) {
+    const auto isDark = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < n && y < n && dark[size_t(y) * n + x];
+    };
+    enum : unsigned char { right = 1, down = 2, left = 4, up = 8 };
+    const int side = n + 1;
+    // Edges leaving each corner, by direction.
+    std::vector<unsigned char> out(size_t(side) * side, 0);
+    const auto at = [&](int x, int y) -> unsigned char& { return out[size_t(y) * side + x]; };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (!isDark(x, y)) continue;
+            if (!isDark(x, y - 1)) at(x, y) |= right;
+            if (!isDark(x + 1, y)) at(x + 1, y) |= down;
+            if (!isDark(x, y + 1)) at(x + 1, y + 1) |= left;
+            if (!isDark(x - 1, y)) at(x, y + 1) |= up;
+        }
+    std::vector<std::vector<QPoint>> loops;
+    for (int sy = 0; sy < side; ++sy)
+        for (int sx = 0; sx < side; ++sx) {
+            while (at(sx, sy)) {
+                std::vector<QPoint> loop;
+                int x = sx, y = sy;
+                unsigned char dir = 0;
+                do {
+                    unsigned char& here = at(x, y);
+                    // Straight on where the run goes on; else the first way out.
+                    const unsigned char next = (here & dir) ? dir : (here & -here);
+                    if (!next) break;  // cannot happen: every corner has as many ways in as out
+                    if (next != dir) loop.emplace_back(x, y);
+                    here &= ~next;
+                    dir = next;
+                    x += dir == right ? 1 : dir == left ? -1 : 0;
+                    y += dir == down ? 1 : dir == up ? -1 : 0;
+                } while (x != sx || y != sy);
+                loops.push_back(std::move(loop));
+            }
+        }
+    return loops;
+}
 }  // namespace
 
-PdfCanvas::PdfCanvas(const QPageSize& pageSize, const QString& title)
+PdfCanvas::PdfCanvas(const QPageSize& pageSize, const QString& title, Mode mode)
     : buffer_(&bytes_), writer_(nullptr) {
     // Fonts exist only in a graphical application; elsewhere Qt would abort the process.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -38,6 +85,7 @@ PdfCanvas::PdfCanvas(const QPageSize& pageSize, const QString& title)
     const QSizeF points = pageSize.rectPoints().size();
     width_ = points.width();
     height_ = points.height();
+    if (mode == Mode::layoutOnly) return;
     painter_ = std::make_unique<QPainter>(writer_.get());
     painter_->setRenderHint(QPainter::Antialiasing);
 }
@@ -47,7 +95,7 @@ PdfCanvas::~PdfCanvas() {
 }
 
 void PdfCanvas::newPage() {
-    writer_->newPage();
+    if (painter_) writer_->newPage();
     ++page_;
 }
 
@@ -96,18 +144,34 @@ const std::pair<QFont, QFontMetricsF>& PdfCanvas::styled(const TextStyle& style)
     return it->second;
 }
 
+size_t PdfCanvas::MeasureHash::operator()(const Measure& m) const {
+    return qHashMulti(0, m.text, m.style, m.width);
+}
+
+namespace {
+constexpr int kOneLine = 1 << 30;  // a width on one line, not a height
+int measureStyle(const TextStyle& style) {
+    return int(style.size * 10) * 16 + (style.bold ? 8 : 0) + (style.italic ? 4 : 0) +
+           (style.underline ? 2 : 0) + (style.singleLine ? 1 : 0);
+}
+}  // namespace
+
 double PdfCanvas::textHeight(const QString& text, const TextStyle& style, double width) const {
     const QFontMetricsF& metrics = styled(style).second;
     if (text.isEmpty()) return metrics.height() / scale_;
+    Measure key{text, measureStyle(style), width};
+    if (const auto it = measures_->find(key); it != measures_->end()) return it->second;
     const QRectF r =
         metrics.boundingRect(QRectF(0, 0, width * scale_, 1e9),
                              textFlags(Qt::AlignLeft | Qt::AlignTop, style.singleLine), text);
-    return r.height() / scale_;
+    return measures_->emplace(std::move(key), r.height() / scale_).first->second;
 }
 
 double PdfCanvas::textWidth(const QString& text, const TextStyle& style) const {
-    const QFontMetricsF& metrics = styled(style).second;
-    return metrics.horizontalAdvance(text) / scale_;
+    Measure key{text, measureStyle(style) | kOneLine, 0};
+    if (const auto it = measures_->find(key); it != measures_->end()) return it->second;
+    const double w = styled(style).second.horizontalAdvance(text) / scale_;
+    return measures_->emplace(std::move(key), w).first->second;
 }
 
 double PdfCanvas::text(const QRectF& box, const QString& text, const TextStyle& style,
@@ -115,35 +179,42 @@ double PdfCanvas::text(const QRectF& box, const QString& text, const TextStyle& 
     const double h = textHeight(text, style, box.width());
     QRectF drawn = box;
     if (drawn.height() <= 0) drawn.setHeight(h);
-    painter_->setFont(styled(style).first);
-    painter_->setPen(style.color);
-    painter_->drawText(toDevice(drawn), textFlags(align, style.singleLine), text);
+    if (painter_) {
+        painter_->setFont(styled(style).first);
+        painter_->setPen(style.color);
+        painter_->drawText(toDevice(drawn), textFlags(align, style.singleLine), text);
+    }
     keep(LaidOutBox::Kind::text, drawn, text, &style);
     return h;
 }
 
 void PdfCanvas::line(QPointF from, QPointF to, double width, const QColor& color) {
-    QPen pen(color);
-    pen.setWidthF(width * scale_);
-    pen.setCapStyle(Qt::FlatCap);
-    painter_->setPen(pen);
-    painter_->drawLine(from * scale_, to * scale_);
+    if (painter_) {
+        QPen pen(color);
+        pen.setWidthF(width * scale_);
+        pen.setCapStyle(Qt::FlatCap);
+        painter_->setPen(pen);
+        painter_->drawLine(from * scale_, to * scale_);
+    }
     keep(LaidOutBox::Kind::rule, QRectF(from, to).normalized());
 }
 
 void PdfCanvas::frame(const QRectF& box, double width, const QColor& color, double radius) {
-    QPen pen(color);
-    pen.setWidthF(width * scale_);
-    painter_->setPen(pen);
-    painter_->setBrush(Qt::NoBrush);
-    if (radius > 0)
-        painter_->drawRoundedRect(toDevice(box), radius * scale_, radius * scale_);
-    else
-        painter_->drawRect(toDevice(box));
+    if (painter_) {
+        QPen pen(color);
+        pen.setWidthF(width * scale_);
+        painter_->setPen(pen);
+        painter_->setBrush(Qt::NoBrush);
+        if (radius > 0)
+            painter_->drawRoundedRect(toDevice(box), radius * scale_, radius * scale_);
+        else
+            painter_->drawRect(toDevice(box));
+    }
     keep(LaidOutBox::Kind::frame, box);
 }
 
 void PdfCanvas::fill(const QRectF& box, const QColor& color, double radius) {
+    if (!painter_) return;
     if (radius <= 0) {
         painter_->fillRect(toDevice(box), color);
         return;
@@ -154,13 +225,14 @@ void PdfCanvas::fill(const QRectF& box, const QColor& color, double radius) {
     painter_->setBrush(Qt::NoBrush);
 }
 
-void PdfCanvas::image(const QRectF& box, const QImage& image) {
+void PdfCanvas::image(const QRectF& box, const QImage& image, const QSizeF& shape) {
     if (image.isNull()) return;
-    const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    const QSizeF fitted =
+        (shape.isEmpty() ? QSizeF(image.size()) : shape).scaled(box.size(), Qt::KeepAspectRatio);
     const QRectF target(box.x() + (box.width() - fitted.width()) / 2,
                         box.y() + (box.height() - fitted.height()) / 2, fitted.width(),
                         fitted.height());
-    painter_->drawImage(toDevice(target), image);
+    if (painter_) painter_->drawImage(toDevice(target), image);
     keep(LaidOutBox::Kind::image, target);
 }
 
@@ -168,16 +240,25 @@ bool PdfCanvas::qrCode(const QRectF& box, const QByteArray& payload) {
     QRcode* code = QRcode_encodeString8bit(payload.constData(), 0, QR_ECLEVEL_L);
     if (!code) return false;
     const int n = code->width;
-    const double module = box.width() / n;
-    QPainterPath dark;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            if (code->data[y * n + x] & 1)
-                dark.addRect(
-                    toDevice(QRectF(box.x() + x * module, box.y() + y * module, module, module)));
+    std::vector<bool> modules(size_t(n) * n);
+    for (size_t i = 0; i < modules.size(); ++i) modules[i] = code->data[i] & 1;
     QRcode_free(code);
-    painter_->setPen(Qt::NoPen);
-    painter_->fillPath(dark.simplified(), Qt::black);
+    if (painter_) {
+        const double module = box.width() / n;
+        QPainterPath dark;
+        dark.setFillRule(Qt::WindingFill);
+        for (const std::vector<QPoint>& loop : darkOutline(modules, n)) {
+            const auto corner = [&](QPoint p) {
+                return QPointF((box.x() + p.x() * module) * scale_,
+                               (box.y() + p.y() * module) * scale_);
+            };
+            dark.moveTo(corner(loop.front()));
+            for (size_t i = 1; i < loop.size(); ++i) dark.lineTo(corner(loop[i]));
+            dark.closeSubpath();
+        }
+        painter_->setPen(Qt::NoPen);
+        painter_->fillPath(dark, Qt::black);
+    }
     keep(LaidOutBox::Kind::qr, box, QString::fromUtf8(payload));
     return true;
 }
@@ -188,12 +269,13 @@ void PdfCanvas::filler(const QRectF& box, const QString& role) {
 
 void PdfCanvas::imageInto(const QRectF& box, const QImage& image) {
     if (image.isNull()) return;
-    painter_->drawImage(toDevice(box), image);
+    if (painter_) painter_->drawImage(toDevice(box), image);
     keep(LaidOutBox::Kind::image, box);
 }
 
 void PdfCanvas::beginBlock(const QTransform& toPage, const QRectF& clip) {
     block_ = toPage;
+    if (!painter_) return;
     painter_->save();
     // The painter draws in device units: the same turn, its shift scaled to them.
     painter_->setTransform(QTransform(toPage.m11(), toPage.m12(), toPage.m21(), toPage.m22(),
@@ -202,12 +284,12 @@ void PdfCanvas::beginBlock(const QTransform& toPage, const QRectF& clip) {
 }
 
 void PdfCanvas::endBlock() {
-    painter_->restore();
+    if (painter_) painter_->restore();
     block_ = QTransform();
 }
 
 QByteArray PdfCanvas::finish() {
-    if (painter_->isActive()) painter_->end();
+    if (painter_ && painter_->isActive()) painter_->end();
     buffer_.close();
     return bytes_;
 }

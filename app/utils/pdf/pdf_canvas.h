@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -44,9 +45,13 @@ struct TextStyle {
 
 class PdfCanvas {
   public:
+    // `layoutOnly` measures and keeps the laid-out boxes but draws nothing: a pass that only
+    // finds where the pages break, at a fraction of the cost of writing them.
+    enum class Mode { paint, layoutOnly };
     // Starts a document of one (empty) page of `pageSize`, portrait.
     // RAISES DataError outside a graphical application (no fonts there).
-    explicit PdfCanvas(const QPageSize& pageSize, const QString& title = QString());
+    explicit PdfCanvas(const QPageSize& pageSize, const QString& title = QString(),
+                       Mode mode = Mode::paint);
     ~PdfCanvas();
     PdfCanvas(const PdfCanvas&) = delete;
     PdfCanvas& operator=(const PdfCanvas&) = delete;
@@ -67,8 +72,9 @@ class PdfCanvas {
     void frame(const QRectF& box, double width, const QColor& color, double radius = 0);
     // With a radius, the corners are rounded (half the side: a circle).
     void fill(const QRectF& box, const QColor& color, double radius = 0);
-    // The whole image, scaled to fit and centred in `box`.
-    void image(const QRectF& box, const QImage& image);
+    // The whole image, scaled to fit and centred in `box`; `shape` (when given) is the
+    // proportion to fit by, for an image already reduced from a picture of that size.
+    void image(const QRectF& box, const QImage& image, const QSizeF& shape = QSizeF());
     // A QR code of `payload` (error correction L) filling `box`; false when it cannot be made.
     bool qrCode(const QRectF& box, const QByteArray& payload);
     // Records an empty stretch of the layout (no drawing), named for tests.
@@ -82,9 +88,26 @@ class PdfCanvas {
     void beginBlock(const QTransform& toPage, const QRectF& clip);
     void endBlock();
 
-    // Ends the document and answers its bytes; nothing may be drawn after it.
+    // Ends the document and answers its bytes (none when laying out only); nothing may be
+    // drawn after it.
     QByteArray finish();
     const std::vector<LaidOutBox>& boxes() const { return boxes_; }
+
+    // Texts measured so far, by text, style and width: a document measures most texts before
+    // it draws them, and a layout-only pass hands its measures to the pass that draws (every
+    // canvas measures alike, whatever its paper).
+    struct Measure {
+        QString text;
+        int style = 0;
+        double width = 0;
+        bool operator==(const Measure&) const = default;
+    };
+    struct MeasureHash {
+        size_t operator()(const Measure& m) const;
+    };
+    using Measures = std::unordered_map<Measure, double, MeasureHash>;
+    const std::shared_ptr<Measures>& measures() const { return measures_; }
+    void shareMeasures(std::shared_ptr<Measures> measures) { measures_ = std::move(measures); }
 
   private:
     QRectF toDevice(const QRectF& r) const;
@@ -96,14 +119,15 @@ class PdfCanvas {
     QByteArray bytes_;
     QBuffer buffer_;
     std::unique_ptr<QPdfWriter> writer_;
-    std::unique_ptr<QPainter> painter_;
-    double scale_ = 1;  // device units per point
+    std::unique_ptr<QPainter> painter_;  // none when laying out only
+    double scale_ = 1;                   // device units per point
     double width_ = 0;
     double height_ = 0;
     int page_ = 1;
     std::vector<LaidOutBox> boxes_;
     QTransform block_;  // block -> page, identity outside a block
     mutable std::map<int, std::pair<QFont, QFontMetricsF>> fonts_;
+    std::shared_ptr<Measures> measures_ = std::make_shared<Measures>();
 };
 
 }  // namespace orvanta

@@ -1,9 +1,12 @@
 #include "utils/pdf/pdf_common.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QMutex>
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <exception>
 
 #include "platform/message_channel.h"
@@ -82,6 +85,41 @@ std::optional<QImage> PdfCommon::loadLogo(const QString& path) {
     QImage image;
     if (!image.loadFromData(file.readAll()) || image.isNull()) return std::nullopt;
     return image;
+}
+
+std::optional<PdfCommon::PrintImage> PdfCommon::logoForBox(const QString& path, const QSizeF& box) {
+    constexpr double kPrintDpi = 300;
+    constexpr size_t kKept = 4;  // logos of a few companies in one session
+    struct Kept {
+        QByteArray digest;
+        QSizeF box;
+        PrintImage logo;
+    };
+    static QMutex mutex;
+    static std::deque<Kept> kept;
+
+    if (path.isEmpty()) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray data = file.readAll();
+    const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+    {
+        const QMutexLocker lock(&mutex);
+        for (const Kept& k : kept)
+            if (k.digest == digest && k.box == box) return k.logo;
+    }
+    QImage image;
+    if (!image.loadFromData(data) || image.isNull()) return std::nullopt;
+    PrintImage logo{image, image.size()};
+    const QSize dots(int(std::ceil(box.width() / 72 * kPrintDpi)),
+                     int(std::ceil(box.height() / 72 * kPrintDpi)));
+    const QSize fitted = image.size().scaled(dots, Qt::KeepAspectRatio);
+    if (fitted.width() < image.width() && !fitted.isEmpty())
+        logo.image = image.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QMutexLocker lock(&mutex);
+    kept.push_front({digest, box, logo});
+    if (kept.size() > kKept) kept.pop_back();
+    return logo;
 }
 
 double PdfCommon::tableHeaderCell(PdfCanvas& canvas, const QRectF& box, const QString& text,

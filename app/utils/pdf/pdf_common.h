@@ -40,6 +40,15 @@ class PdfCommon {
     static PageFormat resolvePageFormat(const QString& paperSize);
     // The image in the file, or nothing (no path, no file, unreadable, not an image). Never raises.
     static std::optional<QImage> loadLogo(const QString& path);
+    // The logo as printed into a box of `box` points: a picture finer than 300 dots per inch
+    // of the box is reduced to that (never enlarged); `shape` is the picture's own size, to fit
+    // the box by. Nothing as for loadLogo. The print image is kept per file content and box,
+    // so the documents of a session decode and reduce a logo once.
+    struct PrintImage {
+        QImage image;
+        QSize shape;
+    };
+    static std::optional<PrintImage> logoForBox(const QString& path, const QSizeF& box);
 
     // 9-point bold, centred, padding 5 (a title word too wide for the column is set smaller
     // with a 1-point side padding); answers the height. Measure with draw = false.

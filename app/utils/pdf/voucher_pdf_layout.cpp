@@ -24,6 +24,7 @@ constexpr double kMargin = 24;
 constexpr double kPadding = 10;
 constexpr double kRowFill = 15;  // height of one empty item row of the filler
 constexpr int kFilledRows = 8;
+constexpr double kLogo = 55;  // the logo's square, points
 
 QString two(double v) {
     return QString::number(money::round(v, 2), 'f', 2);
@@ -43,9 +44,10 @@ struct Column {
 // breaks fall between item rows and before the block that follows the last row.
 class VoucherPainter {
   public:
-    VoucherPainter(const VoucherPdfInput& in, int totalPages)
+    VoucherPainter(const VoucherPdfInput& in, int totalPages,
+                   PdfCanvas::Mode mode = PdfCanvas::Mode::paint)
         : in_(in),
-          canvas_(QPageSize(QPageSize::A4), VoucherPdfLayout::title(in)),
+          canvas_(QPageSize(QPageSize::A4), VoucherPdfLayout::title(in), mode),
           totalPages_(totalPages) {
         registered_ = !blank(in.companyGstin);
         interState_ = money::toPaise(in.igstTotal) > 0;
@@ -53,7 +55,7 @@ class VoucherPainter {
             const QString t = line.trimmed();
             if (!t.isEmpty()) addressLines_ << t;
         }
-        logo_ = PdfCommon::loadLogo(in.logoPath);
+        logo_ = PdfCommon::logoForBox(in.logoPath, QSizeF(kLogo, kLogo));
         payload_ = VoucherPdfLayout::upiPayload(in);
         groups_ = VoucherPdfLayout::taxGroups(in);
         frame_ = QRectF(kMargin, kMargin, canvas_.pageWidth() - 2 * kMargin,
@@ -73,6 +75,9 @@ class VoucherPainter {
         for (const Column& c : columns_) fixed += c.width;
         columns_[1].width = width_ - fixed;
     }
+
+    const std::shared_ptr<PdfCanvas::Measures>& measures() const { return canvas_.measures(); }
+    void shareMeasures(const std::shared_ptr<PdfCanvas::Measures>& m) { canvas_.shareMeasures(m); }
 
     RenderedDocument run() {
         startPage();
@@ -160,7 +165,7 @@ class VoucherPainter {
         double x = x0_;
         double w = width_;
         if (logo_) {
-            canvas_.image(QRectF(x0_, y, 55, 55), *logo_);
+            canvas_.image(QRectF(x0_, y, kLogo, kLogo), logo_->image, logo_->shape);
             x += 65;
             w -= 130;
         }
@@ -189,7 +194,7 @@ class VoucherPainter {
         if (!in_.companyMsme.isEmpty())
             cy += put(x, cy, w, QStringLiteral("MSME : ") + in_.companyMsme, TextStyle{9},
                       Qt::AlignHCenter);
-        return std::max(cy - y, logo_ ? 55.0 : 0.0);
+        return std::max(cy - y, logo_ ? kLogo : 0.0);
     }
 
     double detailsRow(double y) {
@@ -531,7 +536,7 @@ class VoucherPainter {
     bool registered_ = false;
     bool interState_ = false;
     QStringList addressLines_;
-    std::optional<QImage> logo_;
+    std::optional<PdfCommon::PrintImage> logo_;
     std::optional<QString> payload_;
     std::vector<VoucherTaxGroup> groups_;
     std::vector<Column> columns_;
@@ -617,10 +622,13 @@ std::vector<VoucherTaxGroup> VoucherPdfLayout::taxGroups(const VoucherPdfInput& 
 }
 
 RenderedDocument VoucherPdfLayout::render(const VoucherPdfInput& in) {
-    RenderedDocument first = VoucherPainter(in, 1).run();
-    if (first.pages == 1) return first;
-    // A second pass now that the page count is known, for the "Page n / N" lines.
-    return VoucherPainter(in, first.pages).run();
+    // A pass that only lays out finds the page count for the "Page n / N" lines; the page
+    // breaks do not depend on those lines.
+    VoucherPainter layout(in, 1, PdfCanvas::Mode::layoutOnly);
+    const int pages = layout.run().pages;
+    VoucherPainter paper(in, pages);
+    paper.shareMeasures(layout.measures());
+    return paper.run();
 }
 
 // Not a coroutine: the input moves into the render step, owned there.
