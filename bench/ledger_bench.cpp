@@ -257,7 +257,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     fixture();
     printBalancePlans();
-    benchmark::RegisterBenchmark("BM_SqliteFloor", BM_SqliteFloor)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BalancesAsOf", BM_BalancesAsOf)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PeriodBalances", BM_PeriodBalances)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StatementOfBusiestLedger", BM_StatementOfBusiestLedger)
@@ -268,6 +267,9 @@ int main(int argc, char** argv) {
     if (LedgerBooksGenerator::benchVoucherCount() <= 100000)
         benchmark::RegisterBenchmark("BM_OpeningBalanceOfEveryLedger", BM_OpeningBalanceOfEveryLedger)
             ->Unit(benchmark::kMillisecond);
+    // Last: its table of postings stays in the connection's temporary store and would slow the
+    // statements measured after it.
+    benchmark::RegisterBenchmark("BM_SqliteFloor", BM_SqliteFloor)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

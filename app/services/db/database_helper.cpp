@@ -56,6 +56,10 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
     auto db = std::make_shared<SqliteDatabase>(path);
     // The journal mode cannot change inside a transaction. A newer program's file keeps its own.
     if (path != QLatin1String(":memory:")) {
+        // The reports read the books' indexes end to end; with SQLite's default 2 MB cache a
+        // company of 100,000 vouchers would be read from the file again on every report. The
+        // cache only grows as pages are read, so a small company costs no more than before.
+        db->executeScript(QStringLiteral("PRAGMA cache_size = -%1").arg(kBooksCacheKiB));
         if (db->userVersion() <= kSchemaVersion)
             db->useWriteAheadLog();
         else

@@ -67,6 +67,8 @@ using BodyTask = typename std::conditional_t<std::is_invocable_v<Body&, CompanyL
 class DatabaseHelper {
   public:
     static constexpr int kSchemaVersion = 40;
+    // The page cache of a company's file, in KiB.
+    static constexpr int kBooksCacheKiB = 64 * 1024;
 
     static DatabaseHelper& instance();
     // Closes every database (the in-memory one too) and forgets the selection (tests).

@@ -5,8 +5,8 @@
 // (party and voucher type for bills, party, bank and type for payments, ...), and those few
 // group totals are then turned into the lines of each account and summed per account code.
 // So the derived lines of the nine system ledgers come from the bills' totals per type, and a
-// payment's extra lines are taken off its party's and its bank's lines through the totals of
-// the extra lines per party, bank, type and side.
+// payment's extra lines are taken off its party's and its bank's lines through their sums per
+// party and per bank and side.
 //
 // ?1 is the company; ?2 the first day of the period (lines before it make the opening); ?3 the
 // last day of the period (period form only).
@@ -46,6 +46,16 @@ class BalanceSql {
         return QStringLiteral("SUM(CASE WHEN ") + qs(dateCol) + QStringLiteral(" < ?2 THEN ") + x +
                QStringLiteral(" END) AS ") + qs(name) + QStringLiteral("_o, SUM(CASE WHEN ") +
                qs(dateCol) + QStringLiteral(" >= ?2 THEN ") + x + QStringLiteral(" END) AS ") +
+               qs(name) + QStringLiteral("_p");
+    }
+
+    // A row's own `x` as `name` + "_o" when it lies before the period, and in the period form
+    // also as `name` + "_p" when it lies within it (NULL otherwise), for sums taken later.
+    QString values(const QString& x, const char* name, const char* dateCol) const {
+        if (!period_) return x + QStringLiteral(" AS ") + qs(name) + QStringLiteral("_o");
+        return QStringLiteral("CASE WHEN ") + qs(dateCol) + QStringLiteral(" < ?2 THEN ") + x +
+               QStringLiteral(" END AS ") + qs(name) + QStringLiteral("_o, CASE WHEN ") +
+               qs(dateCol) + QStringLiteral(" >= ?2 THEN ") + x + QStringLiteral(" END AS ") +
                qs(name) + QStringLiteral("_p");
     }
 
@@ -104,28 +114,46 @@ QString BalanceSql::statement() const {
     // Bills per party and type; the tax totals of either sign, as their ledgers' lines (a sale
     // whose discount outweighs its items has negative tax, and its tax lines keep the bill
     // balanced), and the round-off apart by sign, as its side depends on it.
-    const QString bills =
-        QStringLiteral("bill AS (SELECT im.account_code AS acc, im.voucher_type AS vt, ") +
-        sums(QStringLiteral("im.grand_total"), "g", "im.invoice_date") + QStringLiteral(", ") +
-        sums(QStringLiteral("im.taxable_amount"), "t", "im.invoice_date") + QStringLiteral(", ") +
-        sums(QStringLiteral("im.cgst_total"), "c",
-             "im.invoice_date") +
-        QStringLiteral(", ") +
-        sums(QStringLiteral("im.sgst_total"), "s",
-             "im.invoice_date") +
-        QStringLiteral(", ") +
-        sums(QStringLiteral("im.igst_total"), "i",
-             "im.invoice_date") +
-        QStringLiteral(", ") +
-        sums(QStringLiteral("CASE WHEN im.round_off > 0 THEN im.round_off END"), "rp",
-             "im.invoice_date") +
-        QStringLiteral(", ") +
-        sums(QStringLiteral("CASE WHEN im.round_off < 0 THEN -im.round_off END"), "rn",
-             "im.invoice_date") +
-        QStringLiteral(
-            " FROM invoice_master im WHERE im.company_id = ?1 AND im.is_cancelled = 0 AND ") +
-        dateWhere("im.invoice_date") +
-        QStringLiteral(" GROUP BY im.account_code, im.voucher_type)");
+    // In the period form the bills before the period and those within it are summed apart,
+    // each in its own pass over the index in group order (a row of each per party and type),
+    // which costs less than testing the date inside every one of the sums.
+    struct BillSum {
+        const char* x;
+        const char* name;
+    };
+    static constexpr BillSum kBillSums[] = {
+        {"im.grand_total", "g"},
+        {"im.taxable_amount", "t"},
+        {"im.cgst_total", "c"},
+        {"im.sgst_total", "s"},
+        {"im.igst_total", "i"},
+        {"CASE WHEN im.round_off > 0 THEN im.round_off END", "rp"},
+        {"CASE WHEN im.round_off < 0 THEN -im.round_off END", "rn"},
+    };
+    const auto billPass = [&](bool within) -> QString {
+        QStringList columns;
+        for (const BillSum& b : kBillSums) {
+            const QString sum = QStringLiteral("SUM(") + qs(b.x) + QLatin1Char(')');
+            const QString none = QStringLiteral("NULL");
+            columns << (within ? none : sum) + QStringLiteral(" AS ") + qs(b.name) +
+                           QStringLiteral("_o");
+            if (period_)
+                columns << (within ? sum : none) + QStringLiteral(" AS ") + qs(b.name) +
+                               QStringLiteral("_p");
+        }
+        const QString dates = !period_ ? QStringLiteral("im.invoice_date < ?2")
+                              : within ? QStringLiteral("im.invoice_date BETWEEN ?2 AND ?3")
+                                       : QStringLiteral("im.invoice_date < ?2");
+        return QStringLiteral("SELECT im.account_code AS acc, im.voucher_type AS vt, ") +
+               columns.join(QStringLiteral(", ")) +
+               QStringLiteral(
+                   " FROM invoice_master im WHERE im.company_id = ?1 AND "
+                   "im.is_cancelled = 0 AND ") +
+               dates + QStringLiteral(" GROUP BY im.account_code, im.voucher_type");
+    };
+    const QString bills = QStringLiteral("bill AS (") + billPass(false) +
+                          (period_ ? QStringLiteral(" UNION ALL ") + billPass(true) : QString()) +
+                          QStringLiteral(")");
 
     // Bill charges per ledger and bill type, positive and negative apart. The charges drive the
     // join (CROSS JOIN fixes the order): they are fewer than the bills, and each finds its bill
@@ -155,21 +183,20 @@ QString BalanceSql::statement() const {
         dateWhere("pv.voucher_date") +
         QStringLiteral(" GROUP BY pv.account_code, pv.bank_cash_account_code, pv.voucher_type)");
 
-    // The extra lines drive their join as the charges do.
+    // The extra lines one by one, with their voucher's party, bank and type: they are few, and
+    // grouped on all five columns they would hardly shrink, so each use below sums them on
+    // just the account it posts to. They drive their join as the charges do.
     const QString extraLines =
         QStringLiteral(
             "xl AS (SELECT x.account_code AS acc, pv.account_code AS party, "
             "pv.bank_cash_account_code AS bank, pv.voucher_type AS vt, x.line_side AS "
             "side, ") +
-        sums(QStringLiteral("x.amount"), "a", "pv.voucher_date") +
+        values(QStringLiteral("x.amount"), "a", "pv.voucher_date") +
         QStringLiteral(
             " FROM payment_voucher_extra_lines x CROSS JOIN payment_voucher_master pv ON "
             "pv.id = x.payment_voucher_id WHERE pv.company_id = ?1 AND "
             "pv.is_cancelled = 0 AND ") +
-        dateWhere("pv.voucher_date") +
-        QStringLiteral(
-            " GROUP BY x.account_code, pv.account_code, pv.bank_cash_account_code, "
-            "pv.voucher_type, x.line_side)");
+        dateWhere("pv.voucher_date") + QStringLiteral(")");
 
     QStringList parts;
     parts << QStringLiteral(
@@ -240,20 +267,21 @@ QString BalanceSql::statement() const {
                    QStringLiteral("CASE WHEN vt = 'PAYMENT' THEN a@ END"),
                    QStringLiteral("FROM pay WHERE bank") + notSystem);
     parts << lines(QStringLiteral("party"),
-                   QStringLiteral("CASE WHEN vt = 'PAYMENT' AND side <> 'BANK' THEN -a@ END"),
-                   QStringLiteral("CASE WHEN vt = 'RECEIPT' AND side <> 'BANK' THEN -a@ END"),
-                   QStringLiteral("FROM xl"));
+                   QStringLiteral("-SUM(CASE WHEN vt = 'PAYMENT' THEN a@ END)"),
+                   QStringLiteral("-SUM(CASE WHEN vt = 'RECEIPT' THEN a@ END)"),
+                   QStringLiteral("FROM xl WHERE side <> 'BANK' GROUP BY party"));
     parts << lines(QStringLiteral("bank"),
-                   QStringLiteral("CASE WHEN vt = 'RECEIPT' AND side = 'BANK' THEN -a@ END"),
-                   QStringLiteral("CASE WHEN vt = 'PAYMENT' AND side = 'BANK' THEN -a@ END"),
-                   QStringLiteral("FROM xl WHERE bank") + notSystem);
+                   QStringLiteral("-SUM(CASE WHEN vt = 'RECEIPT' THEN a@ END)"),
+                   QStringLiteral("-SUM(CASE WHEN vt = 'PAYMENT' THEN a@ END)"),
+                   QStringLiteral("FROM xl WHERE side = 'BANK' AND bank") + notSystem +
+                       QStringLiteral(" GROUP BY bank"));
     // X: the extra lines themselves; a payment debits its party-side lines and credits its
     // bank-side ones, a receipt the reverse.
     parts << lines(
         QStringLiteral("acc"),
-        QStringLiteral("CASE WHEN (vt = 'PAYMENT') = (side <> 'BANK') THEN a@ ELSE 0 END"),
-        QStringLiteral("CASE WHEN (vt = 'PAYMENT') = (side <> 'BANK') THEN 0 ELSE a@ END"),
-        QStringLiteral("FROM xl"));
+        QStringLiteral("SUM(CASE WHEN (vt = 'PAYMENT') = (side <> 'BANK') THEN a@ END)"),
+        QStringLiteral("SUM(CASE WHEN (vt = 'PAYMENT') = (side <> 'BANK') THEN NULL ELSE a@ END)"),
+        QStringLiteral("FROM xl GROUP BY acc"));
     // C1 and C2: the two sides of a contra.
     parts << grouped("cv.dr_account_code", QStringLiteral("cv.total_amount"),
                      QStringLiteral("NULL"), "cv.voucher_date",
@@ -265,12 +293,14 @@ QString BalanceSql::statement() const {
                      QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ?1 AND "
                                     "cv.is_cancelled = 0 AND cv.cr_account_code") +
                          notSystem);
-    // J: journal entries.
+    // J: journal entries. The journals drive the join: each finds its entries in an index that
+    // holds all the sum reads, where the entries in account order would each look up their
+    // journal.
     parts << grouped(
         "je.account_code", QStringLiteral("CASE WHEN je.entry_type = 'DEBIT' THEN je.amount END"),
         QStringLiteral("CASE WHEN je.entry_type = 'CREDIT' THEN je.amount END"), "jm.voucher_date",
-        QStringLiteral("FROM journal_entries je JOIN journal_master jm ON jm.id = "
-                       "je.journal_id WHERE jm.company_id = ?1 AND jm.is_cancelled = 0"));
+        QStringLiteral("FROM journal_master jm CROSS JOIN journal_entries je ON je.journal_id = "
+                       "jm.id WHERE jm.company_id = ?1 AND jm.is_cancelled = 0"));
 
     QString totals =
         QStringLiteral("COALESCE(SUM(ob), 0), COALESCE(SUM(od), 0), COALESCE(SUM(oc), 0)");

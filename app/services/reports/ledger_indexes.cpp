@@ -73,6 +73,13 @@ constexpr Index kIndexes[] = {
     {"idx_ledger_journal_lines",
      "CREATE INDEX IF NOT EXISTS idx_ledger_journal_lines ON journal_entries (journal_id, "
      "account_code, entry_type, amount)"},
+    // The derived bill lines of the sales, purchase, tax and round-off ledgers, in the order
+    // of a statement (date, then bill): a statement or balance of those ledgers reads every
+    // bill of its period, and from here neither visits the bills themselves nor sorts them.
+    {"idx_ledger_invoice_lines",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_invoice_lines ON invoice_master (company_id, "
+     "invoice_date, id, voucher_type, is_cancelled, account_code, invoice_no, taxable_amount, "
+     "cgst_total, sgst_total, igst_total, round_off)"},
     // A bill's own lines (a saved bill opened for viewing), without reading every line.
     {"idx_invoice_item_invoice",
      "CREATE INDEX IF NOT EXISTS idx_invoice_item_invoice ON invoice_item_entries (invoice_id)"},

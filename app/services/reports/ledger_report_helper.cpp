@@ -2,6 +2,8 @@
 
 #include <QtCore/QHash>
 
+#include <iterator>
+
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 
@@ -196,8 +198,6 @@ constexpr DerivedLines kDerived[] = {
      "im.round_off <> 0"},
 };
 
-#undef CHARGES
-
 const DerivedLines* derivedFor(const QString& accountCode) {
     for (const auto& d : kDerived)
         if (accountCode == QLatin1String(d.code)) return &d;
@@ -215,6 +215,40 @@ LedgerBranch branchS(const QString& company, const DerivedLines& d, bool labels)
                 qs(d.credit) + QStringLiteral(" AS credit FROM invoice_master im WHERE ") + where,
             {company}, QStringLiteral("im.invoice_date")};
 }
+
+// The lines of the bills' charges that a derived ledger takes off (sales the charges of
+// sales, purchase those of purchases), one line per charge, on the side of that ledger's bill
+// line and negated: summed with the bill lines taken without their charges they give the same
+// total, while each bill no longer looks up its own charges. For balances only.
+LedgerBranch chargesTakenOff(const QString& company, const QString& accountCode) {
+    const bool sales = accountCode == QLatin1String("ACC_SALES_LOCAL");
+    return {QStringLiteral(
+                "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
+                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, NULL AS other_label, ") +
+                (sales ? QStringLiteral("0 AS debit, -c.amount AS credit ")
+                       : QStringLiteral("-c.amount AS debit, 0 AS credit ")) +
+                QStringLiteral("FROM invoice_extra_charges c CROSS JOIN invoice_master im ON "
+                               "im.id = c.invoice_id WHERE im.company_id = ? AND "
+                               "im.is_cancelled = 0 AND im.voucher_type = ") +
+                (sales ? QStringLiteral("'SALE'") : QStringLiteral("'PURCHASE'")),
+            {company},
+            QStringLiteral("im.invoice_date")};
+}
+
+// The branches of an account for its sums: as the statement's, without labels, and for the
+// sales and purchase ledgers with the bills' charges taken off in a branch of their own.
+std::vector<LedgerBranch> sumBranches(const QString& accountCode, const QString& companyId) {
+    std::vector<LedgerBranch> branches =
+        LedgerReportHelper::_branches(accountCode, companyId, false);
+    if (accountCode == QLatin1String("ACC_SALES_LOCAL") ||
+        accountCode == QLatin1String("ACC_PURCHASE_LOCAL")) {
+        branches.front().sql.replace(QStringLiteral(" - " CHARGES), QString());
+        branches.push_back(chargesTakenOff(companyId, accountCode));
+    }
+    return branches;
+}
+
+#undef CHARGES
 
 // The branches joined by UNION ALL, each with `dateCondition` on its date column; `args`
 // receives every bound value in placeholder order, each branch's followed by `dateArgs`.
@@ -299,12 +333,34 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
                         QStringLiteral(" ORDER BY entry_date ASC, src_id ASC");
     SqlStatement st(db, sql);
     st.bindAll(args);
-    std::vector<LedgerRow> rows;
+    // The lines are gathered in blocks and moved once into a list of their exact size: a list
+    // grown by doubling would move every line again at each step and, for a long statement,
+    // end up to twice as large as its lines.
+    // Blocks of 512 lines (90 KB) are taken from the heap and reused from one statement to
+    // the next, where larger ones would each be fresh pages of memory.
+    constexpr size_t kBlock = 512;
+    std::vector<std::vector<LedgerRow>> blocks;
+    size_t count = 0;
     SharedTexts shared;
     while (st.step()) {
-        rows.emplace_back(shared.of(st.utf8(0)), shared.of(st.utf8(1)), st.int64(2),
-                          shared.of(st.utf8(3)), st.text(4), shared.of(st.utf8(5)), st.real(6),
-                          st.real(7));
+        if (blocks.empty() || blocks.back().size() == kBlock) {
+            blocks.emplace_back();
+            blocks.back().reserve(kBlock);
+        }
+        blocks.back().emplace_back(shared.of(st.utf8(0)), shared.of(st.utf8(1)), st.int64(2),
+                                   shared.of(st.utf8(3)), st.text(4), shared.of(st.utf8(5)),
+                                   st.real(6), st.real(7));
+        ++count;
+    }
+    if (blocks.size() == 1) {
+        blocks.front().shrink_to_fit();
+        return std::move(blocks.front());
+    }
+    std::vector<LedgerRow> rows;
+    rows.reserve(count);
+    for (auto& block : blocks) {
+        std::move(block.begin(), block.end(), std::back_inserter(rows));
+        std::vector<LedgerRow>().swap(block);
     }
     return rows;
 }
@@ -319,8 +375,8 @@ double LedgerReportHelper::getOpeningBalance(SqliteDatabase& db, const QString& 
                                              const QString& beforeDate) {
     // The stored opening is read in the same statement, as a scalar subquery.
     QVariantList args{companyId, accountCode};
-    const QString lines = unionOf(_branches(accountCode, companyId, false), QStringLiteral(" < ?"),
-                                  {beforeDate}, args);
+    const QString lines =
+        unionOf(sumBranches(accountCode, companyId), QStringLiteral(" < ?"), {beforeDate}, args);
     const QString sql =
         QStringLiteral("SELECT COALESCE(CAST((SELECT o.opening_balance FROM ledgers o "
                        "WHERE o.company_id = ? AND o.account_code = ? LIMIT 1) AS REAL), 0.0) "
