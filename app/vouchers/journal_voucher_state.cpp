@@ -419,6 +419,8 @@ void JournalVoucherScreenState::storeRows(SqliteDatabase& db) {
 
 QCoro::Task<> JournalVoucherScreenState::_save() {
     const std::shared_ptr<DcVoucherState> self = shared_from_this();
+    // A save under way stores the plan it checked: a second one must not replace it.
+    if (_isViewMode() || _saving) co_return;
     pending_ = _checkSave();
     if (!pending_ || !shown()) co_return;
     co_await storeAndClose();

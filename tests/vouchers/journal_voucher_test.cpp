@@ -12,6 +12,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
@@ -49,6 +50,16 @@ DcLine d(const char* code, double amount, const char* name = "") {
 DcLine c(const char* code, double amount, const char* name = "") {
     return DcLine{s("C"), s(code), s(name), amount, QString()};
 }
+
+// Answers "switch" to the year question a moment after it is asked, as a person would.
+class SlowYearAnswer : public RecordingVoucherDialogs {
+  public:
+    QCoro::Task<bool> askSwitchFinancialYear(QString dateFy, QString activeFy) override {
+        asked << s("fy:") + dateFy + QLatin1Char('/') + activeFy;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return true;
+    }
+};
 
 class Journal : public ::testing::Test {
   protected:
@@ -223,6 +234,25 @@ TEST_F(Journal, SaveWritesMasterEntriesAndLogUnderOneBatch) {
     // Two parties credited: the bill number is not written.
     saveBill({d("ACC_LEGAL_PROFESSIONAL", 20), c("DELTA", 10), c("OMEGA", 10)}, "B-2");
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_master WHERE party_bill_no IS NULL"), 1);
+}
+
+TEST_F(Journal, ASaveAskedForWhileOneIsUnderWayLeavesThatOneWhole) {
+    // The first save waits on the year question; the second is asked for meanwhile.
+    books_->year(2025, true);
+    const auto dialogs = std::make_shared<SlowYearAnswer>();
+    auto* j = new JournalVoucherScreen(kCo, s("add"), std::nullopt, nullptr, dialogs);
+    closed_ = nav_.pushAndWait(j);
+    settle();
+    j->state()._onGridChanged({d("ACC_LEGAL_PROFESSIONAL", 20), c("DELTA", 20)});
+    j->state().setVoucherDate(QDate(2024, 12, 1));
+    QCoro::Task<> first = j->state()._save();
+    ASSERT_TRUE(j->state()._saving);
+    QCoro::waitFor(j->state()._save());
+    QCoro::waitFor(std::move(first));
+    settle();
+    EXPECT_EQ(dialogs->asked.count(s("fy:2024-25/2025-26")), 1) << "asked once";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_master WHERE voucher_date = '2024-12-01'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 2);
 }
 
 TEST_F(Journal, RefusalsStoreNothing) {
