@@ -5,14 +5,9 @@
 #include <QtCore/QFile>
 
 #include "fakes/debug_capture.h"
+#include "fakes/qstring_print.h"
 #include "screens/app_test_fixture.h"
 #include "services/cheques/cheque_format_store.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace orvanta;
 using namespace orvanta::test;

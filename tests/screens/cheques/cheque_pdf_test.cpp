@@ -6,15 +6,10 @@
 #include <QtCore/QTemporaryDir>
 
 #include "fakes/fake_channels.h"
+#include "fakes/qstring_print.h"
 #include "screens/app_test_fixture.h"
 #include "services/data_error.h"
 #include "utils/pdf/cheque_pdf.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -18,6 +18,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "fakes/debug_capture.h"
+#include "fakes/qstring_print.h"
 #include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
 #include "screens/cheque_format_editor.h"
@@ -27,12 +28,6 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "widgets/notice_bar.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace orvanta;
 using namespace orvanta::test;

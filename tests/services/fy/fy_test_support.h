@@ -11,16 +11,12 @@
 #include <ostream>
 
 #include "../db/db_test_env.h"
+#include "fakes/qstring_print.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
-
-// Readable QString values in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace orvanta::test {
 
