@@ -27,4 +27,9 @@ class AppStrings {
     static QString template_(const QString& key, const Values& values);
 };
 
+// The current language's text of a key written as a literal: uiText("login_title").
+inline QString uiText(const char* key) {
+    return AppStrings::of(QString::fromLatin1(key));
+}
+
 }  // namespace orvanta

@@ -28,8 +28,8 @@ const QString kGuide = QStringLiteral("How to read this manual");
 const QString kAllKeys = QStringLiteral("All Shortcut Keys");
 const QString kSupport = QStringLiteral("Support");
 
-TextStyle style(double size, bool bold, const QColor& color) {
-    TextStyle s;
+PdfTextStyle style(double size, bool bold, const QColor& color) {
+    PdfTextStyle s;
     s.size = size;
     s.bold = bold;
     s.color = color;
@@ -38,13 +38,13 @@ TextStyle style(double size, bool bold, const QColor& color) {
 
 struct Run {
     QString text;
-    TextStyle style;
+    PdfTextStyle style;
 };
 
 // A text with its [key] pieces in bold accent type, the rest in `plain`.
-std::vector<Run> marked(const QString& text, const TextStyle& plain) {
+std::vector<Run> marked(const QString& text, const PdfTextStyle& plain) {
     std::vector<Run> runs;
-    TextStyle key = plain;
+    PdfTextStyle key = plain;
     key.bold = true;
     key.color = kAccent;
     for (const ManualSpan& span : ManualContent::spans(text))
@@ -61,7 +61,7 @@ class ManualLayout {
         width_ = canvas_.pageWidth();
         height_ = canvas_.pageHeight();
         right_ = width_ - kSide;
-        const TextStyle head = style(9, true, kDark);
+        const PdfTextStyle head = style(9, true, kDark);
         lineOf9_ = canvas_.textHeight(QStringLiteral("Ag"), head, width_);
         bodyTop_ = kTopBottom + lineOf9_ + 5 + 0.7 + 14;
         bodyBottom_ = height_ - kTopBottom - lineOf9_ - 10;
@@ -108,8 +108,8 @@ class ManualLayout {
         startPage();
     }
     void startPage() {
-        const TextStyle left = style(9, true, kDark);
-        const TextStyle right = style(9, false, kGrey);
+        const PdfTextStyle left = style(9, true, kDark);
+        const PdfTextStyle right = style(9, false, kGrey);
         canvas_.text(QRectF(kSide, kTopBottom, contentWidth(), lineOf9_),
                      QStringLiteral("Orvanta for Desktop"), left);
         canvas_.text(QRectF(kSide, kTopBottom, contentWidth(), lineOf9_),
@@ -125,7 +125,7 @@ class ManualLayout {
                      style(9, false, kGrey), Qt::AlignRight | Qt::AlignTop);
     }
 
-    double lineHeight(const TextStyle& s) const {
+    double lineHeight(const PdfTextStyle& s) const {
         return canvas_.textHeight(QStringLiteral("Ag"), s, width_);
     }
 
@@ -135,7 +135,7 @@ class ManualLayout {
                 bool draw) {
         struct Piece {
             QString text;
-            const TextStyle* style;
+            const PdfTextStyle* style;
             double x;
         };
         std::vector<std::vector<Piece>> lines(1);
@@ -184,13 +184,13 @@ class ManualLayout {
         canvas_.fill(QRectF(0, 0, width_, height_), kDark);
         const double inset = 56;
         const double w = width_ - 2 * inset;
-        const TextStyle title = style(44, true, Qt::white);
-        const TextStyle product = style(20, false, Qt::white);
-        const TextStyle tagline = style(12, false, kLight);
-        const TextStyle edition = style(12, true, Qt::white);
-        const TextStyle maker = style(13, true, Qt::white);
-        const TextStyle contact = style(11, false, kLight);
-        const TextStyle hint = style(10, false, kLight);
+        const PdfTextStyle title = style(44, true, Qt::white);
+        const PdfTextStyle product = style(20, false, Qt::white);
+        const PdfTextStyle tagline = style(12, false, kLight);
+        const PdfTextStyle edition = style(12, true, Qt::white);
+        const PdfTextStyle maker = style(13, true, Qt::white);
+        const PdfTextStyle contact = style(11, false, kLight);
+        const PdfTextStyle hint = style(10, false, kLight);
         const double top = (logo_ ? 96.0 : 0.0) + 28 + lineHeight(title) + 8 + 4 + 16 +
                            lineHeight(product) + 6 + lineHeight(tagline) + 22 + lineHeight(edition);
         const double bottom =
@@ -225,8 +225,8 @@ class ManualLayout {
         canvas_.newPage();
     }
 
-    void contentsLine(const QString& title, const TextStyle& s, double indent) {
-        const TextStyle number = style(10.5, false, kGrey);
+    void contentsLine(const QString& title, const PdfTextStyle& s, double indent) {
+        const PdfTextStyle number = style(10.5, false, kGrey);
         const double textH = std::max(lineHeight(s), lineHeight(number));
         const double h = 3 + textH + 3;
         ensure(h);
@@ -251,8 +251,8 @@ class ManualLayout {
         y_ += canvas_.text(QRectF(kSide, y_, contentWidth(), 0), QStringLiteral("Contents"),
                            style(18, true, kDark));
         y_ += 6;
-        const TextStyle regular = style(10.5, false, kBody);
-        const TextStyle chapterStyle = style(11.5, true, kDark);
+        const PdfTextStyle regular = style(10.5, false, kBody);
+        const PdfTextStyle chapterStyle = style(11.5, true, kDark);
         contentsLine(kGuide, regular, 0);
         for (const ManualChapter& chapter : ManualContent::chapters()) {
             contentsLine(chapter.title, chapterStyle, 0);
@@ -263,7 +263,7 @@ class ManualLayout {
 
     void guide() {
         y_ += 22;
-        const TextStyle heading = style(18, true, kDark);
+        const PdfTextStyle heading = style(18, true, kDark);
         ensure(lineHeight(heading) + 40);
         mark(kGuide);
         bookmark(kGuide, 0);
@@ -273,7 +273,7 @@ class ManualLayout {
     }
 
     void band(const QString& title) {
-        const TextStyle s = style(17, true, Qt::white);
+        const PdfTextStyle s = style(17, true, Qt::white);
         const double textH = canvas_.textHeight(title, s, contentWidth() - 28);
         const double h = 8 + textH + 8;
         mark(title);
@@ -284,18 +284,18 @@ class ManualLayout {
     }
 
     void subHeading(const QString& text) {
-        const TextStyle s = style(12, true, kDark);
+        const PdfTextStyle s = style(12, true, kDark);
         ensure(lineHeight(s) + 5 + 30);
         y_ += canvas_.text(QRectF(kSide, y_, contentWidth(), 0), text, s);
         y_ += 5;
     }
 
     void keyTable(const QList<ManualKeyRow>& rows, double keyWidth) {
-        const TextStyle head = style(9.5, true, kDark);
-        const TextStyle key = style(9.5, true, kDark);
-        const TextStyle what = style(9.5, false, kBody);
+        const PdfTextStyle head = style(9.5, true, kDark);
+        const PdfTextStyle key = style(9.5, true, kDark);
+        const PdfTextStyle what = style(9.5, false, kBody);
         const double whatWidth = contentWidth() - keyWidth;
-        auto row = [&](const QString& a, const QString& b, const TextStyle& sa, const TextStyle& sb,
+        auto row = [&](const QString& a, const QString& b, const PdfTextStyle& sa, const PdfTextStyle& sb,
                        double padV, bool header) {
             const double ha = canvas_.textHeight(a, sa, keyWidth - 14);
             const double hb = canvas_.textHeight(b, sb, whatWidth - 14);
@@ -319,8 +319,8 @@ class ManualLayout {
 
     void topicBlock(const ManualTopic& t) {
         y_ += 12;
-        const TextStyle titleStyle = style(15, true, kDark);
-        const TextStyle chipStyle = style(11, true, kDark);
+        const PdfTextStyle titleStyle = style(15, true, kDark);
+        const PdfTextStyle chipStyle = style(11, true, kDark);
         double chipW = 0, chipH = 0;
         if (t.shortcut) {
             chipW = canvas_.textWidth(*t.shortcut, chipStyle) + 14;
@@ -360,7 +360,7 @@ class ManualLayout {
             y_ += h;
         }
         y_ += 8;
-        const TextStyle numberStyle = style(8.5, true, Qt::white);
+        const PdfTextStyle numberStyle = style(8.5, true, Qt::white);
         const double stepX = kSide + 16 + 8;
         const double stepWidth = right_ - stepX;
         for (qsizetype i = 0; i < t.steps.size(); ++i) {
@@ -413,10 +413,10 @@ class ManualLayout {
     void support() {
         y_ += 22;
         const double inner = contentWidth() - 28;
-        const TextStyle heading = style(13, true, kDark);
-        const TextStyle maker = style(11, true, kBody);
-        const TextStyle contact = style(10.5, false, kBody);
-        const TextStyle edition = style(10, false, kGrey);
+        const PdfTextStyle heading = style(13, true, kDark);
+        const PdfTextStyle maker = style(11, true, kBody);
+        const PdfTextStyle contact = style(10.5, false, kBody);
+        const PdfTextStyle edition = style(10, false, kGrey);
         const QString phone = ManualContent::phoneLine();
         const QString web = ManualContent::websiteLine();
         const double h = 14 + lineHeight(heading) + 6 +

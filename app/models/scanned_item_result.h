@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "utils/json.h"
+
 namespace orvanta {
 
 struct ScannedItemResult {
@@ -14,6 +16,8 @@ struct ScannedItemResult {
     std::optional<double> gstRate;
     std::optional<double> purchasePrice;
     std::optional<double> sellingPrice;
+    // Reads the scan answer's members (see scannedText and scannedNumber).
+    static ScannedItemResult fromJson(const Json& object);
 };
 
 }  // namespace orvanta

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "utils/json.h"
+
 namespace orvanta {
 
 struct ScannedPartyResult {
@@ -14,6 +16,8 @@ struct ScannedPartyResult {
     std::optional<QString> state;
     std::optional<QString> pincode;
     std::optional<QString> phone;
+    // Reads the scan answer's members (see scannedText and scannedNumber).
+    static ScannedPartyResult fromJson(const Json& object);
 };
 
 }  // namespace orvanta

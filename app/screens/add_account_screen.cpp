@@ -39,10 +39,6 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 AddAccountScreen::GstinVerifier& verifier() {
     static AddAccountScreen::GstinVerifier v;
     return v;
@@ -166,10 +162,10 @@ QCoro::Task<> AddAccountScreen::_startUp() {
     Q_EMIT loadFinished();
     if (result == AddAccountState::OpenResult::bankAccount) {
         QPointer<QMessageBox> box =
-            new QMessageBox(QMessageBox::Information, t("acc_primary_bank_account_title"),
-                            t("acc_primary_bank_account_body"), QMessageBox::NoButton, this);
+            new QMessageBox(QMessageBox::Information, uiText("acc_primary_bank_account_title"),
+                            uiText("acc_primary_bank_account_body"), QMessageBox::NoButton, this);
         box->setObjectName(QStringLiteral("primaryBankNotice"));
-        box->addButton(t("ok"), QMessageBox::AcceptRole);
+        box->addButton(uiText("ok"), QMessageBox::AcceptRole);
         co_await runDialog(box);
         if (box) box->deleteLater();
         if (self) closeWith(false);
@@ -239,7 +235,7 @@ void AddAccountScreen::buildForm() {
     form->addWidget(banner_);
 
     name_ =
-        new CustomRequiredField(t("acc_name_hint"), t("acc_name_required"), {}, std::nullopt, body);
+        new CustomRequiredField(uiText("acc_name_hint"), uiText("acc_name_required"), {}, std::nullopt, body);
     name_->lineEdit()->setObjectName(QStringLiteral("nameField"));
     name_->setText(st._nameController);
     connect(name_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -251,7 +247,7 @@ void AddAccountScreen::buildForm() {
         name_->lineEdit(), [this]() { return state_->_otherAccountNames(); },
         [this] {
             name_->setErrorText(guard_ && guard_->duplicate()
-                                    ? std::optional<QString>(t("acc_duplicate_name"))
+                                    ? std::optional<QString>(uiText("acc_duplicate_name"))
                                     : std::nullopt);
         },
         this);
@@ -352,7 +348,7 @@ void AddAccountScreen::buildForm() {
     dv->addWidget(halfRate_);
     form->addWidget(fieldRow(dateCol, "purchaseDate", "acc_purchase_date_label"));
     connect(purchaseDate_, &QPushButton::clicked, this, [this]() -> void {
-        auto* d = sheet(this, "purchaseDatePicker", t("acc_purchase_date_label"));
+        auto* d = sheet(this, "purchaseDatePicker", uiText("acc_purchase_date_label"));
         auto* v = new QVBoxLayout(d);
         auto* edit = new QDateEdit(d);
         edit->setCalendarPopup(true);
@@ -525,13 +521,13 @@ void AddAccountScreen::retranslate() {
         if (auto* l = qobject_cast<QLabel*>(w)) l->setText(AppStrings::of(key));
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setPlaceholderText(AppStrings::of(key));
     }
-    group_->setPlaceholderText(t("acc_select_group_hint"));
-    verify_->setText(t("gstv_button"));
-    transporter_->setText(t("acc_transporter_declaration") + QStringLiteral("\n") +
-                          t("acc_transporter_declaration_hint"));
-    msme_->setText(t("acc_msme_registered_title"));
-    paymentTerms_->setPlaceholderText(t("acc_enter_days_hint"));
-    save_->setText(t("acc_save_account_button"));
+    group_->setPlaceholderText(uiText("acc_select_group_hint"));
+    verify_->setText(uiText("gstv_button"));
+    transporter_->setText(uiText("acc_transporter_declaration") + QStringLiteral("\n") +
+                          uiText("acc_transporter_declaration_hint"));
+    msme_->setText(uiText("acc_msme_registered_title"));
+    paymentTerms_->setPlaceholderText(uiText("acc_enter_days_hint"));
+    save_->setText(uiText("acc_save_account_button"));
     refresh();
 }
 
@@ -558,7 +554,7 @@ void AddAccountScreen::refresh() {
     rows_[QStringLiteral("gstin")].box->setVisible(gstRow);
     sync(gstin_, st.gstin());
     gstinNote_->setVisible(!st._detectedState.isEmpty());
-    gstinNote_->setText(t("acc_state_colon") + QStringLiteral(" ") + st._detectedState +
+    gstinNote_->setText(uiText("acc_state_colon") + QStringLiteral(" ") + st._detectedState +
                         (st._gstTick() ? QStringLiteral("  ✓") : QString()));
     verify_->setVisible(st._gstinValid && bool(verifier()));
 
@@ -587,14 +583,14 @@ void AddAccountScreen::refresh() {
         rateNote_->setText(AppStrings::template_(
             QStringLiteral("acc_it_rate_template"),
             {{QStringLiteral("rate"), rateText(st._selectedAssetRate->ratePercent)}}));
-    purchaseDate_->setText(st._purchaseDate ? dmy(st._purchaseDate->date()) : t("acc_select_date"));
+    purchaseDate_->setText(st._purchaseDate ? dmy(st._purchaseDate->date()) : uiText("acc_select_date"));
     halfRate_->setVisible(st._purchaseDate &&
                           AddAccountState::_isLessThan180DaysInFY(st._purchaseDate->date()));
-    halfRate_->setText(t("acc_half_rate_warning"));
+    halfRate_->setText(uiText("acc_half_rate_warning"));
 
     jobWorkPaid_->setVisible(st._isJobWorkPaid());
-    jobWorkPaid_->setText(isTdsApplicableNotifier().value() ? t("acc_job_work_paid_tds_info")
-                                                            : t("acc_tds_no_tan"));
+    jobWorkPaid_->setText(isTdsApplicableNotifier().value() ? uiText("acc_job_work_paid_tds_info")
+                                                            : uiText("acc_tds_no_tan"));
 
     for (const char* r : {"mobile", "email", "pan", "address", "pinCity", "state", "paymentTerms"})
         rows_[QString::fromLatin1(r)].box->setVisible(party);
@@ -603,9 +599,9 @@ void AddAccountScreen::refresh() {
     sync(pan_, st.pan());
     pan_->setReadOnly(st._gstinValid);
     pan_->setEnabled(!st._gstinValid);
-    panNote_->setText(st._gstinValid ? t("acc_pan_autofetched")
-                      : st._panValid ? t("acc_valid_pan")
-                                     : t("acc_pan_manual_helper"));
+    panNote_->setText(st._gstinValid ? uiText("acc_pan_autofetched")
+                      : st._panValid ? uiText("acc_valid_pan")
+                                     : uiText("acc_pan_manual_helper"));
     const char* panColour = (st._gstTick() || st._panValid) ? "#2E7D32"
                             : st._gstinValid                ? "#616161"
                                                             : "#C62828";
@@ -615,18 +611,18 @@ void AddAccountScreen::refresh() {
     if (st._isJobWorker()) {
         QString text;
         if (!isTdsApplicableNotifier().value()) {
-            text = t("acc_tds_no_tan");
+            text = uiText("acc_tds_no_tan");
         } else if (const auto tds = TdsMasterService::resolveJobWorker(st.pan(), st._tdsSections)) {
             const double pct = tds->rate * 100;
             const QString rate = std::fabs(pct - std::round(pct)) < 1e-9
                                      ? QString::number(qint64(std::round(pct)))
                                      : QString::number(pct, 'f', 2);
             text =
-                t("acc_tds_applicable") + QStringLiteral(": ") + tds->section.title +
+                uiText("acc_tds_applicable") + QStringLiteral(": ") + tds->section.title +
                 QStringLiteral(" @ ") + rate + QStringLiteral("%") +
-                (tds->higherRate ? QStringLiteral(" — ") + t("acc_tds_no_pan_higher") : QString());
+                (tds->higherRate ? QStringLiteral(" — ") + uiText("acc_tds_no_pan_higher") : QString());
         } else {
-            text = t("acc_tds_rate_unavailable");
+            text = uiText("acc_tds_rate_unavailable");
         }
         jobWorkerTds_->setText(QStringLiteral("🧾 ") + text);
     }
@@ -646,8 +642,8 @@ void AddAccountScreen::refresh() {
     sync(paymentTerms_, st._paymentTermsController);
     if (paymentTermsLabel_)
         paymentTermsLabel_->setText(st._isPaymentTermsMandatory()
-                                        ? t("acc_payment_terms_mandatory_label")
-                                        : t("acc_payment_terms_label"));
+                                        ? uiText("acc_payment_terms_mandatory_label")
+                                        : uiText("acc_payment_terms_label"));
 
     const bool openingShown = st._shouldShowOpeningBalance();
     rows_[QStringLiteral("opening")].box->setVisible(openingShown);
@@ -658,7 +654,7 @@ void AddAccountScreen::refresh() {
     billRow_->setVisible(openingShown && party);
     const double target = AddAccountState::parseAmount(st._openingBalanceController);
     if (st._openingBills.empty()) {
-        billRow_->setText(QStringLiteral("🧾 ") + t("acc_add_bill_breakdown_optional") +
+        billRow_->setText(QStringLiteral("🧾 ") + uiText("acc_add_bill_breakdown_optional") +
                           QStringLiteral("  ›"));
         billRow_->setStyleSheet(QStringLiteral("text-align: left; border: 1px solid #9E9E9E;"));
     } else {
@@ -666,7 +662,7 @@ void AddAccountScreen::refresh() {
         billRow_->setText(
             QStringLiteral("🧾 ") + QString::number(st._openingBills.size()) +
             QStringLiteral(" bills — ₹") + money2(AddAccountState::billsSum(st._openingBills)) +
-            (match ? QString() : t("acc_breakdown_mismatch_note")) + QStringLiteral("  ›"));
+            (match ? QString() : uiText("acc_breakdown_mismatch_note")) + QStringLiteral("  ›"));
         billRow_->setStyleSheet(match ? QStringLiteral("text-align: left; border: 1px solid "
                                                        "#2E7D32; color: #2E7D32;")
                                       : QStringLiteral("text-align: left; border: 1px solid "
@@ -677,7 +673,7 @@ void AddAccountScreen::refresh() {
     const size_t items = st._issuedItems.size() + st._depositedItems.size();
     bankRow_->setText(QStringLiteral("🏦 ") +
                       (items == 0
-                           ? t("acc_add_uncleared_cheques_optional")
+                           ? uiText("acc_add_uncleared_cheques_optional")
                            : QString::number(st._issuedItems.size()) + QStringLiteral(" issued, ") +
                                  QString::number(st._depositedItems.size()) +
                                  QStringLiteral(" deposited (uncleared)")) +
@@ -807,12 +803,12 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
         closeWith(true);
         co_return;
     }
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, t("acc_account_saved_title"),
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, uiText("acc_account_saved_title"),
                                                 AddAccountState::savedBody(result.paymentNote),
                                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("accountSavedDialog"));
-    auto* done = box->addButton(t("done"), QMessageBox::AcceptRole);
-    box->addButton(t("add_another"), QMessageBox::RejectRole);
+    auto* done = box->addButton(uiText("done"), QMessageBox::AcceptRole);
+    box->addButton(uiText("add_another"), QMessageBox::RejectRole);
     box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     co_await runDialog(box);
     QAbstractButton* const clicked = box ? box->clickedButton() : nullptr;
@@ -839,15 +835,15 @@ QCoro::Task<> AddAccountScreen::_showExistingAccountsSheet() {
         co_return;
     }
     if (!self) co_return;
-    QPointer<QDialog> d = sheet(this, "existingAccountsSheet", t("acc_account_list_title"));
+    QPointer<QDialog> d = sheet(this, "existingAccountsSheet", uiText("acc_account_list_title"));
     d->resize(560, std::max(300, height() * 3 / 4));
     auto* v = new QVBoxLayout(d);
-    auto* title = new QLabel(t("acc_account_list_title"), d);
+    auto* title = new QLabel(uiText("acc_account_list_title"), d);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     v->addWidget(title);
     auto* search = new QLineEdit(d);
     search->setObjectName(QStringLiteral("accountSearch"));
-    search->setPlaceholderText(t("acc_search_account_hint"));
+    search->setPlaceholderText(uiText("acc_search_account_hint"));
     v->addWidget(search);
     auto* list = new QListWidget(d);
     list->setObjectName(QStringLiteral("accountList"));
@@ -857,7 +853,7 @@ QCoro::Task<> AddAccountScreen::_showExistingAccountsSheet() {
         list->clear();
         const auto kept = AddAccountState::searchAccounts(rows, q);
         if (kept.empty()) {
-            auto* item = new QListWidgetItem(t("acc_no_accounts_available"));
+            auto* item = new QListWidgetItem(uiText("acc_no_accounts_available"));
             item->setFlags(Qt::NoItemFlags);
             list->addItem(item);
         }
@@ -893,10 +889,10 @@ QCoro::Task<> AddAccountScreen::_showActionOptions(QVariantMap row) {
     const ScreenRef self(this);
     if (row.value(QStringLiteral("group_code")).toString() == QStringLiteral("GRP_BANK_ACCOUNTS")) {
         QPointer<QMessageBox> box =
-            new QMessageBox(QMessageBox::Information, t("acc_primary_bank_account_title"),
-                            t("acc_primary_bank_account_body"), QMessageBox::NoButton, this);
+            new QMessageBox(QMessageBox::Information, uiText("acc_primary_bank_account_title"),
+                            uiText("acc_primary_bank_account_body"), QMessageBox::NoButton, this);
         box->setObjectName(QStringLiteral("primaryBankNotice"));
-        box->addButton(t("ok"), QMessageBox::AcceptRole);
+        box->addButton(uiText("ok"), QMessageBox::AcceptRole);
         co_await runDialog(box);
         if (box) box->deleteLater();
         co_return;
@@ -905,8 +901,8 @@ QCoro::Task<> AddAccountScreen::_showActionOptions(QVariantMap row) {
         QMessageBox::NoIcon, row.value(QStringLiteral("name_en")).toString(),
         row.value(QStringLiteral("name_en")).toString(), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("accountActions"));
-    auto* edit = box->addButton(QStringLiteral("✏ ") + t("edit"), QMessageBox::AcceptRole);
-    auto* del = box->addButton(QStringLiteral("🗑 ") + t("delete"), QMessageBox::DestructiveRole);
+    auto* edit = box->addButton(QStringLiteral("✏ ") + uiText("edit"), QMessageBox::AcceptRole);
+    auto* del = box->addButton(QStringLiteral("🗑 ") + uiText("delete"), QMessageBox::DestructiveRole);
     del->setStyleSheet(QStringLiteral("color: #C62828;"));
     co_await runDialog(box);
     QAbstractButton* const clicked = box ? box->clickedButton() : nullptr;
@@ -923,11 +919,11 @@ QCoro::Task<> AddAccountScreen::_showActionOptions(QVariantMap row) {
 QCoro::Task<> AddAccountScreen::_confirmDeleteAccount(QString code) {
     const ScreenRef self(this);
     QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::Question, t("confirm_delete"),
-                        t("acc_confirm_delete_account_body"), QMessageBox::NoButton, this);
+        new QMessageBox(QMessageBox::Question, uiText("confirm_delete"),
+                        uiText("acc_confirm_delete_account_body"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("confirmDeleteAccount"));
-    auto* no = box->addButton(t("no"), QMessageBox::RejectRole);
-    auto* yes = box->addButton(t("yes"), QMessageBox::AcceptRole);
+    auto* no = box->addButton(uiText("no"), QMessageBox::RejectRole);
+    auto* yes = box->addButton(uiText("yes"), QMessageBox::AcceptRole);
     yes->setStyleSheet(QStringLiteral("color: #C62828;"));
     box->setDefaultButton(no);
     co_await runDialog(box);
@@ -942,21 +938,21 @@ QCoro::Task<> AddAccountScreen::_confirmDeleteAccount(QString code) {
 
 QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
     const ScreenRef self(this);
-    QPointer<QDialog> d = sheet(this, "manageGroupsSheet", t("acc_manage_groups"));
+    QPointer<QDialog> d = sheet(this, "manageGroupsSheet", uiText("acc_manage_groups"));
     d->resize(520, 420);
     auto* v = new QVBoxLayout(d);
     auto* head = new QHBoxLayout;
-    auto* title = new QLabel(t("acc_manage_groups"), d);
+    auto* title = new QLabel(uiText("acc_manage_groups"), d);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     auto* close = new QToolButton(d);
     close->setText(QStringLiteral("✕"));
     head->addWidget(title, 1);
     head->addWidget(close);
     v->addLayout(head);
-    auto* add = new QPushButton(QStringLiteral("+ ") + t("acc_add_new_group"), d);
+    auto* add = new QPushButton(QStringLiteral("+ ") + uiText("acc_add_new_group"), d);
     add->setObjectName(QStringLiteral("addNewGroupButton"));
     v->addWidget(add);
-    auto* heading = new QLabel(t("acc_your_custom_groups"), d);
+    auto* heading = new QLabel(uiText("acc_your_custom_groups"), d);
     heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
     v->addWidget(heading);
     auto* listBox = new QWidget(d);
@@ -974,7 +970,7 @@ QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
             delete item;
         }
         const auto custom = state_->customGroups();
-        if (custom.empty()) lv->addWidget(new QLabel(t("acc_no_custom_groups_found"), listBox));
+        if (custom.empty()) lv->addWidget(new QLabel(uiText("acc_no_custom_groups_found"), listBox));
         for (const auto& g : custom) {
             auto* row = new QWidget(listBox);
             auto* h = new QHBoxLayout(row);
@@ -996,14 +992,14 @@ QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
                    std::shared_ptr<std::function<void()>> rebuild,
                    QPointer<QDialog> d) -> QCoro::Task<> {
                     const ScreenRef self(screen);
-                    QPointer<QDialog> ask = sheet(screen, "editGroupDialog", t("acc_edit_group"));
+                    QPointer<QDialog> ask = sheet(screen, "editGroupDialog", uiText("acc_edit_group"));
                     auto* f = new QFormLayout(ask);
                     auto* en = new QLineEdit(g.nameEn, ask);
                     auto* hi = new QLineEdit(g.nameHi, ask);
-                    f->addRow(t("acc_group_name_english"), en);
-                    f->addRow(t("acc_group_name_hindi"), hi);
-                    auto* cancel = new QPushButton(t("cancel"), ask);
-                    auto* update = new QPushButton(t("update"), ask);
+                    f->addRow(uiText("acc_group_name_english"), en);
+                    f->addRow(uiText("acc_group_name_hindi"), hi);
+                    auto* cancel = new QPushButton(uiText("cancel"), ask);
+                    auto* update = new QPushButton(uiText("update"), ask);
                     f->addRow(cancel, update);
                     connect(cancel, &QPushButton::clicked, ask, &QDialog::reject);
                     connect(update, &QPushButton::clicked, ask, [ask, en] {
@@ -1031,11 +1027,11 @@ QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
                         co_return;
                     }
                     QPointer<QMessageBox> box = new QMessageBox(
-                        QMessageBox::Question, t("confirm_delete"),
-                        t("acc_confirm_delete_group_body"), QMessageBox::NoButton, screen);
+                        QMessageBox::Question, uiText("confirm_delete"),
+                        uiText("acc_confirm_delete_group_body"), QMessageBox::NoButton, screen);
                     box->setObjectName(QStringLiteral("confirmDeleteGroup"));
-                    box->addButton(t("no"), QMessageBox::RejectRole);
-                    auto* yes = box->addButton(t("acc_yes_delete"), QMessageBox::AcceptRole);
+                    box->addButton(uiText("no"), QMessageBox::RejectRole);
+                    auto* yes = box->addButton(uiText("acc_yes_delete"), QMessageBox::AcceptRole);
                     yes->setStyleSheet(QStringLiteral("color: #C62828;"));
                     co_await runDialog(box);
                     QAbstractButton* const clicked = box ? box->clickedButton() : nullptr;
@@ -1066,27 +1062,27 @@ QCoro::Task<> AddAccountScreen::_openManageGroupsSheet() {
 
 QCoro::Task<> AddAccountScreen::_openAddGroupSheet() {
     const ScreenRef self(this);
-    QPointer<QDialog> d = sheet(this, "addGroupSheet", t("acc_add_new_group"));
+    QPointer<QDialog> d = sheet(this, "addGroupSheet", uiText("acc_add_new_group"));
     auto* v = new QVBoxLayout(d);
-    auto* title = new QLabel(t("acc_add_new_group"), d);
+    auto* title = new QLabel(uiText("acc_add_new_group"), d);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     v->addWidget(title);
     auto* en = new QLineEdit(d);
     en->setObjectName(QStringLiteral("groupNameEnglish"));
-    en->setPlaceholderText(t("acc_group_name_english"));
+    en->setPlaceholderText(uiText("acc_group_name_english"));
     auto* hi = new QLineEdit(d);
     hi->setObjectName(QStringLiteral("groupNameHindi"));
-    hi->setPlaceholderText(t("acc_group_name_hindi"));
+    hi->setPlaceholderText(uiText("acc_group_name_hindi"));
     auto* parent = new QComboBox(d);
     parent->setObjectName(QStringLiteral("parentGroup"));
-    parent->setPlaceholderText(t("acc_select_parent_group"));
+    parent->setPlaceholderText(uiText("acc_select_parent_group"));
     for (const auto& g : state_->_groups) parent->addItem(state_->groupDisplayText(g), g.code);
     parent->setCurrentIndex(-1);
     v->addWidget(en);
     v->addWidget(hi);
-    v->addWidget(new QLabel(t("acc_under_any_group"), d));
+    v->addWidget(new QLabel(uiText("acc_under_any_group"), d));
     v->addWidget(parent);
-    auto* saveGroup = new QPushButton(t("acc_save_group"), d);
+    auto* saveGroup = new QPushButton(uiText("acc_save_group"), d);
     saveGroup->setObjectName(QStringLiteral("saveGroupButton"));
     v->addWidget(saveGroup);
     connect(saveGroup, &QPushButton::clicked, d, [this, d, en, hi, parent]() -> void {
@@ -1113,7 +1109,7 @@ QCoro::Task<> AddAccountScreen::_openAddGroupSheet() {
 QCoro::Task<> AddAccountScreen::_verifyGstin() {
     const ScreenRef self(this);
     if (!state_->_gstinValid) {
-        notice(t("gstv_enter_valid"), true);
+        notice(uiText("gstv_enter_valid"), true);
         co_return;
     }
     if (!verifier()) co_return;
@@ -1124,7 +1120,7 @@ QCoro::Task<> AddAccountScreen::_verifyGstin() {
 }
 
 QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDialog() {
-    QPointer<QDialog> d = sheet(this, "addBillDialog", t("acc_add_bill"));
+    QPointer<QDialog> d = sheet(this, "addBillDialog", uiText("acc_add_bill"));
     auto* f = new QFormLayout(d);
     auto* ref = new QLineEdit(d);
     ref->setObjectName(QStringLiteral("billRefField"));
@@ -1137,9 +1133,9 @@ QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDial
     amount->setObjectName(QStringLiteral("billAmountField"));
     f->addRow(QStringLiteral("Bill Reference"), ref);
     f->addRow(QStringLiteral("Bill Date"), date);
-    f->addRow(t("acc_amount_label"), amount);
-    auto* cancel = new QPushButton(t("cancel"), d);
-    auto* add = new QPushButton(t("add"), d);
+    f->addRow(uiText("acc_amount_label"), amount);
+    auto* cancel = new QPushButton(uiText("cancel"), d);
+    auto* add = new QPushButton(uiText("add"), d);
     add->setObjectName(QStringLiteral("addBillConfirm"));
     f->addRow(cancel, add);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
@@ -1175,13 +1171,13 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
     auto* total = new QLabel(d);
     total->setObjectName(QStringLiteral("billTotal"));
     v->addWidget(total);
-    auto* add = new QPushButton(QStringLiteral("+ ") + t("acc_add_bill"), d);
+    auto* add = new QPushButton(QStringLiteral("+ ") + uiText("acc_add_bill"), d);
     add->setObjectName(QStringLiteral("addBillButton"));
     v->addWidget(add);
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(t("cancel"), d);
+    auto* cancel = new QPushButton(uiText("cancel"), d);
     cancel->setObjectName(QStringLiteral("billCancel"));
-    auto* save = new QPushButton(t("save"), d);
+    auto* save = new QPushButton(uiText("save"), d);
     save->setObjectName(QStringLiteral("billSave"));
     buttons->addWidget(cancel);
     buttons->addWidget(save);
@@ -1191,7 +1187,7 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
         const auto redraw = weak.lock();
         if (!redraw) return;
         list->clear();
-        if (copy->empty()) list->addItem(t("acc_no_bills_added_yet"));
+        if (copy->empty()) list->addItem(uiText("acc_no_bills_added_yet"));
         for (size_t i = 0; i < copy->size(); ++i) {
             const auto& b = (*copy)[i];
             auto* item = new QListWidgetItem(list);
@@ -1213,9 +1209,9 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
             });
         }
         const bool match = AddAccountState::billsMatch(*copy, target);
-        total->setText(t("acc_total_colon") + QStringLiteral("   ₹") +
+        total->setText(uiText("acc_total_colon") + QStringLiteral("   ₹") +
                        money2(AddAccountState::billsSum(*copy)) + QStringLiteral(" ") +
-                       (match ? QStringLiteral("✓") : t("acc_mismatch_paren")));
+                       (match ? QStringLiteral("✓") : uiText("acc_mismatch_paren")));
         total->setStyleSheet(match ? QStringLiteral("color: #2E7D32; font-weight: bold;")
                                    : QStringLiteral("color: #EF6C00; font-weight: bold;"));
     };
@@ -1240,7 +1236,7 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
 }
 
 QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItemDialog() {
-    QPointer<QDialog> d = sheet(this, "addChequeDialog", t("acc_add_cheque"));
+    QPointer<QDialog> d = sheet(this, "addChequeDialog", uiText("acc_add_cheque"));
     auto* f = new QFormLayout(d);
     auto* ref = new QLineEdit(d);
     ref->setObjectName(QStringLiteral("chequeRefField"));
@@ -1252,9 +1248,9 @@ QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItem
     amount->setObjectName(QStringLiteral("chequeAmountField"));
     f->addRow(QStringLiteral("Cheque/Ref No."), ref);
     f->addRow(QStringLiteral("Date"), date);
-    f->addRow(t("acc_amount_label"), amount);
-    auto* cancel = new QPushButton(t("cancel"), d);
-    auto* add = new QPushButton(t("add"), d);
+    f->addRow(uiText("acc_amount_label"), amount);
+    auto* cancel = new QPushButton(uiText("cancel"), d);
+    auto* add = new QPushButton(uiText("add"), d);
     add->setObjectName(QStringLiteral("addChequeConfirm"));
     f->addRow(cancel, add);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
@@ -1286,7 +1282,7 @@ QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
     auto* info = note(body, "bankReconNote");
-    info->setText(t("acc_bank_recon_entries_note"));
+    info->setText(uiText("acc_bank_recon_entries_note"));
     v->addWidget(info);
     const auto section = [&](const QString& title, const char* colour,
                              std::shared_ptr<std::vector<UnclearedBankItem>> items,
@@ -1304,7 +1300,7 @@ QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {
             const auto redraw = weak.lock();
             if (!redraw) return;
             list->clear();
-            if (items->empty()) list->addItem(t("acc_no_entries"));
+            if (items->empty()) list->addItem(uiText("acc_no_entries"));
             for (size_t i = 0; i < items->size(); ++i) {
                 const auto& it = (*items)[i];
                 auto* item = new QListWidgetItem(list);
@@ -1326,7 +1322,7 @@ QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {
             }
         };
         (*redraw)();
-        auto* add = new QPushButton(QStringLiteral("+ ") + t("add"), body);
+        auto* add = new QPushButton(QStringLiteral("+ ") + uiText("add"), body);
         add->setObjectName(QString::fromLatin1(name) + QStringLiteral("Add"));
         v->addWidget(add);
         connect(add, &QPushButton::clicked, d, [this, items, redraw]() -> void {
@@ -1344,8 +1340,8 @@ QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {
     section(QStringLiteral("Deposited Cheques (Uncleared)"), "#2E7D32", deposited, "depositedList");
     v->addStretch(1);
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(t("cancel"), d);
-    auto* save = new QPushButton(t("save"), d);
+    auto* cancel = new QPushButton(uiText("cancel"), d);
+    auto* save = new QPushButton(uiText("save"), d);
     save->setObjectName(QStringLiteral("bankSave"));
     buttons->addWidget(cancel);
     buttons->addWidget(save);

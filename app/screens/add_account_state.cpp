@@ -30,10 +30,6 @@ namespace {
 
 const QString kBankGroup = QStringLiteral("GRP_BANK_ACCOUNTS");
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QString text(const QVariant& v) {
     return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
@@ -54,20 +50,6 @@ QDate storedDate(const QVariant& v) {
     const QString s = text(v);
     QDate d = QDate::fromString(s.left(10), Qt::ISODate);
     return d.isValid() ? d : Clock::today();
-}
-
-// Runs `f` on the company's database as one unit of work. Not a coroutine itself: the unit
-// takes the company id and `f` before its first suspension.
-// `f` is the caller's named object: a lambda made inside the co_await expression would be a
-// temporary of the awaiting coroutine, which this compiler destroys twice.
-template <typename F>
-auto inCompany(const QString& companyId, F& f) {
-    using R = std::invoke_result_t<F&, SqliteDatabase&>;
-    return DatabaseHelper::instance().runWithCompany(
-        companyId, [fp = &f](CompanyLease& lease) -> QCoro::Task<R> {
-            const std::shared_ptr<SqliteDatabase> db = lease.database();
-            co_return (*fp)(*db);
-        });
 }
 
 QString normalizedName(const QString& name) {
@@ -211,7 +193,7 @@ void AddAccountState::_handleGstStateDetection() {
         _detectedState = *name;
         _stateController = *name;
     } else {
-        _detectedState = t("acc_invalid_state_code");
+        _detectedState = uiText("acc_invalid_state_code");
     }
 }
 
@@ -442,7 +424,7 @@ QCoro::Task<> AddAccountState::_loadGroupsFromDatabase() {
                                            "WHERE company_id = ?"),
                             {id});
         };
-        auto rows = co_await inCompany(companyId, work0);
+        auto rows = co_await runOnCompanyDatabase(companyId, work0);
         if (alive.expired()) co_return;
         std::vector<AccountGroupOption> groups;
         for (const auto& r : rows) {
@@ -479,7 +461,7 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::addGroup(
     nameEn = nameEn.trimmed();
     nameHi = nameHi.trimmed();
     if (nameEn.isEmpty() || !parent)
-        co_return GroupResult{false, t("acc_name_parent_group_required"), {}};
+        co_return GroupResult{false, uiText("acc_name_parent_group_required"), {}};
     AccountGroupOption g{QStringLiteral("USR_GRP_") + QString::number(Clock::epochMillis()),
                          nameEn,
                          nameHi.isEmpty() ? nameEn : nameHi,
@@ -494,7 +476,7 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::addGroup(
                                "VALUES (?, ?, ?, ?, ?, ?, 'N', 'N')"),
                 {id, g.code, g.nameEn, g.nameHi, g.nature, *g.parentCode});
         };
-        co_await inCompany(companyId, work1);
+        co_await runOnCompanyDatabase(companyId, work1);
     } catch (const std::exception& e) {
         co_return GroupResult{
             false,
@@ -531,7 +513,7 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::renameGroup(AccountGr
                                              "company_id = ? AND is_system <> 'Y'"),
                               {nameEn, nameHi.isEmpty() ? nameEn : nameHi, group.code, id});
         };
-        const int changed = co_await inCompany(companyId, work2);
+        const int changed = co_await runOnCompanyDatabase(companyId, work2);
         if (changed == 0) throw DataError(QStringLiteral("the group no longer exists"));
     } catch (const std::exception& e) {
         co_return GroupResult{
@@ -548,7 +530,7 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::renameGroup(AccountGr
         _syncGroupText();
         _changed();
     }
-    co_return GroupResult{true, t("acc_group_updated_successfully"), _groupByCode(group.code)};
+    co_return GroupResult{true, uiText("acc_group_updated_successfully"), _groupByCode(group.code)};
 }
 
 QCoro::Task<QString> AddAccountState::groupDeleteRefusal(AccountGroupOption group) {
@@ -564,9 +546,9 @@ QCoro::Task<QString> AddAccountState::groupDeleteRefusal(AccountGroupOption grou
                 return 2;
             return 0;
         };
-        const int why = co_await inCompany(companyId, work3);
-        if (why == 1) co_return t("acc_group_has_accounts_cannot_delete");
-        if (why == 2) co_return t("acc_group_has_subgroups_cannot_delete");
+        const int why = co_await runOnCompanyDatabase(companyId, work3);
+        if (why == 1) co_return uiText("acc_group_has_accounts_cannot_delete");
+        if (why == 2) co_return uiText("acc_group_has_subgroups_cannot_delete");
         co_return QString();
     } catch (const std::exception& e) {
         co_return AppStrings::template_(QStringLiteral("acc_group_save_failed_template"),
@@ -587,18 +569,18 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::deleteGroup(AccountGr
             if (db.scalar(QStringLiteral("SELECT 1 FROM ledgers WHERE company_id = ? AND "
                                          "group_code = ? LIMIT 1"),
                           {id, group.code}))
-                return t("acc_group_has_accounts_cannot_delete");
+                return uiText("acc_group_has_accounts_cannot_delete");
             if (db.scalar(QStringLiteral("SELECT 1 FROM account_groups WHERE company_id = ? "
                                          "AND under_group_code = ? LIMIT 1"),
                           {id, group.code}))
-                return t("acc_group_has_subgroups_cannot_delete");
+                return uiText("acc_group_has_subgroups_cannot_delete");
             db.execute(QStringLiteral("DELETE FROM account_groups WHERE group_code = ? AND "
                                       "company_id = ? AND is_system <> 'Y'"),
                        {group.code, id});
             txn.commit();
             return QString();
         };
-        const QString refusal = co_await inCompany(companyId, work4);
+        const QString refusal = co_await runOnCompanyDatabase(companyId, work4);
         if (!refusal.isEmpty()) co_return GroupResult{false, refusal, {}};
     } catch (const std::exception& e) {
         co_return GroupResult{
@@ -615,7 +597,7 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::deleteGroup(AccountGr
         _syncGroupText();
         _changed();
     }
-    co_return GroupResult{true, t("acc_group_deleted_successfully"), {}};
+    co_return GroupResult{true, uiText("acc_group_deleted_successfully"), {}};
 }
 
 // ---- loading --------------------------------------------------------------------------
@@ -652,7 +634,7 @@ QCoro::Task<> AddAccountState::_loadDiffBaseline() {
             }
             return total;
         };
-        const double sum = co_await inCompany(companyId, work5);
+        const double sum = co_await runOnCompanyDatabase(companyId, work5);
         if (alive.expired()) co_return;
         _diffBaseline = sum;
         _changed();
@@ -671,7 +653,7 @@ QCoro::Task<AddAccountState::OpenResult> AddAccountState::_initAndLoadData() {
             DefaultAccountsData::seedCompany(db, id);
             return 0;
         };
-        co_await inCompany(companyId, work6);
+        co_await runOnCompanyDatabase(companyId, work6);
         if (alive.expired()) co_return OpenResult::newAccount;
         co_await _loadGroupsFromDatabase();
         if (alive.expired()) co_return OpenResult::newAccount;
@@ -688,7 +670,7 @@ QCoro::Task<AddAccountState::OpenResult> AddAccountState::_initAndLoadData() {
                                            "account_code = ? LIMIT 1"),
                             {id, code});
         };
-        const auto rows = co_await inCompany(companyId, work7);
+        const auto rows = co_await runOnCompanyDatabase(companyId, work7);
         if (alive.expired() || rows.empty()) co_return OpenResult::newAccount;
         co_return co_await _startEdit(rows.front());
     } catch (const std::exception& e) {
@@ -793,7 +775,7 @@ QCoro::Task<AddAccountState::OpenResult> AddAccountState::_startEdit(QVariantMap
                                         "? AND account_code = ? ORDER BY ref_date ASC"),
                          {id, code}));
         };
-        auto [bills, items] = co_await inCompany(companyId, work8);
+        auto [bills, items] = co_await runOnCompanyDatabase(companyId, work8);
         if (alive.expired() || _editingAccountCode != code) co_return OpenResult::editing;
         _openingBills.clear();
         for (const auto& r : bills)
@@ -914,18 +896,18 @@ QCoro::Task<AddAccountState::SaveResult> AddAccountState::_saveAccount() {
     result.fieldErrors = validateForm();
     if (!result.fieldErrors.isEmpty()) co_return result;
     if (!_selectedGroup) {
-        result.message = t("acc_please_select_group");
+        result.message = uiText("acc_please_select_group");
         co_return result;
     }
     if (_isFixedAsset() && (!_selectedAssetRate || !_purchaseDate)) {
-        result.message = t("acc_asset_type_date_required");
+        result.message = uiText("acc_asset_type_date_required");
         co_return result;
     }
     _isSaving = true;
     _changed();
     try {
         auto work9 = [this](SqliteDatabase& db) { return _writeAccount(db); };
-        result = co_await inCompany(companyId, work9);
+        result = co_await runOnCompanyDatabase(companyId, work9);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error saving ledger: ") + QString::fromUtf8(e.what());
         result = SaveResult{};
@@ -981,7 +963,7 @@ AddAccountState::SaveResult AddAccountState::_writeAccount(SqliteDatabase& db) {
             text(r.value(QStringLiteral("account_code"))) == *_editingAccountCode)
             continue;
         if (normalizedName(text(r.value(QStringLiteral("name_en")))) == normalizedName(name)) {
-            result.message = t("acc_duplicate_name");
+            result.message = uiText("acc_duplicate_name");
             result.focusName = true;
             return result;
         }
@@ -1081,7 +1063,7 @@ AddAccountState::SaveResult AddAccountState::_writeAccount(SqliteDatabase& db) {
     txn.commit();
     result.kind = Kind::updated;
     result.code = code;
-    result.message = t("acc_account_updated_successfully");
+    result.message = uiText("acc_account_updated_successfully");
     return result;
 }
 
@@ -1197,9 +1179,9 @@ QCoro::Task<AddAccountState::DeleteResult> AddAccountState::_deleteAccount(QStri
             txn.commit();
             return true;
         };
-        const bool deleted = co_await inCompany(companyId, work10);
+        const bool deleted = co_await runOnCompanyDatabase(companyId, work10);
         if (!deleted) {
-            result.message = t("acc_account_in_use_cannot_delete");
+            result.message = uiText("acc_account_in_use_cannot_delete");
             co_return result;
         }
     } catch (const std::exception& e) {
@@ -1209,7 +1191,7 @@ QCoro::Task<AddAccountState::DeleteResult> AddAccountState::_deleteAccount(QStri
         co_return result;
     }
     result.ok = true;
-    result.message = t("acc_account_deleted_successfully");
+    result.message = uiText("acc_account_deleted_successfully");
     if (alive.expired()) co_return result;
     if (_editingAccountCode == accountCode) {
         result.formReset = true;
@@ -1226,7 +1208,7 @@ QCoro::Task<std::vector<QVariantMap>> AddAccountState::existingAccounts() {
     auto work11 = [id = companyId](SqliteDatabase& db) {
         return db.query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ?"), {id});
     };
-    auto rows = co_await inCompany(companyId, work11);
+    auto rows = co_await runOnCompanyDatabase(companyId, work11);
     co_return CompanyTdsHelper::filterLedgers(rows);
 }
 
@@ -1252,7 +1234,7 @@ QCoro::Task<QStringList> AddAccountState::_otherAccountNames() {
                 names << text(r.value(QStringLiteral("name_en")));
         return names;
     };
-    co_return co_await inCompany(companyId, work12);
+    co_return co_await runOnCompanyDatabase(companyId, work12);
 }
 
 // ---- fills from outside ---------------------------------------------------------------

@@ -29,12 +29,8 @@ namespace orvanta {
 
 namespace {
 
-QString tr_(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QLabel* caption(const char* key, QWidget* parent) {
-    auto* l = new QLabel(tr_(key), parent);
+    auto* l = new QLabel(uiText(key), parent);
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -117,7 +113,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
     root->addWidget(scroll, 1);
 
     column->addWidget(caption("additem_name_label", body));
-    name_ = new CustomRequiredField(tr_("additem_name_hint"), tr_("additem_name_error"), {},
+    name_ = new CustomRequiredField(uiText("additem_name_hint"), uiText("additem_name_error"), {},
                                     std::nullopt, body);
     name_->lineEdit()->setObjectName(QStringLiteral("itemName"));
     name_->setText(initialName_);
@@ -146,7 +142,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
         },
         [this]() {
             name_->setErrorText(nameGuard_->duplicate()
-                                    ? std::optional<QString>(tr_("additem_duplicate_name"))
+                                    ? std::optional<QString>(uiText("additem_duplicate_name"))
                                     : std::nullopt);
         },
         this);
@@ -157,7 +153,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
         auto* hsnRow = new QHBoxLayout();
         hsn_ = new QLineEdit(body);
         hsn_->setObjectName(QStringLiteral("itemHsn"));
-        hsn_->setPlaceholderText(tr_("additem_hsn_search_hint"));
+        hsn_->setPlaceholderText(uiText("additem_hsn_search_hint"));
         hsn_->installEventFilter(this);
         hsnRow->addWidget(hsn_, 1);
         hsnCheck_ = new QLabel(QStringLiteral("✓"), body);
@@ -168,7 +164,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
         column->addWidget(hsnList_);
         hsnError_ = errorLabel(body);
         column->addWidget(hsnError_);
-        auto* hint = new QLabel(tr_("additem_hsn_smart_search_hint"), body);
+        auto* hint = new QLabel(uiText("additem_hsn_smart_search_hint"), body);
         hint->setStyleSheet(QStringLiteral("color: #64748B; font-size: 11px;"));
         column->addWidget(hint);
         connect(hsn_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -182,7 +178,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
     column->addWidget(caption("additem_unit_label", body));
     unit_ = new QLineEdit(body);
     unit_->setObjectName(QStringLiteral("itemUnit"));
-    unit_->setPlaceholderText(tr_("additem_select_unit_hint"));
+    unit_->setPlaceholderText(uiText("additem_select_unit_hint"));
     unit_->installEventFilter(this);
     column->addWidget(unit_);
     unitList_ = optionList(body, "itemUnitOptions");
@@ -223,7 +219,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
     if (gst) {
         auto* rateCaption = new QHBoxLayout();
         rateCaption->addWidget(caption("additem_gst_rate_label", body));
-        autoBadge_ = new QLabel(QStringLiteral("✓ ") + tr_("additem_auto_badge"), body);
+        autoBadge_ = new QLabel(QStringLiteral("✓ ") + uiText("additem_auto_badge"), body);
         autoBadge_->setObjectName(QStringLiteral("itemAutoBadge"));
         autoBadge_->setStyleSheet(QStringLiteral(
             "background: #CCFBF1; color: #0F766E; border-radius: 6px; padding: 1px 6px;"
@@ -239,7 +235,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
         column->addWidget(gstRate_);
         gstError_ = errorLabel(body);
         column->addWidget(gstError_);
-        auto* rates = new QLabel(tr_("additem_gst_standard_rates_hint"), body);
+        auto* rates = new QLabel(uiText("additem_gst_standard_rates_hint"), body);
         rates->setStyleSheet(QStringLiteral("color: #64748B; font-size: 11px;"));
         column->addWidget(rates);
         connect(gstRate_, &QLineEdit::textEdited, this,
@@ -249,7 +245,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
 
     auto* bottom = new QVBoxLayout();
     bottom->setContentsMargins(16, 8, 16, 8);
-    save_ = new QPushButton(tr_("additem_save_button"), this);
+    save_ = new QPushButton(uiText("additem_save_button"), this);
     save_->setObjectName(QStringLiteral("itemSave"));
     save_->setMinimumHeight(44);
     save_->setStyleSheet(QStringLiteral(
@@ -392,12 +388,12 @@ QCoro::Task<> AddItemScreen::showExistingItems() {
     if (!self || !rows) co_return;
     auto* sheet = new QDialog(this);
     sheet->setObjectName(QStringLiteral("itemListSheet"));
-    sheet->setWindowTitle(tr_("additem_item_list_title"));
+    sheet->setWindowTitle(uiText("additem_item_list_title"));
     auto* column = new QVBoxLayout(sheet);
     column->addWidget(caption("additem_item_list_title", sheet));
     auto* list = new QListWidget(sheet);
     list->setObjectName(QStringLiteral("itemList"));
-    if (rows->empty()) column->addWidget(new QLabel(tr_("additem_no_items"), sheet));
+    if (rows->empty()) column->addWidget(new QLabel(uiText("additem_no_items"), sheet));
     const bool gst = state_->gstApplies();
     for (const QVariantMap& row : *rows) {
         QString line = row.value(QStringLiteral("item_name")).toString() + QStringLiteral("    ₹") +
@@ -429,8 +425,8 @@ QCoro::Task<> AddItemScreen::showExistingItems() {
 void AddItemScreen::itemActions(const QVariantMap& row) {
     auto* box = new QMessageBox(this);
     box->setText(row.value(QStringLiteral("item_name")).toString());
-    QPushButton* edit = box->addButton(tr_("additem_edit_item"), QMessageBox::AcceptRole);
-    QPushButton* remove = box->addButton(tr_("additem_delete_item"), QMessageBox::DestructiveRole);
+    QPushButton* edit = box->addButton(uiText("additem_edit_item"), QMessageBox::AcceptRole);
+    QPushButton* remove = box->addButton(uiText("additem_delete_item"), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     connect(box, &QDialog::finished, this, [this, box, edit, remove, row](int) {
         QAbstractButton* chosen = box->clickedButton();
@@ -441,10 +437,10 @@ void AddItemScreen::itemActions(const QVariantMap& row) {
         }
         if (chosen != remove) return;
         auto* confirm = new QMessageBox(this);
-        confirm->setWindowTitle(tr_("additem_confirm_delete_title"));
-        confirm->setText(tr_("additem_confirm_delete_body"));
-        confirm->addButton(tr_("no"), QMessageBox::RejectRole);
-        QPushButton* yes = confirm->addButton(tr_("yes"), QMessageBox::DestructiveRole);
+        confirm->setWindowTitle(uiText("additem_confirm_delete_title"));
+        confirm->setText(uiText("additem_confirm_delete_body"));
+        confirm->addButton(uiText("no"), QMessageBox::RejectRole);
+        QPushButton* yes = confirm->addButton(uiText("yes"), QMessageBox::DestructiveRole);
         yes->setStyleSheet(QStringLiteral("color: #B91C1C;"));
         connect(confirm, &QDialog::finished, this, [this, confirm, yes, row](int) {
             const bool sure = confirm->clickedButton() == yes;

@@ -9,6 +9,7 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "models/unit_table.h"
+#include "services/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/master_data/hsn_slab_rules.h"
@@ -26,10 +27,6 @@ double numberOr(const QString& text, double fallback) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(v) ? v : fallback;
-}
-
-QString errorText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -97,7 +94,7 @@ QCoro::Task<> AddItemScreenState::openForEdit() {
                 co_return ItemMasterStore::findItem(*lease.database(), companyId, wanted);
             });
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading item: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error loading item: ") + messageOf(e);
         co_return;
     }
     if (self && row) startEdit(*row);
@@ -132,7 +129,7 @@ QCoro::Task<std::vector<HsnSearchResult>> AddItemScreenState::hsnOptions(QString
                 co_return ItemMasterStore::searchHsn(*lease.database(), text);
             });
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("HSN master search failed: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("HSN master search failed: ") + messageOf(e);
     }
     co_return std::vector<HsnSearchResult>{};
 }
@@ -292,7 +289,7 @@ QCoro::Task<bool> AddItemScreenState::save() {
             });
     } catch (const std::exception& e) {
         names.clear();
-        qDebug().noquote() << QStringLiteral("Database Save Error: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Database Save Error: ") + messageOf(e);
     }
     if (!self) co_return false;
     const QString normalized = DuplicateNameGuard::normalize(item.itemName);
@@ -326,8 +323,8 @@ QCoro::Task<bool> AddItemScreenState::save() {
         saved_ = true;
         if (!editedId_) editedId_ = QString::number(id);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Database Save Error: ") + errorText(e);
-        if (self) Q_EMIT notice(QStringLiteral("Error saving item: ") + errorText(e), Tone::error);
+        qDebug().noquote() << QStringLiteral("Database Save Error: ") + messageOf(e);
+        if (self) Q_EMIT notice(QStringLiteral("Error saving item: ") + messageOf(e), Tone::error);
         co_return false;
     }
     Q_EMIT notice(AppStrings::of(QStringLiteral("additem_saved_success")), Tone::success);
@@ -344,7 +341,7 @@ QCoro::Task<std::optional<std::vector<QVariantMap>>> AddItemScreenState::existin
                 co_return ItemMasterStore::listItems(*lease.database(), companyId);
             });
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading items: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error loading items: ") + messageOf(e);
     }
     co_return std::nullopt;
 }
@@ -360,7 +357,7 @@ QCoro::Task<bool> AddItemScreenState::deleteItem(QString id) {
             });
     } catch (const std::exception& e) {
         if (self)
-            Q_EMIT notice(QStringLiteral("Error deleting item: ") + errorText(e), Tone::error);
+            Q_EMIT notice(QStringLiteral("Error deleting item: ") + messageOf(e), Tone::error);
         co_return false;
     }
     if (self) Q_EMIT notice(AppStrings::of(QStringLiteral("additem_deleted_success")), Tone::info);

@@ -30,10 +30,6 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; margin-top: 8px;"));
@@ -64,7 +60,7 @@ BillSeriesScreen::BillSeriesScreen(QString companyId, bool openNew, QWidget* par
     root->addWidget(new AppBar(QStringLiteral("bser_title"), AppScreen::welcome,
                                AppBar::Leading::backArrow, this));
     auto* v = scrollingBody(this, root);
-    auto* intro = new QLabel(t("bser_intro"), this);
+    auto* intro = new QLabel(uiText("bser_intro"), this);
     intro->setWordWrap(true);
     v->addWidget(intro);
     companyCard_ = new QLabel(this);
@@ -73,7 +69,7 @@ BillSeriesScreen::BillSeriesScreen(QString companyId, bool openNew, QWidget* par
     v->addWidget(companyCard_);
     cards_ = new QVBoxLayout;
     v->addLayout(cards_);
-    add_ = new QPushButton(QStringLiteral("+  ") + t("bser_add"), this);
+    add_ = new QPushButton(QStringLiteral("+  ") + uiText("bser_add"), this);
     add_->setObjectName(QStringLiteral("addSeries"));
     add_->setAutoDefault(true);
     add_->setMinimumHeight(40);
@@ -94,7 +90,7 @@ void BillSeriesScreen::_load() {
 
 void BillSeriesScreen::rebuildList() {
     companyCard_->setText(QStringLiteral("<b>🏢 %1</b><br>%2")
-                              .arg(state_.companyName().toHtmlEscaped(), t("bser_main_company")));
+                              .arg(state_.companyName().toHtmlEscaped(), uiText("bser_main_company")));
     while (auto* item = cards_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -107,9 +103,9 @@ void BillSeriesScreen::rebuildList() {
         card->setStyleSheet(QStringLiteral(
             "QPushButton { text-align: left; padding: 10px; background: white; border: 1px solid "
             "#E0E0E0; border-radius: 10px; } QPushButton:focus { background: #E8EAF6; }"));
-        const QString sub = s.ownNumbering ? t("bser_next_no") + QStringLiteral(": ") + s.prefix +
+        const QString sub = s.ownNumbering ? uiText("bser_next_no") + QStringLiteral(": ") + s.prefix +
                                                  QString::number(s.nextNumber)
-                                           : t("bser_same_numbering");
+                                           : uiText("bser_same_numbering");
         const bool hasLogo = !s.logoPath.isEmpty() && QFileInfo(s.logoPath).isFile();
         if (hasLogo) {
             card->setIcon(QIcon(s.logoPath));
@@ -147,7 +143,7 @@ _BillSeriesForm::_BillSeriesForm(QString companyId, BillSeries series, bool isNe
     delete_ = new QToolButton(bar);
     delete_->setObjectName(QStringLiteral("deleteSeries"));
     delete_->setText(QStringLiteral("🗑"));
-    delete_->setToolTip(t("delete"));
+    delete_->setToolTip(uiText("delete"));
     delete_->hide();
     connect(delete_, &QToolButton::clicked, this, [this] { _delete(); });
     auto* v = scrollingBody(this, root);
@@ -160,8 +156,8 @@ _BillSeriesForm::_BillSeriesForm(QString companyId, BillSeries series, bool isNe
     const auto edit = [&](const char* key, const char* label) {
         auto* e = new QLineEdit(state_.field(QString::fromLatin1(key)), this);
         e->setObjectName(QString::fromLatin1(key));
-        e->setPlaceholderText(t(label));
-        e->setToolTip(t(label));
+        e->setPlaceholderText(uiText(label));
+        e->setToolTip(uiText(label));
         connect(e, &QLineEdit::textEdited, this,
                 [this, k = QString::fromLatin1(key)](const QString& text) {
                     state_.setField(k, text);
@@ -193,7 +189,7 @@ _BillSeriesForm::_BillSeriesForm(QString companyId, BillSeries series, bool isNe
     top->addLayout(nameBox, 1);
     v->addLayout(top);
 
-    v->addWidget(heading(t("bser_address_heading"), this));
+    v->addWidget(heading(uiText("bser_address_heading"), this));
     v->addWidget(edit("street", "bser_street"));
     pair(edit("area", "bser_area"), edit("district", "bser_district"));
     auto* pin = edit("pincode", "bser_pincode");
@@ -203,37 +199,37 @@ _BillSeriesForm::_BillSeriesForm(QString companyId, BillSeries series, bool isNe
     pair(pin, edit("mobile", "bser_mobile"));
     v->addWidget(edit("email", "bser_email"));
 
-    v->addWidget(heading(t("bser_bank_heading"), this));
+    v->addWidget(heading(uiText("bser_bank_heading"), this));
     pair(edit("bankName", "bser_bank_name"), edit("branch", "bser_branch"));
     pair(edit("accountNo", "acc_account_number_label"), edit("ifsc", "acc_ifsc_label"));
 
-    jobWorker_ = new QCheckBox(t("bser_job_worker"), this);
+    jobWorker_ = new QCheckBox(uiText("bser_job_worker"), this);
     jobWorker_->setObjectName(QStringLiteral("jobWorker"));
     jobWorker_->setChecked(state_.jobWorker());
     connect(jobWorker_, &QCheckBox::toggled, this, [this](bool on) { state_.setJobWorker(on); });
     v->addWidget(jobWorker_);
-    auto* jobHint = new QLabel(t("bser_job_worker_hint"), this);
+    auto* jobHint = new QLabel(uiText("bser_job_worker_hint"), this);
     jobHint->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     v->addWidget(jobHint);
 
-    v->addWidget(heading(t("bser_terms_heading"), this));
+    v->addWidget(heading(uiText("bser_terms_heading"), this));
     terms_ = new QPlainTextEdit(state_.field(QStringLiteral("terms")), this);
     terms_->setObjectName(QStringLiteral("terms"));
-    terms_->setPlaceholderText(t("bser_terms_hint"));
+    terms_->setPlaceholderText(uiText("bser_terms_hint"));
     terms_->setTabChangesFocus(true);
     terms_->setFixedHeight(terms_->fontMetrics().lineSpacing() * 4 + 16);
     connect(terms_, &QPlainTextEdit::textChanged, this,
             [this] { state_.setField(QStringLiteral("terms"), terms_->toPlainText()); });
     v->addWidget(terms_);
 
-    v->addWidget(heading(t("bser_numbering_heading"), this));
-    same_ = new QRadioButton(t("bser_same_numbering"), this);
+    v->addWidget(heading(uiText("bser_numbering_heading"), this));
+    same_ = new QRadioButton(uiText("bser_same_numbering"), this);
     same_->setObjectName(QStringLiteral("sameNumbering"));
     v->addWidget(same_);
-    auto* sameHint = new QLabel(t("bser_same_numbering_hint"), this);
+    auto* sameHint = new QLabel(uiText("bser_same_numbering_hint"), this);
     sameHint->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     v->addWidget(sameHint);
-    own_ = new QRadioButton(t("bser_own_numbering"), this);
+    own_ = new QRadioButton(uiText("bser_own_numbering"), this);
     own_->setObjectName(QStringLiteral("ownNumbering"));
     v->addWidget(own_);
     numbering_ = new QWidget(this);
@@ -253,7 +249,7 @@ _BillSeriesForm::_BillSeriesForm(QString companyId, BillSeries series, bool isNe
         numbering_->setVisible(on);
     });
 
-    auto* save = new QPushButton(t("bser_save"), this);
+    auto* save = new QPushButton(uiText("bser_save"), this);
     save->setObjectName(QStringLiteral("saveSeries"));
     save->setAutoDefault(true);
     save->setMinimumHeight(40);
@@ -261,7 +257,7 @@ _BillSeriesForm::_BillSeriesForm(QString companyId, BillSeries series, bool isNe
         QStringLiteral("QPushButton { background: #1A237E; color: white; border-radius: 6px; }"));
     connect(save, &QPushButton::clicked, this, [this] { _save(); });
     v->addWidget(save);
-    usedNote_ = new QLabel(t("bser_used_note"), this);
+    usedNote_ = new QLabel(uiText("bser_used_note"), this);
     usedNote_->setWordWrap(true);
     usedNote_->setStyleSheet(QStringLiteral("color: #E65100;"));
     usedNote_->hide();
@@ -296,8 +292,8 @@ void _BillSeriesForm::_loadCompany() {
     }
     state_.loadCompany(check);
     legal_->setText(QStringLiteral("🔒 %1: %2<br>🔒 %3: %4<br>🔒 %5: %6")
-                        .arg(t("bser_legal_name"), state_.legalName().toHtmlEscaped(),
-                             t("bser_gstin"), state_.gstin().toHtmlEscaped(), t("state_label"),
+                        .arg(uiText("bser_legal_name"), state_.legalName().toHtmlEscaped(),
+                             uiText("bser_gstin"), state_.gstin().toHtmlEscaped(), uiText("state_label"),
                              state_.state().toHtmlEscaped()));
     delete_->setVisible(state_.canDelete());
     if (auto* bar = findChild<AppBar*>()) {
@@ -316,13 +312,13 @@ void _BillSeriesForm::showLogo() {
         logo_->setText(QString());
     } else {
         logo_->setIcon(QIcon());
-        logo_->setText(QStringLiteral("📷\n") + t("bser_logo"));
+        logo_->setText(QStringLiteral("📷\n") + uiText("bser_logo"));
     }
 }
 
 QCoro::Task<> _BillSeriesForm::_pickLogo() {
     const QString path = QFileDialog::getOpenFileName(
-        this, t("bser_logo"), QString(),
+        this, uiText("bser_logo"), QString(),
         QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)"));
     state_.pickLogo(path);
     showLogo();
@@ -346,12 +342,12 @@ void _BillSeriesForm::_save() {
 
 QCoro::Task<> _BillSeriesForm::_delete() {
     if (!state_.canDelete()) co_return;
-    QMessageBox ask(QMessageBox::Question, t("delete"),
+    QMessageBox ask(QMessageBox::Question, uiText("delete"),
                     AppStrings::template_(QStringLiteral("bser_delete_q"),
                                           {{QStringLiteral("name"), state_.series().name}}),
                     QMessageBox::NoButton, this);
-    auto* no = ask.addButton(t("no"), QMessageBox::RejectRole);
-    auto* yes = ask.addButton(t("yes"), QMessageBox::AcceptRole);
+    auto* no = ask.addButton(uiText("no"), QMessageBox::RejectRole);
+    auto* yes = ask.addButton(uiText("yes"), QMessageBox::AcceptRole);
     yes->setStyleSheet(QStringLiteral("color: #C62828;"));
     ask.setDefaultButton(no);
     ask.exec();

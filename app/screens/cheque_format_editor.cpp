@@ -31,10 +31,6 @@ namespace {
 
 using Number = ChequeFormatEditorState::Number;
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QVBoxLayout* _card(QWidget* parent, QVBoxLayout* into, QLabel** heading, const QString& title) {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("chequeCard"));
@@ -125,7 +121,7 @@ ChequeFormatEditor::ChequeFormatEditor(QString companyId, QString accountCode, Q
 }
 
 void ChequeFormatEditor::keep(QCoro::Task<> task) {
-    std::erase_if(running_, [](const QCoro::Task<>& t) { return t.isReady(); });
+    std::erase_if(running_, [](const QCoro::Task<>& uiText) { return uiText.isReady(); });
     if (!task.isReady()) running_.push_back(std::move(task));
 }
 
@@ -140,36 +136,36 @@ QWidget* ChequeFormatEditor::_sidePanel() {
     v->setContentsMargins(0, 0, 8, 0);
     v->setSpacing(10);
 
-    QVBoxLayout* settings = _card(body, v, nullptr, t("chq_format_settings"));
+    QVBoxLayout* settings = _card(body, v, nullptr, uiText("chq_format_settings"));
     name_ = new QLineEdit(state_.format().bankName, body);
     name_->setObjectName(QStringLiteral("chequeFormatName"));
     connect(name_, &QLineEdit::textEdited, this,
             [this](const QString& text) { state_.setBankName(text); });
-    _labelled(settings, t("chq_bank_format_name"), name_);
+    _labelled(settings, uiText("chq_bank_format_name"), name_);
     printer_ = new QComboBox(body);
     printer_->setObjectName(QStringLiteral("chequePrinter"));
     connect(printer_, &QComboBox::activated, this,
             [this](int index) { state_.choosePrinter(printer_->itemData(index).toString()); });
-    _labelled(settings, t("chq_printer"), printer_);
+    _labelled(settings, uiText("chq_printer"), printer_);
     mode_ = new QComboBox(body);
     mode_->setObjectName(QStringLiteral("chequeMode"));
-    mode_->addItem(t("chq_portrait"), false);
-    mode_->addItem(t("chq_landscape"), true);
+    mode_->addItem(uiText("chq_portrait"), false);
+    mode_->addItem(uiText("chq_landscape"), true);
     connect(mode_, &QComboBox::activated, this,
             [this](int index) { state_.setLandscape(mode_->itemData(index).toBool()); });
-    _labelled(settings, t("chq_print_mode"), mode_);
+    _labelled(settings, uiText("chq_print_mode"), mode_);
     for (Number n :
          {Number::topMargin, Number::leftMargin, Number::chequeHeight, Number::chequeWidth})
         _numRow(settings, n);
     auto* imageRow = new QHBoxLayout;
-    auto* image = new QPushButton(t("chq_cheque_image"), body);
+    auto* image = new QPushButton(uiText("chq_cheque_image"), body);
     image->setObjectName(QStringLiteral("chequeImage"));
     image->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     connect(image, &QPushButton::clicked, this, [this] { keep(_pickImage()); });
     removeImage_ = new QToolButton(body);
     removeImage_->setObjectName(QStringLiteral("chequeRemoveImage"));
     removeImage_->setText(QStringLiteral("✕"));
-    removeImage_->setToolTip(t("chq_remove_image"));
+    removeImage_->setToolTip(uiText("chq_remove_image"));
     connect(removeImage_, &QToolButton::clicked, this, [this] {
         state_.clearImage();
         refresh();
@@ -178,7 +174,7 @@ QWidget* ChequeFormatEditor::_sidePanel() {
     imageRow->addWidget(removeImage_);
     settings->addLayout(imageRow);
 
-    QVBoxLayout* items = _card(body, v, nullptr, t("chq_fields"));
+    QVBoxLayout* items = _card(body, v, nullptr, uiText("chq_fields"));
     for (ChequeFieldId id : ChequeFieldIds::all) {
         auto* row = new QHBoxLayout;
         auto* box = new QCheckBox(body);
@@ -187,7 +183,7 @@ QWidget* ChequeFormatEditor::_sidePanel() {
             state_.setVisible(id, on);
             preview_->update();
         });
-        auto* pick = new QPushButton(t(ChequeFieldIds::labelKey(id).toLatin1().constData()), body);
+        auto* pick = new QPushButton(uiText(ChequeFieldIds::labelKey(id).toLatin1().constData()), body);
         pick->setObjectName(QStringLiteral("chequeItem_") + ChequeFieldIds::storageKey(id));
         pick->setFlat(true);
         pick->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 6px;"));
@@ -207,14 +203,14 @@ QWidget* ChequeFormatEditor::_sidePanel() {
         _numRow(item, n);
     align_ = new QComboBox(body);
     align_->setObjectName(QStringLiteral("chequeAlign"));
-    align_->addItem(t("chq_align_left"), QStringLiteral("L"));
-    align_->addItem(t("chq_align_center"), QStringLiteral("C"));
-    align_->addItem(t("chq_align_right"), QStringLiteral("R"));
+    align_->addItem(uiText("chq_align_left"), QStringLiteral("L"));
+    align_->addItem(uiText("chq_align_center"), QStringLiteral("C"));
+    align_->addItem(uiText("chq_align_right"), QStringLiteral("R"));
     connect(align_, &QComboBox::activated, this, [this](int index) {
         state_.setAlign(align_->itemData(index).toString());
         preview_->update();
     });
-    _labelled(item, t("chq_prop_align"), align_);
+    _labelled(item, uiText("chq_prop_align"), align_);
     style_ = new QComboBox(body);
     style_->setObjectName(QStringLiteral("chequeFontStyle"));
     style_->addItem(QStringLiteral("Bold"), true);
@@ -223,22 +219,22 @@ QWidget* ChequeFormatEditor::_sidePanel() {
         state_.setBold(style_->itemData(index).toBool());
         preview_->update();
     });
-    _labelled(item, t("chq_prop_font_style"), style_);
+    _labelled(item, uiText("chq_prop_font_style"), style_);
 
-    auto* setDefault = new QPushButton(t("chq_set_default"), body);
+    auto* setDefault = new QPushButton(uiText("chq_set_default"), body);
     setDefault->setObjectName(QStringLiteral("chequeSetDefault"));
     connect(setDefault, &QPushButton::clicked, this, &ChequeFormatEditor::_setDefault);
     v->addWidget(setDefault);
-    auto* test = new QPushButton(t("chq_test_print"), body);
+    auto* test = new QPushButton(uiText("chq_test_print"), body);
     test->setObjectName(QStringLiteral("chequeTestPrint"));
     test->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     connect(test, &QPushButton::clicked, this, [this] { keep(_testPrint()); });
     v->addWidget(test);
-    auto* note = new QLabel(t("chq_test_print_note"), body);
+    auto* note = new QLabel(uiText("chq_test_print_note"), body);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
     v->addWidget(note);
-    auto* save = new QPushButton(t("chq_save_format"), body);
+    auto* save = new QPushButton(uiText("chq_save_format"), body);
     save->setObjectName(QStringLiteral("chequeSave"));
     save->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1A365D; color: white; padding: 8px; border-radius: 6px; }"));
@@ -261,7 +257,7 @@ QLineEdit* ChequeFormatEditor::_numRow(QVBoxLayout* card, Number n) {
         }
     });
     QHBoxLayout* row =
-        _labelled(card, t(ChequeFormatEditorState::labelKey(n).toLatin1().constData()), input);
+        _labelled(card, uiText(ChequeFormatEditorState::labelKey(n).toLatin1().constData()), input);
     row->addWidget(new QLabel(ChequeFormatEditorState::unit(n), card->parentWidget()));
     numbers_[n] = input;
     return input;
@@ -276,7 +272,7 @@ void ChequeFormatEditor::refresh() {
         input->setText(state_.shownText(n));
     }
     printer_->clear();
-    printer_->addItem(t("chq_printer_ask"), QString());
+    printer_->addItem(uiText("chq_printer_ask"), QString());
     for (const QString& p : state_.printers()) printer_->addItem(p, p);
     printer_->setCurrentIndex(std::max(0, printer_->findData(state_.shownPrinter())));
     mode_->setCurrentIndex(f.landscape ? 1 : 0);
@@ -290,7 +286,7 @@ void ChequeFormatEditor::refresh() {
                                                       "background: #DBEAFE; font-weight: bold;")
                                      : QStringLiteral("text-align: left; padding: 3px 6px;"));
     }
-    itemHeading_->setText(t(ChequeFieldIds::labelKey(sel).toLatin1().constData()));
+    itemHeading_->setText(uiText(ChequeFieldIds::labelKey(sel).toLatin1().constData()));
     const ChequeField& item = state_.field(sel);
     const int a = align_->findData(item.align);
     align_->setCurrentIndex(a < 0 ? 0 : a);
@@ -342,7 +338,7 @@ void ChequeFormatEditor::_save() {
             NoticeBar::Tone::error);
         return;
     }
-    NoticeBar::of(this)->post(t("chq_format_saved"), NoticeBar::Tone::success);
+    NoticeBar::of(this)->post(uiText("chq_format_saved"), NoticeBar::Tone::success);
     if (auto* nav = NavigatorStack::of(this)) nav->pop();
 }
 
@@ -424,7 +420,7 @@ void ChequePreview::paintEvent(QPaintEvent*) {
         p.fillRect(box, fill);
         p.setPen(QPen(colour, sel ? 1.6 : 0.8));
         p.drawRect(box);
-        QFont font = PdfCanvas::font(TextStyle{});
+        QFont font = PdfCanvas::font(PdfTextStyle{});
         font.setPixelSize(std::max(1, int(std::lround(f.fontSize * 0.3528 * s))));
         font.setBold(f.bold);
         font.setUnderline(id == ChequeFieldId::acPayee);

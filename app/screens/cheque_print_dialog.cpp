@@ -23,10 +23,6 @@
 namespace orvanta {
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 // Tells the end of a dialog: its answer, or Rejected when it was destroyed unanswered (the
 // calling screen closed and took the dialog with it).
 class DialogEnd final : public QObject {
@@ -40,7 +36,7 @@ class DialogEnd final : public QObject {
     void ended(int result);
 };
 
-QCoro::Task<int> run(QDialog* dialog) {
+QCoro::Task<int> runChequeDialog(QDialog* dialog) {
     DialogEnd end(dialog);
     dialog->open();
     const int result = co_await qCoro(&end, &DialogEnd::ended);
@@ -50,17 +46,17 @@ QCoro::Task<int> run(QDialog* dialog) {
 QDialog* chequeDialog(QWidget* parent, ChequePrintDialogState& state) {
     auto* d = new QDialog(parent);
     d->setObjectName(QStringLiteral("chequePrintDialog"));
-    d->setWindowTitle(t("chq_print_cheque"));
+    d->setWindowTitle(uiText("chq_print_cheque"));
     d->setFixedWidth(420);
     auto* column = new QVBoxLayout(d);
-    auto* title = new QLabel(t("chq_print_cheque"), d);
+    auto* title = new QLabel(uiText("chq_print_cheque"), d);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     column->addWidget(title);
 
-    auto* payeeLabel = new QLabel(t("chq_field_payee"), d);
+    auto* payeeLabel = new QLabel(uiText("chq_field_payee"), d);
     auto* payee = new QLineEdit(state.payee(), d);
     payee->setObjectName(QStringLiteral("chequePayeeField"));
     payeeLabel->setBuddy(payee);
@@ -84,17 +80,17 @@ QDialog* chequeDialog(QWidget* parent, ChequePrintDialogState& state) {
     words->setStyleSheet(QStringLiteral("color: #6B7280;"));
     column->addWidget(words);
 
-    auto* crossing = new QCheckBox(t("chq_field_ac_payee"), d);
+    auto* crossing = new QCheckBox(uiText("chq_field_ac_payee"), d);
     crossing->setObjectName(QStringLiteral("chequeAcPayee"));
     crossing->setChecked(state.acPayee());
     QObject::connect(crossing, &QCheckBox::toggled, d, [&state](bool on) { state.setAcPayee(on); });
     column->addWidget(crossing);
 
     auto* buttons = new QDialogButtonBox(d);
-    auto* cancel = buttons->addButton(t("cancel"), QDialogButtonBox::RejectRole);
+    auto* cancel = buttons->addButton(uiText("cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("chequeCancel"));
     cancel->setAutoDefault(false);
-    auto* print = buttons->addButton(t("chq_print_button"), QDialogButtonBox::AcceptRole);
+    auto* print = buttons->addButton(uiText("chq_print_button"), QDialogButtonBox::AcceptRole);
     print->setObjectName(QStringLiteral("chequePrint"));
     print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
                                     d->style()->standardIcon(QStyle::SP_DialogOkButton)));
@@ -129,12 +125,12 @@ void ChequePrintDialogState::load() {
 }
 
 QString ChequePrintDialogState::dateLine() const {
-    return t("chq_field_date") + QStringLiteral(": ") +
+    return uiText("chq_field_date") + QStringLiteral(": ") +
            date_.toString(QStringLiteral("dd-MM-yyyy"));
 }
 
 QString ChequePrintDialogState::amountLine() const {
-    return t("chq_field_amount") + QStringLiteral(": ") + ChequePdf::formatAmount(amount_);
+    return uiText("chq_field_amount") + QStringLiteral(": ") + ChequePdf::formatAmount(amount_);
 }
 
 QString ChequePrintDialogState::wordsLine() const {
@@ -155,16 +151,16 @@ QCoro::Task<> showChequePrintDialog(QWidget* context, QString bankAccountCode, Q
         if (!caller) co_return;
         if (!state.format()) {
             auto* alert =
-                new QMessageBox(QMessageBox::NoIcon, t("chq_print_cheque"),
-                                t("chq_no_format_for_bank"), QMessageBox::NoButton, caller);
+                new QMessageBox(QMessageBox::NoIcon, uiText("chq_print_cheque"),
+                                uiText("chq_no_format_for_bank"), QMessageBox::NoButton, caller);
             alert->setObjectName(QStringLiteral("chequeNoFormatAlert"));
-            alert->addButton(t("ok"), QMessageBox::AcceptRole);
+            alert->addButton(uiText("ok"), QMessageBox::AcceptRole);
             alert->setAttribute(Qt::WA_DeleteOnClose);
-            co_await run(alert);
+            co_await runChequeDialog(alert);
             co_return;
         }
         QPointer<QDialog> dialog(chequeDialog(caller, state));
-        const int answer = co_await run(dialog);
+        const int answer = co_await runChequeDialog(dialog);
         if (dialog) dialog->deleteLater();
         if (answer != QDialog::Accepted) co_return;
         co_await ChequePdf::print(*state.format(), state.printData());

@@ -24,11 +24,7 @@
 namespace orvanta {
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
-QCoro::Task<int> run(QDialog* dialog) {
+QCoro::Task<int> runPrintingDialog(QDialog* dialog) {
     QPointer<QDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
@@ -73,8 +69,8 @@ void ChequePrintingScreen::_load() {
 }
 
 void ChequePrintingScreen::rebuild() {
-    note_->setText(t("chq_list_note"));
-    empty_->setText(t("chq_no_bank_accounts"));
+    note_->setText(uiText("chq_list_note"));
+    empty_->setText(uiText("chq_no_bank_accounts"));
     const int current = std::max(0, list_->currentRow());
     list_->clear();
     const auto& rows = state_.rows();
@@ -100,14 +96,14 @@ void ChequePrintingScreen::rebuild() {
         texts->addWidget(sub);
         h->addLayout(texts, 1);
         if (has) {
-            auto* del = new QPushButton(t("chq_delete_format"), cell);
+            auto* del = new QPushButton(uiText("chq_delete_format"), cell);
             del->setObjectName(QStringLiteral("chequeDelete"));
             del->setFlat(true);
             del->setFocusPolicy(Qt::NoFocus);
             connect(del, &QPushButton::clicked, this, [this, i] { keep(_delete(i)); });
             h->addWidget(del);
         }
-        auto* go = new QPushButton(has ? t("chq_configure_format") : t("chq_add_format"), cell);
+        auto* go = new QPushButton(has ? uiText("chq_configure_format") : uiText("chq_add_format"), cell);
         go->setObjectName(QStringLiteral("chequeConfigure"));
         go->setFocusPolicy(Qt::NoFocus);
         connect(go, &QPushButton::clicked, this, [this, i] { keep(_configure(i)); });
@@ -142,9 +138,9 @@ QCoro::Task<> ChequePrintingScreen::_delete(int index) {
     const auto row = state_.rows()[size_t(index)];
     auto* confirm = new QDialog(this);
     confirm->setObjectName(QStringLiteral("chequeDeleteConfirm"));
-    confirm->setWindowTitle(t("chq_delete_format"));
+    confirm->setWindowTitle(uiText("chq_delete_format"));
     auto* v = new QVBoxLayout(confirm);
-    auto* title = new QLabel(t("chq_delete_format"), confirm);
+    auto* title = new QLabel(uiText("chq_delete_format"), confirm);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -157,8 +153,8 @@ QCoro::Task<> ChequePrintingScreen::_delete(int index) {
     text->setWordWrap(true);
     v->addWidget(text);
     auto* buttons = new QDialogButtonBox(confirm);
-    auto* cancel = buttons->addButton(t("cancel"), QDialogButtonBox::RejectRole);
-    auto* ok = buttons->addButton(t("ok"), QDialogButtonBox::AcceptRole);
+    auto* cancel = buttons->addButton(uiText("cancel"), QDialogButtonBox::RejectRole);
+    auto* ok = buttons->addButton(uiText("ok"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("chequeDeleteOk"));
     ok->setAutoDefault(false);
     cancel->setDefault(true);  // the confirmation opens on Cancel: a stray Enter keeps the format
@@ -167,7 +163,7 @@ QCoro::Task<> ChequePrintingScreen::_delete(int index) {
     v->addWidget(buttons);
     cancel->setFocus();
     QPointer<QDialog> guard(confirm);
-    const bool yes = co_await run(confirm) == QDialog::Accepted;
+    const bool yes = co_await runPrintingDialog(confirm) == QDialog::Accepted;
     if (guard) guard->deleteLater();
     if (!self || !yes) co_return;
     try {
@@ -196,7 +192,7 @@ bool ChequePrintingScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChequePrintingScreen::keep(QCoro::Task<> task) {
-    std::erase_if(running_, [](const QCoro::Task<>& t) { return t.isReady(); });
+    std::erase_if(running_, [](const QCoro::Task<>& uiText) { return uiText.isReady(); });
     if (!task.isReady()) running_.push_back(std::move(task));
 }
 
@@ -207,17 +203,17 @@ void ChequePrintingScreen::changeEvent(QEvent* event) {
 
 BankPickerDialog::BankPickerDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("bankPicker"));
-    setWindowTitle(t("chq_select_bank"));
+    setWindowTitle(uiText("chq_select_bank"));
     setFixedSize(380, 420);
     auto* v = new QVBoxLayout(this);
-    auto* title = new QLabel(t("chq_select_bank"), this);
+    auto* title = new QLabel(uiText("chq_select_bank"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     v->addWidget(title);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("bankSearch"));
-    search_->setPlaceholderText(t("chq_bank_search_hint"));
+    search_->setPlaceholderText(uiText("chq_bank_search_hint"));
     search_->addAction(QIcon::fromTheme(QStringLiteral("edit-find"),
                                         style()->standardIcon(QStyle::SP_FileDialogContentsView)),
                        QLineEdit::LeadingPosition);
@@ -228,7 +224,7 @@ BankPickerDialog::BankPickerDialog(QWidget* parent) : QDialog(parent) {
     list_->setFocusPolicy(Qt::NoFocus);
     v->addWidget(list_, 1);
     auto* buttons = new QDialogButtonBox(this);
-    auto* cancel = buttons->addButton(t("cancel"), QDialogButtonBox::RejectRole);
+    auto* cancel = buttons->addButton(uiText("cancel"), QDialogButtonBox::RejectRole);
     cancel->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     v->addWidget(buttons);
@@ -289,7 +285,7 @@ bool BankPickerDialog::eventFilter(QObject* watched, QEvent* event) {
 
 QCoro::Task<std::optional<QString>> BankPickerDialog::pick(QWidget* context) {
     QPointer<BankPickerDialog> dialog(new BankPickerDialog(context));
-    const int answer = co_await run(dialog);
+    const int answer = co_await runPrintingDialog(dialog);
     if (!dialog) co_return std::nullopt;
     std::optional<QString> chosen = answer == QDialog::Accepted ? dialog->chosen() : std::nullopt;
     dialog->deleteLater();

@@ -46,15 +46,11 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* setupHeading(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(s("font-weight: bold; font-size: 14px; margin-top: 10px;"));
     return l;
@@ -113,7 +109,7 @@ void setHelp(QLabel* l, const QString& text, const char* colour = "#5f6b7a") {
                      QLatin1Char(';'));
 }
 
-QCoro::Task<int> runDialog(QDialog* dialog) {
+QCoro::Task<int> runSetupDialog(QDialog* dialog) {
     QPointer<QDialog> guard(dialog);
     guard->open();
     const int result = co_await qCoro(guard.data(), &QDialog::finished);
@@ -146,13 +142,13 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
         if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
         auto* d = new QDialog(screen_);
         d->setObjectName(s("tdsModeDialog"));
-        d->setWindowTitle(t("csetup_tds_mode_title"));
+        d->setWindowTitle(uiText("csetup_tds_mode_title"));
         auto* v = new QVBoxLayout(d);
-        v->addWidget(new QLabel(t("csetup_tds_mode_title"), d));
+        v->addWidget(new QLabel(uiText("csetup_tds_mode_title"), d));
         auto choice = std::make_shared<QString>();
         const auto option = [&](const char* mode, const char* title, const char* desc) {
             const bool on = current && *current == QString::fromLatin1(mode);
-            auto* b = new QPushButton((on ? s("◉  ") : s("○  ")) + t(title) + s("\n") + t(desc), d);
+            auto* b = new QPushButton((on ? s("◉  ") : s("○  ")) + uiText(title) + s("\n") + uiText(desc), d);
             b->setObjectName(s("tds_") + QString::fromLatin1(mode));
             b->setStyleSheet(s("text-align: left; padding: 8px;"));
             QObject::connect(b, &QPushButton::clicked, d, [d, choice, mode] {
@@ -164,26 +160,26 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
         option("MANUAL", "csetup_tds_mode_manual", "csetup_tds_mode_manual_desc");
         option("DYNAMIC", "csetup_tds_mode_dynamic", "csetup_tds_mode_dynamic_desc");
         if (dismissible) {
-            auto* cancel = new QPushButton(t("cancel"), d);
+            auto* cancel = new QPushButton(uiText("cancel"), d);
             QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
             v->addWidget(cancel, 0, Qt::AlignRight);
         } else {
             d->setWindowFlag(Qt::WindowCloseButtonHint, false);
             d->installEventFilter(new EscapeEater(d));
         }
-        co_await runDialog(d);
+        co_await runSetupDialog(d);
         if (choice->isEmpty()) co_return std::nullopt;
         co_return *choice;
     }
     QCoro::Task<bool> confirmMakeDefault(QString accountName) override {
         auto* box =
-            new QMessageBox(QMessageBox::Question, t("csetup_change_default_bank_title"),
+            new QMessageBox(QMessageBox::Question, uiText("csetup_change_default_bank_title"),
                             AppStrings::template_(s("csetup_change_default_bank_body_template"),
                                                   {{s("account"), accountName}}),
                             QMessageBox::NoButton, screen_);
         box->setObjectName(s("changeDefaultBankDialog"));
-        box->addButton(t("cancel"), QMessageBox::RejectRole);
-        QPushButton* yes = box->addButton(t("csetup_yes_set_default"), QMessageBox::AcceptRole);
+        box->addButton(uiText("cancel"), QMessageBox::RejectRole);
+        QPushButton* yes = box->addButton(uiText("csetup_yes_set_default"), QMessageBox::AcceptRole);
         QPointer<QPushButton> yesGuard(yes);
         QPointer<QMessageBox> guard(box);
         box->open();
@@ -194,11 +190,11 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
     }
     QCoro::Task<bool> confirmDeleteBank() override {
         auto* box =
-            new QMessageBox(QMessageBox::Warning, t("confirm_delete"),
-                            t("csetup_confirm_delete_bank_body"), QMessageBox::NoButton, screen_);
+            new QMessageBox(QMessageBox::Warning, uiText("confirm_delete"),
+                            uiText("csetup_confirm_delete_bank_body"), QMessageBox::NoButton, screen_);
         box->setObjectName(s("confirmDeleteBankDialog"));
-        box->addButton(t("no"), QMessageBox::RejectRole);
-        QPushButton* yes = box->addButton(t("yes"), QMessageBox::AcceptRole);
+        box->addButton(uiText("no"), QMessageBox::RejectRole);
+        QPushButton* yes = box->addButton(uiText("yes"), QMessageBox::AcceptRole);
         yes->setStyleSheet(s("color: #c62828;"));
         QPointer<QPushButton> yesGuard(yes);
         QPointer<QMessageBox> guard(box);
@@ -241,15 +237,15 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
         co_return QString::fromStdString(r.value.get<std::string>());
     }
     QCoro::Task<> showLinkFailed(QString reason) override {
-        auto* box = new QMessageBox(QMessageBox::Warning, t("csetup_google_signin_failed"), reason,
+        auto* box = new QMessageBox(QMessageBox::Warning, uiText("csetup_google_signin_failed"), reason,
                                     QMessageBox::Ok, screen_);
         box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        co_await runDialog(box);
+        co_await runSetupDialog(box);
     }
     QCoro::Task<> showRestoreIncomplete() override {
-        auto* box = new QMessageBox(QMessageBox::Warning, t("csetup_restore_incomplete_title"),
-                                    t("csetup_restore_incomplete_body"), QMessageBox::Ok, screen_);
-        co_await runDialog(box);
+        auto* box = new QMessageBox(QMessageBox::Warning, uiText("csetup_restore_incomplete_title"),
+                                    uiText("csetup_restore_incomplete_body"), QMessageBox::Ok, screen_);
+        co_await runSetupDialog(box);
     }
 
   private:
@@ -357,25 +353,25 @@ void CompanySetupScreen::build() {
     };
 
     // Company / firm details.
-    v->addWidget(heading(t("csetup_company_firm_details"), body));
+    v->addWidget(setupHeading(uiText("csetup_company_firm_details"), body));
     QFrame* company = card(body);
     auto* c = new QVBoxLayout(company);
     c->setContentsMargins(14, 12, 14, 12);
-    gstin_ = field(t("csetup_gstin_number_label"), company, 15);
+    gstin_ = field(uiText("csetup_gstin_number_label"), company, 15);
     gstin_->setObjectName(s("gstinField"));
     upperCaseAsTyped(gstin_);
     connect(gstin_, &QLineEdit::textEdited, this,
             [this](const QString& v) { state_->setGstin(v); });
-    c->addWidget(caption(t("csetup_gstin_number_label"), company));
+    c->addWidget(caption(uiText("csetup_gstin_number_label"), company));
     gstinRow_ = new GstinVerifyRow(
         gstin_, false, [this] { state_->_verifyGstin(); }, company);
     c->addWidget(gstinRow_);
     gstinHelp_ = helpLine(company);
     c->addWidget(gstinHelp_);
 
-    c->addWidget(caption(t("csetup_company_name_hint") + s(" *"), company));
+    c->addWidget(caption(uiText("csetup_company_name_hint") + s(" *"), company));
     auto* nameRow = new QHBoxLayout;
-    name_ = new CustomRequiredField(t("csetup_company_name_hint") + s(" *"), t("csetup_required"),
+    name_ = new CustomRequiredField(uiText("csetup_company_name_hint") + s(" *"), uiText("csetup_required"),
                                     {}, std::nullopt, company);
     name_->setObjectName(s("nameField"));
     connect(name_->lineEdit(), &QLineEdit::textEdited, this,
@@ -385,7 +381,7 @@ void CompanySetupScreen::build() {
     signatory_ = new QToolButton(company);
     signatory_->setObjectName(s("signatoryButton"));
     signatory_->setText(s("✎"));
-    signatory_->setToolTip(t("csetup_asig_title"));
+    signatory_->setToolTip(uiText("csetup_asig_title"));
     signatory_->setEnabled(!st.companyId().isEmpty());
     connect(signatory_, &QToolButton::clicked, this, [this] { _showProprietorDialog(); });
     nameRow->addWidget(signatory_);
@@ -398,25 +394,25 @@ void CompanySetupScreen::build() {
     c->addLayout(nameRow);
     errors_[s("name")] = nullptr;  // the required field shows its own
 
-    pan_ = field(t("csetup_pan_number_label") + s(" *"), company, 10);
+    pan_ = field(uiText("csetup_pan_number_label") + s(" *"), company, 10);
     pan_->setObjectName(s("panField"));
     upperCaseAsTyped(pan_);
     connect(pan_, &QLineEdit::textEdited, this, [this](const QString& v) { state_->setPan(v); });
-    c->addWidget(caption(t("csetup_pan_number_label") + s(" *"), company));
+    c->addWidget(caption(uiText("csetup_pan_number_label") + s(" *"), company));
     withError(c, pan_, s("pan"));
     panHelp_ = helpLine(company);
     c->addWidget(panHelp_);
 
-    c->addWidget(caption(t("csetup_tan_number_label"), company));
+    c->addWidget(caption(uiText("csetup_tan_number_label"), company));
     auto* tanRow = new QHBoxLayout;
-    tan_ = field(t("csetup_tan_number_label"), company, 10);
+    tan_ = field(uiText("csetup_tan_number_label"), company, 10);
     tan_->setObjectName(s("tanField"));
     upperCaseAsTyped(tan_);
     connect(tan_, &QLineEdit::textEdited, this, [this](const QString& v) { state_->setTan(v); });
     tanRow->addWidget(tan_, 1);
     tanEdit_ = new QToolButton(company);
     tanEdit_->setText(s("✎"));
-    tanEdit_->setToolTip(t("csetup_tds_mode_title"));
+    tanEdit_->setToolTip(uiText("csetup_tds_mode_title"));
     connect(tanEdit_, &QToolButton::clicked, this, [this] { state_->_pickTdsMode(true); });
     tanRow->addWidget(tanEdit_);
     c->addLayout(tanRow);
@@ -439,17 +435,17 @@ void CompanySetupScreen::build() {
     cinLayout->addWidget(cinHelp);
     c->addWidget(cinBox_);
 
-    street_ = new CustomRequiredField(t("csetup_street_address_hint") + s(" *"),
-                                      t("csetup_required"), {}, std::nullopt, company);
+    street_ = new CustomRequiredField(uiText("csetup_street_address_hint") + s(" *"),
+                                      uiText("csetup_required"), {}, std::nullopt, company);
     street_->setObjectName(s("streetField"));
     connect(street_->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString& v) { state_->setStreet(v); });
-    c->addWidget(caption(t("csetup_street_address_hint") + s(" *"), company));
+    c->addWidget(caption(uiText("csetup_street_address_hint") + s(" *"), company));
     c->addWidget(street_);
 
-    c->addWidget(caption(t("csetup_pincode_hint") + s(" *"), company));
+    c->addWidget(caption(uiText("csetup_pincode_hint") + s(" *"), company));
     auto* pinRow = new QHBoxLayout;
-    pincode_ = field(t("csetup_pincode_hint") + s(" *"), company, 6);
+    pincode_ = field(uiText("csetup_pincode_hint") + s(" *"), company, 6);
     pincode_->setObjectName(s("pincodeField"));
     pincode_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(s("^\\d{0,6}$")), pincode_));
@@ -464,27 +460,27 @@ void CompanySetupScreen::build() {
     c->addWidget(pinError);
 
     c->addWidget(
-        caption(t("csetup_area_city_hint") + s(" *  /  ") + t("csetup_district_label"), company));
+        caption(uiText("csetup_area_city_hint") + s(" *  /  ") + uiText("csetup_district_label"), company));
     auto* areaRow = new QHBoxLayout;
-    area_ = field(t("csetup_area_city_hint") + s(" *"), company);
+    area_ = field(uiText("csetup_area_city_hint") + s(" *"), company);
     connect(area_, &QLineEdit::textEdited, this,
             [this](const QString& v) { state_->_areaController = v; });
-    district_ = field(t("csetup_district_label"), company);
+    district_ = field(uiText("csetup_district_label"), company);
     district_->setEnabled(false);
     areaRow->addWidget(area_, 1);
     areaRow->addWidget(district_, 1);
     c->addLayout(areaRow);
-    stateField_ = field(t("csetup_state_label"), company);
+    stateField_ = field(uiText("csetup_state_label"), company);
     stateField_->setEnabled(false);
-    c->addWidget(caption(t("csetup_state_label"), company));
+    c->addWidget(caption(uiText("csetup_state_label"), company));
     c->addWidget(stateField_);
 
     msme_ = field(s("UDYAM-DL-04-1234567"), company, 19);
     msme_->setObjectName(s("msmeField"));
-    msme_->setToolTip(t("csetup_msme_number_label"));
+    msme_->setToolTip(uiText("csetup_msme_number_label"));
     upperCaseAsTyped(msme_);
     connect(msme_, &QLineEdit::textEdited, this, [this](const QString& v) { state_->setMsme(v); });
-    c->addWidget(caption(t("csetup_msme_number_label"), company));
+    c->addWidget(caption(uiText("csetup_msme_number_label"), company));
     withError(c, msme_, s("msme"));
 
     email_ = field(s("EMAIL"), company);
@@ -497,10 +493,10 @@ void CompanySetupScreen::build() {
     connect(link_, &QPushButton::clicked, this, [this] { state_->_linkGoogleAccount(); });
     c->addWidget(link_);
 
-    c->addWidget(caption(t("csetup_mobile_number_label"), company));
+    c->addWidget(caption(uiText("csetup_mobile_number_label"), company));
     auto* mobileRow = new QHBoxLayout;
     mobileRow->addWidget(new QLabel(s("+91 "), company));
-    mobile_ = field(t("csetup_mobile_number_label"), company, 10);
+    mobile_ = field(uiText("csetup_mobile_number_label"), company, 10);
     mobile_->setObjectName(s("mobileField"));
     mobile_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(s("^\\d{0,10}$")), mobile_));
@@ -514,8 +510,8 @@ void CompanySetupScreen::build() {
     v->addWidget(company);
 
     // Bank details.
-    v->addWidget(heading(t("csetup_bank_details_heading"), body));
-    auto* strip = new QLabel(s("ⓘ  ") + t("csetup_account_prints_on_bill"), body);
+    v->addWidget(setupHeading(uiText("csetup_bank_details_heading"), body));
+    auto* strip = new QLabel(s("ⓘ  ") + uiText("csetup_account_prints_on_bill"), body);
     strip->setStyleSheet(
         s("background: #e3f2fd; color: #0d47a1; padding: 6px; "
           "border-radius: 4px;"));
@@ -527,7 +523,7 @@ void CompanySetupScreen::build() {
     primaryCard_->installEventFilter(this);
     auto* b = new QVBoxLayout(primaryCard_);
     b->setContentsMargins(14, 12, 14, 12);
-    defaultBadge_ = new QLabel(s("✔ ") + t("csetup_default_prints_on_bills"), primaryCard_);
+    defaultBadge_ = new QLabel(s("✔ ") + uiText("csetup_default_prints_on_bills"), primaryCard_);
     defaultBadge_->setStyleSheet(
         s("background: #2e7d32; color: white; padding: 3px 8px; "
           "border-radius: 4px;"));
@@ -543,32 +539,32 @@ void CompanySetupScreen::build() {
     ifscRing_ = new CircularProgressIndicator(16, primaryCard_);
     ifscRow->addWidget(ifscRing_);
     b->addLayout(ifscRow);
-    bankName_ = field(t("csetup_bank_name_label"), primaryCard_);
+    bankName_ = field(uiText("csetup_bank_name_label"), primaryCard_);
     bankName_->setObjectName(s("bankNameField"));
     connect(bankName_, &QLineEdit::textEdited, this,
             [this](const QString& v) { state_->_primaryBank.bankName = v; });
-    b->addWidget(caption(t("csetup_bank_name_label"), primaryCard_));
+    b->addWidget(caption(uiText("csetup_bank_name_label"), primaryCard_));
     b->addWidget(bankName_);
-    accountNo_ = field(t("csetup_account_number_label"), primaryCard_);
+    accountNo_ = field(uiText("csetup_account_number_label"), primaryCard_);
     connect(accountNo_, &QLineEdit::textEdited, this,
             [this](const QString& v) { state_->_primaryBank.accountNo = v; });
-    b->addWidget(caption(t("csetup_account_number_label"), primaryCard_));
+    b->addWidget(caption(uiText("csetup_account_number_label"), primaryCard_));
     b->addWidget(accountNo_);
-    branch_ = field(t("csetup_branch_address_autofetch_label"), primaryCard_);
+    branch_ = field(uiText("csetup_branch_address_autofetch_label"), primaryCard_);
     branch_->setEnabled(false);
-    b->addWidget(caption(t("csetup_branch_address_autofetch_label"), primaryCard_));
+    b->addWidget(caption(uiText("csetup_branch_address_autofetch_label"), primaryCard_));
     b->addWidget(branch_);
-    b->addWidget(caption(t("acc_opening_balance_label") + s("  /  ") + t("acc_dr_cr_type_label"),
+    b->addWidget(caption(uiText("acc_opening_balance_label") + s("  /  ") + uiText("acc_dr_cr_type_label"),
                          primaryCard_));
     auto* openingRow = new QHBoxLayout;
-    opening_ = field(t("acc_opening_balance_label"), primaryCard_);
+    opening_ = field(uiText("acc_opening_balance_label"), primaryCard_);
     opening_->setObjectName(s("openingField"));
     opening_->setValidator(amountValidator(opening_));
     connect(opening_, &QLineEdit::textEdited, this,
             [this](const QString& v) { state_->_primaryBank.openingAmount = v; });
     side_ = new QComboBox(primaryCard_);
     side_->addItems({s("Dr"), s("Cr")});
-    side_->setToolTip(t("acc_dr_cr_type_label"));
+    side_->setToolTip(uiText("acc_dr_cr_type_label"));
     connect(side_, &QComboBox::currentTextChanged, this, [this](const QString& v) {
         if (!refreshing_) state_->_primaryBank.side = v;
     });
@@ -580,35 +576,35 @@ void CompanySetupScreen::build() {
     extraLayout_ = new QVBoxLayout(extraBox_);
     extraLayout_->setContentsMargins(0, 0, 0, 0);
     v->addWidget(extraBox_);
-    auto* addBank = new QPushButton(s("+  ") + t("csetup_add_another_bank_account"), body);
+    auto* addBank = new QPushButton(s("+  ") + uiText("csetup_add_another_bank_account"), body);
     addBank->setObjectName(s("addBankButton"));
     connect(addBank, &QPushButton::clicked, this, [this] { _showAddBankAccountDialog(); });
     v->addWidget(addBank);
     QLabel* hint = helpLine(body);
-    hint->setText(t("csetup_long_press_default_hint"));
+    hint->setText(uiText("csetup_long_press_default_hint"));
     v->addWidget(hint);
 
     // Terms, books start, series, save.
-    v->addWidget(heading(t("csetup_bill_terms_heading"), body));
+    v->addWidget(setupHeading(uiText("csetup_bill_terms_heading"), body));
     terms_ = new QPlainTextEdit(body);
     terms_->setObjectName(s("termsField"));
-    terms_->setPlaceholderText(t("csetup_terms_label"));
+    terms_->setPlaceholderText(uiText("csetup_terms_label"));
     terms_->setFixedHeight(terms_->fontMetrics().lineSpacing() * 4 + 16);
     connect(terms_, &QPlainTextEdit::textChanged, this, [this] {
         if (!refreshing_) state_->_billTermsController = terms_->toPlainText();
     });
     v->addWidget(terms_);
-    v->addWidget(heading(t("csetup_books_start_from_heading"), body));
+    v->addWidget(setupHeading(uiText("csetup_books_start_from_heading"), body));
     year_ = new QComboBox(body);
     year_->setObjectName(s("yearPicker"));
-    year_->setToolTip(t("csetup_select_year"));
+    year_->setToolTip(uiText("csetup_select_year"));
     year_->addItems(CompanySetupState::_getYearList());
     connect(year_, &QComboBox::currentTextChanged, this, [this](const QString& y) {
         if (refreshing_) return;
         state_->_booksStartYear = y;
         refresh();
     });
-    v->addWidget(caption(t("csetup_select_year"), body));
+    v->addWidget(caption(uiText("csetup_select_year"), body));
     v->addWidget(year_, 0, Qt::AlignLeft);
     yearNote_ = new QLabel(body);
     yearNote_->setStyleSheet(s("color: #2e7d32;"));
@@ -617,11 +613,11 @@ void CompanySetupScreen::build() {
     seriesButton_->setFlat(true);
     connect(seriesButton_, &QPushButton::clicked, this, [this] { state_->_openBillSeries(false); });
     v->addWidget(seriesButton_, 0, Qt::AlignLeft);
-    addSeries_ = new QCheckBox(t("csetup_add_series"), body);
+    addSeries_ = new QCheckBox(uiText("csetup_add_series"), body);
     connect(addSeries_, &QCheckBox::toggled, this,
             [this](bool on) { state_->_addBillSeries = on; });
     v->addWidget(addSeries_);
-    save_ = new QPushButton(s("✔  ") + t("csetup_save_details"), body);
+    save_ = new QPushButton(s("✔  ") + uiText("csetup_save_details"), body);
     save_->setObjectName(s("saveButton"));
     save_->setFixedHeight(54);
     save_->setStyleSheet(s("background: #1565c0; color: white; font-weight: bold;"));
@@ -643,13 +639,13 @@ void CompanySetupScreen::refresh() {
     gstin_->setReadOnly(st.gstLocked());
     gstinRow_->setShowButton(st._gstinValid && !st.gstLocked());
     setHelp(gstinHelp_,
-            st.gstLocked()                  ? t("csetup_gst_locked_fy")
-            : st._gstinController.isEmpty() ? t("csetup_gstin_helper")
+            st.gstLocked()                  ? uiText("csetup_gst_locked_fy")
+            : st._gstinController.isEmpty() ? uiText("csetup_gstin_helper")
                                             : (st.gstinVerified() ? s("✔") : QString()),
             st.gstinVerified() ? "#2e7d32" : "#5f6b7a");
     setTextKeepingCursor(nameField(), st._nameController);
     name_->setErrorText(st._isDuplicateName()
-                            ? std::optional<QString>(t("csetup_duplicate_company_name"))
+                            ? std::optional<QString>(uiText("csetup_duplicate_company_name"))
                             : std::nullopt);
     signatory_->setStyleSheet(st._signatoryDetailsPresent ? s("color: #2e7d32;")
                                                           : s("color: #9e9e9e;"));
@@ -665,23 +661,23 @@ void CompanySetupScreen::refresh() {
     pan_->setEnabled(!st._gstinValid);
     pan_->setReadOnly(st._gstinValid || st.panLocked());
     if (st._gstinValid)
-        setHelp(panHelp_, t("csetup_pan_autofetched_from_gstin"),
+        setHelp(panHelp_, uiText("csetup_pan_autofetched_from_gstin"),
                 st.gstinVerified() ? "#2e7d32" : "#5f6b7a");
     else if (st._panValid)
-        setHelp(panHelp_, t("csetup_valid_pan"), "#2e7d32");
+        setHelp(panHelp_, uiText("csetup_valid_pan"), "#2e7d32");
     else
-        setHelp(panHelp_, t("csetup_pan_manual_helper"), "#c62828");
+        setHelp(panHelp_, uiText("csetup_pan_manual_helper"), "#c62828");
     setTextKeepingCursor(tan_, st._tanController);
     tan_->setReadOnly(st.tanLocked());
     QStringList tanLines;
     if (st.tanLocked())
-        tanLines << t("csetup_tan_locked_fy");
+        tanLines << uiText("csetup_tan_locked_fy");
     else if (st._tanController.isEmpty())
-        tanLines << t("csetup_tan_helper");
+        tanLines << uiText("csetup_tan_helper");
     if (st._tdsMode)
-        tanLines << t("csetup_tds_mode_label") + s(": ") +
-                        (*st._tdsMode == s("MANUAL") ? t("csetup_tds_mode_manual")
-                                                     : t("csetup_tds_mode_dynamic"));
+        tanLines << uiText("csetup_tds_mode_label") + s(": ") +
+                        (*st._tdsMode == s("MANUAL") ? uiText("csetup_tds_mode_manual")
+                                                     : uiText("csetup_tds_mode_dynamic"));
     setHelp(tanHelp_, tanLines.join(QLatin1Char('\n')));
     tanEdit_->setVisible(CompanySetupState::isValidTan(st._tanController) && !st.tanLocked());
     cinBox_->setVisible(st.showsCin());
@@ -700,9 +696,9 @@ void CompanySetupScreen::refresh() {
                                      ? s("font-size: 11px; font-weight: bold; color: #2e7d32;")
                                      : s("font-size: 11px; font-weight: bold; color: #455a64;"));
     link_->setEnabled(!st._linking);
-    link_->setText(st._linking       ? t("csetup_linking")
-                   : st._linkedEmail ? t("csetup_change_google_account")
-                                     : t("csetup_link_google_account"));
+    link_->setText(st._linking       ? uiText("csetup_linking")
+                   : st._linkedEmail ? uiText("csetup_change_google_account")
+                                     : uiText("csetup_link_google_account"));
     setTextKeepingCursor(mobile_, st._mobileController);
     for (auto it = errors_.begin(); it != errors_.end(); ++it) {
         if (!it.value()) continue;
@@ -749,7 +745,7 @@ void CompanySetupScreen::rebuildExtraBanks() {
         delete item;
     }
     if (state_->_extraBankAccounts.empty()) return;
-    extraLayout_->addWidget(heading(t("csetup_additional_bank_accounts"), extraBox_));
+    extraLayout_->addWidget(setupHeading(uiText("csetup_additional_bank_accounts"), extraBox_));
     for (const QVariantMap& row : state_->_extraBankAccounts) {
         const bool isDefault = row.value(s("is_default_bank")).toInt() == 1;
         auto* f = new QFrame(extraBox_);
@@ -833,29 +829,29 @@ void CompanySetupScreen::_showProprietorDialog() {
     const CompanySetupState::Signatory seed = state_->signatorySeed();
     auto* d = new QDialog(this);
     d->setObjectName(s("signatoryDialog"));
-    d->setWindowTitle(t("csetup_asig_title"));
+    d->setWindowTitle(uiText("csetup_asig_title"));
     d->setAttribute(Qt::WA_DeleteOnClose);
     auto* v = new QVBoxLayout(d);
-    v->addWidget(heading(t("csetup_asig_title"), d));
-    v->addWidget(new QLabel(t("csetup_asig_subtitle"), d));
+    v->addWidget(setupHeading(uiText("csetup_asig_title"), d));
+    v->addWidget(new QLabel(uiText("csetup_asig_subtitle"), d));
     const auto capitalised = [d](QLineEdit* e) {
         QObject::connect(e, &QLineEdit::textEdited, d, [e](const QString& text) {
             setTextKeepingCursor(e, CompanySetupState::_capitalizeWords(text));
         });
     };
-    auto* name = field(t("csetup_asig_name_label"), d);
+    auto* name = field(uiText("csetup_asig_name_label"), d);
     name->setText(seed.name);
     capitalised(name);
     v->addWidget(name);
-    auto* father = field(t("csetup_asig_father_label"), d);
+    auto* father = field(uiText("csetup_asig_father_label"), d);
     father->setObjectName(s("fatherField"));
     father->setText(seed.fatherName);
     capitalised(father);
     v->addWidget(father);
     auto* designation = new QComboBox(d);
     designation->setObjectName(s("designationPicker"));
-    designation->setToolTip(t("csetup_asig_designation_label"));
-    designation->addItem(t("csetup_asig_designation_label"), QVariant());
+    designation->setToolTip(uiText("csetup_asig_designation_label"));
+    designation->addItem(uiText("csetup_asig_designation_label"), QVariant());
     for (const char* name : {"Proprietor", "Karta", "Partner", "Director", "Manager", "CEO"})
         designation->addItem(s(name), s(name));
     if (seed.designation) designation->setCurrentIndex(designation->findData(*seed.designation));
@@ -877,19 +873,19 @@ void CompanySetupScreen::_showProprietorDialog() {
         v->addWidget(help);
         (firm ? dpin : din) = e;
     } else {
-        v->addWidget(new QLabel(t("csetup_dob_label"), d));
+        v->addWidget(new QLabel(uiText("csetup_dob_label"), d));
         dob = new QDateEdit(d);
         dob->setObjectName(s("dobField"));
         dob->setCalendarPopup(true);
         dob->setDisplayFormat(s("dd/MM/yyyy"));
         dob->setDateRange(QDate(1900, 1, 1), QDate::currentDate());
         dob->setDate(seed.dob.value_or(QDate(1990, 1, 1)));
-        dob->setSpecialValueText(t("csetup_select"));
+        dob->setSpecialValueText(uiText("csetup_select"));
         connect(dob, &QDateEdit::dateChanged, d, [dobChosen] { *dobChosen = true; });
         v->addWidget(dob);
     }
     auto* pinRow = new QHBoxLayout;
-    auto* pin = field(t("csetup_asig_pincode_label"), d, 6);
+    auto* pin = field(uiText("csetup_asig_pincode_label"), d, 6);
     pin->setValidator(new QRegularExpressionValidator(QRegularExpression(s("^\\d{0,6}$")), pin));
     pinRow->addWidget(pin, 1);
     auto* pinRing = new CircularProgressIndicator(16, d);
@@ -897,15 +893,15 @@ void CompanySetupScreen::_showProprietorDialog() {
     pinRow->addWidget(pinRing);
     v->addLayout(pinRow);
     QLabel* pinHelp = helpLine(d);
-    pinHelp->setText(t("csetup_asig_pincode_helper"));
+    pinHelp->setText(uiText("csetup_asig_pincode_helper"));
     v->addWidget(pinHelp);
     auto* address = new QPlainTextEdit(seed.address, d);
     address->setObjectName(s("signatoryAddress"));
-    address->setPlaceholderText(t("csetup_asig_address_label"));
+    address->setPlaceholderText(uiText("csetup_asig_address_label"));
     address->setFixedHeight(address->fontMetrics().lineSpacing() * 2 + 16);
     v->addWidget(address);
     QLabel* addressHelp = helpLine(d);
-    addressHelp->setText(t("csetup_asig_address_helper"));
+    addressHelp->setText(uiText("csetup_asig_address_helper"));
     v->addWidget(addressHelp);
     QLabel* error = errorLine(d);
     v->addWidget(error);
@@ -931,10 +927,10 @@ void CompanySetupScreen::_showProprietorDialog() {
     });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* later = new QPushButton(t("csetup_later"), d);
+    auto* later = new QPushButton(uiText("csetup_later"), d);
     connect(later, &QPushButton::clicked, d, &QDialog::reject);
     buttons->addWidget(later);
-    auto* saveButton = new QPushButton(t("save"), d);
+    auto* saveButton = new QPushButton(uiText("save"), d);
     saveButton->setObjectName(s("signatorySave"));
     buttons->addWidget(saveButton);
     v->addLayout(buttons);
@@ -958,7 +954,7 @@ void CompanySetupScreen::_showProprietorDialog() {
                     return;
                 }
                 d->accept();
-                NoticeBar::of(this)->post(t("csetup_details_saved"), NoticeBar::Tone::success);
+                NoticeBar::of(this)->post(uiText("csetup_details_saved"), NoticeBar::Tone::success);
             });
     d->setModal(true);
     d->resize(460, d->sizeHint().height());
@@ -970,10 +966,10 @@ void CompanySetupScreen::_showProprietorDialog() {
 void CompanySetupScreen::_showAddBankAccountDialog() {
     auto* d = new QDialog(this);
     d->setObjectName(s("addBankDialog"));
-    d->setWindowTitle(t("csetup_add_new_bank_account"));
+    d->setWindowTitle(uiText("csetup_add_new_bank_account"));
     d->setAttribute(Qt::WA_DeleteOnClose);
     auto* v = new QVBoxLayout(d);
-    v->addWidget(heading(t("csetup_add_new_bank_account"), d));
+    v->addWidget(setupHeading(uiText("csetup_add_new_bank_account"), d));
     auto* ifscRow = new QHBoxLayout;
     auto* ifsc = field(s("IFSC CODE"), d, 11);
     ifsc->setObjectName(s("addIfscField"));
@@ -983,16 +979,16 @@ void CompanySetupScreen::_showAddBankAccountDialog() {
     ring->hide();
     ifscRow->addWidget(ring);
     v->addLayout(ifscRow);
-    auto* bank = field(t("csetup_bank_name_label"), d);
+    auto* bank = field(uiText("csetup_bank_name_label"), d);
     bank->setObjectName(s("addBankName"));
     v->addWidget(bank);
-    auto* account = field(t("csetup_account_number_label"), d);
+    auto* account = field(uiText("csetup_account_number_label"), d);
     v->addWidget(account);
-    auto* branch = field(t("csetup_branch_address_autofetch_label"), d);
+    auto* branch = field(uiText("csetup_branch_address_autofetch_label"), d);
     branch->setEnabled(false);
     v->addWidget(branch);
     auto* openingRow = new QHBoxLayout;
-    auto* opening = field(t("acc_opening_balance_label"), d);
+    auto* opening = field(uiText("acc_opening_balance_label"), d);
     opening->setValidator(amountValidator(opening));
     auto* side = new QComboBox(d);
     side->addItems({s("Dr"), s("Cr")});
@@ -1020,10 +1016,10 @@ void CompanySetupScreen::_showAddBankAccountDialog() {
     });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(t("cancel"), d);
+    auto* cancel = new QPushButton(uiText("cancel"), d);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* add = new QPushButton(t("add"), d);
+    auto* add = new QPushButton(uiText("add"), d);
     add->setObjectName(s("addBankConfirm"));
     buttons->addWidget(add);
     v->addLayout(buttons);

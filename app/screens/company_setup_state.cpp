@@ -30,37 +30,20 @@ namespace orvanta {
 
 namespace {
 
-const QString kBankGroup = QStringLiteral("GRP_BANK_ACCOUNTS");
+const QString kBankAccountsGroup = QStringLiteral("GRP_BANK_ACCOUNTS");
 const QString kPrimaryBank = QStringLiteral("ACC_PRIMARY_BANK");
 const QString kDefaultTerms = QStringLiteral("1. Goods once sold will not be taken back.");
 
-QString t(const char* key) {
+QString setupText(const char* key) {
     return AppStrings::of(QString::fromLatin1(key));
 }
 
-QString text(const QVariant& v) {
+QString setupValue(const QVariant& v) {
     return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
-
-QString errorText(const std::exception& e) {
-    if (const auto* d = dynamic_cast<const DataError*>(&e)) return d->message();
-    return QString::fromUtf8(e.what());
 }
 
 void debugLine(const QString& line) {
     qDebug().noquote() << line;
-}
-
-// Runs `f` on the company's database as one unit of work. `f` is the caller's named object: a
-// lambda made inside the co_await expression would be a temporary of the awaiting coroutine.
-template <typename F>
-auto inCompany(const QString& companyId, F& f) {
-    using R = std::invoke_result_t<F&, SqliteDatabase&>;
-    return DatabaseHelper::instance().runWithCompany(
-        companyId, [fp = &f](CompanyLease& lease) -> QCoro::Task<R> {
-            const std::shared_ptr<SqliteDatabase> db = lease.database();
-            co_return (*fp)(*db);
-        });
 }
 
 // Clears a flag when the scope ends, unless the state is gone.
@@ -85,7 +68,7 @@ QVariantList bankValues(const QString& companyId, const QString& code, const Ban
             code,
             name,
             name,
-            kBankGroup,
+            kBankAccountsGroup,
             QStringLiteral("N"),
             0,
             CompanySetupState::signedOpening(f),
@@ -386,18 +369,18 @@ QString CompanySetupState::holderType() const {
 
 QMap<QString, QString> CompanySetupState::validateForm() const {
     QMap<QString, QString> e;
-    if (_nameController.trimmed().isEmpty()) e[QStringLiteral("name")] = t("csetup_required");
+    if (_nameController.trimmed().isEmpty()) e[QStringLiteral("name")] = setupText("csetup_required");
     if (!_gstinValid) {
         if (_panController.trimmed().isEmpty())
-            e[QStringLiteral("pan")] = t("csetup_required");
+            e[QStringLiteral("pan")] = setupText("csetup_required");
         else if (!isValidPan(_panController))
-            e[QStringLiteral("pan")] = t("csetup_invalid_pan_format");
+            e[QStringLiteral("pan")] = setupText("csetup_invalid_pan_format");
     }
     if (!_tanController.trimmed().isEmpty() && !isValidTan(_tanController))
-        e[QStringLiteral("tan")] = t("csetup_invalid_tan_format");
-    if (_streetController.trimmed().isEmpty()) e[QStringLiteral("street")] = t("csetup_required");
+        e[QStringLiteral("tan")] = setupText("csetup_invalid_tan_format");
+    if (_streetController.trimmed().isEmpty()) e[QStringLiteral("street")] = setupText("csetup_required");
     if (_pincodeController.trimmed().isEmpty())
-        e[QStringLiteral("pincode")] = t("csetup_required");
+        e[QStringLiteral("pincode")] = setupText("csetup_required");
     else if (_pinError)
         e[QStringLiteral("pincode")] = *_pinError;
     const QString msme = _msmeController.trimmed();
@@ -406,15 +389,15 @@ QMap<QString, QString> CompanySetupState::validateForm() const {
         _enteredMsmeNumber().isEmpty() && (msme.isEmpty() || prefixOnly.match(msme).hasMatch());
     if (!passes) {
         if (!_msmeStateCode)
-            e[QStringLiteral("msme")] = t("csetup_enter_valid_pin_first");
+            e[QStringLiteral("msme")] = setupText("csetup_enter_valid_pin_first");
         else if (!(msme.size() == 19 && udyamFull().match(msme).hasMatch()))
-            e[QStringLiteral("msme")] = t("csetup_invalid_udyam_number");
+            e[QStringLiteral("msme")] = setupText("csetup_invalid_udyam_number");
     }
     const QString mobile = _mobileController.trimmed();
     if (mobile.isEmpty())
-        e[QStringLiteral("mobile")] = t("csetup_required");
+        e[QStringLiteral("mobile")] = setupText("csetup_required");
     else if (mobile.size() != 10)
-        e[QStringLiteral("mobile")] = t("csetup_enter_valid_10_digit");
+        e[QStringLiteral("mobile")] = setupText("csetup_enter_valid_10_digit");
     return e;
 }
 
@@ -432,7 +415,7 @@ QCoro::Task<> CompanySetupState::_loadSavedDataForCompany() {
                                             "id = ? LIMIT 1"),
                              {id});
         };
-        const auto v = co_await inCompany(_companyId, readLinked);
+        const auto v = co_await runOnCompanyDatabase(_companyId, readLinked);
         if (v && !v->isNull()) linked = v->toString();
     } catch (const std::exception&) {
     }
@@ -442,9 +425,9 @@ QCoro::Task<> CompanySetupState::_loadSavedDataForCompany() {
         auto readLocks = [id = _companyId](SqliteDatabase& db) {
             return TaxIdLockHelper::getLocks(db, id);
         };
-        locks = co_await inCompany(_companyId, readLocks);
+        locks = co_await runOnCompanyDatabase(_companyId, readLocks);
     } catch (const std::exception& e) {
-        debugLine(QStringLiteral("Tax-ID lock check error: ") + errorText(e));
+        debugLine(QStringLiteral("Tax-ID lock check error: ") + messageOf(e));
     }
     if (alive.expired()) co_return;
 
@@ -522,7 +505,7 @@ QCoro::Task<> CompanySetupState::_loadOtherCompanyNames() {
             if (!n.isEmpty()) names.insert(n);
         }
     } catch (const std::exception& e) {
-        debugLine(QStringLiteral("Company names load error: ") + errorText(e));
+        debugLine(QStringLiteral("Company names load error: ") + messageOf(e));
     }
     _otherCompanyNames = std::move(names);
     _changed();
@@ -542,7 +525,7 @@ QCoro::Task<> CompanySetupState::_checkCanImportData() {
         auto empty = [id = _companyId](SqliteDatabase& db) {
             return BusyImporter::isCompanyEmpty(db, id);
         };
-        const bool noVouchers = co_await inCompany(_companyId, empty);
+        const bool noVouchers = co_await runOnCompanyDatabase(_companyId, empty);
         if (alive.expired()) co_return;
         _companyHasNoVouchers = noVouchers;
         _changed();
@@ -557,19 +540,19 @@ QCoro::Task<> CompanySetupState::_loadBankAccountsList() {
         auto read = [id = _companyId](SqliteDatabase&) {
             return DatabaseHelper::instance().getBankAccounts(id);
         };
-        const auto rows = co_await inCompany(_companyId, read);
+        const auto rows = co_await runOnCompanyDatabase(_companyId, read);
         if (alive.expired()) co_return;
         _extraBankAccounts.clear();
         _primaryIsDefault = false;
         for (const QVariantMap& row : rows) {
-            if (text(row.value(QStringLiteral("account_code"))) == kPrimaryBank)
+            if (setupValue(row.value(QStringLiteral("account_code"))) == kPrimaryBank)
                 _primaryIsDefault = row.value(QStringLiteral("is_default_bank")).toInt() == 1;
             else
                 _extraBankAccounts.push_back(row);
         }
         _changed();
     } catch (const std::exception& e) {
-        debugLine(QStringLiteral("Bank accounts load error: ") + errorText(e));
+        debugLine(QStringLiteral("Bank accounts load error: ") + messageOf(e));
     }
 }
 
@@ -582,7 +565,7 @@ QCoro::Task<> CompanySetupState::_loadPrimaryBankOpening() {
                                             "company_id = ? AND account_code = ? LIMIT 1"),
                              {id, kPrimaryBank});
         };
-        const auto v = co_await inCompany(_companyId, read);
+        const auto v = co_await runOnCompanyDatabase(_companyId, read);
         if (alive.expired()) co_return;
         const double opening = v && !v->isNull() ? v->toDouble() : 0.0;
         const qint64 paise = money::toPaise(opening);
@@ -592,7 +575,7 @@ QCoro::Task<> CompanySetupState::_loadPrimaryBankOpening() {
                        : _formatBankOpening(money::fromPaise(paise < 0 ? -paise : paise));
         _changed();
     } catch (const std::exception& e) {
-        debugLine(QStringLiteral("Primary bank opening load error: ") + errorText(e));
+        debugLine(QStringLiteral("Primary bank opening load error: ") + messageOf(e));
     }
 }
 
@@ -649,7 +632,7 @@ void CompanySetupState::_writeCompanyAndBank(SqliteDatabase& db, const QString& 
             const bool anyDefault =
                 db.scalar(QStringLiteral("SELECT 1 FROM ledgers WHERE company_id = ? AND "
                                          "group_code = ? AND is_default_bank = 1"),
-                          {_companyId, kBankGroup})
+                          {_companyId, kBankAccountsGroup})
                     .has_value();
             db.execute(kInsertBank,
                        bankValues(_companyId, kPrimaryBank, _primaryBank, anyDefault ? 0 : 1));
@@ -773,7 +756,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
     const std::optional<QString> gstState = _gstStateName(_gstinController);
     if (gstState && !_stateController.trimmed().isEmpty() &&
         _normalizeStateName(*gstState) != _normalizeStateName(_stateController)) {
-        _pinError = t("csetup_gstin_pin_state_mismatch");
+        _pinError = setupText("csetup_gstin_pin_state_mismatch");
         _fieldErrors = validateForm();
         _changed();
         co_return;
@@ -786,7 +769,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
                            _tanController.trimmed().toUpper() != _loadedTan;
     if (gstBroken || tdsBroken) {
         if (onNotice)
-            onNotice(gstBroken ? t("csetup_gst_locked_fy") : t("csetup_tan_locked_fy"),
+            onNotice(gstBroken ? setupText("csetup_gst_locked_fy") : setupText("csetup_tan_locked_fy"),
                      NoticeKind::orange);
         co_return;
     }
@@ -797,7 +780,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
     if (alive.expired()) co_return;
     if (_isDuplicateName()) {
         if (onFocusName) onFocusName();
-        if (onNotice) onNotice(t("csetup_duplicate_company_name"), NoticeKind::red);
+        if (onNotice) onNotice(setupText("csetup_duplicate_company_name"), NoticeKind::red);
         co_return;
     }
     const QString terms = renumberTerms(_billTermsController);
@@ -813,13 +796,13 @@ QCoro::Task<> CompanySetupState::_saveData() {
             _writeCompanyAndBank(db, terms, logoTarget);
             return 0;
         };
-        co_await inCompany(_companyId, write);
+        co_await runOnCompanyDatabase(_companyId, write);
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
-        debugLine(QStringLiteral("Company table upsert error: ") + errorText(e));
+        debugLine(QStringLiteral("Company table upsert error: ") + messageOf(e));
         if (onNotice)
             onNotice(AppStrings::template_(QStringLiteral("csetup_save_failed_template"),
-                                           {{QStringLiteral("error"), errorText(e)}}),
+                                           {{QStringLiteral("error"), messageOf(e)}}),
                      NoticeKind::red);
         _changed();
         co_return;
@@ -846,10 +829,10 @@ QCoro::Task<> CompanySetupState::_saveData() {
         p.setString(QStringLiteral("active_company_name"), _nameController.trimmed());
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
-        debugLine(QStringLiteral("Company preferences save error: ") + errorText(e));
+        debugLine(QStringLiteral("Company preferences save error: ") + messageOf(e));
         if (onNotice)
             onNotice(AppStrings::template_(QStringLiteral("csetup_save_failed_template"),
-                                           {{QStringLiteral("error"), errorText(e)}}),
+                                           {{QStringLiteral("error"), messageOf(e)}}),
                      NoticeKind::red);
         co_return;
     }
@@ -859,7 +842,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
     _loadedTan = _tanController.trimmed().toUpper();
     _changed();
     if (!isMounted()) co_return;
-    if (onNotice) onNotice(t("csetup_profile_saved"), NoticeKind::green);
+    if (onNotice) onNotice(setupText("csetup_profile_saved"), NoticeKind::green);
     if (_companyIsNew) {
         _companyIsNew = false;
         if (dialogs_) co_await dialogs_->setUpSecurity(_companyId);
@@ -884,15 +867,15 @@ QCoro::Task<> CompanySetupState::_pickTdsMode(bool dismissible) {
             CompanyTdsHelper::setMode(db, id, mode);
             return 0;
         };
-        co_await inCompany(_companyId, write);
+        co_await runOnCompanyDatabase(_companyId, write);
     } catch (const std::exception& e) {
-        debugLine(QStringLiteral("TDS mode save error: ") + errorText(e));
+        debugLine(QStringLiteral("TDS mode save error: ") + messageOf(e));
     }
     if (alive.expired()) co_return;
     _tdsMode = *choice;
     _changed();
     if (*choice == QStringLiteral("DYNAMIC") && onNotice)
-        onNotice(t("csetup_tds_mode_dynamic_msg"), NoticeKind::green);
+        onNotice(setupText("csetup_tds_mode_dynamic_msg"), NoticeKind::green);
 }
 
 void CompanySetupState::_maybeShowProprietorPopup() {
@@ -952,17 +935,17 @@ QCoro::Task<> CompanySetupState::_linkGoogleAccount() {
     if (result == RestoreResult::success) {
         co_await _loadSavedDataForCompany();
         if (alive.expired()) co_return;
-        if (onNotice) onNotice(t("csetup_google_linked_restored"), NoticeKind::green);
+        if (onNotice) onNotice(setupText("csetup_google_linked_restored"), NoticeKind::green);
     } else if (result == RestoreResult::failed) {
         if (dialogs_) co_await dialogs_->showRestoreIncomplete();
     } else if (onNotice) {
-        onNotice(t("csetup_google_linked"), NoticeKind::green);
+        onNotice(setupText("csetup_google_linked"), NoticeKind::green);
     }
 }
 
 QCoro::Task<> CompanySetupState::_verifyGstin() {
     if (!_gstinValid) {
-        if (onNotice) onNotice(t("gstv_enter_valid"), NoticeKind::red);
+        if (onNotice) onNotice(setupText("gstv_enter_valid"), NoticeKind::red);
         co_return;
     }
     if (!dialogs_) co_return;
@@ -1129,7 +1112,7 @@ QString CompanySetupState::saveSignatory(const Signatory& s) {
             p.setString(key(QStringLiteral("dob")),
                         s.dob->startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     } catch (const std::exception& e) {
-        debugLine(QStringLiteral("Authorised signatory save error: ") + errorText(e));
+        debugLine(QStringLiteral("Authorised signatory save error: ") + messageOf(e));
         return QStringLiteral("csetup_save_error");
     }
     _proprietorName = s.name.trimmed();
@@ -1162,7 +1145,7 @@ QCoro::Task<> CompanySetupState::_refreshLetterheadPrefsFromDefaultBank() {
     auto read = [id = _companyId](SqliteDatabase&) {
         return DatabaseHelper::instance().getBankAccounts(id);
     };
-    const auto rows = co_await inCompany(_companyId, read);
+    const auto rows = co_await runOnCompanyDatabase(_companyId, read);
     if (rows.empty()) co_return;
     const QVariantMap* chosen = &rows.front();
     for (const QVariantMap& r : rows)
@@ -1171,13 +1154,13 @@ QCoro::Task<> CompanySetupState::_refreshLetterheadPrefsFromDefaultBank() {
             break;
         }
     PreferenceStore& p = PreferenceStore::instance();
-    p.setString(key(QStringLiteral("bank_name")), text(chosen->value(QStringLiteral("name_en"))));
+    p.setString(key(QStringLiteral("bank_name")), setupValue(chosen->value(QStringLiteral("name_en"))));
     p.setString(key(QStringLiteral("account_no")),
-                text(chosen->value(QStringLiteral("bank_account_no"))));
+                setupValue(chosen->value(QStringLiteral("bank_account_no"))));
     p.setString(key(QStringLiteral("ifsc_code")),
-                text(chosen->value(QStringLiteral("bank_ifsc_code"))));
+                setupValue(chosen->value(QStringLiteral("bank_ifsc_code"))));
     p.setString(key(QStringLiteral("branch_address")),
-                text(chosen->value(QStringLiteral("bank_branch_address"))));
+                setupValue(chosen->value(QStringLiteral("bank_branch_address"))));
 }
 
 QCoro::Task<> CompanySetupState::_confirmMakeDefault(QString accountCode, QString accountName) {
@@ -1195,13 +1178,13 @@ QCoro::Task<> CompanySetupState::_makeDefaultBankAccount(QString accountCode) {
             DatabaseHelper::instance().setDefaultBankAccount(id, accountCode);
             return 0;
         };
-        co_await inCompany(_companyId, write);
+        co_await runOnCompanyDatabase(_companyId, write);
         if (alive.expired()) co_return;
         co_await _refreshLetterheadPrefsFromDefaultBank();
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
-        debugLine(QStringLiteral("Default bank change error: ") + errorText(e));
-        if (onNotice) onNotice(errorText(e), NoticeKind::red);
+        debugLine(QStringLiteral("Default bank change error: ") + messageOf(e));
+        if (onNotice) onNotice(messageOf(e), NoticeKind::red);
     }
     if (alive.expired()) co_return;
     co_await _loadBankAccountsList();
@@ -1235,24 +1218,24 @@ bool CompanySetupState::isBankAccountInUse(SqliteDatabase& db, const QString& co
 
 QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row) {
     const std::weak_ptr<int> alive = alive_;
-    const QString code = text(row.value(QStringLiteral("account_code")));
+    const QString code = setupValue(row.value(QStringLiteral("account_code")));
     if (row.value(QStringLiteral("is_default_bank")).toInt() == 1) {
-        if (onNotice) onNotice(t("csetup_extra_bank_is_default"), NoticeKind::orange);
+        if (onNotice) onNotice(setupText("csetup_extra_bank_is_default"), NoticeKind::orange);
         co_return;
     }
     try {
         auto used = [id = _companyId, code](SqliteDatabase& db) {
             return isBankAccountInUse(db, id, code);
         };
-        const bool inUse = co_await inCompany(_companyId, used);
+        const bool inUse = co_await runOnCompanyDatabase(_companyId, used);
         if (alive.expired()) co_return;
         if (inUse) {
-            if (onNotice) onNotice(t("csetup_bank_in_use"), NoticeKind::orange);
+            if (onNotice) onNotice(setupText("csetup_bank_in_use"), NoticeKind::orange);
             co_return;
         }
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
-        if (onNotice) onNotice(errorText(e), NoticeKind::red);
+        if (onNotice) onNotice(messageOf(e), NoticeKind::red);
         co_return;
     }
     if (!dialogs_) co_return;
@@ -1272,13 +1255,13 @@ QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row)
             txn.commit();
             return true;
         };
-        const bool deleted = co_await inCompany(_companyId, remove);
+        const bool deleted = co_await runOnCompanyDatabase(_companyId, remove);
         if (alive.expired()) co_return;
-        if (!deleted && onNotice) onNotice(t("csetup_bank_in_use"), NoticeKind::orange);
+        if (!deleted && onNotice) onNotice(setupText("csetup_bank_in_use"), NoticeKind::orange);
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
-        debugLine(QStringLiteral("Bank account delete error: ") + errorText(e));
-        if (onNotice) onNotice(errorText(e), NoticeKind::red);
+        debugLine(QStringLiteral("Bank account delete error: ") + messageOf(e));
+        if (onNotice) onNotice(messageOf(e), NoticeKind::red);
         co_return;
     }
     co_await _loadBankAccountsList();
@@ -1298,11 +1281,11 @@ QCoro::Task<bool> CompanySetupState::addExtraBankAccount(BankEntryForm form) {
             txn.commit();
             return 0;
         };
-        co_await inCompany(_companyId, insert);
+        co_await runOnCompanyDatabase(_companyId, insert);
     } catch (const std::exception& e) {
         if (alive.expired()) co_return false;
-        debugLine(QStringLiteral("Bank account add error: ") + errorText(e));
-        if (onNotice) onNotice(errorText(e), NoticeKind::red);
+        debugLine(QStringLiteral("Bank account add error: ") + messageOf(e));
+        if (onNotice) onNotice(messageOf(e), NoticeKind::red);
         co_return false;
     }
     if (alive.expired()) co_return true;

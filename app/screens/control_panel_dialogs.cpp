@@ -17,10 +17,6 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QString fill(const char* key, const QString& name, const QString& value) {
     return AppStrings::template_(QString::fromLatin1(key), {{name, value}});
 }
@@ -104,7 +100,7 @@ namespace ControlPanelDialogs {
 
 QCoro::Task<std::optional<FyAnswer>> chooseOpenYear(QWidget* parent, QString name,
                                                     OpenFyChoice choice) {
-    QPointer<QDialog> d = newDialog(parent, "openFyDialog", t("dsk_select_fy_title"), 440);
+    QPointer<QDialog> d = newDialog(parent, "openFyDialog", uiText("dsk_select_fy_title"), 440);
     auto* column = static_cast<QVBoxLayout*>(d->layout());
     auto* nameLabel = new QLabel(name, d);
     nameLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -134,13 +130,13 @@ QCoro::Task<std::optional<FyAnswer>> chooseOpenYear(QWidget* parent, QString nam
         tiles.push_back(tile);
         if (autofocus) tile->setFocus();
     };
-    option(choice.newest, t("dsk_fy_current"), true);
+    option(choice.newest, uiText("dsk_fy_current"), true);
     if (choice.next)
         option(*choice.next,
                fill("cp_switch_new_fy_template", QStringLiteral("range"),
                     ControlPanelState::fyLabel(*choice.next)),
                false);
-    for (int y : choice.older) option(y, t("cp_switch_older_fy"), false);
+    for (int y : choice.older) option(y, uiText("cp_switch_older_fy"), false);
     for (int y : choice.neverClosed) {
         auto* line = new QHBoxLayout;
         auto* warn = new QLabel(
@@ -148,7 +144,7 @@ QCoro::Task<std::optional<FyAnswer>> chooseOpenYear(QWidget* parent, QString nam
                                         ControlPanelState::fyLabel(y)),
             list);
         warn->setStyleSheet(QStringLiteral("color: #E65100;"));
-        auto* closeNow = new QPushButton(t("cp_close_now"), list);
+        auto* closeNow = new QPushButton(uiText("cp_close_now"), list);
         closeNow->setObjectName(QStringLiteral("closeNow_") + QString::number(y));
         QObject::connect(closeNow, &QPushButton::clicked, d, [d, answer, y]() {
             *answer = FyAnswer{FyAnswer::Kind::closeNow, y};
@@ -161,7 +157,7 @@ QCoro::Task<std::optional<FyAnswer>> chooseOpenYear(QWidget* parent, QString nam
     new TileKeys(tiles, d);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
-    auto* close = button(d, t("close"));
+    auto* close = button(d, uiText("close"));
     close->setAutoDefault(false);
     QObject::connect(close, &QPushButton::clicked, d, &QDialog::reject);
     actionRow(d, {close});
@@ -174,14 +170,14 @@ QCoro::Task<std::optional<FyAnswer>> chooseOpenYear(QWidget* parent, QString nam
 
 QCoro::Task<std::optional<DeleteKind>> askDeleteKind(QWidget* parent, QString name) {
     QPointer<QDialog> d =
-        newDialog(parent, "deleteKindDialog", t("cp_delete_company_title"), 0, true);
+        newDialog(parent, "deleteKindDialog", uiText("cp_delete_company_title"), 0, true);
     static_cast<QVBoxLayout*>(d->layout())
-        ->addWidget(textLabel(d, t("cp_delete_kind_question") + QStringLiteral("\n\n") + name));
+        ->addWidget(textLabel(d, uiText("cp_delete_kind_question") + QStringLiteral("\n\n") + name));
     auto answer = std::make_shared<std::optional<DeleteKind>>();
-    auto* close = button(d, t("close"));
-    auto* single = button(d, t("cp_delete_single_fy"));
+    auto* close = button(d, uiText("close"));
+    auto* single = button(d, uiText("cp_delete_single_fy"));
     single->setObjectName(QStringLiteral("deleteSingle"));
-    auto* complete = button(d, t("cp_delete_complete_company"), true);
+    auto* complete = button(d, uiText("cp_delete_complete_company"), true);
     complete->setObjectName(QStringLiteral("deleteComplete"));
     QObject::connect(close, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(single, &QPushButton::clicked, d, [d, answer]() {
@@ -201,12 +197,12 @@ QCoro::Task<std::optional<DeleteKind>> askDeleteKind(QWidget* parent, QString na
 }
 
 QCoro::Task<bool> askDeleteFromThisComputer(QWidget* parent, bool shared) {
-    QPointer<QDialog> d = newDialog(parent, "deleteDriveDialog", t("cp_delete_drive_title"), 480);
+    QPointer<QDialog> d = newDialog(parent, "deleteDriveDialog", uiText("cp_delete_drive_title"), 480);
     static_cast<QVBoxLayout*>(d->layout())
         ->addWidget(
-            textLabel(d, shared ? t("cp_delete_drive_shared") : t("cp_delete_drive_failed")));
-    auto* close = button(d, t("close"));
-    auto* local = button(d, t("cp_delete_this_computer_only"), true);
+            textLabel(d, shared ? uiText("cp_delete_drive_shared") : uiText("cp_delete_drive_failed")));
+    auto* close = button(d, uiText("close"));
+    auto* local = button(d, uiText("cp_delete_this_computer_only"), true);
     local->setObjectName(QStringLiteral("deleteHereOnly"));
     QObject::connect(close, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(local, &QPushButton::clicked, d, &QDialog::accept);
@@ -221,7 +217,7 @@ QCoro::Task<bool> askDeleteFromThisComputer(QWidget* parent, bool shared) {
 
 QCoro::Task<std::optional<int>> askSingleYear(QWidget* parent, SingleYearQuestion question) {
     QPointer<QDialog> d =
-        newDialog(parent, "singleYearDialog", t("cp_delete_single_fy"), 460, true);
+        newDialog(parent, "singleYearDialog", uiText("cp_delete_single_fy"), 460, true);
     auto* column = static_cast<QVBoxLayout*>(d->layout());
     auto* last = new QRadioButton(question.lastOption, d);
     last->setObjectName(QStringLiteral("lastYear"));
@@ -237,8 +233,8 @@ QCoro::Task<std::optional<int>> askSingleYear(QWidget* parent, SingleYearQuestio
     QObject::connect(first, &QRadioButton::toggled, d, [warning, question](bool on) {
         warning->setText(on ? question.firstWarning : question.lastWarning);
     });
-    auto* close = button(d, t("close"));
-    auto* del = button(d, t("delete"), true);
+    auto* close = button(d, uiText("close"));
+    auto* del = button(d, uiText("delete"), true);
     del->setObjectName(QStringLiteral("deleteYear"));
     QObject::connect(close, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(del, &QPushButton::clicked, d, &QDialog::accept);
@@ -259,7 +255,7 @@ QCoro::Task<> showText(QWidget* parent, QString title, QString text, bool red) {
     auto* label = textLabel(d, text);
     label->setObjectName(QStringLiteral("message"));
     static_cast<QVBoxLayout*>(d->layout())->addWidget(label);
-    auto* ok = button(d, t("ok"));
+    auto* ok = button(d, uiText("ok"));
     QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
     actionRow(d, {ok});
     ok->setFocus();
@@ -272,12 +268,12 @@ QCoro::Task<> confirmDelete(
     std::function<QCoro::Task<bool>(std::function<bool()> alive, std::function<void()> dismiss)>
         deletion) {
     QPointer<QDialog> d =
-        newDialog(parent, "confirmDeleteDialog", t("cp_delete_company_title"), 480, true);
+        newDialog(parent, "confirmDeleteDialog", uiText("cp_delete_company_title"), 480, true);
     static_cast<QVBoxLayout*>(d->layout())
         ->addWidget(textLabel(d, fill("cp_delete_confirm_template", QStringLiteral("name"), name) +
-                                     QStringLiteral("\n\n") + t("cp_delete_drive_note")));
-    auto* close = button(d, t("close"));
-    auto* del = button(d, t("delete"), true);
+                                     QStringLiteral("\n\n") + uiText("cp_delete_drive_note")));
+    auto* close = button(d, uiText("close"));
+    auto* del = button(d, uiText("delete"), true);
     del->setObjectName(QStringLiteral("confirmDelete"));
     QObject::connect(close, &QPushButton::clicked, d, &QDialog::reject);
     auto running = std::make_shared<bool>(false);

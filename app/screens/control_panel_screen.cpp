@@ -29,10 +29,6 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 // Enter and Return click the focused card, as Space does.
 class EnterClicks final : public QObject {
   public:
@@ -136,7 +132,7 @@ void ControlPanelScreen::buildDesktop(QVBoxLayout* column) {
         page->setStyleSheet(QStringLiteral("#backupPage { background: #F5F7FA; }"));
         auto* inner = new QVBoxLayout(page);
         inner->setContentsMargins(28, 24, 28, 24);
-        auto* title = new QLabel(t("cp_backup_restore_title"), page);
+        auto* title = new QLabel(uiText("cp_backup_restore_title"), page);
         title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 600;"));
         inner->addWidget(title);
         QWidget* card = buildBackupCard(page);
@@ -152,7 +148,7 @@ void ControlPanelScreen::buildDesktop(QVBoxLayout* column) {
         : *desktopView_ == ControlPanelDesktopView::editCompany ? "cp_menu_edit_company"
                                                                 : "cp_menu_delete_company";
     list_ = new DesktopCompanyListPage(
-        {}, t(subtitle).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+        {}, uiText(subtitle).replace(QLatin1Char('\n'), QLatin1Char(' ')),
         [this](const DesktopCompanyRow& r) { onListSelect(r.id); }, content_);
     list_->setLoading(true);
     column->addWidget(list_);
@@ -190,7 +186,7 @@ void ControlPanelScreen::buildCards(QVBoxLayout* column) {
     header->setObjectName(QStringLiteral("cpHeader"));
     header->setStyleSheet(QStringLiteral("#cpHeader { background: #0D2F5E; }"));
     auto* headerColumn = new QVBoxLayout(header);
-    auto* title = new QLabel(t("cp_header_title"), header);
+    auto* title = new QLabel(uiText("cp_header_title"), header);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 20px; font-weight: 700;"));
     headerColumn->addWidget(title);
@@ -207,7 +203,7 @@ void ControlPanelScreen::buildCards(QVBoxLayout* column) {
     bannerBox->setStyleSheet(
         QStringLiteral("#cpBanner { background: #E8F5E9; border-radius: 8px; margin: 0 16px; }"));
     auto* bannerColumn = new QVBoxLayout(bannerBox);
-    auto* bannerLabel = new QLabel(t("cp_active_company_label"), bannerBox);
+    auto* bannerLabel = new QLabel(uiText("cp_active_company_label"), bannerBox);
     bannerLabel->setStyleSheet(QStringLiteral("color: #555; font-size: 11px;"));
     bannerColumn->addWidget(bannerLabel);
     banner_ = new QLabel(bannerBox);
@@ -242,7 +238,7 @@ void ControlPanelScreen::buildCards(QVBoxLayout* column) {
     for (const Card& c : cards) {
         // "&" would mark a mnemonic on a button.
         auto* b = new QPushButton(QString::fromUtf8(c.glyph) + QStringLiteral("\n") +
-                                      t(c.key).replace(QLatin1Char('&'), QStringLiteral("&&")),
+                                      uiText(c.key).replace(QLatin1Char('&'), QStringLiteral("&&")),
                                   body);
         b->setObjectName(QString::fromLatin1(c.key));
         b->setMinimumHeight(110);
@@ -272,7 +268,7 @@ QWidget* ControlPanelScreen::buildBackupCard(QWidget* parent) {
     card->setStyleSheet(QStringLiteral(
         "#backupCard { background: white; border: 1px solid #DDD; border-radius: 10px; }"));
     auto* column = new QVBoxLayout(card);
-    auto* info = new QLabel(QStringLiteral("☁  ") + t("cp_backup_restore_info"), card);
+    auto* info = new QLabel(QStringLiteral("☁  ") + uiText("cp_backup_restore_info"), card);
     info->setWordWrap(true);
     column->addWidget(info);
     auto* line = new QFrame(card);
@@ -317,16 +313,16 @@ void ControlPanelScreen::refreshBackupCards() {
         if (!card) continue;
         card->findChild<QLabel*>(QStringLiteral("driveStatus"))
             ->setText(QStringLiteral("<span style='color:%1'>🔗 ").arg(driveColour) +
-                      t("cp_drive_label").toHtmlEscaped() +
+                      uiText("cp_drive_label").toHtmlEscaped() +
                       QStringLiteral("<b>%1</b></span>").arg(v.driveText.toHtmlEscaped()));
         card->findChild<QLabel*>(QStringLiteral("syncStatus"))
             ->setText(QStringLiteral("<span style='color:%1'>⟳ ").arg(syncColour) +
-                      t("cp_syncing_label").toHtmlEscaped() +
+                      uiText("cp_syncing_label").toHtmlEscaped() +
                       QStringLiteral("<b>%1</b></span>").arg(v.syncText.toHtmlEscaped()));
         auto* link = card->findChild<QPushButton*>(QStringLiteral("linkGoogleAccount"));
         // While a link runs a ring stands for the icon and the button does not react.
         link->setText((v.linking ? QStringLiteral("◌  ") : QStringLiteral("🔗  ")) +
-                      t("csetup_link_google_account"));
+                      uiText("csetup_link_google_account"));
         link->setEnabled(!v.linking);
         link->setVisible(v.showLinkButton);
     }
@@ -381,7 +377,7 @@ void ControlPanelScreen::showCompanyChooser(const char* objectName, const QStrin
         const bool active = id == state_->activeCompanyId();
         QString text = (red ? QStringLiteral("🗑  ") : QStringLiteral("✎  ")) +
                        r.value(QStringLiteral("name")) + QStringLiteral("\nID: ") + id +
-                       QLatin1Char(' ') + (active ? t("cp_active_tag") : QString());
+                       QLatin1Char(' ') + (active ? uiText("cp_active_tag") : QString());
         auto* b = new QPushButton(text, d);
         b->setObjectName(QStringLiteral("pick_") + id);
         b->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
@@ -392,7 +388,7 @@ void ControlPanelScreen::showCompanyChooser(const char* objectName, const QStrin
         });
         column->addWidget(b);
     }
-    auto* close = new QPushButton(t("close"), d);
+    auto* close = new QPushButton(uiText("close"), d);
     connect(close, &QPushButton::clicked, d, &QDialog::reject);
     column->addWidget(close, 0, Qt::AlignRight);
     d->open();
@@ -400,19 +396,19 @@ void ControlPanelScreen::showCompanyChooser(const char* objectName, const QStrin
 
 void ControlPanelScreen::onEditCompany() {
     if (state_->rows().empty()) {
-        notice(t("cp_no_company_to_edit"), PanelTone::warning);
+        notice(uiText("cp_no_company_to_edit"), PanelTone::warning);
         return;
     }
-    showCompanyChooser("editChooser", t("cp_select_company_edit_title"), false,
+    showCompanyChooser("editChooser", uiText("cp_select_company_edit_title"), false,
                        [this](const QString& id) { state_->editFromList(id); });
 }
 
 void ControlPanelScreen::onDeleteCompany() {
     if (state_->rows().empty()) {
-        notice(t("cp_no_company_to_delete"), PanelTone::warning);
+        notice(uiText("cp_no_company_to_delete"), PanelTone::warning);
         return;
     }
-    showCompanyChooser("deleteChooser", t("cp_select_company_delete_title"), true,
+    showCompanyChooser("deleteChooser", uiText("cp_select_company_delete_title"), true,
                        [this](const QString& id) {
                            if (auto row = state_->row(id)) state_->confirmDeleteOf(*row);
                        });
@@ -420,7 +416,7 @@ void ControlPanelScreen::onDeleteCompany() {
 
 void ControlPanelScreen::onSelectCompany() {
     if (state_->rows().empty()) {
-        notice(t("cp_add_company_first"), PanelTone::warning);
+        notice(uiText("cp_add_company_first"), PanelTone::warning);
         return;
     }
     showSelectCompanyDialog();
@@ -429,11 +425,11 @@ void ControlPanelScreen::onSelectCompany() {
 void ControlPanelScreen::showSelectCompanyDialog() {
     auto* d = new QDialog(this);
     d->setObjectName(QStringLiteral("selectCompanyDialog"));
-    d->setWindowTitle(t("cp_select_company_title"));
+    d->setWindowTitle(uiText("cp_select_company_title"));
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setMinimumWidth(480);
     auto* column = new QVBoxLayout(d);
-    auto* heading = new QLabel(t("cp_select_company_title"), d);
+    auto* heading = new QLabel(uiText("cp_select_company_title"), d);
     heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
     column->addWidget(heading);
     QPointer<QDialog> guard(d);
@@ -484,7 +480,7 @@ void ControlPanelScreen::showSelectCompanyDialog() {
         if (!c.otherYears.empty()) {
             auto* history = new QToolButton(card);
             history->setText(QStringLiteral("🕘"));
-            history->setToolTip(t("cp_switch_older_fy"));
+            history->setToolTip(uiText("cp_switch_older_fy"));
             history->setPopupMode(QToolButton::InstantPopup);
             auto* menu = new QMenu(history);
             for (int y : c.otherYears)
@@ -522,7 +518,7 @@ void ControlPanelScreen::showSelectCompanyDialog() {
                                    {{QStringLiteral("range"), ControlPanelState::fyLabel(y)}}),
                            card);
             warn->setStyleSheet(QStringLiteral("color: #E65100;"));
-            auto* closeNow = new QPushButton(t("cp_close_now"), card);
+            auto* closeNow = new QPushButton(uiText("cp_close_now"), card);
             connect(closeNow, &QPushButton::clicked, d,
                     [this, id, y]() { state_->closeFYNow(id, y); });
             line->addWidget(warn, 1);
@@ -531,7 +527,7 @@ void ControlPanelScreen::showSelectCompanyDialog() {
         }
         column->addWidget(card);
     }
-    auto* close = new QPushButton(t("close"), d);
+    auto* close = new QPushButton(uiText("close"), d);
     connect(close, &QPushButton::clicked, d, &QDialog::reject);
     column->addWidget(close, 0, Qt::AlignRight);
     d->open();
@@ -540,7 +536,7 @@ void ControlPanelScreen::showSelectCompanyDialog() {
 void ControlPanelScreen::showBackupSheet() {
     auto* d = new QDialog(this);
     d->setObjectName(QStringLiteral("backupSheet"));
-    d->setWindowTitle(t("cp_backup_restore_title"));
+    d->setWindowTitle(uiText("cp_backup_restore_title"));
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setMinimumWidth(520);
     auto* column = new QVBoxLayout(d);
@@ -548,7 +544,7 @@ void ControlPanelScreen::showBackupSheet() {
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(QStringLiteral("background: #BDBDBD; border-radius: 2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(t("cp_backup_restore_title"), d);
+    auto* title = new QLabel(uiText("cp_backup_restore_title"), d);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     column->addWidget(title);
     column->addWidget(buildBackupCard(d));
@@ -629,12 +625,12 @@ QCoro::Task<std::optional<int>> ControlPanelScreen::askSingleYear(SingleYearQues
 }
 
 QCoro::Task<> ControlPanelScreen::showMessage(QString text) {
-    const QString title = t("cp_delete_single_fy");
+    const QString title = uiText("cp_delete_single_fy");
     co_await ControlPanelDialogs::showText(this, title, text);
 }
 
 QCoro::Task<> ControlPanelScreen::showLinkFailed(QString reason) {
-    const QString title = t("csetup_google_signin_failed");
+    const QString title = uiText("csetup_google_signin_failed");
     co_await ControlPanelDialogs::showText(this, title, reason, true);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kPlugin = "web_view";
 // A taxpayer answer is a few kilobytes.
-constexpr std::size_t kMaxAnswerBytes = 1 << 20;
+constexpr std::size_t kMaxGstinAnswerBytes = 1 << 20;
 int g_tickMs = 700;
 
 MessageChannel webView() {
@@ -172,7 +172,7 @@ void GstVerifyDialogState::onAnswer(const QString& message, const QUrl& pageUrl)
     if (!sameOrigin(pageUrl, portal_)) return;
     Json answer;
     try {
-        answer = OutsideJson::parse(message.toUtf8(), kMaxAnswerBytes);
+        answer = OutsideJson::parse(message.toUtf8(), kMaxGstinAnswerBytes);
     } catch (const OutsideJsonError&) {
         return;
     }

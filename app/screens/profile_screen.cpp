@@ -26,10 +26,6 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 // The card's texts live in labels named "title", "subtitle" and "trailing".
 void setCardTexts(QPushButton* card, const QString& title, const QString& subtitle,
                   const QString& trailing = QString()) {
@@ -182,16 +178,16 @@ void ProfileScreen::_loadProfileData() {
 }
 
 void ProfileScreen::retranslate() {
-    languageHeading_->setText(t("pf_language_section"));
-    securityHeading_->setText(t("pf_security_section"));
-    aiHeading_->setText(t("pf_ai_config_section"));
-    setCardTexts(languageCard_, t("pf_change_language_title"), t("pf_change_language_subtitle"),
+    languageHeading_->setText(uiText("pf_language_section"));
+    securityHeading_->setText(uiText("pf_security_section"));
+    aiHeading_->setText(uiText("pf_ai_config_section"));
+    setCardTexts(languageCard_, uiText("pf_change_language_title"), uiText("pf_change_language_subtitle"),
                  ProfileState::languageName(AppLanguageNotifier::instance().value()));
-    setCardTexts(securityCard_, t("pf_security_password_title"),
-                 t("pf_security_password_subtitle"));
-    setCardTexts(saverCard_, t("ssaver_title"), t("ssaver_subtitle"));
-    setCardTexts(apiCard_, t("pf_change_api_key_title"), t("pf_change_api_key_subtitle"));
-    logout_->setText(QStringLiteral("↪  ") + t("logout"));
+    setCardTexts(securityCard_, uiText("pf_security_password_title"),
+                 uiText("pf_security_password_subtitle"));
+    setCardTexts(saverCard_, uiText("ssaver_title"), uiText("ssaver_subtitle"));
+    setCardTexts(apiCard_, uiText("pf_change_api_key_title"), uiText("pf_change_api_key_subtitle"));
+    logout_->setText(QStringLiteral("↪  ") + uiText("logout"));
 }
 
 void ProfileScreen::changeEvent(QEvent* event) {
@@ -203,9 +199,9 @@ QCoro::Task<> ProfileScreen::_pickLanguage() {
     QPointer<ProfileScreen> self(this);
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("languageDialog"));
-    dialog->setWindowTitle(t("pf_change_language_title"));
+    dialog->setWindowTitle(uiText("pf_change_language_title"));
     auto* v = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(t("pf_change_language_title"), dialog);
+    auto* heading = new QLabel(uiText("pf_change_language_title"), dialog);
     heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     v->addWidget(heading);
     auto* choices = new QListWidget(dialog);
@@ -243,15 +239,15 @@ QCoro::Task<> ProfileScreen::_confirmLogout() {
     QPointer<ProfileScreen> self(this);
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("logoutDialog"));
-    dialog->setWindowTitle(t("pf_logout_confirm_title"));
+    dialog->setWindowTitle(uiText("pf_logout_confirm_title"));
     auto* v = new QVBoxLayout(dialog);
-    auto* title = new QLabel(t("pf_logout_confirm_title"), dialog);
+    auto* title = new QLabel(uiText("pf_logout_confirm_title"), dialog);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     v->addWidget(title);
     auto* row = new QHBoxLayout;
-    auto* cancel = new QPushButton(t("cancel"), dialog);
+    auto* cancel = new QPushButton(uiText("cancel"), dialog);
     cancel->setObjectName(QStringLiteral("logoutCancel"));
-    auto* confirm = new QPushButton(t("logout"), dialog);
+    auto* confirm = new QPushButton(uiText("logout"), dialog);
     confirm->setObjectName(QStringLiteral("logoutConfirm"));
     confirm->setStyleSheet(
         QStringLiteral("QPushButton { background: #C62828; color: white; padding: 6px 14px; "

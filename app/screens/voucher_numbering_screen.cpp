@@ -26,13 +26,9 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 // The table's text lost its trailing ": " (the texts are stored trimmed).
 QString previewLabel() {
-    QString l = t("vnum_preview_label").trimmed();
+    QString l = uiText("vnum_preview_label").trimmed();
     if (!l.endsWith(QLatin1Char(':'))) l += QLatin1Char(':');
     return l + QLatin1Char(' ');
 }
@@ -215,7 +211,7 @@ QWidget* VoucherNumberingScreen::buildSection(int index) {
         });
     };
     const auto sw = [&](const char* name, const char* key, bool on, auto apply) {
-        auto* b = new QCheckBox(t(key), s);
+        auto* b = new QCheckBox(uiText(key), s);
         b->setObjectName(QString::fromLatin1(name));
         b->setChecked(on);
         connect(b, &QCheckBox::toggled, this, apply);
@@ -224,8 +220,8 @@ QWidget* VoucherNumberingScreen::buildSection(int index) {
     };
 
     if (row.source == NumberSource::configurable) {
-        v->addWidget(heading(t("vnum_voucher_number_configuration"), s));
-        v->addWidget(new QLabel(t("vnum_voucher_number_type"), s));
+        v->addWidget(heading(uiText("vnum_voucher_number_configuration"), s));
+        v->addWidget(new QLabel(uiText("vnum_voucher_number_type"), s));
         auto* type = new QComboBox(s);
         type->setObjectName(QStringLiteral("numberType"));
         if (row.isJournal()) {
@@ -242,7 +238,7 @@ QWidget* VoucherNumberingScreen::buildSection(int index) {
             });
         }
         v->addWidget(type);
-        v->addWidget(new QLabel(t("vnum_starting_number"), s));
+        v->addWidget(new QLabel(uiText("vnum_starting_number"), s));
         auto* start = new QLineEdit(QString::number(row.startingNumber), s);
         start->setObjectName(QStringLiteral("startingNumber"));
         start->setMaxLength(9);
@@ -252,7 +248,7 @@ QWidget* VoucherNumberingScreen::buildSection(int index) {
         });
         v->addWidget(start);
         if (!row.appGenerated && !row.isJournal()) {
-            v->addWidget(new QLabel(t("vnum_prefix_suffix"), s));
+            v->addWidget(new QLabel(uiText("vnum_prefix_suffix"), s));
             auto* prefix = new QLineEdit(row.prefix, s);
             prefix->setObjectName(QStringLiteral("prefix"));
             prefix->setPlaceholderText(QStringLiteral("e.g. CON-"));
@@ -286,26 +282,26 @@ QWidget* VoucherNumberingScreen::buildSection(int index) {
     }
 
     if (row.hasItemDescription) {
-        v->addWidget(heading(t("vnum_entry_configuration"), s));
+        v->addWidget(heading(uiText("vnum_entry_configuration"), s));
         sw("itemDescription", "vnum_item_description", row.itemDescription,
            [this, index](bool on) { state_.setItemDescription(index, on); });
-        v->addWidget(note(t("vnum_item_description_note"), s));
+        v->addWidget(note(uiText("vnum_item_description_note"), s));
         if (row.key == QLatin1String("sales")) {
             sw("jobWorker", "vnum_job_worker", state_.jobWorker(),
                [this](bool on) { state_.setJobWorker(on); });
-            v->addWidget(note(t("vnum_job_worker_note"), s));
+            v->addWidget(note(uiText("vnum_job_worker_note"), s));
         }
     }
 
     if (row.hasPaperSize) {
-        v->addWidget(heading(t("vnum_print_configuration"), s));
+        v->addWidget(heading(uiText("vnum_print_configuration"), s));
         sw("wantToPrint", "vnum_want_to_print", row.wantToPrint, [this, index, later](bool on) {
             state_.setWantToPrint(index, on);
             later();
         });
         if (row.wantToPrint) {
             auto* copiesRow = new QHBoxLayout;
-            copiesRow->addWidget(new QLabel(t("vnum_no_of_copies"), s), 1);
+            copiesRow->addWidget(new QLabel(uiText("vnum_no_of_copies"), s), 1);
             auto* minus = new QPushButton(QStringLiteral("−"), s);
             minus->setObjectName(QStringLiteral("copiesMinus"));
             auto* count = new QLabel(QString::number(row.copies), s);
@@ -335,7 +331,7 @@ QWidget* VoucherNumberingScreen::buildSection(int index) {
             copiesRow->addWidget(count);
             copiesRow->addWidget(plus);
             v->addLayout(copiesRow);
-            v->addWidget(new QLabel(t("vnum_paper_size"), s));
+            v->addWidget(new QLabel(uiText("vnum_paper_size"), s));
             auto* paper = new QComboBox(s);
             paper->setObjectName(QStringLiteral("paperSize"));
             paper->addItems({QStringLiteral("A4"), QStringLiteral("A5")});
@@ -351,9 +347,9 @@ QWidget* VoucherNumberingScreen::buildSection(int index) {
                        state_.setUpiOnBill(on);
                        later();
                    });
-                v->addWidget(note(t("vnum_upi_note"), s));
+                v->addWidget(note(uiText("vnum_upi_note"), s));
                 if (state_.upiOnBill()) {
-                    v->addWidget(new QLabel(t("csetup_upi_id_label"), s));
+                    v->addWidget(new QLabel(uiText("csetup_upi_id_label"), s));
                     auto* upi = new QLineEdit(state_.upiId(), s);
                     upi->setObjectName(QStringLiteral("upiId"));
                     upi->setPlaceholderText(QStringLiteral("name@bank"));
@@ -368,7 +364,7 @@ QWidget* VoucherNumberingScreen::buildSection(int index) {
     if (row.key == QLatin1String("payment")) {
         sw("chequePrinting", "vnum_cheque_printing", state_.chequePrinting(),
            [this](bool on) { state_.setChequePrinting(on); });
-        v->addWidget(note(t("vnum_cheque_printing_note"), s));
+        v->addWidget(note(uiText("vnum_cheque_printing_note"), s));
     }
     return s;
 }
@@ -408,7 +404,7 @@ QCoro::Task<> VoucherNumberingScreen::_saveConfiguration() {
             NoticeBar::Tone::error);
         co_return;
     }
-    notices->post(t("vnum_saved_success"), NoticeBar::Tone::success);
+    notices->post(uiText("vnum_saved_success"), NoticeBar::Tone::success);
     if (auto* nav = NavigatorStack::of(this)) nav->pop();
 }
 
@@ -430,8 +426,8 @@ void VoucherNumberingScreen::changeEvent(QEvent* event) {
 }
 
 void VoucherNumberingScreen::retranslate() {
-    cancel_->setText(t("vnum_cancel"));
-    save_->setText(t("vnum_save_configuration"));
+    cancel_->setText(uiText("vnum_cancel"));
+    save_->setText(uiText("vnum_save_configuration"));
     if (const auto open = state_.expanded()) rebuildSection(*open);
 }
 

@@ -24,4 +24,10 @@ public:
     QString displayText() const { return QStringLiteral("Bad state: ") + message(); }
 };
 
+// The text of any exception as a screen shows it: a DataError's own message, else what().
+inline QString messageOf(const std::exception& e) {
+    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
+    return QString::fromUtf8(e.what());
+}
+
 }  // namespace orvanta

@@ -28,13 +28,9 @@ namespace orvanta {
 
 namespace {
 
-QString str(const QString& key) {
+QString uiText(const QString& key) {
     return AppStrings::of(key);
 }
-QString str(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 }  // namespace
 
 BankVoucherScreen::BankVoucherScreen(Kind kind, QWidget* parent)
@@ -146,7 +142,7 @@ void BankVoucherScreen::build() {
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(16, 12, 16, 12);
     if (view) {
-        auto* strip = new QLabel(QStringLiteral("👁  ") + str(kind_.viewNoticeKey), body);
+        auto* strip = new QLabel(QStringLiteral("👁  ") + uiText(kind_.viewNoticeKey), body);
         strip->setObjectName(QStringLiteral("viewModeNotice"));
         strip->setWordWrap(true);
         strip->setStyleSheet(QStringLiteral(
@@ -182,9 +178,9 @@ void BankVoucherScreen::build() {
     labelled(QStringLiteral("Date"), date_, 2);
     instType_ = new QComboBox;
     instType_->setObjectName(QStringLiteral("instType"));
-    instType_->addItem(str("inst_digital"), QStringLiteral("DIGITAL"));
-    instType_->addItem(str("inst_cheque"), QStringLiteral("CHQ"));
-    instType_->addItem(str("inst_cash"), QStringLiteral("CASH"));
+    instType_->addItem(uiText("inst_digital"), QStringLiteral("DIGITAL"));
+    instType_->addItem(uiText("inst_cheque"), QStringLiteral("CHQ"));
+    instType_->addItem(uiText("inst_cash"), QStringLiteral("CASH"));
     connect(instType_, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!refreshing_) state_->setInstType(instType_->currentData().toString());
     });
@@ -192,13 +188,13 @@ void BankVoucherScreen::build() {
     instNo_ = new QLineEdit;
     instNo_->setObjectName(QStringLiteral("instNo"));
     connect(instNo_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { state_->_instNoController = t; });
+            [this](const QString& uiText) { state_->_instNoController = uiText; });
     labelled(QString(), instNo_, kind_.bankNameField ? 3 : 4, &instNoLabel_);
     if (kind_.bankNameField) {
         bankName_ = new QLineEdit;
         bankName_->setObjectName(QStringLiteral("bankName"));
         connect(bankName_, &QLineEdit::textEdited, this,
-                [this](const QString& t) { state_->_bankNameController = t; });
+                [this](const QString& uiText) { state_->_bankNameController = uiText; });
         bankNameBox_ = labelled(QStringLiteral("Bank Name"), bankName_, 2);
     }
     formColumn->addLayout(header);
@@ -277,7 +273,7 @@ QWidget* BankVoucherScreen::infoPanel(const std::optional<DcLine>& line, QWidget
         column->addSpacing(6);
     }
     if (!st._partyCode.isEmpty() && st.allocatesBills()) {
-        column->addWidget(new QLabel(str("dsk_bill_references") + QLatin1Char(':'), panel));
+        column->addWidget(new QLabel(uiText("dsk_bill_references") + QLatin1Char(':'), panel));
         QFont fixed(QStringLiteral("monospace"));
         fixed.setStyleHint(QFont::TypeWriter);
         const auto mono = [&](const QString& text) {
@@ -292,9 +288,9 @@ QWidget* BankVoucherScreen::infoPanel(const std::optional<DcLine>& line, QWidget
                 mono(QStringLiteral("Adj.: ") + row.refNo + QStringLiteral("; ") +
                      amount_text::twoDecimals(row.allocated) + QLatin1Char(' ') + row.drCr);
         if (const qint64 rest = st.allocation.unallocatedOnAccount(); rest > 1)
-            mono(str("dsk_on_account") + QStringLiteral(": ") + amount_text::twoDecimals(rest));
+            mono(uiText("dsk_on_account") + QStringLiteral(": ") + amount_text::twoDecimals(rest));
         if (!st.isViewMode() && !st.allocation.openItems().empty()) {
-            auto* open = new QPushButton(str("dsk_bill_by_bill_title"), panel);
+            auto* open = new QPushButton(uiText("dsk_bill_by_bill_title"), panel);
             open->setObjectName(QStringLiteral("billByBill"));
             connect(open, &QPushButton::clicked, this, [this] { state_->_showAdjustmentDialog(); });
             column->addWidget(open);

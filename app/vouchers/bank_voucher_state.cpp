@@ -18,7 +18,7 @@ namespace orvanta {
 
 namespace {
 
-QString text(const QVariantMap& row, const char* column) {
+QString bankRowText(const QVariantMap& row, const char* column) {
     return row.value(QString::fromLatin1(column)).toString();
 }
 
@@ -70,12 +70,12 @@ std::vector<QVariantMap> BankVoucherState::accountsFor(const QString& side) cons
 QString BankVoucherState::_accountName(const QString& code) const {
     if (const auto it = _accountNames.constFind(code); it != _accountNames.constEnd()) return *it;
     for (const QVariantMap& row : _bankCashAccounts)
-        if (text(row, "account_code") == code) {
-            const QString name = text(row, "name_en");
+        if (bankRowText(row, "account_code") == code) {
+            const QString name = bankRowText(row, "name_en");
             return name.isEmpty() ? code : name;
         }
     for (const QVariantMap& row : _parties)
-        if (text(row, "account_code") == code) return text(row, "name_en");
+        if (bankRowText(row, "account_code") == code) return bankRowText(row, "name_en");
     return code;
 }
 
@@ -115,8 +115,8 @@ void BankVoucherState::_loadParties() {
         _billWiseGroupCodes = QSet<QString>(billWise.begin(), billWise.end());
         if (_partyGroupCode.isEmpty() && !_partyCode.isEmpty()) {
             for (const QVariantMap& row : ledgers)
-                if (text(row, "account_code") == _partyCode) {
-                    _partyGroupCode = text(row, "group_code");
+                if (bankRowText(row, "account_code") == _partyCode) {
+                    _partyGroupCode = bankRowText(row, "group_code");
                     break;
                 }
         }
@@ -161,39 +161,39 @@ QVariantMap BankVoucherState::applyStored(SqliteDatabase& db, const Stored& stor
     for (const QVariantMap& row :
          db.query(QStringLiteral("SELECT account_code, name_en FROM ledgers WHERE company_id = ?"),
                   {companyId}))
-        _accountNames.insert(text(row, "account_code"), text(row, "name_en"));
-    const QString partyCode = text(h, "account_code");
+        _accountNames.insert(bankRowText(row, "account_code"), bankRowText(row, "name_en"));
+    const QString partyCode = bankRowText(h, "account_code");
     const auto parties = db.query(
         QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND account_code = ? LIMIT 1"),
         {companyId, partyCode});
     const QVariantMap party = parties.empty() ? QVariantMap() : parties.front();
 
-    _viewVoucherDate = text(h, "voucher_date");
+    _viewVoucherDate = bankRowText(h, "voucher_date");
     const QDate date = QDate::fromString(_viewVoucherDate, QStringLiteral("yyyy-MM-dd"));
     if (date.isValid()) _voucherDate = QDateTime(date, QTime(0, 0));
     _partyCode = partyCode;
-    _partyNameController = text(party, "name_en");
-    _partyGstin = text(party, "gstin");
-    _partyAddress = text(party, "address");
-    _partyGroupCode = text(party, "group_code");
-    _bankCashCode = text(h, "bank_cash_account_code");
-    _mainNarration = text(h, "main_narration");
-    _bankNarration = text(h, "bank_narration");
+    _partyNameController = bankRowText(party, "name_en");
+    _partyGstin = bankRowText(party, "gstin");
+    _partyAddress = bankRowText(party, "address");
+    _partyGroupCode = bankRowText(party, "group_code");
+    _bankCashCode = bankRowText(h, "bank_cash_account_code");
+    _mainNarration = bankRowText(h, "main_narration");
+    _bankNarration = bankRowText(h, "bank_narration");
     const QVariant rawType = h.value(QStringLiteral("inst_type"));
     _instType = InstType::normalize(
         rawType.isNull() ? std::nullopt : std::optional<QString>(rawType.toString()),
         QStringLiteral("CHQ"));
-    _instNoController = text(h, "inst_no");
-    _bankNameController = text(h, "bank_name");
-    _narrationController = text(h, "narration");
+    _instNoController = bankRowText(h, "inst_no");
+    _bankNameController = bankRowText(h, "bank_name");
+    _narrationController = bankRowText(h, "narration");
 
     qint64 partyExtras = 0;
     _bankLines.clear();
     for (const QVariantMap& row : stored.extraLines) {
-        if (text(row, "line_side") == QLatin1String("BANK")) {
+        if (bankRowText(row, "line_side") == QLatin1String("BANK")) {
             _bankLines.emplace_back(VoucherExtraLine::Init{
-                text(row, "account_code"), row.value(QStringLiteral("amount")).toDouble(),
-                text(row, "narration")});
+                bankRowText(row, "account_code"), row.value(QStringLiteral("amount")).toDouble(),
+                bankRowText(row, "narration")});
         } else {
             partyExtras += amount_text::paise(row.value(QStringLiteral("amount")).toString());
         }

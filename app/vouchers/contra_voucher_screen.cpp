@@ -18,10 +18,6 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 // The Mode choices in the order offered.
 const char* const kModes[] = {InstType::kDigital, InstType::kCheque, InstType::kCash};
 
@@ -50,7 +46,7 @@ void ContraVoucherScreen::addAboveGrid(QWidget* form, QVBoxLayout* layout) {
                        "border-radius: 8px; }"));
     auto* noticeLayout = new QHBoxLayout(noAccounts_);
     noticeLayout->setContentsMargins(12, 10, 12, 10);
-    noAccountsText_ = new QLabel(t("contra_no_bank_cash_account"), noAccounts_);
+    noAccountsText_ = new QLabel(uiText("contra_no_bank_cash_account"), noAccounts_);
     noAccountsText_->setWordWrap(true);
     noAccountsText_->setStyleSheet(QStringLiteral("color: #8D6E00;"));
     noticeLayout->addWidget(noAccountsText_);
@@ -72,8 +68,8 @@ void ContraVoucherScreen::addBelowGrid(QWidget* form, QVBoxLayout* layout) {
     ref_->setMinimumHeight(36);
     connect(ref_, &QLineEdit::textEdited, this,
             [this](const QString& text) { state_->_instNoController = text; });
-    modeRow->addWidget(voucher_form::labelled(t("contra_mode_label"), mode_, form, &modeLabel_), 1);
-    refBox_ = voucher_form::labelled(t("contra_ref_cheque_no_label"), ref_, form, &refLabel_);
+    modeRow->addWidget(voucher_form::labelled(uiText("contra_mode_label"), mode_, form, &modeLabel_), 1);
+    refBox_ = voucher_form::labelled(uiText("contra_ref_cheque_no_label"), ref_, form, &refLabel_);
     // Hidden for cash, the field keeps its place: the Mode stays half the row.
     QSizePolicy keep = refBox_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -94,9 +90,9 @@ void ContraVoucherScreen::refreshOwn(bool view) {
 }
 
 void ContraVoucherScreen::retranslateOwn() {
-    noAccountsText_->setText(t("contra_no_bank_cash_account"));
-    modeLabel_->setText(t("contra_mode_label"));
-    refLabel_->setText(t("contra_ref_cheque_no_label"));
+    noAccountsText_->setText(uiText("contra_no_bank_cash_account"));
+    modeLabel_->setText(uiText("contra_mode_label"));
+    refLabel_->setText(uiText("contra_ref_cheque_no_label"));
     for (int i = 0; i < mode_->count(); ++i)
         mode_->setItemText(i, InstType::label(mode_->itemData(i).toString()));
 }

@@ -16,16 +16,16 @@ namespace orvanta {
 
 namespace {
 
-QString s(const char* text) {
+QString contraText(const char* text) {
     return QString::fromUtf8(text);
 }
 
 const DcVoucherState::Kind& contraKind() {
-    static const DcVoucherState::Kind kind{.name = s("contra"),
-                                           .voucherType = s("CONTRA"),
-                                           .table = s("contra_voucher_master"),
-                                           .programPrefix = s("OV/Contra/"),
-                                           .ownPrefix = s("CON-")};
+    static const DcVoucherState::Kind kind{.name = contraText("contra"),
+                                           .voucherType = contraText("CONTRA"),
+                                           .table = contraText("contra_voucher_master"),
+                                           .programPrefix = contraText("OV/Contra/"),
+                                           .ownPrefix = contraText("CON-")};
     return kind;
 }
 
@@ -41,7 +41,7 @@ void ContraVoucherScreenState::_loadBankCashAccounts() {
     try {
         _bankCashAccounts = VoucherDbHelper::getBankCashAccounts(companyId);
     } catch (const std::exception& e) {
-        qDebug().noquote() << s("Error loading bank/cash accounts for contra: ") +
+        qDebug().noquote() << contraText("Error loading bank/cash accounts for contra: ") +
                                   dcVoucherErrorText(e);
         return;
     }
@@ -74,7 +74,7 @@ void ContraVoucherScreenState::_onGridChanged(const std::vector<DcLine>& lines) 
 }
 
 void ContraVoucherScreenState::setInstType(const QString& type) {
-    _instType = type.isEmpty() ? s("CASH") : type;
+    _instType = type.isEmpty() ? contraText("CASH") : type;
     changed();
 }
 
@@ -89,29 +89,29 @@ std::optional<QString> ContraVoucherScreenState::firstRefusal() const {
             credit = &l;
         }
     }
-    if (debits != 1 || credits != 1) return s("contra_grid_two_lines");
-    if (!money::withinMilli(debit->amount, credit->amount, 9)) return s("vlines_not_balanced");
-    if (_drAccountCode.trimmed().isEmpty()) return s("contra_select_debit_account");
-    if (_crAccountCode.trimmed().isEmpty()) return s("contra_select_credit_account");
-    if (_drAccountCode == _crAccountCode) return s("contra_same_account_error");
-    if (amount_text::paise(_amountController) <= 0) return s("contra_enter_valid_amount");
-    if (_voucherNoController.trimmed().isEmpty()) return s("contra_enter_voucher_no");
+    if (debits != 1 || credits != 1) return contraText("contra_grid_two_lines");
+    if (!money::withinMilli(debit->amount, credit->amount, 9)) return contraText("vlines_not_balanced");
+    if (_drAccountCode.trimmed().isEmpty()) return contraText("contra_select_debit_account");
+    if (_crAccountCode.trimmed().isEmpty()) return contraText("contra_select_credit_account");
+    if (_drAccountCode == _crAccountCode) return contraText("contra_same_account_error");
+    if (amount_text::paise(_amountController) <= 0) return contraText("contra_enter_valid_amount");
+    if (_voucherNoController.trimmed().isEmpty()) return contraText("contra_enter_voucher_no");
     return std::nullopt;
 }
 
 RowMap ContraVoucherScreenState::row() const {
-    return {{s("company_id"), companyId},
-            {s("voucher_no"), _voucherNoController.trimmed()},
-            {s("voucher_date"), _dateIso()},
-            {s("dr_account_code"), _drAccountCode},
-            {s("cr_account_code"), _crAccountCode},
-            {s("total_amount"), money::fromPaise(amount_text::paise(_amountController))},
-            {s("inst_type"), _instType},
-            {s("inst_no"), _instNoController.trimmed()},
-            {s("narration"), _narrationController.trimmed()},
-            {s("is_cancelled"), 0},
-            {s("dr_narration"), _drNarration},
-            {s("cr_narration"), _crNarration}};
+    return {{contraText("company_id"), companyId},
+            {contraText("voucher_no"), _voucherNoController.trimmed()},
+            {contraText("voucher_date"), _dateIso()},
+            {contraText("dr_account_code"), _drAccountCode},
+            {contraText("cr_account_code"), _crAccountCode},
+            {contraText("total_amount"), money::fromPaise(amount_text::paise(_amountController))},
+            {contraText("inst_type"), _instType},
+            {contraText("inst_no"), _instNoController.trimmed()},
+            {contraText("narration"), _narrationController.trimmed()},
+            {contraText("is_cancelled"), 0},
+            {contraText("dr_narration"), _drNarration},
+            {contraText("cr_narration"), _crNarration}};
 }
 
 QCoro::Task<> ContraVoucherScreenState::_save() {
@@ -131,42 +131,42 @@ void ContraVoucherScreenState::storeRows(SqliteDatabase&) {
 
 bool ContraVoucherScreenState::showStored(SqliteDatabase& db) {
     const std::vector<QVariantMap> rows =
-        db.query(s("SELECT * FROM contra_voucher_master WHERE id = ? AND company_id = ? LIMIT 1"),
+        db.query(contraText("SELECT * FROM contra_voucher_master WHERE id = ? AND company_id = ? LIMIT 1"),
                  {*voucherId, companyId});
     if (rows.empty()) return false;
     const QVariantMap& r = rows.front();
-    const QString dr = r.value(s("dr_account_code")).toString();
-    const QString cr = r.value(s("cr_account_code")).toString();
+    const QString dr = r.value(contraText("dr_account_code")).toString();
+    const QString cr = r.value(contraText("cr_account_code")).toString();
     QVariantMap names;
     for (const QVariantMap& l :
-         db.query(s("SELECT account_code, name_en FROM ledgers WHERE company_id = ? AND "
+         db.query(contraText("SELECT account_code, name_en FROM ledgers WHERE company_id = ? AND "
                     "account_code IN (?, ?)"),
                   {companyId, dr, cr}))
-        names.insert(l.value(s("account_code")).toString(), l.value(s("name_en")));
+        names.insert(l.value(contraText("account_code")).toString(), l.value(contraText("name_en")));
     const auto nameOf = [&](const QString& code) {
         return names.contains(code) ? names.value(code).toString() : code;
     };
-    const QDate date = QDate::fromString(r.value(s("voucher_date")).toString(), Qt::ISODate);
+    const QDate date = QDate::fromString(r.value(contraText("voucher_date")).toString(), Qt::ISODate);
     if (date.isValid()) _voucherDate = date;
-    const QVariant total = r.value(s("total_amount"));
+    const QVariant total = r.value(contraText("total_amount"));
     bool ok = false;
     double amount = total.toDouble(&ok);
     if (!ok) amount = total.toString().trimmed().toDouble(&ok);
     if (!ok) amount = 0;
     amount = money::round(amount);
-    _voucherNoController = r.value(s("voucher_no")).toString();
+    _voucherNoController = r.value(contraText("voucher_no")).toString();
     _drAccountCode = dr;
     _crAccountCode = cr;
     _amountController = amount_text::twoDecimals(money::toPaise(amount));
-    const QVariant inst = r.value(s("inst_type"));
+    const QVariant inst = r.value(contraText("inst_type"));
     _instType = InstType::normalize(
-        inst.isNull() ? std::nullopt : std::optional<QString>(inst.toString()), s("CASH"));
-    _instNoController = r.value(s("inst_no")).toString();
-    _narrationController = r.value(s("narration")).toString();
-    _drNarration = r.value(s("dr_narration")).toString();
-    _crNarration = r.value(s("cr_narration")).toString();
-    _gridLines = {DcLine{s("D"), dr, nameOf(dr), amount, _drNarration},
-                  DcLine{s("C"), cr, nameOf(cr), amount, _crNarration}};
+        inst.isNull() ? std::nullopt : std::optional<QString>(inst.toString()), contraText("CASH"));
+    _instNoController = r.value(contraText("inst_no")).toString();
+    _narrationController = r.value(contraText("narration")).toString();
+    _drNarration = r.value(contraText("dr_narration")).toString();
+    _crNarration = r.value(contraText("cr_narration")).toString();
+    _gridLines = {DcLine{contraText("D"), dr, nameOf(dr), amount, _drNarration},
+                  DcLine{contraText("C"), cr, nameOf(cr), amount, _crNarration}};
     return true;
 }
 

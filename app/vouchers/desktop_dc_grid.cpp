@@ -20,10 +20,6 @@ namespace orvanta {
 
 namespace {
 
-QString tr_(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 bool isEnter(const QKeyEvent* key) {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -74,7 +70,7 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
     const char* headers[] = {"dsk_grid_sn",    "dsk_grid_dc",     "dsk_grid_account",
                              "dsk_grid_debit", "dsk_grid_credit", "dsk_grid_short_narration"};
     for (int c = 0; c < 6; ++c) {
-        auto* h = new QLabel(tr_(headers[c]), table);
+        auto* h = new QLabel(uiText(headers[c]), table);
         h->setStyleSheet(QStringLiteral("color: white; font-weight: bold; padding: 4px;"));
         h->setAlignment(c == 3 || c == 4 ? Qt::AlignRight | Qt::AlignVCenter
                         : c == 1         ? Qt::AlignCenter
@@ -108,8 +104,8 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
     notice_->setStyleSheet(
         QStringLiteral("#gridNotice { background: #FEF3C7; border: 1px solid #D97706; }"));
     auto* noticeRow = new QHBoxLayout(notice_);
-    noticeRow->addWidget(new QLabel(tr_("dsk_pick_account_from_list"), notice_), 1);
-    auto* action = new QPushButton(tr_("dsk_add_new_account"), notice_);
+    noticeRow->addWidget(new QLabel(uiText("dsk_pick_account_from_list"), notice_), 1);
+    auto* action = new QPushButton(uiText("dsk_add_new_account"), notice_);
     action->setObjectName(QStringLiteral("gridNoticeAction"));
     action->setFocusPolicy(Qt::NoFocus);
     noticeRow->addWidget(action);
@@ -125,7 +121,7 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
     notice_->hide();
     tableColumn->addWidget(notice_);
     if (!options_.readOnly) {
-        auto* hint = new QLabel(tr_("dsk_dc_grid_hint"), tableBox);
+        auto* hint = new QLabel(uiText("dsk_dc_grid_hint"), tableBox);
         hint->setStyleSheet(QStringLiteral("color: #475569;"));
         tableColumn->addWidget(hint);
     }
@@ -139,7 +135,7 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
             "#voucherInfoPanel { background: #EEF4FC; border: 1px solid #CBD5E1; }"));
         side_->setFixedWidth(240);
         auto* sideColumn = new QVBoxLayout(side_);
-        auto* title = new QLabel(tr_("dsk_voucher_info"), side_);
+        auto* title = new QLabel(uiText("dsk_voucher_info"), side_);
         title->setStyleSheet(QStringLiteral("font-weight: bold;"));
         sideColumn->addWidget(title);
         sideBody_ = new QVBoxLayout();
@@ -188,7 +184,7 @@ void DesktopDcGrid::buildRow(int r, QGridLayout* grid, int line) {
     w.narration = edit(5, Qt::AlignLeft);
     w.remove = new QToolButton(parent);
     w.remove->setText(QStringLiteral("✕"));
-    w.remove->setToolTip(tr_("dsk_grid_delete_line"));
+    w.remove->setToolTip(uiText("dsk_grid_delete_line"));
     w.remove->setFocusPolicy(Qt::NoFocus);
     w.remove->setAutoRaise(true);
     w.remove->setStyleSheet(QStringLiteral("color: #DC2626;"));

@@ -9,7 +9,7 @@ namespace orvanta {
 
 namespace {
 
-QString textOf(const QVariantMap& row, const char* key) {
+QString dcRowText(const QVariantMap& row, const char* key) {
     const QVariant v = row.value(QString::fromLatin1(key));
     return v.isNull() ? QString() : v.toString();
 }
@@ -35,18 +35,18 @@ bool aboveNineMilli(double amount) {
     }
 }
 
-QString twoDecimals(double amount) {
+QString dcTwoDecimals(double amount) {
     return QString::number(money::round(amount), 'f', 2);
 }
 
 }  // namespace
 
 QString DesktopDcGridState::Row::code() const {
-    return account ? textOf(*account, "account_code") : QString();
+    return account ? dcRowText(*account, "account_code") : QString();
 }
 
 QString DesktopDcGridState::Row::name() const {
-    return account ? textOf(*account, "name_en") : QString();
+    return account ? dcRowText(*account, "name_en") : QString();
 }
 
 double DesktopDcGridState::Row::amountValue() const {
@@ -117,7 +117,7 @@ std::vector<DesktopDcGridState::AccountRow> DesktopDcGridState::matches(int row,
     const QString key = text.trimmed().toLower();
     if (key.isEmpty() || !accountsFor_) return out;
     for (const AccountRow& a : accountsFor_(sideOrDefault(row))) {
-        if (!textOf(a, "name_en").toLower().contains(key)) continue;
+        if (!dcRowText(a, "name_en").toLower().contains(key)) continue;
         out.push_back(a);
         if (static_cast<int>(out.size()) == kMaxSuggestions) break;
     }
@@ -136,7 +136,7 @@ std::optional<DesktopDcGridState::AccountRow> DesktopDcGridState::findByName(
     const QString key = name.trimmed().toLower();
     if (key.isEmpty() || !accountsFor_) return std::nullopt;
     for (const AccountRow& a : accountsFor_(side))
-        if (textOf(a, "name_en").toLower() == key) return a;
+        if (dcRowText(a, "name_en").toLower() == key) return a;
     return std::nullopt;
 }
 
@@ -144,7 +144,7 @@ std::optional<DesktopDcGridState::AccountRow> DesktopDcGridState::findByCode(
     const QString& side, const QString& code) const {
     if (!accountsFor_) return std::nullopt;
     for (const AccountRow& a : accountsFor_(side))
-        if (textOf(a, "account_code") == code) return a;
+        if (dcRowText(a, "account_code") == code) return a;
     return std::nullopt;
 }
 
@@ -348,16 +348,16 @@ bool DesktopDcGridState::isBalanced() const {
 }
 
 QString DesktopDcGridState::debitTotalText() const {
-    return twoDecimals(debitTotal());
+    return dcTwoDecimals(debitTotal());
 }
 
 QString DesktopDcGridState::creditTotalText() const {
-    return twoDecimals(creditTotal());
+    return dcTwoDecimals(creditTotal());
 }
 
 QString DesktopDcGridState::differenceAmountText() const {
     if (isBalanced()) return QString();
-    return twoDecimals(std::fabs(debitTotal() - creditTotal()));
+    return dcTwoDecimals(std::fabs(debitTotal() - creditTotal()));
 }
 
 std::vector<DcLine> DesktopDcGridState::lines() const {

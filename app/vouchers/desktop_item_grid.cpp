@@ -22,10 +22,6 @@ namespace orvanta {
 
 namespace {
 
-QString tr_(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QString textOf(const QVariantMap& row, const char* key) {
     const QVariant v = row.value(QString::fromLatin1(key));
     return v.isNull() ? QString() : v.toString();
@@ -80,7 +76,7 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
     headerBand->setStyleSheet(QStringLiteral("background: #1A365D;"));
     grid->addWidget(headerBand, 0, 0, 1, 7);
     for (int c = 0; c < 6; ++c) {
-        auto* h = new QLabel(tr_(headers[c]), table);
+        auto* h = new QLabel(uiText(headers[c]), table);
         h->setStyleSheet(QStringLiteral("color: white; font-weight: bold; padding: 4px;"));
         h->setAlignment(c >= 2 && c != 3 ? Qt::AlignRight | Qt::AlignVCenter
                                          : Qt::AlignLeft | Qt::AlignVCenter);
@@ -113,9 +109,9 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
     notice_->setStyleSheet(
         QStringLiteral("#gridNotice { background: #FEF3C7; border: 1px solid #D97706; }"));
     auto* noticeRow = new QHBoxLayout(notice_);
-    noticeText_ = new QLabel(tr_("dsk_pick_item_from_list"), notice_);
+    noticeText_ = new QLabel(uiText("dsk_pick_item_from_list"), notice_);
     noticeRow->addWidget(noticeText_, 1);
-    noticeAction_ = new QPushButton(tr_("dsk_add_new_item"), notice_);
+    noticeAction_ = new QPushButton(uiText("dsk_add_new_item"), notice_);
     noticeAction_->setFocusPolicy(Qt::NoFocus);
     noticeRow->addWidget(noticeAction_);
     auto* dismiss = new QToolButton(notice_);
@@ -130,7 +126,7 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
     notice_->hide();
     tableColumn->addWidget(notice_);
     if (!options_.readOnly) {
-        auto* hint = new QLabel(tr_("dsk_grid_item_hint"), tableBox);
+        auto* hint = new QLabel(uiText("dsk_grid_item_hint"), tableBox);
         hint->setStyleSheet(QStringLiteral("color: #475569;"));
         tableColumn->addWidget(hint);
     }
@@ -143,7 +139,7 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
         QStringLiteral("#itemInfoPanel { background: #EEF4FC; border: 1px solid #CBD5E1; }"));
     side_->setFixedWidth(220);
     auto* sideColumn = new QVBoxLayout(side_);
-    auto* sideTitle = new QLabel(tr_("dsk_item_info"), side_);
+    auto* sideTitle = new QLabel(uiText("dsk_item_info"), side_);
     sideTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
     sideColumn->addWidget(sideTitle);
     sideBody_ = new QVBoxLayout();
@@ -199,7 +195,7 @@ void DesktopItemGrid::buildRow(int r, QGridLayout* grid, int line) {
     grid->addWidget(w.amount, line, 5);
     w.remove = new QToolButton(parent);
     w.remove->setText(QStringLiteral("✕"));
-    w.remove->setToolTip(tr_("dsk_grid_delete_line"));
+    w.remove->setToolTip(uiText("dsk_grid_delete_line"));
     w.remove->setFocusPolicy(Qt::NoFocus);
     w.remove->setAutoRaise(true);
     w.remove->setStyleSheet(QStringLiteral("color: #DC2626;"));
@@ -299,12 +295,12 @@ void DesktopItemGrid::refreshSide() {
         l->show();  // at once, not on the next turn of the event loop
     };
     if (options_.showGstInfo)
-        add(tr_("dsk_tax_rate") + QStringLiteral(": ") + DesktopItemGridState::num(row.gstRate) +
+        add(uiText("dsk_tax_rate") + QStringLiteral(": ") + DesktopItemGridState::num(row.gstRate) +
             QStringLiteral("%"));
-    add(tr_("dsk_hsn_sac") + QStringLiteral(": ") + row.hsn);
+    add(uiText("dsk_hsn_sac") + QStringLiteral(": ") + row.hsn);
     if (!row.description.isEmpty()) add(row.description);
     if (options_.askDescription && !options_.readOnly) {
-        auto* b = new QPushButton(tr_("dsk_item_desc_title"), side_);
+        auto* b = new QPushButton(uiText("dsk_item_desc_title"), side_);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this,
                 [this] { editDescription(state_.activeRowClamped()); });
@@ -534,14 +530,14 @@ QCoro::Task<> DesktopItemGrid::editDescription(int row) {
     QPointer<DesktopItemGrid> self(this);
     QPointer<QDialog> dialog(new QDialog(this));
     dialog->setObjectName(QStringLiteral("itemDescriptionDialog"));
-    dialog->setWindowTitle(tr_("dsk_item_desc_title") + QStringLiteral(" — ") +
+    dialog->setWindowTitle(uiText("dsk_item_desc_title") + QStringLiteral(" — ") +
                            state_.row(row).itemText);
     auto* column = new QVBoxLayout(dialog);
     auto* field = new QLineEdit(state_.row(row).description, dialog);
-    field->setPlaceholderText(tr_("item_note_hint"));
+    field->setPlaceholderText(uiText("item_note_hint"));
     field->setMinimumWidth(360);
     column->addWidget(field);
-    auto* ok = new QPushButton(tr_("dsk_ok"), dialog);
+    auto* ok = new QPushButton(uiText("dsk_ok"), dialog);
     ok->setAutoDefault(false);
     column->addWidget(ok, 0, Qt::AlignRight);
     QString text;

@@ -14,14 +14,6 @@
 
 namespace orvanta {
 
-namespace {
-
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
-}  // namespace
-
 JournalVoucherScreen::JournalVoucherScreen(QString companyId, QString mode,
                                            std::optional<int> voucherId, QWidget* parent,
                                            std::shared_ptr<VoucherDialogs> dialogs)
@@ -38,7 +30,7 @@ JournalVoucherScreen::JournalVoucherScreen(QString companyId, QString mode,
 }
 
 void JournalVoucherScreen::addAboveGrid(QWidget* form, QVBoxLayout* layout) {
-    heading_ = new QLabel(t("journal_entries_heading"), form);
+    heading_ = new QLabel(uiText("journal_entries_heading"), form);
     heading_->setStyleSheet(QStringLiteral("color: #1A365D; font-size: 14px; font-weight: 700;"));
     layout->addWidget(heading_);
 }
@@ -118,7 +110,7 @@ void JournalVoucherScreen::refreshOwn(bool view) {
 }
 
 void JournalVoucherScreen::retranslateOwn() {
-    heading_->setText(t("journal_entries_heading"));
+    heading_->setText(uiText("journal_entries_heading"));
 }
 
 QCoro::Task<std::optional<QString>> JournalVoucherScreen::addAccountFromGrid(QString typedName) {

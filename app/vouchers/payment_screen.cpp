@@ -19,10 +19,6 @@ namespace orvanta {
 
 namespace {
 
-QString str(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 PaymentScreen::ChequePrinter& chequePrinter() {
     static PaymentScreen::ChequePrinter printer;
     return printer;
@@ -75,8 +71,8 @@ PaymentScreenHooks PaymentScreen::defaults(PaymentScreenHooks h) {
         };
     if (!h.askPayNow)
         h.askPayNow = [self](PayNowOffer offer) {
-            return PaymentScreenDialogs::askPayNow(self, std::move(offer), [](const QString& t) {
-                if (QClipboard* c = QGuiApplication::clipboard()) c->setText(t);
+            return PaymentScreenDialogs::askPayNow(self, std::move(offer), [](const QString& uiText) {
+                if (QClipboard* c = QGuiApplication::clipboard()) c->setText(uiText);
             });
         };
     if (!h.openWebAddress)
@@ -106,14 +102,14 @@ void PaymentScreen::addSections(QVBoxLayout* form) {
 void PaymentScreen::addViewButtons(QVBoxLayout* body) {
     QWidget* parent = body->parentWidget();
     challanButton_ =
-        wideButton(parent, body, str("payment_challan_details_button"), "paymentChallanDetails");
+        wideButton(parent, body, uiText("payment_challan_details_button"), "paymentChallanDetails");
     connect(challanButton_, &QPushButton::clicked, this, [this] { state_->editViewChallan(); });
-    auto* reprint = wideButton(parent, body, str("payment_reprint_button"), "paymentReprint");
+    auto* reprint = wideButton(parent, body, uiText("payment_reprint_button"), "paymentReprint");
     connect(reprint, &QPushButton::clicked, this, [this] { state_->_reprintVoucher(); });
-    chequeButton_ = wideButton(parent, body, str("chq_print_cheque"), "paymentPrintCheque");
+    chequeButton_ = wideButton(parent, body, uiText("chq_print_cheque"), "paymentPrintCheque");
     connect(chequeButton_, &QPushButton::clicked, this, [this] { state_->_printCheque(); });
     cancelButton_ =
-        wideButton(parent, body, str("payment_cancel_voucher_button"), "paymentCancelVoucher");
+        wideButton(parent, body, uiText("payment_cancel_voucher_button"), "paymentCancelVoucher");
     cancelButton_->setStyleSheet(QStringLiteral("background: #C62828; color: white;"));
     connect(cancelButton_, &QPushButton::clicked, this, [this] { state_->cancelVoucher(); });
 }

@@ -15,10 +15,6 @@ namespace orvanta {
 
 namespace {
 
-QString str(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 enum Choice { done = 0, cheque = 1, print = 2, addNew = 3 };
 
 // Awaits the dialog's end; the result code, or `fallback` when it went away unanswered.
@@ -44,14 +40,14 @@ std::unique_ptr<QDialog> modalDialog(QWidget* parent, const QString& title) {
 
 std::unique_ptr<QDialog> PaymentScreenDialogs::nextStep(QWidget* parent, bool offerCheque,
                                                         bool offerPrint) {
-    auto dialog = modalDialog(parent, str("payment_voucher_saved_title"));
+    auto dialog = modalDialog(parent, uiText("payment_voucher_saved_title"));
     dialog->setObjectName(QStringLiteral("paymentNextStep"));
     auto* column = new QVBoxLayout(dialog.get());
-    column->addWidget(new QLabel(str("payment_what_next"), dialog.get()));
+    column->addWidget(new QLabel(uiText("payment_what_next"), dialog.get()));
     auto* row = new QHBoxLayout;
     QDialog* d = dialog.get();
     const auto button = [&](const char* key, const char* name, int code) {
-        auto* b = new QPushButton(str(key), d);
+        auto* b = new QPushButton(uiText(key), d);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, d, [d, code] { d->done(code); });
@@ -86,11 +82,11 @@ QCoro::Task<QString> PaymentScreenDialogs::askNextStep(QWidget* parent, bool off
 
 std::unique_ptr<QDialog> PaymentScreenDialogs::payNow(QWidget* parent, const PayNowOffer& offer,
                                                       std::function<void(const QString&)> copy) {
-    auto dialog = modalDialog(parent, str("paynow_title"));
+    auto dialog = modalDialog(parent, uiText("paynow_title"));
     dialog->setObjectName(QStringLiteral("payNowDialog"));
     QDialog* d = dialog.get();
     auto* column = new QVBoxLayout(d);
-    auto* title = new QLabel(str("paynow_title"), d);
+    auto* title = new QLabel(uiText("paynow_title"), d);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -105,7 +101,7 @@ std::unique_ptr<QDialog> PaymentScreenDialogs::payNow(QWidget* parent, const Pay
         grid->addWidget(v, r, 1);
         auto* c = new QToolButton(d);
         c->setText(QStringLiteral("⧉"));
-        c->setToolTip(str("paynow_copy"));
+        c->setToolTip(uiText("paynow_copy"));
         c->setObjectName(QStringLiteral("payNowCopy") + QString::number(r));
         QObject::connect(c, &QToolButton::clicked, d, [copy, value = value] {
             if (copy) copy(value);
@@ -120,7 +116,7 @@ std::unique_ptr<QDialog> PaymentScreenDialogs::payNow(QWidget* parent, const Pay
                                              {{QStringLiteral("bank"), offer.bankName},
                                               {QStringLiteral("site"), offer.site->host()}}),
                        d));
-        auto* warn = new QLabel(str("paynow_check_link"), d);
+        auto* warn = new QLabel(uiText("paynow_check_link"), d);
         warn->setStyleSheet(QStringLiteral("color: #C62828;"));
         column->addWidget(warn);
     } else {
@@ -133,11 +129,11 @@ std::unique_ptr<QDialog> PaymentScreenDialogs::payNow(QWidget* parent, const Pay
     }
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* no = new QPushButton(str("paynow_no"), d);
+    auto* no = new QPushButton(uiText("paynow_no"), d);
     no->setObjectName(QStringLiteral("payNowNo"));
     no->setAutoDefault(false);
     QObject::connect(no, &QPushButton::clicked, d, &QDialog::reject);
-    auto* yes = new QPushButton(str("paynow_yes"), d);
+    auto* yes = new QPushButton(uiText("paynow_yes"), d);
     yes->setObjectName(QStringLiteral("payNowYes"));
     yes->setEnabled(offer.site.has_value());
     QObject::connect(yes, &QPushButton::clicked, d, &QDialog::accept);

@@ -26,16 +26,11 @@ namespace orvanta {
 
 namespace {
 
-const QString kPayment = QStringLiteral("PAYMENT");
+const QString kPaymentKind = QStringLiteral("PAYMENT");
 using Tone = BankVoucherNotice::Tone;
 
-QString text(const QVariantMap& row, const char* column) {
+QString rowText(const QVariantMap& row, const char* column) {
     return row.value(QString::fromLatin1(column)).toString();
-}
-
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
 }
 
 QString shownDate(const QDateTime& date) {
@@ -50,7 +45,7 @@ std::optional<QString> PaymentScreenState::firstFailedCheck() const {
     if (_bankCashCode.trimmed().isEmpty()) return key("payment_select_bank_cash");
     if (_mainAmount() <= 0) return key("payment_enter_valid_amount");
     if (const auto k = ExtraDebitLines::incomplete(_extraDebitLines)) return AppStrings::of(*k);
-    if (const auto k = PaymentVoucherLines::validate(_gridLines, kPayment))
+    if (const auto k = PaymentVoucherLines::validate(_gridLines, kPaymentKind))
         return AppStrings::of(*k);
     int billWise = 0;
     for (const DcLine& line : _gridLines)
@@ -85,7 +80,7 @@ QCoro::Task<> PaymentScreenState::_save() {
             });
         id = co_await std::move(unit);
     } catch (const std::exception& e) {
-        failure = errorText(e);
+        failure = messageOf(e);
     }
     if (failure) {
         qDebug().noquote() << QStringLiteral("Error saving payment voucher: ") + *failure;
@@ -148,10 +143,10 @@ QCoro::Task<> PaymentScreenState::afterSave(qint64 id, QString dateText,
             co_await std::move(challan);
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Error after saving payment voucher: ") +
-                                      errorText(e);
+                                      messageOf(e);
             if (!life.expired())
                 notice(AppStrings::template_(QStringLiteral("payment_after_save_error_template"),
-                                             {{QStringLiteral("error"), errorText(e)}}),
+                                             {{QStringLiteral("error"), messageOf(e)}}),
                        Tone::Error);
         }
         if (life.expired()) co_return;
@@ -220,20 +215,20 @@ void PaymentScreenState::_resetFormForNewEntry() {
 PayNowOffer PaymentScreenState::payNowOffer(const QVariantMap& bankRow,
                                             const QVariantMap& partyRow) const {
     PayNowOffer offer;
-    offer.bankName = text(bankRow, "name_en");
-    QString address = text(bankRow, "net_banking_url").trimmed();
+    offer.bankName = rowText(bankRow, "name_en");
+    QString address = rowText(bankRow, "net_banking_url").trimmed();
     if (address.isEmpty())
-        address = BankNetBanking::urlForIfsc(text(bankRow, "bank_ifsc_code")).value_or(QString());
+        address = BankNetBanking::urlForIfsc(rowText(bankRow, "bank_ifsc_code")).value_or(QString());
     offer.site = BankNetBanking::parse(address);
     // A bank's login page over plain http would send the password in the clear.
     if (offer.site && offer.site->scheme() == QLatin1String("http"))
         offer.site->setScheme(QStringLiteral("https"));
     const QString partyName =
-        text(partyRow, "name_en").isEmpty() ? _partyNameController : text(partyRow, "name_en");
+        rowText(partyRow, "name_en").isEmpty() ? _partyNameController : rowText(partyRow, "name_en");
     const std::pair<const char*, QString> rows[] = {
         {"paynow_party", partyName.trimmed()},
-        {"acc_account_number_label", text(partyRow, "bank_account_no").trimmed()},
-        {"acc_ifsc_label", text(partyRow, "bank_ifsc_code").trimmed()},
+        {"acc_account_number_label", rowText(partyRow, "bank_account_no").trimmed()},
+        {"acc_ifsc_label", rowText(partyRow, "bank_ifsc_code").trimmed()},
         {"paynow_amount", amount_text::twoDecimals(firstBankAmount())},
     };
     for (const auto& [label, value] : rows)
@@ -257,7 +252,7 @@ QCoro::Task<> PaymentScreenState::_askPayNowOnDesktop() {
         bankRow = read(_bankCashCode);
         partyRow = read(_partyCode);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading bank details: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error loading bank details: ") + messageOf(e);
         bankRow.clear();
         partyRow.clear();
     }
@@ -274,7 +269,7 @@ QCoro::Task<> PaymentScreenState::_askPayNowOnDesktop() {
             opened = co_await std::move(opening);
         }
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error opening net-banking page: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error opening net-banking page: ") + messageOf(e);
     }
     if (life.expired()) co_return;
     if (!opened) noticeKey(QStringLiteral("paynow_open_failed"), Tone::Error);
@@ -315,7 +310,7 @@ void PaymentScreenState::_printPaymentAdvice(const QString& date, std::vector<QV
             // Left running: the screen may close while the advice is made and printed.
             PaymentAdvicePdf::generateAndPrint(in);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error printing payment advice: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error printing payment advice: ") + messageOf(e);
     }
 }
 
@@ -361,10 +356,10 @@ QCoro::Task<> PaymentScreenState::editViewChallan() {
         auto challan = _showChallanDialog(*loadedVoucherId, _viewChallan);
         co_await std::move(challan);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error saving challan details: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error saving challan details: ") + messageOf(e);
         if (!life.expired())
             notice(AppStrings::template_(QStringLiteral("payment_save_error_template"),
-                                         {{QStringLiteral("error"), errorText(e)}}),
+                                         {{QStringLiteral("error"), messageOf(e)}}),
                    Tone::Error);
     }
 }

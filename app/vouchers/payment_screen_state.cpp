@@ -26,11 +26,11 @@ namespace {
 const QString kPayment = QStringLiteral("PAYMENT");
 const QString kCheque = QStringLiteral("CHQ");
 
-QString text(const QVariantMap& row, const char* column) {
+QString columnText(const QVariantMap& row, const char* column) {
     return row.value(QString::fromLatin1(column)).toString();
 }
 
-void debugError(const char* prefix, const std::exception& e) {
+void debugPaymentError(const char* prefix, const std::exception& e) {
     const auto* data = dynamic_cast<const DataError*>(&e);
     qDebug().noquote() << QString::fromLatin1(prefix) +
                               (data ? data->message() : QString::fromUtf8(e.what()));
@@ -105,7 +105,7 @@ void PaymentScreenState::_loadCompanyProfile() {
         _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
         _changed();
     } catch (const std::exception& e) {
-        debugError("Error loading company profile: ", e);
+        debugPaymentError("Error loading company profile: ", e);
     }
 }
 
@@ -177,7 +177,7 @@ void PaymentScreenState::_onGridChanged(const std::vector<DcLine>& lines) {
     if (bankChanged) _autoGenerateInstNo();
     if (partyChanged && !newParty.isEmpty()) {
         for (const QVariantMap& row : _parties)
-            if (text(row, "account_code") == newParty) {
+            if (columnText(row, "account_code") == newParty) {
                 _onPartySelected(row);
                 break;
             }
@@ -187,11 +187,11 @@ void PaymentScreenState::_onGridChanged(const std::vector<DcLine>& lines) {
 }
 
 void PaymentScreenState::_onPartySelected(const QVariantMap& row) {
-    _partyNameController = text(row, "name_en");
-    _partyCode = text(row, "account_code");
-    _partyGstin = text(row, "gstin");
-    _partyAddress = text(row, "address");
-    _partyGroupCode = text(row, "group_code");
+    _partyNameController = columnText(row, "name_en");
+    _partyCode = columnText(row, "account_code");
+    _partyGstin = columnText(row, "gstin");
+    _partyAddress = columnText(row, "address");
+    _partyGroupCode = columnText(row, "group_code");
     allocation.chooseParty(_partyCode);
     ExtraDebitLines::dropAutoInterest(_extraDebitLines);
     _tdsMonth.reset();
@@ -248,7 +248,7 @@ void PaymentScreenState::_recalcTds(bool refillAmount) {
         _changed();
         _pushTdsToGrid();
     } catch (const std::exception& e) {
-        debugError("Error recalculating TDS: ", e);
+        debugPaymentError("Error recalculating TDS: ", e);
     }
 }
 
@@ -265,8 +265,8 @@ void PaymentScreenState::_pushTdsToGrid() {
 
 QString PaymentScreenState::_bankShortName(const QString& accountCode) const {
     for (const QVariantMap& row : _bankCashAccounts)
-        if (text(row, "account_code") == accountCode) {
-            const QString name = text(row, "name_en").trimmed();
+        if (columnText(row, "account_code") == accountCode) {
+            const QString name = columnText(row, "name_en").trimmed();
             if (name.isEmpty()) break;
             return name.split(QRegularExpression(QStringLiteral("\\s+"))).front();
         }
@@ -308,7 +308,7 @@ void PaymentScreenState::_autoGenerateInstNo() {
         _instNoController = number;
         _changed();
     } catch (const std::exception& e) {
-        debugError("Error auto-generating Inst. No.: ", e);
+        debugPaymentError("Error auto-generating Inst. No.: ", e);
     }
 }
 
@@ -332,7 +332,7 @@ void PaymentScreenState::_loadVoucherForView() {
             _gridLines = _formLines();
         }
     } catch (const std::exception& e) {
-        debugError("Error loading voucher for view: ", e);
+        debugPaymentError("Error loading voucher for view: ", e);
     }
     _loadingVoucher = false;
     _changed();

@@ -17,7 +17,7 @@ namespace {
 
 const QString kDiscountAccount = QStringLiteral("ACC_DISCOUNT_ALLOWED");
 
-QString twoDecimals(double value) {
+QString figureText(double value) {
     const double rounded = money::round(value, 2);
     // -0.00 reads as a sign the user did not ask for.
     return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2);
@@ -119,10 +119,10 @@ void PurchaseScreenState::_autoFillRoundOff() {
     const double sgst = money::round(t.sgst, 2);
     const double igst = money::round(t.igst, 2);
     const double total = t.taxable + cgst + sgst + igst;
-    _roundOffController = twoDecimals(money::round(total, 0) - total);
-    _cgstController = twoDecimals(cgst);
-    _sgstController = twoDecimals(sgst);
-    _igstController = twoDecimals(igst);
+    _roundOffController = figureText(money::round(total, 0) - total);
+    _cgstController = figureText(cgst);
+    _sgstController = figureText(sgst);
+    _igstController = figureText(igst);
     _changed();
 }
 

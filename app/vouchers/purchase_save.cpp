@@ -32,13 +32,8 @@ namespace {
 
 const QString kPurchase = QStringLiteral("PURCHASE");
 
-QString s(const char* text) {
+QString purchaseText(const char* text) {
     return QString::fromUtf8(text);
-}
-
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
 }
 
 Json text(const QString& value) {
@@ -142,7 +137,7 @@ void PurchaseScreenState::_bumpInternalNumber() {
         PreferenceStore& prefs = PreferenceStore::instance();
         prefs.setInt(counterKey(companyId), prefs.getInt(counterKey(companyId)).value_or(1) + 1);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error advancing purchase number: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error advancing purchase number: ") + messageOf(e);
     }
     _loadInternalNumber();
 }
@@ -226,9 +221,9 @@ std::optional<PurchaseAutoTds> PurchaseScreenState::_autoTdsForPurchase(SqliteDa
 
 QString PurchaseScreenState::duplicateQuestion(const QVariantMap& earlier) const {
     const QVariant date = earlier.value(QStringLiteral("invoice_date"));
-    return s("Bill No. \"") + _supplierBillNoController.trimmed() + s("\" पहले से \"") +
-           _partyNameController.trimmed() + s("\" के लिए ") +
-           (date.isNull() ? QString() : date.toString()) + s(" को दर्ज है।\n\nक्या फिर भी सेव करें?");
+    return purchaseText("Bill No. \"") + _supplierBillNoController.trimmed() + purchaseText("\" पहले से \"") +
+           _partyNameController.trimmed() + purchaseText("\" के लिए ") +
+           (date.isNull() ? QString() : date.toString()) + purchaseText(" को दर्ज है।\n\nक्या फिर भी सेव करें?");
 }
 
 void PurchaseScreenState::clearForm() {
@@ -254,15 +249,15 @@ void PurchaseScreenState::clearForm() {
 QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
     if (_isSaving) co_return;
     if (_supplierBillNoController.trimmed().isEmpty()) {
-        _notice(s("कृपया सप्लायर का बिल नंबर भरें।"));
+        _notice(purchaseText("कृपया सप्लायर का बिल नंबर भरें।"));
         co_return;
     }
     if (_partyAccountCode.trimmed().isEmpty()) {
-        _notice(s("कृपया लिस्ट में से एक सप्लायर चुनें।"));
+        _notice(purchaseText("कृपया लिस्ट में से एक सप्लायर चुनें।"));
         co_return;
     }
     if (_items.empty()) {
-        _notice(s("कृपया कम से कम एक आइटम जोड़ें।"));
+        _notice(purchaseText("कृपया कम से कम एक आइटम जोड़ें।"));
         co_return;
     }
     try {
@@ -275,7 +270,7 @@ QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
                         _supplierBillNoController.trimmed());
                 } catch (const std::exception& e) {
                     qDebug().noquote()
-                        << QStringLiteral("Error checking duplicate voucher: ") + errorText(e);
+                        << QStringLiteral("Error checking duplicate voucher: ") + messageOf(e);
                 }
                 if (earlier) {
                     const bool anyway =
@@ -301,8 +296,8 @@ QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
 }
 
 void PurchaseScreenState::_saveFailed(const std::exception& e) {
-    qDebug().noquote() << QStringLiteral("Error saving purchase: ") + errorText(e);
-    _notice(s("सेव करते समय त्रुटि: ") + errorText(e));
+    qDebug().noquote() << QStringLiteral("Error saving purchase: ") + messageOf(e);
+    _notice(purchaseText("सेव करते समय त्रुटि: ") + messageOf(e));
 }
 
 QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease) {
@@ -368,7 +363,7 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease) {
 
     _bumpInternalNumber();
     _notice(
-        s("परचेज वाउचर सफलतापूर्वक सेव हो गया! "
+        purchaseText("परचेज वाउचर सफलतापूर्वक सेव हो गया! "
           "✔️"));
     if (dialogs_.isShown()) clearForm();
 }

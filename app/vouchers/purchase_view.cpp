@@ -23,12 +23,7 @@ namespace orvanta {
 
 namespace {
 
-const QString kPurchase = QStringLiteral("PURCHASE");
-
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
-}
+const QString kPurchaseKind = QStringLiteral("PURCHASE");
 
 QString textOf(const QVariant& v) {
     return v.isNull() || !v.isValid() ? QString() : v.toString();
@@ -43,7 +38,7 @@ double numberOf(const QVariant& v) {
     return ok && std::isfinite(d) ? d : 0;
 }
 
-QString twoDecimals(double value) {
+QString plainTwoDecimals(double value) {
     return QString::number(value, 'f', 2);
 }
 
@@ -95,7 +90,7 @@ void PurchaseScreenState::_loadDbMasterData() {
             if (row.account && row.searchText == *row.account)
                 row.searchText = _chargeAccountName(*row.account);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + messageOf(e);
     }
     _changed();
 }
@@ -193,10 +188,10 @@ void PurchaseScreenState::_loadVoucherForView() {
         if (date.isValid()) _invoiceDate = QDateTime(date, _invoiceDate.time());
         _partyAccountCode = bill.accountCode;
         _isIntraState = bill.companyStateCode == bill.customerStateCode;
-        _roundOffController = twoDecimals(bill.roundOff);
-        _cgstController = twoDecimals(bill.cgstTotal);
-        _sgstController = twoDecimals(bill.sgstTotal);
-        _igstController = twoDecimals(bill.igstTotal);
+        _roundOffController = plainTwoDecimals(bill.roundOff);
+        _cgstController = plainTwoDecimals(bill.cgstTotal);
+        _sgstController = plainTwoDecimals(bill.sgstTotal);
+        _igstController = plainTwoDecimals(bill.igstTotal);
         _partyNameController = name;
         _partyGstinController = gstin;
         _items.clear();
@@ -219,12 +214,12 @@ void PurchaseScreenState::_loadVoucherForView() {
             const QString code = textOf(r.value(QStringLiteral("account_code")));
             if (!code.isEmpty()) row.account = code;
             row.searchText = code.isEmpty() ? QString() : _chargeAccountName(code);
-            row.amountText = twoDecimals(std::abs(numberOf(r.value(QStringLiteral("amount")))));
+            row.amountText = plainTwoDecimals(std::abs(numberOf(r.value(QStringLiteral("amount")))));
             _extraChargeRows.push_back(row);
         }
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading purchase voucher for view: ") +
-                                  errorText(e);
+                                  messageOf(e);
     }
     _isLoadingVoucher = false;
     _changed();
@@ -232,7 +227,7 @@ void PurchaseScreenState::_loadVoucherForView() {
 
 std::optional<VoucherCopy> PurchaseScreenState::_copyVoucher() const {
     VoucherCopy copy;
-    copy.voucherType = kPurchase;
+    copy.voucherType = kPurchaseKind;
     copy.partyCode = _partyAccountCode;
     for (const PurchaseItemLine& i : _items)
         copy.itemLines.push_back({i.name, i.hsn, i.gstRate,
@@ -247,7 +242,7 @@ std::optional<VoucherCopy> PurchaseScreenState::_copyVoucher() const {
 }
 
 void PurchaseScreenState::_pasteVoucher(const VoucherCopy& copy) {
-    if (isViewMode() || copy.voucherType != kPurchase) return;
+    if (isViewMode() || copy.voucherType != kPurchaseKind) return;
     for (const QVariantMap& p : _parties)
         if (p.value(QStringLiteral("account_code")).toString() == copy.partyCode) {
             _selectParty(p);
@@ -333,7 +328,7 @@ QCoro::Task<void> PurchaseScreenState::cancelVoucher() {
     if (!isViewMode() || !voucherId) co_return;
     const bool cancelled = co_await VoucherCancelHelper::cancelVoucher(
         companyId, dialogs_, false, QStringLiteral("invoice_master"), _savedInvoiceDate, *voucherId,
-        kPurchase);
+        kPurchaseKind);
     if (cancelled && dialogs_.isShown() && onClose) onClose(true);
 }
 
@@ -382,7 +377,7 @@ QCoro::Task<void> PurchaseScreenState::_scanBillWithAI() {
         if (!_pendingScannedItems.empty()) _addScannedToGrid();
         _notice(QString::fromUtf8("बिल सफलतापूर्वक स्कैन हो गया! विवरण की जाँच करें।"));
     } catch (const std::exception& e) {
-        _notice(QString::fromUtf8("AI स्कैनिंग में त्रुटि: ") + errorText(e));
+        _notice(QString::fromUtf8("AI स्कैनिंग में त्रुटि: ") + messageOf(e));
     }
     if (!dialogs_.isShown()) co_return;
     _isSaving = false;

@@ -13,10 +13,6 @@ namespace orvanta {
 
 namespace {
 
-QString str(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 BankVoucherScreen::Kind receiptKind() {
     BankVoucherScreen::Kind k;
     k.voucherType = QStringLiteral("RECEIPT");
@@ -64,23 +60,23 @@ ReceiptScreen::ReceiptScreen(QString companyId, QString mode, std::optional<int>
 std::unique_ptr<QDialog> ReceiptScreen::reuseNumberDialog(QWidget* parent) {
     auto dialog = std::make_unique<QDialog>(parent);
     dialog->setObjectName(QStringLiteral("receiptReuseNumber"));
-    dialog->setWindowTitle(str("receipt_duplicate_cheque_title"));
+    dialog->setWindowTitle(uiText("receipt_duplicate_cheque_title"));
     dialog->setWindowModality(Qt::WindowModal);
     auto* column = new QVBoxLayout(dialog.get());
-    auto* title = new QLabel(str("receipt_duplicate_cheque_title"), dialog.get());
+    auto* title = new QLabel(uiText("receipt_duplicate_cheque_title"), dialog.get());
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     column->addWidget(title);
-    auto* body = new QLabel(str("receipt_duplicate_cheque_body"), dialog.get());
+    auto* body = new QLabel(uiText("receipt_duplicate_cheque_body"), dialog.get());
     body->setWordWrap(true);
     column->addWidget(body);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(str("receipt_cancel_button"), dialog.get());
+    auto* cancel = new QPushButton(uiText("receipt_cancel_button"), dialog.get());
     cancel->setObjectName(QStringLiteral("reuseCancel"));
     QObject::connect(cancel, &QPushButton::clicked, dialog.get(), &QDialog::reject);
-    auto* yes = new QPushButton(str("receipt_proceed_anyway"), dialog.get());
+    auto* yes = new QPushButton(uiText("receipt_proceed_anyway"), dialog.get());
     yes->setObjectName(QStringLiteral("reuseYes"));
     QObject::connect(yes, &QPushButton::clicked, dialog.get(), &QDialog::accept);
     row->addWidget(cancel);
@@ -91,7 +87,7 @@ std::unique_ptr<QDialog> ReceiptScreen::reuseNumberDialog(QWidget* parent) {
 }
 
 void ReceiptScreen::addViewButtons(QVBoxLayout* body) {
-    cancelButton_ = wideButton(body->parentWidget(), body, str("receipt_cancel_voucher_button"),
+    cancelButton_ = wideButton(body->parentWidget(), body, uiText("receipt_cancel_voucher_button"),
                                "receiptCancelVoucher");
     cancelButton_->setStyleSheet(QStringLiteral("background: #C62828; color: white;"));
     connect(cancelButton_, &QPushButton::clicked, this, [this] { state_->cancelVoucher(); });

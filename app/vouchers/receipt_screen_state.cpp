@@ -20,13 +20,8 @@ namespace {
 const QString kReceipt = QStringLiteral("RECEIPT");
 using Tone = BankVoucherNotice::Tone;
 
-QString text(const QVariantMap& row, const char* column) {
+QString receiptText(const QVariantMap& row, const char* column) {
     return row.value(QString::fromLatin1(column)).toString();
-}
-
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
 }
 
 std::vector<VoucherExtraLine> extraLines(const std::vector<DcLine>& lines) {
@@ -100,7 +95,7 @@ void ReceiptScreenState::_onGridChanged(const std::vector<DcLine>& lines) {
     _changed();
     if (partyChanged && !newParty.isEmpty()) {
         for (const QVariantMap& row : _parties)
-            if (text(row, "account_code") == newParty) {
+            if (receiptText(row, "account_code") == newParty) {
                 _onPartySelected(row);
                 break;
             }
@@ -110,10 +105,10 @@ void ReceiptScreenState::_onGridChanged(const std::vector<DcLine>& lines) {
 }
 
 void ReceiptScreenState::_onPartySelected(const QVariantMap& row) {
-    _partyNameController = text(row, "name_en");
-    _partyCode = text(row, "account_code");
-    _partyGstin = text(row, "gstin");
-    _partyGroupCode = text(row, "group_code");
+    _partyNameController = receiptText(row, "name_en");
+    _partyCode = receiptText(row, "account_code");
+    _partyGstin = receiptText(row, "gstin");
+    _partyGroupCode = receiptText(row, "group_code");
     allocation.chooseParty(_partyCode);
     _changed();
     // Whatever its group: an income account with an opening bill is settled too.
@@ -166,7 +161,7 @@ QCoro::Task<> ReceiptScreenState::_save() {
             companyId, [this, &life](CompanyLease& lease) { return saveInCompany(lease, life); });
         saved = co_await std::move(unit);
     } catch (const std::exception& e) {
-        failure = errorText(e);
+        failure = messageOf(e);
     }
     if (life.expired()) co_return;
     if (failure) {
@@ -214,14 +209,14 @@ void ReceiptScreenState::_loadVoucherForView() {
             for (VoucherExtraLine& line : _extraCreditLines) line.dispose();
             _extraCreditLines.clear();
             for (const QVariantMap& row : stored->extraLines)
-                if (text(row, "line_side") != QLatin1String("BANK"))
+                if (receiptText(row, "line_side") != QLatin1String("BANK"))
                     _extraCreditLines.emplace_back(VoucherExtraLine::Init{
-                        text(row, "account_code"), row.value(QStringLiteral("amount")).toDouble(),
-                        text(row, "narration")});
+                        receiptText(row, "account_code"), row.value(QStringLiteral("amount")).toDouble(),
+                        receiptText(row, "narration")});
             _gridLines = _formLines();
         }
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading voucher for view: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error loading voucher for view: ") + messageOf(e);
     }
     _loadingVoucher = false;
     _changed();

@@ -25,11 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
-}
-
 QString field(const QVariantMap& row, const char* key) {
     const QVariant v = row.value(QString::fromLatin1(key));
     return v.isValid() && !v.isNull() ? v.toString() : QString();
@@ -66,7 +61,7 @@ QCoro::Task<void> SaleBillScreenState::_loadSeriesList() {
     try {
         list = BillSeriesStore::loadAll(companyId);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading bill series: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error loading bill series: ") + messageOf(e);
         co_return;
     }
     if (list.empty()) co_return;
@@ -84,7 +79,7 @@ QCoro::Task<void> SaleBillScreenState::_loadGridConfig() {
                        VoucherConfigPrefs::key(companyId, QStringLiteral("sales_item_description")))
                    .value_or(false);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading grid settings: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error loading grid settings: ") + messageOf(e);
     }
     if (show == _showItemDescription) co_return;
     _showItemDescription = show;
@@ -119,7 +114,7 @@ QCoro::Task<void> SaleBillScreenState::_loadDbMasterData() {
                                in.placeholders + QStringLiteral(")) ORDER BY name_en ASC"),
                            params);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + messageOf(e);
         co_return;
     }
     _parties = std::move(parties);

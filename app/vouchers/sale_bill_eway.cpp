@@ -23,7 +23,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr double kDefaultEwbLimit = 50000;
+constexpr double kEwayDefaultLimit = 50000;
 
 std::optional<double> limitOf(const QString& field) {
     bool ok = false;
@@ -32,7 +32,7 @@ std::optional<double> limitOf(const QString& field) {
     return value;
 }
 
-bool isTwelveDigits(const QString& text) {
+bool isTwelveDigitNumber(const QString& text) {
     if (text.size() != 12) return false;
     for (const QChar c : text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
@@ -52,11 +52,6 @@ QCoro::Task<void> storeEwayDetails(QString company, qint64 id, QVariant number, 
                             QStringLiteral("invoice_master"), id);
     txn.commit();
     co_return;
-}
-
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -87,7 +82,7 @@ void SaleBillScreenState::_loadEwayBillThresholds() {
         _changed();
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading e-way bill thresholds CSV: ") +
-                                  errorText(e);
+                                  messageOf(e);
     }
 }
 
@@ -97,7 +92,7 @@ bool SaleBillScreenState::_isEwayBillRequired() const {
     if (total <= 0) return false;
     if (_isInterState) return true;
     return total >
-           money::toPaise(_intraStateEwbThresholds.value(companyStateCode(), kDefaultEwbLimit));
+           money::toPaise(_intraStateEwbThresholds.value(companyStateCode(), kEwayDefaultLimit));
 }
 
 Json SaleBillScreenState::_buildEwayBillJson() const {
@@ -189,7 +184,7 @@ void SaleBillScreenState::_pasteEwayBillNo(const QString& clipboardText) {
 QCoro::Task<void> SaleBillScreenState::_updateEwayBillDetails() {
     if (!voucherId) co_return;
     const QString number = _ewayBillNoController.trimmed();
-    if (!number.isEmpty() && !isTwelveDigits(number)) {
+    if (!number.isEmpty() && !isTwelveDigitNumber(number)) {
         _notice(QStringLiteral("sale_eway_must_be_12_digits"), NoticeTone::Error);
         co_return;
     }
@@ -207,7 +202,7 @@ QCoro::Task<void> SaleBillScreenState::_updateEwayBillDetails() {
     try {
         co_await DatabaseHelper::instance().runWithCompany(company, std::move(body));
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error updating E-Way Bill details: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error updating E-Way Bill details: ") + messageOf(e);
         if (dialogs_.isShown())
             _notice(QStringLiteral("sale_error_updating_details"), NoticeTone::Error);
         co_return;

@@ -23,10 +23,6 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 const QString kCard = QStringLiteral(
     "QFrame#card { background: white; border: 1px solid #CBD5E1; border-radius: 8px; }");
 const QString kHeading = QStringLiteral("font-size: 15px; font-weight: 700; color: #0F2942;");
@@ -110,16 +106,16 @@ SaleBillEwaySection::SaleBillEwaySection(SaleBillScreenState& state, QWidget* pa
 }
 
 void SaleBillEwaySection::refresh() {
-    heading_->setText(t("ewb_section"));
+    heading_->setText(uiText("ewb_section"));
     badge_->setText(QStringLiteral("⚠ ") +
                     AppStrings::template_(QStringLiteral("ewb_required_badge"),
                                           {{QStringLiteral("tax"),
                                             state_._isInterState ? QStringLiteral("IGST")
                                                                  : QStringLiteral("CGST+SGST")}}));
-    transporterLabel_->setText(t("ewb_transporter_label"));
-    vehicleLabel_->setText(t("ewb_vehicle_label"));
-    distanceLabel_->setText(t("ewb_distance_label"));
-    generate_->setText(t("ewb_generate_json"));
+    transporterLabel_->setText(uiText("ewb_transporter_label"));
+    vehicleLabel_->setText(uiText("ewb_vehicle_label"));
+    distanceLabel_->setText(uiText("ewb_distance_label"));
+    generate_->setText(uiText("ewb_generate_json"));
     if (transporter_->text() != state_._transporterController)
         transporter_->setText(state_._transporterController);
     if (vehicle_->text() != state_._vehicleNoController)
@@ -146,7 +142,7 @@ SaleBillEwayNumberSection::SaleBillEwayNumberSection(SaleBillScreenState& state,
         QIcon::fromTheme(QStringLiteral("edit-paste"), style()->standardIcon(QStyle::SP_ArrowDown)),
         QLineEdit::TrailingPosition);
     paste->setObjectName(QStringLiteral("paste"));
-    paste->setToolTip(t("paste"));
+    paste->setToolTip(uiText("paste"));
     date_ = new QPushButton(this);
     date_->setMinimumHeight(32);
     date_->setStyleSheet(QStringLiteral(
@@ -187,11 +183,11 @@ SaleBillEwayNumberSection::SaleBillEwayNumberSection(SaleBillScreenState& state,
 }
 
 void SaleBillEwayNumberSection::refresh() {
-    heading_->setText(t("ewb_no_date_section"));
-    note_->setText(t("ewb_no_date_note"));
-    numberLabel_->setText(t("ewb_no_label"));
-    dateLabel_->setText(t("ewb_date_label"));
-    update_->setText(t("ewb_update_details"));
+    heading_->setText(uiText("ewb_no_date_section"));
+    note_->setText(uiText("ewb_no_date_note"));
+    numberLabel_->setText(uiText("ewb_no_label"));
+    dateLabel_->setText(uiText("ewb_date_label"));
+    update_->setText(uiText("ewb_update_details"));
     update_->setVisible(state_.isViewMode());
     if (number_->text() != state_._ewayBillNoController)
         number_->setText(state_._ewayBillNoController);
@@ -208,7 +204,7 @@ void SaleBillEwayNumberSection::pasteFromClipboard() {
 
 void SaleBillEwayNumberSection::pickDate() {
     QDialog dialog(this);
-    dialog.setWindowTitle(t("ewb_date_label"));
+    dialog.setWindowTitle(uiText("ewb_date_label"));
     auto* calendar = new QCalendarWidget(&dialog);
     const QDate today = QDate::currentDate();
     const auto [first, last] = SaleBillScreenState::datePickerRange(today);
@@ -250,8 +246,8 @@ SaleBillLockBanner::SaleBillLockBanner(SaleBillScreenState& state, QWidget* pare
 }
 
 void SaleBillLockBanner::refresh() {
-    text_->setText(t("ewb_locked_notice"));
-    unlock_->setText(t("unlock_invoice"));
+    text_->setText(uiText("ewb_locked_notice"));
+    unlock_->setText(uiText("unlock_invoice"));
     setVisible(state_._isInvoiceLocked && !state_.isViewMode());
 }
 
@@ -268,7 +264,7 @@ SaleBillChallanScanButton::SaleBillChallanScanButton(SaleBillScreenState& state,
 }
 
 void SaleBillChallanScanButton::refresh() {
-    setText(state_._isScanning ? t("scanning_progress") : t("scan_challan_ocr"));
+    setText(state_._isScanning ? uiText("scanning_progress") : uiText("scan_challan_ocr"));
     setEnabled(!state_._isScanning);
     setVisible(state_.showsChallanScan());
 }

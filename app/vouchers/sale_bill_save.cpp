@@ -35,11 +35,6 @@ bool isTwelveDigits(const QString& text) {
     return true;
 }
 
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 void SaleBillScreenState::_notice(const QString& key, NoticeTone tone) {
@@ -167,7 +162,7 @@ QCoro::Task<void> SaleBillScreenState::_saveInvoiceToDatabase() {
     try {
         InvoicePdfGenerator::generateAndPrint(printRecord(charges));
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error starting print: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error starting print: ") + messageOf(e);
     }
     _notice(QStringLiteral("sale_saved"), NoticeTone::Success);
     if (onClose) onClose(true);
@@ -187,7 +182,7 @@ void SaleBillScreenState::_stopSaving(const QString& key, NoticeTone tone, const
 }
 
 void SaleBillScreenState::_saveFailed(const QString& prefix, const std::exception& e) {
-    qDebug().noquote() << prefix + errorText(e);
+    qDebug().noquote() << prefix + messageOf(e);
     _stopSaving(QStringLiteral("sale_save_error"), NoticeTone::Plain);
 }
 

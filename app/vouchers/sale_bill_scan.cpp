@@ -13,15 +13,6 @@
 
 namespace orvanta {
 
-namespace {
-
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
-}
-
-}  // namespace
-
 std::optional<QDate> SaleBillScreenState::_tryParseDdMmYyyy(const QString& text) {
     const QString t = text.trimmed();
     // Year first (2025-04-05): read as such, never as the 2025th day.
@@ -109,7 +100,7 @@ QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
         if (dialogs_.isShown()) {
             const SaleBillNotice notice{
                 AppStrings::template_(QStringLiteral("sale_scan_failed_template"),
-                                      {{QStringLiteral("error"), errorText(e)}}),
+                                      {{QStringLiteral("error"), messageOf(e)}}),
                 NoticeTone::Error};
             notices.push_back(notice);
             if (onNotice) onNotice(notice);

@@ -35,10 +35,6 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QString field(const QVariantMap& row, const char* key) {
     const QVariant v = row.value(QString::fromLatin1(key));
     return v.isValid() && !v.isNull() ? v.toString() : QString();
@@ -506,16 +502,16 @@ void SaleBillScreen::refresh() {
         hotkeys_->setVisible(!loading);
         if (loading) break;
         const bool view = s.isViewMode();
-        title_->setText(view ? t("sale_view_title") : t("sale_new_title"));
+        title_->setText(view ? uiText("sale_view_title") : uiText("sale_new_title"));
         viewBanner_->setVisible(view);
-        viewBannerText_->setText(t("voucher_view_mode_notice"));
+        viewBannerText_->setText(uiText("voucher_view_mode_notice"));
         lockBanner_->refresh();
 
-        detailsHeading_->setText(t("sale_invoice_details"));
+        detailsHeading_->setText(uiText("sale_invoice_details"));
         const bool seriesShown = !view && !s._seriesList.empty();
         seriesLabel_->setVisible(seriesShown);
         series_->setVisible(seriesShown);
-        seriesLabel_->setText(t("bser_series_label"));
+        seriesLabel_->setText(uiText("bser_series_label"));
         if (seriesShown) {
             const QSignalBlocker block(series_);
             series_->clear();
@@ -524,38 +520,38 @@ void SaleBillScreen::refresh() {
             series_->setCurrentIndex(
                 s._selectedSeries ? std::max(0, series_->findData(s._selectedSeries->id)) : 0);
         }
-        numberLabel_->setText(t("invoice_number_label"));
+        numberLabel_->setText(uiText("invoice_number_label"));
         setTextKept(number_, s._invoiceNoController);
-        dateLabel_->setText(t("date_label"));
+        dateLabel_->setText(uiText("date_label"));
         date_->setText(s._invoiceDate.date().toString(QStringLiteral("d/M/yyyy")) +
                        QStringLiteral("  📅"));
         scan_->refresh();
 
-        partyHeading_->setText(t("sale_party_section"));
-        partyLabel_->setText(t("party_name_label"));
-        partyName_->setPlaceholderText(t("party_search_hint"));
+        partyHeading_->setText(uiText("sale_party_section"));
+        partyLabel_->setText(uiText("party_name_label"));
+        partyName_->setPlaceholderText(uiText("party_search_hint"));
         syncParty();
 
-        shippingHeading_->setText(t("sale_shipping_section"));
-        shipSame_->setText(t("sale_ship_same_as_bill"));
+        shippingHeading_->setText(uiText("sale_shipping_section"));
+        shipSame_->setText(uiText("sale_ship_same_as_bill"));
         {
             const QSignalBlocker block(shipSame_);
             shipSame_->setChecked(s._shippingSameAsBilling);
         }
         shippingFields_->setVisible(!s._shippingSameAsBilling);
-        shipNameLabel_->setText(t("sale_shipping_name_label"));
-        shipAddressLabel_->setText(t("sale_shipping_address_label"));
-        shipStateLabel_->setText(t("state_label"));
-        shipGstinLabel_->setText(t("gstin_optional_label"));
+        shipNameLabel_->setText(uiText("sale_shipping_name_label"));
+        shipAddressLabel_->setText(uiText("sale_shipping_address_label"));
+        shipStateLabel_->setText(uiText("state_label"));
+        shipGstinLabel_->setText(uiText("gstin_optional_label"));
         setTextKept(shipName_, s._shippingNameController);
         setTextKept(shipAddress_, s._shippingAddressController);
         setTextKept(shipState_, s._shippingStateController);
         setTextKept(shipGstin_, s._shippingGstinController);
 
-        itemsHeading_->setText(t("items_input_section"));
+        itemsHeading_->setText(uiText("items_input_section"));
         syncGrid();
-        chargesHeading_->setText(t("pur_extra_charges"));
-        addCharge_->setText(t("pur_add_charge"));
+        chargesHeading_->setText(uiText("pur_extra_charges"));
+        addCharge_->setText(uiText("pur_add_charge"));
         syncCharges();
         syncSummary();
 
@@ -568,12 +564,12 @@ void SaleBillScreen::refresh() {
         reprint_->setVisible(view);
         reprint_->setEnabled(!s._isReprinting);
         reprint_->setText((s._isReprinting ? QStringLiteral("… ") : QStringLiteral("🖨  ")) +
-                          t("payment_reprint_button"));
+                          uiText("payment_reprint_button"));
         cancel_->setVisible(view);
-        cancel_->setText(t("contra_cancel_voucher_button"));
+        cancel_->setText(uiText("contra_cancel_voucher_button"));
         save_->setVisible(!view);
         save_->setEnabled(!s._isSaving);
-        save_->setText(s._isSaving ? QStringLiteral("…") : t("save_and_print"));
+        save_->setText(s._isSaving ? QStringLiteral("…") : uiText("save_and_print"));
 
         applyReadOnly();
         rebindKeys();
@@ -595,8 +591,8 @@ void SaleBillScreen::syncParty() {
     }
     partyList_->setVisible(search.showList);
     partyMissing_->setVisible(search.showNotAvailable);
-    partyMissingText_->setText(t("party_not_available"));
-    partyAdd_->setText(t("add"));
+    partyMissingText_->setText(uiText("party_not_available"));
+    partyAdd_->setText(uiText("add"));
 }
 
 void SaleBillScreen::syncGrid() {
@@ -714,10 +710,10 @@ void SaleBillScreen::syncCharges() {
     for (int i = 0; i < count; ++i) {
         ChargeRowWidgets& w = *chargeRows_[std::size_t(i)];
         const SaleChargeRow& row = s._extraChargeRows[std::size_t(i)];
-        w.accountLabel->setText(t("account_label"));
-        w.account->setPlaceholderText(t("type_to_search"));
+        w.accountLabel->setText(uiText("account_label"));
+        w.account->setPlaceholderText(uiText("type_to_search"));
         setTextKept(w.account, row.searchText);
-        w.amountLabel->setText(t("pur_amount_label"));
+        w.amountLabel->setText(uiText("pur_amount_label"));
         setTextKept(w.amount, row.amountText);
         w.prefix->setText(SaleBillScreenState::_isDiscountAccount(row.account)
                               ? QStringLiteral("− ₹ ")
@@ -747,14 +743,14 @@ void SaleBillScreen::syncSummary() {
         l->setVisible(shown);
         a->setVisible(shown);
     };
-    set("subtotal", t("subtotal"), SaleBillScreenState::amountText(s._subtotal), true);
+    set("subtotal", uiText("subtotal"), SaleBillScreenState::amountText(s._subtotal), true);
     set("cgst", QStringLiteral("CGST"), SaleBillScreenState::amountText(s._totalCgst),
         gst && !s._isInterState);
     set("sgst", QStringLiteral("SGST"), SaleBillScreenState::amountText(s._totalSgst),
         gst && !s._isInterState);
     set("igst", QStringLiteral("IGST"), SaleBillScreenState::amountText(s._totalIgst),
         gst && s._isInterState);
-    set("grand", t("grand_total"), SaleBillScreenState::grandTotalText(s._grandTotal), true);
+    set("grand", uiText("grand_total"), SaleBillScreenState::grandTotalText(s._grandTotal), true);
 }
 
 QCoro::Task<std::optional<QString>> SaleBillScreen::itemFlow(std::shared_ptr<Core> core,
@@ -849,7 +845,7 @@ void SaleBillScreen::pickInvoiceDate() {
     const QDate today = QDate::currentDate();
     const auto [first, last] = SaleBillScreenState::datePickerRange(today);
     auto dialog = std::make_unique<QDialog>(this);
-    dialog->setWindowTitle(t("date_label"));
+    dialog->setWindowTitle(uiText("date_label"));
     auto* calendar = new QCalendarWidget(dialog.get());
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(SaleBillScreenState::datePickerStart(s._invoiceDate.date(), today));

@@ -22,12 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
-}
-
-QString field(const QVariantMap& row, const char* key) {
+QString viewField(const QVariantMap& row, const char* key) {
     const QVariant v = row.value(QString::fromLatin1(key));
     return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
@@ -92,7 +87,7 @@ QCoro::Task<void> SaleBillScreenState::_loadVoucherForView() {
                      "SELECT account_code, amount FROM invoice_extra_charges WHERE invoice_id = ?"),
                  {*voucherId})) {
             SaleChargeRow charge;
-            const QString code = field(row, "account_code");
+            const QString code = viewField(row, "account_code");
             charge.account = code;
             charge.searchText = code.isEmpty() ? QString() : _chargeAccountName(code);
             const QVariant amount = row.value(QStringLiteral("amount"));
@@ -127,12 +122,12 @@ QCoro::Task<void> SaleBillScreenState::_loadVoucherForView() {
             _partyPhoneController = textOf(*party, "phone").value_or(QString());
             _partyEmailController = textOf(*party, "email").value_or(QString());
         } else {
-            _partyNameController = field(*ledger, "name_en");
-            _partyGstinController = field(*ledger, "gstin");
+            _partyNameController = viewField(*ledger, "name_en");
+            _partyGstinController = viewField(*ledger, "gstin");
             _partyAddressController = ledger->isEmpty() ? QString() : partyAddressLine(*ledger);
-            _partyPhoneController = field(*ledger, "phone");
-            _partyEmailController = field(*ledger, "email");
-            _partyPincodeController = field(*ledger, "pincode");
+            _partyPhoneController = viewField(*ledger, "phone");
+            _partyEmailController = viewField(*ledger, "email");
+            _partyPincodeController = viewField(*ledger, "pincode");
         }
         if (company) {
             take(*company, "name", _companyName);
@@ -180,7 +175,7 @@ QCoro::Task<void> SaleBillScreenState::_loadVoucherForView() {
         _isLoadingVoucher = false;
         _calculateTotals(false);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading voucher for view: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error loading voucher for view: ") + messageOf(e);
         _isLoadingVoucher = false;
         _changed();
     }
@@ -193,7 +188,7 @@ QCoro::Task<void> SaleBillScreenState::_reprintSaleInvoice() {
     try {
         InvoicePdfGenerator::generateAndPrint(printRecord(countedCharges()));
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error reprinting invoice: ") + errorText(e);
+        qDebug().noquote() << QStringLiteral("Error reprinting invoice: ") + messageOf(e);
     }
     _isReprinting = false;
     _changed();
@@ -214,7 +209,7 @@ VoucherCopy SaleBillScreenState::_copyVoucher() const {
 
 void SaleBillScreenState::_pasteVoucher(const VoucherCopy& copy) {
     for (const QVariantMap& p : _parties)
-        if (field(p, "account_code") == copy.partyCode) {
+        if (viewField(p, "account_code") == copy.partyCode) {
             _selectParty(QVariantMap(p));
             break;
         }

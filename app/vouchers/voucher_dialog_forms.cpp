@@ -13,10 +13,6 @@ namespace orvanta {
 
 namespace {
 
-QString t(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 std::unique_ptr<QDialog> frame(QWidget* parent, const QString& title, bool redTitle,
                                QVBoxLayout*& body, QHBoxLayout*& buttons) {
     auto dialog = std::make_unique<QDialog>(parent);
@@ -63,14 +59,14 @@ std::unique_ptr<QDialog> VoucherDialogForms::fyMismatch(QWidget* parent, const Q
                                                         const QString& activeFy) {
     QVBoxLayout* body = nullptr;
     QHBoxLayout* buttons = nullptr;
-    auto dialog = frame(parent, t("vlock_fy_mismatch_title"), false, body, buttons);
+    auto dialog = frame(parent, uiText("vlock_fy_mismatch_title"), false, body, buttons);
     body->addWidget(paragraph(AppStrings::template_(
         QStringLiteral("vlock_fy_mismatch_body_template"),
         {{QStringLiteral("dateFY"), dateFy}, {QStringLiteral("activeFY"), activeFy}})));
-    auto* change = button(dialog.get(), t("vlock_change_date"), false, QString());
+    auto* change = button(dialog.get(), uiText("vlock_change_date"), false, QString());
     change->setObjectName(QStringLiteral("plain"));
     auto* sw =
-        button(dialog.get(), t("vlock_switch_fy"), true,
+        button(dialog.get(), uiText("vlock_switch_fy"), true,
                QStringLiteral("QPushButton { background: #2563EB; color: white; padding: 6px 16px; "
                               "border-radius: 4px; }"));
     sw->setObjectName(QStringLiteral("raised"));
@@ -114,7 +110,7 @@ std::unique_ptr<QDialog> VoucherDialogForms::closingSummary(QWidget* parent,
     scroll->setWidget(rows);
     scroll->setMaximumHeight(360);
     body->addWidget(scroll);
-    auto* ok = button(dialog.get(), t("vlock_ok"), true, QString());
+    auto* ok = button(dialog.get(), uiText("vlock_ok"), true, QString());
     ok->setObjectName(QStringLiteral("ok"));
     buttons->addWidget(ok);
     return dialog;
@@ -123,12 +119,12 @@ std::unique_ptr<QDialog> VoucherDialogForms::closingSummary(QWidget* parent,
 std::unique_ptr<QDialog> VoucherDialogForms::ewayWarning(QWidget* parent) {
     QVBoxLayout* body = nullptr;
     QHBoxLayout* buttons = nullptr;
-    auto dialog = frame(parent, t("vcancel_eway_warning_title"), true, body, buttons);
-    body->addWidget(paragraph(t("vcancel_eway_warning_body")));
-    auto* no = button(dialog.get(), t("vcancel_eway_no"), false, QString());
+    auto dialog = frame(parent, uiText("vcancel_eway_warning_title"), true, body, buttons);
+    body->addWidget(paragraph(uiText("vcancel_eway_warning_body")));
+    auto* no = button(dialog.get(), uiText("vcancel_eway_no"), false, QString());
     no->setObjectName(QStringLiteral("plain"));
     auto* yes =
-        button(dialog.get(), t("vcancel_eway_yes_cancelled"), true,
+        button(dialog.get(), uiText("vcancel_eway_yes_cancelled"), true,
                QStringLiteral("QPushButton { background: #C62828; color: white; padding: 6px 16px; "
                               "border-radius: 4px; }"));
     yes->setObjectName(QStringLiteral("raised"));
@@ -141,12 +137,12 @@ std::unique_ptr<QDialog> VoucherDialogForms::ewayWarning(QWidget* parent) {
 std::unique_ptr<QDialog> VoucherDialogForms::unlockInvoiceWarning(QWidget* parent) {
     QVBoxLayout* body = nullptr;
     QHBoxLayout* buttons = nullptr;
-    auto dialog = frame(parent, t("sale_warning_title"), true, body, buttons);
-    body->addWidget(paragraph(t("sale_ewb_edit_warning_body")));
-    auto* cancel = button(dialog.get(), t("cancel"), false, QString());
+    auto dialog = frame(parent, uiText("sale_warning_title"), true, body, buttons);
+    body->addWidget(paragraph(uiText("sale_ewb_edit_warning_body")));
+    auto* cancel = button(dialog.get(), uiText("cancel"), false, QString());
     cancel->setObjectName(QStringLiteral("plain"));
     auto* yes =
-        button(dialog.get(), t("sale_yes_unlock"), true,
+        button(dialog.get(), uiText("sale_yes_unlock"), true,
                QStringLiteral("QPushButton { background: #C62828; color: white; padding: 6px 16px; "
                               "border-radius: 4px; }"));
     yes->setObjectName(QStringLiteral("raised"));

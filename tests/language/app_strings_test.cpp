@@ -11,14 +11,11 @@
 #include "language/string_table_file.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
 namespace {
-
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 class AppStringsTest : public ::testing::Test {
   protected:

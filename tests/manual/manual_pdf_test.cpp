@@ -26,7 +26,7 @@ using namespace orvanta;
 
 namespace {
 
-QString u(const char* s) {
+QString pdfText(const char* s) {
     return QString::fromUtf8(s);
 }
 
@@ -58,13 +58,13 @@ class ManualPdfTest : public ::testing::Test {
         withLogo_ = new QByteArray(ManualPdf::buildNow(png).bytes);
         withoutLogo_ = new QByteArray(ManualPdf::buildNow(std::nullopt).bytes);
         Clock::reset();
-        write(u("manual.pdf"), *withLogo_);
-        write(u("plain.pdf"), *withoutLogo_);
+        write(pdfText("manual.pdf"), *withLogo_);
+        write(pdfText("plain.pdf"), *withoutLogo_);
         const QString shots = qEnvironmentVariable("ORVANTA_SHOTS");
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
-            QFile::remove(shots + u("/manual.pdf"));
-            QFile::copy(path(), shots + u("/manual.pdf"));
+            QFile::remove(shots + pdfText("/manual.pdf"));
+            QFile::copy(path(), shots + pdfText("/manual.pdf"));
         }
     }
     static void TearDownTestSuite() {
@@ -77,26 +77,26 @@ class ManualPdfTest : public ::testing::Test {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    static QString path(const QString& name = u("manual.pdf")) { return dir_->filePath(name); }
+    static QString path(const QString& name = pdfText("manual.pdf")) { return dir_->filePath(name); }
 
     // The page's text; ligatures ("fi" drawn as one glyph) read as their letters.
     static QString pageText(int page) {
         return QString::fromUtf8(
-                   runTool(u("pdftotext"), {u("-f"), QString::number(page), u("-l"),
-                                            QString::number(page), u("-layout"), path(), u("-")})
+                   runTool(pdfText("pdftotext"), {pdfText("-f"), QString::number(page), pdfText("-l"),
+                                            QString::number(page), pdfText("-layout"), path(), pdfText("-")})
                        .out)
             .normalized(QString::NormalizationForm_KC);
     }
     static int pageCount(const QString& file) {
-        const QString info = QString::fromUtf8(runTool(u("pdfinfo"), {file}).out);
-        const auto m = QRegularExpression(u("Pages:\\s+(\\d+)")).match(info);
+        const QString info = QString::fromUtf8(runTool(pdfText("pdfinfo"), {file}).out);
+        const auto m = QRegularExpression(pdfText("Pages:\\s+(\\d+)")).match(info);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
     // Destination name -> page, from pdfinfo.
     static std::map<QString, int> destinations(const QString& file) {
         std::map<QString, int> out;
-        const QString text = QString::fromUtf8(runTool(u("pdfinfo"), {u("-dests"), file}).out);
-        static const QRegularExpression line(u("^\\s*(\\d+)\\s+\\[.*\\]\\s+\"([^\"]+)\"\\s*$"),
+        const QString text = QString::fromUtf8(runTool(pdfText("pdfinfo"), {pdfText("-dests"), file}).out);
+        static const QRegularExpression line(pdfText("^\\s*(\\d+)\\s+\\[.*\\]\\s+\"([^\"]+)\"\\s*$"),
                                              QRegularExpression::MultilineOption);
         auto it = line.globalMatch(text);
         while (it.hasNext()) {
@@ -106,7 +106,7 @@ class ManualPdfTest : public ::testing::Test {
         return out;
     }
     static Json qpdfJson() {
-        const ToolRun run = runTool(u("qpdf"), {u("--json"), path()});
+        const ToolRun run = runTool(pdfText("qpdf"), {pdfText("--json"), path()});
         return Json::parse(run.out.toStdString());
     }
 
@@ -127,24 +127,24 @@ TEST(ManualPdfAnchorTest, RunsOfOtherCharactersBecomeOneUnderscore) {
         {"GST and TDS", "m_gst_and_tds"},
         {"e-Way Bill", "m_e_way_bill"},
     };
-    for (const auto& [title, anchor] : cases) EXPECT_EQ(ManualPdf::anchor(u(title)), u(anchor));
+    for (const auto& [title, anchor] : cases) EXPECT_EQ(ManualPdf::anchor(pdfText(title)), pdfText(anchor));
 }
 
 TEST_F(ManualPdfTest, PassesQpdfsCheckAndCarriesItsInformation) {
-    EXPECT_EQ(runTool(u("qpdf"), {u("--check"), path()}).exitCode, 0);
-    EXPECT_EQ(runTool(u("qpdf"), {u("--check"), path(u("plain.pdf"))}).exitCode, 0);
-    const QString info = QString::fromUtf8(runTool(u("pdfinfo"), {u("-rawdates"), path()}).out);
+    EXPECT_EQ(runTool(pdfText("qpdf"), {pdfText("--check"), path()}).exitCode, 0);
+    EXPECT_EQ(runTool(pdfText("qpdf"), {pdfText("--check"), path(pdfText("plain.pdf"))}).exitCode, 0);
+    const QString info = QString::fromUtf8(runTool(pdfText("pdfinfo"), {pdfText("-rawdates"), path()}).out);
     auto field = [&](const char* name) {
         const auto m =
-            QRegularExpression(u("^%1:\\s+(.*)$").arg(u(name)), QRegularExpression::MultilineOption)
+            QRegularExpression(pdfText("^%1:\\s+(.*)$").arg(pdfText(name)), QRegularExpression::MultilineOption)
                 .match(info);
         return m.hasMatch() ? m.captured(1).trimmed() : QString();
     };
-    EXPECT_EQ(field("Title"), u("Orvanta for Desktop - How to Use"));
-    EXPECT_EQ(field("Author"), u("Tavinor"));
-    EXPECT_EQ(field("CreationDate"), u("D:20261013093000Z"));
-    EXPECT_TRUE(field("Producer").startsWith(u("Qt 6"))) << field("Producer").toStdString();
-    EXPECT_TRUE(field("Producer").contains(u("qpdf 11")));
+    EXPECT_EQ(field("Title"), pdfText("Orvanta for Desktop - How to Use"));
+    EXPECT_EQ(field("Author"), pdfText("Tavinor"));
+    EXPECT_EQ(field("CreationDate"), pdfText("D:20261013093000Z"));
+    EXPECT_TRUE(field("Producer").startsWith(pdfText("Qt 6"))) << field("Producer").toStdString();
+    EXPECT_TRUE(field("Producer").contains(pdfText("qpdf 11")));
     EXPECT_TRUE(withLogo_->contains("/PageMode /UseOutlines"));
 }
 
@@ -153,9 +153,9 @@ TEST_F(ManualPdfTest, BookmarksAreTheGuideTheChaptersWithTheirTopicsTheKeysAndSu
     const Json& outlines = json.at("outlines");
     QStringList top;
     for (const Json& o : outlines) top << QString::fromStdString(o.at("title").get<std::string>());
-    QStringList expected{u("How to read this manual")};
+    QStringList expected{pdfText("How to read this manual")};
     for (const ManualChapter& c : ManualContent::chapters()) expected << c.title;
-    expected << u("All Shortcut Keys") << u("Support");
+    expected << pdfText("All Shortcut Keys") << pdfText("Support");
     EXPECT_EQ(top, expected);
     ASSERT_EQ(outlines.size(), 12u);
     const auto& chapters = ManualContent::chapters();
@@ -176,12 +176,12 @@ TEST_F(ManualPdfTest, DestinationsLieOnTheirHeadingsPagesAndTheContentsPrintThem
     const std::map<QString, int> dests = destinations(path());
     const int pages = pageCount(path());
     ASSERT_GT(pages, 10);
-    QStringList titles{u("How to read this manual")};
+    QStringList titles{pdfText("How to read this manual")};
     for (const ManualChapter& c : ManualContent::chapters()) {
         titles << c.title;
         for (const ManualTopic& t : c.topics) titles << t.title;
     }
-    titles << u("All Shortcut Keys");
+    titles << pdfText("All Shortcut Keys");
     ASSERT_EQ(titles.size(), 59);
     QString contents;
     for (int p = 2; p <= 3; ++p) contents += pageText(p);
@@ -190,19 +190,19 @@ TEST_F(ManualPdfTest, DestinationsLieOnTheirHeadingsPagesAndTheContentsPrintThem
         ASSERT_NE(d, dests.end()) << title.toStdString();
         EXPECT_TRUE(pageText(d->second).contains(title)) << title.toStdString();
         // "Title ........ 7" in the contents: the title, then the number at the line's end.
-        const QRegularExpression line(QRegularExpression::escape(title) + u("\\s+(\\d+)\\s*$"),
+        const QRegularExpression line(QRegularExpression::escape(title) + pdfText("\\s+(\\d+)\\s*$"),
                                       QRegularExpression::MultilineOption);
         const auto m = line.match(contents);
         ASSERT_TRUE(m.hasMatch()) << title.toStdString();
         EXPECT_EQ(m.captured(1).toInt(), d->second) << title.toStdString();
     }
-    EXPECT_TRUE(dests.count(u("m_support")));
+    EXPECT_TRUE(dests.count(pdfText("m_support")));
     // Chapters start their pages: the band is the first body text under the header.
     for (const ManualChapter& c : ManualContent::chapters()) {
         const QStringList lines =
             pageText(dests.at(ManualPdf::anchor(c.title))).split(u'\n', Qt::SkipEmptyParts);
         ASSERT_GE(lines.size(), 2);
-        EXPECT_TRUE(lines[0].contains(u("Orvanta for Desktop")));
+        EXPECT_TRUE(lines[0].contains(pdfText("Orvanta for Desktop")));
         EXPECT_EQ(lines[1].trimmed(), c.title);
     }
 }
@@ -210,19 +210,19 @@ TEST_F(ManualPdfTest, DestinationsLieOnTheirHeadingsPagesAndTheContentsPrintThem
 TEST_F(ManualPdfTest, ContentsLinesLinkToTheirTitlesAnchors) {
     // One link annotation per contents line, each naming its title's destination.
     const QString raw = QString::fromLatin1(
-        runTool(u("qpdf"), {u("--qdf"), u("--object-streams=disable"), path(), u("-")}).out);
-    static const QRegularExpression link(u("/Dest \\((m_[a-z0-9_]+)\\)\\s*/Rect"));
-    static const QRegularExpression anyLink(u("/Subtype /Link"));
+        runTool(pdfText("qpdf"), {pdfText("--qdf"), pdfText("--object-streams=disable"), path(), pdfText("-")}).out);
+    static const QRegularExpression link(pdfText("/Dest \\((m_[a-z0-9_]+)\\)\\s*/Rect"));
+    static const QRegularExpression anyLink(pdfText("/Subtype /Link"));
     QStringList targets;
     auto it = link.globalMatch(raw);
     while (it.hasNext()) targets << it.next().captured(1);
     EXPECT_EQ(raw.count(anyLink), 59);
-    QStringList anchors{ManualPdf::anchor(u("How to read this manual"))};
+    QStringList anchors{ManualPdf::anchor(pdfText("How to read this manual"))};
     for (const ManualChapter& c : ManualContent::chapters()) {
         anchors << ManualPdf::anchor(c.title);
         for (const ManualTopic& t : c.topics) anchors << ManualPdf::anchor(t.title);
     }
-    anchors << ManualPdf::anchor(u("All Shortcut Keys"));
+    anchors << ManualPdf::anchor(pdfText("All Shortcut Keys"));
     targets.sort();
     anchors.sort();
     EXPECT_EQ(targets, anchors);
@@ -230,38 +230,38 @@ TEST_F(ManualPdfTest, ContentsLinesLinkToTheirTitlesAnchors) {
 
 TEST_F(ManualPdfTest, FootersCountTheCoverWhichHasNone) {
     const int pages = pageCount(path());
-    EXPECT_FALSE(pageText(1).contains(u("Page ")));
-    EXPECT_TRUE(pageText(2).contains(u("Page 2 of %1").arg(pages)));
-    EXPECT_TRUE(pageText(pages).contains(u("Page %1 of %1").arg(pages)));
-    EXPECT_TRUE(pageText(1).contains(u("How to Use")));
-    EXPECT_TRUE(pageText(1).contains(u("Developed by Tavinor")));
+    EXPECT_FALSE(pageText(1).contains(pdfText("Page ")));
+    EXPECT_TRUE(pageText(2).contains(pdfText("Page 2 of %1").arg(pages)));
+    EXPECT_TRUE(pageText(pages).contains(pdfText("Page %1 of %1").arg(pages)));
+    EXPECT_TRUE(pageText(1).contains(pdfText("How to Use")));
+    EXPECT_TRUE(pageText(1).contains(pdfText("Developed by Tavinor")));
 }
 
 TEST_F(ManualPdfTest, TwoBuildsNumberAlikeAndNoLogoLeavesTheTileOut) {
-    EXPECT_EQ(destinations(path()), destinations(path(u("plain.pdf"))));
+    EXPECT_EQ(destinations(path()), destinations(path(pdfText("plain.pdf"))));
     auto imagesOnCover = [](const QString& file) {
         const QString list = QString::fromUtf8(
-            runTool(u("pdfimages"), {u("-list"), u("-f"), u("1"), u("-l"), u("1"), file}).out);
+            runTool(pdfText("pdfimages"), {pdfText("-list"), pdfText("-f"), pdfText("1"), pdfText("-l"), pdfText("1"), file}).out);
         return list.split(u'\n', Qt::SkipEmptyParts).size() - 2;  // two header lines
     };
     EXPECT_EQ(imagesOnCover(path()), 1);
-    EXPECT_EQ(imagesOnCover(path(u("plain.pdf"))), 0);
+    EXPECT_EQ(imagesOnCover(path(pdfText("plain.pdf"))), 0);
 }
 
 TEST(PdfNavigationTest, RefusesWhatTheDocumentLacks) {
     PdfCanvas canvas{QPageSize(QPageSize::A4)};
-    canvas.text(QRectF(50, 50, 200, 0), u("One page"), TextStyle{});
+    canvas.text(QRectF(50, 50, 200, 0), pdfText("One page"), PdfTextStyle{});
     const QByteArray onePage = canvas.finish();
     PdfNavigation fine;
-    fine.destinations.append({u("a"), 1, 10});
-    fine.outline.append({u("Top"), u("a"), 0});
+    fine.destinations.append({pdfText("a"), 1, 10});
+    fine.outline.append({pdfText("Top"), pdfText("a"), 0});
     EXPECT_TRUE(fine.applyTo(onePage).contains("/Outlines"));
     PdfNavigation noPage = fine;
     noPage.destinations[0].page = 2;
     PdfNavigation orphan = fine;
     orphan.outline[0].level = 1;
     PdfNavigation unknown = fine;
-    unknown.links.append({1, QRectF(0, 0, 10, 10), u("b")});
+    unknown.links.append({1, QRectF(0, 0, 10, 10), pdfText("b")});
     for (const PdfNavigation* nav : {&noPage, &orphan, &unknown})
         EXPECT_THROW(nav->applyTo(onePage), DataError);
     EXPECT_THROW(fine.applyTo(QByteArray("not a pdf")), DataError);

@@ -25,15 +25,12 @@
 #include "services/lookup/pincode_lookup.h"
 #include "services/master_data/depreciation_rate_service.h"
 #include "utils/clock.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 

@@ -19,16 +19,13 @@
 #include "services/master_data/depreciation_rate_service.h"
 #include "services/reports/bank_net_banking.h"
 #include "utils/clock.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 

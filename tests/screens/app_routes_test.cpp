@@ -21,7 +21,7 @@ namespace {
 
 using RoutesTest = test::AppTestFixture;
 
-QString t(const char* text) {
+QString rt(const char* text) {
     return QString::fromUtf8(text);
 }
 
@@ -85,17 +85,17 @@ TEST_F(RoutesTest, VoucherRoutesReadTheModeAndTheVoucherId) {
     };
     const QString c = QStringLiteral("OVCOMP001");
     const std::vector<Case> cases{
-        {c, c, t("add"), std::nullopt, false},
-        {map({{"companyId", c}, {"mode", t("view")}, {"voucherId", 12}}), c, t("view"), 12, false},
-        {map({{"companyId", c}, {"mode", t("view")}, {"voucherId", 12.0}}), c, t("view"), 12,
+        {c, c, rt("add"), std::nullopt, false},
+        {map({{"companyId", c}, {"mode", rt("view")}, {"voucherId", 12}}), c, rt("view"), 12, false},
+        {map({{"companyId", c}, {"mode", rt("view")}, {"voucherId", 12.0}}), c, rt("view"), 12,
          false},
-        {map({{"mode", t("view")}, {"voucherId", qint64(7)}}), QString(), t("view"), 7, false},
-        {map({{"companyId", c}, {"mode", t("edit")}}), c, t("add"), std::nullopt, false},
-        {map({{"companyId", c}, {"mode", t("view")}, {"voucherId", t("12")}}), c, t("view"),
+        {map({{"mode", rt("view")}, {"voucherId", qint64(7)}}), QString(), rt("view"), 7, false},
+        {map({{"companyId", c}, {"mode", rt("edit")}}), c, rt("add"), std::nullopt, false},
+        {map({{"companyId", c}, {"mode", rt("view")}, {"voucherId", rt("12")}}), c, rt("view"),
          std::nullopt, true},
-        {map({{"companyId", c}, {"mode", t("view")}, {"voucherId", 12.5}}), c, t("view"),
+        {map({{"companyId", c}, {"mode", rt("view")}, {"voucherId", 12.5}}), c, rt("view"),
          std::nullopt, true},
-        {QVariant(5), QString(), t("add"), std::nullopt, false},
+        {QVariant(5), QString(), rt("add"), std::nullopt, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.argument.toString().toStdString() + " " + k.mode.toStdString());
@@ -114,7 +114,7 @@ TEST_F(RoutesTest, TheListStacksTheReadOnlyVoucherAboveItself) {
     NavigatorStack nav;
     nav.push(new QWidget());
     QWidget* page = nav.pushNamed(QStringLiteral("/sales"),
-                                  map({{"companyId", t("OVCOMP001")}, {"mode", t("list")}}));
+                                  map({{"companyId", rt("OVCOMP001")}, {"mode", rt("list")}}));
     auto* list = dynamic_cast<VoucherListScreen*>(page);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->companyId(), QStringLiteral("OVCOMP001"));
@@ -143,10 +143,10 @@ TEST_F(RoutesTest, CompanyIdentifierForms) {
         return QStringLiteral("?");
     };
     EXPECT_EQ(companyOf("/add_account", QStringLiteral("C1")), QStringLiteral("C1"));
-    EXPECT_EQ(companyOf("/add_account", map({{"companyId", t("C1")}})), QString());
+    EXPECT_EQ(companyOf("/add_account", map({{"companyId", rt("C1")}})), QString());
     EXPECT_EQ(companyOf("/reports", 5), QString());
     EXPECT_EQ(companyOf("/reports", map({{"companyId", 5}})), QStringLiteral("5"));
-    EXPECT_EQ(companyOf("/reports", map({{"mode", t("x")}})), QString());
+    EXPECT_EQ(companyOf("/reports", map({{"mode", rt("x")}})), QString());
     EXPECT_EQ(companyOf("/outstanding_report", QStringLiteral("C2")), QStringLiteral("C2"));
 }
 

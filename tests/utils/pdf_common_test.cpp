@@ -16,15 +16,12 @@
 #include "utils/pdf/pdf_common.h"
 #include "utils/pdf/report_output.h"
 #include "utils/task_error.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 TEST(NumberInWords, IndianSystem) {
     const std::pair<qint64, const char*> cases[] = {

@@ -14,14 +14,11 @@
 #include "utils/pdf/payment_advice_pdf.h"
 #include "utils/pdf/pdf_common.h"
 #include "utils/task_error.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 InvoiceItemModel item(const char* name, const char* hsn, double qty, double rate, double gst,
                       double cgst, double sgst, double igst = 0) {

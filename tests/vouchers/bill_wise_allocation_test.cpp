@@ -12,15 +12,12 @@
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/clock.h"
 #include "vouchers/bill_wise_allocation.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 const QString kCustomer = s("CUST");

@@ -29,21 +29,19 @@
 #include "vouchers/journal_voucher_screen.h"
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/notice_bar.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-const QString kCo = s("OVCOMP001");
+const QString kContraCo = s("OVCOMP001");
 
-DcLine d(const char* code, double amount) {
+DcLine contraDebit(const char* code, double amount) {
     return DcLine{s("D"), s(code), s(code), amount, QString()};
 }
-DcLine c(const char* code, double amount) {
+DcLine contraCredit(const char* code, double amount) {
     return DcLine{s("C"), s(code), s(code), amount, QString()};
 }
 
@@ -53,9 +51,9 @@ class Contra : public ::testing::Test {
         Clock::setFixed(QDateTime(QDate(2025, 6, 20), QTime(10, 0)));
         DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
         fakes_.fakeAll({"window_control"});
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kContraCo);
         db_ = DatabaseHelper::instance().database();
-        books_ = std::make_unique<Books>(*db_, kCo);
+        books_ = std::make_unique<Books>(*db_, kContraCo);
         books_->ledger(s("SBI"), s("State Bank"), s("GRP_BANK_ACCOUNTS"));
         VoucherHotkeys::copied().reset();
         nav_.push(new QWidget());
@@ -80,7 +78,7 @@ class Contra : public ::testing::Test {
     ContraVoucherScreen* open(std::optional<int> id = std::nullopt) {
         dialogs_->messages.clear();
         auto* screen =
-            new ContraVoucherScreen(kCo, id ? s("view") : s("add"), id, nullptr, dialogs_);
+            new ContraVoucherScreen(kContraCo, id ? s("view") : s("add"), id, nullptr, dialogs_);
         closed_ = nav_.pushAndWait(screen);
         settle();
         return screen;
@@ -109,24 +107,24 @@ TEST_F(Contra, ChecksInTheirOrderAndARefusalStoresNothing) {
     };
     const Case cases[] = {
         {"one debit, no credit",
-         {d("SBI", 100)},
+         {contraDebit("SBI", 100)},
          "C1",
          "Contra needs exactly one Debit and one Credit line"},
         {"two debits",
-         {d("SBI", 100), d("ACC_CASH", 100)},
+         {contraDebit("SBI", 100), contraDebit("ACC_CASH", 100)},
          "C1",
          "Contra needs exactly one Debit and one Credit line"},
         {"a paisa apart",
-         {d("SBI", 100), c("ACC_CASH", 100.01)},
+         {contraDebit("SBI", 100), contraCredit("ACC_CASH", 100.01)},
          "C1",
          "Debit and Credit totals do not match"},
         {"one ledger on both lines",
-         {d("SBI", 100), c("SBI", 100)},
+         {contraDebit("SBI", 100), contraCredit("SBI", 100)},
          "C1",
          "Debit and Credit account cannot be the same."},
-        {"both 0", {d("SBI", 0), c("ACC_CASH", 0)}, "C1", "Please enter a valid amount."},
-        {"no number", {d("SBI", 100), c("ACC_CASH", 100)}, "  ", "Please enter a Voucher No."},
-        {"half a paisa apart", {d("SBI", 100), c("ACC_CASH", 100.005)}, "C1", ""},
+        {"both 0", {contraDebit("SBI", 0), contraCredit("ACC_CASH", 0)}, "C1", "Please enter a valid amount."},
+        {"no number", {contraDebit("SBI", 100), contraCredit("ACC_CASH", 100)}, "  ", "Please enter a Voucher No."},
+        {"half a paisa apart", {contraDebit("SBI", 100), contraCredit("ACC_CASH", 100.005)}, "C1", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -150,7 +148,7 @@ TEST_F(Contra, ChecksInTheirOrderAndARefusalStoresNothing) {
 }
 
 TEST_F(Contra, SaveStoresTheRowAndARefNumberTypedBeforeCash) {
-    PreferenceStore::instance().setInt(kCo + s("_contra_starting_number"), 7);
+    PreferenceStore::instance().setInt(kContraCo + s("_contra_starting_number"), 7);
     ContraVoucherScreen* v = open();
     EXPECT_EQ(v->voucherNoField()->text(), s("OV/Contra/007"));
     EXPECT_FALSE(v->refBox()->isVisible()) << "Cash to begin with";
@@ -170,7 +168,7 @@ TEST_F(Contra, SaveStoresTheRowAndARefNumberTypedBeforeCash) {
     const auto rows = db_->query(s("SELECT * FROM contra_voucher_master"));
     ASSERT_EQ(rows.size(), 1u);
     const QVariantMap& r = rows[0];
-    EXPECT_EQ(r.value(s("company_id")), kCo);
+    EXPECT_EQ(r.value(s("company_id")), kContraCo);
     EXPECT_EQ(r.value(s("voucher_no")), s("OV/Contra/007"));
     EXPECT_EQ(r.value(s("voucher_date")), s("2025-06-20"));
     EXPECT_EQ(r.value(s("dr_account_code")), s("SBI"));
@@ -183,12 +181,12 @@ TEST_F(Contra, SaveStoresTheRowAndARefNumberTypedBeforeCash) {
     EXPECT_EQ(r.value(s("dr_narration")), s("in"));
     EXPECT_EQ(r.value(s("cr_narration")), s("out"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sync_log WHERE table_name = 'contra_voucher_master'"), 1);
-    EXPECT_EQ(PreferenceStore::instance().getInt(kCo + s("_contra_starting_number")), 8);
+    EXPECT_EQ(PreferenceStore::instance().getInt(kContraCo + s("_contra_starting_number")), 8);
 
     // The number of a cancelled contra stays used.
     books_->contra(s("C-OLD"), s("2025-05-01"), s("SBI"), s("ACC_CASH"), 10, true);
     ContraVoucherScreen* again = open();
-    again->state()._onGridChanged({d("SBI", 10), c("ACC_CASH", 10)});
+    again->state()._onGridChanged({contraDebit("SBI", 10), contraCredit("ACC_CASH", 10)});
     again->state()._voucherNoController = s("C-OLD");
     QCoro::waitFor(again->state()._save());
     ASSERT_EQ(dialogs_->messages.size(), 1);
@@ -250,7 +248,7 @@ TEST_F(Contra, EmptyCompanyAndTheKeys) {
     QTest::keyClick(v->hotkeys(), Qt::Key_F12);
     settle();
     EXPECT_EQ(notice(), s("Nothing to copy — this voucher has no lines yet"));
-    VoucherHotkeys::copied() = VoucherCopy{.voucherType = s("SALE"), .dcLines = {d("SBI", 1)}};
+    VoucherHotkeys::copied() = VoucherCopy{.voucherType = s("SALE"), .dcLines = {contraDebit("SBI", 1)}};
     QTest::keyClick(v->hotkeys(), Qt::Key_F12, Qt::AltModifier);
     settle();
     EXPECT_EQ(notice(), s("The copied voucher is of another type. It can be filled only into "
@@ -258,14 +256,14 @@ TEST_F(Contra, EmptyCompanyAndTheKeys) {
     EXPECT_TRUE(v->state()._gridLines.empty());
 
     // F2 saves whatever the balance: an unbalanced contra is told so.
-    v->state()._onGridChanged({d("SBI", 10), c("ACC_CASH", 20)});
+    v->state()._onGridChanged({contraDebit("SBI", 10), contraCredit("ACC_CASH", 20)});
     QTest::keyClick(v->hotkeys(), Qt::Key_F2);
     settle();
     EXPECT_EQ(dialogs_->messages, QStringList{s("red:Debit and Credit totals do not match")});
 
     // A contra's copy fills lines and narration, never number, date or mode.
     VoucherHotkeys::copied() = VoucherCopy{.voucherType = s("CONTRA"),
-                                           .dcLines = {d("SBI", 5), c("ACC_CASH", 5)},
+                                           .dcLines = {contraDebit("SBI", 5), contraCredit("ACC_CASH", 5)},
                                            .narration = s("moved")};
     v->state()._voucherNoController = s("MINE");
     QTest::keyClick(v->hotkeys(), Qt::Key_F12, Qt::AltModifier);
@@ -309,7 +307,7 @@ TEST_F(Contra, PicturesOfBothScreensForReview) {
             nav_.popToFirst();
             settle();
         };
-        auto* entry = new JournalVoucherScreen(kCo, s("add"), std::nullopt, nullptr, dialogs_);
+        auto* entry = new JournalVoucherScreen(kContraCo, s("add"), std::nullopt, nullptr, dialogs_);
         nav_.push(entry);
         settle();
         const std::vector<DcLine> lines{
@@ -319,19 +317,19 @@ TEST_F(Contra, PicturesOfBothScreensForReview) {
         entry->grid()->replaceLines(lines);
         entry->state()._onGridChanged(lines);
         shoot(entry, "journal_tds_catch_up");
-        nav_.push(new JournalVoucherScreen(kCo, s("view"), int(journal), nullptr, dialogs_));
+        nav_.push(new JournalVoucherScreen(kContraCo, s("view"), int(journal), nullptr, dialogs_));
         shoot(nav_.top(), "journal_view");
 
-        auto* cheque = new ContraVoucherScreen(kCo, s("add"), std::nullopt, nullptr, dialogs_);
+        auto* cheque = new ContraVoucherScreen(kContraCo, s("add"), std::nullopt, nullptr, dialogs_);
         nav_.push(cheque);
         settle();
-        const std::vector<DcLine> pair{d("SBI", 15000), c("ACC_CASH", 15000)};
+        const std::vector<DcLine> pair{contraDebit("SBI", 15000), contraCredit("ACC_CASH", 15000)};
         cheque->grid()->replaceLines(pair);
         cheque->state()._onGridChanged(pair);
         cheque->state()._instNoController = s("004512");
         cheque->state().setInstType(s("CHQ"));
         shoot(cheque, "contra_cheque");
-        nav_.push(new ContraVoucherScreen(kCo, s("view"), int(contra), nullptr, dialogs_));
+        nav_.push(new ContraVoucherScreen(kContraCo, s("view"), int(contra), nullptr, dialogs_));
         shoot(nav_.top(), "contra_view");
     }
 }

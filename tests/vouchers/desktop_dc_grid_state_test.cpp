@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "vouchers/desktop_dc_grid_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
-using Cell = DesktopDcGridState::Cell;
+using DcCell = DesktopDcGridState::Cell;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QVariantMap account(const char* code, const char* name) {
     return {{s("account_code"), s(code)}, {s("name_en"), s(name)}};
@@ -27,8 +24,8 @@ std::vector<QVariantMap> accountsFor(const QString& side) {
     return out;
 }
 
-struct Grid {
-    explicit Grid(const char* firstSide = "D", int rows = 10, std::vector<DcLine> initial = {})
+struct DcGrid {
+    explicit DcGrid(const char* firstSide = "D", int rows = 10, std::vector<DcLine> initial = {})
         : state(accountsFor, s(firstSide), rows, initial,
                 [this](const std::vector<DcLine>& l) { reports.push_back(l); }) {}
     void line(int row, const char* side, const char* name, const char* amount) {
@@ -59,7 +56,7 @@ TEST(DcGridState, RowCounts) {
     };
     for (const Case& c :
          {Case{2, threeLines(), 2, 2}, Case{10, threeLines(), 10, 3}, Case{10, twelve, 12, 12}}) {
-        Grid g("D", c.rows, c.lines);
+        DcGrid g("D", c.rows, c.lines);
         EXPECT_EQ(g.state.rowCount(), c.expected);
         EXPECT_EQ(g.state.lines().size(), c.reported);
         EXPECT_TRUE(g.reports.empty());  // filling reports nothing
@@ -67,11 +64,11 @@ TEST(DcGridState, RowCounts) {
 }
 
 TEST(DcGridState, DefaultSidesAndTheSideRule) {
-    Grid c("C");
+    DcGrid c("C");
     EXPECT_EQ(c.state.defaultSide(0), s("C"));
     EXPECT_EQ(c.state.defaultSide(1), s("D"));
     EXPECT_EQ(c.state.defaultSide(5), s("D"));
-    Grid d("D");
+    DcGrid d("D");
     EXPECT_EQ(d.state.defaultSide(0), s("D"));
     EXPECT_EQ(d.state.defaultSide(3), s("C"));
     d.state.fillBlankSide(2);
@@ -96,7 +93,7 @@ TEST(DcGridState, PickingFillsTheBalancingFigureAboveNineMilli) {
                           Case{"1000", "999.991", ""}, Case{"1000", "999.99", "0.01"},
                           Case{"2500.5", "", "2500.50"}, Case{"2500", "", "2500"}}) {
         SCOPED_TRACE(std::string(c.debit) + " " + c.otherCredit);
-        Grid g("D");
+        DcGrid g("D");
         g.line(0, "D", "rent", c.debit);
         if (*c.otherCredit) g.line(2, "C", "bank", c.otherCredit);
         g.reports.clear();
@@ -105,7 +102,7 @@ TEST(DcGridState, PickingFillsTheBalancingFigureAboveNineMilli) {
         EXPECT_FALSE(g.reports.empty());
     }
     // A typed amount stays.
-    Grid g("D");
+    DcGrid g("D");
     g.line(0, "D", "rent", "1000");
     g.state.setAmountText(1, s("7"));
     g.line(1, "C", "cash", "");
@@ -122,20 +119,20 @@ TEST(DcGridState, BalanceAndDifference) {
          {Case{"1000", true, ""}, Case{"999.995", true, ""}, Case{"999.99", false, "0.01"},
           Case{"999.98", false, "0.02"}, Case{"1000.5", false, "0.50"}}) {
         SCOPED_TRACE(c.credit);
-        Grid g("D");
+        DcGrid g("D");
         g.line(0, "D", "rent", "1000");
         g.line(1, "C", "cash", c.credit);
         EXPECT_EQ(g.state.isBalanced(), c.balanced);
         EXPECT_EQ(g.state.differenceAmountText(), s(c.difference));
     }
-    Grid g("D");
+    DcGrid g("D");
     g.line(0, "D", "rent", "99999999999999999999");  // beyond what paise count: never balanced
     EXPECT_FALSE(g.state.isBalanced());
     EXPECT_EQ(g.state.debitTotalText().left(3), s("100"));
 }
 
 TEST(DcGridState, EditsThatDropTheAccount) {
-    Grid g("D");
+    DcGrid g("D");
     g.line(0, "D", "party", "500");  // Party One, on both sides
     g.line(1, "C", "cash", "");
     ASSERT_EQ(g.state.lines().size(), 2u);
@@ -157,21 +154,21 @@ TEST(DcGridState, EditsThatDropTheAccount) {
 }
 
 TEST(DcGridState, DeleteRepeatAndEnter) {
-    Grid g("D", 10, threeLines());
+    DcGrid g("D", 10, threeLines());
     EXPECT_FALSE(g.state.deleteRow(5));
     EXPECT_TRUE(g.state.deleteRow(1));
     ASSERT_EQ(g.state.lines().size(), 2u);
     EXPECT_EQ(g.state.lines()[1].accountCode, s("BANK"));
     EXPECT_TRUE(g.state.row(2).isEmpty());
 
-    EXPECT_FALSE(g.state.repeatAbove(0, Cell::account));
-    EXPECT_FALSE(g.state.repeatAbove(2, Cell::side));
-    EXPECT_TRUE(g.state.repeatAbove(2, Cell::account));  // Bank on C, blank amount balances
+    EXPECT_FALSE(g.state.repeatAbove(0, DcCell::account));
+    EXPECT_FALSE(g.state.repeatAbove(2, DcCell::side));
+    EXPECT_TRUE(g.state.repeatAbove(2, DcCell::account));  // Bank on C, blank amount balances
     EXPECT_EQ(g.state.row(2).code(), s("BANK"));
     EXPECT_EQ(g.state.row(2).amountText, s("600"));
-    EXPECT_TRUE(g.state.repeatAbove(1, Cell::narration));
+    EXPECT_TRUE(g.state.repeatAbove(1, DcCell::narration));
     EXPECT_EQ(g.state.row(1).narrationText, s("June"));
-    EXPECT_FALSE(g.state.repeatAbove(3, Cell::narration));  // the row above has none
+    EXPECT_FALSE(g.state.repeatAbove(3, DcCell::narration));  // the row above has none
 
     using A = DesktopDcGridState::AmountSubmit;
     g.state.setAmountText(2, s("0"));
@@ -193,7 +190,7 @@ TEST(DcGridState, DeleteRepeatAndEnter) {
 }
 
 TEST(DcGridState, ReplaceLinesAndAccountsFromTheHost) {
-    Grid g("D");
+    DcGrid g("D");
     g.state.replaceLines({{s("D"), s("GONE"), s("Old Party"), 2500.5, s("n")}});
     EXPECT_TRUE(g.reports.empty());
     ASSERT_EQ(g.state.lines().size(), 1u);

@@ -11,22 +11,19 @@
 #include "language/app_language_notifier.h"
 #include "vouchers/desktop_dc_grid.h"
 #include "vouchers/grid_suggestion_list.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
-using Cell = DesktopDcGridState::Cell;
+using DcCell = DesktopDcGridState::Cell;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QVariantMap account(const char* code, const char* name) {
     return {{s("account_code"), s(code)}, {s("name_en"), s(name)}};
 }
 
-struct Page {
-    explicit Page(bool readOnly = false, std::vector<DcLine> initial = {}) {
+struct DcGridPage {
+    explicit DcGridPage(bool readOnly = false, std::vector<DcLine> initial = {}) {
         auto* column = new QVBoxLayout(&page);
         DesktopDcGrid::Options o;
         o.accountsFor = [this](const QString&) { return accounts; };
@@ -66,7 +63,7 @@ struct Page {
         page.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&page));
     }
-    QLineEdit* c(int row, Cell cell) { return grid->cell(row, cell); }
+    QLineEdit* c(int row, DcCell cell) { return grid->cell(row, cell); }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
     }
@@ -82,7 +79,7 @@ struct Page {
     int pageShortcuts = 0;
 };
 
-void shoot(QWidget& w, const char* name) {
+void shootDcGrid(QWidget& w, const char* name) {
     const QString dir = qEnvironmentVariable("ORVANTA_SHOT_DIR");
     if (!dir.isEmpty()) w.grab().save(dir + QLatin1Char('/') + s(name) + s(".png"));
 }
@@ -90,11 +87,11 @@ void shoot(QWidget& w, const char* name) {
 }  // namespace
 
 TEST(DcGrid, EnterWaitsForTheAmountCallbackAndBalances) {
-    Page p;
-    p.c(0, Cell::side)->setFocus();
-    EXPECT_EQ(p.c(0, Cell::side)->text(), s("D"));
+    DcGridPage p;
+    p.c(0, DcCell::side)->setFocus();
+    EXPECT_EQ(p.c(0, DcCell::side)->text(), s("D"));
     p.key(Qt::Key_Return);
-    EXPECT_TRUE(p.c(0, Cell::account)->hasFocus());
+    EXPECT_TRUE(p.c(0, DcCell::account)->hasFocus());
     p.type("ca");
     ASSERT_TRUE(p.grid->suggestions()->isVisible());
     EXPECT_EQ(p.grid->suggestions()->count(), 2);
@@ -102,27 +99,27 @@ TEST(DcGrid, EnterWaitsForTheAmountCallbackAndBalances) {
     EXPECT_EQ(p.grid->suggestions()->currentRow(), 1);
     p.key(Qt::Key_Up);
     p.key(Qt::Key_Return);
-    EXPECT_EQ(p.c(0, Cell::account)->text(), s("Cash"));
-    EXPECT_TRUE(p.c(0, Cell::amount)->hasFocus());
+    EXPECT_EQ(p.c(0, DcCell::account)->text(), s("Cash"));
+    EXPECT_TRUE(p.c(0, DcCell::amount)->hasFocus());
     p.key(Qt::Key_Return);  // no amount yet: stays
-    EXPECT_TRUE(p.c(0, Cell::amount)->hasFocus());
+    EXPECT_TRUE(p.c(0, DcCell::amount)->hasFocus());
     p.type("1000");
     p.key(Qt::Key_Return);
     EXPECT_EQ(p.asked, QStringList{s("amount:1000")});
-    EXPECT_TRUE(p.c(0, Cell::amount)->hasFocus());  // still waiting for the host
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.c(0, Cell::narration)->hasFocus(); }));
+    EXPECT_TRUE(p.c(0, DcCell::amount)->hasFocus());  // still waiting for the host
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.c(0, DcCell::narration)->hasFocus(); }));
     EXPECT_EQ(p.asked.last(), s("amount done"));
     EXPECT_EQ(p.grid->differenceLabel()->text(), s("Difference: 1000.00"));
     p.type("rent paid");
     p.key(Qt::Key_Return);
-    EXPECT_TRUE(p.c(1, Cell::side)->hasFocus());
-    EXPECT_EQ(p.c(1, Cell::side)->text(), s("C"));
+    EXPECT_TRUE(p.c(1, DcCell::side)->hasFocus());
+    EXPECT_EQ(p.c(1, DcCell::side)->text(), s("C"));
     p.type("x");  // refused
-    EXPECT_EQ(p.c(1, Cell::side)->text(), s("C"));
+    EXPECT_EQ(p.c(1, DcCell::side)->text(), s("C"));
     p.key(Qt::Key_Return);
     p.type("rent");
     p.key(Qt::Key_Return);
-    EXPECT_EQ(p.c(1, Cell::amount)->text(), s("1000"));  // the balancing figure
+    EXPECT_EQ(p.c(1, DcCell::amount)->text(), s("1000"));  // the balancing figure
     EXPECT_EQ(p.grid->differenceLabel()->text(), QString());
     ASSERT_EQ(p.lines.size(), 2u);
     EXPECT_EQ(p.lines[0].narration, s("rent paid"));
@@ -135,14 +132,14 @@ TEST(DcGrid, AddAccountKeysPassTheTypedTextAndPickTheNewAccount) {
     };
     for (const Case& k : {Case{Qt::Key_F3, Qt::NoModifier}, Case{Qt::Key_F1, Qt::AltModifier},
                           Case{Qt::Key_F1, Qt::ControlModifier}}) {
-        Page p;
-        p.c(0, Cell::account)->setFocus();
+        DcGridPage p;
+        p.c(0, DcCell::account)->setFocus();
         p.type("New Sup");
         p.key(k.key, k.mods);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !p.lines.empty(); }));
         EXPECT_EQ(p.asked, QStringList{s("add:New Sup")});
         EXPECT_EQ(p.lines[0].accountCode, s("NEW"));
-        EXPECT_TRUE(p.c(0, Cell::amount)->hasFocus());
+        EXPECT_TRUE(p.c(0, DcCell::amount)->hasFocus());
         EXPECT_EQ(p.pageShortcuts, 0);
     }
 }
@@ -152,28 +149,28 @@ TEST(DcGrid, DeleteRepeatModifyAndViewMode) {
                                     {s("C"), s("CASH"), s("Cash"), 600, QString()},
                                     {s("C"), s("CAN"), s("Canara Bank"), 400, QString()}};
     {
-        Page p(false, three);
-        p.c(1, Cell::narration)->setFocus();
+        DcGridPage p(false, three);
+        p.c(1, DcCell::narration)->setFocus();
         p.key(Qt::Key_F9);
         ASSERT_EQ(p.lines.size(), 2u);
         EXPECT_EQ(p.lines[1].accountCode, s("CAN"));
-        EXPECT_TRUE(p.c(1, Cell::side)->hasFocus());
-        p.c(1, Cell::narration)->setFocus();
+        EXPECT_TRUE(p.c(1, DcCell::side)->hasFocus());
+        p.c(1, DcCell::narration)->setFocus();
         p.key(Qt::Key_R, Qt::AltModifier);
-        EXPECT_EQ(p.c(1, Cell::narration)->text(), s("June"));
-        p.c(2, Cell::account)->setFocus();
+        EXPECT_EQ(p.c(1, DcCell::narration)->text(), s("June"));
+        p.c(2, DcCell::account)->setFocus();
         p.key(Qt::Key_F7);
-        EXPECT_EQ(p.c(2, Cell::account)->text(), s("Canara Bank"));
+        EXPECT_EQ(p.c(2, DcCell::account)->text(), s("Canara Bank"));
         for (Qt::KeyboardModifier m : {Qt::AltModifier, Qt::ControlModifier}) {
-            p.c(0, Cell::amount)->setFocus();
+            p.c(0, DcCell::amount)->setFocus();
             p.key(Qt::Key_M, m);
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return p.asked.size() == 2; }));
         EXPECT_EQ(p.asked, QStringList({s("modify:RENT"), s("modify:RENT")}));
         EXPECT_EQ(p.pageShortcuts, 0);
     }
-    Page v(true, three);
-    v.c(0, Cell::amount)->setFocus();
+    DcGridPage v(true, three);
+    v.c(0, DcCell::amount)->setFocus();
     v.key(Qt::Key_F3);
     v.key(Qt::Key_F9);
     v.key(Qt::Key_F1, Qt::AltModifier);
@@ -186,12 +183,12 @@ TEST(DcGrid, DeleteRepeatModifyAndViewMode) {
 TEST(DcGrid, Screenshot) {
     for (AppLanguage lang : {AppLanguage::english, AppLanguage::hindi}) {
         appLanguageNotifier().setValue(lang);
-        Page p(false, {{s("D"), s("RENT"), s("Rent"), 1000, s("June rent")},
+        DcGridPage p(false, {{s("D"), s("RENT"), s("Rent"), 1000, s("June rent")},
                        {s("C"), s("CASH"), s("Cash"), 600, QString()},
                        {s("C"), s("CAN"), s("Canara Bank"), 399.98, s("NEFT")}});
-        p.c(2, Cell::amount)->setFocus();
+        p.c(2, DcCell::amount)->setFocus();
         EXPECT_EQ(p.grid->differenceLabel()->text().right(4), s("0.02"));
-        shoot(p.page, lang == AppLanguage::english ? "account_grid_en" : "account_grid_hi");
+        shootDcGrid(p.page, lang == AppLanguage::english ? "account_grid_en" : "account_grid_hi");
     }
     AppLanguageNotifier::resetForTests();
 }

@@ -2,15 +2,12 @@
 
 #include "models/unit_table.h"
 #include "vouchers/desktop_item_grid_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using Cell = DesktopItemGridState::Cell;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QVariantMap item(const char* name, const char* unit = "PCS", QVariant selling = 0,
                  QVariant purchase = 0, const char* hsn = "1001", QVariant gst = 5) {

@@ -12,15 +12,12 @@
 #include "language/app_language_notifier.h"
 #include "vouchers/desktop_item_grid.h"
 #include "vouchers/grid_suggestion_list.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using Cell = DesktopItemGridState::Cell;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QVariantMap item(const char* name, const char* unit, double price, const char* hsn = "4820",
                  double gst = 12) {

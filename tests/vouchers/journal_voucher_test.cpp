@@ -33,16 +33,14 @@
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/app_bar.h"
 #include "widgets/notice_bar.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-const QString kCo = s("OVCOMP001");
+const QString kJournalCo = s("OVCOMP001");
 
 DcLine d(const char* code, double amount, const char* name = "") {
     return DcLine{s("D"), s(code), s(name), amount, QString()};
@@ -71,9 +69,9 @@ class Journal : public ::testing::Test {
         TdsMasterService::resetForTests();
         DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
         fakes_.fakeAll({"window_control"});
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kJournalCo);
         db_ = DatabaseHelper::instance().database();
-        books_ = std::make_unique<Books>(*db_, kCo);
+        books_ = std::make_unique<Books>(*db_, kJournalCo);
         books_->ledger(s("DELTA"), s("Shri Delta Traders"), s("GRP_SUNDRY_CREDITORS"));
         setPan("DELTA", "ABCDE1234F");
         books_->ledger(s("OMEGA"), s("Omega Works"), s("GRP_SUNDRY_CREDITORS"));
@@ -99,7 +97,7 @@ class Journal : public ::testing::Test {
     }
     void setPan(const char* code, const char* pan) {
         db_->execute(s("UPDATE ledgers SET pan_no = ? WHERE company_id = ? AND account_code = ?"),
-                     {s(pan), kCo, s(code)});
+                     {s(pan), kJournalCo, s(code)});
     }
     static void settle() {
         for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
@@ -107,7 +105,7 @@ class Journal : public ::testing::Test {
     JournalVoucherScreen* open(std::optional<int> id = std::nullopt) {
         dialogs_->messages.clear();
         auto* screen =
-            new JournalVoucherScreen(kCo, id ? s("view") : s("add"), id, nullptr, dialogs_);
+            new JournalVoucherScreen(kJournalCo, id ? s("view") : s("add"), id, nullptr, dialogs_);
         closed_ = nav_.pushAndWait(screen);
         settle();
         return screen;
@@ -162,12 +160,12 @@ TEST_F(Journal, NumberProposedFromThePreferencesAndAdvancedAfterASave) {
     }
     // Read under the company's keys; after a save the next one, whatever the generation flag.
     PreferenceStore& prefs = PreferenceStore::instance();
-    prefs.setBool(kCo + s("_journal_app_generated"), false);
-    prefs.setString(kCo + s("_journal_prefix"), s("JRN/"));
+    prefs.setBool(kJournalCo + s("_journal_app_generated"), false);
+    prefs.setString(kJournalCo + s("_journal_prefix"), s("JRN/"));
     EXPECT_EQ(open()->voucherNoField()->text(), s("JRN/1001"));
     saveBill({d("ACC_LEGAL_PROFESSIONAL", 10), c("ACC_CASH", 10)});
-    EXPECT_EQ(prefs.getInt(kCo + s("_journal_starting_number")), 1002);
-    prefs.remove(kCo + s("_journal_app_generated"));
+    EXPECT_EQ(prefs.getInt(kJournalCo + s("_journal_starting_number")), 1002);
+    prefs.remove(kJournalCo + s("_journal_app_generated"));
     EXPECT_EQ(open()->voucherNoField()->text(), s("OV/Journal Voucher/1002"));
 }
 
@@ -229,7 +227,7 @@ TEST_F(Journal, SaveWritesMasterEntriesAndLogUnderOneBatch) {
     EXPECT_EQ(entries[2].value(s("entry_type")), s("CREDIT"));
     EXPECT_EQ(count("SELECT COUNT(DISTINCT batch_id) FROM sync_log"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sync_log"), 4);
-    EXPECT_EQ(sync_.requests, QStringList{kCo});
+    EXPECT_EQ(sync_.requests, QStringList{kJournalCo});
 
     // Two parties credited: the bill number is not written.
     saveBill({d("ACC_LEGAL_PROFESSIONAL", 20), c("DELTA", 10), c("OMEGA", 10)}, "B-2");
@@ -240,7 +238,7 @@ TEST_F(Journal, ASaveAskedForWhileOneIsUnderWayLeavesThatOneWhole) {
     // The first save waits on the year question; the second is asked for meanwhile.
     books_->year(2025, true);
     const auto dialogs = std::make_shared<SlowYearAnswer>();
-    auto* j = new JournalVoucherScreen(kCo, s("add"), std::nullopt, nullptr, dialogs);
+    auto* j = new JournalVoucherScreen(kJournalCo, s("add"), std::nullopt, nullptr, dialogs);
     closed_ = nav_.pushAndWait(j);
     settle();
     j->state()._onGridChanged({d("ACC_LEGAL_PROFESSIONAL", 20), c("DELTA", 20)});

@@ -27,14 +27,11 @@
 #include "vouchers/payment_tds.h"
 #include "vouchers/tds_challan_dialog.h"
 #include "vouchers/tds_month_section.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QVariantMap item(qint64 id, const char* no, const char* date, const char* drCr, double due) {
     return {{s("source"), s("invoice")}, {s("ref_id"), id},     {s("ref_no"), s(no)},

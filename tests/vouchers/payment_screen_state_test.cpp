@@ -23,23 +23,20 @@
 #include "utils/clock.h"
 #include "utils/pdf/payment_advice_pdf.h"
 #include "vouchers/payment_screen_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-const QString kCo = s("OVCOMP001");
+const QString kPaymentStateCo = s("OVCOMP001");
 const QString kCreditor = s("SUPP");
 const QString kBank = s("BANK1");
 const QString kBank2 = s("BANK2");
 const QString kRent = s("ACC_OFFICE_RENT");
 const QString kCharges = s("ACC_BANK_CHARGES_X");
-const QString kTds = s("ACC_TDS_PROF_TECH_FEES");
+const QString kPaymentStateTds = s("ACC_TDS_PROF_TECH_FEES");
 using Tone = BankVoucherNotice::Tone;
 
 DcLine dr(const QString& code, double amount, const char* narration = "") {
@@ -109,7 +106,7 @@ class Payment : public ::testing::Test {
         resetAppNotifiersForTests();
         Clock::setFixed(QDateTime(QDate(2025, 4, 20), QTime(10, 0)));
         DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kPaymentStateCo);
         db_ = DatabaseHelper::instance().database();
         books_ = std::make_unique<Books>(*db_);
         books_->ledger(kCreditor, s("Gupta Suppliers"), s("GRP_SUNDRY_CREDITORS"));
@@ -129,7 +126,7 @@ class Payment : public ::testing::Test {
 
     std::unique_ptr<PaymentScreenState> screen(const char* mode = "add",
                                                std::optional<qint64> id = std::nullopt) {
-        auto st = std::make_unique<PaymentScreenState>(kCo, s(mode), id, dialogs_, world_.hooks());
+        auto st = std::make_unique<PaymentScreenState>(kPaymentStateCo, s(mode), id, dialogs_, world_.hooks());
         st->onClose = [this](bool result) { closed_ = result; };
         st->onReplaceGridLines = [this](const std::vector<DcLine>& lines) { grid_ = lines; };
         st->start();
@@ -194,14 +191,14 @@ TEST(PaymentAddress, ComposedFromTheProfile) {
 }
 
 TEST_F(Payment, StartUpReadsProfileListsAndSwitches) {
-    PreferenceStore::instance().setString(kCo + s("_name"), s("Orvanta Traders"));
-    PreferenceStore::instance().setString(kCo + s("_pincode"), s("141001"));
-    PreferenceStore::instance().setString(kCo + s("_payment_paper_size"), s("A5"));
-    ChequeFormatStore::setEnabled(kCo, false);
+    PreferenceStore::instance().setString(kPaymentStateCo + s("_name"), s("Orvanta Traders"));
+    PreferenceStore::instance().setString(kPaymentStateCo + s("_pincode"), s("141001"));
+    PreferenceStore::instance().setString(kPaymentStateCo + s("_payment_paper_size"), s("A5"));
+    ChequeFormatStore::setEnabled(kPaymentStateCo, false);
     db_->execute(s("INSERT INTO account_groups (company_id, group_code, name_en, name_hi, nature, "
                    "under_group_code) VALUES (?, 'GRP_MY_BANKS', 'My Banks', 'My Banks', "
                    "'asset', 'GRP_BANK_ACCOUNTS')"),
-                 {kCo});
+                 {kPaymentStateCo});
     books_->ledger(s("SUBBANK"), s("Sub Bank"), s("GRP_MY_BANKS"));
 
     auto st = screen();
@@ -219,13 +216,13 @@ TEST_F(Payment, StartUpReadsProfileListsAndSwitches) {
     const QStringList credits = codes(st->accountsFor(s("C")));
     EXPECT_FALSE(debits.contains(s("SUBBANK")));
     EXPECT_FALSE(credits.contains(s("SUBBANK")));
-    EXPECT_FALSE(debits.contains(kTds));  // no TDS for the company
+    EXPECT_FALSE(debits.contains(kPaymentStateTds));  // no TDS for the company
     EXPECT_TRUE(debits.contains(kCreditor));
     EXPECT_TRUE(credits.contains(kBank) && credits.contains(s("ACC_CASH")));
     EXPECT_FALSE(debits.contains(kBank));
 
     tdsCompany();
-    EXPECT_TRUE(codes(screen()->accountsFor(s("D"))).contains(kTds));
+    EXPECT_TRUE(codes(screen()->accountsFor(s("D"))).contains(kPaymentStateTds));
 }
 
 TEST_F(Payment, GridLinesBecomeTheVoucher) {
@@ -299,7 +296,7 @@ TEST_F(Payment, AutomaticInstrumentNumbers) {
 TEST_F(Payment, SavesACreditorChequeWithItsBillsInOneBatch) {
     const qint64 p1 = bill("P1", "2025-04-01", 6000);
     const qint64 p2 = bill("P2", "2025-04-02", 6000);
-    ChequeFormatStore::setEnabled(kCo, true);
+    ChequeFormatStore::setEnabled(kPaymentStateCo, true);
     world_.nextSteps = {s("cheque"), s("print")};
     auto st = creditorCheque(10000);
     save(*st);
@@ -328,14 +325,14 @@ TEST_F(Payment, SavesACreditorChequeWithItsBillsInOneBatch) {
     const auto batches = rows("SELECT DISTINCT batch_id FROM sync_log");
     EXPECT_EQ(batches.size(), 1u);
     EXPECT_EQ(count("sync_log"), 3);
-    EXPECT_EQ(sync_.requests, QStringList{kCo});
+    EXPECT_EQ(sync_.requests, QStringList{kPaymentStateCo});
 
     EXPECT_EQ(st->notices.front(), (BankVoucherNotice{s("Payment voucher saved."), Tone::Success}));
     ASSERT_EQ(world_.offered.size(), 2u);  // cheque, then asked again
     EXPECT_EQ(world_.offered[0], std::make_pair(true, true));
     ASSERT_EQ(world_.cheques.size(), 1u);
     EXPECT_EQ(world_.cheques[0],
-              (ChequePrintRequest{kBank, kCo, st->_voucherDate, s("Gupta Suppliers"), 1000000}));
+              (ChequePrintRequest{kBank, kPaymentStateCo, st->_voucherDate, s("Gupta Suppliers"), 1000000}));
     ASSERT_EQ(world_.advices.size(), 1u);
     const PaymentAdviceInput& a = world_.advices[0];
     EXPECT_EQ(a.date, s("20-04-2025"));
@@ -377,7 +374,7 @@ TEST_F(Payment, WhatEachKindOfPaymentStores) {
     // Party plus charges, paid from two banks: the extra lines in order, the first bank's
     // share to the cheque and the pay-now.
     {
-        ChequeFormatStore::setEnabled(kCo, true);
+        ChequeFormatStore::setEnabled(kPaymentStateCo, true);
         auto st = screen();
         st->_onGridChanged(
             {dr(kCreditor, 10000), dr(kCharges, 50), cr(kBank, 8000), cr(kBank2, 2050)});
@@ -409,11 +406,11 @@ TEST_F(Payment, ATdsDepositStoresItsChallanAndAsksForTheBankDetails) {
     books_->journal(
         {.no = s("J1"),
          .date = s("2025-03-10"),
-         .lines = {{s("ACC_PROF_FEES"), s("DEBIT"), 10000}, {kTds, s("CREDIT"), 10000}}});
+         .lines = {{s("ACC_PROF_FEES"), s("DEBIT"), 10000}, {kPaymentStateTds, s("CREDIT"), 10000}}});
     Clock::setFixed(QDateTime(QDate(2025, 6, 10), QTime(10, 0)));  // late: Apr..Jun, 4 months
     world_.challan = ChallanEntry{s("1234567"), s("00042"), QDate(2025, 6, 10)};
     auto st = screen();
-    st->_onGridChanged({dr(kTds, 0), cr(kBank, 10600)});
+    st->_onGridChanged({dr(kPaymentStateTds, 0), cr(kBank, 10600)});
     EXPECT_EQ(st->_tdsMonth, s("2025-05"));
     st->setTdsMonth(s("2025-03"));
     EXPECT_EQ(st->amountText(), s("10000.00"));
@@ -500,7 +497,7 @@ TEST_F(Payment, RefusalsStoreNothing) {
          "This Cheque/Transaction No. already exists — please use a different number."},
         {"Change Date",
          [this](auto&) {
-             FinancialYearHelper::setActiveFY(*db_, kCo, 2024);
+             FinancialYearHelper::setActiveFY(*db_, kPaymentStateCo, 2024);
              dialogs_.switchYear = false;
          },
          ""},
@@ -582,7 +579,7 @@ TEST_F(Payment, AFailingChallanUpdateDoesNotCallTheStoredPaymentUnsaved) {
     tdsCompany();
     world_.challan = ChallanEntry{s("1234567"), s("00042"), QDate(2025, 4, 20)};
     auto st = screen();
-    st->_onGridChanged({dr(kTds, 500), cr(kBank, 500)});
+    st->_onGridChanged({dr(kPaymentStateTds, 500), cr(kBank, 500)});
     st->_instNoController = s("000901");
     db_->setFailureHook([](const QString& sql) -> QString {
         return sql.startsWith(s("UPDATE tds_challans")) ? s("disk full") : QString();
@@ -665,7 +662,7 @@ TEST_F(Payment, ViewShowsTheStoredPaymentAndReprintsIt) {
           "narration = 'April'"));
     db_->execute(s("INSERT INTO tds_challans (company_id, payment_voucher_id, tds_ledger_code, "
                    "tds_month, tds_amount) VALUES (?, ?, ?, '2023-01', 1)"),
-                 {kCo, id, kTds});
+                 {kPaymentStateCo, id, kPaymentStateTds});
 
     auto st = screen("view", id);
     EXPECT_FALSE(st->_loadingVoucher);

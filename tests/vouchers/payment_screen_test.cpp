@@ -28,6 +28,7 @@
 #include "vouchers/receipt_screen.h"
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/notice_bar.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -35,11 +36,7 @@ using Cell = DesktopDcGridState::Cell;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-const QString kCo = s("OVCOMP001");
+const QString kPaymentScreenCo = s("OVCOMP001");
 
 class PaymentScreenWidget : public ::testing::Test {
   protected:
@@ -49,7 +46,7 @@ class PaymentScreenWidget : public ::testing::Test {
         VoucherHotkeys::copied().reset();
         Clock::setFixed(QDateTime(QDate(2025, 4, 20), QTime(10, 0)));
         DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kPaymentScreenCo);
         db_ = DatabaseHelper::instance().database();
         books_ = std::make_unique<Books>(*db_);
         books_->ledger(s("SUPP"), s("Gupta Suppliers"), s("GRP_SUNDRY_CREDITORS"));
@@ -84,7 +81,7 @@ class PaymentScreenWidget : public ::testing::Test {
             const QString saved = name.isEmpty() ? s("Courier Charges") : name;
             db_->execute(s("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
                            "group_code) VALUES (?, 'ACC_NEW', ?, ?, 'GRP_INDIRECT_EXPENSE')"),
-                         {kCo, saved, saved});
+                         {kPaymentScreenCo, saved, saved});
             co_return saved;
         };
         h.printAdvice = [this](const PaymentAdviceInput&) { ++advices_; };
@@ -92,7 +89,7 @@ class PaymentScreenWidget : public ::testing::Test {
         return h;
     }
     PaymentScreen& open(const char* mode = "add", std::optional<int> id = std::nullopt) {
-        screen_ = std::make_unique<PaymentScreen>(kCo, s(mode), id, hooks());
+        screen_ = std::make_unique<PaymentScreen>(kPaymentScreenCo, s(mode), id, hooks());
         screen_->resize(1280, 860);
         screen_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
@@ -270,7 +267,7 @@ TEST_F(PaymentScreenWidget, ReceiptKeysBankNameAndScreenshots) {
          {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::hindi, "hi"}}) {
         appLanguageNotifier().setValue(language);
         const QString suffix = QLatin1Char('_') + s(tag) + s(".png");
-        auto add = std::make_unique<ReceiptScreen>(kCo, s("add"), std::nullopt);
+        auto add = std::make_unique<ReceiptScreen>(kPaymentScreenCo, s("add"), std::nullopt);
         add->resize(1280, 860);
         add->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(add.get()));
@@ -289,7 +286,7 @@ TEST_F(PaymentScreenWidget, ReceiptKeysBankNameAndScreenshots) {
         EXPECT_EQ(add->state()._bankNameController, s("Punjab Bank"));
         add.reset();
 
-        auto view = std::make_unique<ReceiptScreen>(kCo, s("view"), int(id));
+        auto view = std::make_unique<ReceiptScreen>(kPaymentScreenCo, s("view"), int(id));
         view->resize(1280, 860);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));

@@ -10,17 +10,14 @@
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/tds_payment_helper.h"
 #include "vouchers/payment_tds.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-const QString kCo = s("OVCOMP001");
+const QString kPaymentTdsCo = s("OVCOMP001");
 const QString kTds = s("ACC_TDS_PROF_TECH_FEES");
 const QString kInterest = s("ACC_INTEREST_ON_TDS");
 
@@ -36,7 +33,7 @@ class TdsBooks : public ::testing::Test {
   protected:
     void SetUp() override {
         DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kPaymentTdsCo);
         db_ = DatabaseHelper::instance().database();
         books_ = std::make_unique<Books>(*db_);
     }
@@ -56,7 +53,7 @@ class TdsBooks : public ::testing::Test {
                                            .cancelled = cancelled});
         db_->execute(s("INSERT INTO tds_challans (company_id, payment_voucher_id, tds_ledger_code, "
                        "tds_month, tds_amount) VALUES (?, ?, ?, ?, ?)"),
-                     {kCo, id, kTds, s(month), amount});
+                     {kPaymentTdsCo, id, kTds, s(month), amount});
         return id;
     }
 
@@ -100,12 +97,12 @@ TEST_F(TdsBooks, DueIsWhatTheMonthDeductedLessLiveChallans) {
     deducted("J4", "2025-05-01", 800);        // the next month
     deposited("P1", "2025-04", 3000);
     deposited("P2", "2025-04", 2000, true);  // a cancelled payment deposits nothing
-    EXPECT_EQ(PaymentTds::dueAmountText(*db_, kCo, kTds, s("2025-04")), s("7000.00"));
+    EXPECT_EQ(PaymentTds::dueAmountText(*db_, kPaymentTdsCo, kTds, s("2025-04")), s("7000.00"));
     deposited("P3", "2025-04", 6999.99);
-    EXPECT_EQ(PaymentTds::dueAmountText(*db_, kCo, kTds, s("2025-04")), QString());
+    EXPECT_EQ(PaymentTds::dueAmountText(*db_, kPaymentTdsCo, kTds, s("2025-04")), QString());
     deposited("P4", "2025-04", 0.01);
-    EXPECT_EQ(PaymentTds::dueAmountText(*db_, kCo, kTds, s("2025-04")), QString());
-    EXPECT_EQ(PaymentTds::dueAmountText(*db_, kCo, kTds, s("2025-05")), s("800.00"));
+    EXPECT_EQ(PaymentTds::dueAmountText(*db_, kPaymentTdsCo, kTds, s("2025-04")), QString());
+    EXPECT_EQ(PaymentTds::dueAmountText(*db_, kPaymentTdsCo, kTds, s("2025-05")), s("800.00"));
 }
 
 TEST(PaymentTds, InterestForLateDeposit) {
@@ -187,8 +184,8 @@ TEST_F(TdsBooks, ChallanDetailsAreCheckedTrimmedAndShown) {
     EXPECT_EQ(challan->value(s("bsr_code")).toString(), s("1234567"));
     EXPECT_EQ(PaymentTds::challanLine(*challan), s("BSR 1234567 · Challan 12345 · 2025-05-08"));
 
-    EXPECT_EQ(PaymentTds::challanRow(kCo, kTds, s("2025-04"), 1000000, 30000),
-              (RowMap{{s("company_id"), kCo},
+    EXPECT_EQ(PaymentTds::challanRow(kPaymentTdsCo, kTds, s("2025-04"), 1000000, 30000),
+              (RowMap{{s("company_id"), kPaymentTdsCo},
                       {s("tds_ledger_code"), kTds},
                       {s("tds_month"), s("2025-04")},
                       {s("tds_amount"), 10000.0},

@@ -25,15 +25,12 @@
 #include "utils/clock.h"
 #include "vouchers/desktop_item_grid_state.h"
 #include "vouchers/purchase_screen_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 const QString kOwnGstin = s("03AAACO1234A1Z5");

@@ -23,16 +23,14 @@
 #include "vouchers/desktop_item_grid.h"
 #include "vouchers/purchase_screen.h"
 #include "vouchers/voucher_hotkeys.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-const QString kCo = s("OVCOMP001");
+const QString kPurchaseScreenCo = s("OVCOMP001");
 
 class PurchaseScreenTest : public ::testing::Test {
   protected:
@@ -42,14 +40,14 @@ class PurchaseScreenTest : public ::testing::Test {
         Clock::setFixed(QDateTime(QDate(2025, 4, 20), QTime(10, 0)));
         DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
         fakes_.fakeAll({"window_control"});
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kPurchaseScreenCo);
         db_ = DatabaseHelper::instance().database();
-        PreferenceStore::instance().setString(kCo + s("_name"), s("Orvanta Traders"));
-        PreferenceStore::instance().setString(kCo + s("_gstin"), s("03AAACO1234A1Z5"));
+        PreferenceStore::instance().setString(kPurchaseScreenCo + s("_name"), s("Orvanta Traders"));
+        PreferenceStore::instance().setString(kPurchaseScreenCo + s("_gstin"), s("03AAACO1234A1Z5"));
         db_->execute(s("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
                        "group_code, gstin) VALUES (?, 'SUPA', 'Alpha Mills', 'Alpha Mills', "
                        "'GRP_SUNDRY_CREDITORS', '07ABCPA1234A1Z1')"),
-                     {kCo});
+                     {kPurchaseScreenCo});
         nav_.push(new QWidget());
         nav_.resize(1100, 900);
         nav_.show();
@@ -69,7 +67,7 @@ class PurchaseScreenTest : public ::testing::Test {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
     PurchaseScreen* open(const char* mode, std::optional<int> id = std::nullopt) {
-        auto* screen = new PurchaseScreen(kCo, s(mode), id);
+        auto* screen = new PurchaseScreen(kPurchaseScreenCo, s(mode), id);
         nav_.push(screen);
         settle();
         return screen;
@@ -162,7 +160,7 @@ TEST_F(PurchaseScreenTest, ASavedBillIsShownReadOnlyWithItsCancel) {
                    "supply_type, taxable_amount, cgst_total, sgst_total, igst_total, round_off, "
                    "grand_total) VALUES (?, 'PURCHASE', 'INV 12', '2025-04-05', 'SUPA', '03', "
                    "'07', 'B2B', 1000, 0, 0, 180, 0, 1180)"),
-                 {kCo});
+                 {kPurchaseScreenCo});
     const int id = db_->scalar(s("SELECT id FROM invoice_master"))->toInt();
     db_->execute(
         s("INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, uqc_code, "

@@ -13,28 +13,25 @@
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
 #include "vouchers/receipt_screen_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-const QString kCo = s("OVCOMP001");
+const QString kReceiptCo = s("OVCOMP001");
 const QString kBeta = s("BETA");
 const QString kGamma = s("GAMMA");
-const QString kBank = s("BANK1");
-const QString kBank2 = s("BANK2");
+const QString kReceiptBank = s("BANK1");
+const QString kReceiptBank2 = s("BANK2");
 const QString kCommission = s("ACC_COMMISSION_X");
 using Tone = BankVoucherNotice::Tone;
 
-DcLine cr(const QString& code, double amount) {
+DcLine receiptCr(const QString& code, double amount) {
     return {s("C"), code, code, amount, QString()};
 }
-DcLine dr(const QString& code, double amount) {
+DcLine receiptDr(const QString& code, double amount) {
     return {s("D"), code, code, amount, QString()};
 }
 
@@ -44,13 +41,13 @@ class Receipt : public ::testing::Test {
         resetAppNotifiersForTests();
         Clock::setFixed(QDateTime(QDate(2025, 4, 25), QTime(10, 0)));
         DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kReceiptCo);
         db_ = DatabaseHelper::instance().database();
         books_ = std::make_unique<Books>(*db_);
         books_->ledger(kBeta, s("Beta Traders"), s("GRP_SUNDRY_DEBTORS"));
         books_->ledger(kGamma, s("Gamma Stores"), s("GRP_SUNDRY_DEBTORS"));
-        books_->ledger(kBank, s("Northbank Current"), s("GRP_BANK_ACCOUNTS"));
-        books_->ledger(kBank2, s("Eastbank Savings"), s("GRP_BANK_ACCOUNTS"));
+        books_->ledger(kReceiptBank, s("Northbank Current"), s("GRP_BANK_ACCOUNTS"));
+        books_->ledger(kReceiptBank2, s("Eastbank Savings"), s("GRP_BANK_ACCOUNTS"));
         books_->ledger(kCommission, s("Commission Received"), s("GRP_INDIRECT_INCOME"));
     }
     void TearDown() override {
@@ -66,7 +63,7 @@ class Receipt : public ::testing::Test {
             ++asked_;
             co_return reuse_;
         };
-        auto st = std::make_unique<ReceiptScreenState>(kCo, s(mode), id, dialogs_, std::move(h));
+        auto st = std::make_unique<ReceiptScreenState>(kReceiptCo, s(mode), id, dialogs_, std::move(h));
         st->onClose = [this](bool result) { closed_ = result; };
         st->onReplaceGridLines = [this](const std::vector<DcLine>& lines) { grid_ = lines; };
         st->start();
@@ -82,7 +79,7 @@ class Receipt : public ::testing::Test {
     }
     std::unique_ptr<ReceiptScreenState> chequeFromBeta(double amount) {
         auto st = screen();
-        st->_onGridChanged({cr(kBeta, amount), dr(kBank, amount)});
+        st->_onGridChanged({receiptCr(kBeta, amount), receiptDr(kReceiptBank, amount)});
         st->_instNoController = s("556677");
         return st;
     }
@@ -111,7 +108,7 @@ class Receipt : public ::testing::Test {
 
 TEST_F(Receipt, GridLinesBecomeTheReceipt) {
     auto st = screen();
-    st->_onGridChanged({cr(kCommission, 500), cr(kBeta, 2000), dr(kBank, 2500)});
+    st->_onGridChanged({receiptCr(kCommission, 500), receiptCr(kBeta, 2000), receiptDr(kReceiptBank, 2500)});
     EXPECT_EQ(st->_gridLines.front().accountCode, kBeta);  // moved first
     EXPECT_EQ(st->_partyCode, kBeta);
     ASSERT_EQ(st->_extraCreditLines.size(), 1u);
@@ -120,16 +117,16 @@ TEST_F(Receipt, GridLinesBecomeTheReceipt) {
     EXPECT_EQ(st->amountText(), s("2000.00"));
 
     st->_bankNameController = s("Punjab Bank");
-    st->_onGridChanged({cr(kBeta, 2000), dr(kBank2, 2000)});
-    EXPECT_EQ(st->_bankCashCode, kBank2);
+    st->_onGridChanged({receiptCr(kBeta, 2000), receiptDr(kReceiptBank2, 2000)});
+    EXPECT_EQ(st->_bankCashCode, kReceiptBank2);
     EXPECT_EQ(st->_bankNameController, s("Punjab Bank"));  // the drawee bank is typed
     st->setInstType(s("DIGITAL"));
     EXPECT_EQ(st->_bankNameController, s("Punjab Bank"));
 
-    st->_onGridChanged({cr(kBeta, 0), dr(kBank, 0)});
+    st->_onGridChanged({receiptCr(kBeta, 0), receiptDr(kReceiptBank, 0)});
     EXPECT_EQ(st->_partyCode, kBeta);
     EXPECT_EQ(st->amountText(), QString());
-    st->_onGridChanged({dr(kBank, 0)});
+    st->_onGridChanged({receiptDr(kReceiptBank, 0)});
     EXPECT_EQ(st->_partyCode, QString());
     EXPECT_TRUE(st->allocation.rows().empty());
 
@@ -141,10 +138,10 @@ TEST_F(Receipt, GridLinesBecomeTheReceipt) {
         ++shown;
         co_return;
     };
-    ReceiptScreenState income(kCo, s("add"), std::nullopt, dialogs_, std::move(h));
+    ReceiptScreenState income(kReceiptCo, s("add"), std::nullopt, dialogs_, std::move(h));
     income.start();
-    income._onGridChanged({cr(kCommission, 300), dr(kBank, 300)});
-    QCoro::waitFor(income._onGridAmountDone(cr(kCommission, 300)));
+    income._onGridChanged({receiptCr(kCommission, 300), receiptDr(kReceiptBank, 300)});
+    QCoro::waitFor(income._onGridAmountDone(receiptCr(kCommission, 300)));
     EXPECT_EQ(shown, 1);
 }
 
@@ -174,7 +171,7 @@ TEST_F(Receipt, SavesTheSettlementsOfBetasItemsFirstInFirstOut) {
         EXPECT_EQ(c[i].value(s("amount_cleared")).toDouble(), std::get<2>(want[i]));
     }
     EXPECT_EQ(rows("SELECT DISTINCT batch_id FROM sync_log").size(), 1u);
-    EXPECT_EQ(sync_.requests, QStringList{kCo});
+    EXPECT_EQ(sync_.requests, QStringList{kReceiptCo});
     EXPECT_EQ(st->notices.back(),
               (BankVoucherNotice{s("Receipt वाउचर सेव हो गया।"), Tone::Success}));
     EXPECT_EQ(closed_, true);
@@ -200,7 +197,7 @@ TEST_F(Receipt, WhatEachKindOfReceiptStores) {
     {
         db_->execute(s("DELETE FROM payment_clearance_entries"));
         auto st = screen();
-        st->_onGridChanged({cr(kBeta, 2000), cr(kGamma, 500), dr(kBank, 2000), dr(kBank2, 500)});
+        st->_onGridChanged({receiptCr(kBeta, 2000), receiptCr(kGamma, 500), receiptDr(kReceiptBank, 2000), receiptDr(kReceiptBank2, 500)});
         st->_instNoController = s("R-2");
         save(*st);
         const auto h = rows(
@@ -208,7 +205,7 @@ TEST_F(Receipt, WhatEachKindOfReceiptStores) {
             "payment_voucher_master WHERE voucher_no = 'R-2'");
         ASSERT_EQ(h.size(), 1u);
         EXPECT_EQ(h[0].value(s("account_code")).toString(), kBeta);
-        EXPECT_EQ(h[0].value(s("bank_cash_account_code")).toString(), kBank);
+        EXPECT_EQ(h[0].value(s("bank_cash_account_code")).toString(), kReceiptBank);
         EXPECT_EQ(h[0].value(s("total_amount")).toDouble(), 2500.0);
         const auto x = rows(
             "SELECT account_code, amount, line_side FROM "
@@ -216,7 +213,7 @@ TEST_F(Receipt, WhatEachKindOfReceiptStores) {
         ASSERT_EQ(x.size(), 2u);
         EXPECT_EQ(x[0].value(s("account_code")).toString(), kGamma);
         EXPECT_EQ(x[0].value(s("line_side")).toString(), s("MAIN"));
-        EXPECT_EQ(x[1].value(s("account_code")).toString(), kBank2);
+        EXPECT_EQ(x[1].value(s("account_code")).toString(), kReceiptBank2);
         EXPECT_EQ(x[1].value(s("line_side")).toString(), s("BANK"));
         EXPECT_EQ(rows("SELECT * FROM payment_clearance_entries").size(), 1u);  // Beta's only
     }
@@ -230,7 +227,7 @@ TEST_F(Receipt, WhatEachKindOfReceiptStores) {
                                           .taxable = 100.10,
                                           .grand = 100.10});
         auto st = screen();
-        st->_onGridChanged({cr(kGamma, 100.11), dr(kBank, 100.11)});
+        st->_onGridChanged({receiptCr(kGamma, 100.11), receiptDr(kReceiptBank, 100.11)});
         st->_instNoController = s("R-3");
         save(*st);
         const auto c = rows(
@@ -248,35 +245,35 @@ TEST_F(Receipt, RefusalsInOrderStoreNothing) {
         std::function<void(ReceiptScreenState&)> arrange;
         const char* message;  // nullptr: some red notice
     } cases[] = {
-        {"no party", [](auto& st) { st._onGridChanged({dr(kBank, 100)}); },
+        {"no party", [](auto& st) { st._onGridChanged({receiptDr(kReceiptBank, 100)}); },
          "Please select a party."},
-        {"no bank", [](auto& st) { st._onGridChanged({cr(kBeta, 100)}); },
+        {"no bank", [](auto& st) { st._onGridChanged({receiptCr(kBeta, 100)}); },
          "Please select a Bank/Cash Account."},
         {"amount 0",
          [](auto& st) {
-             st._onGridChanged({cr(kBeta, 0), dr(kBank, 0)});
+             st._onGridChanged({receiptCr(kBeta, 0), receiptDr(kReceiptBank, 0)});
          },
          "Please enter a valid amount."},
         {"line incomplete",
          [](auto& st) {
-             st._onGridChanged({cr(kBeta, 100), dr(kBank, 100), dr(kBank2, 0)});
+             st._onGridChanged({receiptCr(kBeta, 100), receiptDr(kReceiptBank, 100), receiptDr(kReceiptBank2, 0)});
          },
          "Every line needs an account and an amount"},
         {"eleven lines",
          [](auto& st) {
-             std::vector<DcLine> lines{cr(kBeta, 1000)};
-             for (int i = 0; i < 10; ++i) lines.push_back(dr(kBank, 100));
+             std::vector<DcLine> lines{receiptCr(kBeta, 1000)};
+             for (int i = 0; i < 10; ++i) lines.push_back(receiptDr(kReceiptBank, 100));
              st._onGridChanged(lines);
          },
          "A voucher can have at most 10 lines"},
         {"duplicate account",
          [](auto& st) {
-             st._onGridChanged({cr(kBeta, 100), dr(kBank, 50), dr(kBank, 50)});
+             st._onGridChanged({receiptCr(kBeta, 100), receiptDr(kReceiptBank, 50), receiptDr(kReceiptBank, 50)});
          },
          "The same account is used in two lines"},
         {"not balanced",
          [](auto& st) {
-             st._onGridChanged({cr(kBeta, 100), dr(kBank, 90)});
+             st._onGridChanged({receiptCr(kBeta, 100), receiptDr(kReceiptBank, 90)});
          },
          "Debit and Credit totals do not match"},
         {"over-allocated",
@@ -316,7 +313,7 @@ TEST_F(Receipt, AReusedNumberIsAskedAbout) {
                      .no = s("556677"),
                      .date = s("2025-04-01"),
                      .party = kBeta,
-                     .bank = kBank,
+                     .bank = kReceiptBank,
                      .cancelled = true});
     books_->payment(
         {.type = s("PAYMENT"), .no = s("777"), .date = s("2025-04-01"), .party = kBeta});
@@ -368,9 +365,9 @@ TEST_F(Receipt, ViewShowsTheStoredReceipt) {
                          .no = s("NEFT1"),
                          .date = s("2025-04-05"),
                          .party = kBeta,
-                         .bank = kBank,
+                         .bank = kReceiptBank,
                          .total = 1000,
-                         .extras = {{kCommission, 200, s("MAIN")}, {kBank2, 300, s("BANK")}}});
+                         .extras = {{kCommission, 200, s("MAIN")}, {kReceiptBank2, 300, s("BANK")}}});
     books_->clearance(id, s("ADJUSTMENT"), s("against_invoice_id"), bill, 400, s("DR"), s("S1"),
                       s("2025-04-02"));
     books_->clearance(id, s("ON_ACCOUNT"), QString(), 0, 400, s("CR"), s("NEFT1"), s("2025-04-05"));
@@ -382,7 +379,7 @@ TEST_F(Receipt, ViewShowsTheStoredReceipt) {
     ASSERT_EQ(st->_gridLines.size(), 4u);
     EXPECT_EQ(st->_gridLines[0], (DcLine{s("C"), kBeta, s("Beta Traders"), 800, QString()}));
     EXPECT_EQ(st->_gridLines[1].amount, 200);
-    EXPECT_EQ(st->_gridLines[2], (DcLine{s("D"), kBank, s("Northbank Current"), 700, QString()}));
+    EXPECT_EQ(st->_gridLines[2], (DcLine{s("D"), kReceiptBank, s("Northbank Current"), 700, QString()}));
     EXPECT_EQ(st->_gridLines[3].amount, 300);
     const auto& alloc = st->allocation.rows();
     ASSERT_EQ(alloc.size(), 2u);
@@ -413,7 +410,7 @@ TEST_F(Receipt, ACopiedReceiptPastesItsLinesAndAllocatesAnew) {
                                        .no = s("C1"),
                                        .date = s("2025-04-05"),
                                        .party = kBeta,
-                                       .bank = kBank,
+                                       .bank = kReceiptBank,
                                        .total = 1000});
     db_->execute(s("UPDATE payment_voucher_master SET inst_type = 'CHQ', narration = 'April'"));
     const VoucherCopy copy = screen("view", id)->_copyVoucher();

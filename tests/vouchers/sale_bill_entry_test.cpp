@@ -15,6 +15,7 @@
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
 #include "vouchers/sale_bill_screen_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -22,13 +23,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
+const QString kSaleEntryCo = s("OVCOMP001");
 
-const QString kCo = s("OVCOMP001");
-
-DesktopItemLine line(double qty, double rate, double gst, const char* hsn) {
+DesktopItemLine entryLine(double qty, double rate, double gst, const char* hsn) {
     DesktopItemLine l;
     l.name = s("Item ") + s(hsn);
     l.hsn = s(hsn);
@@ -65,17 +62,17 @@ class SaleBillEntry : public ::testing::Test {
     void SetUp() override {
         resetAppNotifiersForTests();
         Clock::setFixed(QDateTime(QDate(2025, 4, 20), QTime(10, 0)));
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kSaleEntryCo);
         db_ = DatabaseHelper::instance().database();
         InvoicePdfGenerator::setSink(
             [this](const InvoicePrintRecord& r) { printed_.push_back(r); });
-        prefs().setString(kCo + s("_name"), s("Orvanta Traders"));
-        prefs().setString(kCo + s("_gstin"), s("03AAACO1234A1Z5"));
-        prefs().setString(kCo + s("_pan"), s("AAACO1234A"));
+        prefs().setString(kSaleEntryCo + s("_name"), s("Orvanta Traders"));
+        prefs().setString(kSaleEntryCo + s("_gstin"), s("03AAACO1234A1Z5"));
+        prefs().setString(kSaleEntryCo + s("_pan"), s("AAACO1234A"));
         db_->execute(s("INSERT OR REPLACE INTO account_groups (company_id, group_code, name_en, "
                        "name_hi, nature, under_group_code) VALUES (?, 'GRP_USR_TRANSPORT', "
                        "'Transporters', 'Transporters', 'LIABILITY', 'GRP_SUNDRY_CREDITORS')"),
-                     {kCo});
+                     {kSaleEntryCo});
         ledger("P_ALPHA", "Alpha Traders", "GRP_SUNDRY_DEBTORS", "03AAAPA1111A1Z1");
         ledger("P_GAMMA", "Gamma Carriers", "GRP_USR_TRANSPORT", "");
         ledger("P_BETA", "Beta Supplies", "GRP_SUNDRY_CREDITORS", "07BBBPB2222B1Z2");
@@ -89,7 +86,7 @@ class SaleBillEntry : public ::testing::Test {
               "account_code = 'P_BETA'"));
         db_->execute(s("INSERT INTO items (company_id, item_name, hsn_code, gst_rate, unit, "
                        "selling_price) VALUES (?, 'Bolt', '7318', 18, 'PCS', 5)"),
-                     {kCo});
+                     {kSaleEntryCo});
     }
     void TearDown() override {
         InvoicePdfGenerator::setSink({});
@@ -102,7 +99,7 @@ class SaleBillEntry : public ::testing::Test {
     void ledger(const char* code, const char* name, const char* group, const char* gstin) {
         db_->execute(s("INSERT OR REPLACE INTO ledgers (company_id, account_code, name_en, "
                        "name_hi, group_code, gstin) VALUES (?, ?, ?, ?, ?, ?)"),
-                     {kCo, s(code), s(name), s(name), s(group), s(gstin)});
+                     {kSaleEntryCo, s(code), s(name), s(name), s(group), s(gstin)});
     }
 
     // Start-up as the screen runs it, then every load awaited to its end (the state must
@@ -129,7 +126,7 @@ class SaleBillEntry : public ::testing::Test {
     // A saved bill as the save writes it; returns its id.
     qint64 storeBill(const QVariantMap& columns) {
         InvoiceModel model;
-        model.companyId = kCo;
+        model.companyId = kSaleEntryCo;
         model.invoiceNo = s("OV/Sales/1001");
         model.invoiceDate = s("2025-04-05");
         model.accountCode = s("P_ALPHA");
@@ -158,7 +155,7 @@ class SaleBillEntry : public ::testing::Test {
                      {id, s(code), s(code), amount});
     }
     std::unique_ptr<SaleBillScreenState> viewed(qint64 id) {
-        auto state = std::make_unique<SaleBillScreenState>(kCo, dialogs_, s("view"), id);
+        auto state = std::make_unique<SaleBillScreenState>(kSaleEntryCo, dialogs_, s("view"), id);
         startUp(*state);
         return state;
     }
@@ -172,7 +169,7 @@ class SaleBillEntry : public ::testing::Test {
 }  // namespace
 
 TEST_F(SaleBillEntry, StartUpReadsPartiesByNameAndEveryOtherLedgerButTdsPayablesAsCharges) {
-    SaleBillScreenState state(kCo, dialogs_);
+    SaleBillScreenState state(kSaleEntryCo, dialogs_);
     startUp(state);
     EXPECT_FALSE(state._isLoadingProfile);
     // Debtors, creditors and the user's group under the creditors, by name.
@@ -193,14 +190,14 @@ TEST_F(SaleBillEntry, StartUpReadsPartiesByNameAndEveryOtherLedgerButTdsPayables
     EXPECT_EQ(state._invoiceNoController, s("OV/Sales/1001"));
 
     // Closed before the loads arrive: nothing changes.
-    SaleBillScreenState closed(kCo, dialogs_);
+    SaleBillScreenState closed(kSaleEntryCo, dialogs_);
     startUp(closed, [this] { dialogs_.shown = false; });
     EXPECT_TRUE(closed._parties.empty());
     EXPECT_TRUE(closed._chargeAccounts.empty());
 }
 
 TEST_F(SaleBillEntry, PartyFieldListsMatchesAndChoosingFillsTheParty) {
-    SaleBillScreenState state(kCo, dialogs_);
+    SaleBillScreenState state(kSaleEntryCo, dialogs_);
     startUp(state);
     struct Case {
         const char* typed;
@@ -243,10 +240,10 @@ TEST_F(SaleBillEntry, PartyFieldListsMatchesAndChoosingFillsTheParty) {
 }
 
 TEST_F(SaleBillEntry, AnotherStatesPartyTurnsEveryLineToIgstAndItsLedgerStateGivesThePlace) {
-    SaleBillScreenState state(kCo, dialogs_);
+    SaleBillScreenState state(kSaleEntryCo, dialogs_);
     startUp(state);
     state._selectParty(party(state, "P_ALPHA"));
-    state._onGridChanged({line(6, 100, 18, "1001"), line(4, 100, 5, "2002")});
+    state._onGridChanged({entryLine(6, 100, 18, "1001"), entryLine(4, 100, 5, "2002")});
     ASSERT_FALSE(state._isInterState);
     state._selectParty(party(state, "P_BETA"));
     EXPECT_TRUE(state._isInterState);
@@ -265,7 +262,7 @@ TEST_F(SaleBillEntry, AnotherStatesPartyTurnsEveryLineToIgstAndItsLedgerStateGiv
 }
 
 TEST_F(SaleBillEntry, ChargeRowsComeInPairsCountWhenSettledAndKeepTheirTextsOnRemoval) {
-    SaleBillScreenState state(kCo, dialogs_);
+    SaleBillScreenState state(kSaleEntryCo, dialogs_);
     startUp(state);
     state._addExtraChargeRows();
     ASSERT_EQ(state._extraChargeRows.size(), 2u);
@@ -426,7 +423,7 @@ TEST_F(SaleBillEntry, CopyOfAViewedBillPastesPartyLinesAndChargesIntoANewOne) {
     EXPECT_EQ(copy.extraCharges, (std::vector<std::pair<QString, QString>>{
                                      {s("X_FREIGHT"), s("50.00")}, {s("X_FREIGHT"), s("abc")}}));
 
-    SaleBillScreenState target(kCo, dialogs_);
+    SaleBillScreenState target(kSaleEntryCo, dialogs_);
     startUp(target);
     target._addExtraChargeRows();
     const QString number = target._invoiceNoController;
@@ -455,13 +452,13 @@ TEST_F(SaleBillEntry, CopyOfAViewedBillPastesPartyLinesAndChargesIntoANewOne) {
     EXPECT_TRUE(target._extraChargeRows.empty());
 
     // Charges without a line make no copy.
-    SaleBillScreenState chargesOnly(kCo, dialogs_);
+    SaleBillScreenState chargesOnly(kSaleEntryCo, dialogs_);
     chargesOnly._extraChargeRows = {{s("X_FREIGHT"), s("x"), s("10")}};
     EXPECT_TRUE(chargesOnly._copyVoucher().isEmpty());
 }
 
 TEST_F(SaleBillEntry, MastersInPlaceOpenWithTheRightNameAndPickWhatWasSaved) {
-    SaleBillScreenState state(kCo, dialogs_);
+    SaleBillScreenState state(kSaleEntryCo, dialogs_);
     FakeMasters masters;
     state.masters = &masters;
     startUp(state);
@@ -481,7 +478,7 @@ TEST_F(SaleBillEntry, MastersInPlaceOpenWithTheRightNameAndPickWhatWasSaved) {
     EXPECT_EQ(state._partyNameController, s("Zed"));  // the closed master changed nothing
 
     // Modify without a chosen party does nothing; with one it reloads and refills it.
-    SaleBillScreenState fresh(kCo, dialogs_);
+    SaleBillScreenState fresh(kSaleEntryCo, dialogs_);
     fresh.masters = &masters;
     QCoro::waitFor(fresh._modifyParty());
     EXPECT_EQ(masters.opened.size(), 2);

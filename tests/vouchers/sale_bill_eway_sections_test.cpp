@@ -20,14 +20,11 @@
 #include "utils/document_saver.h"
 #include "vouchers/sale_bill_eway_sections.h"
 #include "vouchers/sale_bill_screen_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // The bill screen's arrangement of the pieces, as far as they are concerned: the bill region
 // (banner, a party field, the scan button and the e-way section), then, outside it, the number

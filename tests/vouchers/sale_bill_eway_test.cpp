@@ -24,15 +24,12 @@
 #include "utils/eway_bill_json_builder.h"
 #include "vouchers/desktop_item_grid_state.h"
 #include "vouchers/sale_bill_screen_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 const QString kOwn = s("03AAACO1234A1Z5");

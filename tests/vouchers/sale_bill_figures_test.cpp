@@ -10,15 +10,12 @@
 #include "services/db/db_test_env.h"
 #include "utils/money.h"
 #include "vouchers/sale_bill_screen_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kOwn = s("03AAACO1234A1Z5");    // Punjab
 const QString kLocal = s("03BBBCP5678B1Z2");  // Punjab

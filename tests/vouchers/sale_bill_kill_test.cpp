@@ -12,14 +12,12 @@
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 const QString kCo = s("OVCOMP001");
 
 class SaleBillKill : public ::testing::Test {

@@ -18,16 +18,13 @@
 #include "services/vouchers/bill_series_store.h"
 #include "utils/clock.h"
 #include "vouchers/sale_bill_screen_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 const QString kPartyGstin = s("03BBBCP5678B1Z2");

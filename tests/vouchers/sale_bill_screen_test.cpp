@@ -34,6 +34,7 @@
 #include "vouchers/sale_bill_screen_state.h"
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/notice_bar.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -41,10 +42,6 @@ using namespace std::chrono_literals;
 using Mods = Qt::KeyboardModifiers;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 

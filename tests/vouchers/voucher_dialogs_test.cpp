@@ -18,14 +18,11 @@
 #include "vouchers/qt_voucher_dialogs.h"
 #include "vouchers/voucher_dialog_forms.h"
 #include "vouchers/voucher_hotkeys.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 class VoucherDialogsUi : public ::testing::Test {
   protected:

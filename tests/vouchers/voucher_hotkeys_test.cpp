@@ -26,15 +26,13 @@
 #include "vouchers/voucher_list_screen.h"
 #include "widgets/notice_bar.h"
 #include "widgets/text_field_key_pass.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 const QString kCo = s("OVCOMP001");
 using Mods = Qt::KeyboardModifiers;
 

@@ -14,15 +14,13 @@
 #include "services/vouchers/bill_series_store.h"
 #include "vouchers/voucher_list_model.h"
 #include "vouchers/voucher_list_screen.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 const QString kCo = s("OVCOMP001");
 
 // Saves the widget as a PNG when ORVANTA_SHOT_DIR names a folder (screenshots for review).

@@ -7,6 +7,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/vouchers/bill_series_store.h"
 #include "vouchers/voucher_list_state.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -20,9 +21,6 @@ BillSeries series(const char* id, const char* name) {
     return b;
 }
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 const QString kCo = s("OVCOMP001");
 
 class VoucherList : public ::testing::Test {

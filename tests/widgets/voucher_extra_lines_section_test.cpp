@@ -8,14 +8,11 @@
 #include <QtWidgets/QToolButton>
 
 #include "widgets/voucher_extra_lines_section.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 std::vector<QVariantMap> accounts() {
     return {{{s("account_code"), s("CASH")}, {s("name_en"), s("Cash")}},

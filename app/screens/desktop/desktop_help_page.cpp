@@ -17,8 +17,8 @@ namespace orvanta {
 
 namespace {
 
-constexpr int cardWidth = 460;
-constexpr int cardGap = 24;
+constexpr int kHelpCardWidth = 460;
+constexpr int kHelpCardGap = 24;
 constexpr int chipColumn = 150;
 
 QLabel* keyChip(const QString& label, QWidget* parent) {
@@ -63,7 +63,7 @@ DesktopHelpPage::DesktopHelpPage(QWidget* parent) : QWidget(parent) {
     column->addWidget(title_);
 
     auto* wrapHost = new QWidget(body);
-    auto* wrap = new WrapRowLayout(cardWidth, cardGap, wrapHost);
+    auto* wrap = new WrapRowLayout(kHelpCardWidth, kHelpCardGap, wrapHost);
     wrap->setObjectName(QStringLiteral("helpCards"));
     const std::pair<const char*, const QList<HelpKeyRow>*> lists[] = {
         {"dsk_help_general", &HelpKeyLists::general()},

@@ -19,8 +19,8 @@
 namespace orvanta {
 
 namespace {
-constexpr int cardWidth = 520;
-constexpr int cardGap = 24;
+constexpr int kInfoCardWidth = 520;
+constexpr int kInfoCardGap = 24;
 constexpr int labelColumn = 190;
 }  // namespace
 
@@ -58,7 +58,7 @@ DesktopSystemInfoPage::DesktopSystemInfoPage(std::shared_ptr<SystemInfoProvider>
     column->addSpacing(40);
     column->addWidget(progress_, 0, Qt::AlignHCenter);
     cardHost_ = new QWidget(body);
-    cardsLayout_ = new WrapRowLayout(cardWidth, cardGap, cardHost_);
+    cardsLayout_ = new WrapRowLayout(kInfoCardWidth, kInfoCardGap, cardHost_);
     column->addWidget(cardHost_);
     column->addStretch(1);
     scroll->setWidget(body);

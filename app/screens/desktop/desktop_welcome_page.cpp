@@ -23,9 +23,9 @@ namespace orvanta {
 
 namespace {
 
-constexpr QRgb kNavy = 0xFF1A365D;
+constexpr QRgb kWelcomeNavy = 0xFF1A365D;
 constexpr QRgb kAccent = 0xFF1E6BE6;
-constexpr QRgb kGrey = 0xFF475569;
+constexpr QRgb kWelcomeGrey = 0xFF475569;
 
 QLabel* text(const QString& value, int size, QFont::Weight weight, QRgb color, QWidget* parent) {
     auto* l = new QLabel(value, parent);
@@ -130,14 +130,14 @@ QWidget* DesktopWelcomePage::buildGreeting() {
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
     names->addStretch(1);
-    names->addWidget(text(QStringLiteral("Orvanta"), 52, QFont::Black, kNavy, box));
-    subtitle_ = text(QString(), 15, QFont::Medium, kGrey, box);
+    names->addWidget(text(QStringLiteral("Orvanta"), 52, QFont::Black, kWelcomeNavy, box));
+    subtitle_ = text(QString(), 15, QFont::Medium, kWelcomeGrey, box);
     names->addWidget(subtitle_);
     names->addStretch(1);
     brand->addLayout(names, 1);
     column->addLayout(brand);
 
-    welcome_ = text(QString(), 34, QFont::Bold, kNavy, box);
+    welcome_ = text(QString(), 34, QFont::Bold, kWelcomeNavy, box);
     column->addWidget(welcome_);
     const QString proprietor = state_.proprietorLine();
     if (!proprietor.isEmpty()) {
@@ -155,7 +155,7 @@ QWidget* DesktopWelcomePage::buildGreeting() {
         accent->setStyleSheet(QStringLiteral("background: #1E6BE6; border-radius: 2px;"));
         column->addWidget(accent);
     }
-    message_ = text(QString(), 16, QFont::Normal, kGrey, box);
+    message_ = text(QString(), 16, QFont::Normal, kWelcomeGrey, box);
     column->addWidget(message_);
 
     if (state_.showsCompany()) {
@@ -178,16 +178,16 @@ QWidget* DesktopWelcomePage::buildGreeting() {
         row->addWidget(vline(card, 40));
         auto* lines = new QVBoxLayout();
         lines->setSpacing(2);
-        cardCaption_ = text(QString(), 12, QFont::Medium, kGrey, card);
+        cardCaption_ = text(QString(), 12, QFont::Medium, kWelcomeGrey, card);
         lines->addWidget(cardCaption_);
         auto* name = new ElidedLabel(card);
         name->setObjectName(QStringLiteral("activeCompanyName"));
-        name->setFont(TextStyle{17, QFont::Bold, kNavy, 0}.font());
-        name->setColor(QColor::fromRgba(kNavy));
+        name->setFont(TextStyle{17, QFont::Bold, kWelcomeNavy, 0}.font());
+        name->setColor(QColor::fromRgba(kWelcomeNavy));
         name->setText(state_.company()->name);
         lines->addWidget(name);
         if (!state_.panLine().isEmpty()) {
-            QLabel* pan = text(state_.panLine(), 13, QFont::Normal, kGrey, card);
+            QLabel* pan = text(state_.panLine(), 13, QFont::Normal, kWelcomeGrey, card);
             pan->setObjectName(QStringLiteral("activeCompanyPan"));
             lines->addWidget(pan);
         }
@@ -221,9 +221,9 @@ QWidget* DesktopWelcomePage::buildTopRight() {
     if (state_.showsUserMenu()) {
         auto [button, line] = makeButton("welcomeUserButton");
         userButton_ = button;
-        line->addWidget(glyph(ShellGlyph::account, 24, kNavy, button));
-        line->addWidget(text(company.userName, 14, QFont::DemiBold, kNavy, button));
-        line->addWidget(glyph(ShellGlyph::arrowDown, 16, kNavy, button));
+        line->addWidget(glyph(ShellGlyph::account, 24, kWelcomeNavy, button));
+        line->addWidget(text(company.userName, 14, QFont::DemiBold, kWelcomeNavy, button));
+        line->addWidget(glyph(ShellGlyph::arrowDown, 16, kWelcomeNavy, button));
         row->addWidget(button);
         row->addWidget(vline(bar, 28));
         userMenu_ = new QMenu(this);
@@ -240,21 +240,21 @@ QWidget* DesktopWelcomePage::buildTopRight() {
 
     auto [button, line] = makeButton("welcomeCompanyButton");
     companyButton_ = button;
-    line->addWidget(glyph(ShellGlyph::building, 24, kNavy, button));
+    line->addWidget(glyph(ShellGlyph::building, 24, kWelcomeNavy, button));
     auto* names = new QVBoxLayout();
     names->setSpacing(0);
-    barCaption_ = text(QString(), 11, QFont::Medium, kGrey, button);
+    barCaption_ = text(QString(), 11, QFont::Medium, kWelcomeGrey, button);
     names->addWidget(barCaption_);
     auto* name = new ElidedLabel(button);
     name->setObjectName(QStringLiteral("topRightCompanyName"));
-    name->setFont(TextStyle{14, QFont::Bold, kNavy, 0}.font());
-    name->setColor(QColor::fromRgba(kNavy));
+    name->setFont(TextStyle{14, QFont::Bold, kWelcomeNavy, 0}.font());
+    name->setColor(QColor::fromRgba(kWelcomeNavy));
     name->setText(company.name);
     name->setMaximumWidth(240);
     name->setMinimumWidth(std::min(240, name->sizeHint().width()));
     names->addWidget(name);
     line->addLayout(names);
-    line->addWidget(glyph(ShellGlyph::arrowDown, 16, kNavy, button));
+    line->addWidget(glyph(ShellGlyph::arrowDown, 16, kWelcomeNavy, button));
     row->addWidget(button);
     companyMenu_ = new QMenu(this);
     companyMenu_->setObjectName(QStringLiteral("welcomeCompanyMenu"));
@@ -286,21 +286,21 @@ QWidget* DesktopWelcomePage::buildFooter() {
     row->setSpacing(10);
     auto icon = [strip](LineIcon i) {
         auto* l = new QLabel(strip);
-        l->setPixmap(lineIconPixmap(i, 16, QColor::fromRgba(kNavy), strip->devicePixelRatioF()));
+        l->setPixmap(lineIconPixmap(i, 16, QColor::fromRgba(kWelcomeNavy), strip->devicePixelRatioF()));
         return l;
     };
     row->addWidget(icon(LineIcon::phone));
     QLabel* phones =
-        text(maker.phones.join(QStringLiteral(" | ")), 14, QFont::Medium, kNavy, strip);
+        text(maker.phones.join(QStringLiteral(" | ")), 14, QFont::Medium, kWelcomeNavy, strip);
     phones->setObjectName(QStringLiteral("welcomeFooterPhones"));
     row->addWidget(phones);
     row->addSpacing(8);
     row->addWidget(vline(strip, 24));
     row->addSpacing(8);
     row->addWidget(icon(LineIcon::globe));
-    row->addWidget(text(maker.webAddress, 14, QFont::Medium, kNavy, strip));
+    row->addWidget(text(maker.webAddress, 14, QFont::Medium, kWelcomeNavy, strip));
     row->addStretch(1);
-    QLabel* tagline = text(maker.tagline, 14, QFont::Normal, kGrey, strip);
+    QLabel* tagline = text(maker.tagline, 14, QFont::Normal, kWelcomeGrey, strip);
     QFont italic = tagline->font();
     italic.setItalic(true);
     tagline->setFont(italic);

@@ -30,9 +30,9 @@ namespace {
 using Section = TransactionsDashboardState::Section;
 using State = TransactionsDashboardState;
 
-constexpr QRgb kNavy = 0xFF1A365D;
+constexpr QRgb kTransactionsNavy = 0xFF1A365D;
 constexpr QRgb kOrange = 0xFFE08300;
-constexpr QRgb kGrey = 0xFF64748B;
+constexpr QRgb kTransactionsGrey = 0xFF64748B;
 constexpr QRgb kRed = 0xFFC62828;
 
 QString css(QRgb color) {
@@ -71,7 +71,7 @@ QWidget* spinner(QWidget* parent, int diameter) {
 }
 
 QLabel* centredHeading(const QString& key, QWidget* parent) {
-    QLabel* l = label(AppStrings::of(key), 16, QFont::Bold, kNavy, parent);
+    QLabel* l = label(AppStrings::of(key), 16, QFont::Bold, kTransactionsNavy, parent);
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
@@ -107,7 +107,7 @@ QWidget* bar(int height, QRgb color, QWidget* parent) {
 }
 
 QLabel* chip(const QString& text, QWidget* parent) {
-    QLabel* c = label(text, 13, QFont::DemiBold, kNavy, parent);
+    QLabel* c = label(text, 13, QFont::DemiBold, kTransactionsNavy, parent);
     c->setObjectName(QStringLiteral("summaryChip"));
     c->setStyleSheet(
         QStringLiteral("#summaryChip { color: #1A365D; background: #EEF4FC; "
@@ -124,8 +124,8 @@ QWidget* gstCell(const QString& labelText, const QString& value, const QString& 
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(2);
-    column->addWidget(label(labelText, 12, QFont::Normal, kGrey, cell));
-    QLabel* v = label(value, 15, QFont::Bold, kNavy, cell);
+    column->addWidget(label(labelText, 12, QFont::Normal, kTransactionsGrey, cell));
+    QLabel* v = label(value, 15, QFont::Bold, kTransactionsNavy, cell);
     v->setObjectName(QStringLiteral("gstValue"));
     column->addWidget(v);
     return cell;
@@ -188,18 +188,18 @@ void TransactionsScreen::buildCard() {
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
-    title_ = label(QString(), 18, QFont::Bold, kNavy, card_);
+    title_ = label(QString(), 18, QFont::Bold, kTransactionsNavy, card_);
     title_->setAlignment(Qt::AlignCenter);
     column->addWidget(title_);
     notices_ = new QWidget(card_);
     column->addWidget(notices_);
-    recentHeading_ = label(QString(), 15, QFont::Bold, kNavy, card_);
+    recentHeading_ = label(QString(), 15, QFont::Bold, kTransactionsNavy, card_);
     column->addWidget(recentHeading_);
     recent_ = new QWidget(card_);
     recent_->setObjectName(QStringLiteral("recentList"));
     column->addWidget(recent_);
     column->addSpacing(20);
-    weekHeading_ = label(QString(), 15, QFont::Bold, kNavy, card_);
+    weekHeading_ = label(QString(), 15, QFont::Bold, kTransactionsNavy, card_);
     column->addWidget(weekHeading_);
     week_ = new QWidget(card_);
     week_->setObjectName(QStringLiteral("weekSummary"));
@@ -286,7 +286,7 @@ void TransactionsScreen::fillRecent() {
     }
     if (groups->empty()) {
         QLabel* none = label(AppStrings::of(QStringLiteral("txn_no_recent")), 13, QFont::Normal,
-                             kGrey, recent_);
+                             kTransactionsGrey, recent_);
         none->setObjectName(QStringLiteral("noRecent"));
         column->addWidget(none);
         return;
@@ -294,7 +294,7 @@ void TransactionsScreen::fillRecent() {
     const qreal dpr = devicePixelRatioF();
     for (const RecentGroup& group : *groups) {
         const QString typeName = AppStrings::of(State::typeNameKey(group.voucherType));
-        QLabel* heading = label(typeName, 13, QFont::Bold, kGrey, recent_);
+        QLabel* heading = label(typeName, 13, QFont::Bold, kTransactionsGrey, recent_);
         heading->setObjectName(QStringLiteral("recentGroupHeading"));
         column->addWidget(heading);
         for (const RecentVoucher& v : group.rows) {
@@ -308,21 +308,21 @@ void TransactionsScreen::fillRecent() {
             icon->setAlignment(Qt::AlignCenter);
             icon->setStyleSheet(QStringLiteral("background: #E6EFFB; border-radius: 16px;"));
             icon->setPixmap(
-                shellGlyphPixmap(ShellGlyph::document, 18, QColor::fromRgba(kNavy), dpr));
+                shellGlyphPixmap(ShellGlyph::document, 18, QColor::fromRgba(kTransactionsNavy), dpr));
             line->addWidget(icon);
             auto* texts = new QVBoxLayout();
             texts->setSpacing(0);
             texts->addWidget(label(typeName + QStringLiteral(" • ") + v.voucherNo, 13,
-                                   QFont::DemiBold, kNavy, row));
+                                   QFont::DemiBold, kTransactionsNavy, row));
             auto* second = new ElidedLabel(row);
-            second->setColor(QColor::fromRgba(kGrey));
+            second->setColor(QColor::fromRgba(kTransactionsGrey));
             second->setText(
                 (v.date.isEmpty() ? QStringLiteral("N/A") : v.date) +
                 (v.partyName.isEmpty() ? QString() : QStringLiteral("   ") + v.partyName));
             texts->addWidget(second);
             line->addLayout(texts, 1);
             QLabel* amount =
-                label(State::formatRecentAmount(v.amount), 14, QFont::Bold, kNavy, row);
+                label(State::formatRecentAmount(v.amount), 14, QFont::Bold, kTransactionsNavy, row);
             amount->setObjectName(QStringLiteral("recentAmount"));
             line->addWidget(amount);
             column->addWidget(row);
@@ -341,7 +341,7 @@ void TransactionsScreen::fillWeek() {
     row->setSpacing(12);
     auto* bars = new QHBoxLayout();
     bars->setSpacing(8);
-    bars->addWidget(bar(State::barHeight(week.sales, week), kNavy, week_), 0, Qt::AlignBottom);
+    bars->addWidget(bar(State::barHeight(week.sales, week), kTransactionsNavy, week_), 0, Qt::AlignBottom);
     bars->addWidget(bar(State::barHeight(week.purchase, week), kOrange, week_), 0, Qt::AlignBottom);
     row->addLayout(bars);
     auto* chips = new QVBoxLayout();
@@ -420,16 +420,16 @@ void TransactionsScreen::fillTds() {
     auto addLine = [&](const QString& name, double amount, bool bold) {
         auto* line = new QHBoxLayout();
         const QFont::Weight weight = bold ? QFont::Bold : QFont::Normal;
-        line->addWidget(label(name, 13, weight, kNavy, panel), 1);
+        line->addWidget(label(name, 13, weight, kTransactionsNavy, panel), 1);
         QLabel* value = label(State::tdsAmountText(amount), 13,
-                              bold ? QFont::Bold : QFont::DemiBold, kNavy, panel);
+                              bold ? QFont::Bold : QFont::DemiBold, kTransactionsNavy, panel);
         value->setObjectName(QStringLiteral("tdsAmount"));
         line->addWidget(value);
         list->addLayout(line);
     };
     if (lines.empty()) {
         list->addWidget(label(AppStrings::of(QStringLiteral("txn_tds_nothing_pending")), 13,
-                              QFont::Normal, kGrey, panel));
+                              QFont::Normal, kTransactionsGrey, panel));
     } else {
         for (const auto& [name, amount] : lines) addLine(name, amount, false);
         if (lines.size() > 1)
@@ -437,7 +437,7 @@ void TransactionsScreen::fillTds() {
     }
     row->addLayout(list, 1);
     auto* chevron = new QLabel(panel);
-    chevron->setPixmap(shellGlyphPixmap(ShellGlyph::chevronRight, 20, QColor::fromRgba(kNavy),
+    chevron->setPixmap(shellGlyphPixmap(ShellGlyph::chevronRight, 20, QColor::fromRgba(kTransactionsNavy),
                                         devicePixelRatioF()));
     row->addWidget(chevron);
     column->addWidget(panel);

@@ -20,7 +20,7 @@ namespace orvanta {
 namespace {
 
 // An answer holds one JSON object of a few kilobytes; this is far beyond any real one.
-constexpr std::size_t kMaxAnswerBytes = 32 * 1024 * 1024;
+constexpr std::size_t kMaxAiAnswerBytes = 32 * 1024 * 1024;
 
 std::chrono::milliseconds& imageTimeout() {
     static std::chrono::milliseconds value = AiProviderManager::kImageTimeout;
@@ -120,7 +120,7 @@ QCoro::Task<QByteArray> post(QString name, Exchange exchange, std::chrono::milli
                              QStringLiteral(")"));
     }
     const QByteArray body = reply->readAll();
-    if (std::size_t(body.size()) > kMaxAnswerBytes)
+    if (std::size_t(body.size()) > kMaxAiAnswerBytes)
         throw AiRequestError(name + QStringLiteral(" request failed: the answer is too large"));
     if (status.toInt() != 200)
         throw AiRequestError(AiProviderManager::_statusMessage(name, status.toInt(), body));
@@ -129,7 +129,7 @@ QCoro::Task<QByteArray> post(QString name, Exchange exchange, std::chrono::milli
 
 Json answerJson(const QString& name, const QByteArray& body) {
     try {
-        return OutsideJson::parse(body, kMaxAnswerBytes);
+        return OutsideJson::parse(body, kMaxAiAnswerBytes);
     } catch (const OutsideJsonError& e) {
         throw AiRequestError(name + QStringLiteral(" answer could not be read: ") + e.message());
     }
@@ -267,7 +267,7 @@ Json AiProviderManager::_parseAnswerText(const QString& text) {
     cleaned = cleaned.trimmed();
     Json value;
     try {
-        value = OutsideJson::parse(cleaned.toUtf8(), kMaxAnswerBytes);
+        value = OutsideJson::parse(cleaned.toUtf8(), kMaxAiAnswerBytes);
     } catch (const OutsideJsonError& e) {
         throw DataError(QStringLiteral("FormatException: the answer is not JSON: ") + e.message());
     }
@@ -282,7 +282,7 @@ QString AiProviderManager::_statusMessage(const QString& name, int status, const
                QStringLiteral(")");
     QString detail = QStringLiteral("HTTP ") + QString::number(status);
     try {
-        const Json j = OutsideJson::parse(body, kMaxAnswerBytes);
+        const Json j = OutsideJson::parse(body, kMaxAiAnswerBytes);
         if (j.is_object()) {
             const Json& error = member(j, "error");
             if (error.is_object()) {

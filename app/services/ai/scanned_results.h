@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "models/scanned_item_result.h"
+#include "models/scanned_party_result.h"
 #include "utils/json.h"
 
 namespace orvanta {
@@ -16,17 +18,6 @@ namespace orvanta {
 // when that text is no number ("18%").
 std::optional<QString> scannedText(const Json& object, const char* key);
 std::optional<double> scannedNumber(const Json& object, const char* key);
-
-struct ScannedPartyResult {
-    std::optional<QString> name, gstin, address, city, state, pincode, phone;
-    static ScannedPartyResult fromJson(const Json& object);
-};
-
-struct ScannedItemResult {
-    std::optional<QString> name, hsnCode, unit;
-    std::optional<double> gstRate, purchasePrice, sellingPrice;
-    static ScannedItemResult fromJson(const Json& object);
-};
 
 struct ScannedChallanItemResult {
     std::optional<QString> description;

@@ -12,11 +12,6 @@
 
 namespace orvanta::company_detail {
 
-inline QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
-}
-
 inline void debugLine(const QString& text) {
     qDebug().noquote() << text;
 }

@@ -69,7 +69,7 @@ QCoro::Task<QStringList> CompanyDataStore::companyIds(PreferenceStore& prefs) {
             if (co_await _syncFolder(id, prefs, ids)) listed << id;
         } catch (const std::exception& e) {
             debugLine(QStringLiteral("CompanyDataStore: \"") + id +
-                      QStringLiteral("\" folder padha nahi gaya: ") + errorText(e));
+                      QStringLiteral("\" folder padha nahi gaya: ") + messageOf(e));
         }
     }
     co_return listed;
@@ -109,7 +109,7 @@ void CompanyDataStore::flush(const QString& companyId, PreferenceStore* prefs) {
             _export(id, store, ids);
         }
     } catch (const std::exception& e) {
-        debugLine(QStringLiteral("CompanyDataStore.flush error: ") + errorText(e));
+        debugLine(QStringLiteral("CompanyDataStore.flush error: ") + messageOf(e));
     }
 }
 

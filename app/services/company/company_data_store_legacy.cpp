@@ -200,12 +200,12 @@ void splitRecordedSkipped(PreferenceStore& prefs) {
                     // The folder keeps its mark; the next start removes it.
                 }
                 still << id;
-                debugLine(kSplitError + errorText(e));
+                debugLine(kSplitError + messageOf(e));
             }
         }
     } catch (const std::exception& e) {
         still = recorded;
-        debugLine(kSplitError + errorText(e));
+        debugLine(kSplitError + messageOf(e));
     }
     if (still.isEmpty())
         prefs.remove(key);
@@ -356,7 +356,7 @@ QCoro::Task<void> CompanyDataStore::splitLegacyDatabaseIfNeeded() {
                 // The folder keeps its mark; the next start removes it.
             }
         }
-        debugLine(kSplitError + errorText(e));
+        debugLine(kSplitError + messageOf(e));
     }
 }
 

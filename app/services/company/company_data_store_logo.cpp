@@ -86,7 +86,7 @@ QString CompanyDataStore::adoptLogo(const QString& companyId, const QString& sou
                             target);
         return target;
     } catch (const std::exception& e) {
-        debugLine(QStringLiteral("CompanyDataStore.adoptLogo error: ") + errorText(e));
+        debugLine(QStringLiteral("CompanyDataStore.adoptLogo error: ") + messageOf(e));
         return sourcePath;
     }
 }

@@ -217,4 +217,18 @@ auto DatabaseHelper::runWithCompany(QString companyId, Body body)
                                                  _runUnit(std::move(companyId), std::move(body)));
 }
 
+// Runs `f(SqliteDatabase&)` on the company's database as one unit of work. Not a coroutine
+// itself: the unit takes the company id and `f` before its first suspension. `f` is the caller's
+// named object: a lambda made inside the co_await expression would be a temporary of the
+// awaiting coroutine, which this compiler destroys twice.
+template <typename F>
+auto runOnCompanyDatabase(const QString& companyId, F& f) {
+    using R = std::invoke_result_t<F&, SqliteDatabase&>;
+    return DatabaseHelper::instance().runWithCompany(
+        companyId, [fp = &f](CompanyLease& lease) -> QCoro::Task<R> {
+            const std::shared_ptr<SqliteDatabase> db = lease.database();
+            co_return (*fp)(*db);
+        });
+}
+
 }  // namespace orvanta

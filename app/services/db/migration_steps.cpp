@@ -24,11 +24,6 @@ void report(int step, const QString& error) {
                               QStringLiteral(": ") + error;
 }
 
-QString errorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
-}
-
 // Steps whose statements are guarded one by one: a statement that fails is reported and the
 // list goes on with its next statement.
 void guardedList(SqliteDatabase& db, int step, const std::vector<std::function<void()>>& list) {
@@ -38,7 +33,7 @@ void guardedList(SqliteDatabase& db, int step, const std::vector<std::function<v
             statement();
             savepoint.release();
         } catch (const std::exception& e) {
-            report(step, errorText(e));
+            report(step, messageOf(e));
         }
     }
 }
@@ -241,7 +236,7 @@ bool MigrationSteps::runStep(SqliteDatabase& db, int step) {
         savepoint.release();
         return true;
     } catch (const std::exception& e) {
-        report(step, errorText(e));
+        report(step, messageOf(e));
         return false;
     }
 }

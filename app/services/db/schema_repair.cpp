@@ -27,7 +27,7 @@ void guarded(SqliteDatabase& db, const std::function<void()>& part) {
     }
 }
 
-const QString kBankColumn = QStringLiteral("bank_cash_account_code");
+const QString kPaymentBankColumn = QStringLiteral("bank_cash_account_code");
 
 // The column definition for ALTER TABLE ADD COLUMN: the type and default of the create schema.
 // NOT NULL is kept only with a default, which SQLite requires for an added column.
@@ -87,7 +87,7 @@ void SchemaRepair::restoreStrandedRows(SqliteDatabase& db, const char* workingTa
         if (!liveColumns.contains(column) || column == QLatin1String("id")) continue;
         const QString c = quoteIdentifier(column);
         // The copy gives a payment without a bank or cash account ACC_CASH.
-        if (live == QLatin1String("payment_voucher_master") && column == kBankColumn)
+        if (live == QLatin1String("payment_voucher_master") && column == kPaymentBankColumn)
             same << QStringLiteral("l.") + c + QStringLiteral(" IS COALESCE(NULLIF(w.") + c +
                         QStringLiteral(", ''), 'ACC_CASH')");
         else

@@ -15,15 +15,15 @@ namespace orvanta {
 
 namespace {
 
-std::unique_ptr<IfscLookup>& slot() {
+std::unique_ptr<IfscLookup>& ifscSlot() {
     static std::unique_ptr<IfscLookup> client;
     return client;
 }
 
 // A branch's record is well under a kilobyte.
-constexpr std::size_t kMaxAnswerBytes = 1 << 20;
+constexpr std::size_t kMaxIfscAnswerBytes = 1 << 20;
 
-QString textOf(const Json& object, const char* key) {
+QString ifscField(const Json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) return {};
     if (it->is_string()) return QString::fromStdString(it->get<std::string>());
@@ -39,12 +39,12 @@ IfscLookup::Answer notFound(const QString& error) {
 }  // namespace
 
 IfscLookup& IfscLookup::instance() {
-    if (!slot()) slot() = std::make_unique<IfscLookup>();
-    return *slot();
+    if (!ifscSlot()) ifscSlot() = std::make_unique<IfscLookup>();
+    return *ifscSlot();
 }
 
 void IfscLookup::resetForTests() {
-    slot().reset();
+    ifscSlot().reset();
 }
 
 IfscLookup::IfscLookup() : http_(std::make_unique<QNetworkAccessManager>()) {}
@@ -75,16 +75,16 @@ QCoro::Task<IfscLookup::Answer> IfscLookup::lookUp(QString ifsc) {
     if (status.toInt() != 200) co_return notFound(QStringLiteral("status ") + status.toString());
     Json answer;
     try {
-        answer = OutsideJson::parse(reply->readAll().toStdString(), kMaxAnswerBytes);
+        answer = OutsideJson::parse(reply->readAll().toStdString(), kMaxIfscAnswerBytes);
     } catch (const OutsideJsonError& e) {
         co_return notFound(e.message());
     }
     if (!answer.is_object()) co_return notFound(QStringLiteral("the answer is not an object"));
     Answer a;
     a.found = true;
-    a.bank = textOf(answer, "BANK");
-    a.branch = textOf(answer, "BRANCH");
-    a.city = textOf(answer, "CITY");
+    a.bank = ifscField(answer, "BANK");
+    a.branch = ifscField(answer, "BRANCH");
+    a.city = ifscField(answer, "CITY");
     co_return a;
 }
 

@@ -15,13 +15,13 @@ namespace orvanta {
 
 namespace {
 
-std::unique_ptr<PincodeLookup>& slot() {
+std::unique_ptr<PincodeLookup>& pincodeSlot() {
     static std::unique_ptr<PincodeLookup> client;
     return client;
 }
 
 // An answer for one PIN is a few kilobytes; far more is no answer of this service.
-constexpr std::size_t kMaxAnswerBytes = 1 << 20;
+constexpr std::size_t kMaxPincodeAnswerBytes = 1 << 20;
 
 QString textOf(const Json& object, const char* key) {
     const auto it = object.find(key);
@@ -37,12 +37,12 @@ PincodeLookup::Answer failed(const QString& error) {
 }  // namespace
 
 PincodeLookup& PincodeLookup::instance() {
-    if (!slot()) slot() = std::make_unique<PincodeLookup>();
-    return *slot();
+    if (!pincodeSlot()) pincodeSlot() = std::make_unique<PincodeLookup>();
+    return *pincodeSlot();
 }
 
 void PincodeLookup::resetForTests() {
-    slot().reset();
+    pincodeSlot().reset();
 }
 
 PincodeLookup::PincodeLookup() : http_(std::make_unique<QNetworkAccessManager>()) {}
@@ -80,7 +80,7 @@ QCoro::Task<PincodeLookup::Answer> PincodeLookup::lookUp(QString pin) {
     if (status.toInt() != 200) co_return Answer{Outcome::nothing, {}, {}, {}, {}, {}};
     Json answer;
     try {
-        answer = OutsideJson::parse(reply->readAll().toStdString(), kMaxAnswerBytes);
+        answer = OutsideJson::parse(reply->readAll().toStdString(), kMaxPincodeAnswerBytes);
     } catch (const OutsideJsonError& e) {
         co_return failed(e.message());
     }

@@ -10,7 +10,7 @@
 namespace orvanta {
 
 namespace {
-std::optional<std::vector<AssetDepreciationRate>>& cache() {
+std::optional<std::vector<AssetDepreciationRate>>& rateCache() {
     static std::optional<std::vector<AssetDepreciationRate>> rates;
     return rates;
 }
@@ -61,8 +61,8 @@ std::vector<AssetDepreciationRate> DepreciationRateService::parse(const QString&
 }
 
 std::vector<AssetDepreciationRate> DepreciationRateService::loadAll() {
-    if (!cache()) cache() = parse(AppDataStore::load(assetPath()));
-    return *cache();
+    if (!rateCache()) rateCache() = parse(AppDataStore::load(assetPath()));
+    return *rateCache();
 }
 
 std::vector<std::pair<QString, std::vector<AssetDepreciationRate>>>
@@ -81,7 +81,7 @@ DepreciationRateService::loadGroupedByCategory() {
 }
 
 void DepreciationRateService::resetForTests() {
-    cache().reset();
+    rateCache().reset();
 }
 
 }  // namespace orvanta

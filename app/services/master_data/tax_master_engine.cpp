@@ -9,7 +9,7 @@
 namespace orvanta {
 
 namespace {
-std::optional<std::vector<TaxSlabRow>>& cache() {
+std::optional<std::vector<TaxSlabRow>>& slabCache() {
     static std::optional<std::vector<TaxSlabRow>> rows;
     return rows;
 }
@@ -51,12 +51,12 @@ std::vector<TaxSlabRow> TaxMasterEngine::parseSlabs(const QString& text) {
 }
 
 std::vector<TaxSlabRow> TaxMasterEngine::_loadSlabs() {
-    if (!cache()) cache() = parseSlabs(AppDataStore::load(assetPath()));
-    return *cache();
+    if (!slabCache()) slabCache() = parseSlabs(AppDataStore::load(assetPath()));
+    return *slabCache();
 }
 
 void TaxMasterEngine::resetForTests() {
-    cache().reset();
+    slabCache().reset();
 }
 
 }  // namespace orvanta

@@ -15,7 +15,7 @@
 namespace orvanta {
 
 namespace {
-std::optional<std::vector<TdsSection>>& cache() {
+std::optional<std::vector<TdsSection>>& sectionCache() {
     static std::optional<std::vector<TdsSection>> sections;
     return sections;
 }
@@ -97,8 +97,8 @@ std::vector<TdsSection> TdsMasterService::parse(const QString& text) {
 }
 
 std::vector<TdsSection> TdsMasterService::loadAll() {
-    if (!cache()) cache() = parse(AppDataStore::load(assetPath()));
-    return *cache();
+    if (!sectionCache()) sectionCache() = parse(AppDataStore::load(assetPath()));
+    return *sectionCache();
 }
 
 std::optional<PartyTds> TdsMasterService::resolveJobWorker(
@@ -158,7 +158,7 @@ bool TdsMasterService::isContractorSection(const QString& code) {
 }
 
 void TdsMasterService::resetForTests() {
-    cache().reset();
+    sectionCache().reset();
 }
 
 QString TdsMasterService::pct(double rate) {

@@ -19,7 +19,7 @@ namespace orvanta {
 
 namespace {
 
-QString qs(const char* text) {
+QString utf8Text(const char* text) {
     return QString::fromUtf8(text);
 }
 
@@ -34,29 +34,29 @@ class BalanceSql {
 
     // The date condition of a source: before the period (balances at a date) or up to its end.
     QString dateWhere(const char* dateCol) const {
-        return qs(dateCol) + (period_ ? QStringLiteral(" <= ?3") : QStringLiteral(" < ?2"));
+        return utf8Text(dateCol) + (period_ ? QStringLiteral(" <= ?3") : QStringLiteral(" < ?2"));
     }
 
     // SUM of `x` named `name` + "_o" over the lines before the period, and in the period form
     // also `name` + "_p" over the lines within it.
     QString sums(const QString& x, const char* name, const char* dateCol) const {
         if (!period_)
-            return QStringLiteral("SUM(") + x + QStringLiteral(") AS ") + qs(name) +
+            return QStringLiteral("SUM(") + x + QStringLiteral(") AS ") + utf8Text(name) +
                    QStringLiteral("_o");
-        return QStringLiteral("SUM(CASE WHEN ") + qs(dateCol) + QStringLiteral(" < ?2 THEN ") + x +
-               QStringLiteral(" END) AS ") + qs(name) + QStringLiteral("_o, SUM(CASE WHEN ") +
-               qs(dateCol) + QStringLiteral(" >= ?2 THEN ") + x + QStringLiteral(" END) AS ") +
-               qs(name) + QStringLiteral("_p");
+        return QStringLiteral("SUM(CASE WHEN ") + utf8Text(dateCol) + QStringLiteral(" < ?2 THEN ") + x +
+               QStringLiteral(" END) AS ") + utf8Text(name) + QStringLiteral("_o, SUM(CASE WHEN ") +
+               utf8Text(dateCol) + QStringLiteral(" >= ?2 THEN ") + x + QStringLiteral(" END) AS ") +
+               utf8Text(name) + QStringLiteral("_p");
     }
 
     // A row's own `x` as `name` + "_o" when it lies before the period, and in the period form
     // also as `name` + "_p" when it lies within it (NULL otherwise), for sums taken later.
     QString values(const QString& x, const char* name, const char* dateCol) const {
-        if (!period_) return x + QStringLiteral(" AS ") + qs(name) + QStringLiteral("_o");
-        return QStringLiteral("CASE WHEN ") + qs(dateCol) + QStringLiteral(" < ?2 THEN ") + x +
-               QStringLiteral(" END AS ") + qs(name) + QStringLiteral("_o, CASE WHEN ") +
-               qs(dateCol) + QStringLiteral(" >= ?2 THEN ") + x + QStringLiteral(" END AS ") +
-               qs(name) + QStringLiteral("_p");
+        if (!period_) return x + QStringLiteral(" AS ") + utf8Text(name) + QStringLiteral("_o");
+        return QStringLiteral("CASE WHEN ") + utf8Text(dateCol) + QStringLiteral(" < ?2 THEN ") + x +
+               QStringLiteral(" END AS ") + utf8Text(name) + QStringLiteral("_o, CASE WHEN ") +
+               utf8Text(dateCol) + QStringLiteral(" >= ?2 THEN ") + x + QStringLiteral(" END AS ") +
+               utf8Text(name) + QStringLiteral("_p");
     }
 
     // Lines of accounts from the group totals of a source: `debit` and `credit` are templates
@@ -76,11 +76,11 @@ class BalanceSql {
     QString grouped(const char* account, const QString& debit, const QString& credit,
                     const char* dateCol, const QString& from) const {
         QString sql =
-            QStringLiteral("SELECT ") + qs(account) + QStringLiteral(" AS acc, NULL AS ob, ");
+            QStringLiteral("SELECT ") + utf8Text(account) + QStringLiteral(" AS acc, NULL AS ob, ");
         if (period_) {
             const QString before = QStringLiteral(" < ?2 THEN ");
             const QString within = QStringLiteral(" >= ?2 THEN ");
-            const QString d = qs(dateCol);
+            const QString d = utf8Text(dateCol);
             sql += QStringLiteral("SUM(CASE WHEN ") + d + before + debit +
                    QStringLiteral(" END), ") + QStringLiteral("SUM(CASE WHEN ") + d + before +
                    credit + QStringLiteral(" END), ") + QStringLiteral("SUM(CASE WHEN ") + d +
@@ -91,7 +91,7 @@ class BalanceSql {
                    QStringLiteral(")");
         }
         return sql + QLatin1Char(' ') + from + QStringLiteral(" AND ") + dateWhere(dateCol) +
-               QStringLiteral(" GROUP BY ") + qs(account);
+               QStringLiteral(" GROUP BY ") + utf8Text(account);
     }
 
     // "(<the nine codes>)", for the branches a system ledger never receives.
@@ -101,7 +101,7 @@ class BalanceSql {
 
   private:
     static QString bucket(QString tmpl, const char* suffix) {
-        return tmpl.replace(QLatin1Char('@'), qs(suffix));
+        return tmpl.replace(QLatin1Char('@'), utf8Text(suffix));
     }
 
     bool period_;
@@ -133,12 +133,12 @@ QString BalanceSql::statement() const {
     const auto billPass = [&](bool within) -> QString {
         QStringList columns;
         for (const BillSum& b : kBillSums) {
-            const QString sum = QStringLiteral("SUM(") + qs(b.x) + QLatin1Char(')');
+            const QString sum = QStringLiteral("SUM(") + utf8Text(b.x) + QLatin1Char(')');
             const QString none = QStringLiteral("NULL");
-            columns << (within ? none : sum) + QStringLiteral(" AS ") + qs(b.name) +
+            columns << (within ? none : sum) + QStringLiteral(" AS ") + utf8Text(b.name) +
                            QStringLiteral("_o");
             if (period_)
-                columns << (within ? sum : none) + QStringLiteral(" AS ") + qs(b.name) +
+                columns << (within ? sum : none) + QStringLiteral(" AS ") + utf8Text(b.name) +
                                QStringLiteral("_p");
         }
         const QString dates = !period_ ? QStringLiteral("im.invoice_date < ?2")
@@ -242,9 +242,9 @@ QString BalanceSql::statement() const {
          "THEN rn@ END"},
     };
     for (const Derived& d : kDerived) {
-        parts << lines(QLatin1Char('\'') + qs(d.code) + QLatin1Char('\''),
-                       QStringLiteral("SUM(") + qs(d.debit) + QLatin1Char(')'),
-                       QStringLiteral("SUM(") + qs(d.credit) + QLatin1Char(')'),
+        parts << lines(QLatin1Char('\'') + utf8Text(d.code) + QLatin1Char('\''),
+                       QStringLiteral("SUM(") + utf8Text(d.debit) + QLatin1Char(')'),
+                       QStringLiteral("SUM(") + utf8Text(d.credit) + QLatin1Char(')'),
                        QStringLiteral("FROM bill"));
     }
     parts << lines(QStringLiteral("'ACC_SALES_LOCAL'"), QStringLiteral("NULL"),

@@ -23,8 +23,8 @@ constexpr double kMm = ChequePdf::kPointsPerMm;
 constexpr double kUnitsPerPoint = 1200.0 / 72.0;
 const QColor kBoxGrey(117, 117, 117);
 
-TextStyle styleOf(const ChequeField& f, bool underline = false) {
-    TextStyle st;
+PdfTextStyle styleOf(const ChequeField& f, bool underline = false) {
+    PdfTextStyle st;
     st.size = f.fontSize;
     st.bold = f.bold;
     st.underline = underline;
@@ -163,7 +163,7 @@ RenderedDocument ChequePdf::build(const ChequeFormat& format, const ChequePrintD
     if (const ChequeField f = field(ChequeFieldId::amount); f.visible) line(f, figures);
     if (const ChequeField f = field(ChequeFieldId::acPayee); f.visible && data.acPayee) {
         boxed(f);
-        TextStyle st = styleOf(f, true);
+        PdfTextStyle st = styleOf(f, true);
         st.singleLine = false;  // the crossing may wrap within its box
         canvas.text(boxOf(f), QStringLiteral("A/c Payee"), st, alignOf(f));
     }

@@ -55,14 +55,14 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
     const double width = frame.width() - 2 * kPadding;
     const double bottom = frame.bottom() - kPadding;
     double y = frame.top() + kPadding;
-    const auto put = [&](double x, double ty, double w, const QString& text, const TextStyle& style,
+    const auto put = [&](double x, double ty, double w, const QString& text, const PdfTextStyle& style,
                          Qt::Alignment align = Qt::AlignLeft) {
         const double h = canvas.textHeight(text, style, w);
         canvas.text(QRectF(x, ty, w, h), text, style, align | Qt::AlignTop);
         return h;
     };
 
-    y += put(x0, y, width, QStringLiteral("PAYMENT ADVICE"), TextStyle{13, true, false, true},
+    y += put(x0, y, width, QStringLiteral("PAYMENT ADVICE"), PdfTextStyle{13, true, false, true},
              Qt::AlignHCenter);
     y += 6;
     // Letterhead.
@@ -77,22 +77,22 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
     }
     double ly = y;
     ly += put(lx, ly, lw, in.companyName.toUpper(),
-              TextStyle{format.isA5() ? 13.0 : 18.0, true, false, false, PdfCommon::kAccent},
+              PdfTextStyle{format.isA5() ? 13.0 : 18.0, true, false, false, PdfCommon::kAccent},
               Qt::AlignHCenter);
     ly += 2;
     for (const QString& line : in.companyAddress.split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty()) ly += put(lx, ly, lw, line, TextStyle{9}, Qt::AlignHCenter);
+        if (!line.trimmed().isEmpty()) ly += put(lx, ly, lw, line, PdfTextStyle{9}, Qt::AlignHCenter);
     if (!in.companyGstin.trimmed().isEmpty())
-        ly += put(lx, ly, lw, QStringLiteral("GSTIN : ") + in.companyGstin, TextStyle{9, true},
+        ly += put(lx, ly, lw, QStringLiteral("GSTIN : ") + in.companyGstin, PdfTextStyle{9, true},
                   Qt::AlignHCenter);
     else if (!in.companyPan.trimmed().isEmpty())
-        ly += put(lx, ly, lw, QStringLiteral("PAN : ") + in.companyPan, TextStyle{9, true},
+        ly += put(lx, ly, lw, QStringLiteral("PAN : ") + in.companyPan, PdfTextStyle{9, true},
                   Qt::AlignHCenter);
     QStringList contact;
     if (!in.companyPhone.isEmpty()) contact << QStringLiteral("Tel.: ") + in.companyPhone;
     if (!in.companyEmail.isEmpty()) contact << QStringLiteral("email: ") + in.companyEmail;
     if (!contact.isEmpty())
-        ly += put(lx, ly, lw, contact.join(QStringLiteral(", ")), TextStyle{8}, Qt::AlignHCenter);
+        ly += put(lx, ly, lw, contact.join(QStringLiteral(", ")), PdfTextStyle{8}, Qt::AlignHCenter);
     y = std::max(ly, logo ? y + 55 : y);
     y += 6;
     canvas.line({x0, y}, {x0 + width, y}, 1, PdfCommon::kAccent);
@@ -100,32 +100,32 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
     // Advice number and date.
     const double half = width / 2;
     const double h1 =
-        put(x0, y, half, QStringLiteral("Advice No.  :  ") + in.adviceNo, TextStyle{9, true});
-    const double h2 = put(x0 + half, y, half, QStringLiteral("Dated  :  ") + in.date, TextStyle{9});
+        put(x0, y, half, QStringLiteral("Advice No.  :  ") + in.adviceNo, PdfTextStyle{9, true});
+    const double h2 = put(x0 + half, y, half, QStringLiteral("Dated  :  ") + in.date, PdfTextStyle{9});
     y += std::max(h1, h2) + 8;
     canvas.line({x0, y}, {x0 + width, y}, 0.5, PdfCommon::kAccent);
     y += 4;
     // Party and instrument.
     const double part = (width - 10) / 9;
     double py = y;
-    py += put(x0, py, part * 5, QStringLiteral("Party  :  ") + in.partyName, TextStyle{10, true});
-    py += 2 + put(x0, py + 2, part * 5, in.partyAddress, TextStyle{9});
+    py += put(x0, py, part * 5, QStringLiteral("Party  :  ") + in.partyName, PdfTextStyle{10, true});
+    py += 2 + put(x0, py + 2, part * 5, in.partyAddress, PdfTextStyle{9});
     const double rx = x0 + part * 5 + 10;
     const double rw = part * 4;
     double ry = y;
-    ry += put(rx, ry, rw, QStringLiteral("Party GSTIN / UIN  :  ") + in.partyGstin, TextStyle{9});
+    ry += put(rx, ry, rw, QStringLiteral("Party GSTIN / UIN  :  ") + in.partyGstin, PdfTextStyle{9});
     ry += 6 + put(rx, ry + 6, rw, QStringLiteral("Amount (Rs.)  :  ") + two(in.amount),
-                  TextStyle{9, true});
+                  PdfTextStyle{9, true});
     ry += 3 +
-          put(rx, ry + 3, rw, QStringLiteral("Inst. Type  :  ") + in.instrumentType, TextStyle{9});
+          put(rx, ry + 3, rw, QStringLiteral("Inst. Type  :  ") + in.instrumentType, PdfTextStyle{9});
     QString instrument = QStringLiteral("Inst. No.  :  ") + in.instrumentNo;
     if (!in.bankName.trimmed().isEmpty()) instrument += QLatin1Char('/') + in.bankName;
-    ry += 3 + put(rx, ry + 3, rw, instrument, TextStyle{9});
+    ry += 3 + put(rx, ry + 3, rw, instrument, PdfTextStyle{9});
     y = std::max(py, ry) + 12;
     // The bills settled.
     if (!in.billRows.empty()) {
         const double unit = width / 7;
-        const TextStyle head{9, true};
+        const PdfTextStyle head{9, true};
         const double hh = put(x0, y, unit * 3, QStringLiteral("Ref No."), head);
         put(x0 + unit * 3, y, unit * 2, QStringLiteral("Ref Date"), head);
         put(x0 + unit * 5, y, unit * 2, QStringLiteral("Amount"), head, Qt::AlignRight);
@@ -135,32 +135,32 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
             const QVariantMap& row = in.billRows[i];
             y += 2;
             const double rh =
-                put(x0, y, unit * 3, row.value(QStringLiteral("ref_no")).toString(), TextStyle{9});
+                put(x0, y, unit * 3, row.value(QStringLiteral("ref_no")).toString(), PdfTextStyle{9});
             put(x0 + unit * 3, y, unit * 2, row.value(QStringLiteral("ref_date")).toString(),
-                TextStyle{9});
+                PdfTextStyle{9});
             put(x0 + unit * 5, y, unit * 2,
                 two(amounts[i]) + QLatin1Char(' ') + row.value(QStringLiteral("dr_cr")).toString(),
-                TextStyle{9}, Qt::AlignRight);
+                PdfTextStyle{9}, Qt::AlignRight);
             y += rh + 2;
         }
         y += 10;
     }
     // Words and signature sit at the bottom of the frame.
-    const TextStyle words{9, true};
+    const PdfTextStyle words{9, true};
     const QString wordsText = PdfCommon::rupeesInWords(in.amount);
     const QString forLine = QStringLiteral("For ") + in.companyName.toUpper();
     const double wordsH = canvas.textHeight(wordsText, words, width);
     const double signH =
-        canvas.textHeight(forLine, TextStyle{9, true}, width) + 24 +
-        canvas.textHeight(QStringLiteral("Authorised Signatory"), TextStyle{8}, width);
+        canvas.textHeight(forLine, PdfTextStyle{9, true}, width) + 24 +
+        canvas.textHeight(QStringLiteral("Authorised Signatory"), PdfTextStyle{8}, width);
     const double tail = wordsH + 16 + signH;
     const double tailTop = std::max(y, bottom - tail);
     if (tailTop > y)
         canvas.filler(QRectF(x0, y, width, tailTop - y), QStringLiteral("rest of frame"));
     y = tailTop;
     y += put(x0, y, width, wordsText, words) + 16;
-    y += put(x0, y, width, forLine, TextStyle{9, true}, Qt::AlignRight) + 24;
-    put(x0, y, width, QStringLiteral("Authorised Signatory"), TextStyle{8}, Qt::AlignRight);
+    y += put(x0, y, width, forLine, PdfTextStyle{9, true}, Qt::AlignRight) + 24;
+    put(x0, y, width, QStringLiteral("Authorised Signatory"), PdfTextStyle{8}, Qt::AlignRight);
 
     RenderedDocument out;
     out.pages = canvas.page();

@@ -99,7 +99,7 @@ void PdfCanvas::newPage() {
     ++page_;
 }
 
-QFont PdfCanvas::font(const TextStyle& style) {
+QFont PdfCanvas::font(const PdfTextStyle& style) {
     QFont f;
     f.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Devanagari"),
                    QStringLiteral("Noto Sans Gurmukhi"), QStringLiteral("Nirmala UI")});
@@ -118,7 +118,7 @@ QRectF PdfCanvas::toDevice(const QRectF& r) const {
 }
 
 void PdfCanvas::keep(LaidOutBox::Kind kind, const QRectF& r, const QString& text,
-                     const TextStyle* style) {
+                     const PdfTextStyle* style) {
     LaidOutBox box;
     box.kind = kind;
     box.page = page_;
@@ -131,7 +131,7 @@ void PdfCanvas::keep(LaidOutBox::Kind kind, const QRectF& r, const QString& text
     boxes_.push_back(std::move(box));
 }
 
-const std::pair<QFont, QFontMetricsF>& PdfCanvas::styled(const TextStyle& style) const {
+const std::pair<QFont, QFontMetricsF>& PdfCanvas::styled(const PdfTextStyle& style) const {
     const int key = int(style.size * 10) * 8 + (style.bold ? 4 : 0) + (style.italic ? 2 : 0) +
                     (style.underline ? 1 : 0);
     auto it = fonts_.find(key);
@@ -150,13 +150,13 @@ size_t PdfCanvas::MeasureHash::operator()(const Measure& m) const {
 
 namespace {
 constexpr int kOneLine = 1 << 30;  // a width on one line, not a height
-int measureStyle(const TextStyle& style) {
+int measureStyle(const PdfTextStyle& style) {
     return int(style.size * 10) * 16 + (style.bold ? 8 : 0) + (style.italic ? 4 : 0) +
            (style.underline ? 2 : 0) + (style.singleLine ? 1 : 0);
 }
 }  // namespace
 
-double PdfCanvas::textHeight(const QString& text, const TextStyle& style, double width) const {
+double PdfCanvas::textHeight(const QString& text, const PdfTextStyle& style, double width) const {
     const QFontMetricsF& metrics = styled(style).second;
     if (text.isEmpty()) return metrics.height() / scale_;
     Measure key{text, measureStyle(style), width};
@@ -167,14 +167,14 @@ double PdfCanvas::textHeight(const QString& text, const TextStyle& style, double
     return measures_->emplace(std::move(key), r.height() / scale_).first->second;
 }
 
-double PdfCanvas::textWidth(const QString& text, const TextStyle& style) const {
+double PdfCanvas::textWidth(const QString& text, const PdfTextStyle& style) const {
     Measure key{text, measureStyle(style) | kOneLine, 0};
     if (const auto it = measures_->find(key); it != measures_->end()) return it->second;
     const double w = styled(style).second.horizontalAdvance(text) / scale_;
     return measures_->emplace(std::move(key), w).first->second;
 }
 
-double PdfCanvas::text(const QRectF& box, const QString& text, const TextStyle& style,
+double PdfCanvas::text(const QRectF& box, const QString& text, const PdfTextStyle& style,
                        Qt::Alignment align) {
     const double h = textHeight(text, style, box.width());
     QRectF drawn = box;

@@ -34,7 +34,7 @@ struct LaidOutBox {
     bool bold = false;
 };
 
-struct TextStyle {
+struct PdfTextStyle {
     double size = 9;
     bool bold = false;
     bool italic = false;
@@ -61,12 +61,12 @@ class PdfCanvas {
     int page() const { return page_; }
     void newPage();
 
-    static QFont font(const TextStyle& style);
+    static QFont font(const PdfTextStyle& style);
     // Height of `text` set in `style` within `width` (wrapped at word boundaries).
-    double textHeight(const QString& text, const TextStyle& style, double width) const;
-    double textWidth(const QString& text, const TextStyle& style) const;
+    double textHeight(const QString& text, const PdfTextStyle& style, double width) const;
+    double textWidth(const QString& text, const PdfTextStyle& style) const;
     // Draws `text` into `box` (wrapped; `align` horizontal and vertical) and returns its height.
-    double text(const QRectF& box, const QString& text, const TextStyle& style,
+    double text(const QRectF& box, const QString& text, const PdfTextStyle& style,
                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
     void line(QPointF from, QPointF to, double width, const QColor& color);
     void frame(const QRectF& box, double width, const QColor& color, double radius = 0);
@@ -112,9 +112,9 @@ class PdfCanvas {
   private:
     QRectF toDevice(const QRectF& r) const;
     // The font and its metrics of a style, made once per document.
-    const std::pair<QFont, QFontMetricsF>& styled(const TextStyle& style) const;
+    const std::pair<QFont, QFontMetricsF>& styled(const PdfTextStyle& style) const;
     void keep(LaidOutBox::Kind kind, const QRectF& r, const QString& text = {},
-              const TextStyle* style = nullptr);
+              const PdfTextStyle* style = nullptr);
 
     QByteArray bytes_;
     QBuffer buffer_;

@@ -124,7 +124,7 @@ std::optional<PdfCommon::PrintImage> PdfCommon::logoForBox(const QString& path, 
 
 double PdfCommon::tableHeaderCell(PdfCanvas& canvas, const QRectF& box, const QString& text,
                                   bool draw) {
-    TextStyle style{9, true};
+    PdfTextStyle style{9, true};
     double side = kPad;
     // A title word wider than a narrow column ("S.No" in 22 points) would be cut: such a
     // title gets a 1-point side padding and a smaller size that fits, down to 6 points.
@@ -149,7 +149,7 @@ double PdfCommon::tableHeaderCell(PdfCanvas& canvas, const QRectF& box, const QS
 
 double PdfCommon::tableBodyCell(PdfCanvas& canvas, const QRectF& box, const QString& text,
                                 CellAlign align, bool draw) {
-    const TextStyle style{9};
+    const PdfTextStyle style{9};
     const double inner = box.width() - 2 * kPad;
     const double h = canvas.textHeight(text, style, inner) + 2 * kPad;
     const Qt::Alignment a = align == CellAlign::right    ? Qt::AlignRight
@@ -164,7 +164,7 @@ double PdfCommon::tableBodyCell(PdfCanvas& canvas, const QRectF& box, const QStr
 
 double PdfCommon::summaryRow(PdfCanvas& canvas, double x, double y, double width,
                              const QString& label, const QString& amountText, bool draw) {
-    const TextStyle style{9};
+    const PdfTextStyle style{9};
     const QString amount = QStringLiteral("Rs. ") + amountText;
     const double h = canvas.textHeight(label, style, width - 8) + 4;
     if (draw) {
@@ -188,13 +188,13 @@ double PdfCommon::partyDetailsBlock(PdfCanvas& canvas, double x, double y, doubl
                                     const PartyDetails& p, bool draw) {
     const QStringList lines = partyDetailsLines(p);
     double cy = y;
-    const auto put = [&](const QString& text, const TextStyle& style) {
+    const auto put = [&](const QString& text, const PdfTextStyle& style) {
         const double h = canvas.textHeight(text, style, width);
         if (draw) canvas.text(QRectF(x, cy, width, h), text, style);
         cy += h;
     };
     // Title line, with the tick box after it when the shipping party is the billing one.
-    const TextStyle titleStyle{9, true};
+    const PdfTextStyle titleStyle{9, true};
     const double titleWidth = canvas.textWidth(lines[0], titleStyle);
     const double titleHeight = canvas.textHeight(lines[0], titleStyle, width);
     if (draw) {
@@ -210,10 +210,10 @@ double PdfCommon::partyDetailsBlock(PdfCanvas& canvas, double x, double y, doubl
         }
     }
     cy += titleHeight;
-    put(lines[1], TextStyle{10, true});
-    put(lines[2], TextStyle{8});
+    put(lines[1], PdfTextStyle{10, true});
+    put(lines[2], PdfTextStyle{8});
     for (int i = 3; i < lines.size(); ++i)
-        put(lines[i], TextStyle{8, lines[i].startsWith(QStringLiteral("GSTIN/UIN"))});
+        put(lines[i], PdfTextStyle{8, lines[i].startsWith(QStringLiteral("GSTIN/UIN"))});
     return cy - y;
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 using Handle = QPDFObjectHandle;
 
-std::string utf8(const QString& text) {
+std::string outlineUtf8(const QString& text) {
     return text.toStdString();
 }
 
@@ -70,7 +70,7 @@ QByteArray PdfNavigation::applyTo(const QByteArray& pdf) const {
         std::map<std::string, Handle> destinations;
         for (const PdfDestination& d : this->destinations) {
             const Page& page = pageOf(pages, d.page);
-            destinations[utf8(d.name)] =
+            destinations[outlineUtf8(d.name)] =
                 Handle::newArray({page.object, Handle::newName("/XYZ"), real(0),
                                   real(page.height - d.top), Handle::newNull()});
         }
@@ -87,9 +87,9 @@ QByteArray PdfNavigation::applyTo(const QByteArray& pdf) const {
             root.replaceKey("/Names", nameDict);
         }
         auto known = [&](const QString& name) {
-            if (!destinations.count(utf8(name)))
+            if (!destinations.count(outlineUtf8(name)))
                 throw DataError(QStringLiteral("No destination named ") + name);
-            return Handle::newString(utf8(name));
+            return Handle::newString(outlineUtf8(name));
         };
 
         // The outline: level-0 entries under the root, level-1 entries under the one before.
@@ -100,7 +100,7 @@ QByteArray PdfNavigation::applyTo(const QByteArray& pdf) const {
         std::vector<Item> top;
         for (const PdfOutlineEntry& e : outline) {
             Handle item = Handle::newDictionary();
-            item.replaceKey("/Title", Handle::newUnicodeString(utf8(e.title)));
+            item.replaceKey("/Title", Handle::newUnicodeString(outlineUtf8(e.title)));
             item.replaceKey("/Dest", known(e.destination));
             item = doc.makeIndirectObject(item);
             if (e.level == 0) {
@@ -166,10 +166,10 @@ QByteArray PdfNavigation::applyTo(const QByteArray& pdf) const {
         }
 
         Handle infoDict = Handle::newDictionary();
-        infoDict.replaceKey("/Author", Handle::newUnicodeString(utf8(info.author)));
-        infoDict.replaceKey("/Title", Handle::newUnicodeString(utf8(info.title)));
-        infoDict.replaceKey("/Producer", Handle::newUnicodeString(utf8(info.producer)));
-        infoDict.replaceKey("/CreationDate", Handle::newString(utf8(pdfDate(info.created))));
+        infoDict.replaceKey("/Author", Handle::newUnicodeString(outlineUtf8(info.author)));
+        infoDict.replaceKey("/Title", Handle::newUnicodeString(outlineUtf8(info.title)));
+        infoDict.replaceKey("/Producer", Handle::newUnicodeString(outlineUtf8(info.producer)));
+        infoDict.replaceKey("/CreationDate", Handle::newString(outlineUtf8(pdfDate(info.created))));
         doc.getTrailer().replaceKey("/Info", doc.makeIndirectObject(infoDict));
 
         QPDFWriter writer(doc);

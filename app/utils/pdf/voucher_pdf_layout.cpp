@@ -138,7 +138,7 @@ class VoucherPainter {
         const QString text = QStringLiteral("Page ") + QString::number(canvas_.page()) +
                              QStringLiteral(" / ") + QString::number(totalPages_);
         canvas_.text(QRectF(frame_.left(), frame_.bottom() + 4, frame_.width(), 12), text,
-                     TextStyle{8}, Qt::AlignRight | Qt::AlignTop);
+                     PdfTextStyle{8}, Qt::AlignRight | Qt::AlignTop);
     }
     void nextPage() {
         endPage();
@@ -146,7 +146,7 @@ class VoucherPainter {
         startPage();
     }
 
-    double put(double x, double y, double w, const QString& text, const TextStyle& style,
+    double put(double x, double y, double w, const QString& text, const PdfTextStyle& style,
                Qt::Alignment align = Qt::AlignLeft, bool draw = true) {
         const double h = canvas_.textHeight(text, style, w);
         if (draw) canvas_.text(QRectF(x, y, w, h), text, style, align | Qt::AlignTop);
@@ -155,9 +155,9 @@ class VoucherPainter {
 
     double titleLine(double y) {
         const double h = put(x0_, y, width_, VoucherPdfLayout::title(in_),
-                             TextStyle{13, true, false, true}, Qt::AlignHCenter);
+                             PdfTextStyle{13, true, false, true}, Qt::AlignHCenter);
         canvas_.text(QRectF(x0_, y, width_, h), QStringLiteral("Original Copy"),
-                     TextStyle{8, false, true}, Qt::AlignRight | Qt::AlignVCenter);
+                     PdfTextStyle{8, false, true}, Qt::AlignRight | Qt::AlignVCenter);
         return h;
     }
 
@@ -170,29 +170,29 @@ class VoucherPainter {
             w -= 130;
         }
         double cy = y;
-        const TextStyle nameStyle{18, true, false, false, PdfCommon::kAccent};
+        const PdfTextStyle nameStyle{18, true, false, false, PdfCommon::kAccent};
         const QString name =
             in_.companyBrandOf.isEmpty() ? in_.companyName.toUpper() : in_.companyName;
         cy += put(x, cy, w, name, nameStyle, Qt::AlignHCenter);
         if (!in_.companyBrandOf.isEmpty())
             cy += put(x, cy, w, QStringLiteral("A Brand of ") + in_.companyBrandOf,
-                      TextStyle{9, true, false, false, kBrandGreen}, Qt::AlignHCenter);
+                      PdfTextStyle{9, true, false, false, kBrandGreen}, Qt::AlignHCenter);
         cy += 2;
         for (const QString& line : addressLines_)
-            cy += put(x, cy, w, line, TextStyle{9}, Qt::AlignHCenter);
+            cy += put(x, cy, w, line, PdfTextStyle{9}, Qt::AlignHCenter);
         if (registered_)
-            cy += put(x, cy, w, QStringLiteral("GSTIN: ") + in_.companyGstin, TextStyle{9, true},
+            cy += put(x, cy, w, QStringLiteral("GSTIN: ") + in_.companyGstin, PdfTextStyle{9, true},
                       Qt::AlignHCenter);
         else if (!blank(in_.companyPan))
-            cy += put(x, cy, w, QStringLiteral("PAN: ") + in_.companyPan, TextStyle{9, true},
+            cy += put(x, cy, w, QStringLiteral("PAN: ") + in_.companyPan, PdfTextStyle{9, true},
                       Qt::AlignHCenter);
         QStringList contact;
         if (!in_.companyPhone.isEmpty()) contact << QStringLiteral("Tel.: ") + in_.companyPhone;
         if (!in_.companyEmail.isEmpty()) contact << QStringLiteral("email: ") + in_.companyEmail;
         if (!contact.isEmpty())
-            cy += put(x, cy, w, contact.join(QStringLiteral(", ")), TextStyle{8}, Qt::AlignHCenter);
+            cy += put(x, cy, w, contact.join(QStringLiteral(", ")), PdfTextStyle{8}, Qt::AlignHCenter);
         if (!in_.companyMsme.isEmpty())
-            cy += put(x, cy, w, QStringLiteral("MSME : ") + in_.companyMsme, TextStyle{9},
+            cy += put(x, cy, w, QStringLiteral("MSME : ") + in_.companyMsme, PdfTextStyle{9},
                       Qt::AlignHCenter);
         return std::max(cy - y, logo_ ? kLogo : 0.0);
     }
@@ -211,18 +211,18 @@ class VoucherPainter {
             : type == QStringLiteral("CREDIT_NOTE") ? QStringLiteral("Credit Note No.")
                                                     : QStringLiteral("Invoice No.");
         ly += put(x0_, ly, colW, numberLabel + QStringLiteral("  :  ") + in_.voucherNo,
-                  TextStyle{9, true});
+                  PdfTextStyle{9, true});
         ly += 2 +
-              put(x0_, ly + 2, colW, QStringLiteral("Dated  :  ") + in_.voucherDate, TextStyle{9});
+              put(x0_, ly + 2, colW, QStringLiteral("Dated  :  ") + in_.voucherDate, PdfTextStyle{9});
         if (!in_.placeOfSupply.isEmpty())
             ly += 2 + put(x0_, ly + 2, colW,
-                          QStringLiteral("Place of Supply  :  ") + in_.placeOfSupply, TextStyle{9});
+                          QStringLiteral("Place of Supply  :  ") + in_.placeOfSupply, PdfTextStyle{9});
         if (in_.invoiceType == QStringLiteral("JOB_WORK") && !blank(in_.challanNo) &&
             !blank(in_.challanDate))
             ly += 2 + put(x0_, ly + 2, colW,
                           QStringLiteral("Challan No. / Date  :  ") + in_.challanNo +
                               QStringLiteral("  /  ") + in_.challanDate,
-                          TextStyle{8, true});
+                          PdfTextStyle{8, true});
         if (note && in_.refDocNo && !blank(*in_.refDocNo)) {
             const QString label = in_.refDocLabel ? *in_.refDocLabel
                                   : type == QStringLiteral("CREDIT_NOTE")
@@ -231,7 +231,7 @@ class VoucherPainter {
             QString line = label + QStringLiteral("  :  ") + *in_.refDocNo;
             if (in_.refDocDate && !blank(*in_.refDocDate))
                 line += QStringLiteral("  /  ") + *in_.refDocDate;
-            ly += 2 + put(x0_, ly + 2, colW, line, TextStyle{8, true});
+            ly += 2 + put(x0_, ly + 2, colW, line, PdfTextStyle{8, true});
         }
         if (sale) {
             ly += 8;
@@ -246,12 +246,12 @@ class VoucherPainter {
         // Right column.
         const double rx = ruleX + 8.7;
         double ry = y;
-        ry += put(rx, ry, colW, QStringLiteral("Reverse Charge  :  N"), TextStyle{9});
+        ry += put(rx, ry, colW, QStringLiteral("Reverse Charge  :  N"), PdfTextStyle{9});
         if (!in_.paymentTerms.isEmpty())
             ry += 2 + put(rx, ry + 2, colW, QStringLiteral("Payment Terms  :  ") + in_.paymentTerms,
-                          TextStyle{9, true, false, false, kTermsRed});
+                          PdfTextStyle{9, true, false, false, kTermsRed});
         if (!blank(in_.ewayBillNo) && !blank(in_.ewayBillDate)) {
-            const TextStyle eway{8, true, false, false, kEwayPurple};
+            const PdfTextStyle eway{8, true, false, false, kEwayPurple};
             ry += 2 + put(rx, ry + 2, colW, QStringLiteral("E-Way Bill No.  :  ") + in_.ewayBillNo,
                           eway);
             ry +=
@@ -347,7 +347,7 @@ class VoucherPainter {
         y += 6;
         const double half = width_ / 2;
         const double left = put(x0_, y + 4, half, PdfCommon::rupeesInWords(in_.grandTotal),
-                                TextStyle{9, true, true}, Qt::AlignLeft, draw) +
+                                PdfTextStyle{9, true, true}, Qt::AlignLeft, draw) +
                             4;
         const double bx = x0_ + half;
         double by = y;
@@ -371,8 +371,8 @@ class VoucherPainter {
         if (money::toPaise(in_.roundOff) != 0)
             row(QStringLiteral("Round Off:"), in_.roundOff, true);
         // The grand-total band.
-        const TextStyle label{10, true};
-        const TextStyle amount{11, true};
+        const PdfTextStyle label{10, true};
+        const PdfTextStyle amount{11, true};
         const QString total =
             QStringLiteral("Rs. ") + QString::number(PdfCommon::wholeRupees(in_.grandTotal));
         const double bandH =
@@ -452,7 +452,7 @@ class VoucherPainter {
                 QStringLiteral("   |   A/c No: ") +
                 in_.bankDetails.value(QStringLiteral("account_no")) + QStringLiteral("   IFSC: ") +
                 in_.bankDetails.value(QStringLiteral("ifsc"));
-            const TextStyle style{8, true};
+            const PdfTextStyle style{8, true};
             const double h = canvas_.textHeight(line, style, width_ - 12) + 12;
             if (draw) {
                 canvas_.frame(QRectF(x0_, y, width_, h), 0.5, PdfCommon::kAccent, 4);
@@ -476,15 +476,15 @@ class VoucherPainter {
 
     double termsHeight(double w) {
         double h =
-            canvas_.textHeight(QStringLiteral("Terms & Conditions:"), TextStyle{9, true}, w) + 2;
+            canvas_.textHeight(QStringLiteral("Terms & Conditions:"), PdfTextStyle{9, true}, w) + 2;
         for (const QString& t : in_.termsAndConditions)
-            h += canvas_.textHeight(t, TextStyle{7}, w) + 1;
+            h += canvas_.textHeight(t, PdfTextStyle{7}, w) + 1;
         return h;
     }
     double signatureHeight(double w) {
-        return canvas_.textHeight(QStringLiteral("Receiver's Signature:"), TextStyle{8}, w) + 30 +
-               0.5 + 6 + canvas_.textHeight(signatureName(), TextStyle{9, true}, w) + 20 +
-               canvas_.textHeight(QStringLiteral("Authorised Signatory"), TextStyle{8}, w);
+        return canvas_.textHeight(QStringLiteral("Receiver's Signature:"), PdfTextStyle{8}, w) + 30 +
+               0.5 + 6 + canvas_.textHeight(signatureName(), PdfTextStyle{9, true}, w) + 20 +
+               canvas_.textHeight(QStringLiteral("Authorised Signatory"), PdfTextStyle{8}, w);
     }
     QString signatureName() const {
         return QStringLiteral("For ") +
@@ -495,7 +495,7 @@ class VoucherPainter {
         double row = std::max({80.0, termsHeight(g.termsW), signatureHeight(g.signW)});
         if (payload_)
             row = std::max(row, canvas_.textHeight(QStringLiteral("Payment QR Code"),
-                                                   TextStyle{7, true}, g.qrW) +
+                                                   PdfTextStyle{7, true}, g.qrW) +
                                     4 + 60);
         return 0.7 + 8 + row;
     }
@@ -506,28 +506,28 @@ class VoucherPainter {
         const FooterGeometry g = footerGeometry();
         double x = x0_;
         double ty =
-            y + put(x, y, g.termsW, QStringLiteral("Terms & Conditions:"), TextStyle{9, true}) + 2;
+            y + put(x, y, g.termsW, QStringLiteral("Terms & Conditions:"), PdfTextStyle{9, true}) + 2;
         for (const QString& t : in_.termsAndConditions)
-            ty += put(x, ty, g.termsW, t, TextStyle{7}) + 1;
+            ty += put(x, ty, g.termsW, t, PdfTextStyle{7}) + 1;
         x += g.termsW + 8;
         if (payload_) {
             canvas_.line({x, y}, {x, y + 80}, 0.7, PdfCommon::kAccent);
             x += 0.7 + 8;
-            const double h = put(x, y, g.qrW, QStringLiteral("Payment QR Code"), TextStyle{7, true},
+            const double h = put(x, y, g.qrW, QStringLiteral("Payment QR Code"), PdfTextStyle{7, true},
                                  Qt::AlignHCenter);
             canvas_.qrCode(QRectF(x + (g.qrW - 60) / 2, y + h + 4, 60, 60), payload_->toUtf8());
             x += g.qrW + 8;
         }
         canvas_.line({x, y}, {x, y + 80}, 0.7, PdfCommon::kAccent);
         x += 0.7 + 8;
-        double sy = y + put(x, y, g.signW, QStringLiteral("Receiver's Signature:"), TextStyle{8},
+        double sy = y + put(x, y, g.signW, QStringLiteral("Receiver's Signature:"), PdfTextStyle{8},
                             Qt::AlignRight);
         sy += 30;
         canvas_.line({x + g.signW - 130, sy}, {x + g.signW, sy}, 0.5, PdfCommon::kAccent);
         sy += 0.5 + 6;
-        sy += put(x, sy, g.signW, signatureName(), TextStyle{9, true}, Qt::AlignRight);
+        sy += put(x, sy, g.signW, signatureName(), PdfTextStyle{9, true}, Qt::AlignRight);
         sy += 20;
-        put(x, sy, g.signW, QStringLiteral("Authorised Signatory"), TextStyle{8}, Qt::AlignRight);
+        put(x, sy, g.signW, QStringLiteral("Authorised Signatory"), PdfTextStyle{8}, Qt::AlignRight);
     }
 
     const VoucherPdfInput& in_;

@@ -8,15 +8,12 @@
 #include "fakes/qstring_print.h"
 #include "screens/app_test_fixture.h"
 #include "services/cheques/cheque_format_store.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 

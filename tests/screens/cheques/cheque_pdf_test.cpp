@@ -10,15 +10,12 @@
 #include "screens/app_test_fixture.h"
 #include "services/data_error.h"
 #include "utils/pdf/cheque_pdf.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 constexpr double kMm = ChequePdf::kPointsPerMm;
 

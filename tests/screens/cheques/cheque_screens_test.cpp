@@ -28,17 +28,14 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "widgets/notice_bar.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-const QString kCo = s("OVCOMP001");
+const QString kChequeCo = s("OVCOMP001");
 
 // Runs the event loop until `found` answers something (at most 5 s).
 template <typename F>
@@ -67,9 +64,9 @@ class ChequeScreens : public AppTestFixture {
     void SetUp() override {
         AppTestFixture::SetUp();
         prefs();
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kChequeCo);
         db_ = DatabaseHelper::instance().database();
-        db_->execute(s("DELETE FROM ledgers WHERE company_id = ?"), {kCo});
+        db_->execute(s("DELETE FROM ledgers WHERE company_id = ?"), {kChequeCo});
         fakes_.fake("print", [this](const std::string& method, const Json& args) -> Json {
             if (method == "printers") return Json::array({Json{{"name", "orvanta_test"}}});
             printed_.push_back(QByteArray::fromBase64(
@@ -88,7 +85,7 @@ class ChequeScreens : public AppTestFixture {
     void ledger(const char* code, const char* group, const char* name) {
         db_->execute(s("INSERT INTO ledgers (company_id, account_code, group_code, name_en, "
                        "name_hi) VALUES (?, ?, ?, ?, '')"),
-                     {kCo, s(code), s(group), s(name)});
+                     {kChequeCo, s(code), s(group), s(name)});
     }
     QString pdfText(const QByteArray& pdf) {
         const QString path = dir_.filePath(s("printed.pdf"));
@@ -112,7 +109,7 @@ class ChequeScreens : public AppTestFixture {
 
 TEST_F(ChequeScreens, ListShowsBankLedgersWithTheirFormats) {
     ledger("ACC_CASH", "GRP_CASH_IN_HAND", "Cash");
-    ChequePrintingState cashOnly(kCo);
+    ChequePrintingState cashOnly(kChequeCo);
     cashOnly.load();
     EXPECT_FALSE(cashOnly.loading());
     EXPECT_TRUE(cashOnly.rows().empty());
@@ -120,9 +117,9 @@ TEST_F(ChequeScreens, ListShowsBankLedgersWithTheirFormats) {
     ledger("ACC_SBI", "GRP_BANK_ACCOUNTS", "State Bank");
     ledger("ACC_HDFC", "GRP_BANK_ACCOUNTS", "HDFC Current");
     ledger("ACC_NONAME", "GRP_BANK_ACCOUNTS", "");
-    ChequeFormatStore::save(kCo, s("ACC_HDFC"), ChequePresets::formatFor(s("HDFC Bank")));
-    ChequeFormatStore::save(kCo, s("ACC_NONAME"), ChequePresets::formatFor(QString()));
-    ChequePrintingState st(kCo);
+    ChequeFormatStore::save(kChequeCo, s("ACC_HDFC"), ChequePresets::formatFor(s("HDFC Bank")));
+    ChequeFormatStore::save(kChequeCo, s("ACC_NONAME"), ChequePresets::formatFor(QString()));
+    ChequePrintingState st(kChequeCo);
     st.load();
     ASSERT_EQ(st.rows().size(), 3u);
     EXPECT_EQ(st.rows()[0].displayName, s("ACC_NONAME"));  // a blank name: the code (sorted first)
@@ -135,13 +132,13 @@ TEST_F(ChequeScreens, ListShowsBankLedgersWithTheirFormats) {
 
 TEST_F(ChequeScreens, DeleteKeepsTheScanAndALoadFailureShowsNoAccounts) {
     ledger("ACC_HDFC", "GRP_BANK_ACCOUNTS", "HDFC Current");
-    ChequeFormatEditorState editor(kCo, s("ACC_HDFC"), s("HDFC Current"),
+    ChequeFormatEditorState editor(kChequeCo, s("ACC_HDFC"), s("HDFC Current"),
                                    ChequePresets::formatFor(s("HDFC Bank")));
     const QString scan = dir_.filePath(s("Scan.PNG"));
     QImage(40, 20, QImage::Format_RGB32).save(scan, "PNG");
     const QString copied = editor.adoptImage(scan);
     ASSERT_FALSE(editor.save());
-    ChequePrintingState st(kCo);
+    ChequePrintingState st(kChequeCo);
     st.load();
     st.deleteFormat(s("ACC_HDFC"));
     EXPECT_FALSE(st.formatOf(s("ACC_HDFC")));
@@ -187,7 +184,7 @@ using Number = ChequeFormatEditorState::Number;
 
 TEST_F(ChequeScreens, NumericInputsHoldTheirBounds) {
     const ChequeFormat original = ChequePresets::formatFor(s("HDFC Bank"));
-    ChequeFormatEditorState st(kCo, s("ACC_HDFC"), s("HDFC Current"), original);
+    ChequeFormatEditorState st(kChequeCo, s("ACC_HDFC"), s("HDFC Current"), original);
     EXPECT_EQ(st.title(), s("Cheque Configuration - HDFC Current"));
     EXPECT_EQ(st.selected(), ChequeFieldId::payee);
     const struct {
@@ -228,7 +225,7 @@ TEST_F(ChequeScreens, NumericInputsHoldTheirBounds) {
 }
 
 TEST_F(ChequeScreens, DragsStayOnTheCheque) {
-    ChequeFormatEditorState st(kCo, s("A"), s("A"), ChequePresets::formatFor(QString()));
+    ChequeFormatEditorState st(kChequeCo, s("A"), s("A"), ChequePresets::formatFor(QString()));
     st.beginDrag(ChequeFieldId::amount);  // 159, 33.5, 38 x 6 on 204 x 93
     EXPECT_EQ(st.selected(), ChequeFieldId::amount);
     st.dragBy(40, 0.25);
@@ -255,7 +252,7 @@ TEST_F(ChequeScreens, DefaultLayoutSamplesAndPrinters) {
     ChequeFormat f = ChequePresets::formatFor(s("YES Bank"));
     f.printer = s("Old Printer");
     f.topMargin = 12;
-    ChequeFormatEditorState st(kCo, s("A"), s("A"), f);
+    ChequeFormatEditorState st(kChequeCo, s("A"), s("A"), f);
     st.setBankName(s("  Kotak Mahindra Bank "));
     st.setText(Number::top, s("70"));
     st.setDefault();
@@ -273,7 +270,7 @@ TEST_F(ChequeScreens, DefaultLayoutSamplesAndPrinters) {
 }
 
 TEST_F(ChequeScreens, ScanIsCopiedIntoTheCompanyFolder) {
-    const QString folder = CompanyDataStore::folderPath(kCo);
+    const QString folder = CompanyDataStore::folderPath(kChequeCo);
     const QString scan = dir_.filePath(s("Scan.PNG"));
     QImage(40, 20, QImage::Format_RGB32).save(scan, "PNG");
     const struct {
@@ -283,7 +280,7 @@ TEST_F(ChequeScreens, ScanIsCopiedIntoTheCompanyFolder) {
                  {"../x", "cheque_.._x.png"},
                  {"A/B", "cheque_A_B.png"}};
     for (const auto& c : cases) {
-        ChequeFormatEditorState st(kCo, s(c.code), s("Bank"), ChequePresets::formatFor({}));
+        ChequeFormatEditorState st(kChequeCo, s(c.code), s("Bank"), ChequePresets::formatFor({}));
         const QString path = st.adoptImage(scan);
         EXPECT_EQ(path, QDir(folder).filePath(s(c.file))) << c.code;
         EXPECT_TRUE(QFile::exists(path));
@@ -297,20 +294,20 @@ TEST_F(ChequeScreens, ScanIsCopiedIntoTheCompanyFolder) {
     // A target that cannot be written (here a folder in its place): the chosen file as it lies.
     ASSERT_TRUE(QDir(folder).mkdir(s("cheque_ACC_NEW.png")));
     DebugCapture debug;
-    ChequeFormatEditorState st(kCo, s("ACC_NEW"), s("Bank"), ChequePresets::formatFor({}));
+    ChequeFormatEditorState st(kChequeCo, s("ACC_NEW"), s("Bank"), ChequePresets::formatFor({}));
     EXPECT_EQ(st.adoptImage(scan), scan);
     EXPECT_TRUE(debug.has(s("Cheque image copy error: ")));
 }
 
 TEST_F(ChequeScreens, SaveStoresAndFlushesOrReportsTheFailure) {
-    QFile db(CompanyDataStore::dbPath(kCo));
+    QFile db(CompanyDataStore::dbPath(kChequeCo));
     ASSERT_TRUE(QFile::exists(db.fileName()));
-    ChequeFormatEditorState st(kCo, s("ACC_HDFC"), s("HDFC"),
+    ChequeFormatEditorState st(kChequeCo, s("ACC_HDFC"), s("HDFC"),
                                ChequePresets::formatFor(s("HDFC Bank")));
     st.setText(Number::topMargin, s("7"));
     EXPECT_FALSE(st.save());
-    EXPECT_EQ(ChequeFormatStore::load(kCo, s("ACC_HDFC"))->topMargin, 7);
-    QFile settings(CompanyDataStore::folderPath(kCo) + s("/settings.json"));
+    EXPECT_EQ(ChequeFormatStore::load(kChequeCo, s("ACC_HDFC"))->topMargin, 7);
+    QFile settings(CompanyDataStore::folderPath(kChequeCo) + s("/settings.json"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("cheque_formats"));
     {
@@ -328,7 +325,7 @@ TEST_F(ChequeScreens, SaveStoresAndFlushesOrReportsTheFailure) {
 TEST_F(ChequeScreens, EditorPageSavesAndClosesOrStaysOpenWithTheRedNotice) {
     NavigatorStack nav;
     nav.push(new QWidget);
-    auto* editor = new ChequeFormatEditor(kCo, s("ACC_HDFC"), s("HDFC Current"),
+    auto* editor = new ChequeFormatEditor(kChequeCo, s("ACC_HDFC"), s("HDFC Current"),
                                           ChequePresets::formatFor(s("HDFC Bank")));
     nav.push(editor);
     nav.resize(1300, 800);
@@ -359,7 +356,7 @@ TEST_F(ChequeScreens, EditorPageSavesAndClosesOrStaysOpenWithTheRedNotice) {
     }
     editor->_save();
     EXPECT_EQ(nav.depth(), 1);
-    EXPECT_EQ(ChequeFormatStore::load(kCo, s("ACC_HDFC"))->chequeWidth, 300);
+    EXPECT_EQ(ChequeFormatStore::load(kChequeCo, s("ACC_HDFC"))->chequeWidth, 300);
 }
 
 // ---- the print dialog ------------------------------------------------------------------------
@@ -368,8 +365,8 @@ class PrintDialog : public ChequeScreens {
   protected:
     void SetUp() override {
         ChequeScreens::SetUp();
-        prefs().setString(kCo + s("_name"), s("  Orvanta Traders "));
-        ChequeFormatStore::save(kCo, s("ACC_HDFC"), ChequePresets::formatFor(s("Indian Bank")));
+        prefs().setString(kChequeCo + s("_name"), s("  Orvanta Traders "));
+        ChequeFormatStore::save(kChequeCo, s("ACC_HDFC"), ChequePresets::formatFor(s("Indian Bank")));
         context_ = std::make_unique<QWidget>();
         context_->resize(600, 400);
         context_->show();
@@ -379,7 +376,7 @@ class PrintDialog : public ChequeScreens {
         ChequeScreens::TearDown();
     }
     QCoro::Task<> open(const char* code = "ACC_HDFC", double amount = 117490) {
-        return showChequePrintDialog(context_.get(), s(code), kCo, QDate(2025, 4, 5),
+        return showChequePrintDialog(context_.get(), s(code), kChequeCo, QDate(2025, 4, 5),
                                      s("Ramesh Traders"), amount);
     }
     QDialog* dialog() {
@@ -389,7 +386,7 @@ class PrintDialog : public ChequeScreens {
 };
 
 TEST_F(PrintDialog, ShowsWhatPrintsAndPrintsTheEditedCheque) {
-    ChequePrintDialogState st(kCo, s("ACC_HDFC"), QDate(2025, 4, 5), s("X"), 117490);
+    ChequePrintDialogState st(kChequeCo, s("ACC_HDFC"), QDate(2025, 4, 5), s("X"), 117490);
     st.load();
     EXPECT_EQ(st.dateLine(), s("Date: 05-04-2025"));
     EXPECT_EQ(st.amountLine(), s("Amount in Figures: 1,17,490.00"));
@@ -465,9 +462,9 @@ TEST_F(PrintDialog, APrintErrorShowsInTheNoticeBar) {
 TEST_F(ChequeScreens, ListAndPickerKeys) {
     ledger("ACC_HDFC", "GRP_BANK_ACCOUNTS", "HDFC Current");
     ledger("ACC_SBI", "GRP_BANK_ACCOUNTS", "State Bank");
-    ChequeFormatStore::save(kCo, s("ACC_HDFC"), ChequePresets::formatFor(s("HDFC Bank")));
+    ChequeFormatStore::save(kChequeCo, s("ACC_HDFC"), ChequePresets::formatFor(s("HDFC Bank")));
     NavigatorStack nav;
-    auto* screen = new ChequePrintingScreen(kCo);
+    auto* screen = new ChequePrintingScreen(kChequeCo);
     nav.push(screen);
     nav.resize(1000, 700);
     nav.show();
@@ -542,7 +539,7 @@ void shot(QWidget& w, const QString& name) {
 TEST_F(ChequeScreens, Screenshots) {
     ledger("ACC_HDFC", "GRP_BANK_ACCOUNTS", "HDFC Current");
     ledger("ACC_SBI", "GRP_BANK_ACCOUNTS", "State Bank");
-    ChequeFormatStore::save(kCo, s("ACC_HDFC"), ChequePresets::formatFor(s("HDFC Bank")));
+    ChequeFormatStore::save(kChequeCo, s("ACC_HDFC"), ChequePresets::formatFor(s("HDFC Bank")));
     // A scan stand-in: a pale leaf with a printed date strip and rules where a bank prints them.
     QImage scan(2040, 930, QImage::Format_RGB32);
     scan.fill(QColor(232, 240, 250));
@@ -560,7 +557,7 @@ TEST_F(ChequeScreens, Screenshots) {
     for (AppLanguage l : {AppLanguage::english, AppLanguage::hindi}) {
         appLanguageNotifier().setValue(l);
         const QString sfx = l == AppLanguage::english ? s("_en.png") : s("_hi.png");
-        ChequePrintingScreen list(kCo);
+        ChequePrintingScreen list(kChequeCo);
         list.resize(900, 500);
         shot(list, s("cheque_list") + sfx);
 
@@ -568,7 +565,7 @@ TEST_F(ChequeScreens, Screenshots) {
         QTest::keyClicks(picker.search(), s("hdfc"));
         shot(picker, s("cheque_bank_picker") + sfx);
 
-        ChequeFormatEditor editor(kCo, s("ACC_HDFC"), s("HDFC Current"),
+        ChequeFormatEditor editor(kChequeCo, s("ACC_HDFC"), s("HDFC Current"),
                                   ChequePresets::formatFor(s("HDFC Bank")));
         editor.state().adoptImage(scanPath);
         editor.preview()->dropImage();
@@ -580,7 +577,7 @@ TEST_F(ChequeScreens, Screenshots) {
         QWidget context;
         context.resize(500, 400);
         context.show();
-        auto task = showChequePrintDialog(&context, s("ACC_HDFC"), kCo, QDate(2025, 4, 5),
+        auto task = showChequePrintDialog(&context, s("ACC_HDFC"), kChequeCo, QDate(2025, 4, 5),
                                           s("Ramesh Traders"), 117490);
         QDialog* d = waitFor([] { return visibleDialog<QDialog>("chequePrintDialog"); });
         ASSERT_TRUE(d);

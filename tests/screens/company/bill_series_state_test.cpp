@@ -11,15 +11,12 @@
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/vouchers/bill_series_store.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 

@@ -25,15 +25,12 @@
 #include "services/prefs/active_company.h"
 #include "services/vouchers/bill_series_store.h"
 #include "vouchers/voucher_hotkeys.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 

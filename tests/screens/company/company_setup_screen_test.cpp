@@ -15,19 +15,16 @@
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
+const QString kSetupScreenCo = s("OVCOMP001");
 
-const QString kCo = s("OVCOMP001");
-
-void shoot(QWidget* w, const char* name) {
+void shootSetup(QWidget* w, const char* name) {
     const QString dir = qEnvironmentVariable("ORVANTA_SHOT_DIR");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
@@ -61,7 +58,7 @@ class CompanySetupScreenTest : public AppTestFixture {
         AppTestFixture::TearDown();
     }
     std::unique_ptr<CompanySetupScreen> show() {
-        auto screen = std::make_unique<CompanySetupScreen>(QVariant(kCo));
+        auto screen = std::make_unique<CompanySetupScreen>(QVariant(kSetupScreenCo));
         screen->resize(900, 1900);
         screen->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
@@ -152,15 +149,15 @@ TEST_F(CompanySetupScreenTest, PicturesOfTheFilledFormAndTheSignatoryDialog) {
         st._primaryBank.openingAmount = s("5000");
         st.onChanged();
         QTest::qWait(50);
-        shoot(screen.get(), (std::string("company_setup_form_") + tag).c_str());
+        shootSetup(screen.get(), (std::string("company_setup_form_") + tag).c_str());
         screen->_showProprietorDialog();
         auto* dialog = waitForTopLevel<QDialog>("signatoryDialog");
         ASSERT_NE(dialog, nullptr);
-        shoot(dialog, (std::string("company_setup_signatory_") + tag).c_str());
+        shootSetup(dialog, (std::string("company_setup_signatory_") + tag).c_str());
         dialog->reject();
         screen.reset();
         DatabaseHelper::resetForTests();
-        QFile::remove(CompanyDataStore::dbPath(kCo));
+        QFile::remove(CompanyDataStore::dbPath(kSetupScreenCo));
     }
     AppLanguageNotifier::instance().setValue(AppLanguage::english);
 }

@@ -19,6 +19,7 @@
 #include "services/lookup/pincode_lookup.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -26,11 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-const QString kCo = s("OVCOMP001");
+const QString kSetupStateCo = s("OVCOMP001");
 
 // Dialogs that answer as told and count what was asked.
 class FakeDialogs : public CompanySetupDialogs {
@@ -79,7 +76,7 @@ class CompanySetup : public ::testing::Test {
     void SetUp() override {
         resetAppNotifiersForTests();
         Clock::setFixed(QDateTime(QDate(2026, 5, 10), QTime(10, 0)));
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kSetupStateCo);
         db_ = DatabaseHelper::instance().database();
     }
     void TearDown() override {
@@ -88,7 +85,7 @@ class CompanySetup : public ::testing::Test {
     }
 
     std::unique_ptr<CompanySetupState> open() {
-        auto st = std::make_unique<CompanySetupState>(QVariant(kCo), &dialogs_);
+        auto st = std::make_unique<CompanySetupState>(QVariant(kSetupStateCo), &dialogs_);
         st->onNotice = [this](const QString& text, CompanySetupState::NoticeKind kind) {
             notices_ << text;
             kinds_.push_back(kind);
@@ -112,12 +109,12 @@ class CompanySetup : public ::testing::Test {
     }
     static QString pref(const char* suffix) {
         return PreferenceStore::instance()
-            .getString(kCo + QLatin1Char('_') + s(suffix))
+            .getString(kSetupStateCo + QLatin1Char('_') + s(suffix))
             .value_or(s("<absent>"));
     }
     QVariantMap ledger(const char* code) {
         const auto rows = db_->query(
-            s("SELECT * FROM ledgers WHERE company_id = ? AND account_code = ?"), {kCo, s(code)});
+            s("SELECT * FROM ledgers WHERE company_id = ? AND account_code = ?"), {kSetupStateCo, s(code)});
         return rows.empty() ? QVariantMap() : rows.front();
     }
     QStringList logRows() {
@@ -158,7 +155,7 @@ TEST_F(CompanySetup, ANewCompanyIsSavedWithItsRowBankChartAndPassword) {
                      "show_msme_number FROM companies"));
     ASSERT_EQ(row.size(), 1u);
     const QVariantMap& c = row.front();
-    EXPECT_EQ(c.value(s("id")).toString(), kCo);
+    EXPECT_EQ(c.value(s("id")).toString(), kSetupStateCo);
     EXPECT_EQ(c.value(s("name")).toString(), s("SHREE TRADERS"));
     EXPECT_EQ(c.value(s("street")).toString(), s("12 Mall Road"));
     EXPECT_EQ(c.value(s("pan")).toString(), s("ABCPT1234K"));
@@ -171,10 +168,10 @@ TEST_F(CompanySetup, ANewCompanyIsSavedWithItsRowBankChartAndPassword) {
 
     EXPECT_EQ(logRows(),
               QStringList({s("INSERT ledgers/ACC_PRIMARY_BANK"), s("INSERT companies/OVCOMP001")}));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM account_groups WHERE company_id = ?", {kCo}), 33);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM account_groups WHERE company_id = ?", {kSetupStateCo}), 33);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE company_id = ? AND account_code <> "
                     "'ACC_PRIMARY_BANK'",
-                    {kCo}),
+                    {kSetupStateCo}),
               92);
     const QVariantMap bank = ledger("ACC_PRIMARY_BANK");
     EXPECT_EQ(bank.value(s("is_default_bank")).toInt(), 1);
@@ -184,7 +181,7 @@ TEST_F(CompanySetup, ANewCompanyIsSavedWithItsRowBankChartAndPassword) {
     EXPECT_EQ(pref("account_no"), s("001122"));
     EXPECT_EQ(pref("ifsc_code"), s("SBIN0001234"));
     EXPECT_EQ(pref("branch_address"), s("Mall Road, Ludhiana"));
-    EXPECT_EQ(PreferenceStore::instance().getString(s("active_company_id")), kCo);
+    EXPECT_EQ(PreferenceStore::instance().getString(s("active_company_id")), kSetupStateCo);
     EXPECT_EQ(dialogs_.securityShown, 1);
     EXPECT_EQ(closed_, 1);
 
@@ -294,7 +291,7 @@ TEST_F(CompanySetup, TheSaveRulesStopOrStoreAsTheyShould) {
         {"GSTIN of code 25", [](auto& st) { st.setGstin(s("25AAACB1234C1Z5")); }, saved({})},
         {"TAN blank drops the mode",
          [](auto& st) {
-             PreferenceStore::instance().setString(kCo + s("_tds_mode"), s("MANUAL"));
+             PreferenceStore::instance().setString(kSetupStateCo + s("_tds_mode"), s("MANUAL"));
              st._tdsMode = s("MANUAL");
              st._tanController.clear();
          },
@@ -319,13 +316,13 @@ TEST_F(CompanySetup, TheSaveRulesStopOrStoreAsTheyShould) {
          },
          saved([](CompanySetup& t) {
              EXPECT_EQ(pref("msme"), s("UDYAM-PB-12-1234567"));
-             EXPECT_EQ(PreferenceStore::instance().getBool(kCo + s("_show_msme_number")), true);
+             EXPECT_EQ(PreferenceStore::instance().getBool(kSetupStateCo + s("_show_msme_number")), true);
              EXPECT_EQ(t.db_->scalar(s("SELECT show_msme_number FROM companies"))->toInt(), 1);
          })},
         {"a cleared Udyam number", [](auto& st) { st.setMsme(QString()); },
          saved([](CompanySetup&) {
              EXPECT_EQ(pref("msme"), QString());
-             EXPECT_EQ(PreferenceStore::instance().getBool(kCo + s("_show_msme_number")), false);
+             EXPECT_EQ(PreferenceStore::instance().getBool(kSetupStateCo + s("_show_msme_number")), false);
          })},
         {"a half Udyam number",
          [](auto& st) {
@@ -361,7 +358,7 @@ TEST_F(CompanySetup, TaxIdentifierLocksStopOnlyAChangeOfALoadedIdentifier) {
     save(*st);
     db_->execute(s("INSERT INTO journal_master (id, company_id, voucher_no, voucher_date) VALUES "
                    "(1, ?, 'J1', '2026-05-01')"),
-                 {kCo});
+                 {kSetupStateCo});
     db_->execute(
         s("INSERT INTO journal_entries (journal_id, account_code, entry_type, amount) "
           "VALUES (1, 'ACC_CGST_OUTPUT', 'D', 10), (1, 'ACC_TDS_194C', 'C', 10)"));
@@ -545,10 +542,10 @@ TEST_F(BankAccounts, AnAccountUsedByAnyVoucherIsNotDeleted) {
         const QString code = s("USR_ACC_") + QString::number(millis);
         const QString text = s(sql);
         if (text.contains(s("journal_entries"))) {
-            db_->execute(text.section(s("; "), 0, 0), {kCo});
+            db_->execute(text.section(s("; "), 0, 0), {kSetupStateCo});
             db_->execute(text.section(s("; "), 1, 1), {code});
         } else {
-            db_->execute(text, {kCo, code});
+            db_->execute(text, {kSetupStateCo, code});
         }
         const int asked = dialogs_.deleteAsked;
         QVariantMap row = ledger(code.toLatin1().constData());

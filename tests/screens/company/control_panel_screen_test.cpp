@@ -23,15 +23,12 @@
 #include "services/prefs/active_company.h"
 #include "utils/clock.h"
 #include "widgets/notice_bar.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QDialog* waitForDialog(const char* name) {
     for (int i = 0; i < 100; ++i) {

@@ -24,15 +24,12 @@
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
 #include "utils/clock.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 class FakeShell final : public PanelShellLink {
   public:

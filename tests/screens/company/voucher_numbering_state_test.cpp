@@ -8,15 +8,12 @@
 #include "services/cheques/cheque_format_store.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/active_company.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 

@@ -29,7 +29,7 @@ using namespace orvanta::test;
 
 namespace {
 
-QString t(const char* s) {
+QString dt(const char* s) {
     return QString::fromUtf8(s);
 }
 
@@ -41,7 +41,7 @@ void waitLoaded(const State& state) {
 
 QStringList texts(const QWidget* root, const char* objectName) {
     QStringList out;
-    for (const QLabel* l : root->findChildren<QLabel*>(t(objectName)))
+    for (const QLabel* l : root->findChildren<QLabel*>(dt(objectName)))
         if (!l->text().isEmpty()) out << l->text();
     return out;
 }
@@ -53,17 +53,17 @@ bool shows(const QWidget* root, const QString& text) {
 }
 
 void snapshot(DashboardCompany& c, qint64 bill, const QVariant& json) {
-    c.db().execute(t("UPDATE invoice_master SET party_snapshot_json = ? WHERE id = ?"),
+    c.db().execute(dt("UPDATE invoice_master SET party_snapshot_json = ? WHERE id = ?"),
                    {json, bill});
 }
 
 // A TDS journal of the party against a bill: DEBIT the party, CREDIT the TDS ledger.
 void tdsJournal(DashboardCompany& c, qint64 bill, double amount, const char* date,
                 bool cancelled = false) {
-    c.books().journal({.no = t("TDS"),
-                       .date = t(date),
-                       .lines = {{t("ACC_ASHA"), t("DEBIT"), amount},
-                                 {t("ACC_TDS_JOB_WORK"), t("CREDIT"), amount}},
+    c.books().journal({.no = dt("TDS"),
+                       .date = dt(date),
+                       .lines = {{dt("ACC_ASHA"), dt("DEBIT"), amount},
+                                 {dt("ACC_TDS_JOB_WORK"), dt("CREDIT"), amount}},
                        .cancelled = cancelled,
                        .tdsAgainstInvoice = bill});
 }
@@ -88,37 +88,37 @@ TEST_F(Dashboard, RecentKeepsTodaysVouchersOfEachTypeThenTheLatestEarlierOne) {
     c.bill("SALE", "S-X", "2026-03-05", 999, 0, "ACC_ASHA", true);
     c.bill("PURCHASE", "P-1", "2026-03-01", 70, 0, "ACC_BALAJI");
     c.bill("PURCHASE", "P-2", "2026-03-02", 80, 0, "ACC_BALAJI");
-    c.books().payment({.type = t("RECEIPT"),
-                       .no = t("R-1"),
-                       .date = t("2026-03-04"),
-                       .party = t("ACC_ASHA"),
+    c.books().payment({.type = dt("RECEIPT"),
+                       .no = dt("R-1"),
+                       .date = dt("2026-03-04"),
+                       .party = dt("ACC_ASHA"),
                        .total = 12345.5});
-    c.books().journal({.no = t("J-1"),
-                       .date = t("2026-03-05"),
-                       .lines = {{t("ACC_CASH"), t("DEBIT"), 5}, {t("ACC_ASHA"), t("CREDIT"), 5}}});
-    c.books().contra(t("C-1"), t("2026-03-05"), t("ACC_CASH"), t("ACC_CASH"), 5);
-    snapshot(c, s1, t(R"j({"name": "Asha (snapshot)"})j"));
-    snapshot(c, s2, t("not json"));
-    snapshot(c, s3, t(R"({"name": ""})"));
+    c.books().journal({.no = dt("J-1"),
+                       .date = dt("2026-03-05"),
+                       .lines = {{dt("ACC_CASH"), dt("DEBIT"), 5}, {dt("ACC_ASHA"), dt("CREDIT"), 5}}});
+    c.books().contra(dt("C-1"), dt("2026-03-05"), dt("ACC_CASH"), dt("ACC_CASH"), 5);
+    snapshot(c, s1, dt(R"j({"name": "Asha (snapshot)"})j"));
+    snapshot(c, s2, dt("not json"));
+    snapshot(c, s3, dt(R"({"name": ""})"));
 
     const auto groups = State::fetchRecentTransactions(c.db(), c.id(), QDate(2026, 3, 5));
     ASSERT_EQ(groups.size(), 3u);
-    EXPECT_EQ(groups[0].voucherType, t("SALE"));
+    EXPECT_EQ(groups[0].voucherType, dt("SALE"));
     QStringList numbers, parties;
     for (const RecentVoucher& v : groups[0].rows) {
         numbers << v.voucherNo;
         parties << v.partyName;
     }
-    EXPECT_EQ(numbers, QStringList({t("S-3"), t("S-2"), t("S-1"), t("S-0")}));
+    EXPECT_EQ(numbers, QStringList({dt("S-3"), dt("S-2"), dt("S-1"), dt("S-0")}));
     EXPECT_EQ(parties,
-              QStringList({QString(), t("Asha Traders"), t("Asha (snapshot)"), t("Asha Traders")}))
+              QStringList({QString(), dt("Asha Traders"), dt("Asha (snapshot)"), dt("Asha Traders")}))
         << "snapshot name, else the ledger's (also for text that is not JSON), else none";
-    EXPECT_EQ(groups[1].voucherType, t("PURCHASE"));
+    EXPECT_EQ(groups[1].voucherType, dt("PURCHASE"));
     ASSERT_EQ(groups[1].rows.size(), 1u) << "no purchase today: the latest earlier one";
-    EXPECT_EQ(groups[1].rows[0].voucherNo, t("P-2"));
-    EXPECT_EQ(groups[2].voucherType, t("RECEIPT"));
-    EXPECT_EQ(groups[2].rows[0].partyName, t("Asha Traders"));
-    EXPECT_EQ(State::formatRecentAmount(groups[2].rows[0].amount), t("₹12346"));
+    EXPECT_EQ(groups[1].rows[0].voucherNo, dt("P-2"));
+    EXPECT_EQ(groups[2].voucherType, dt("RECEIPT"));
+    EXPECT_EQ(groups[2].rows[0].partyName, dt("Asha Traders"));
+    EXPECT_EQ(State::formatRecentAmount(groups[2].rows[0].amount), dt("₹12346"));
 }
 
 TEST_F(Dashboard, WeekCountsFromSevenDaysBackAndPendingIsWhatSaleBillsStillOwe) {
@@ -136,44 +136,44 @@ TEST_F(Dashboard, WeekCountsFromSevenDaysBackAndPendingIsWhatSaleBillsStillOwe) 
     EXPECT_EQ(money::toPaise(week.pending), 700000) << "nothing received: the sum of the sales";
 
     const qint64 big = c.bill("SALE", "S-4", "2026-01-10", 10000, 0, "ACC_BALAJI");
-    const qint64 receipt = c.books().payment({.type = t("RECEIPT"),
-                                              .no = t("R-1"),
-                                              .date = t("2026-02-01"),
-                                              .party = t("ACC_BALAJI"),
+    const qint64 receipt = c.books().payment({.type = dt("RECEIPT"),
+                                              .no = dt("R-1"),
+                                              .date = dt("2026-02-01"),
+                                              .party = dt("ACC_BALAJI"),
                                               .total = 4000});
-    c.books().clearance(receipt, t("AGAINST_INVOICE"), t("against_invoice_id"), big, 4000);
-    const qint64 cancelled = c.books().payment({.type = t("RECEIPT"),
-                                                .no = t("R-2"),
-                                                .date = t("2026-02-02"),
-                                                .party = t("ACC_BALAJI"),
+    c.books().clearance(receipt, dt("AGAINST_INVOICE"), dt("against_invoice_id"), big, 4000);
+    const qint64 cancelled = c.books().payment({.type = dt("RECEIPT"),
+                                                .no = dt("R-2"),
+                                                .date = dt("2026-02-02"),
+                                                .party = dt("ACC_BALAJI"),
                                                 .total = 1000,
                                                 .cancelled = true});
-    c.books().clearance(cancelled, t("AGAINST_INVOICE"), t("against_invoice_id"), big, 1000);
+    c.books().clearance(cancelled, dt("AGAINST_INVOICE"), dt("against_invoice_id"), big, 1000);
     c.books().journal(
-        {.no = t("TDS-1"),
-         .date = t("2026-02-01"),
-         .lines = {{t("ACC_BALAJI"), t("DEBIT"), 100}, {t("ACC_TDS_JOB_WORK"), t("CREDIT"), 100}},
+        {.no = dt("TDS-1"),
+         .date = dt("2026-02-01"),
+         .lines = {{dt("ACC_BALAJI"), dt("DEBIT"), 100}, {dt("ACC_TDS_JOB_WORK"), dt("CREDIT"), 100}},
          .tdsAgainstInvoice = big});
     // More received than the bill asks never makes the pending figure smaller.
     const qint64 over = c.bill("SALE", "S-5", "2026-01-11", 300);
-    const qint64 r3 = c.books().payment({.type = t("RECEIPT"),
-                                         .no = t("R-3"),
-                                         .date = t("2026-02-01"),
-                                         .party = t("ACC_ASHA"),
+    const qint64 r3 = c.books().payment({.type = dt("RECEIPT"),
+                                         .no = dt("R-3"),
+                                         .date = dt("2026-02-01"),
+                                         .party = dt("ACC_ASHA"),
                                          .total = 500});
-    c.books().clearance(r3, t("AGAINST_INVOICE"), t("against_invoice_id"), over, 500);
+    c.books().clearance(r3, dt("AGAINST_INVOICE"), dt("against_invoice_id"), over, 500);
     tdsJournal(c, over, 10, "2026-02-01", true);
 
     week = State::fetchWeekSummary(c.db(), c.id(), Clock::now());
     EXPECT_EQ(money::toPaise(week.pending), 700000 + 590000);
-    EXPECT_EQ(State::formatIndianAmount(5900, AppLanguage::english), t("₹6k"));
+    EXPECT_EQ(State::formatIndianAmount(5900, AppLanguage::english), dt("₹6k"));
 
     qint64 billWise = 0;
     for (const char* party : {"ACC_ASHA", "ACC_BALAJI"})
         for (const QVariantMap& item :
-             VoucherDbHelper::getBillWiseItems(t(party), c.id(), t("RECEIPT")))
-            if (item.value(t("v_type")).toString() == t("SALE"))
-                billWise += money::toPaise(item.value(t("balance_due")).toDouble());
+             VoucherDbHelper::getBillWiseItems(dt(party), c.id(), dt("RECEIPT")))
+            if (item.value(dt("v_type")).toString() == dt("SALE"))
+                billWise += money::toPaise(item.value(dt("balance_due")).toDouble());
     EXPECT_EQ(money::toPaise(week.pending), billWise) << "the bill-wise rule, not a copy of it";
 }
 
@@ -187,10 +187,10 @@ TEST_F(Dashboard, MonthGstIsSalesLessReturnsAgainstPurchasesLessReturns) {
     c.bill("SALE", "S-X", "2026-03-02", 550, 50, "ACC_ASHA", true);
 
     const GstMonthSummary gst = State::fetchGstSummary(c.db(), c.id(), QDate(2026, 3, 5));
-    EXPECT_EQ(State::formatGstAmount(gst.gstOutput), t("₹800.00"));
-    EXPECT_EQ(State::formatGstAmount(gst.gstInput), t("₹1,500.00"));
+    EXPECT_EQ(State::formatGstAmount(gst.gstOutput), dt("₹800.00"));
+    EXPECT_EQ(State::formatGstAmount(gst.gstInput), dt("₹1,500.00"));
     EXPECT_FALSE(State::gstPayable(gst)) << "ITC Carry-forward";
-    EXPECT_EQ(State::formatGstAmount(std::abs(gst.gstBalance)), t("₹700.00"));
+    EXPECT_EQ(State::formatGstAmount(std::abs(gst.gstBalance)), dt("₹700.00"));
     EXPECT_TRUE(State::gstPayable(GstMonthSummary{}));
 }
 
@@ -199,10 +199,10 @@ TEST_F(Dashboard, TdsListsLedgersWithHalfARupeeOrMoreAndTotalsMoreThanOne) {
     int number = 0;
     auto journal = [&](const char* account, const char* side, double amount, const char* date) {
         const bool credit = QByteArray(side) == "CREDIT";
-        c.books().journal({.no = t("J-") + QString::number(++number),
-                           .date = t(date),
-                           .lines = {{t(account), t(side), amount},
-                                     {t("ACC_ASHA"), credit ? t("DEBIT") : t("CREDIT"), amount}}});
+        c.books().journal({.no = dt("J-") + QString::number(++number),
+                           .date = dt(date),
+                           .lines = {{dt(account), dt(side), amount},
+                                     {dt("ACC_ASHA"), credit ? dt("DEBIT") : dt("CREDIT"), amount}}});
     };
     journal("ACC_TDS_JOB_WORK", "CREDIT", 12345, "2026-03-01");
     journal("ACC_TDS_JOB_WORK", "CREDIT", 999, "2026-03-06");  // after today
@@ -213,24 +213,24 @@ TEST_F(Dashboard, TdsListsLedgersWithHalfARupeeOrMoreAndTotalsMoreThanOne) {
 
     const auto lines = State::fetchTdsPending(c.db(), c.id(), QDate(2026, 3, 5));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].first, t("TDS on Job Work"));
-    EXPECT_EQ(State::tdsAmountText(lines[0].second), t("₹12,345.00"));
-    EXPECT_EQ(lines[1].first, t("TDS on Rent"));
-    EXPECT_EQ(State::tdsAmountText(lines[1].second), t("₹500.00 Dr"));
-    EXPECT_EQ(State::tdsAmountText(State::tdsTotal(lines)), t("₹11,845.00"));
+    EXPECT_EQ(lines[0].first, dt("TDS on Job Work"));
+    EXPECT_EQ(State::tdsAmountText(lines[0].second), dt("₹12,345.00"));
+    EXPECT_EQ(lines[1].first, dt("TDS on Rent"));
+    EXPECT_EQ(State::tdsAmountText(lines[1].second), dt("₹500.00 Dr"));
+    EXPECT_EQ(State::tdsAmountText(State::tdsTotal(lines)), dt("₹11,845.00"));
 
     isTdsApplicableNotifier().setValue(true);
     {
         TransactionsScreen screen(c.id(), true);
         waitLoaded(screen.state());
         EXPECT_EQ(texts(&screen, "tdsAmount"),
-                  QStringList({t("₹12,345.00"), t("₹500.00 Dr"), t("₹11,845.00")}));
-        EXPECT_TRUE(shows(&screen, t("Total")));
+                  QStringList({dt("₹12,345.00"), dt("₹500.00 Dr"), dt("₹11,845.00")}));
+        EXPECT_TRUE(shows(&screen, dt("Total")));
     }
     journal("ACC_TDS_RENT", "CREDIT", 500, "2026-03-01");
     TransactionsScreen screen(c.id(), true);
     waitLoaded(screen.state());
-    EXPECT_EQ(texts(&screen, "tdsAmount"), QStringList{t("₹12,345.00")})
+    EXPECT_EQ(texts(&screen, "tdsAmount"), QStringList{dt("₹12,345.00")})
         << "one ledger: no total line";
 }
 
@@ -239,29 +239,29 @@ TEST_F(Dashboard, ACompanyWithoutVouchersShowsZerosAndItsHints) {
     isTdsApplicableNotifier().setValue(true);
     TransactionsScreen screen(c.id(), true);
     waitLoaded(screen.state());
-    EXPECT_TRUE(shows(&screen, t("No recent transactions found.")));
-    for (const QFrame* bar : screen.findChildren<QFrame*>(t("summaryBar")))
+    EXPECT_TRUE(shows(&screen, dt("No recent transactions found.")));
+    for (const QFrame* bar : screen.findChildren<QFrame*>(dt("summaryBar")))
         EXPECT_EQ(bar->height(), 4);
-    EXPECT_EQ(screen.findChildren<QFrame*>(t("summaryBar")).size(), 2);
+    EXPECT_EQ(screen.findChildren<QFrame*>(dt("summaryBar")).size(), 2);
     EXPECT_EQ(texts(&screen, "summaryChip"),
-              QStringList({t("Sales: ₹0"), t("Purchases: ₹0"), t("Pending Payments: ₹0")}));
+              QStringList({dt("Sales: ₹0"), dt("Purchases: ₹0"), dt("Pending Payments: ₹0")}));
     EXPECT_EQ(texts(&screen, "gstValue"),
-              QStringList({t("₹0.00"), t("₹0.00"), t("₹0.00"), t("Not yet")}));
-    EXPECT_TRUE(shows(&screen, t("GST Payable")));
-    EXPECT_TRUE(shows(&screen, t("No TDS payable")));
+              QStringList({dt("₹0.00"), dt("₹0.00"), dt("₹0.00"), dt("Not yet")}));
+    EXPECT_TRUE(shows(&screen, dt("GST Payable")));
+    EXPECT_TRUE(shows(&screen, dt("No TDS payable")));
 }
 
 TEST_F(Dashboard, TheLastGstr1CellNeedsBothStoredTexts) {
     DashboardCompany c;
     PreferenceStore& prefs = PreferenceStore::instance();
     EXPECT_FALSE(State::fetchLastGstr1Info(prefs));
-    prefs.setString(t("last_gstr1_json_date"), t("2026-02-10"));
+    prefs.setString(dt("last_gstr1_json_date"), dt("2026-02-10"));
     EXPECT_FALSE(State::fetchLastGstr1Info(prefs)) << "the month is missing";
-    prefs.setString(t("last_gstr1_json_month"), t("012026"));
+    prefs.setString(dt("last_gstr1_json_month"), dt("012026"));
     const auto info = State::fetchLastGstr1Info(prefs);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->date, t("2026-02-10"));
-    EXPECT_EQ(info->month, t("012026"));
+    EXPECT_EQ(info->date, dt("2026-02-10"));
+    EXPECT_EQ(info->month, dt("012026"));
 }
 
 TEST(DashboardFormats, AmountsInFullShortAndRecentForms) {
@@ -274,10 +274,10 @@ TEST(DashboardFormats, AmountsInFullShortAndRecentForms) {
         {12400, AppLanguage::english, "₹12k"},      {950, AppLanguage::english, "₹950"},
         {99960, AppLanguage::english, "₹100k"},     {0, AppLanguage::english, "₹0"}};
     for (const Case& c : cases)
-        EXPECT_EQ(State::formatIndianAmount(c.amount, c.language), t(c.shortText)) << c.amount;
-    EXPECT_EQ(State::formatGstAmount(1234567.5), t("₹12,34,567.50"));
-    EXPECT_EQ(State::formatGstAmount(-1234), t("₹-1,234.00"));
-    EXPECT_EQ(State::formatRecentAmount(12345.5), t("₹12346"));
+        EXPECT_EQ(State::formatIndianAmount(c.amount, c.language), dt(c.shortText)) << c.amount;
+    EXPECT_EQ(State::formatGstAmount(1234567.5), dt("₹12,34,567.50"));
+    EXPECT_EQ(State::formatGstAmount(-1234), dt("₹-1,234.00"));
+    EXPECT_EQ(State::formatRecentAmount(12345.5), dt("₹12346"));
     const WeekSummary week{1000, 250, 0};
     EXPECT_EQ(State::barHeight(1000, week), 90);
     EXPECT_EQ(State::barHeight(1, week), 4);
@@ -300,17 +300,17 @@ TEST_F(Dashboard, LockNoticesNameTheMonthAndTheYearAboutToLock) {
         DashboardCompany c(QDateTime(k.today, QTime(10, 0)));
         if (k.year2025) c.books().year(2025, true);
         const std::optional<QString> month = State::gstr1NoticeMonth();
-        EXPECT_EQ(month.value_or(QString()), k.month ? t(k.month) : QString())
+        EXPECT_EQ(month.value_or(QString()), k.month ? dt(k.month) : QString())
             << k.today.toString().toStdString();
         TransactionsScreen screen(c.id(), true);
         waitLoaded(screen.state());
         EXPECT_EQ(screen.state().fyLockNotice(), k.fy) << k.today.toString().toStdString();
-        EXPECT_EQ(shows(&screen, t("Data for F.Y. 2025-26 will be locked on 30 September at "
+        EXPECT_EQ(shows(&screen, dt("Data for F.Y. 2025-26 will be locked on 30 September at "
                                    "23:59:59 hrs.")),
                   k.fy.has_value());
         if (k.month) {
-            EXPECT_TRUE(shows(&screen, t("Sale & Sales Return entries of ") + t(k.month) +
-                                           t(" will be locked on 11th at 23:59:59 hrs.")));
+            EXPECT_TRUE(shows(&screen, dt("Sale & Sales Return entries of ") + dt(k.month) +
+                                           dt(" will be locked on 11th at 23:59:59 hrs.")));
         }
     }
 }
@@ -333,7 +333,7 @@ TEST_F(Dashboard, AFailingDatabaseGivesEveryFallbackWithItsDebugLine) {
     for (const char* prefix :
          {"Error fetching recent transactions: ", "Error fetching week summary: ",
           "Error fetching GST/E-Way summary: ", "Error fetching TDS pending: "})
-        EXPECT_TRUE(capture.has(t(prefix))) << prefix;
+        EXPECT_TRUE(capture.has(dt(prefix))) << prefix;
     EXPECT_EQ(capture.lines().size(), 4) << "the year notice stays silent";
 
     // Results of a state that went are dropped.
@@ -353,7 +353,7 @@ TEST_F(Dashboard, TheCardFollowsTheFlagsAndReloadsOnlyWhenAPushedScreenCloses) {
     nav.resize(900, 900);
     nav.show();
     waitLoaded(screen->state());
-    EXPECT_TRUE(screen->findChild<QWidget*>(t("gstSection"))->isHidden());
+    EXPECT_TRUE(screen->findChild<QWidget*>(dt("gstSection"))->isHidden());
     EXPECT_EQ(screen->tdsPanel(), nullptr);
     EXPECT_EQ(screen->state().refreshCount(), 1);
 
@@ -364,7 +364,7 @@ TEST_F(Dashboard, TheCardFollowsTheFlagsAndReloadsOnlyWhenAPushedScreenCloses) {
     AppLanguageNotifier::instance().setValue(AppLanguage::hindi);
     MyApp::rebuildTexts();
     EXPECT_EQ(screen->state().refreshCount(), 1) << "a language change only redraws";
-    EXPECT_TRUE(shows(screen, t("बिक्री • S-1")));
+    EXPECT_TRUE(shows(screen, dt("बिक्री • S-1")));
 
     QTest::mouseClick(screen->tdsPanel(), Qt::LeftButton);
     auto* report = dynamic_cast<TdsReportScreen*>(nav.top());
@@ -385,15 +385,15 @@ TEST_F(Dashboard, Screenshots) {
     c.bill("SALE", "S-102", "2026-03-05", 250000, 38135.59);
     c.bill("SALE", "S-099", "2026-03-02", 5900, 900);
     c.bill("PURCHASE", "P-45", "2026-03-03", 23600, 3600, "ACC_BALAJI");
-    c.books().payment({.type = t("RECEIPT"),
-                       .no = t("R-12"),
-                       .date = t("2026-03-04"),
-                       .party = t("ACC_ASHA"),
+    c.books().payment({.type = dt("RECEIPT"),
+                       .no = dt("R-12"),
+                       .date = dt("2026-03-04"),
+                       .party = dt("ACC_ASHA"),
                        .total = 5000});
-    c.books().journal({.no = t("J-1"),
-                       .date = t("2026-03-01"),
-                       .lines = {{t("ACC_TDS_JOB_WORK"), t("CREDIT"), 1240},
-                                 {t("ACC_BALAJI"), t("DEBIT"), 1240}}});
+    c.books().journal({.no = dt("J-1"),
+                       .date = dt("2026-03-01"),
+                       .lines = {{dt("ACC_TDS_JOB_WORK"), dt("CREDIT"), 1240},
+                                 {dt("ACC_BALAJI"), dt("DEBIT"), 1240}}});
     isTdsApplicableNotifier().setValue(true);
     AppDataStore::setAssetsFolder(qEnvironmentVariable("ORVANTA_SOURCE_DIR"));  // the logos
     const QString dir =
@@ -403,7 +403,7 @@ TEST_F(Dashboard, Screenshots) {
         w.resize(size);
         w.show();
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        ASSERT_TRUE(w.grab().toImage().save(QDir(dir).filePath(t(name))));
+        ASSERT_TRUE(w.grab().toImage().save(QDir(dir).filePath(dt(name))));
     };
     const QSize content(1100 - 340, 680), contentMax(1920 - 340, 1040), small(1100, 680),
         max(1920, 1040);
@@ -413,7 +413,7 @@ TEST_F(Dashboard, Screenshots) {
         save(none, contentMax, "welcome_page_none_1580x1040.png");
     }
     auto record = std::make_shared<const OpenCompanyInfo>(OpenCompanyInfo{
-        c.id(), t("Shree Ganesh Traders"), t("ABCDE1234F"), t("Ravi Kumar"), t("admin")});
+        c.id(), dt("Shree Ganesh Traders"), dt("ABCDE1234F"), dt("Ravi Kumar"), dt("admin")});
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         AppLanguageNotifier::instance().setValue(language);
         auto* dashboard = new TransactionsScreen(c.id(), true);
@@ -436,8 +436,8 @@ TEST_F(Dashboard, Screenshots) {
         save(full, small, "dashboard_full_1100x680.png");
         save(full, max, "dashboard_full_1920x1040.png");
     }
-    PreferenceStore::instance().setString(t("active_company_id"), c.id());
-    PreferenceStore::instance().setString(t("active_company_name"), t("Shree Ganesh Traders"));
+    PreferenceStore::instance().setString(dt("active_company_id"), c.id());
+    PreferenceStore::instance().setString(dt("active_company_name"), dt("Shree Ganesh Traders"));
     activeFYStartYearNotifier().setValue(2025);
     WelcomeScreen welcome;
     save(welcome, small, "welcome_screen_1100x680.png");

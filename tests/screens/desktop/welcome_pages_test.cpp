@@ -26,7 +26,7 @@ using namespace orvanta;
 
 namespace {
 
-QString t(const char* s) {
+QString wt(const char* s) {
     return QString::fromUtf8(s);
 }
 
@@ -37,14 +37,14 @@ void settle() {
 OpenCompanyRecord company(const char* pan = "", const char* user = "",
                           const char* proprietor = "  Ravi Kumar ") {
     return std::make_shared<const OpenCompanyInfo>(
-        OpenCompanyInfo{t("C1"), t("ACME Traders"), t(pan), t(proprietor), t(user)});
+        OpenCompanyInfo{wt("C1"), wt("ACME Traders"), wt(pan), wt(proprietor), wt(user)});
 }
 
 using WelcomePages = test::AppTestFixture;
 
 QAction* entry(QMenu* menu, const char* name) {
     for (QAction* a : menu->actions())
-        if (a->objectName() == t(name)) return a;
+        if (a->objectName() == wt(name)) return a;
     return nullptr;
 }
 
@@ -60,14 +60,14 @@ TEST_F(WelcomePages, TheShellsPageShowsTheCompanyPartsOnlyWithACompany) {
     EXPECT_EQ(none.pictureLabel()->x(), 1100 - 605) << "the right 55 %";
     EXPECT_EQ(none.topRightBar(), nullptr);
     for (const char* part : {"activeCompanyCard", "welcomeAccentBar", "welcomeProprietor"})
-        EXPECT_EQ(none.findChild<QWidget*>(t(part)), nullptr) << part;
+        EXPECT_EQ(none.findChild<QWidget*>(wt(part)), nullptr) << part;
 
     DesktopWelcomePage plain(company(), nullptr);
     EXPECT_EQ(plain.userButton(), nullptr) << "no security user: only the company menu";
     ASSERT_NE(plain.companyButton(), nullptr);
     EXPECT_TRUE(plain.companyButton()->toolTip().isEmpty());
-    EXPECT_EQ(plain.findChild<QLabel*>(t("activeCompanyPan")), nullptr) << "no PAN, no line";
-    EXPECT_NE(plain.findChild<QWidget*>(t("welcomeProprietor")), nullptr);
+    EXPECT_EQ(plain.findChild<QLabel*>(wt("activeCompanyPan")), nullptr) << "no PAN, no line";
+    EXPECT_NE(plain.findChild<QWidget*>(wt("welcomeProprietor")), nullptr);
 
     auto* dashboard = new QWidget();
     DesktopWelcomePage full(company("ABCDE1234F", "admin"), dashboard);
@@ -75,12 +75,12 @@ TEST_F(WelcomePages, TheShellsPageShowsTheCompanyPartsOnlyWithACompany) {
     full.show();
     settle();
     ASSERT_NE(full.userButton(), nullptr);
-    EXPECT_EQ(full.findChild<QLabel*>(t("activeCompanyPan"))->text(), t("PAN : ABCDE1234F"));
+    EXPECT_EQ(full.findChild<QLabel*>(wt("activeCompanyPan"))->text(), wt("PAN : ABCDE1234F"));
     EXPECT_EQ(full.pictureLabel(), nullptr) << "the dashboard takes the picture's place";
     EXPECT_EQ(full.greeting()->width(), 420);
     EXPECT_EQ(full.dashboard()->parentWidget()->geometry().top(), 96);
     EXPECT_TRUE(
-        full.footer()->findChild<QLabel*>(t("welcomeFooterPhones"))->text().contains(t(" | ")));
+        full.footer()->findChild<QLabel*>(wt("welcomeFooterPhones"))->text().contains(wt(" | ")));
 
     struct Case {
         int width;
@@ -93,16 +93,16 @@ TEST_F(WelcomePages, TheShellsPageShowsTheCompanyPartsOnlyWithACompany) {
 
 TEST_F(WelcomePages, TheMenusReachTheShellAndDoNothingOutsideOne) {
     fakes_.fakeAll({"launcher"});
-    prefs().setString(t("active_company_id"), t("C1"));
-    prefs().setString(t("active_company_name"), t("ACME"));
+    prefs().setString(wt("active_company_id"), wt("C1"));
+    prefs().setString(wt("active_company_name"), wt("ACME"));
     QStringList calls;
     DesktopShellServices s = DesktopShellServices::defaults();
-    s.securityUserName = [](const QString&) { return t("admin"); };
+    s.securityUserName = [](const QString&) { return wt("admin"); };
     s.changeUserPassword = [&calls](QWidget*, QString id) -> QCoro::Task<> {
-        calls << t("password ") + id;
+        calls << wt("password ") + id;
         co_return;
     };
-    s.releaseLock = [&calls](const QString& id) { calls << t("release ") + id; };
+    s.releaseLock = [&calls](const QString& id) { calls << wt("release ") + id; };
     DesktopHomeShell shell(s);
     shell.resize(1100, 680);
     shell.show();
@@ -112,14 +112,14 @@ TEST_F(WelcomePages, TheMenusReachTheShellAndDoNothingOutsideOne) {
     ASSERT_NE(page()->userMenu(), nullptr);
     entry(page()->userMenu(), "changeUserPassword")->trigger();
     settle();
-    EXPECT_EQ(calls, QStringList{t("password C1")});
+    EXPECT_EQ(calls, QStringList{wt("password C1")});
 
     entry(page()->companyMenu(), "closeCompany")->trigger();
     settle();
     EXPECT_FALSE(shell.state().companyOpen());
-    EXPECT_TRUE(calls.contains(t("release C1")));
+    EXPECT_TRUE(calls.contains(wt("release C1")));
 
-    prefs().setString(t("active_company_id"), t("C1"));
+    prefs().setString(wt("active_company_id"), wt("C1"));
     QCoro::waitFor(shell.companyOpened());
     settle();
     entry(page()->companyMenu(), "switchCompany")->trigger();
@@ -134,7 +134,7 @@ TEST_F(WelcomePages, TheMenusReachTheShellAndDoNothingOutsideOne) {
     entry(alone.companyMenu(), "closeCompany")->trigger();
     entry(alone.userMenu(), "changeUserPassword")->trigger();
     settle();
-    EXPECT_EQ(calls.count(t("password C1")), 1);
+    EXPECT_EQ(calls.count(wt("password C1")), 1);
 }
 
 TEST_F(WelcomePages, TheWelcomeRouteGivesWayToTheControlPanelWithoutACompany) {
@@ -145,7 +145,7 @@ TEST_F(WelcomePages, TheWelcomeRouteGivesWayToTheControlPanelWithoutACompany) {
     EXPECT_NE(dynamic_cast<ControlPanelScreen*>(nav.top()), nullptr);
     EXPECT_EQ(nav.depth(), 2) << "replaced, not pushed over";
 
-    prefs().setString(t("active_company_id"), t("C1"));
+    prefs().setString(wt("active_company_id"), wt("C1"));
     activeFYStartYearNotifier().setValue(2025);
     int reads = 0;
     auto* welcome = new WelcomeScreen(nullptr, [&reads]() {
@@ -154,36 +154,36 @@ TEST_F(WelcomePages, TheWelcomeRouteGivesWayToTheControlPanelWithoutACompany) {
     });
     nav.push(welcome);
     settle();
-    EXPECT_EQ(welcome->shownName(), t("Company Name"));
-    EXPECT_EQ(welcome->shownYear(), t("2025-26"));
+    EXPECT_EQ(welcome->shownName(), wt("Company Name"));
+    EXPECT_EQ(welcome->shownYear(), wt("2025-26"));
     EXPECT_EQ(reads, 0) << "the year is known: no database read";
 
     // A tile opens its page; the company is closed meanwhile; back on the page it gives way.
     welcome->buttons()[0]->click();
     auto* add = dynamic_cast<AddAccountScreen*>(nav.top());
     ASSERT_NE(add, nullptr);
-    EXPECT_EQ(add->companyId(), t("C1"));
-    prefs().remove(t("active_company_id"));
+    EXPECT_EQ(add->companyId(), wt("C1"));
+    prefs().remove(wt("active_company_id"));
     nav.pop();
     settle();
     EXPECT_NE(dynamic_cast<ControlPanelScreen*>(nav.top()), nullptr);
 }
 
 TEST_F(WelcomePages, TheWelcomeRouteMakesTheStoredYearActiveWhenNoneIs) {
-    prefs().setString(t("active_company_id"), t("C1"));
-    prefs().setString(t("active_company_name"), t("ACME Traders"));
-    prefs().setString(t("C1_financial_year"), t("2024"));
+    prefs().setString(wt("active_company_id"), wt("C1"));
+    prefs().setString(wt("active_company_name"), wt("ACME Traders"));
+    prefs().setString(wt("C1_financial_year"), wt("2024"));
     auto db = test::newCompanyDatabase();
     NavigatorStack nav;
     auto* welcome = new WelcomeScreen(nullptr, [db]() { return db; });
     nav.push(welcome);
     settle();
-    EXPECT_EQ(FinancialYearHelper::getActiveFYStartYear(*db, t("C1")), 2024);
+    EXPECT_EQ(FinancialYearHelper::getActiveFYStartYear(*db, wt("C1")), 2024);
     EXPECT_EQ(activeFYStartYearNotifier().value(), 2024);
-    EXPECT_EQ(welcome->shownYear(), t("2024-25"));
-    EXPECT_EQ(welcome->shownName(), t("ACME Traders"));
+    EXPECT_EQ(welcome->shownYear(), wt("2024-25"));
+    EXPECT_EQ(welcome->shownName(), wt("ACME Traders"));
     activeFYStartYearNotifier().setValue(2025);
-    EXPECT_EQ(welcome->shownYear(), t("2025-26")) << "follows the process-wide value";
+    EXPECT_EQ(welcome->shownYear(), wt("2025-26")) << "follows the process-wide value";
 }
 
 TEST_F(WelcomePages, TheHubListsTheReportsThatApplyAndPassesItsCompany) {
@@ -206,22 +206,22 @@ TEST_F(WelcomePages, TheHubListsTheReportsThatApplyAndPassesItsCompany) {
     isTdsApplicableNotifier().setValue(true);
     for (const char* id : {"", "C7"}) {
         NavigatorStack nav;
-        auto* hub = new ReportsScreen(t(id));
+        auto* hub = new ReportsScreen(wt(id));
         nav.push(hub);
         nav.resize(900, 700);
         nav.show();
         settle();
-        EXPECT_EQ(hub->appBar()->title(), t("Reports"));
+        EXPECT_EQ(hub->appBar()->title(), wt("Reports"));
         ASSERT_EQ(hub->cards().size(), 7u);
         QTest::mouseClick(hub->cards().front(), Qt::LeftButton);
         auto* ledger = dynamic_cast<LedgerReportScreen*>(nav.top());
         ASSERT_NE(ledger, nullptr);
-        EXPECT_EQ(ledger->companyId(), t(id));
+        EXPECT_EQ(ledger->companyId(), wt(id));
         nav.pop();
         settle();
         QTest::mouseClick(hub->cards().back(), Qt::LeftButton);
         auto* tds = dynamic_cast<TdsReportScreen*>(nav.top());
         ASSERT_NE(tds, nullptr);
-        EXPECT_EQ(tds->companyId(), t(id));
+        EXPECT_EQ(tds->companyId(), wt(id));
     }
 }

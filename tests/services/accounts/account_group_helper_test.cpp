@@ -10,7 +10,7 @@ using namespace orvanta;
 
 namespace {
 
-const QString kCompany = QStringLiteral("OVCOMP001");
+const QString kGroupCompany = QStringLiteral("OVCOMP001");
 
 QStringList list(std::initializer_list<const char*> codes) {
     QStringList out;
@@ -22,7 +22,7 @@ class AccountGroupHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db_ = test::newCompanyDatabase();
-        DefaultAccountsData::seedGroupsForCompany(*db_, kCompany);
+        DefaultAccountsData::seedGroupsForCompany(*db_, kGroupCompany);
         // User groups, in this order: A under the creditors, C under A, B under the job
         // workers, D under current assets, E under bank accounts, F under depreciation, and X/Y
         // hanging under each other.
@@ -46,7 +46,7 @@ protected:
     void addGroup(const char* code, const char* parent) {
         db_->execute(QStringLiteral("INSERT INTO account_groups (company_id, group_code, name_en, "
                                     "name_hi, nature, under_group_code) VALUES (?, ?, ?, ?, ?, ?)"),
-                     {kCompany, QString::fromUtf8(code), QString::fromUtf8(code),
+                     {kGroupCompany, QString::fromUtf8(code), QString::fromUtf8(code),
                       QString::fromUtf8(code), QStringLiteral("liability"),
                       QString::fromUtf8(parent)});
     }
@@ -73,14 +73,14 @@ TEST_F(AccountGroupHelperTest, ExpandsUserGroupsAndTheJobWorkGroupsButNoOtherSee
         {list({}), list({})},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AccountGroupHelper::expand(*db_, kCompany, c.roots), c.expected)
+        EXPECT_EQ(AccountGroupHelper::expand(*db_, kGroupCompany, c.roots), c.expected)
             << c.roots.join(QLatin1Char(',')).toStdString();
     }
 }
 
 TEST_F(AccountGroupHelperTest, ALaterRootTakesItsOwnCodeButNotWhatTheEarlierWalkFound) {
     const GroupRootMap map = AccountGroupHelper::rootMap(
-        *db_, kCompany, list({"GRP_SUNDRY_CREDITORS", "GRP_JOB_WORKER"}));
+        *db_, kGroupCompany, list({"GRP_SUNDRY_CREDITORS", "GRP_JOB_WORKER"}));
     EXPECT_EQ(map.codes(),
               list({"GRP_SUNDRY_CREDITORS", "GRP_JOB_WORKER", "USR_GRP_A", "USR_GRP_C", "USR_GRP_B"}));
     EXPECT_EQ(map.rootOf(QStringLiteral("GRP_JOB_WORKER")), QStringLiteral("GRP_JOB_WORKER"));
@@ -89,16 +89,16 @@ TEST_F(AccountGroupHelperTest, ALaterRootTakesItsOwnCodeButNotWhatTheEarlierWalk
 
     // Depreciation is a root of its own, with the user group under it.
     const GroupRootMap closing = AccountGroupHelper::rootMap(
-        *db_, kCompany, list({"GRP_INDIRECT_EXPENSE", "GRP_DEPRECIATION"}));
+        *db_, kGroupCompany, list({"GRP_INDIRECT_EXPENSE", "GRP_DEPRECIATION"}));
     EXPECT_EQ(closing.rootOf(QStringLiteral("USR_GRP_F")), QStringLiteral("GRP_DEPRECIATION"));
     EXPECT_EQ(closing.size(), 3);
 }
 
 TEST_F(AccountGroupHelperTest, InClauseGivesOnePlaceholderPerCode) {
-    const GroupInClause clause = AccountGroupHelper::inClause(*db_, kCompany, list({"GRP_PURCHASE"}));
+    const GroupInClause clause = AccountGroupHelper::inClause(*db_, kGroupCompany, list({"GRP_PURCHASE"}));
     EXPECT_EQ(clause.placeholders, QStringLiteral("?, ?, ?"));
     EXPECT_EQ(clause.codes.size(), 3);
-    const GroupInClause none = AccountGroupHelper::inClause(*db_, kCompany, {});
+    const GroupInClause none = AccountGroupHelper::inClause(*db_, kGroupCompany, {});
     EXPECT_TRUE(none.codes.isEmpty());
     EXPECT_EQ(none.placeholders, QString());
 }

@@ -9,19 +9,19 @@ using namespace orvanta;
 
 namespace {
 
-const QString kCompany = QStringLiteral("OVCOMP001");
+const QString kMergeCompany = QStringLiteral("OVCOMP001");
 
 void addLedger(SqliteDatabase& db, const QString& code, const QString& nameEn,
                const QString& group, double opening = 0.0) {
     db.execute(QStringLiteral("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
                               "group_code, opening_balance) VALUES (?, ?, ?, ?, ?, ?)"),
-               {kCompany, code, nameEn, nameEn, group, opening});
+               {kMergeCompany, code, nameEn, nameEn, group, opening});
 }
 
 qint64 addJournal(SqliteDatabase& db, const QString& voucherNo, const QString& date) {
     db.execute(QStringLiteral("INSERT INTO journal_master (company_id, voucher_no, voucher_date, "
                               "is_cancelled) VALUES (?, ?, ?, 0)"),
-               {kCompany, voucherNo, date});
+               {kMergeCompany, voucherNo, date});
     return db.lastInsertRowId();
 }
 
@@ -40,7 +40,7 @@ void addNote(SqliteDatabase& db, const QString& type, const QString& date, doubl
                    "supply_type, taxable_amount, cgst_total, sgst_total, igst_total, grand_total, "
                    "is_cancelled) VALUES (?, ?, 'N1', ?, 'USR_ACC_1', '27', '27', 'B2B', ?, 0, 0, "
                    "?, ?, ?)"),
-               {kCompany, type, date, taxable, igst, taxable + igst, cancelled});
+               {kMergeCompany, type, date, taxable, igst, taxable + igst, cancelled});
 }
 
 // "account side amount" for every line of a journal, in id order.
@@ -124,7 +124,7 @@ TEST(LedgerMerges, ReturnLinesOfClosingJournalsMoveToTheSalesAndPurchaseLedgers)
                                "voucher_date, dr_account_code, cr_account_code, total_amount, "
                                "is_cancelled) VALUES (?, 'C1', '2024-05-01', 'ACC_CASH', "
                                "'ACC_PURCHASE_RETURN', 10, 1)"),
-                {kCompany});
+                {kMergeCompany});
     LedgerMerges::mergeReturnLedgers(*db);
     EXPECT_FALSE(ledgerExists(*db, "ACC_SALES_RETURN"));
     EXPECT_TRUE(ledgerExists(*db, "ACC_PURCHASE_RETURN"));  // a cancelled contra still uses it
@@ -146,7 +146,7 @@ TEST(LedgerMerges, InterstateLedgersFoldIntoTheLocalOnes) {
                                "voucher_no, voucher_date, account_code, bank_cash_account_code, "
                                "total_amount) VALUES (?, 'RECEIPT', 'R1', '2024-05-02', "
                                "'ACC_SALES_INTERSTATE', 'ACC_PURCHASE_INTERSTATE', 20)"),
-                {kCompany});
+                {kMergeCompany});
     const qint64 receipt = db->lastInsertRowId();
     db->execute(QStringLiteral("INSERT INTO payment_voucher_extra_lines (payment_voucher_id, "
                                "account_code, amount) VALUES (?, 'ACC_SALES_INTERSTATE', 5)"),
@@ -155,7 +155,7 @@ TEST(LedgerMerges, InterstateLedgersFoldIntoTheLocalOnes) {
                                "voucher_date, dr_account_code, cr_account_code, total_amount) "
                                "VALUES (?, 'C1', '2024-05-03', 'ACC_SALES_INTERSTATE', "
                                "'ACC_PURCHASE_INTERSTATE', 7)"),
-                {kCompany});
+                {kMergeCompany});
     addNote(*db, QStringLiteral("SALE"), QStringLiteral("2024-05-04"), 100.0, 18.0);
     db->execute(QStringLiteral("INSERT INTO invoice_extra_charges (invoice_id, account_code, "
                                "amount) VALUES (?, 'ACC_PURCHASE_INTERSTATE', 3)"),
@@ -189,12 +189,12 @@ TEST(LedgerMerges, InterstateLedgersFoldIntoTheLocalOnes) {
 TEST(LedgerMerges, CurrentMastersRenameOnlyStillDefaultNamesAndPlaces) {
     test::DbTestEnv env;
     auto db = test::newCompanyDatabase();
-    db->execute(QStringLiteral("INSERT INTO companies (id, name) VALUES (?, 'Test Traders')"), {kCompany});
+    db->execute(QStringLiteral("INSERT INTO companies (id, name) VALUES (?, 'Test Traders')"), {kMergeCompany});
     auto group = [&db](const char* code, const char* name, QVariant under) {
         db->execute(QStringLiteral("INSERT INTO account_groups (company_id, group_code, name_en, "
                                    "name_hi, nature, under_group_code, is_primary, is_system) "
                                    "VALUES (?, ?, ?, ?, 'income', ?, 'Y', 'Y')"),
-                    {kCompany, QString::fromUtf8(code), QString::fromUtf8(name),
+                    {kMergeCompany, QString::fromUtf8(code), QString::fromUtf8(name),
                      QString::fromUtf8(name), under});
     };
     group("GRP_SALES", "Sales Accounts", QVariant());

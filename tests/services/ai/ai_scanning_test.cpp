@@ -16,16 +16,13 @@
 #include "services/config/deployment_settings.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kAnthropicKey = s("sk-ant-secret-111");
 const QString kOpenAiKey = s("sk-proj-secret+222");

@@ -88,7 +88,7 @@ void fillCompany(SqliteDatabase& db, const QString& c, const QString& tag) {
                "'ACC_CASH', 'USR_ACC_BANK', 500)"_s, {c, QString(tag + u"/C/1"_s)});
 }
 
-qint64 count(SqliteDatabase& db, const QString& sql, const QVariantList& params = {}) {
+qint64 rowCount(SqliteDatabase& db, const QString& sql, const QVariantList& params = {}) {
     return db.scalar(sql, params)->toLongLong();
 }
 
@@ -147,9 +147,9 @@ TEST(SyncLogHelper, ASaveLogsEveryRowUnderOneBatchInItsOwnTransaction) {
     });
     EXPECT_THROW(saveBill(*db, kA, SyncLogHelper::newBatchId(), u"S/2"_s), DataError);
     db->setFailureHook({});
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_master"_s), 1);
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_item_entries"_s), 3);
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM sync_log"_s), 6);
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM invoice_master"_s), 1);
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM invoice_item_entries"_s), 3);
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM sync_log"_s), 6);
     Clock::reset();
 }
 
@@ -196,8 +196,8 @@ TEST(CompanyDataExchange, ASnapshotCarriesTheWholeCompanyAndRestoresIdentically)
     }
     EXPECT_EQ(helper.exportCompanyData(kA), Json::object());
     EXPECT_EQ(helper.exportCompanyData(kB), before);
-    EXPECT_EQ(count(*source, u"SELECT COUNT(*) FROM invoice_item_entries"_s), 3);
-    EXPECT_EQ(count(*source, u"SELECT COUNT(*) FROM journal_entries"_s), 2);
+    EXPECT_EQ(rowCount(*source, u"SELECT COUNT(*) FROM invoice_item_entries"_s), 3);
+    EXPECT_EQ(rowCount(*source, u"SELECT COUNT(*) FROM journal_entries"_s), 2);
 }
 
 TEST(CompanyDataExchange, ImportTakesOnlyTheTargetCompanysRowsOfKnownTablesAndColumns) {
@@ -205,7 +205,7 @@ TEST(CompanyDataExchange, ImportTakesOnlyTheTargetCompanysRowsOfKnownTablesAndCo
     auto db = DatabaseHelper::instance().database();
     fillCompany(*db, kB, u"B"_s);
     const qint64 otherBill =
-        count(*db, u"SELECT id FROM invoice_master WHERE company_id = ?"_s, {kB});
+        rowCount(*db, u"SELECT id FROM invoice_master WHERE company_id = ?"_s, {kB});
 
     Json bill = {{"id", 500}, {"company_id", kA.toStdString()}, {"voucher_type", "SALE"},
                  {"invoice_no", "A/1"}, {"invoice_date", "2025-04-01"},
@@ -251,13 +251,13 @@ TEST(CompanyDataExchange, ImportTakesOnlyTheTargetCompanysRowsOfKnownTablesAndCo
     EXPECT_EQ(messages, 7);
     EXPECT_TRUE(db->tableExists(u"ledgers"_s));
     EXPECT_TRUE(db->tableExists(u"companies"_s));
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_master WHERE company_id = ?"_s, {kA}), 1);
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_item_entries WHERE invoice_id = 500"_s), 1);
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_item_entries WHERE invoice_id = ?"_s,
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM invoice_master WHERE company_id = ?"_s, {kA}), 1);
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM invoice_item_entries WHERE invoice_id = 500"_s), 1);
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM invoice_item_entries WHERE invoice_id = ?"_s,
                     {otherBill}),
               3);
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM hsn_sac_master WHERE hsn_cd = '9999'"_s), 0);
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM companies WHERE id = ?"_s, {kA}), 1);
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM hsn_sac_master WHERE hsn_cd = '9999'"_s), 0);
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM companies WHERE id = ?"_s, {kA}), 1);
 }
 
 // A restore into a file that holds another company must never replace that company's rows: a
@@ -269,10 +269,10 @@ TEST(CompanyDataExchange, ImportNeverReplacesAnotherCompanysRows) {
     fillCompany(*db, kB, u"B"_s);
     fillCompany(*db, kA, u"A"_s);
     const Json otherBefore = CompanyDataExchange::exportCompany(*db, kB);
-    const qint64 otherBill = count(*db, u"SELECT id FROM invoice_master WHERE company_id = ?"_s, {kB});
+    const qint64 otherBill = rowCount(*db, u"SELECT id FROM invoice_master WHERE company_id = ?"_s, {kB});
     const qint64 otherLine =
-        count(*db, u"SELECT MIN(id) FROM invoice_item_entries WHERE invoice_id = ?"_s, {otherBill});
-    const qint64 ownBill = count(*db, u"SELECT id FROM invoice_master WHERE company_id = ?"_s, {kA});
+        rowCount(*db, u"SELECT MIN(id) FROM invoice_item_entries WHERE invoice_id = ?"_s, {otherBill});
+    const qint64 ownBill = rowCount(*db, u"SELECT id FROM invoice_master WHERE company_id = ?"_s, {kA});
 
     Json snapshot = CompanyDataExchange::exportCompany(*db, kA);
     Json& bills = snapshot["invoice_master"];
@@ -307,9 +307,9 @@ TEST(CompanyDataExchange, ImportNeverReplacesAnotherCompanysRows) {
     EXPECT_EQ(CompanyDataExchange::exportCompany(*db, kB), otherBefore);
     EXPECT_EQ(db->scalar(u"SELECT narration FROM invoice_master WHERE id = ?"_s, {ownBill})->toString(),
               u"restored"_s);
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_master WHERE company_id = ?"_s, {kA}), 1);
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM journal_master WHERE company_id = ?"_s, {kA}), 1);
-    EXPECT_EQ(count(*db, u"SELECT COUNT(*) FROM invoice_item_entries WHERE invoice_id = ?"_s, {ownBill}),
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM invoice_master WHERE company_id = ?"_s, {kA}), 1);
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM journal_master WHERE company_id = ?"_s, {kA}), 1);
+    EXPECT_EQ(rowCount(*db, u"SELECT COUNT(*) FROM invoice_item_entries WHERE invoice_id = ?"_s, {ownBill}),
               3);
 }
 

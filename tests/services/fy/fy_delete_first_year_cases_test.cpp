@@ -15,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kCash = u"ACC_CASH"_s;
+const QString kFirstYearCash = u"ACC_CASH"_s;
 const QString kBill = u"against_invoice_id"_s;
 
 QStringList rows(SqliteDatabase& db, const QString& sql, const QVariantList& args = {}) {
@@ -75,7 +75,7 @@ TEST(FyDeleteFirstYearCases, CarriedAmountsAreWholePaise) {
         b.debtor(party, party);
         const qint64 sale = b.bill(u"SALE"_s, party, u"2023-06-01"_s, party, c.grand);
         const qint64 receipt = b.payment(u"RECEIPT"_s, party + u"-R"_s, u"2023-07-01"_s, party,
-                                         kCash, c.each * c.times);
+                                         kFirstYearCash, c.each * c.times);
         for (int i = 0; i < c.times; ++i) b.clearance(receipt, kBill, sale, c.each);
     }
     deleteFirst(db);
@@ -103,19 +103,19 @@ TEST(FyDeleteFirstYearCases, SettlementsDatedBeforeTheirItemsAreCarriedOnAccount
     b.debtor(u"CU"_s, u"Asha Stores"_s);
     b.creditor(u"SU"_s, u"River Traders"_s);
     const qint64 sale = b.bill(u"SALE"_s, u"S-5"_s, u"2023-05-10"_s, u"CU"_s, 1000);
-    b.clearance(b.payment(u"RECEIPT"_s, u"R-1"_s, u"2023-03-20"_s, u"CU"_s, kCash, 400), kBill,
+    b.clearance(b.payment(u"RECEIPT"_s, u"R-1"_s, u"2023-03-20"_s, u"CU"_s, kFirstYearCash, 400), kBill,
                 sale, 400);
     const qint64 purchase = b.bill(u"PURCHASE"_s, u"P-7"_s, u"2023-06-01"_s, u"SU"_s, 1000);
     b.journal(u"TDS-1"_s, u"2023-03-25"_s,
               {{u"SU"_s, u"DEBIT"_s, 100}, {u"ACC_TDS_RENT"_s, u"CREDIT"_s, 100}}, {}, purchase);
     const qint64 advance =
-        b.onAccount(b.payment(u"PAYMENT"_s, u"PA-1"_s, u"2023-05-01"_s, u"SU"_s, kCash, 500), 500,
+        b.onAccount(b.payment(u"PAYMENT"_s, u"PA-1"_s, u"2023-05-01"_s, u"SU"_s, kFirstYearCash, 500), 500,
                     u"PA-1"_s, u"2023-05-01"_s, u"DR"_s);
-    b.clearance(b.payment(u"PAYMENT"_s, u"PE-1"_s, u"2023-03-28"_s, u"SU"_s, kCash, 200),
+    b.clearance(b.payment(u"PAYMENT"_s, u"PE-1"_s, u"2023-03-28"_s, u"SU"_s, kFirstYearCash, 200),
                 u"against_clearance_id"_s, advance, 200);
     // Over-cleared early: the bill showed nothing and shows 50 after, so 50 is carried.
     const qint64 small = b.bill(u"SALE"_s, u"S-6"_s, u"2023-05-11"_s, u"CU"_s, 50);
-    b.clearance(b.payment(u"RECEIPT"_s, u"R-2"_s, u"2023-03-21"_s, u"CU"_s, kCash, 80), kBill,
+    b.clearance(b.payment(u"RECEIPT"_s, u"R-2"_s, u"2023-03-21"_s, u"CU"_s, kFirstYearCash, 80), kBill,
                 small, 80);
 
     const FyDeleteResult r = deleteFirst(db);
@@ -147,7 +147,7 @@ TEST(FyDeleteFirstYearCases, CodesWithoutALedgerRowGetOneAndKeepTheirBalance) {
     b.bill(u"SALE"_s, u"S-1"_s, u"2023-06-01"_s, u"CU"_s, 1000);
     b.journal(u"J-1"_s, u"2023-07-01"_s,
               {{u"IMP-9"_s, u"DEBIT"_s, 50}, {u"CU"_s, u"CREDIT"_s, 50}});
-    b.payment(u"RECEIPT"_s, u"R-1"_s, u"2023-08-01"_s, u"CU"_s, kCash, 300);
+    b.payment(u"RECEIPT"_s, u"R-1"_s, u"2023-08-01"_s, u"CU"_s, kFirstYearCash, 300);
     b.bill(u"SALE"_s, u"S-2"_s, u"2024-06-01"_s, u"CU"_s, 70);
 
     const FyDeleteResult r = deleteFirst(db);
@@ -180,12 +180,12 @@ TEST(FyDeleteFirstYearCases, CarriesWhatTheComparisonCannotSee) {
     b.ledger(u"LOAN"_s, u"Staff Loan"_s, u"GRP_LOANS_ADVANCES"_s);
     b.ledger(u"DEP"_s, u"Office Deposit"_s, u"GRP_SECURITIES_DEPOSITS"_s);
     // An advance received on account from a ledger outside the parties.
-    b.onAccount(b.payment(u"RECEIPT"_s, u"RL-1"_s, u"2023-09-01"_s, u"LOAN"_s, kCash, 500), 500,
+    b.onAccount(b.payment(u"RECEIPT"_s, u"RL-1"_s, u"2023-09-01"_s, u"LOAN"_s, kFirstYearCash, 500), 500,
                 u"RL-1"_s, u"2023-09-01"_s, u"CR"_s);
     // A ledger outside the parties with an opening bill: its bill settled later is carried.
     b.openingBill(u"DEP"_s, u"OB-D"_s, u"2023-03-31"_s, 200, u"DR"_s);
     const qint64 depBill = b.bill(u"SALE"_s, u"D-1"_s, u"2023-10-01"_s, u"DEP"_s, 90);
-    b.clearance(b.payment(u"RECEIPT"_s, u"RD-1"_s, u"2024-05-01"_s, u"DEP"_s, kCash, 90), kBill,
+    b.clearance(b.payment(u"RECEIPT"_s, u"RD-1"_s, u"2024-05-01"_s, u"DEP"_s, kFirstYearCash, 90), kBill,
                 depBill, 90);
     // A cheque issued before the cut-over and cleared on it.
     const qint64 cheque =
@@ -193,10 +193,10 @@ TEST(FyDeleteFirstYearCases, CarriesWhatTheComparisonCannotSee) {
     b.cleared(u"BK"_s, u"PAYMENT"_s, cheque, u"2024-04-01"_s);
     // An opening bill settled in full before the cut-over and cleared again after it.
     const qint64 settled = b.openingBill(u"SU"_s, u"OB-S"_s, u"2023-03-31"_s, 800, u"CR"_s);
-    b.clearance(b.payment(u"PAYMENT"_s, u"PS-1"_s, u"2023-05-01"_s, u"SU"_s, kCash, 800),
+    b.clearance(b.payment(u"PAYMENT"_s, u"PS-1"_s, u"2023-05-01"_s, u"SU"_s, kFirstYearCash, 800),
                 u"against_opening_bill_id"_s, settled, 800);
     const qint64 again =
-        b.clearance(b.payment(u"PAYMENT"_s, u"PS-2"_s, u"2024-05-01"_s, u"SU"_s, kCash, 10),
+        b.clearance(b.payment(u"PAYMENT"_s, u"PS-2"_s, u"2024-05-01"_s, u"SU"_s, kFirstYearCash, 10),
                     u"against_opening_bill_id"_s, settled, 10);
     // A journal bill of the deleted year with TDS taken by a journal of the kept year.
     const qint64 journalBill = b.journal(
@@ -237,9 +237,9 @@ TEST(FyDeleteFirstYearCases, RePointedPaymentsAreNotReportedAsChanged) {
     b.year(2025, true);
     b.debtor(u"CU"_s, u"Asha Stores"_s);
     const qint64 sale = b.bill(u"SALE"_s, u"S-1"_s, u"2023-06-01"_s, u"CU"_s, 1000);
-    b.clearance(b.payment(u"RECEIPT"_s, u"R-3"_s, u"2024-05-05"_s, u"CU"_s, kCash, 700), kBill,
+    b.clearance(b.payment(u"RECEIPT"_s, u"R-3"_s, u"2024-05-05"_s, u"CU"_s, kFirstYearCash, 700), kBill,
                 sale, 700);
-    const qint64 changed = b.payment(u"RECEIPT"_s, u"R-4"_s, u"2024-06-01"_s, u"CU"_s, kCash, 100);
+    const qint64 changed = b.payment(u"RECEIPT"_s, u"R-4"_s, u"2024-06-01"_s, u"CU"_s, kFirstYearCash, 100);
     b.clearance(changed, kBill, sale, 100);
     FyChangeTracker::rememberYear(db, kCompany, 2024);
     db.execute(u"UPDATE payment_voucher_master SET narration = 'typed again' WHERE id = ?"_s,

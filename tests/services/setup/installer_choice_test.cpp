@@ -10,14 +10,11 @@
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 #include "services/setup/installer_choice.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
 namespace {
-
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 QStringList warnings;
 void collect(QtMsgType, const QMessageLogContext&, const QString& message) {

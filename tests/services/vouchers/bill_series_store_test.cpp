@@ -10,16 +10,14 @@
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
 #include "services/vouchers/bill_series_store.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-const QString kCo = s("OVCOMP001");
+const QString kSeriesCo = s("OVCOMP001");
 const QString kKey = s("OVCOMP001_bill_series");
 
 BillSeries series(const char* id, const char* name = "") {
@@ -47,16 +45,16 @@ class SeriesStore : public ::testing::Test {
 }  // namespace
 
 TEST_F(SeriesStore, LoadsLenientlyAndSavesByteForByte) {
-    EXPECT_TRUE(BillSeriesStore::loadAll(kCo).empty());
+    EXPECT_TRUE(BillSeriesStore::loadAll(kSeriesCo).empty());
     EXPECT_EQ(BillSeriesStore::newId({}), s("S2"));
     for (const char* bad : {"", "not json", "{\"id\":\"S2\"}", "[1,"}) {
         store(bad);
-        EXPECT_TRUE(BillSeriesStore::loadAll(kCo).empty()) << bad;
+        EXPECT_TRUE(BillSeriesStore::loadAll(kSeriesCo).empty()) << bad;
     }
     store(
         R"([7,"x",{"id":"S2","pincode":141001,"nextNumber":7.9,"isJobWorker":"true","ownNumbering":true},)"
         R"({"id":"S3","name":null,"nextNumber":"5"},{"id":"S4"}])");
-    const auto list = BillSeriesStore::loadAll(kCo);
+    const auto list = BillSeriesStore::loadAll(kSeriesCo);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].pincode, s("141001"));
     EXPECT_EQ(list[0].nextNumber, 7);
@@ -69,27 +67,27 @@ TEST_F(SeriesStore, LoadsLenientlyAndSavesByteForByte) {
     BillSeries full = series("S2", "Ram Traders — दुकान");
     full.terms = s("1. Goods once sold\n2. \"Quoted\"");
     full.nextNumber = 12;
-    BillSeriesStore::_saveAll(kCo, {full, series("S3")});
+    BillSeriesStore::_saveAll(kSeriesCo, {full, series("S3")});
     const QString written = *PreferenceStore::instance().getString(kKey);
     EXPECT_TRUE(written.startsWith(s(R"([{"id":"S2","name":"Ram Traders — दुकान","street":"",)")));
     EXPECT_TRUE(
         written.contains(s(R"("isJobWorker":false,"terms":"1. Goods once sold\n2. \"Quoted\"",)"
                            R"("ownNumbering":false,"prefix":"","nextNumber":12})")));
     EXPECT_FALSE(written.contains(s(", ")));
-    BillSeriesStore::_saveAll(kCo, BillSeriesStore::loadAll(kCo));
+    BillSeriesStore::_saveAll(kSeriesCo, BillSeriesStore::loadAll(kSeriesCo));
     EXPECT_EQ(*PreferenceStore::instance().getString(kKey), written);
 }
 
 TEST_F(SeriesStore, SaveReplacesInPlaceDeleteRemovesAndIdsCount) {
-    BillSeriesStore::save(kCo, series("S2", "a"));
-    BillSeriesStore::save(kCo, series("S5", "b"));
-    BillSeriesStore::save(kCo, series("S2", "c"));
-    EXPECT_EQ(ids(BillSeriesStore::loadAll(kCo)), (QStringList{s("S2:c"), s("S5:b")}));
-    EXPECT_EQ(BillSeriesStore::newId(BillSeriesStore::loadAll(kCo)), s("S6"));
-    BillSeriesStore::delete_(kCo, s("S9"));
-    EXPECT_EQ(ids(BillSeriesStore::loadAll(kCo)), (QStringList{s("S2:c"), s("S5:b")}));
-    BillSeriesStore::delete_(kCo, s("S2"));
-    EXPECT_EQ(ids(BillSeriesStore::loadAll(kCo)), QStringList{s("S5:b")});
+    BillSeriesStore::save(kSeriesCo, series("S2", "a"));
+    BillSeriesStore::save(kSeriesCo, series("S5", "b"));
+    BillSeriesStore::save(kSeriesCo, series("S2", "c"));
+    EXPECT_EQ(ids(BillSeriesStore::loadAll(kSeriesCo)), (QStringList{s("S2:c"), s("S5:b")}));
+    EXPECT_EQ(BillSeriesStore::newId(BillSeriesStore::loadAll(kSeriesCo)), s("S6"));
+    BillSeriesStore::delete_(kSeriesCo, s("S9"));
+    EXPECT_EQ(ids(BillSeriesStore::loadAll(kSeriesCo)), (QStringList{s("S2:c"), s("S5:b")}));
+    BillSeriesStore::delete_(kSeriesCo, s("S2"));
+    EXPECT_EQ(ids(BillSeriesStore::loadAll(kSeriesCo)), QStringList{s("S5:b")});
     EXPECT_EQ(BillSeriesStore::newId({series("SS3"), series("X7")}), s("S2"));
 
     auto& prefs = PreferenceStore::instance();
@@ -97,7 +95,7 @@ TEST_F(SeriesStore, SaveReplacesInPlaceDeleteRemovesAndIdsCount) {
     prefs.setString(s("OVCOMP001_ifsc_code"), s("PUNB0001"));
     prefs.setString(s("OVCOMP001_bill_terms"), s("a\nb"));
     prefs.setBool(s("OVCOMP001_is_job_worker"), true);
-    const BillSeries pre = BillSeriesStore::prefilled(kCo, s("S6"));
+    const BillSeries pre = BillSeriesStore::prefilled(kSeriesCo, s("S6"));
     EXPECT_EQ(pre.id, s("S6"));
     EXPECT_EQ(pre.street, s("Mall Road"));
     EXPECT_EQ(pre.ifsc, s("PUNB0001"));
@@ -117,25 +115,25 @@ TEST_F(SeriesStore, AdoptLogoCopiesIntoTheCompanyFolderOnlyForPlainIds) {
         f.write("logo");
         return path;
     };
-    const QString folder = CompanyDataStore::folderPath(kCo);
-    const QString jpg = BillSeriesStore::adoptLogo(kCo, s("S3"), file("LOGO.JPG"));
+    const QString folder = CompanyDataStore::folderPath(kSeriesCo);
+    const QString jpg = BillSeriesStore::adoptLogo(kSeriesCo, s("S3"), file("LOGO.JPG"));
     EXPECT_EQ(jpg, folder + s("/series_S3_logo.jpg"));
     EXPECT_TRUE(QFile::exists(jpg));
-    EXPECT_EQ(BillSeriesStore::adoptLogo(kCo, s("S3"), file("logo")),
+    EXPECT_EQ(BillSeriesStore::adoptLogo(kSeriesCo, s("S3"), file("logo")),
               folder + s("/series_S3_logo.png"));
-    EXPECT_EQ(BillSeriesStore::adoptLogo(kCo, s("S3"), jpg), jpg);
+    EXPECT_EQ(BillSeriesStore::adoptLogo(kSeriesCo, s("S3"), jpg), jpg);
     const QString missing = pickedDir + s("/none.png");
-    EXPECT_EQ(BillSeriesStore::adoptLogo(kCo, s("S3"), missing), missing);
+    EXPECT_EQ(BillSeriesStore::adoptLogo(kSeriesCo, s("S3"), missing), missing);
     const QString picked = file("x.png");
     for (const char* bad : {"S2/../../x", "S2%", "", "s2", "S"})
-        EXPECT_EQ(BillSeriesStore::adoptLogo(kCo, s(bad), picked), picked) << bad;
+        EXPECT_EQ(BillSeriesStore::adoptLogo(kSeriesCo, s(bad), picked), picked) << bad;
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(SeriesStore, UseTestAndSnapshotReading) {
-    DatabaseHelper::instance().selectCompany(kCo);
+    DatabaseHelper::instance().selectCompany(kSeriesCo);
     auto db = DatabaseHelper::instance().database();
-    Books books(*db, kCo, false);
+    Books books(*db, kSeriesCo, false);
     const qint64 cancelled = books.bill({.type = s("SALE"),
                                          .no = s("1"),
                                          .date = s("2025-05-01"),
@@ -152,14 +150,14 @@ TEST_F(SeriesStore, UseTestAndSnapshotReading) {
     snapshot(cancelled, R"({"name":"A","seriesId":"S2"})");
     snapshot(other, R"({"name":"B","seriesId":"S21"})");
     snapshot(broken, R"({"seriesId":"S7")");
-    EXPECT_TRUE(BillSeriesStore::isUsed(*db, kCo, s("S2")));
-    EXPECT_TRUE(BillSeriesStore::isUsed(*db, kCo, s("S21")));
-    EXPECT_FALSE(BillSeriesStore::isUsed(*db, kCo, s("S7")));
+    EXPECT_TRUE(BillSeriesStore::isUsed(*db, kSeriesCo, s("S2")));
+    EXPECT_TRUE(BillSeriesStore::isUsed(*db, kSeriesCo, s("S21")));
+    EXPECT_FALSE(BillSeriesStore::isUsed(*db, kSeriesCo, s("S7")));
     EXPECT_FALSE(BillSeriesStore::isUsed(*db, s("OTHER"), s("S2")));
     snapshot(other, R"({"name":"B","seriesId":"S22"})");
-    EXPECT_FALSE(BillSeriesStore::isUsed(*db, kCo, s("S21")));
-    EXPECT_THROW(BillSeriesStore::isUsed(*db, kCo, s("S2%")), DataError);
-    EXPECT_THROW(BillSeriesStore::isUsed(*db, kCo, s("S2/../x")), DataError);
+    EXPECT_FALSE(BillSeriesStore::isUsed(*db, kSeriesCo, s("S21")));
+    EXPECT_THROW(BillSeriesStore::isUsed(*db, kSeriesCo, s("S2%")), DataError);
+    EXPECT_THROW(BillSeriesStore::isUsed(*db, kSeriesCo, s("S2/../x")), DataError);
 
     EXPECT_EQ(BillSeriesStore::idOfSnapshot(s(R"({"seriesId":"S4"})")), s("S4"));
     for (const char* none : {"", "[]", "not json", R"({"name":"x"})"})

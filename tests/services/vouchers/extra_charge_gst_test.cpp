@@ -3,13 +3,11 @@
 #include <cmath>
 
 #include "services/vouchers/extra_charge_gst.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
 namespace {
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 const std::vector<TaxableLine> kTwoGroups = {{s("1001"), 18, 600}, {s("2002"), 5, 400}};
 }  // namespace
 

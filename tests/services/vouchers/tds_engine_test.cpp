@@ -8,15 +8,12 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/vouchers/tds_engine.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QString kCo = s("OVCOMP001");
 

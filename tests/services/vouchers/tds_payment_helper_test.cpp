@@ -6,17 +6,14 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/vouchers/tds_payment_helper.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-const QString kCo = s("OVCOMP001");
+const QString kTdsHelperCo = s("OVCOMP001");
 
 QDateTime at(int y, int m, int d, int hour = 0, int minute = 0) {
     return QDateTime(QDate(y, m, d), QTime(hour, minute));
@@ -100,7 +97,7 @@ class TdsPayments : public ::testing::Test {
   protected:
     void SetUp() override {
         DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kTdsHelperCo);
         db_ = DatabaseHelper::instance().database();
         books_ = std::make_unique<Books>(*db_);
         books_->ledger(s("SUP1"), s("Supplier"), s("GRP_SUNDRY_CREDITORS"));
@@ -124,17 +121,17 @@ class TdsPayments : public ::testing::Test {
                                 .cancelled = cancelled});
     }
     qint64 challan(qint64 payment, const char* ledger, const char* month, double tds,
-                   const QString& company = kCo) {
+                   const QString& company = kTdsHelperCo) {
         db_->execute(s("INSERT INTO tds_challans (company_id, payment_voucher_id, "
                        "tds_ledger_code, tds_month, tds_amount) VALUES (?, ?, ?, ?, ?)"),
                      {company, payment, s(ledger), s(month), tds});
         return db_->lastInsertRowId();
     }
     double deducted(const char* ledger, const char* month) {
-        return TdsPaymentHelper::deductedInMonth(*db_, kCo, s(ledger), s(month));
+        return TdsPaymentHelper::deductedInMonth(*db_, kTdsHelperCo, s(ledger), s(month));
     }
     double paid(const char* ledger, const char* month) {
-        return TdsPaymentHelper::paidForMonth(*db_, kCo, s(ledger), s(month));
+        return TdsPaymentHelper::paidForMonth(*db_, kTdsHelperCo, s(ledger), s(month));
     }
     int logRows() { return db_->scalar(s("SELECT COUNT(*) FROM sync_log"))->toInt(); }
 
@@ -235,11 +232,11 @@ TEST_F(TdsPayments, ChallanDetailsAreWrittenAndLoggedTogether) {
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(log[i].value(s("table_name")).toString(), s("tds_challans"));
         EXPECT_EQ(log[i].value(s("operation")).toString(), s("UPDATE"));
-        EXPECT_EQ(log[i].value(s("company_id")).toString(), kCo);
+        EXPECT_EQ(log[i].value(s("company_id")).toString(), kTdsHelperCo);
     }
     EXPECT_EQ(log[0].value(s("record_id")).toLongLong(), a);
     EXPECT_EQ(log[1].value(s("record_id")).toLongLong(), b);
-    EXPECT_EQ(sync_.requests, QStringList{kCo});
+    EXPECT_EQ(sync_.requests, QStringList{kTdsHelperCo});
 
     // A payment without a challan: nothing written, logged or synced.
     EXPECT_EQ(TdsPaymentHelper::updateChallanDetails(*db_, s("1234567"), s("2025-06-05"),

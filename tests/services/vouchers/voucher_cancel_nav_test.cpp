@@ -11,25 +11,23 @@
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_nav_helper.h"
 #include "utils/clock.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-const QString kCo = s("OVCOMP001");
+const QString kCancelCo = s("OVCOMP001");
 
 class Cancel : public ::testing::Test {
   protected:
     void SetUp() override {
         Clock::setFixed(QDateTime(QDate(2025, 6, 20), QTime(10, 0)));
         DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
-        DatabaseHelper::instance().selectCompany(kCo);
+        DatabaseHelper::instance().selectCompany(kCancelCo);
         db_ = DatabaseHelper::instance().database();
-        books_ = std::make_unique<Books>(*db_, kCo, false);
+        books_ = std::make_unique<Books>(*db_, kCancelCo, false);
     }
     void TearDown() override {
         DriveSyncService::resetForTests();
@@ -37,7 +35,7 @@ class Cancel : public ::testing::Test {
     }
     bool cancel(const char* table, const char* date, qint64 id, const char* type,
                 bool eway = false) {
-        return QCoro::waitFor(VoucherCancelHelper::cancelVoucher(kCo, dialogs_, eway, s(table),
+        return QCoro::waitFor(VoucherCancelHelper::cancelVoucher(kCancelCo, dialogs_, eway, s(table),
                                                                  s(date), id, s(type)));
     }
     int cancelled(const char* table, qint64 id) {
@@ -106,7 +104,7 @@ TEST_F(Cancel, AFailingUserCheckIsShownAndCancelsNothing) {
                                         .party = s("S"),
                                         .total = 10});
     EXPECT_FALSE(QCoro::waitFor(VoucherCancelHelper::cancelVoucher(
-        kCo, dialogs, false, s("payment_voucher_master"), s("2025-06-02"), pay, s("PAYMENT"))));
+        kCancelCo, dialogs, false, s("payment_voucher_master"), s("2025-06-02"), pay, s("PAYMENT"))));
     EXPECT_EQ(dialogs.messages,
               QStringList{s("red:Something went wrong while cancelling: file is not a database")});
     EXPECT_EQ(cancelled("payment_voucher_master", pay), 0);
@@ -136,10 +134,10 @@ TEST_F(Cancel, ConfirmedCancelIsLoggedWithItsTdsJournals) {
     EXPECT_EQ(log[1].value(s("record_id")).toLongLong(), tds);
     for (const auto& row : log) {
         EXPECT_EQ(row.value(s("operation")).toString(), s("UPDATE"));
-        EXPECT_EQ(row.value(s("company_id")).toString(), kCo);
+        EXPECT_EQ(row.value(s("company_id")).toString(), kCancelCo);
         EXPECT_EQ(row.value(s("batch_id")), log[0].value(s("batch_id")));
     }
-    EXPECT_EQ(sync_.requests, QStringList{kCo});
+    EXPECT_EQ(sync_.requests, QStringList{kCancelCo});
 
     // A journal bill takes its TDS journal along too.
     const qint64 bill =
@@ -191,7 +189,7 @@ TEST_F(Cancel, CancelInfoAndNeighbours) {
     ASSERT_EQ(j9, 9);
     const QString j = s("JOURNAL");
     const auto next = [&](std::optional<qint64> from, bool forward) {
-        return VoucherNavHelper::neighbourId(*db_, kCo, from, forward, j);
+        return VoucherNavHelper::neighbourId(*db_, kCancelCo, from, forward, j);
     };
     EXPECT_EQ(next(7, true), 9);
     EXPECT_EQ(next(9, true), 8);
@@ -206,9 +204,9 @@ TEST_F(Cancel, CancelInfoAndNeighbours) {
     const qint64 sale =
         books_->bill({.type = s("SALE"), .no = s("S1"), .date = s("2025-04-01"), .party = s("C")});
     books_->bill({.type = s("PURCHASE"), .no = s("P1"), .date = s("2025-04-02"), .party = s("S")});
-    EXPECT_EQ(VoucherNavHelper::neighbourId(*db_, kCo, sale, true, s("SALE")), std::nullopt);
-    EXPECT_EQ(VoucherNavHelper::neighbourId(*db_, kCo, std::nullopt, false, s("SALE")), sale);
-    EXPECT_EQ(VoucherNavHelper::neighbourId(*db_, kCo, std::nullopt, false, s("STOCK")),
+    EXPECT_EQ(VoucherNavHelper::neighbourId(*db_, kCancelCo, sale, true, s("SALE")), std::nullopt);
+    EXPECT_EQ(VoucherNavHelper::neighbourId(*db_, kCancelCo, std::nullopt, false, s("SALE")), sale);
+    EXPECT_EQ(VoucherNavHelper::neighbourId(*db_, kCancelCo, std::nullopt, false, s("STOCK")),
               std::nullopt);
 
     db_->execute(s("UPDATE invoice_master SET eway_bill_no = ' 123456789012 ' WHERE id = ?"),

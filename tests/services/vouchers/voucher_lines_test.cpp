@@ -3,14 +3,11 @@
 #include "services/vouchers/payment_voucher_lines.h"
 #include "services/vouchers/voucher_copy.h"
 #include "services/vouchers/voucher_extra_line.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 DcLine line(const char* side, const char* account, double amount) {
     return {

@@ -10,15 +10,13 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 const QString kCo = s("OVCOMP001");
 
 void at(int y, int m, int d, int hh, int mm, int ss) {

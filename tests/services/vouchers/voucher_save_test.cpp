@@ -11,6 +11,7 @@
 #include "services/db/sync_log_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/clock.h"
+#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -18,10 +19,6 @@ using namespace orvanta::test;
 namespace {
 
 const QString kCo = QStringLiteral("OVCOMP001");
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 RowMap paymentHeader(const QString& no, const QVariant& date = s("2025-05-10")) {
     return {{s("company_id"), kCo},         {s("voucher_type"), s("PAYMENT")},
