@@ -101,6 +101,15 @@ struct OpenUndo {
     }
 };
 
+// Gives the company's window slot back when the tool ends, unless a window held it before.
+struct ToolLockRelease {
+    QString id;
+    bool heldBefore;
+    ~ToolLockRelease() {
+        if (!heldBefore) CompanyWindowLock::release(id);
+    }
+};
+
 }  // namespace
 
 ControlPanelState::Steps ControlPanelState::Steps::defaults() {
@@ -539,13 +548,7 @@ QCoro::Task<bool> ControlPanelState::runDeletion(QString companyId, QString name
     };
     bool heldBefore = false;
     if (!lockForTool(companyId, heldBefore)) co_return false;
-    struct Release {
-        QString id;
-        bool heldBefore;
-        ~Release() {
-            if (!heldBefore) CompanyWindowLock::release(id);
-        }
-    } release{companyId, heldBefore};
+    const ToolLockRelease release{companyId, heldBefore};
 
     // 1. The company's user.
     bool passed = false;
@@ -638,13 +641,7 @@ QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
 
     bool heldBefore = false;
     if (!lockForTool(id, heldBefore)) co_return;
-    struct Release {
-        QString id;
-        bool heldBefore;
-        ~Release() {
-            if (!heldBefore) CompanyWindowLock::release(id);
-        }
-    } release{id, heldBefore};
+    const ToolLockRelease release{id, heldBefore};
 
     bool passed = false;
     try {
@@ -695,13 +692,7 @@ QCoro::Task<> ControlPanelState::closeFYNow(QString companyId, int startYear) {
     if (!mounted()) co_return;
     bool heldBefore = false;
     if (!lockForTool(companyId, heldBefore)) co_return;
-    struct Release {
-        QString id;
-        bool heldBefore;
-        ~Release() {
-            if (!heldBefore) CompanyWindowLock::release(id);
-        }
-    } release{companyId, heldBefore};
+    const ToolLockRelease release{companyId, heldBefore};
     const QString fy = fyLabel(startYear);
     bool passed = false;
     try {

@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 
 #include <coroutine>
 #include <memory>
@@ -146,6 +147,17 @@ NavigatorStack* NavigatorStack::of(const QWidget* widget) {
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
         if (auto* nav = qobject_cast<NavigatorStack*>(w)) return nav;
     return nullptr;
+}
+
+bool NavigatorStack::popOnEscape(const QWidget* page, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier ||
+        event->isAutoRepeat())
+        return false;
+    NavigatorStack* nav = of(page);
+    if (!nav || nav->depth() <= 1) return false;
+    nav->maybePop();
+    event->accept();
+    return true;
 }
 
 }  // namespace orvanta

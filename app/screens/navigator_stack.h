@@ -5,6 +5,8 @@
 #include <QtCore/QVariant>
 #include <QtWidgets/QStackedWidget>
 
+class QKeyEvent;
+
 namespace orvanta {
 
 // A page that may refuse to be closed by maybePop() (an unsaved entry, for instance). Pages
@@ -53,6 +55,9 @@ class NavigatorStack final : public QStackedWidget {
 
     // The nearest navigator around `widget`, or null.
     static NavigatorStack* of(const QWidget* widget);
+    // A page's Esc (no modifier, not a repeat): asks the page's navigator to pop it when there is
+    // a page below it and accepts the key; false, and the key untouched, otherwise.
+    static bool popOnEscape(const QWidget* page, QKeyEvent* event);
 
   Q_SIGNALS:
     // After `page` went on top.

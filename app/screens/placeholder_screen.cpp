@@ -46,14 +46,7 @@ void PlaceholderScreen::retranslate() {
 }
 
 void PlaceholderScreen::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
-        !event->isAutoRepeat()) {
-        if (NavigatorStack* nav = NavigatorStack::of(this); nav && nav->depth() > 1) {
-            nav->maybePop();
-            event->accept();
-            return;
-        }
-    }
+    if (NavigatorStack::popOnEscape(this, event)) return;
     QWidget::keyPressEvent(event);
 }
 

@@ -339,15 +339,8 @@ void PurchaseScreenState::_addScannedToGrid() {
                          i.unit.isEmpty() ? QStringLiteral("PCS") : i.unit, i.qty, i.rate,
                          i.description, true});
     // Every scanned line goes in: the grid grows past its ten rows rather than lose goods.
-    for (const ScannedChallanItemResult& scanned : _pendingScannedItems) {
-        DesktopItemLine line;
-        line.name = scanned.description.value_or(QString()).trimmed();
-        line.unit = scanned.unit.value_or(QString()).trimmed().toUpper();
-        line.quantity = scanned.quantity.value_or(0);
-        line.rate = scanned.rate.value_or(0);
-        line.valuesFixed = false;
-        lines.push_back(line);
-    }
+    for (const ScannedChallanItemResult& scanned : _pendingScannedItems)
+        lines.push_back(scanned.gridLine());
     _pendingScannedItems.clear();
     _pendingGridLines = std::move(lines);
     ++_gridVersion;

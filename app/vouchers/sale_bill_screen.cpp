@@ -866,14 +866,7 @@ void SaleBillScreen::pickInvoiceDate() {
 }
 
 void SaleBillScreen::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
-        !event->isAutoRepeat()) {
-        if (NavigatorStack* nav = NavigatorStack::of(this); nav && nav->depth() > 1) {
-            nav->maybePop();
-            event->accept();
-            return;
-        }
-    }
+    if (NavigatorStack::popOnEscape(this, event)) return;
     QWidget::keyPressEvent(event);
 }
 

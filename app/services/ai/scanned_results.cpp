@@ -64,6 +64,16 @@ ScannedChallanItemResult ScannedChallanItemResult::fromJson(const Json& o) {
     return r;
 }
 
+DesktopItemLine ScannedChallanItemResult::gridLine() const {
+    DesktopItemLine line;
+    line.name = description.value_or(QString()).trimmed();
+    line.unit = unit.value_or(QString()).trimmed().toUpper();
+    line.quantity = quantity.value_or(0);
+    line.rate = rate.value_or(0);
+    line.valuesFixed = false;
+    return line;
+}
+
 ScannedChallanResult ScannedChallanResult::fromJson(const Json& o) {
     ScannedChallanResult r;
     r.challanNo = scannedText(o, "challan_no");

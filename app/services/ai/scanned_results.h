@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "models/desktop_item_line.h"
 #include "models/scanned_item_result.h"
 #include "models/scanned_party_result.h"
 #include "utils/json.h"
@@ -25,6 +26,9 @@ struct ScannedChallanItemResult {
     std::optional<QString> unit;
     std::optional<double> rate;
     static ScannedChallanItemResult fromJson(const Json& object);
+    // The line as a bill's item grid takes it: text trimmed, unit in capitals, what is missing
+    // empty or 0, HSN and rate left for the grid to fill from the item master by name.
+    DesktopItemLine gridLine() const;
 };
 
 struct ScannedChallanResult {

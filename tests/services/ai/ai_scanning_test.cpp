@@ -358,6 +358,10 @@ TEST(ScannedResults, MembersConvertAsTextsAndNumbers) {
     EXPECT_EQ(challan.items[0].quantity, 2.0);
     EXPECT_EQ(challan.items[0].rate, 45.5);
     EXPECT_EQ(challan.items[1].quantity, std::nullopt);
+    // As the bill's item grid takes them: the master fills HSN and rate by name.
+    EXPECT_EQ(challan.items[0].gridLine(),
+              (DesktopItemLine{s("Shirt"), {}, 0.0, s("PCS"), 2.0, 45.5, {}, false}));
+    EXPECT_EQ(challan.items[1].gridLine(), (DesktopItemLine{{}, {}, 0.0, {}, 0.0, 0.0, {}, false}));
     EXPECT_TRUE(ScannedChallanResult::fromJson(Json::object()).items.empty());
     EXPECT_THROW(ScannedChallanResult::fromJson(Json::parse(R"({"items": "none"})")), DataError);
 }
