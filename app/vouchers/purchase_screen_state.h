@@ -14,6 +14,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -273,6 +274,9 @@ class PurchaseScreenState {
     void _saveFailed(const std::exception& e);
 
     VoucherDialogs& dialogs_;
+    // Expires with the state: work that awaits (a file dialog, an AI provider) checks it before
+    // it touches anything again, for a closed screen has destroyed the state.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace orvanta

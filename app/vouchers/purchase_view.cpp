@@ -349,8 +349,9 @@ void PurchaseScreenState::_addScannedToGrid() {
 
 QCoro::Task<void> PurchaseScreenState::_scanBillWithAI() {
     if (_isSaving || isViewMode()) co_return;
+    const std::weak_ptr<int> life = life_;
     const std::optional<QString> path = co_await AiScanFile::pick();
-    if (!path || !dialogs_.isShown() || _isSaving) co_return;
+    if (life.expired() || !path || !dialogs_.isShown() || _isSaving) co_return;
     _isSaving = true;
     _changed();
     try {
@@ -360,7 +361,7 @@ QCoro::Task<void> PurchaseScreenState::_scanBillWithAI() {
         const QByteArray bytes = file.readAll();
         const ScannedChallanResult bill =
             co_await SingleEntityAiScanner::extractChallan(bytes, AiScanFile::mediaTypeOf(bytes));
-        if (!dialogs_.isShown()) co_return;
+        if (life.expired() || !dialogs_.isShown()) co_return;
         const QString number = bill.challanNo.value_or(QString()).trimmed();
         if (!number.isEmpty()) _supplierBillNoController = number;
         if (const auto date =
@@ -370,9 +371,10 @@ QCoro::Task<void> PurchaseScreenState::_scanBillWithAI() {
         if (!_pendingScannedItems.empty()) _addScannedToGrid();
         _notice(QString::fromUtf8("बिल सफलतापूर्वक स्कैन हो गया! विवरण की जाँच करें।"));
     } catch (const std::exception& e) {
+        if (life.expired()) co_return;
         _notice(QString::fromUtf8("AI स्कैनिंग में त्रुटि: ") + messageOf(e));
     }
-    if (!dialogs_.isShown()) co_return;
+    if (life.expired() || !dialogs_.isShown()) co_return;
     _isSaving = false;
     _changed();
 }

@@ -70,8 +70,9 @@ QCoro::Task<void> SaleBillScreenState::_checkAiActive() {
 
 QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
     if (_isScanning) co_return;
+    const std::weak_ptr<int> life = life_;
     const std::optional<QString> path = co_await AiScanFile::pick();
-    if (!path || !dialogs_.isShown()) co_return;
+    if (life.expired() || !path || !dialogs_.isShown()) co_return;
     _isScanning = true;
     _changed();
     try {
@@ -81,7 +82,7 @@ QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
         const QByteArray bytes = file.readAll();
         const ScannedChallanResult challan =
             co_await SingleEntityAiScanner::extractChallan(bytes, AiScanFile::mediaTypeOf(bytes));
-        if (!dialogs_.isShown()) co_return;
+        if (life.expired() || !dialogs_.isShown()) co_return;
         const QString number = challan.challanNo.value_or(QString()).trimmed();
         if (!number.isEmpty()) _challanNoController = number;
         if (const auto date = _tryParseDdMmYyyy(challan.challanDate.value_or(QString())))
@@ -90,6 +91,7 @@ QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
         if (!_pendingScannedItems.empty()) _addScannedToGrid();
         _notice(QStringLiteral("sale_challan_autofilled"), NoticeTone::Success);
     } catch (const std::exception& e) {
+        if (life.expired()) co_return;
         if (dialogs_.isShown()) {
             const SaleBillNotice notice{
                 AppStrings::template_(QStringLiteral("sale_scan_failed_template"),
@@ -99,7 +101,7 @@ QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
             if (onNotice) onNotice(notice);
         }
     }
-    if (!dialogs_.isShown()) co_return;
+    if (life.expired() || !dialogs_.isShown()) co_return;
     _isScanning = false;
     _changed();
 }

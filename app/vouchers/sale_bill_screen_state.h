@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -372,6 +373,9 @@ class SaleBillScreenState {
     std::optional<QString> _partyLedgerStateCode() const;
 
     VoucherDialogs& dialogs_;
+    // Expires with the state: the scan checks it after each wait before it touches anything
+    // again, for a closed screen has destroyed the state.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     QString _partyGstinController;
     // The party names and their lower-case forms for the party filter, and the list they were
     // taken from (its storage, size and master-data version).

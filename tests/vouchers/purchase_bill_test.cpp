@@ -25,6 +25,7 @@
 #include "utils/clock.h"
 #include "vouchers/desktop_item_grid_state.h"
 #include "vouchers/purchase_screen_state.h"
+#include "fakes/gemini_answer.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;
@@ -721,10 +722,7 @@ class PurchaseScan : public PurchaseBill {
         PurchaseBill::TearDown();
     }
     void answer(const Json& bill) {
-        const Json body = {
-            {"candidates",
-             Json::array({{{"content", {{"parts", Json::array({{{"text", bill.dump()}}})}}}}})}};
-        server_.respondWith(200, QByteArray::fromStdString(body.dump()));
+        server_.respondWith(200, geminiAnswerBody(bill));
     }
 
     FakeChannels channels_;
@@ -782,6 +780,24 @@ TEST_F(PurchaseScan, FillsNumberDateAndEveryLineButNeverTheSupplier) {
     QCoro::waitFor(st._savePurchaseVoucher());
     EXPECT_EQ(server_.requests().size(), requests);
     EXPECT_EQ(count("invoice_master"), 0);
+}
+
+TEST_F(PurchaseScan, AScreenClosedWhileTheProviderAnswersIsLeftAlone) {
+    // The screen closes, and takes its state, while the provider still works on the bill: the
+    // scan ends without touching the state again (AddressSanitizer reports any touch).
+    for (const int status : {200, 500}) {
+        server_.setHandler([status](const HttpRequest&) {
+            HttpResponse slow{status, geminiAnswerBody(Json::object())};
+            slow.delayMs = 200;
+            return slow;
+        });
+        const auto requests = server_.requests().size();
+        QCoro::Task<void> scan = state_->_scanBillWithAI();
+        state_.reset();
+        QCoro::waitFor(std::move(scan));
+        EXPECT_EQ(server_.requests().size(), requests + 1) << status;
+        state_ = std::make_unique<PurchaseScreenState>(kCo, dialogs_);
+    }
 }
 
 TEST_F(PurchaseBill, MastersCreatedInPlaceComeBackChosen) {

@@ -24,6 +24,7 @@
 #include "utils/eway_bill_json_builder.h"
 #include "vouchers/desktop_item_grid_state.h"
 #include "vouchers/sale_bill_screen_state.h"
+#include "fakes/gemini_answer.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;
@@ -384,10 +385,7 @@ class SaleBillScan : public SaleBillEway {
         SaleBillEway::TearDown();
     }
     void answer(const Json& challan) {
-        const Json body = {
-            {"candidates",
-             Json::array({{{"content", {{"parts", Json::array({{{"text", challan.dump()}}})}}}}})}};
-        server_.respondWith(200, QByteArray::fromStdString(body.dump()));
+        server_.respondWith(200, geminiAnswerBody(challan));
     }
     static Json items(int count) {
         Json list = Json::array();
@@ -417,6 +415,24 @@ TEST_F(SaleBillScan, TheButtonShowsForAJobWorkerWithAKey) {
     SaleBillScreenState noKey(kCo, dialogs_);
     QCoro::waitFor(noKey._checkAiActive());
     EXPECT_FALSE(noKey.showsChallanScan());
+}
+
+TEST_F(SaleBillScan, AScreenClosedWhileTheProviderAnswersIsLeftAlone) {
+    // The screen closes, and takes its state, while the provider still reads the challan: the
+    // scan ends without touching the state again (AddressSanitizer reports any touch).
+    for (const int status : {200, 500}) {
+        server_.setHandler([status](const HttpRequest&) {
+            HttpResponse slow{status, geminiAnswerBody(Json::object())};
+            slow.delayMs = 200;
+            return slow;
+        });
+        auto st = std::make_unique<SaleBillScreenState>(kCo, dialogs_);
+        const auto requests = server_.requests().size();
+        QCoro::Task<void> scan = st->_scanChallanFromImage();
+        st.reset();
+        QCoro::waitFor(std::move(scan));
+        EXPECT_EQ(server_.requests().size(), requests + 1) << status;
+    }
 }
 
 TEST_F(SaleBillScan, EveryScannedLineGoesIntoTheGrid) {
