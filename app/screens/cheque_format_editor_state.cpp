@@ -220,10 +220,7 @@ QString ChequeFormatEditorState::adoptImage(const QString& chosenPath) {
                              (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix);
         format_.imagePath = copyInto(folder, QDir(folder).filePath(name), chosenPath);
     } catch (const std::exception& e) {
-        const QString why = dynamic_cast<const DataError*>(&e)
-                                ? static_cast<const DataError&>(e).message()
-                                : QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("Cheque image copy error: ") + why;
+        qDebug().noquote() << QStringLiteral("Cheque image copy error: ") + messageOf(e);
         format_.imagePath = chosenPath;
     }
     return format_.imagePath;

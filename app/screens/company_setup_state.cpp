@@ -34,10 +34,6 @@ const QString kBankAccountsGroup = QStringLiteral("GRP_BANK_ACCOUNTS");
 const QString kPrimaryBank = QStringLiteral("ACC_PRIMARY_BANK");
 const QString kDefaultTerms = QStringLiteral("1. Goods once sold will not be taken back.");
 
-QString setupText(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QString setupValue(const QVariant& v) {
     return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
@@ -369,18 +365,18 @@ QString CompanySetupState::holderType() const {
 
 QMap<QString, QString> CompanySetupState::validateForm() const {
     QMap<QString, QString> e;
-    if (_nameController.trimmed().isEmpty()) e[QStringLiteral("name")] = setupText("csetup_required");
+    if (_nameController.trimmed().isEmpty()) e[QStringLiteral("name")] = uiText("csetup_required");
     if (!_gstinValid) {
         if (_panController.trimmed().isEmpty())
-            e[QStringLiteral("pan")] = setupText("csetup_required");
+            e[QStringLiteral("pan")] = uiText("csetup_required");
         else if (!isValidPan(_panController))
-            e[QStringLiteral("pan")] = setupText("csetup_invalid_pan_format");
+            e[QStringLiteral("pan")] = uiText("csetup_invalid_pan_format");
     }
     if (!_tanController.trimmed().isEmpty() && !isValidTan(_tanController))
-        e[QStringLiteral("tan")] = setupText("csetup_invalid_tan_format");
-    if (_streetController.trimmed().isEmpty()) e[QStringLiteral("street")] = setupText("csetup_required");
+        e[QStringLiteral("tan")] = uiText("csetup_invalid_tan_format");
+    if (_streetController.trimmed().isEmpty()) e[QStringLiteral("street")] = uiText("csetup_required");
     if (_pincodeController.trimmed().isEmpty())
-        e[QStringLiteral("pincode")] = setupText("csetup_required");
+        e[QStringLiteral("pincode")] = uiText("csetup_required");
     else if (_pinError)
         e[QStringLiteral("pincode")] = *_pinError;
     const QString msme = _msmeController.trimmed();
@@ -389,15 +385,15 @@ QMap<QString, QString> CompanySetupState::validateForm() const {
         _enteredMsmeNumber().isEmpty() && (msme.isEmpty() || prefixOnly.match(msme).hasMatch());
     if (!passes) {
         if (!_msmeStateCode)
-            e[QStringLiteral("msme")] = setupText("csetup_enter_valid_pin_first");
+            e[QStringLiteral("msme")] = uiText("csetup_enter_valid_pin_first");
         else if (!(msme.size() == 19 && udyamFull().match(msme).hasMatch()))
-            e[QStringLiteral("msme")] = setupText("csetup_invalid_udyam_number");
+            e[QStringLiteral("msme")] = uiText("csetup_invalid_udyam_number");
     }
     const QString mobile = _mobileController.trimmed();
     if (mobile.isEmpty())
-        e[QStringLiteral("mobile")] = setupText("csetup_required");
+        e[QStringLiteral("mobile")] = uiText("csetup_required");
     else if (mobile.size() != 10)
-        e[QStringLiteral("mobile")] = setupText("csetup_enter_valid_10_digit");
+        e[QStringLiteral("mobile")] = uiText("csetup_enter_valid_10_digit");
     return e;
 }
 
@@ -756,7 +752,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
     const std::optional<QString> gstState = _gstStateName(_gstinController);
     if (gstState && !_stateController.trimmed().isEmpty() &&
         _normalizeStateName(*gstState) != _normalizeStateName(_stateController)) {
-        _pinError = setupText("csetup_gstin_pin_state_mismatch");
+        _pinError = uiText("csetup_gstin_pin_state_mismatch");
         _fieldErrors = validateForm();
         _changed();
         co_return;
@@ -769,7 +765,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
                            _tanController.trimmed().toUpper() != _loadedTan;
     if (gstBroken || tdsBroken) {
         if (onNotice)
-            onNotice(gstBroken ? setupText("csetup_gst_locked_fy") : setupText("csetup_tan_locked_fy"),
+            onNotice(gstBroken ? uiText("csetup_gst_locked_fy") : uiText("csetup_tan_locked_fy"),
                      NoticeKind::orange);
         co_return;
     }
@@ -780,7 +776,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
     if (alive.expired()) co_return;
     if (_isDuplicateName()) {
         if (onFocusName) onFocusName();
-        if (onNotice) onNotice(setupText("csetup_duplicate_company_name"), NoticeKind::red);
+        if (onNotice) onNotice(uiText("csetup_duplicate_company_name"), NoticeKind::red);
         co_return;
     }
     const QString terms = renumberTerms(_billTermsController);
@@ -842,7 +838,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
     _loadedTan = _tanController.trimmed().toUpper();
     _changed();
     if (!isMounted()) co_return;
-    if (onNotice) onNotice(setupText("csetup_profile_saved"), NoticeKind::green);
+    if (onNotice) onNotice(uiText("csetup_profile_saved"), NoticeKind::green);
     if (_companyIsNew) {
         _companyIsNew = false;
         if (dialogs_) co_await dialogs_->setUpSecurity(_companyId);
@@ -875,7 +871,7 @@ QCoro::Task<> CompanySetupState::_pickTdsMode(bool dismissible) {
     _tdsMode = *choice;
     _changed();
     if (*choice == QStringLiteral("DYNAMIC") && onNotice)
-        onNotice(setupText("csetup_tds_mode_dynamic_msg"), NoticeKind::green);
+        onNotice(uiText("csetup_tds_mode_dynamic_msg"), NoticeKind::green);
 }
 
 void CompanySetupState::_maybeShowProprietorPopup() {
@@ -935,17 +931,17 @@ QCoro::Task<> CompanySetupState::_linkGoogleAccount() {
     if (result == RestoreResult::success) {
         co_await _loadSavedDataForCompany();
         if (alive.expired()) co_return;
-        if (onNotice) onNotice(setupText("csetup_google_linked_restored"), NoticeKind::green);
+        if (onNotice) onNotice(uiText("csetup_google_linked_restored"), NoticeKind::green);
     } else if (result == RestoreResult::failed) {
         if (dialogs_) co_await dialogs_->showRestoreIncomplete();
     } else if (onNotice) {
-        onNotice(setupText("csetup_google_linked"), NoticeKind::green);
+        onNotice(uiText("csetup_google_linked"), NoticeKind::green);
     }
 }
 
 QCoro::Task<> CompanySetupState::_verifyGstin() {
     if (!_gstinValid) {
-        if (onNotice) onNotice(setupText("gstv_enter_valid"), NoticeKind::red);
+        if (onNotice) onNotice(uiText("gstv_enter_valid"), NoticeKind::red);
         co_return;
     }
     if (!dialogs_) co_return;
@@ -1220,7 +1216,7 @@ QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row)
     const std::weak_ptr<int> alive = alive_;
     const QString code = setupValue(row.value(QStringLiteral("account_code")));
     if (row.value(QStringLiteral("is_default_bank")).toInt() == 1) {
-        if (onNotice) onNotice(setupText("csetup_extra_bank_is_default"), NoticeKind::orange);
+        if (onNotice) onNotice(uiText("csetup_extra_bank_is_default"), NoticeKind::orange);
         co_return;
     }
     try {
@@ -1230,7 +1226,7 @@ QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row)
         const bool inUse = co_await runOnCompanyDatabase(_companyId, used);
         if (alive.expired()) co_return;
         if (inUse) {
-            if (onNotice) onNotice(setupText("csetup_bank_in_use"), NoticeKind::orange);
+            if (onNotice) onNotice(uiText("csetup_bank_in_use"), NoticeKind::orange);
             co_return;
         }
     } catch (const std::exception& e) {
@@ -1257,7 +1253,7 @@ QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row)
         };
         const bool deleted = co_await runOnCompanyDatabase(_companyId, remove);
         if (alive.expired()) co_return;
-        if (!deleted && onNotice) onNotice(setupText("csetup_bank_in_use"), NoticeKind::orange);
+        if (!deleted && onNotice) onNotice(uiText("csetup_bank_in_use"), NoticeKind::orange);
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
         debugLine(QStringLiteral("Bank account delete error: ") + messageOf(e));

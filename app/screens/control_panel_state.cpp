@@ -26,18 +26,13 @@ namespace orvanta {
 
 namespace {
 
-QString s(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QString fill(const char* key, const AppStrings::Values& values) {
     return AppStrings::template_(QString::fromLatin1(key), values);
 }
 
 QString errorText(const std::exception& e) {
     if (const auto* state = dynamic_cast<const StateError*>(&e)) return state->displayText();
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
+    return messageOf(e);
 }
 
 void debugLine(const QString& text) {
@@ -207,7 +202,7 @@ SingleYearQuestion ControlPanelState::singleYearQuestion(const CompanyRow& row) 
 }
 
 QString ControlPanelState::bannerText() const {
-    if (activeCompanyId_.isEmpty()) return s("cp_no_active_company");
+    if (activeCompanyId_.isEmpty()) return uiText("cp_no_active_company");
     if (activeYearLabel_.isEmpty()) return headerText_;
     return headerText_ + QStringLiteral(" (") + activeYearLabel_ + QLatin1Char(')');
 }
@@ -304,7 +299,7 @@ QCoro::Task<> ControlPanelState::loadCompanyData() {
         }
         activeFYStartYearNotifier().setValue(year);
     } else {
-        headerText_ = s("cp_please_select_company");
+        headerText_ = uiText("cp_please_select_company");
         activeYearLabel_.clear();
     }
     companyCount_ = static_cast<int>(rows_.size());
@@ -328,7 +323,7 @@ void ControlPanelState::reloadInBackground() {
 
 void ControlPanelState::sayOpenElsewhere() {
     if (!mounted()) return;
-    host_->notice(s("dsk_company_open_elsewhere"), PanelTone::warning);
+    host_->notice(uiText("dsk_company_open_elsewhere"), PanelTone::warning);
     reloadInBackground();
 }
 
@@ -553,14 +548,14 @@ QCoro::Task<bool> ControlPanelState::runDeletion(QString companyId, QString name
     // 1. The company's user.
     bool passed = false;
     try {
-        const QString reason = s("cp_delete_auth_prompt");
+        const QString reason = uiText("cp_delete_auth_prompt");
         passed = co_await host_->confirmUser(companyId, reason);
     } catch (const std::exception& e) {
         failed(errorText(e));
         co_return false;
     }
     if (!passed) {
-        if (mounted()) host_->notice(s("cp_delete_auth_failed"), PanelTone::warning);
+        if (mounted()) host_->notice(uiText("cp_delete_auth_failed"), PanelTone::warning);
         co_return false;
     }
 
@@ -619,7 +614,7 @@ QCoro::Task<bool> ControlPanelState::runDeletion(QString companyId, QString name
         host_->notice(fill("cp_delete_success_template", {{QStringLiteral("name"), name}}),
                       PanelTone::success);
     else
-        failed(s("cp_delete_logins_left"));
+        failed(uiText("cp_delete_logins_left"));
     co_return true;
 }
 
@@ -632,7 +627,7 @@ QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
     const std::vector<int> years = existingFYsOf(row);
     if (!mounted()) co_return;
     if (years.size() < 2) {
-        const QString text = s("cp_delete_fy_only_one");
+        const QString text = uiText("cp_delete_fy_only_one");
         co_await host_->showMessage(text);
         co_return;
     }
@@ -645,14 +640,14 @@ QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
 
     bool passed = false;
     try {
-        const QString reason = s("cp_delete_auth_prompt");
+        const QString reason = uiText("cp_delete_auth_prompt");
         passed = co_await host_->confirmUser(id, reason);
     } catch (const std::exception& e) {
         debugLine(QStringLiteral("ControlPanel: user check failed: ") + errorText(e));
     }
     if (!mounted()) co_return;
     if (!passed) {
-        host_->notice(s("cp_delete_auth_failed"), PanelTone::warning);
+        host_->notice(uiText("cp_delete_auth_failed"), PanelTone::warning);
         co_return;
     }
 
@@ -731,15 +726,15 @@ BackupCardView ControlPanelState::backupCard() const {
     BackupCardView v;
     v.linking = linking_;
     if (driveChecking_) {
-        v.driveText = s("cp_checking");
-        v.syncText = s("cp_checking");
+        v.driveText = uiText("cp_checking");
+        v.syncText = uiText("cp_checking");
         return v;
     }
-    v.driveText = driveLinked_ ? s("cp_linked") : s("cp_not_linked");
+    v.driveText = driveLinked_ ? uiText("cp_linked") : uiText("cp_not_linked");
     v.driveGreen = driveLinked_;
     if (driveLinked_) {
         if (pending_ < 1) {
-            v.syncText = s("cp_up_to_date");
+            v.syncText = uiText("cp_up_to_date");
             v.syncTone = PanelTone::success;
         } else {
             v.syncText = fill("cp_pending_count_template",
@@ -825,7 +820,7 @@ QCoro::Task<> ControlPanelState::linkDriveAccount() {
     }
     linking_ = false;
     co_await refreshDriveSyncStatus();
-    if (mounted()) host_->notice(s("csetup_google_linked"), PanelTone::success);
+    if (mounted()) host_->notice(uiText("csetup_google_linked"), PanelTone::success);
 }
 
 }  // namespace orvanta

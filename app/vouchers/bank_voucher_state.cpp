@@ -23,9 +23,7 @@ QString bankRowText(const QVariantMap& row, const char* column) {
 }
 
 void debugError(const char* prefix, const std::exception& e) {
-    const auto* data = dynamic_cast<const DataError*>(&e);
-    qDebug().noquote() << QString::fromLatin1(prefix) +
-                              (data ? data->message() : QString::fromUtf8(e.what()));
+    qDebug().noquote() << QString::fromLatin1(prefix) + messageOf(e);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "language/app_strings.h"
 #include "models/inst_type.h"
+#include "services/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/money.h"
@@ -42,7 +43,7 @@ void ContraVoucherScreenState::_loadBankCashAccounts() {
         _bankCashAccounts = VoucherDbHelper::getBankCashAccounts(companyId);
     } catch (const std::exception& e) {
         qDebug().noquote() << contraText("Error loading bank/cash accounts for contra: ") +
-                                  dcVoucherErrorText(e);
+                                  messageOf(e);
         return;
     }
     changed();

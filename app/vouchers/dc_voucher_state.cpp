@@ -26,15 +26,10 @@ QString s(const char* text) {
 }
 
 void debugError(const QString& prefix, const std::exception& e) {
-    qDebug().noquote() << prefix + dcVoucherErrorText(e);
+    qDebug().noquote() << prefix + messageOf(e);
 }
 
 }  // namespace
-
-QString dcVoucherErrorText(const std::exception& e) {
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
-}
 
 DcVoucherState::DcVoucherState(Kind kind, QString companyId_, QString mode_,
                                std::optional<qint64> voucherId_,
@@ -131,7 +126,7 @@ void DcVoucherState::_loadVoucherForView() {
     } catch (const std::exception& e) {
         debugError(s("Error loading ") + kind_.name + s(" voucher for view: "), e);
         _showSnackBar(AppStrings::template_(ownKey("load_error_template"),
-                                            {{s("error"), dcVoucherErrorText(e)}}));
+                                            {{s("error"), messageOf(e)}}));
     }
     _loadingVoucher = false;
     _viewReadDone = true;
@@ -151,7 +146,7 @@ QCoro::Task<> DcVoucherState::storeAndClose() {
     } catch (const std::exception& e) {
         debugError(s("Error saving ") + kind_.name + s(" voucher: "), e);
         _showSnackBar(AppStrings::template_(ownKey("save_error_template"),
-                                            {{s("error"), dcVoucherErrorText(e)}}));
+                                            {{s("error"), messageOf(e)}}));
     }
     _saving = false;
     saveEnded();
@@ -193,7 +188,7 @@ QCoro::Task<> DcVoucherState::_cancelVoucherAction() {
     } catch (const std::exception& e) {
         debugError(s("Error cancelling ") + kind_.name + s(" voucher: "), e);
         _showSnackBar(AppStrings::template_(ownKey("cancel_error_template"),
-                                            {{s("error"), dcVoucherErrorText(e)}}));
+                                            {{s("error"), messageOf(e)}}));
     }
     _cancelling = false;
     if (cancelled && shown() && onClose) {

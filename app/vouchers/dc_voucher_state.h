@@ -130,7 +130,4 @@ class DcVoucherState : public std::enable_shared_from_this<DcVoucherState> {
     std::shared_ptr<VoucherDialogs> dialogs_;
 };
 
-// The error's own message: a data error's text, else what the exception says.
-QString dcVoucherErrorText(const std::exception& e);
-
 }  // namespace orvanta

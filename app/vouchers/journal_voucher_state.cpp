@@ -8,6 +8,7 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "services/accounts/account_group_helper.h"
+#include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/tds_master_service.h"
@@ -75,7 +76,7 @@ void JournalVoucherScreenState::_loadLedgers() {
         try {
             sections = TdsMasterService::loadAll();
         } catch (const std::exception& e) {
-            qDebug().noquote() << s("TDS master load error: ") + dcVoucherErrorText(e);
+            qDebug().noquote() << s("TDS master load error: ") + messageOf(e);
         }
         _ledgers = CompanyTdsHelper::filterLedgers(rows);
         _partyGroupCodes = party;
@@ -83,7 +84,7 @@ void JournalVoucherScreenState::_loadLedgers() {
         _jobWorkPaidGroupCodes = jobWorkPaid;
         _tdsSections = std::move(sections);
     } catch (const std::exception& e) {
-        qDebug().noquote() << s("Error loading ledgers for journal: ") + dcVoucherErrorText(e);
+        qDebug().noquote() << s("Error loading ledgers for journal: ") + messageOf(e);
         return;
     }
     _refreshTdsHistory();
@@ -242,7 +243,7 @@ void JournalVoucherScreenState::_refreshTdsHistory() {
     try {
         _loadTdsHistory(heads->partyCode);
     } catch (const std::exception& e) {
-        qDebug().noquote() << s("TDS history load error: ") + dcVoucherErrorText(e);
+        qDebug().noquote() << s("TDS history load error: ") + messageOf(e);
     }
 }
 
@@ -361,9 +362,9 @@ std::optional<JournalVoucherScreenState::SavePlan> JournalVoucherScreenState::_c
         try {
             _loadTdsHistory(heads->partyCode);
         } catch (const std::exception& e) {
-            qDebug().noquote() << s("TDS history load error: ") + dcVoucherErrorText(e);
+            qDebug().noquote() << s("TDS history load error: ") + messageOf(e);
             _showSnackBar(AppStrings::template_(s("journal_save_error_template"),
-                                                {{s("error"), dcVoucherErrorText(e)}}));
+                                                {{s("error"), messageOf(e)}}));
             changed();
             return std::nullopt;
         }

@@ -31,9 +31,7 @@ QString columnText(const QVariantMap& row, const char* column) {
 }
 
 void debugPaymentError(const char* prefix, const std::exception& e) {
-    const auto* data = dynamic_cast<const DataError*>(&e);
-    qDebug().noquote() << QString::fromLatin1(prefix) +
-                              (data ? data->message() : QString::fromUtf8(e.what()));
+    qDebug().noquote() << QString::fromLatin1(prefix) + messageOf(e);
 }
 
 QString monthAbbreviation(int month) {

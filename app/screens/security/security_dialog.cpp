@@ -27,10 +27,6 @@ namespace {
 const QColor kMuted(0x64, 0x74, 0x8B);
 const QColor kError(0xDC, 0x26, 0x26);
 
-QString s(const char* key) {
-    return AppStrings::of(QString::fromLatin1(key));
-}
-
 QLabel* iconLabel(FormIcon icon, int size, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(formIconPixmap(icon, size, color, parent->devicePixelRatioF()));
@@ -120,7 +116,7 @@ SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName
     titleRow->addStretch(1);
     titleRow->addWidget(
         iconLabel(FormIcon::shield, 26, AppColors::color(AppColors::primaryLight), body));
-    auto* title = new QLabel(verify ? s("sec_verify_title") : s("sec_setup_title"), body);
+    auto* title = new QLabel(verify ? uiText("sec_verify_title") : uiText("sec_setup_title"), body);
     title->setObjectName(QStringLiteral("securityTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     titleRow->addWidget(title);
@@ -136,14 +132,14 @@ SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName
     }
     form->addSpacing(6);
 
-    user_ = addField(form, body, s("sec_user_name"), FormIcon::person);
+    user_ = addField(form, body, uiText("sec_user_name"), FormIcon::person);
     user_->setText(userName);
     user_->setReadOnly(verify);
     if (verify) user_->setFocusPolicy(Qt::NoFocus);
     form->addWidget(user_);
     form->addSpacing(4);
 
-    password_ = addField(form, body, s("sec_password"), FormIcon::lock);
+    password_ = addField(form, body, uiText("sec_password"), FormIcon::lock);
     password_->setEchoMode(QLineEdit::Password);
     auto* passwordRow = new QHBoxLayout();
     passwordRow->setSpacing(4);
@@ -176,9 +172,9 @@ SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName
             iconLabel(FormIcon::info, 22, AppColors::color(AppColors::primaryLight), box), 0,
             Qt::AlignTop);
         auto* texts = new QVBoxLayout();
-        auto* rememberTitle = new QLabel(s("sec_remember_title"), box);
+        auto* rememberTitle = new QLabel(uiText("sec_remember_title"), box);
         rememberTitle->setStyleSheet(QStringLiteral("font-weight: 700;"));
-        auto* rememberBody = new QLabel(s("sec_remember_body"), box);
+        auto* rememberBody = new QLabel(uiText("sec_remember_body"), box);
         rememberBody->setWordWrap(true);
         texts->addWidget(rememberTitle);
         texts->addWidget(rememberBody);
@@ -189,8 +185,8 @@ SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName
 
     form->addSpacing(10);
     auto* buttons = new QHBoxLayout();
-    cancel_ = new QPushButton(s("cancel"), body);
-    action_ = new QPushButton(verify ? s("sec_verify") : s("sec_save"), body);
+    cancel_ = new QPushButton(uiText("cancel"), body);
+    action_ = new QPushButton(verify ? uiText("sec_verify") : uiText("sec_save"), body);
     action_->setObjectName(QStringLiteral("securityAction"));
     action_->setStyleSheet(
         QStringLiteral("QPushButton#securityAction { background: %1; color: white; "

@@ -13,6 +13,7 @@
 
 #include "services/ai/ai_provider_settings.h"
 #include "services/config/deployment_settings.h"
+#include "services/data_error.h"
 #include "utils/outside_json.h"
 
 namespace orvanta {
@@ -46,8 +47,7 @@ class AiRequestError : public DataError {
 QString textForm(const std::exception& e) {
     if (const auto* request = dynamic_cast<const AiRequestError*>(&e))
         return QStringLiteral("Exception: ") + request->message();
-    if (const auto* data = dynamic_cast<const DataError*>(&e)) return data->message();
-    return QString::fromUtf8(e.what());
+    return messageOf(e);
 }
 
 QString textOf(const Json& value) {

@@ -181,9 +181,7 @@ void HsnMasterHelper::seedHsnMasterData(SqliteDatabase& db) {
         _seedFallbackSample(db);
     } catch (const std::exception& e) {
         // C++ gives no stack trace; the failing step's name stands in for it.
-        const QString message = dynamic_cast<const DataError*>(&e)
-                                    ? static_cast<const DataError&>(e).message()
-                                    : QString::fromUtf8(e.what());
+        const QString message = messageOf(e);
         debugLine(QStringLiteral("❌ CSV Parser Error: ") + message +
                   QStringLiteral(" \n HsnMasterHelper::seedHsnMasterData"));
         _seedFallbackSample(db);
