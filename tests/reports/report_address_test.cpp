@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fakes/qstring_print.h"
 #include "fakes/temp_dir.h"
 #include "fakes/utf8_text.h"
 #include "reports/report_address.h"

@@ -18,6 +18,7 @@
 #include "utils/pdf/pdf_common.h"
 #include "utils/pdf/report_output.h"
 #include "utils/task_error.h"
+#include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "utils/report_format.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "services/reports/drill_filter.h"
 
