@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "fakes/pdf_tool.h"
@@ -223,6 +224,34 @@ TEST(ReportPageFlow, OutlineClosesOnEachPageOfALandscapeTable) {
     EXPECT_EQ(tool.qpdfCheck(), 0);
     EXPECT_TRUE(tool.info().contains(s("842 x 595 pts"))) << tool.info().toStdString();
     EXPECT_TRUE(tool.text(2).contains(s("Page 2 / 2")));
+}
+
+// Two tables of one kind with a gap between them (the trading and the profit and loss
+// account) are two tables: each has its own top border.
+TEST(ReportPageFlow, TablesApartAreBorderedApart) {
+    const ReportTable table{{{3}, {1.2}}, ReportTable::Rules::grid};
+    ReportPageFlow::Parts parts;
+    parts.body = [&](ReportPageFlow& f) {
+        for (const char* name : {"Trading", "Profit and Loss"}) {
+            ReportRow r;
+            r.cells = {{s(name)}, {s("0.00"), CellAlign::right}};
+            f.row(table, r);
+            f.row(table, r);
+            f.space(14);
+        }
+    };
+    const RenderedDocument doc = ReportPageFlow::render(ReportPaper{}, parts);
+    // Per table: a rule above each of its two rows and one below the last.
+    std::vector<double> across;
+    for (const LaidOutBox& b : doc.boxes)
+        if (b.kind == LaidOutBox::Kind::rule && b.rect.height() == 0)
+            across.push_back(b.rect.top());
+    std::sort(across.begin(), across.end());
+    across.erase(std::unique(across.begin(), across.end()), across.end());
+    ASSERT_EQ(across.size(), 6u);
+    const double second = textBoxes(doc, s("Profit and Loss")).front().rect.top() - 5;
+    EXPECT_TRUE(std::any_of(across.begin(), across.end(),
+                            [&](double y) { return std::abs(y - second) < 0.01; }));
 }
 
 // A block taller than a page is drawn on a page of its own rather than moved on for ever.

@@ -101,6 +101,7 @@ void ReportPageFlow::nextPage() {
 }
 
 void ReportPageFlow::space(double points) {
+    endTable();
     y_ += points;
 }
 

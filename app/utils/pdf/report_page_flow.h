@@ -90,7 +90,7 @@ class ReportPageFlow {
     // Where the body ends on every page: above the footer.
     double bottom() const { return bottom_; }
 
-    // Empty space below what was laid out last.
+    // Empty space below what was laid out last; it ends the table in progress.
     void space(double points);
     // A paragraph across the width, wrapped; answers its height.
     double text(const QString& text, const PdfTextStyle& style,
@@ -99,7 +99,7 @@ class ReportPageFlow {
     double textPair(const QString& leftText, const PdfTextStyle& leftStyle,
                     const QString& rightText, const PdfTextStyle& rightStyle);
     // `height` points across the width, drawn by `draw` into that box (page coordinates); on a
-    // new page first when it does not fit on this one.
+    // new page first when it does not fit on this one. It ends the table in progress.
     void block(double height, const std::function<void(PdfCanvas&, const QRectF&)>& draw);
     // One table row, whole on this page or, when it does not fit, on the next. Rows of the
     // same table that follow one another form one table on each page.
