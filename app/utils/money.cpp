@@ -187,18 +187,37 @@ qint64 taxRoundedUp(qint64 taxableRupees, qint64 rateHundredths, int parts) {
     return quotient;
 }
 
-QString formatIndian(double value, int decimals) {
+namespace {
+
+// The rounded amount as sign, whole digits and the decimals (after a point when there are any).
+struct FixedParts {
+    bool negative = false;
+    QString whole;
+    QString fraction;  // "" or "." and the decimals
+};
+
+FixedParts fixedParts(double value, int decimals) {
     if (!std::isfinite(value))
         throw DataError(QStringLiteral("An amount that is not a number cannot be shown"));
     if (decimals < 0) decimals = 0;
     const Decimal d = shortestDecimal(value);
     std::string digits = scaledDigits(d, decimals);
-    const bool negative = d.negative && digits != "0";
+    FixedParts out;
+    // Only an amount that still holds a digit after rounding keeps its minus: -0.004 is 0.00.
+    out.negative = d.negative && digits != "0";
     if (digits.size() <= std::size_t(decimals))
         digits.insert(0, std::size_t(decimals) + 1 - digits.size(), '0');
     const QString all = QString::fromLatin1(digits.data(), qsizetype(digits.size()));
-    const QString whole = all.left(all.size() - decimals);
-    const QString frac = decimals > 0 ? QLatin1Char('.') + all.right(decimals) : QString();
+    out.whole = all.left(all.size() - decimals);
+    if (decimals > 0) out.fraction = QLatin1Char('.') + all.right(decimals);
+    return out;
+}
+
+}  // namespace
+
+QString formatIndian(double value, int decimals) {
+    const FixedParts parts = fixedParts(value, decimals);
+    const QString& whole = parts.whole;
     QString grouped;
     if (whole.size() <= 3) {
         grouped = whole;
@@ -211,7 +230,12 @@ QString formatIndian(double value, int decimals) {
         }
         if (!rest.isEmpty()) grouped = rest + QLatin1Char(',') + grouped;
     }
-    return (negative ? QStringLiteral("-") : QString()) + grouped + frac;
+    return (parts.negative ? QStringLiteral("-") : QString()) + grouped + parts.fraction;
+}
+
+QString fixedText(double value, int decimals) {
+    const FixedParts parts = fixedParts(value, decimals);
+    return (parts.negative ? QStringLiteral("-") : QString()) + parts.whole + parts.fraction;
 }
 
 QString shortestText(double value) {

@@ -54,6 +54,9 @@ qint64 taxRoundedUp(qint64 taxableRupees, qint64 rateHundredths, int parts);
 // the rounded amount is below zero). RAISES DataError for NaN or an infinity.
 // REQUIRES: decimals >= 0.
 QString formatIndian(double value, int decimals = 2);
+// 1234567.891 -> "1234567.89": rounded and signed as formatIndian(), without grouping.
+// RAISES DataError for NaN or an infinity. REQUIRES: decimals >= 0.
+QString fixedText(double value, int decimals = 2);
 // The shortest text that reads back as the same double ("0.1", "12", "1e+21").
 QString shortestText(double value);
 

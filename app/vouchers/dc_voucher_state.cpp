@@ -21,10 +21,6 @@ namespace orvanta {
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 void debugError(const QString& prefix, const std::exception& e) {
     qDebug().noquote() << prefix + messageOf(e);
 }
@@ -87,7 +83,7 @@ void DcVoucherState::_loadVoucherNumber() {
                                               prefs.getString(prefKey("prefix")),
                                               prefs.getInt(prefKey("starting_number")));
     } catch (const std::exception& e) {
-        debugError(s("Error loading ") + kind_.name + s(" number: "), e);
+        debugError(QStringLiteral("Error loading ") + kind_.name + QStringLiteral(" number: "), e);
         return;
     }
     changed();
@@ -99,7 +95,8 @@ void DcVoucherState::advanceNumber() {
         const QString key = prefKey("starting_number");
         prefs.setInt(key, prefs.getInt(key).value_or(1001) + 1);
     } catch (const std::exception& e) {
-        debugError(s("Error advancing ") + kind_.name + s(" number: "), e);
+        debugError(QStringLiteral("Error advancing ") + kind_.name + QStringLiteral(" number: "),
+                   e);
     }
 }
 
@@ -111,7 +108,7 @@ void DcVoucherState::setVoucherDate(const QDate& date) {
 }
 
 QString DcVoucherState::_dateIso() const {
-    return _voucherDate.toString(s("yyyy-MM-dd"));
+    return _voucherDate.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 void DcVoucherState::_loadVoucherForView() {
@@ -124,9 +121,11 @@ void DcVoucherState::_loadVoucherForView() {
         else
             _showSnackBar(AppStrings::of(ownKey("voucher_not_found")));
     } catch (const std::exception& e) {
-        debugError(s("Error loading ") + kind_.name + s(" voucher for view: "), e);
+        debugError(
+            QStringLiteral("Error loading ") + kind_.name + QStringLiteral(" voucher for view: "),
+            e);
         _showSnackBar(AppStrings::template_(ownKey("load_error_template"),
-                                            {{s("error"), messageOf(e)}}));
+                                            {{QStringLiteral("error"), messageOf(e)}}));
     }
     _loadingVoucher = false;
     _viewReadDone = true;
@@ -144,9 +143,9 @@ QCoro::Task<> DcVoucherState::storeAndClose() {
         const auto body = [st](CompanyLease& lease) { return st->_storeInCompany(lease); };
         stored = co_await DatabaseHelper::instance().runWithCompany(companyId, body);
     } catch (const std::exception& e) {
-        debugError(s("Error saving ") + kind_.name + s(" voucher: "), e);
+        debugError(QStringLiteral("Error saving ") + kind_.name + QStringLiteral(" voucher: "), e);
         _showSnackBar(AppStrings::template_(ownKey("save_error_template"),
-                                            {{s("error"), messageOf(e)}}));
+                                            {{QStringLiteral("error"), messageOf(e)}}));
     }
     _saving = false;
     saveEnded();
@@ -186,9 +185,10 @@ QCoro::Task<> DcVoucherState::_cancelVoucherAction() {
         cancelled = co_await VoucherCancelHelper::cancelVoucher(companyId, *dialogs_, false, table,
                                                                 date, *voucherId, type);
     } catch (const std::exception& e) {
-        debugError(s("Error cancelling ") + kind_.name + s(" voucher: "), e);
+        debugError(QStringLiteral("Error cancelling ") + kind_.name + QStringLiteral(" voucher: "),
+                   e);
         _showSnackBar(AppStrings::template_(ownKey("cancel_error_template"),
-                                            {{s("error"), messageOf(e)}}));
+                                            {{QStringLiteral("error"), messageOf(e)}}));
     }
     _cancelling = false;
     if (cancelled && shown() && onClose) {

@@ -39,6 +39,20 @@ TEST(Money, IndianGroupingAndShortestText) {
     EXPECT_EQ(money::shortestText(1.0 / 3.0), QStringLiteral("0.3333333333333333"));
 }
 
+TEST(Money, FixedTextRoundsAndSignsAsTheGroupedText) {
+    struct Case {
+        double in;
+        const char* out;
+    } cases[] = {{1234567.891, "1234567.89"}, {-0.005, "-0.01"}, {-0.004, "0.00"},
+                 {2.675, "2.68"},             {-12, "-12.00"},   {0, "0.00"},
+                 {1e21, "1000000000000000000000.00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(money::fixedText(c.in), QString::fromLatin1(c.out)) << c.in;
+    EXPECT_EQ(money::fixedText(0.5, 0), QStringLiteral("1"));
+    EXPECT_THROW(money::fixedText(std::numeric_limits<double>::quiet_NaN()), DataError);
+    EXPECT_THROW(money::fixedText(-std::numeric_limits<double>::infinity()), DataError);
+}
+
 // The thresholds of the books read whole paise, never the raw sum of doubles.
 TEST(Money, SettledAndThresholdsReadWholePaise) {
     struct Case {

@@ -8,6 +8,8 @@
 #include <qrencode.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 #include "fakes/fake_channels.h"
 #include "orvanta/messenger.h"
@@ -16,6 +18,7 @@
 #include "utils/pdf/pdf_common.h"
 #include "utils/pdf/report_output.h"
 #include "utils/task_error.h"
+#include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;
@@ -225,6 +228,15 @@ TEST(ReportSheetRows, LetterheadAndCells) {
     while (sheet.rows.size() < 9) sheet.add({s("x")});
     sheet.add({s("Total")}, true);
     EXPECT_TRUE(sheet.boldRows.count(9));
+}
+
+// A sheet's figure is the one the bill stores and the report prints: rounded on the decimal as
+// written, and without a minus once it rounds to no paisa.
+TEST(ReportSheetRows, RealsRoundAsTheBillsDo) {
+    ReportSheet sheet(s("Shree Ganesh"), QString(), QString(), s("Ledger"));
+    sheet.add({2.675, -0.004, -0.005, 1.005, 1234567.891, -std::numeric_limits<double>::infinity()});
+    EXPECT_EQ(sheet.rows.back(), (QStringList{s("2.68"), s("0.00"), s("-0.01"), s("1.01"),
+                                              s("1234567.89"), s("-inf")}));
 }
 
 // Print-or-save through fake print, file-dialog and launcher channels, downloads in a temp folder.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "services/db/sqlite_database.h"
+#include "services/reports/drill_filter.h"
 #include "services/reports/ledger_report_helper.h"
 
 namespace orvanta {
@@ -251,10 +252,10 @@ BankReconSummary BankReconciliationHelper::getSummary(const QString& bankCode,
     s.bookBalance = _ledgerOwnOpeningBalance(*db, bankCode, companyId) + movement;
     for (const BankTxnRow& row : _allBankRows(*db, bankCode, companyId, toIso)) {
         if (row.clrDate) continue;
-        const bool within = !(row.date < fromIso);
-        double& bucket = row.countsAsDeposit() ? (within ? s.depositedWithin : s.depositedBefore)
-                                               : (within ? s.issuedWithin : s.issuedBefore);
-        bucket += row.amount;
+        // In DrillFilter's order.
+        double* buckets[] = {&s.depositedBefore, &s.depositedWithin, &s.issuedBefore,
+                             &s.issuedWithin};
+        *buckets[int(drillFilterOf(row, fromIso))] += row.amount;
     }
     s.bankBalance = s.bookBalance - (s.depositedBefore + s.depositedWithin) + s.issuedBefore +
                     s.issuedWithin;
@@ -266,10 +267,10 @@ BankReconCategorizedEntries BankReconciliationHelper::getCategorizedUnclearedEnt
     const QString& toIso) {
     BankReconCategorizedEntries out;
     for (BankTxnRow& row : getUnclearedVoucherEntries(bankCode, companyId, toIso)) {
-        const bool within = !(row.date < fromIso);
-        auto& list = row.countsAsDeposit() ? (within ? out.depositedWithin : out.depositedBefore)
-                                           : (within ? out.issuedWithin : out.issuedBefore);
-        list.push_back(std::move(row));
+        // In DrillFilter's order.
+        std::vector<BankTxnRow>* lists[] = {&out.depositedBefore, &out.depositedWithin,
+                                            &out.issuedBefore, &out.issuedWithin};
+        lists[int(drillFilterOf(row, fromIso))]->push_back(std::move(row));
     }
     return out;
 }

@@ -34,6 +34,13 @@ struct LaidOutBox {
     bool bold = false;
 };
 
+// A finished document: its bytes, what was laid out where, and its number of pages.
+struct RenderedDocument {
+    QByteArray bytes;
+    std::vector<LaidOutBox> boxes;
+    int pages = 1;
+};
+
 struct PdfTextStyle {
     double size = 9;
     bool bold = false;

@@ -149,16 +149,22 @@ double PdfCommon::tableHeaderCell(PdfCanvas& canvas, const QRectF& box, const QS
 
 double PdfCommon::tableBodyCell(PdfCanvas& canvas, const QRectF& box, const QString& text,
                                 CellAlign align, bool draw) {
-    const PdfTextStyle style{9};
-    const double inner = box.width() - 2 * kPad;
-    const double h = canvas.textHeight(text, style, inner) + 2 * kPad;
+    return tableCell(canvas, box, text, PdfTextStyle{9}, QMarginsF(kPad, kPad, kPad, kPad), align,
+                     draw);
+}
+
+double PdfCommon::tableCell(PdfCanvas& canvas, const QRectF& box, const QString& text,
+                            const PdfTextStyle& style, const QMarginsF& inset, CellAlign align,
+                            bool draw) {
+    const double inner = box.width() - inset.left() - inset.right();
+    const double h = canvas.textHeight(text, style, inner) + inset.top() + inset.bottom();
     const Qt::Alignment a = align == CellAlign::right    ? Qt::AlignRight
                             : align == CellAlign::centre ? Qt::AlignHCenter
                                                          : Qt::AlignLeft;
     if (draw)
-        canvas.text(
-            QRectF(box.x() + kPad, box.y() + kPad, inner, std::max(box.height(), h) - 2 * kPad),
-            text, style, a | Qt::AlignVCenter);
+        canvas.text(QRectF(box.x() + inset.left(), box.y() + inset.top(), inner,
+                           std::max(box.height(), h) - inset.top() - inset.bottom()),
+                    text, style, a | Qt::AlignVCenter);
     return h;
 }
 

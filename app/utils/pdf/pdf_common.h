@@ -3,6 +3,7 @@
 // table cells and summary rows, the party block of vouchers, a whole number in Indian words,
 // and print-or-save, the last step that sends the finished document where the user asked.
 #include <QtCore/QByteArray>
+#include <QtCore/QMargins>
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -57,6 +58,11 @@ class PdfCommon {
     // 9-point regular, padding 5; answers the height.
     static double tableBodyCell(PdfCanvas& canvas, const QRectF& box, const QString& text,
                                 CellAlign align = CellAlign::left, bool draw = true);
+    // `style` text inset by `inset` within the box's width, centred in the box's height when
+    // that is more than the text needs; answers the height the text needs with its inset.
+    static double tableCell(PdfCanvas& canvas, const QRectF& box, const QString& text,
+                            const PdfTextStyle& style, const QMarginsF& inset,
+                            CellAlign align = CellAlign::left, bool draw = true);
     // The label at the left and "Rs. " + amount at the right, 9-point, padding 4 / 2.
     static double summaryRow(PdfCanvas& canvas, double x, double y, double width,
                              const QString& label, const QString& amountText, bool draw = true);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "services/data_error.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -36,7 +37,7 @@ void ReportSheet::add(const std::vector<SheetValue>& cells, bool bold) {
             else if (std::fabs(*real) >= 1e21)
                 row << QString::number(*real, 'g', 17);
             else
-                row << QString::number(*real, 'f', 2);
+                row << money::fixedText(*real, 2);
         } else {
             row << QString();
         }

@@ -19,7 +19,8 @@ struct ReportSheet {
 
     ReportSheet(const QString& companyName, const QString& address, const QString& gstin,
                 const QString& title, const QStringList& headings = {});
-    // Appends one row: absent -> "", a real -> two decimals without grouping ("-12.00"; "NaN";
+    // Appends one row: absent -> "", a real -> two decimals without grouping, rounded as bills
+    // round (money::fixedText: 2.675 -> "2.68", -0.004 -> "0.00", -12 -> "-12.00"; NaN "NaN";
     // from 10^21 its exponential text), anything else its plain text.
     void add(const std::vector<SheetValue>& cells, bool bold = false);
 };

@@ -57,12 +57,6 @@ struct VoucherTaxGroup {
     double taxable = 0, cgst = 0, sgst = 0, igst = 0;
 };
 
-struct RenderedDocument {
-    QByteArray bytes;
-    std::vector<LaidOutBox> boxes;
-    int pages = 1;
-};
-
 class VoucherPdfLayout {
   public:
     static QString title(const VoucherPdfInput& in);

@@ -1,0 +1,223 @@
+#include "utils/pdf/report_page_flow.h"
+
+#include <algorithm>
+
+namespace orvanta {
+namespace {
+
+const QColor kFooterGrey(0x75, 0x75, 0x75);
+const PdfTextStyle kFooterStyle{7, false, false, false, kFooterGrey, true};
+constexpr double kFooterGap = 4;  // between the body's end and the footer line
+
+QPageSize turnedIfAsked(const ReportPaper& paper) {
+    if (!paper.landscape) return paper.pageSize;
+    const QSizeF points = paper.pageSize.rectPoints().size();
+    if (points.width() >= points.height()) return paper.pageSize;
+    return QPageSize(QSizeF(points.height(), points.width()), QPageSize::Point, QString(),
+                     QPageSize::ExactMatch);
+}
+
+}  // namespace
+
+std::vector<double> ReportTable::widths(double width) const {
+    double fixedTotal = 0;
+    double shares = 0;
+    for (const ReportColumn& c : columns) {
+        if (c.fixed > 0)
+            fixedTotal += c.fixed;
+        else
+            shares += c.share;
+    }
+    const double rest = std::max(0.0, width - fixedTotal);
+    std::vector<double> out;
+    out.reserve(columns.size());
+    for (const ReportColumn& c : columns)
+        out.push_back(c.fixed > 0 ? c.fixed : shares > 0 ? rest * c.share / shares : 0);
+    return out;
+}
+
+ReportPageFlow::ReportPageFlow(const ReportPaper& paper, const Parts& parts, int pageCount,
+                               PdfCanvas::Mode mode)
+    : parts_(parts),
+      pageCount_(pageCount),
+      canvas_(turnedIfAsked(paper), paper.title, mode),
+      margin_(paper.margin) {
+    left_ = margin_;
+    width_ = canvas_.pageWidth() - 2 * margin_;
+    top_ = margin_;
+    footerHeight_ = canvas_.textHeight(QStringLiteral("Page"), kFooterStyle, width_);
+    bottom_ = canvas_.pageHeight() - margin_ - footerHeight_ - kFooterGap;
+    y_ = top_;
+}
+
+RenderedDocument ReportPageFlow::render(const ReportPaper& paper, const Parts& parts) {
+    // The page breaks do not depend on the footer's count: a pass that only lays out finds it.
+    ReportPageFlow counting(paper, parts, 0, PdfCanvas::Mode::layoutOnly);
+    const int pages = counting.run().pages;
+    ReportPageFlow drawing(paper, parts, pages, PdfCanvas::Mode::paint);
+    drawing.canvas_.shareMeasures(counting.canvas_.measures());
+    return drawing.run();
+}
+
+RenderedDocument ReportPageFlow::run() {
+    if (parts_.firstPageHeading) parts_.firstPageHeading(*this);
+    endTable();
+    if (parts_.body) parts_.body(*this);
+    endTable();
+    footer();
+    RenderedDocument out;
+    out.pages = canvas_.page();
+    out.bytes = canvas_.finish();
+    out.boxes = canvas_.boxes();
+    return out;
+}
+
+bool ReportPageFlow::fits(double height) const {
+    // Half a thousandth of a point forgives the sums of fractional heights.
+    return inHeading_ || freshPage_ || y_ + height <= bottom_ + 0.0005;
+}
+
+void ReportPageFlow::footer() {
+    if (pageCount_ <= 0) return;  // counting: the count is not known yet
+    const QString text = QStringLiteral("Page ") + QString::number(canvas_.page()) +
+                         QStringLiteral(" / ") + QString::number(pageCount_);
+    canvas_.text(
+        QRectF(left_, canvas_.pageHeight() - margin_ - footerHeight_, width_, footerHeight_), text,
+        kFooterStyle, Qt::AlignRight | Qt::AlignTop);
+}
+
+void ReportPageFlow::nextPage() {
+    endTable();
+    footer();
+    canvas_.newPage();
+    y_ = top_;
+    if (parts_.laterPageHeading) {
+        inHeading_ = true;
+        parts_.laterPageHeading(*this);
+        inHeading_ = false;
+        endTable();
+    }
+    freshPage_ = true;
+}
+
+void ReportPageFlow::space(double points) {
+    endTable();
+    y_ += points;
+}
+
+double ReportPageFlow::text(const QString& text, const PdfTextStyle& style, Qt::Alignment align) {
+    const double h = canvas_.textHeight(text, style, width_);
+    block(h,
+          [&](PdfCanvas& c, const QRectF& box) { c.text(box, text, style, align | Qt::AlignTop); });
+    return h;
+}
+
+double ReportPageFlow::textPair(const QString& leftText, const PdfTextStyle& leftStyle,
+                                const QString& rightText, const PdfTextStyle& rightStyle) {
+    PdfTextStyle rightLine = rightStyle;
+    rightLine.singleLine = true;
+    const double rightWidth = std::min(width_, canvas_.textWidth(rightText, rightLine) + 1);
+    const double leftWidth = std::max(0.0, width_ - rightWidth - 8);
+    const double h = std::max(canvas_.textHeight(leftText, leftStyle, leftWidth),
+                              canvas_.textHeight(rightText, rightLine, rightWidth));
+    block(h, [&](PdfCanvas& c, const QRectF& box) {
+        c.text(QRectF(box.left(), box.top(), leftWidth, h), leftText, leftStyle,
+               Qt::AlignLeft | Qt::AlignVCenter);
+        c.text(QRectF(box.right() - rightWidth, box.top(), rightWidth, h), rightText, rightLine,
+               Qt::AlignRight | Qt::AlignVCenter);
+    });
+    return h;
+}
+
+void ReportPageFlow::block(double height,
+                           const std::function<void(PdfCanvas&, const QRectF&)>& draw) {
+    endTable();
+    if (!fits(height)) nextPage();
+    if (draw) draw(canvas_, QRectF(left_, y_, width_, height));
+    y_ += height;
+    if (!inHeading_) freshPage_ = false;
+}
+
+std::vector<double> ReportPageFlow::cellHeights(const ReportRow& row,
+                                                const std::vector<double>& widths) {
+    std::vector<double> out;
+    double x = left_;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        const ReportCell blank;
+        const ReportCell& cell = i < row.cells.size() ? row.cells[i] : blank;
+        const QRectF box(x, y_, widths[i], 0);
+        out.push_back(cell.header ? PdfCommon::tableHeaderCell(canvas_, box, cell.text, false)
+                                  : PdfCommon::tableCell(canvas_, box, cell.text, cell.style,
+                                                         cell.inset, cell.align, false));
+        x += widths[i];
+    }
+    return out;
+}
+
+double ReportPageFlow::rowHeight(const ReportTable& table, const ReportRow& row) {
+    double h = row.minHeight;
+    if (!row.cells.empty())
+        for (const double cell : cellHeights(row, table.widths(width_))) h = std::max(h, cell);
+    return h;
+}
+
+void ReportPageFlow::row(const ReportTable& table, const ReportRow& row) {
+    const std::vector<double> widths = table.widths(width_);
+    const double h = rowHeight(table, row);
+    if (!open_ || !(*open_ == table)) endTable();
+    if (!fits(h)) nextPage();
+    const bool first = !open_;
+    if (first) {
+        open_ = table;
+        openTop_ = y_;
+    }
+    double tableWidth = 0;
+    for (const double w : widths) tableWidth += w;
+    const QRectF box(left_, y_, tableWidth, h);
+    if (row.shade) canvas_.fill(box, *row.shade);
+    if (!row.cells.empty()) {
+        double x = left_;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            if (i < row.cells.size()) {
+                const ReportCell& cell = row.cells[i];
+                const QRectF cellBox(x, y_, widths[i], h);
+                if (cell.header)
+                    PdfCommon::tableHeaderCell(canvas_, cellBox, cell.text);
+                else
+                    PdfCommon::tableCell(canvas_, cellBox, cell.text, cell.style, cell.inset,
+                                         cell.align);
+            }
+            x += widths[i];
+        }
+    }
+    const auto rule = [&](QPointF from, QPointF to) {
+        canvas_.line(from, to, table.ruleWidth, table.ruleColor);
+    };
+    using Rules = ReportTable::Rules;
+    const bool topRule = (first && table.rules != Rules::betweenRows) ||
+                         (!first && table.rules == Rules::betweenRows) || row.ruleAbove;
+    if (topRule) rule(box.topLeft(), box.topRight());
+    if (table.rules == Rules::grid) rule(box.bottomLeft(), box.bottomRight());
+    if (table.rules != Rules::betweenRows) {
+        double x = left_;
+        rule({x, box.top()}, {x, box.bottom()});
+        for (const double w : widths) {
+            x += w;
+            rule({x, box.top()}, {x, box.bottom()});
+        }
+    }
+    y_ += h;
+    if (!inHeading_) freshPage_ = false;
+}
+
+void ReportPageFlow::endTable() {
+    if (!open_) return;
+    if (open_->rules == ReportTable::Rules::outline && y_ > openTop_) {
+        double tableWidth = 0;
+        for (const double w : open_->widths(width_)) tableWidth += w;
+        canvas_.line({left_, y_}, {left_ + tableWidth, y_}, open_->ruleWidth, open_->ruleColor);
+    }
+    open_.reset();
+}
+
+}  // namespace orvanta
