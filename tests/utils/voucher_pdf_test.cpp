@@ -6,6 +6,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 #include "fakes/fake_channels.h"
 #include "services/data_error.h"
@@ -97,6 +98,23 @@ std::optional<LaidOutBox> box(const RenderedDocument& doc, const QString& text) 
     for (const LaidOutBox& b : doc.boxes)
         if (b.text == text) return b;
     return std::nullopt;
+}
+
+// The texts, rules and boxes that reach outside `frame` on their page, but for those that
+// `outsideAllowed` names (the page numbers under a bill's frame).
+std::vector<LaidOutBox> outsideFrame(
+    const RenderedDocument& doc, const QRectF& frame,
+    const std::function<bool(const QString&)>& outsideAllowed = {}) {
+    std::vector<LaidOutBox> out;
+    const QRectF room = frame.adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const LaidOutBox& b : doc.boxes) {
+        if (b.kind == LaidOutBox::Kind::text && outsideAllowed && outsideAllowed(b.text)) continue;
+        const QRectF r = b.rect.normalized();  // a rule is a box of no height or width
+        if (r.left() < room.left() || r.right() > room.right() || r.top() < room.top() ||
+            r.bottom() > room.bottom())
+            out.push_back(b);
+    }
+    return out;
 }
 
 // Leaves the paper in the build tree for a reviewer to look at.
@@ -513,6 +531,68 @@ TEST(PaymentAdvice, PageAndTexts) {
     // Words and signature sit in the page's lowest 130 points.
     for (const char* bottom : {"Rupees One Thousand Five Hundred One Only", "Authorised Signatory"})
         EXPECT_GT(box(doc, s(bottom))->rect.top(), 595 - 130) << bottom;
+}
+
+// More bills than a page holds (31 on A4 or 16 on A5 used to run off it): the table continues on
+// further pages in the frame, heading repeated; the words and the signature close the last page.
+TEST(PaymentAdvice, ManyBillsContinueOnFurtherPages) {
+    struct Case {
+        const char* paper;
+        int rows;
+        QSizeF page;
+    };
+    const Case cases[] = {{"A4", 60, {595, 842}},
+                          {"A4", 31, {595, 842}},
+                          {"A5", 16, {420, 595}},
+                          {"A5", 60, {420, 595}}};
+    const auto billNo = [](int i) {
+        return QStringLiteral("BILL-%1").arg(i, 3, 10, QLatin1Char('0'));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.paper) + " " + std::to_string(c.rows));
+        PaymentAdviceInput in = advice();
+        in.paperSize = s(c.paper);
+        in.billRows.clear();
+        for (int i = 1; i <= c.rows; ++i)
+            in.billRows.push_back({{s("ref_no"), billNo(i)},
+                                   {s("ref_date"), s("1/4/2025")},
+                                   {s("amount"), 25.0},
+                                   {s("dr_cr"), s("Cr")}});
+        in.amount = 25.0 * c.rows;
+        const RenderedDocument doc = PaymentAdvicePdf::render(in);
+        if (c.rows == 60)
+            keepForReview(c.page.width() < 500 ? "advice-a5-60-bills" : "advice-a4-60-bills",
+                          doc.bytes);
+        ASSERT_GT(doc.pages, 1);
+        const QRectF frame(24, 24, c.page.width() - 48, c.page.height() - 48);
+        for (const LaidOutBox& b : outsideFrame(doc, frame))
+            ADD_FAILURE() << "outside the frame on page " << b.page << ": kind " << int(b.kind)
+                          << " " << b.text.toStdString() << " at " << b.rect.top() << "-"
+                          << b.rect.bottom();
+        EXPECT_EQ(count(doc, LaidOutBox::Kind::frame), doc.pages);
+        EXPECT_EQ(count(doc, LaidOutBox::Kind::text, s("Ref No.")), doc.pages);
+        for (int i = 1; i <= c.rows; ++i)
+            EXPECT_EQ(count(doc, LaidOutBox::Kind::text, billNo(i)), 1) << i;
+        const QString words = PdfCommon::rupeesInWords(in.amount);
+        for (const QString& tail : {words, s("Authorised Signatory")}) {
+            const auto b = box(doc, tail);
+            ASSERT_TRUE(b) << tail.toStdString();
+            EXPECT_EQ(b->page, doc.pages);
+            EXPECT_EQ(count(doc, LaidOutBox::Kind::text, tail), 1);
+        }
+        // The last bill is on the last page, above the words.
+        const auto last = box(doc, billNo(c.rows));
+        EXPECT_EQ(last->page, doc.pages);
+        EXPECT_LT(last->rect.bottom(), box(doc, words)->rect.top());
+
+        const Tool tool(doc.bytes);
+        EXPECT_EQ(tool.run(s("qpdf"), {s("--check"), tool.pdf}).second, 0);
+        const QString text = tool.text();
+        for (int i = 1; i <= c.rows; ++i) EXPECT_EQ(text.count(billNo(i)), 1) << i;
+        EXPECT_EQ(text.count(words), 1);
+        EXPECT_EQ(text.count(s("Authorised Signatory")), 1);
+        EXPECT_EQ(text.count(QStringLiteral("For SHREE GANESH & SONS")), 1);
+    }
 }
 
 TEST(PaymentAdvice, BadBillAmountPrintsAndKeepsNothing) {
