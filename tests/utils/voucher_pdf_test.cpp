@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "fakes/fake_channels.h"
 #include "services/data_error.h"
@@ -386,6 +387,65 @@ TEST(VoucherPdf, LongBillContinuesOnFurtherPages) {
     const Tool tool(doc.bytes);
     EXPECT_EQ(tool.run(s("qpdf"), {s("--check"), tool.pdf}).second, 0);
     EXPECT_TRUE(tool.text().contains(QStringLiteral("Page 1 / %1").arg(doc.pages)));
+}
+
+// Thirty lines of thirty HSN codes: the tax summary is longer than what is left of the page, so
+// it splits like the lines, its heading repeated, and stays clear of the footer and the page
+// numbers.
+TEST(VoucherPdf, LongTaxSummarySplitsAndKeepsClearOfTheFooter) {
+    VoucherPdfInput in = bill();
+    in.items.clear();
+    for (int i = 1; i <= 30; ++i)
+        in.items.push_back(item(QStringLiteral("Line item %1").arg(i).toUtf8().constData(),
+                                QString::number(5000 + i).toUtf8().constData(), 1, 100, 18, 9, 9));
+    in.subTotal = 3100;
+    in.cgstTotal = in.sgstTotal = 279;
+    in.grandTotal = 3658;
+    const RenderedDocument doc = VoucherPdfLayout::render(in);
+    keepForReview("long-tax-summary", doc.bytes);
+    ASSERT_GE(doc.pages, 3);
+    const QRectF frame(24, 24, 595.0 - 48, 842.0 - 48 - 20);
+    const auto pageNumber = [](const QString& t) { return t.startsWith(s("Page ")); };
+    for (const LaidOutBox& b : outsideFrame(doc, frame, pageNumber))
+        ADD_FAILURE() << "outside the frame on page " << b.page << ": kind " << int(b.kind) << " "
+                      << b.text.toStdString() << " at " << b.rect.top() << "-" << b.rect.bottom();
+    // Each code once in the lines and once in the summary; the summary's heading on every page
+    // it reaches, the footer once on the last page, and every summary row above the footer.
+    const auto footer = box(doc, s("Terms & Conditions:"));
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->page, doc.pages);
+    std::set<int> summaryPages;
+    for (int i = 1; i <= 30; ++i) {
+        const QString code = QString::number(5000 + i);
+        std::vector<LaidOutBox> found;
+        for (const LaidOutBox& b : doc.boxes)
+            if (b.kind == LaidOutBox::Kind::text && b.text == code) found.push_back(b);
+        ASSERT_EQ(found.size(), 2u) << code.toStdString();
+        const LaidOutBox& row = found[1];
+        summaryPages.insert(row.page);
+        if (row.page == footer->page) {
+            EXPECT_LT(row.rect.bottom(), footer->rect.top()) << code.toStdString();
+        }
+    }
+    EXPECT_GT(summaryPages.size(), 1u);
+    EXPECT_EQ(count(doc, LaidOutBox::Kind::text, s("Tax Rate")), int(summaryPages.size()));
+    for (const char* once : {"Authorised Signatory", "Payment QR Code", "Grand Total:"})
+        EXPECT_EQ(count(doc, LaidOutBox::Kind::text, s(once)), 1) << once;
+    EXPECT_EQ(count(doc, LaidOutBox::Kind::qr), 1);
+    for (int p = 1; p <= doc.pages; ++p) {
+        const QString number = QStringLiteral("Page %1 / %2").arg(p).arg(doc.pages);
+        EXPECT_EQ(count(doc, LaidOutBox::Kind::text, number), 1) << p;
+    }
+
+    const Tool tool(doc.bytes);
+    EXPECT_EQ(tool.run(s("qpdf"), {s("--check"), tool.pdf}).second, 0);
+    const QString text = tool.text();
+    for (int i = 1; i <= 30; ++i) {
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(5000 + i))), 2) << i;
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Line item %1\\b").arg(i))), 1) << i;
+    }
+    EXPECT_EQ(text.count(s("Rupees Three Thousand Six Hundred Fifty Eight Only")), 1);
+    EXPECT_EQ(text.count(s("Authorised Signatory")), 1);
 }
 
 TEST(VoucherPdf, IndianNamesEmbedTheirFaces) {
