@@ -16,19 +16,21 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/qstring_print.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
+#include "vouchers/bill_by_bill_dialog.h"
 #include "vouchers/desktop_dc_grid.h"
 #include "vouchers/payment_screen.h"
 #include "vouchers/payment_screen_dialogs.h"
 #include "vouchers/receipt_screen.h"
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/notice_bar.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -122,6 +124,18 @@ class PaymentScreenWidget : public ::testing::Test {
         p.refresh();
     }
 
+    // The allocation lines of the side panel ("Voucher Info."), as shown.
+    QStringList allocationShown() const {
+        QStringList out;
+        auto* panel = screen_->findChild<QWidget*>(s("voucherInfoPanel"));
+        if (!panel) return out;
+        for (QLabel* l : panel->findChildren<QLabel*>())
+            if (l->isVisibleTo(panel) &&
+                (l->text().startsWith(s("Adj.:")) || l->text().startsWith(s("On Account:"))))
+                out << l->text();
+        return out;
+    }
+
     DbTestEnv env_;
     CountingDriveSync::Log sync_;
     std::shared_ptr<SqliteDatabase> db_;
@@ -160,6 +174,60 @@ TEST_F(PaymentScreenWidget, AddModeKeys) {
     EXPECT_EQ(p.state()._partyCode, s("SUPP"));
     EXPECT_EQ(p.grid()->cell(0, Cell::account)->text(), s("Gupta Suppliers"));
     EXPECT_EQ(p.state()._instNoController, QString());  // the number is never pasted
+}
+
+// The side panel shows the allocation of what is on screen now: after an amount typed in the
+// grid, after each edit in the bill-by-bill dialog and after a paste.
+TEST_F(PaymentScreenWidget, VoucherInfoShowsTheCurrentAllocation) {
+    PaymentScreen& p = open();
+    keyCreditorPayment(p);
+    EXPECT_EQ(allocationShown(),
+              (QStringList{s("Adj.: P-101; 6000.00 DR"), s("Adj.: P-102; 4000.00 DR")}));
+
+    QLineEdit* amount = p.grid()->cell(0, Cell::amount);
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, s("7000"));
+    QApplication::processEvents();
+    EXPECT_EQ(allocationShown(),
+              (QStringList{s("Adj.: P-101; 6000.00 DR"), s("Adj.: P-102; 1000.00 DR")}));
+
+    // Space unticks the first bill in the dialog: the panel follows at once and after the close.
+    QPushButton* billByBill = nullptr;
+    for (QPushButton* b : p.findChildren<QPushButton*>(s("billByBill")))
+        if (b->isVisible()) billByBill = b;
+    ASSERT_NE(billByBill, nullptr);
+    QStringList whileOpen;
+    QTimer::singleShot(0, &p, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            p.findChild<BillByBillDialog*>() && p.findChild<BillByBillDialog*>()->isVisible(),
+            5000);
+        auto* d = p.findChild<BillByBillDialog*>();
+        QLineEdit* first = d->findChildren<QLineEdit*>(s("amount")).at(0);
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Space);
+        whileOpen = allocationShown();
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    billByBill->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !p.findChild<BillByBillDialog*>() || !p.findChild<BillByBillDialog*>()->isVisible(), 5000);
+    const QStringList unticked{s("Adj.: P-102; 1000.00 DR"), s("On Account: 6000.00")};
+    EXPECT_EQ(whileOpen, unticked);
+    QApplication::processEvents();
+    EXPECT_EQ(allocationShown(), unticked);
+
+    // Copied, then filled into a fresh payment: the panel shows the pasted payment's bills.
+    QApplication::setActiveWindow(&p);  // no window manager hands it back after the dialog
+    p.grid()->focusFirst();
+    key(Qt::Key_F12);
+    ASSERT_TRUE(VoucherHotkeys::copied().has_value());
+    PaymentScreen& next = open();
+    next.grid()->focusFirst();
+    key(Qt::Key_F12, Qt::AltModifier);
+    ASSERT_EQ(next.state()._partyCode, s("SUPP"));
+    EXPECT_EQ(allocationShown(),
+              (QStringList{s("Adj.: P-101; 6000.00 DR"), s("Adj.: P-102; 1000.00 DR")}));
 }
 
 TEST_F(PaymentScreenWidget, ViewModeTakesNoInputAndReprints) {
