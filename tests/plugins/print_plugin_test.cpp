@@ -475,6 +475,11 @@ TEST_F(PrintPluginTest, AnAdviceOfSixtyBillsPrintsEveryPage) {
     // At 1 pixel per millimetre: the signature's ink in the last page's lowest 40 mm inside the
     // frame (which sits 8.5 mm in), and none below the frame.
     const QImage last = document.render(pages - 1, QSize(210, 297));
+    const QString dir =
+        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    document.render(pages - 1, QSize(630, 891))
+        .save(QDir(dir).filePath(QStringLiteral("advice_60_bills_printed_last_page.png")));
     const auto inkBetween = [&last](int top, int bottom) {
         int dark = 0;
         for (int y = top; y < bottom; ++y)
