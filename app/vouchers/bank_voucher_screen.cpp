@@ -324,6 +324,9 @@ void BankVoucherScreen::refresh() {
         save_->setText(st._saving ? QStringLiteral("…") : kind_.saveText);
     }
     refreshOwn();
+    // The side panel shows the allocation, which the bill-by-bill dialog and a paste change
+    // without the grid.
+    if (grid_) grid_->refreshInfo();
     refreshing_ = false;
     rebindKeys();
 }

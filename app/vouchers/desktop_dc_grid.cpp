@@ -49,8 +49,10 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
       options_(std::move(options)),
       state_(options_.accountsFor, options_.firstSide, options_.rowCount, options_.initialLines,
              [this](const std::vector<DcLine>& lines) {
-                 refresh();
+                 // The host hears of the change first, so the side panel it builds shows it.
+                 const QPointer<DesktopDcGrid> self(this);
                  if (options_.onChanged) options_.onChanged(lines);
+                 if (self) refresh();
              }) {
     setObjectName(QStringLiteral("desktopDcGrid"));
     auto* outer = new QHBoxLayout(this);
@@ -290,10 +292,18 @@ void DesktopDcGrid::refresh() {
     refreshSide();
 }
 
+void DesktopDcGrid::refreshInfo() {
+    refreshSide();
+}
+
 void DesktopDcGrid::refreshSide() {
     if (!sideBody_) return;
+    // Later, not now: the redraw may come from a click on a button of the old content.
     while (QLayoutItem* item = sideBody_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     const auto& row = state_.row(state_.activeRowClamped());

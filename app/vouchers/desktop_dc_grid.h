@@ -58,6 +58,8 @@ class DesktopDcGrid final : public QWidget {
     void addAccountForActiveRow();
     // Puts the focus in the first row's side cell.
     void focusFirst();
+    // Builds the side panel afresh, for a change the host made outside the grid.
+    void refreshInfo();
 
     QLineEdit* cell(int row, DesktopDcGridState::Cell cell) const;
     GridSuggestionList* suggestions() const { return suggestions_; }

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QPageSize>
@@ -21,7 +22,10 @@
 #include <string_view>
 
 #include "plugin_fixture.h"
+#include "utils/document_saver.h"
 #include "utils/pdf/cheque_pdf.h"
+#include "utils/pdf/payment_advice_pdf.h"
+#include "utils/pdf/pdf_common.h"
 
 using namespace orvanta;
 
@@ -418,6 +422,75 @@ TEST_F(PrintPluginTest, PrintDialogOffersTheJobNameAndPaperAndPrintsWhenAccepted
     const QByteArray file = waitForPrintedFile();
     ASSERT_FALSE(file.isEmpty());
     expectBoxInPlace(file);
+}
+
+// A payment advice of sixty bills through the print dialog onto the queue: every page of the
+// document comes out, A4, the last one closing with the signature at the foot of its frame.
+TEST_F(PrintPluginTest, AnAdviceOfSixtyBillsPrintsEveryPage) {
+    QTemporaryDir downloads;
+    DocumentSaver::setDownloadsFolder(downloads.path());
+    PaymentAdviceInput in;
+    in.companyName = QStringLiteral("Orvanta Traders");
+    in.date = QStringLiteral("20/4/2025");
+    in.adviceNo = QStringLiteral("PAY/000123");
+    in.amount = 60 * 250.0;
+    in.instrumentType = QStringLiteral("CHQ");
+    in.instrumentNo = QStringLiteral("000123");
+    in.paperSize = QStringLiteral("A4");
+    in.partyName = QStringLiteral("Ramesh Traders");
+    for (int i = 1; i <= 60; ++i)
+        in.billRows.push_back({{QStringLiteral("ref_no"), QStringLiteral("BILL-%1").arg(i)},
+                               {QStringLiteral("ref_date"), QStringLiteral("1/4/2025")},
+                               {QStringLiteral("amount"), 250.0},
+                               {QStringLiteral("dr_cr"), QStringLiteral("Cr")}});
+    const RenderedDocument advice = PaymentAdvicePdf::render(in);
+    const int pages = advice.pages;
+    ASSERT_GT(pages, 1);
+
+    QString jobName;
+    QSizeF paper;
+    answerDialog(true, &jobName, &paper);
+    // The advice's own print step, given the rendered document.
+    QCoro::waitFor(PdfCommon::printAndSave(PaymentAdvicePdf::fileName(in.adviceNo),
+                                           PdfCommon::resolvePageFormat(in.paperSize),
+                                           [bytes = advice.bytes] { return bytes; }));
+    EXPECT_EQ(jobName, QStringLiteral("Payment-000123.pdf"));
+    EXPECT_NEAR(paper.width(), 210, 0.5);
+    EXPECT_TRUE(QFile::exists(downloads.filePath(QStringLiteral("Orvanta/Payment-000123.pdf"))));
+    DocumentSaver::setDownloadsFolder(QString());
+
+    const QByteArray printed = waitForPrintedFile();
+    ASSERT_FALSE(printed.isEmpty()) << "nothing reached " << outputFile().toStdString();
+    QFile copy(outputFile() + QStringLiteral(".advice.pdf"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(printed);
+    copy.close();
+    QPdfDocument document;
+    ASSERT_EQ(document.load(copy.fileName()), QPdfDocument::Error::None);
+    ASSERT_EQ(document.pageCount(), pages);
+    for (int p = 0; p < pages; ++p) {
+        EXPECT_NEAR(document.pagePointSize(p).width(), 595.3, 1.0) << p;
+        EXPECT_NEAR(document.pagePointSize(p).height(), 841.9, 1.0) << p;
+    }
+    // At 1 pixel per millimetre: the signature's ink in the last page's lowest 40 mm inside the
+    // frame (which sits 8.5 mm in), and none below the frame.
+    const QImage last = document.render(pages - 1, QSize(210, 297));
+    const QString dir =
+        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    document.render(pages - 1, QSize(630, 891))
+        .save(QDir(dir).filePath(QStringLiteral("advice_60_bills_printed_last_page.png")));
+    const auto inkBetween = [&last](int top, int bottom) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 12; x < 198; ++x) {
+                const QRgb p = last.pixel(x, y);
+                dark += qAlpha(p) > 0 && qGray(p) < 160 ? 1 : 0;
+            }
+        return dark;
+    };
+    EXPECT_GT(inkBetween(297 - 48, 297 - 10), 0);
+    EXPECT_EQ(inkBetween(297 - 7, 297), 0);
 }
 
 // Run with CUPS_SERVER naming a server that is not there.

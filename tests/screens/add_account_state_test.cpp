@@ -9,6 +9,8 @@
 #include <qcoro/qcorotimer.h>
 
 #include "fakes/fake_http_server.h"
+#include "fakes/sync_log_rows.h"
+#include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
 #include "screens/add_account_state.h"
 #include "services/config/deployment_settings.h"
@@ -19,7 +21,6 @@
 #include "services/master_data/depreciation_rate_service.h"
 #include "services/reports/bank_net_banking.h"
 #include "utils/clock.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -45,6 +46,7 @@ class AccountMaster : public ::testing::Test {
         db_ = DatabaseHelper::instance().database();
     }
     void TearDown() override {
+        if (db_) orvanta::test::expectEveryLogRowNamed(*db_);
         db_.reset();
         Clock::reset();
         DeploymentSettings::resetForTests();

@@ -13,6 +13,7 @@
 
 #include "app_test_fixture.h"
 #include "fakes/debug_capture.h"
+#include "fakes/sync_log_rows.h"
 #include "screens/add_item_screen.h"
 #include "screens/add_item_screen_state.h"
 #include "services/db/database_helper.h"
@@ -43,6 +44,7 @@ class ItemMaster : public test::AppTestFixture {
         db_ = DatabaseHelper::instance().database();
     }
     void TearDown() override {
+        if (db_) orvanta::test::expectEveryLogRowNamed(*db_);
         AddItemScreenState::setLookupDelayForTests(400);
         db_.reset();
         DatabaseHelper::resetForTests();

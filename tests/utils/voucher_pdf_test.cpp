@@ -6,6 +6,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
 #include "fakes/fake_channels.h"
 #include "services/data_error.h"
@@ -97,6 +99,23 @@ std::optional<LaidOutBox> box(const RenderedDocument& doc, const QString& text) 
     for (const LaidOutBox& b : doc.boxes)
         if (b.text == text) return b;
     return std::nullopt;
+}
+
+// The texts, rules and boxes that reach outside `frame` on their page, but for those that
+// `outsideAllowed` names (the page numbers under a bill's frame).
+std::vector<LaidOutBox> outsideFrame(
+    const RenderedDocument& doc, const QRectF& frame,
+    const std::function<bool(const QString&)>& outsideAllowed = {}) {
+    std::vector<LaidOutBox> out;
+    const QRectF room = frame.adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const LaidOutBox& b : doc.boxes) {
+        if (b.kind == LaidOutBox::Kind::text && outsideAllowed && outsideAllowed(b.text)) continue;
+        const QRectF r = b.rect.normalized();  // a rule is a box of no height or width
+        if (r.left() < room.left() || r.right() > room.right() || r.top() < room.top() ||
+            r.bottom() > room.bottom())
+            out.push_back(b);
+    }
+    return out;
 }
 
 // Leaves the paper in the build tree for a reviewer to look at.
@@ -370,6 +389,65 @@ TEST(VoucherPdf, LongBillContinuesOnFurtherPages) {
     EXPECT_TRUE(tool.text().contains(QStringLiteral("Page 1 / %1").arg(doc.pages)));
 }
 
+// Thirty lines of thirty HSN codes: the tax summary is longer than what is left of the page, so
+// it splits like the lines, its heading repeated, and stays clear of the footer and the page
+// numbers.
+TEST(VoucherPdf, LongTaxSummarySplitsAndKeepsClearOfTheFooter) {
+    VoucherPdfInput in = bill();
+    in.items.clear();
+    for (int i = 1; i <= 30; ++i)
+        in.items.push_back(item(QStringLiteral("Line item %1").arg(i).toUtf8().constData(),
+                                QString::number(5000 + i).toUtf8().constData(), 1, 100, 18, 9, 9));
+    in.subTotal = 3100;
+    in.cgstTotal = in.sgstTotal = 279;
+    in.grandTotal = 3658;
+    const RenderedDocument doc = VoucherPdfLayout::render(in);
+    keepForReview("long-tax-summary", doc.bytes);
+    ASSERT_GE(doc.pages, 3);
+    const QRectF frame(24, 24, 595.0 - 48, 842.0 - 48 - 20);
+    const auto pageNumber = [](const QString& t) { return t.startsWith(s("Page ")); };
+    for (const LaidOutBox& b : outsideFrame(doc, frame, pageNumber))
+        ADD_FAILURE() << "outside the frame on page " << b.page << ": kind " << int(b.kind) << " "
+                      << b.text.toStdString() << " at " << b.rect.top() << "-" << b.rect.bottom();
+    // Each code once in the lines and once in the summary; the summary's heading on every page
+    // it reaches, the footer once on the last page, and every summary row above the footer.
+    const auto footer = box(doc, s("Terms & Conditions:"));
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->page, doc.pages);
+    std::set<int> summaryPages;
+    for (int i = 1; i <= 30; ++i) {
+        const QString code = QString::number(5000 + i);
+        std::vector<LaidOutBox> found;
+        for (const LaidOutBox& b : doc.boxes)
+            if (b.kind == LaidOutBox::Kind::text && b.text == code) found.push_back(b);
+        ASSERT_EQ(found.size(), 2u) << code.toStdString();
+        const LaidOutBox& row = found[1];
+        summaryPages.insert(row.page);
+        if (row.page == footer->page) {
+            EXPECT_LT(row.rect.bottom(), footer->rect.top()) << code.toStdString();
+        }
+    }
+    EXPECT_GT(summaryPages.size(), 1u);
+    EXPECT_EQ(count(doc, LaidOutBox::Kind::text, s("Tax Rate")), int(summaryPages.size()));
+    for (const char* once : {"Authorised Signatory", "Payment QR Code", "Grand Total:"})
+        EXPECT_EQ(count(doc, LaidOutBox::Kind::text, s(once)), 1) << once;
+    EXPECT_EQ(count(doc, LaidOutBox::Kind::qr), 1);
+    for (int p = 1; p <= doc.pages; ++p) {
+        const QString number = QStringLiteral("Page %1 / %2").arg(p).arg(doc.pages);
+        EXPECT_EQ(count(doc, LaidOutBox::Kind::text, number), 1) << p;
+    }
+
+    const Tool tool(doc.bytes);
+    EXPECT_EQ(tool.run(s("qpdf"), {s("--check"), tool.pdf}).second, 0);
+    const QString text = tool.text();
+    for (int i = 1; i <= 30; ++i) {
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b%1\\b").arg(5000 + i))), 2) << i;
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Line item %1\\b").arg(i))), 1) << i;
+    }
+    EXPECT_EQ(text.count(s("Rupees Three Thousand Six Hundred Fifty Eight Only")), 1);
+    EXPECT_EQ(text.count(s("Authorised Signatory")), 1);
+}
+
 TEST(VoucherPdf, IndianNamesEmbedTheirFaces) {
     VoucherPdfInput in = bill();
     in.partyName = s("श्री गुरु कृपा ट्रेडर्स");
@@ -513,6 +591,68 @@ TEST(PaymentAdvice, PageAndTexts) {
     // Words and signature sit in the page's lowest 130 points.
     for (const char* bottom : {"Rupees One Thousand Five Hundred One Only", "Authorised Signatory"})
         EXPECT_GT(box(doc, s(bottom))->rect.top(), 595 - 130) << bottom;
+}
+
+// More bills than a page holds (31 on A4 or 16 on A5 used to run off it): the table continues on
+// further pages in the frame, heading repeated; the words and the signature close the last page.
+TEST(PaymentAdvice, ManyBillsContinueOnFurtherPages) {
+    struct Case {
+        const char* paper;
+        int rows;
+        QSizeF page;
+    };
+    const Case cases[] = {{"A4", 60, {595, 842}},
+                          {"A4", 31, {595, 842}},
+                          {"A5", 16, {420, 595}},
+                          {"A5", 60, {420, 595}}};
+    const auto billNo = [](int i) {
+        return QStringLiteral("BILL-%1").arg(i, 3, 10, QLatin1Char('0'));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.paper) + " " + std::to_string(c.rows));
+        PaymentAdviceInput in = advice();
+        in.paperSize = s(c.paper);
+        in.billRows.clear();
+        for (int i = 1; i <= c.rows; ++i)
+            in.billRows.push_back({{s("ref_no"), billNo(i)},
+                                   {s("ref_date"), s("1/4/2025")},
+                                   {s("amount"), 25.0},
+                                   {s("dr_cr"), s("Cr")}});
+        in.amount = 25.0 * c.rows;
+        const RenderedDocument doc = PaymentAdvicePdf::render(in);
+        if (c.rows == 60)
+            keepForReview(c.page.width() < 500 ? "advice-a5-60-bills" : "advice-a4-60-bills",
+                          doc.bytes);
+        ASSERT_GT(doc.pages, 1);
+        const QRectF frame(24, 24, c.page.width() - 48, c.page.height() - 48);
+        for (const LaidOutBox& b : outsideFrame(doc, frame))
+            ADD_FAILURE() << "outside the frame on page " << b.page << ": kind " << int(b.kind)
+                          << " " << b.text.toStdString() << " at " << b.rect.top() << "-"
+                          << b.rect.bottom();
+        EXPECT_EQ(count(doc, LaidOutBox::Kind::frame), doc.pages);
+        EXPECT_EQ(count(doc, LaidOutBox::Kind::text, s("Ref No.")), doc.pages);
+        for (int i = 1; i <= c.rows; ++i)
+            EXPECT_EQ(count(doc, LaidOutBox::Kind::text, billNo(i)), 1) << i;
+        const QString words = PdfCommon::rupeesInWords(in.amount);
+        for (const QString& tail : {words, s("Authorised Signatory")}) {
+            const auto b = box(doc, tail);
+            ASSERT_TRUE(b) << tail.toStdString();
+            EXPECT_EQ(b->page, doc.pages);
+            EXPECT_EQ(count(doc, LaidOutBox::Kind::text, tail), 1);
+        }
+        // The last bill is on the last page, above the words.
+        const auto last = box(doc, billNo(c.rows));
+        EXPECT_EQ(last->page, doc.pages);
+        EXPECT_LT(last->rect.bottom(), box(doc, words)->rect.top());
+
+        const Tool tool(doc.bytes);
+        EXPECT_EQ(tool.run(s("qpdf"), {s("--check"), tool.pdf}).second, 0);
+        const QString text = tool.text();
+        for (int i = 1; i <= c.rows; ++i) EXPECT_EQ(text.count(billNo(i)), 1) << i;
+        EXPECT_EQ(text.count(words), 1);
+        EXPECT_EQ(text.count(s("Authorised Signatory")), 1);
+        EXPECT_EQ(text.count(QStringLiteral("For SHREE GANESH & SONS")), 1);
+    }
 }
 
 TEST(PaymentAdvice, BadBillAmountPrintsAndKeepsNothing) {

@@ -16,6 +16,8 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sync_log_rows.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
 #include "screens/navigator_stack.h"
@@ -29,7 +31,6 @@
 #include "vouchers/journal_voucher_screen.h"
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/notice_bar.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -62,6 +63,7 @@ class Contra : public ::testing::Test {
         QApplication::setActiveWindow(&nav_);
     }
     void TearDown() override {
+        if (db_) orvanta::test::expectEveryLogRowNamed(*db_);
         VoucherHotkeys::copied().reset();
         nav_.popToFirst();
         settle();

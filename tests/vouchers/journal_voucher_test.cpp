@@ -19,6 +19,8 @@
 #include "fakes/debug_capture.h"
 #include "fakes/fake_channels.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sync_log_rows.h"
+#include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
 #include "screens/add_account_screen.h"
 #include "screens/navigator_stack.h"
@@ -33,7 +35,6 @@
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/app_bar.h"
 #include "widgets/notice_bar.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -86,6 +87,7 @@ class Journal : public ::testing::Test {
         QApplication::setActiveWindow(&nav_);
     }
     void TearDown() override {
+        if (db_) orvanta::test::expectEveryLogRowNamed(*db_);
         VoucherHotkeys::copied().reset();
         nav_.popToFirst();
         settle();

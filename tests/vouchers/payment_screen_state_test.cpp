@@ -12,6 +12,8 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/debug_capture.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sync_log_rows.h"
+#include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
 #include "services/cheques/cheque_format_store.h"
 #include "services/data_error.h"
@@ -23,7 +25,6 @@
 #include "utils/clock.h"
 #include "utils/pdf/payment_advice_pdf.h"
 #include "vouchers/payment_screen_state.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -118,6 +119,7 @@ class Payment : public ::testing::Test {
                      {kCreditor});
     }
     void TearDown() override {
+        if (db_) orvanta::test::expectEveryLogRowNamed(*db_);
         db_->setFailureHook({});
         DriveSyncService::resetForTests();
         Clock::reset();

@@ -11,24 +11,31 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/qstring_print.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
+#include "screens/desktop/desktop_home_shell.h"
+#include "screens/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
+#include "services/prefs/active_company.h"
+#include "theme/app_theme.h"
 #include "utils/clock.h"
+#include "vouchers/bill_by_bill_dialog.h"
 #include "vouchers/desktop_dc_grid.h"
 #include "vouchers/payment_screen.h"
 #include "vouchers/payment_screen_dialogs.h"
 #include "vouchers/receipt_screen.h"
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/notice_bar.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -122,6 +129,18 @@ class PaymentScreenWidget : public ::testing::Test {
         p.refresh();
     }
 
+    // The allocation lines of the side panel ("Voucher Info.") of `screen`, as shown.
+    static QStringList allocationShown(QWidget* screen) {
+        QStringList out;
+        auto* panel = screen->findChild<QWidget*>(s("voucherInfoPanel"));
+        if (!panel) return out;
+        for (QLabel* l : panel->findChildren<QLabel*>())
+            if (l->isVisibleTo(panel) &&
+                (l->text().startsWith(s("Adj.:")) || l->text().startsWith(s("On Account:"))))
+                out << l->text();
+        return out;
+    }
+
     DbTestEnv env_;
     CountingDriveSync::Log sync_;
     std::shared_ptr<SqliteDatabase> db_;
@@ -160,6 +179,98 @@ TEST_F(PaymentScreenWidget, AddModeKeys) {
     EXPECT_EQ(p.state()._partyCode, s("SUPP"));
     EXPECT_EQ(p.grid()->cell(0, Cell::account)->text(), s("Gupta Suppliers"));
     EXPECT_EQ(p.state()._instNoController, QString());  // the number is never pasted
+}
+
+// Keyed through the home shell under the app's theme: the side panel shows the allocation of
+// what is on screen now, after an amount typed in the grid, after each edit in the bill-by-bill
+// dialog that Enter on the amount opens, and after a paste into a fresh payment.
+TEST_F(PaymentScreenWidget, VoucherInfoShowsTheCurrentAllocation) {
+    // The theme for this test alone: the screenshots of the others keep their look.
+    struct Themed {
+        QPalette palette = QApplication::palette();
+        QFont font = QApplication::font();
+        QString sheet = qApp->styleSheet();
+        Themed() { AppTheme::light().install(); }
+        ~Themed() {
+            qApp->setStyleSheet(sheet);
+            QApplication::setPalette(palette);
+            QApplication::setFont(font);
+        }
+    } themed;
+    ActiveCompany::setId(kPaymentScreenCo, PreferenceStore::instance());
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* shell = new DesktopHomeShell(DesktopShellServices::defaults(), &window);
+    column->addWidget(shell);
+    window.resize(1600, 860);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto typed = [&](const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QApplication::processEvents();
+    };
+    const auto pressed = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : shell, Qt::Key(k), m);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    };
+    const auto payment = [&] { return dynamic_cast<PaymentScreen*>(shell->content()->top()); };
+
+    pressed(Qt::Key_F5, Qt::AltModifier);
+    ASSERT_NE(payment(), nullptr);
+    DesktopDcGrid* grid = payment()->grid();
+    QTest::mouseClick(grid->cell(0, Cell::side), Qt::LeftButton);
+    pressed(Qt::Key_Return);  // the party's side, D
+    typed(s("Gupta"));
+    pressed(Qt::Key_Return);  // picks Gupta Suppliers
+    ASSERT_EQ(QApplication::focusWidget(), grid->cell(0, Cell::amount));
+    typed(s("10000"));
+    EXPECT_EQ(allocationShown(payment()),
+              (QStringList{s("Adj.: P-101; 6000.00 DR"), s("Adj.: P-102; 4000.00 DR")}));
+    pressed(Qt::Key_Backspace);  // 1000: the first bill alone
+    EXPECT_EQ(allocationShown(payment()), QStringList{s("Adj.: P-101; 1000.00 DR")});
+
+    // Enter on the amount opens the dialog; Space unticks the first bill there, and the panel
+    // follows at once and after the close.
+    for (int i = 0; i < 4; ++i) pressed(Qt::Key_Backspace);
+    typed(s("7000"));
+    const QStringList unticked{s("Adj.: P-102; 1000.00 DR"), s("On Account: 6000.00")};
+    QStringList whileOpen;
+    QTimer::singleShot(0, shell, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(payment()->findChild<BillByBillDialog*>() &&
+                                     payment()->findChild<BillByBillDialog*>()->isVisible(),
+                                 5000);
+        auto* d = payment()->findChild<BillByBillDialog*>();
+        QLineEdit* first = d->findChildren<QLineEdit*>(s("amount")).at(0);
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Space);
+        whileOpen = allocationShown(payment());
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    pressed(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!payment()->findChild<BillByBillDialog*>() ||
+                                 !payment()->findChild<BillByBillDialog*>()->isVisible(),
+                             5000);
+    EXPECT_EQ(whileOpen, unticked);
+    QApplication::processEvents();
+    EXPECT_EQ(allocationShown(payment()), unticked);
+
+    // Copied, the page left, a fresh payment opened and the copy filled into it: the panel
+    // shows the pasted payment's bills.
+    QApplication::setActiveWindow(&window);  // no window manager hands it back after the dialog
+    pressed(Qt::Key_F12);
+    ASSERT_TRUE(VoucherHotkeys::copied().has_value());
+    pressed(Qt::Key_Escape);
+    pressed(Qt::Key_F5, Qt::AltModifier);
+    ASSERT_NE(payment(), nullptr);
+    QTest::mouseClick(payment()->grid()->cell(0, Cell::side), Qt::LeftButton);
+    pressed(Qt::Key_F12, Qt::AltModifier);
+    ASSERT_EQ(payment()->state()._partyCode, s("SUPP"));
+    EXPECT_EQ(allocationShown(payment()),
+              (QStringList{s("Adj.: P-101; 6000.00 DR"), s("Adj.: P-102; 1000.00 DR")}));
+    save(window, s("payment_pasted_in_shell_en.png"));
 }
 
 TEST_F(PaymentScreenWidget, ViewModeTakesNoInputAndReprints) {

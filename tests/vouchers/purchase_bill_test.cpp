@@ -10,7 +10,10 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
 #include "fakes/fake_http_server.h"
+#include "fakes/gemini_answer.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sync_log_rows.h"
+#include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/ai/ai_provider_manager.h"
@@ -25,8 +28,6 @@
 #include "utils/clock.h"
 #include "vouchers/desktop_item_grid_state.h"
 #include "vouchers/purchase_screen_state.h"
-#include "fakes/gemini_answer.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -77,6 +78,7 @@ class PurchaseBill : public ::testing::Test {
         state_->_loadInternalNumber();
     }
     void TearDown() override {
+        if (db_) orvanta::test::expectEveryLogRowNamed(*db_);
         state_.reset();
         TdsMasterService::resetForTests();
         DriveSyncService::resetForTests();

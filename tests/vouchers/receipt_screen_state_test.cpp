@@ -7,13 +7,14 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/debug_capture.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sync_log_rows.h"
+#include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
 #include "vouchers/receipt_screen_state.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -51,6 +52,7 @@ class Receipt : public ::testing::Test {
         books_->ledger(kCommission, s("Commission Received"), s("GRP_INDIRECT_INCOME"));
     }
     void TearDown() override {
+        if (db_) orvanta::test::expectEveryLogRowNamed(*db_);
         db_->setFailureHook({});
         DriveSyncService::resetForTests();
         Clock::reset();

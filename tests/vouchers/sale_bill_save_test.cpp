@@ -8,6 +8,8 @@
 
 #include "fakes/counting_drive_sync.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sync_log_rows.h"
+#include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -18,7 +20,6 @@
 #include "services/vouchers/bill_series_store.h"
 #include "utils/clock.h"
 #include "vouchers/sale_bill_screen_state.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -92,6 +93,7 @@ class SaleBillSave : public ::testing::Test {
                      {kCo});
     }
     void TearDown() override {
+        if (db_) orvanta::test::expectEveryLogRowNamed(*db_);
         InvoicePdfGenerator::setSink({});
         DriveSyncService::resetForTests();
         Clock::reset();

@@ -2,6 +2,7 @@
 
 #include <QtCore/QUuid>
 
+#include "services/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
 
@@ -13,6 +14,18 @@ void SyncLogHelper::logEntry(SqlTransaction& txn, const QString& batchId,
                              const QString& companyId, const QString& operation,
                              const QString& tableName, std::optional<qint64> recordId,
                              const std::optional<QString>& recordKey) {
+    // The sync replays each row by its name: a ledger by its account code, the company by its
+    // id, every other row by its id. A row it could not find again is refused before it is
+    // written, and the save with it.
+    const bool byKey =
+        tableName == QLatin1String("ledgers") || tableName == QLatin1String("companies");
+    const bool named = byKey ? (!recordId && recordKey && !recordKey->trimmed().isEmpty())
+                             : (recordId && !recordKey);
+    if (!named)
+        throw DataError(QStringLiteral("A change of ") + tableName +
+                        QStringLiteral(" must name its row (") +
+                        (byKey ? QStringLiteral("record_key") : QStringLiteral("record_id")) +
+                        QStringLiteral(") to be logged"));
     // The clock keeps milliseconds, so the microsecond digits never apply.
     const QString createdAt = Clock::now().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
     txn.database().execute(

@@ -17,9 +17,9 @@ public:
     // Logs one saved row through the caller's transaction, "PENDING", stamped with the local
     // time. Rows of ledgers (by account_code) and of companies (by company id) pass recordKey;
     // all others pass recordId, the id the insert returned.
-    // RAISES DataError when the insert fails (the caller's transaction then rolls back, so a
-    // save is stored with its log rows or not at all).
-    // REQUIRES: exactly one of recordId and recordKey.
+    // RAISES DataError when the insert fails, and without writing when the row is not named as
+    // its table is (a key of blanks names nothing); the caller's transaction then rolls back,
+    // so a save is stored with its log rows or not at all.
     static void logEntry(SqlTransaction& txn, const QString& batchId, const QString& companyId,
                          const QString& operation, const QString& tableName,
                          std::optional<qint64> recordId = std::nullopt,

@@ -122,30 +122,7 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
     if (!in.bankName.trimmed().isEmpty()) instrument += QLatin1Char('/') + in.bankName;
     ry += 3 + put(rx, ry + 3, rw, instrument, PdfTextStyle{9});
     y = std::max(py, ry) + 12;
-    // The bills settled.
-    if (!in.billRows.empty()) {
-        const double unit = width / 7;
-        const PdfTextStyle head{9, true};
-        const double hh = put(x0, y, unit * 3, QStringLiteral("Ref No."), head);
-        put(x0 + unit * 3, y, unit * 2, QStringLiteral("Ref Date"), head);
-        put(x0 + unit * 5, y, unit * 2, QStringLiteral("Amount"), head, Qt::AlignRight);
-        y += hh;
-        canvas.line({x0, y}, {x0 + width, y}, 0.7, PdfCommon::kAccent);
-        for (size_t i = 0; i < in.billRows.size(); ++i) {
-            const QVariantMap& row = in.billRows[i];
-            y += 2;
-            const double rh =
-                put(x0, y, unit * 3, row.value(QStringLiteral("ref_no")).toString(), PdfTextStyle{9});
-            put(x0 + unit * 3, y, unit * 2, row.value(QStringLiteral("ref_date")).toString(),
-                PdfTextStyle{9});
-            put(x0 + unit * 5, y, unit * 2,
-                two(amounts[i]) + QLatin1Char(' ') + row.value(QStringLiteral("dr_cr")).toString(),
-                PdfTextStyle{9}, Qt::AlignRight);
-            y += rh + 2;
-        }
-        y += 10;
-    }
-    // Words and signature sit at the bottom of the frame.
+    // Words and signature sit at the bottom of the frame of the last page.
     const PdfTextStyle words{9, true};
     const QString wordsText = PdfCommon::rupeesInWords(in.amount);
     const QString forLine = QStringLiteral("For ") + in.companyName.toUpper();
@@ -154,6 +131,47 @@ RenderedDocument PaymentAdvicePdf::render(const PaymentAdviceInput& in) {
         canvas.textHeight(forLine, PdfTextStyle{9, true}, width) + 24 +
         canvas.textHeight(QStringLiteral("Authorised Signatory"), PdfTextStyle{8}, width);
     const double tail = wordsH + 16 + signH;
+    // The bills settled. Rows that do not fit go on to further pages in the same frame, the
+    // heading repeated; the last row stays with the words and the signature.
+    if (!in.billRows.empty()) {
+        const double unit = width / 7;
+        const PdfTextStyle head{9, true};
+        const auto heading = [&](double ty) {
+            const double hh = put(x0, ty, unit * 3, QStringLiteral("Ref No."), head);
+            put(x0 + unit * 3, ty, unit * 2, QStringLiteral("Ref Date"), head);
+            put(x0 + unit * 5, ty, unit * 2, QStringLiteral("Amount"), head, Qt::AlignRight);
+            ty += hh;
+            canvas.line({x0, ty}, {x0 + width, ty}, 0.7, PdfCommon::kAccent);
+            return ty;
+        };
+        y = heading(y);
+        int rowsOnPage = 0;
+        for (size_t i = 0; i < in.billRows.size(); ++i) {
+            const QVariantMap& row = in.billRows[i];
+            const QString refNo = row.value(QStringLiteral("ref_no")).toString();
+            const QString refDate = row.value(QStringLiteral("ref_date")).toString();
+            const QString amount =
+                two(amounts[i]) + QLatin1Char(' ') + row.value(QStringLiteral("dr_cr")).toString();
+            const double rh = std::max({canvas.textHeight(refNo, PdfTextStyle{9}, unit * 3),
+                                        canvas.textHeight(refDate, PdfTextStyle{9}, unit * 2),
+                                        canvas.textHeight(amount, PdfTextStyle{9}, unit * 2)});
+            const bool last = i + 1 == in.billRows.size();
+            const double need = 2 + rh + 2 + (last ? 10 + tail : 0);
+            if (rowsOnPage > 0 && y + need > bottom) {
+                canvas.newPage();
+                canvas.frame(frame, 1.2, PdfCommon::kAccent);
+                y = heading(frame.top() + kPadding);
+                rowsOnPage = 0;
+            }
+            y += 2;
+            put(x0, y, unit * 3, refNo, PdfTextStyle{9});
+            put(x0 + unit * 3, y, unit * 2, refDate, PdfTextStyle{9});
+            put(x0 + unit * 5, y, unit * 2, amount, PdfTextStyle{9}, Qt::AlignRight);
+            y += rh + 2;
+            ++rowsOnPage;
+        }
+        y += 10;
+    }
     const double tailTop = std::max(y, bottom - tail);
     if (tailTop > y)
         canvas.filler(QRectF(x0, y, width, tailTop - y), QStringLiteral("rest of frame"));

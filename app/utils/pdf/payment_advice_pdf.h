@@ -1,6 +1,8 @@
 #pragma once
-// The payment advice of a payment voucher: one page on A4 or A5 telling the payee what was paid,
-// by which instrument and against which bills, with the amount in words.
+// The payment advice of a payment voucher: a page on A4 or A5 telling the payee what was paid,
+// by which instrument and against which bills, with the amount in words. Bill rows that do not
+// fit continue on further pages in the same frame, their heading repeated; the amount in words
+// and the signature close the last page.
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 

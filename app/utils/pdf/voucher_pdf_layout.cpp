@@ -107,12 +107,15 @@ class VoucherPainter {
         // what the page has left.
         const double room = bottom_ - y - tail - footer;
         y = itemFiller(y, room >= 0 ? room : bottom_ - y);
-        if (y + tail + footer > bottom_) {
+        // What fits on a page goes to the next one whole; a tax summary too long for any page
+        // splits, and starts here when the totals, its heading and its first row fit.
+        if (y + tail + footer > bottom_ &&
+            (top_ + tail + footer <= bottom_ || y + totals(y, false) + summaryStart() > bottom_)) {
             nextPage();
             y = top_;
         }
         y += totals(y, true);
-        y += afterTotals(y, true);
+        y = afterTotals(y, true);
         const double footerTop = bottom_ - footer;
         if (footerTop > y)
             canvas_.filler(QRectF(x0_, y, width_, footerTop - y), QStringLiteral("rest of frame"));
@@ -396,27 +399,66 @@ class VoucherPainter {
         return std::max(left, by - y) + (y - start);
     }
 
-    // The HSN summary and the bank box, with their gaps.
+    QStringList summaryHeader() const {
+        QStringList header{QStringLiteral("HSN/SAC"), QStringLiteral("Tax Rate"),
+                           QStringLiteral("Taxable Amt")};
+        if (interState_)
+            header << QStringLiteral("IGST Amt");
+        else
+            header << QStringLiteral("CGST Amt") << QStringLiteral("SGST Amt");
+        header << QStringLiteral("Total Tax");
+        return header;
+    }
+    QStringList summaryCells(const VoucherTaxGroup& g) const {
+        QStringList cells{g.hsn, money::shortestText(g.rate) + QStringLiteral("%"), two(g.taxable)};
+        if (interState_)
+            cells << two(g.igst);
+        else
+            cells << two(g.cgst) << two(g.sgst);
+        cells << two(g.cgst + g.sgst + g.igst);
+        return cells;
+    }
+    // Height of one row of the tax summary.
+    double summaryRowHeight(const QStringList& cells, bool head) {
+        const double colW = width_ / cells.size();
+        double h = 0;
+        for (int c = 0; c < cells.size(); ++c) {
+            const QRectF box(x0_ + c * colW, 0, colW, 0);
+            h = std::max(h, head ? PdfCommon::tableHeaderCell(canvas_, box, cells[c], false)
+                                 : PdfCommon::tableBodyCell(canvas_, box, cells[c],
+                                                            CellAlign::right, false));
+        }
+        return h;
+    }
+    // The gap, heading and first row of the tax summary: what must fit for it to start.
+    double summaryStart() {
+        if (!registered_ || groups_.empty()) return 0;
+        return 10 + summaryRowHeight(summaryHeader(), true) +
+               summaryRowHeight(summaryCells(groups_.front()), false);
+    }
+    double bankBoxHeight() {
+        if (in_.voucherTypeCode != QStringLiteral("SALE") || bankLine().isEmpty()) return 0;
+        return canvas_.textHeight(bankLine(), PdfTextStyle{8, true}, width_ - 12) + 12;
+    }
+    QString bankLine() const {
+        const QString bankName = in_.bankDetails.value(QStringLiteral("bank_name"));
+        if (bankName.isEmpty()) return {};
+        return QStringLiteral("Bank Details: ") + bankName + QStringLiteral(", ") +
+               in_.bankDetails.value(QStringLiteral("branch")) + QStringLiteral("   |   A/c No: ") +
+               in_.bankDetails.value(QStringLiteral("account_no")) + QStringLiteral("   IFSC: ") +
+               in_.bankDetails.value(QStringLiteral("ifsc"));
+    }
+
+    // The HSN summary and the bank box, with their gaps; answers where they end. Drawn, the
+    // summary's rows go on to the next page, heading repeated, where they would run past the
+    // frame, and its last row keeps the bank box and the footer with it.
     double afterTotals(double y, bool draw) {
-        const double start = y;
         y += 10;
         if (registered_) {
-            QStringList header{QStringLiteral("HSN/SAC"), QStringLiteral("Tax Rate"),
-                               QStringLiteral("Taxable Amt")};
-            if (interState_)
-                header << QStringLiteral("IGST Amt");
-            else
-                header << QStringLiteral("CGST Amt") << QStringLiteral("SGST Amt");
-            header << QStringLiteral("Total Tax");
+            const QStringList header = summaryHeader();
             const double colW = width_ / header.size();
             const auto tableRow = [&](const QStringList& cells, bool head) {
-                double h = 0;
-                for (int c = 0; c < cells.size(); ++c) {
-                    const QRectF box(x0_ + c * colW, y, colW, 0);
-                    h = std::max(h, head ? PdfCommon::tableHeaderCell(canvas_, box, cells[c], false)
-                                         : PdfCommon::tableBodyCell(canvas_, box, cells[c],
-                                                                    CellAlign::right, false));
-                }
+                const double h = summaryRowHeight(cells, head);
                 if (draw) {
                     if (head) canvas_.fill(QRectF(x0_, y, width_, h), PdfCommon::kBand);
                     for (int c = 0; c < cells.size(); ++c) {
@@ -432,36 +474,32 @@ class VoucherPainter {
                 y += h;
             };
             tableRow(header, true);
-            for (const VoucherTaxGroup& g : groups_) {
-                QStringList cells{g.hsn, money::shortestText(g.rate) + QStringLiteral("%"),
-                                  two(g.taxable)};
-                if (interState_)
-                    cells << two(g.igst);
-                else
-                    cells << two(g.cgst) << two(g.sgst);
-                cells << two(g.cgst + g.sgst + g.igst);
+            const double rest = draw ? 12 + bankBoxHeight() + footerHeight() : 0;
+            int rowsOnPage = 0;
+            for (size_t i = 0; i < groups_.size(); ++i) {
+                const QStringList cells = summaryCells(groups_[i]);
+                const bool last = i + 1 == groups_.size();
+                if (draw && rowsOnPage > 0 &&
+                    y + summaryRowHeight(cells, false) + (last ? rest : 0) > bottom_) {
+                    nextPage();
+                    y = top_;
+                    tableRow(header, true);
+                    rowsOnPage = 0;
+                }
                 tableRow(cells, false);
+                ++rowsOnPage;
             }
             y += 12;
         }
-        const QString bankName = in_.bankDetails.value(QStringLiteral("bank_name"));
-        if (in_.voucherTypeCode == QStringLiteral("SALE") && !bankName.isEmpty()) {
-            const QString line =
-                QStringLiteral("Bank Details: ") + bankName + QStringLiteral(", ") +
-                in_.bankDetails.value(QStringLiteral("branch")) +
-                QStringLiteral("   |   A/c No: ") +
-                in_.bankDetails.value(QStringLiteral("account_no")) + QStringLiteral("   IFSC: ") +
-                in_.bankDetails.value(QStringLiteral("ifsc"));
-            const PdfTextStyle style{8, true};
-            const double h = canvas_.textHeight(line, style, width_ - 12) + 12;
+        if (const double h = bankBoxHeight(); h > 0) {
             if (draw) {
                 canvas_.frame(QRectF(x0_, y, width_, h), 0.5, PdfCommon::kAccent, 4);
-                canvas_.text(QRectF(x0_ + 6, y + 6, width_ - 12, h - 12), line, style,
-                             Qt::AlignHCenter | Qt::AlignVCenter);
+                canvas_.text(QRectF(x0_ + 6, y + 6, width_ - 12, h - 12), bankLine(),
+                             PdfTextStyle{8, true}, Qt::AlignHCenter | Qt::AlignVCenter);
             }
             y += h;
         }
-        return y - start;
+        return y;
     }
 
     struct FooterGeometry {

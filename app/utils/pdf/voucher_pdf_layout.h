@@ -6,7 +6,8 @@
 //
 // A bill whose lines do not fit continues its item table on further pages in the same frame,
 // the header row repeated; totals, tax summary, bank box and footer follow the last line, and
-// each such page ends with "Page n / N".
+// each such page ends with "Page n / N". A tax summary too long for the page continues on the
+// next the same way, its header row repeated; the footer closes the last page.
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>

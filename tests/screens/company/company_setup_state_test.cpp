@@ -8,6 +8,8 @@
 #include <qcoro/qcorotimer.h>
 
 #include "fakes/fake_http_server.h"
+#include "fakes/sync_log_rows.h"
+#include "fakes/utf8_text.h"
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "screens/company_setup_state.h"
@@ -19,7 +21,6 @@
 #include "services/lookup/pincode_lookup.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -80,6 +81,7 @@ class CompanySetup : public ::testing::Test {
         db_ = DatabaseHelper::instance().database();
     }
     void TearDown() override {
+        if (db_) orvanta::test::expectEveryLogRowNamed(*db_);
         db_.reset();
         Clock::reset();
     }

@@ -212,6 +212,46 @@ TEST(VoucherSavesWithoutCompany, SaveRaisesDatabaseNotInitializedButQueriesAnswe
     DriveSyncService::resetForTests();
 }
 
+// A change-log row the sync could not find its row by is refused, writing nothing: ledgers and
+// the company go by their key, every other table by its id.
+TEST_F(VoucherSaves, AChangeLogRowMustNameItsRow) {
+    struct Case {
+        const char* table;
+        std::optional<qint64> id;
+        std::optional<QString> key;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"invoice_master", 7, std::nullopt, true},
+        {"ledgers", std::nullopt, s("USR_ACC_1"), true},
+        {"companies", std::nullopt, kCo, true},
+        {"invoice_master", std::nullopt, std::nullopt, false},
+        {"invoice_master", std::nullopt, s("7"), false},
+        {"invoice_master", 7, s("7"), false},
+        {"ledgers", std::nullopt, std::nullopt, false},
+        {"ledgers", std::nullopt, s("  "), false},
+        {"ledgers", 7, std::nullopt, false},
+        {"companies", std::nullopt, s(""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " id " + (c.id ? std::to_string(*c.id) : "-") +
+                     " key '" + (c.key ? c.key->toStdString() : "-") + "'");
+        const qint64 before = count(s("sync_log"));
+        SqlTransaction txn(*db_, TransactionMode::Immediate);
+        const auto log = [&] {
+            SyncLogHelper::logEntry(txn, SyncLogHelper::newBatchId(), kCo, s("INSERT"), s(c.table),
+                                    c.id, c.key);
+        };
+        if (c.logged) {
+            EXPECT_NO_THROW(log());
+        } else {
+            EXPECT_THROW(log(), DataError);
+        }
+        txn.commit();
+        EXPECT_EQ(count(s("sync_log")), before + (c.logged ? 1 : 0));
+    }
+}
+
 TEST_F(VoucherSaves, JournalWithItsLinkedTdsJournal) {
     // linkedMaster alone saves one journal.
     VoucherDbHelper::insertJournalVoucher(journal(s("J1")),
