@@ -17,7 +17,7 @@ class SqliteDatabase;
 // so that thousands of lines add up to the double nearest their exact sum and a total that is
 // a half paisa on paper rounds the way the paper says.
 class GstSum {
-public:
+  public:
     void add(double v) {
         const double t = sum_ + v;
         if ((sum_ >= 0 ? sum_ : -sum_) >= (v >= 0 ? v : -v))
@@ -28,7 +28,7 @@ public:
     }
     double value() const { return sum_ + carry_; }
 
-private:
+  private:
     double sum_ = 0;
     double carry_ = 0;
 };
@@ -58,7 +58,7 @@ struct GstBillLine {
 };
 
 class GstBillLines {
-public:
+  public:
     // The lines of the company's bills of the given voucher types that are not cancelled and are
     // dated from..to (yyyy-mm-dd, both included), ordered by bill date, bill id and line id,
     // with their adjusted values. A bill without item lines gives none. One statement; the

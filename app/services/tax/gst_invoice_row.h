@@ -6,7 +6,7 @@
 namespace orvanta {
 
 struct GstInvoiceRow {
-    qint64 id = 0;          // invoice_master row id
+    qint64 id = 0;  // invoice_master row id
     QString invoiceNo;
     QString invoiceDate;    // yyyy-mm-dd
     QString partyGstin;     // as billed, trimmed; empty for an unregistered party
@@ -18,7 +18,7 @@ struct GstInvoiceRow {
     double cgst = 0;
     double sgst = 0;
     double igst = 0;
-    double invoiceValue = 0;  // grand_total
+    double invoiceValue = 0;       // grand_total
     qint64 originalInvoiceId = 0;  // the bill a note corrects; 0 when none is named
     // A credit note to an unregistered party that the portal takes in its CDNUR table: the note
     // is inter-state and corrects a bill that is itself in B2CL (by that bill's own date).

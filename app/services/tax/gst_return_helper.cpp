@@ -7,9 +7,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include "language/app_strings.h"
-#include "services/data_error.h"
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+
 #include "services/db/sqlite_database.h"
+#include "services/tax/gst_read_support.h"
 #include "utils/json.h"
 #include "utils/money.h"
 
@@ -23,7 +25,7 @@ const QString kGstCreditNote = QStringLiteral("CREDIT_NOTE");
 // Reads a party snapshot without building it: whether it is one JSON object, and the text of
 // its top-level "gstin" member. Any syntax error fails the whole parse.
 class GstinSnapshotSax {
-public:
+  public:
     using number_integer_t = Json::number_integer_t;
     using number_unsigned_t = Json::number_unsigned_t;
     using number_float_t = Json::number_float_t;
@@ -52,7 +54,7 @@ public:
     bool isObject() const { return isObject_; }
     const std::string& gstin() const { return gstin_; }
 
-private:
+  private:
     bool scalar(std::string_view text) {
         if (!started_) started_ = true;  // a top-level scalar: not an object
         if (atGstin_) gstin_ = text;
@@ -81,7 +83,7 @@ private:
     std::string gstin_;
 };
 
-// Columns of the bills statement.
+// Columns of the bills statement; the amounts from kGbTaxable on.
 enum GstBillColumn {
     kGbId,
     kGbType,
@@ -90,55 +92,79 @@ enum GstBillColumn {
     kGbCancelled,
     kGbCompanyState,
     kGbCustomerState,
+    kGbOriginal,
+    kGbSnapshot,
+    kGbAccount,
     kGbTaxable,
     kGbCgst,
     kGbSgst,
     kGbIgst,
     kGbGrand,
-    kGbOriginal,
-    kGbSnapshot,
-    kGbLiveGstin,
 };
 
-const char* const kGstBillColumnNames[] = {
-    "id",          "voucher_type",  "invoice_no",          "invoice_date",        "is_cancelled",
-    "company_state_code", "customer_state_code", "taxable_amount", "cgst_total", "sgst_total",
-    "igst_total",  "grand_total",   "original_invoice_id", "party_snapshot_json", "live_gstin"};
+const QStringList& gstBillAmountColumns() {
+    static const QStringList columns = {
+        QStringLiteral("im.taxable_amount"), QStringLiteral("im.cgst_total"),
+        QStringLiteral("im.sgst_total"), QStringLiteral("im.igst_total"),
+        QStringLiteral("im.grand_total")};
+    return columns;
+}
 
 // The bill columns every bill statement here selects, in GstBillColumn order.
-const QString kGstBillSelect = QStringLiteral(
-    "SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, im.is_cancelled, "
-    "im.company_state_code, im.customer_state_code, im.taxable_amount, im.cgst_total, "
-    "im.sgst_total, im.igst_total, im.grand_total, im.original_invoice_id, "
-    "im.party_snapshot_json, (SELECT l.gstin FROM ledgers l WHERE l.company_id = im.company_id "
-    "AND l.account_code = im.account_code) FROM invoice_master im ");
-
-double gstBillAmount(const SqlStatement& st, int column) {
-    const QVariant v = st.value(column);
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) return v.toDouble();
-    throw DataError(AppStrings::template_(
-        QStringLiteral("gst_return_not_a_number_template"),
-        {{QStringLiteral("bill"), st.text(kGbNo)},
-         {QStringLiteral("column"), QString::fromLatin1(kGstBillColumnNames[column])}}));
+const QString& gstBillSelect() {
+    static const QString sql =
+        QStringLiteral(
+            "SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, "
+            "im.is_cancelled, im.company_state_code, im.customer_state_code, "
+            "im.original_invoice_id, im.party_snapshot_json, im.account_code, ") +
+        gstBillAmountColumns().join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM invoice_master im ");
+    return sql;
 }
 
-GstInvoiceRow gstBillRow(const SqlStatement& st) {
-    GstInvoiceRow r;
-    r.id = st.int64(kGbId);
-    r.invoiceNo = st.text(kGbNo);
-    r.invoiceDate = st.text(kGbDate);
-    r.partyGstin = GstReturnHelper::partyGstinOf(st.utf8(kGbSnapshot), st.text(kGbLiveGstin));
-    r.placeOfSupply = st.text(kGbCustomerState);
-    const QString companyState = st.text(kGbCompanyState);
-    r.interState = !companyState.isEmpty() && companyState != r.placeOfSupply;
-    r.taxableValue = gstBillAmount(st, kGbTaxable);
-    r.cgst = gstBillAmount(st, kGbCgst);
-    r.sgst = gstBillAmount(st, kGbSgst);
-    r.igst = gstBillAmount(st, kGbIgst);
-    r.invoiceValue = gstBillAmount(st, kGbGrand);
-    r.originalInvoiceId = st.isNull(kGbOriginal) ? 0 : st.int64(kGbOriginal);
-    return r;
-}
+// Turns rows of the bills statement into GstInvoiceRow. The party ledgers' GSTINs are read
+// once, and only when a bill has no snapshot that decides.
+class GstBillReader {
+  public:
+    GstBillReader(SqliteDatabase& db, const QString& companyId) : db_(db), companyId_(companyId) {}
+
+    GstInvoiceRow row(const SqlStatement& st) {
+        GstInvoiceRow r;
+        r.id = st.int64(kGbId);
+        r.invoiceNo = st.text(kGbNo);
+        r.invoiceDate = dates_.of(st.utf8(kGbDate));
+        const std::optional<QString>& billed = snapshots_.of(st.utf8(kGbSnapshot));
+        r.partyGstin = billed ? *billed : ledgerGstin(st.utf8(kGbAccount));
+        r.placeOfSupply = states_.of(st.utf8(kGbCustomerState));
+        const QString& companyState = states_.of(st.utf8(kGbCompanyState));
+        r.interState = !companyState.isEmpty() && companyState != r.placeOfSupply;
+        r.taxableValue = gstNumberAt(st, kGbTaxable, kGbNo, "taxable_amount");
+        r.cgst = gstNumberAt(st, kGbCgst, kGbNo, "cgst_total");
+        r.sgst = gstNumberAt(st, kGbSgst, kGbNo, "sgst_total");
+        r.igst = gstNumberAt(st, kGbIgst, kGbNo, "igst_total");
+        r.invoiceValue = gstNumberAt(st, kGbGrand, kGbNo, "grand_total");
+        r.originalInvoiceId = st.isNull(kGbOriginal) ? 0 : st.int64(kGbOriginal);
+        return r;
+    }
+
+  private:
+    QString ledgerGstin(QByteArrayView account) {
+        if (!ledgers_) {
+            ledgers_.emplace();
+            SqlStatement st(db_, QStringLiteral("SELECT account_code, gstin FROM ledgers "
+                                                "WHERE company_id = ? AND gstin IS NOT NULL"));
+            st.bind(1, companyId_);
+            while (st.step()) ledgers_->insert(st.text(0), st.text(1).trimmed());
+        }
+        return ledgers_->value(QString::fromUtf8(account));
+    }
+
+    SqliteDatabase& db_;
+    QString companyId_;
+    std::optional<QHash<QString, QString>> ledgers_;
+    GstTextPool dates_, states_;
+    GstSnapshotGstins snapshots_;
+};
 
 void gstCount(GstDocumentSeries& series, const QString& no, bool cancelled) {
     if (series.total == 0) series.firstNo = no;
@@ -149,21 +175,22 @@ void gstCount(GstDocumentSeries& series, const QString& no, bool cancelled) {
 
 // Marks the unregistered inter-state notes that correct a bill in B2CL. The bills they name
 // are read whatever their date: a note of March may correct a bill of January.
-void gstMarkNotesOnB2clBills(SqliteDatabase& db, const QString& companyId,
+void gstMarkNotesOnB2clBills(SqliteDatabase& db, const QString& companyId, GstBillReader& reader,
                              std::vector<GstInvoiceRow>& notes) {
     Json ids = Json::array();
     for (const GstInvoiceRow& n : notes)
         if (n.partyGstin.isEmpty() && n.interState && n.originalInvoiceId != 0)
             ids.push_back(n.originalInvoiceId);
     if (ids.empty()) return;
-    SqlStatement st(db, kGstBillSelect +
-                            QStringLiteral("WHERE im.company_id = ? AND im.id IN "
-                                           "(SELECT value FROM json_each(?))"));
-    st.bindAll({companyId, QString::fromStdString(ids.dump())});
+    SqlStatement st(db, gstBillSelect() +
+                            // "+": by the listed ids, never a walk over the company's bills
+                            QStringLiteral("WHERE im.id IN (SELECT value FROM json_each(?)) "
+                                           "AND +im.company_id = ?"));
+    st.bindAll({QString::fromStdString(ids.dump()), companyId});
     std::set<qint64> large;
     while (st.step()) {
-        if (st.text(kGbType) != kGstSale || st.int64(kGbCancelled) != 0) continue;
-        const GstInvoiceRow original = gstBillRow(st);
+        if (st.utf8(kGbType) != QByteArrayView("SALE") || st.int64(kGbCancelled) != 0) continue;
+        const GstInvoiceRow original = reader.row(st);
         if (GstReturnHelper::isB2cl(original)) large.insert(original.id);
     }
     for (GstInvoiceRow& n : notes)
@@ -210,8 +237,8 @@ void gstHsnRows(const Gstr1SummaryResult& s, const std::vector<GstBillLine>& lin
     }
     rows.push_back(gstAmountsRow(QStringLiteral("12 - HSN-wise Summary of Outward Supplies"),
                                  static_cast<int>(keys.size()), all, false, true));
-    rows.push_back(gstAmountsRow(QStringLiteral("B2B Supplies"), keys.empty() ? 0 : 1, b2b, true,
-                                 false));
+    rows.push_back(
+        gstAmountsRow(QStringLiteral("B2B Supplies"), keys.empty() ? 0 : 1, b2b, true, false));
     rows.push_back(gstAmountsRow(QStringLiteral("B2C Supplies"), 0, b2c, true, false));
 }
 
@@ -286,15 +313,17 @@ void gstSummaryRows(Gstr1Period& p) {
 
 }  // namespace
 
-QString GstReturnHelper::partyGstinOf(QByteArrayView snapshotJson, const QString& ledgerGstin) {
+std::optional<QString> GstReturnHelper::snapshotGstin(QByteArrayView snapshotJson) {
     const QByteArrayView text = snapshotJson.trimmed();
-    if (!text.isEmpty()) {
-        GstinSnapshotSax sax;
-        const char* begin = text.data();
-        if (Json::sax_parse(begin, begin + text.size(), &sax) && sax.isObject())
-            return QString::fromStdString(sax.gstin()).trimmed();
-    }
-    return ledgerGstin.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    GstinSnapshotSax sax;
+    const char* begin = text.data();
+    if (!Json::sax_parse(begin, begin + text.size(), &sax) || !sax.isObject()) return std::nullopt;
+    return QString::fromStdString(sax.gstin()).trimmed();
+}
+
+QString GstReturnHelper::partyGstinOf(QByteArrayView snapshotJson, const QString& ledgerGstin) {
+    return snapshotGstin(snapshotJson).value_or(ledgerGstin.trimmed());
 }
 
 QString GstReturnHelper::_partyGstinFromRow(const QVariantMap& row, const QVariant& ledgerGstin) {
@@ -339,19 +368,23 @@ Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& compa
     Gstr1Period p;
     Gstr1SummaryResult& s = p.summary;
     std::vector<GstInvoiceRow> notes;
+    GstBillReader reader(db, companyId);
     {
         // Cancelled bills too: they count among the documents issued.
-        SqlStatement st(db, kGstBillSelect +
+        SqlStatement st(db, gstBillSelect() +
                                 QStringLiteral("WHERE im.company_id = ? AND im.voucher_type IN "
                                                "('SALE', 'CREDIT_NOTE') AND im.invoice_date "
                                                "BETWEEN ? AND ? ORDER BY im.invoice_date, im.id"));
         st.bindAll({companyId, from, to});
         while (st.step()) {
-            const bool sale = st.text(kGbType) == kGstSale;
+            const bool sale = st.utf8(kGbType) == QByteArrayView("SALE");
             const qint64 cancelled = st.int64(kGbCancelled);
-            gstCount(sale ? p.saleBills : p.creditNotes, st.text(kGbNo), cancelled == 1);
-            if (cancelled != 0) continue;
-            GstInvoiceRow row = gstBillRow(st);
+            if (cancelled != 0) {
+                gstCount(sale ? p.saleBills : p.creditNotes, st.text(kGbNo), cancelled == 1);
+                continue;
+            }
+            GstInvoiceRow row = reader.row(st);
+            gstCount(sale ? p.saleBills : p.creditNotes, row.invoiceNo, false);
             if (!sale)
                 notes.push_back(std::move(row));
             else if (!row.partyGstin.isEmpty())
@@ -362,8 +395,9 @@ Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& compa
                 s.b2cs.push_back(std::move(row));
         }
     }
-    gstMarkNotesOnB2clBills(db, companyId, notes);
-    for (GstInvoiceRow& n : notes) (n.partyGstin.isEmpty() ? s.cdnur : s.cdnr).push_back(std::move(n));
+    gstMarkNotesOnB2clBills(db, companyId, reader, notes);
+    for (GstInvoiceRow& n : notes)
+        (n.partyGstin.isEmpty() ? s.cdnur : s.cdnr).push_back(std::move(n));
     p.lines = GstBillLines::read(db, companyId, from, to, {kGstSale, kGstCreditNote});
     gstSummaryRows(p);
     return p;

@@ -9,6 +9,7 @@
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
 
+#include <optional>
 #include <vector>
 
 #include "services/tax/gst_bill_lines.h"
@@ -36,7 +37,7 @@ struct Gstr1Period {
 };
 
 class GstReturnHelper {
-public:
+  public:
     // The summary of the company's sale bills ("SALE") and credit notes ("CREDIT_NOTE") dated
     // from..to. A From later than To selects nothing. Not rounded.
     // RAISES DataError when a statement fails or a stored amount is not a number.
@@ -45,8 +46,8 @@ public:
     // getSummary with the item lines and the document series it was made from: three
     // statements (bills, lines, and the bills that unregistered notes correct, when any).
     // RAISES as getSummary.
-    static Gstr1Period readPeriod(SqliteDatabase& db, const QString& companyId,
-                                  const QString& from, const QString& to);
+    static Gstr1Period readPeriod(SqliteDatabase& db, const QString& companyId, const QString& from,
+                                  const QString& to);
 
     // The one rule for the GSTIN of a bill's party. `row` is a row of invoice_master as a
     // column map (its "party_snapshot_json" is read), `ledgerGstin` the party ledger's gstin
@@ -58,6 +59,9 @@ public:
     // The same rule on the snapshot's UTF-8 text (a null view when the column is NULL), for
     // readers that step a statement.
     static QString partyGstinOf(QByteArrayView snapshotJson, const QString& ledgerGstin);
+    // The first half of the rule: the GSTIN as billed when the snapshot decides, nullopt when
+    // the ledger's GSTIN does (so that a reader asks for the ledger only then).
+    static std::optional<QString> snapshotGstin(QByteArrayView snapshotJson);
 
     // The limit above which an inter-state bill to an unregistered party is a large (B2CL) one,
     // by the bill's date: Rs 1,00,000 from 1 August 2024, Rs 2,50,000 before. In paise.

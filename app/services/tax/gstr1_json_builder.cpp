@@ -29,8 +29,9 @@ std::string gstPortalDate(const QString& isoDate) {
 
 // The lines of each bill: they stand together in the period's lines (date, bill, line order).
 class GstLinesByBill {
-public:
+  public:
     explicit GstLinesByBill(const std::vector<GstBillLine>& lines) : lines_(lines) {
+        spans_.reserve(lines.size());
         for (size_t i = 0; i < lines.size(); ++i) {
             auto [it, added] = spans_.try_emplace(lines[i].billId, i, i + 1);
             if (!added) it->second.second = i + 1;
@@ -43,7 +44,7 @@ public:
         for (size_t i = it->second.first; i < it->second.second; ++i) f(lines_[i]);
     }
 
-private:
+  private:
     const std::vector<GstBillLine>& lines_;
     std::unordered_map<qint64, std::pair<size_t, size_t>> spans_;
 };
@@ -55,7 +56,8 @@ Json gstAmount(const GstSum& sum) {
 // The item objects of a bill: one per GST rate, rates ascending, numbered from 1.
 Json gstItems(const GstLinesByBill& byBill, const GstInvoiceRow& bill) {
     std::map<double, GstAmounts> rates;
-    byBill.each(bill.id, [&](const GstBillLine& l) { GstBillLines::addTo(rates[l.gstRate], l, 1); });
+    byBill.each(bill.id,
+                [&](const GstBillLine& l) { GstBillLines::addTo(rates[l.gstRate], l, 1); });
     Json items = Json::array();
     int num = 0;
     for (const auto& [rate, a] : rates) {
@@ -252,14 +254,17 @@ void gstRefuseNumber(const QString& no) {
 
 void gstCheckPortalTakes(const Gstr1Period& p, const std::vector<const GstInvoiceRow*>& cdnur) {
     const Gstr1SummaryResult& s = p.summary;
-    QHash<qint64, QString> numbers;
-    for (const auto* list : {&s.b2b, &s.b2cl, &s.b2cs, &s.cdnr, &s.cdnur})
-        for (const GstInvoiceRow& b : *list) numbers.insert(b.id, b.invoiceNo);
+    const auto numberOf = [&](qint64 billId) {
+        for (const auto* list : {&s.b2b, &s.b2cl, &s.b2cs, &s.cdnr, &s.cdnur})
+            for (const GstInvoiceRow& b : *list)
+                if (b.id == billId) return b.invoiceNo;
+        return QString();
+    };
     for (const GstBillLine& l : p.lines)
         if (!gstHsnTaken(l.hsnCode))
-            throw DataError(AppStrings::template_(
-                QStringLiteral("gst_json_hsn_refused_template"),
-                {{QStringLiteral("code"), l.hsnCode}, {QStringLiteral("bill"), numbers.value(l.billId)}}));
+            throw DataError(AppStrings::template_(QStringLiteral("gst_json_hsn_refused_template"),
+                                                  {{QStringLiteral("code"), l.hsnCode},
+                                                   {QStringLiteral("bill"), numberOf(l.billId)}}));
     for (const auto* list : {&s.b2b, &s.b2cl, &s.cdnr})
         for (const GstInvoiceRow& b : *list) gstRefuseNumber(b.invoiceNo);
     for (const GstInvoiceRow* n : cdnur) gstRefuseNumber(n->invoiceNo);
@@ -311,9 +316,8 @@ Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
     if (!s.b2cs.empty() || !netted.empty())
         doc["b2cs"] = gstB2cs(byBill, s.b2cs, netted, companyGstin.trimmed().left(2));
     if (!s.cdnr.empty())
-        doc["cdnr"] = gstGrouped(gstAll(s.cdnr), "ctin", "nt", byGstin, [&](const GstInvoiceRow& n) {
-            return gstNote(byBill, n, true);
-        });
+        doc["cdnr"] = gstGrouped(gstAll(s.cdnr), "ctin", "nt", byGstin,
+                                 [&](const GstInvoiceRow& n) { return gstNote(byBill, n, true); });
     if (!cdnur.empty()) {
         Json notes = Json::array();
         for (const GstInvoiceRow* n : cdnur) notes.push_back(gstNote(byBill, *n, false));

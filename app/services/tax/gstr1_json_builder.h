@@ -11,7 +11,7 @@ namespace orvanta {
 class SqliteDatabase;
 
 class Gstr1JsonBuilder {
-public:
+  public:
     // The document for the company's bills dated from..to (yyyy-mm-dd, both included): "gstin"
     // (as passed), "fp" (the month of `to`), "version", "hash", then "b2b", "b2cl", "b2cs",
     // "cdnr", "cdnur", "hsn" and "doc_issue", each only when it holds something.
@@ -25,9 +25,8 @@ public:
     static Json build(SqliteDatabase& db, const QString& companyId, const QString& from,
                       const QString& companyGstin, const QString& to);
     // portalJsonText of build(). RAISES as build().
-    static QString buildAndEncode(SqliteDatabase& db, const QString& companyId,
-                                  const QString& from, const QString& companyGstin,
-                                  const QString& to);
+    static QString buildAndEncode(SqliteDatabase& db, const QString& companyId, const QString& from,
+                                  const QString& companyGstin, const QString& to);
 
     // The text of a portal JSON document: two spaces of indent per level, members in their
     // order, reals in their shortest form with at least one decimal (18.0, 1234.5), no final

@@ -41,7 +41,7 @@ struct GstBillSpec {
 };
 
 class GstBooks : public Books {
-public:
+  public:
     explicit GstBooks(SqliteDatabase& db) : Books(db) {}
 
     void party(const QString& code, const QString& gstin = QString()) {
@@ -61,16 +61,16 @@ public:
             o["gstin"] = b.snapshotGstin->toStdString();
             snapshot = QString::fromStdString(o.dump());
         }
-        db().execute(QStringLiteral(
-                         "INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
-                         "invoice_date, account_code, company_state_code, customer_state_code, "
-                         "supply_type, original_invoice_id, taxable_amount, cgst_total, "
-                         "sgst_total, igst_total, grand_total, is_cancelled, "
-                         "party_snapshot_json) VALUES (?, ?, ?, ?, ?, ?, ?, 'B2B', ?, ?, ?, ?, "
-                         "?, ?, ?, ?)"),
-                     {company(), b.type, b.no, b.date, b.party, b.companyState, b.customerState,
-                      b.original ? QVariant(b.original) : QVariant(), b.taxable, b.cgst, b.sgst,
-                      b.igst, b.grand, b.cancelled ? 1 : 0, snapshot});
+        db().execute(
+            QStringLiteral("INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
+                           "invoice_date, account_code, company_state_code, customer_state_code, "
+                           "supply_type, original_invoice_id, taxable_amount, cgst_total, "
+                           "sgst_total, igst_total, grand_total, is_cancelled, "
+                           "party_snapshot_json) VALUES (?, ?, ?, ?, ?, ?, ?, 'B2B', ?, ?, ?, ?, "
+                           "?, ?, ?, ?)"),
+            {company(), b.type, b.no, b.date, b.party, b.companyState, b.customerState,
+             b.original ? QVariant(b.original) : QVariant(), b.taxable, b.cgst, b.sgst, b.igst,
+             b.grand, b.cancelled ? 1 : 0, snapshot});
         const qint64 id = db().lastInsertRowId();
         const bool inter = b.companyState != b.customerState;
         for (const GstLineSpec& l : b.lines) {
@@ -106,33 +106,69 @@ inline MarchBills writeMarchBills(GstBooks& books) {
         {6, 100, 18, QStringLiteral("1001"), QStringLiteral("NOS")},
         {4, 100, 5, QStringLiteral("2002"), QStringLiteral("KGS")}};
     MarchBills m{};
-    m.a = books.bill({.no = QStringLiteral("OV/Sales/1001"), .date = QStringLiteral("2025-03-05"),
-                      .party = QStringLiteral("CUS_A"), .snapshotGstin = gstinA,
-                      .lines = twoRates, .taxable = 1100, .cgst = 71, .sgst = 71, .grand = 1242});
-    m.b = books.bill({.no = QStringLiteral("OV/Sales/1002"), .date = QStringLiteral("2025-03-06"),
-                      .party = QStringLiteral("CUS_B"), .snapshotGstin = gstinB,
-                      .customerState = QStringLiteral("07"), .lines = twoRates, .taxable = 1100,
-                      .igst = 141, .grand = 1241});
-    m.c = books.bill({.no = QStringLiteral("OV/Sales/1003"), .date = QStringLiteral("2025-03-10"),
-                      .party = QStringLiteral("CUS_C"), .snapshotGstin = QString(),
-                      .lines = {{1, 1000, 18, QStringLiteral("8471")}}, .taxable = 1000,
-                      .cgst = 90, .sgst = 90, .grand = 1180});
-    m.d = books.bill({.no = QStringLiteral("OV/Sales/1004"), .date = QStringLiteral("2025-03-12"),
-                      .party = QStringLiteral("CUS_D"), .customerState = QStringLiteral("07"),
+    m.a = books.bill({.no = QStringLiteral("OV/Sales/1001"),
+                      .date = QStringLiteral("2025-03-05"),
+                      .party = QStringLiteral("CUS_A"),
+                      .snapshotGstin = gstinA,
+                      .lines = twoRates,
+                      .taxable = 1100,
+                      .cgst = 71,
+                      .sgst = 71,
+                      .grand = 1242});
+    m.b = books.bill({.no = QStringLiteral("OV/Sales/1002"),
+                      .date = QStringLiteral("2025-03-06"),
+                      .party = QStringLiteral("CUS_B"),
+                      .snapshotGstin = gstinB,
+                      .customerState = QStringLiteral("07"),
+                      .lines = twoRates,
+                      .taxable = 1100,
+                      .igst = 141,
+                      .grand = 1241});
+    m.c = books.bill({.no = QStringLiteral("OV/Sales/1003"),
+                      .date = QStringLiteral("2025-03-10"),
+                      .party = QStringLiteral("CUS_C"),
+                      .snapshotGstin = QString(),
+                      .lines = {{1, 1000, 18, QStringLiteral("8471")}},
+                      .taxable = 1000,
+                      .cgst = 90,
+                      .sgst = 90,
+                      .grand = 1180});
+    m.d = books.bill({.no = QStringLiteral("OV/Sales/1004"),
+                      .date = QStringLiteral("2025-03-12"),
+                      .party = QStringLiteral("CUS_D"),
+                      .customerState = QStringLiteral("07"),
                       .lines = {{1, 150000, 5, QStringLiteral("1006"), QStringLiteral("KGS")}},
-                      .taxable = 150000, .igst = 7500, .grand = 157500});
-    m.e = books.bill({.type = QStringLiteral("CREDIT_NOTE"), .no = QStringLiteral("CN/1"),
-                      .date = QStringLiteral("2025-03-15"), .party = QStringLiteral("CUS_A"),
-                      .snapshotGstin = gstinA, .lines = {{1, 1000, 18, QStringLiteral("1001")}},
-                      .taxable = 1000, .cgst = 90, .sgst = 90, .grand = 1180});
-    m.f = books.bill({.type = QStringLiteral("CREDIT_NOTE"), .no = QStringLiteral("CN/2"),
-                      .date = QStringLiteral("2025-03-20"), .party = QStringLiteral("CUS_F"),
-                      .lines = {{1, 500, 18, QStringLiteral("8471")}}, .taxable = 500,
-                      .cgst = 45, .sgst = 45, .grand = 590});
-    m.g = books.bill({.no = QStringLiteral("OV/Sales/1005"), .date = QStringLiteral("2025-03-25"),
+                      .taxable = 150000,
+                      .igst = 7500,
+                      .grand = 157500});
+    m.e = books.bill({.type = QStringLiteral("CREDIT_NOTE"),
+                      .no = QStringLiteral("CN/1"),
+                      .date = QStringLiteral("2025-03-15"),
+                      .party = QStringLiteral("CUS_A"),
+                      .snapshotGstin = gstinA,
+                      .lines = {{1, 1000, 18, QStringLiteral("1001")}},
+                      .taxable = 1000,
+                      .cgst = 90,
+                      .sgst = 90,
+                      .grand = 1180});
+    m.f = books.bill({.type = QStringLiteral("CREDIT_NOTE"),
+                      .no = QStringLiteral("CN/2"),
+                      .date = QStringLiteral("2025-03-20"),
                       .party = QStringLiteral("CUS_F"),
-                      .lines = {{1, 100, 18, QStringLiteral("8471")}}, .taxable = 100, .cgst = 9,
-                      .sgst = 9, .grand = 118, .cancelled = true});
+                      .lines = {{1, 500, 18, QStringLiteral("8471")}},
+                      .taxable = 500,
+                      .cgst = 45,
+                      .sgst = 45,
+                      .grand = 590});
+    m.g = books.bill({.no = QStringLiteral("OV/Sales/1005"),
+                      .date = QStringLiteral("2025-03-25"),
+                      .party = QStringLiteral("CUS_F"),
+                      .lines = {{1, 100, 18, QStringLiteral("8471")}},
+                      .taxable = 100,
+                      .cgst = 9,
+                      .sgst = 9,
+                      .grand = 118,
+                      .cancelled = true});
     return m;
 }
 

@@ -6,8 +6,8 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/tax/gst_bill_lines.h"
-#include "services/tax/gst_return_helper.h"
 #include "services/tax/gst_books.h"
+#include "services/tax/gst_return_helper.h"
 #include "utils/money.h"
 
 using namespace orvanta;
@@ -18,7 +18,7 @@ namespace {
 const QString kCo = QStringLiteral("OVCOMP001");
 
 class GstSummary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DatabaseHelper::instance().selectCompany(kCo);
         db_ = DatabaseHelper::instance().database();
@@ -121,13 +121,15 @@ TEST_F(GstSummary, MarchBooksGiveTheReturnsRowsSectionsAndTotals) {
     EXPECT_EQ(b.placeOfSupply, QStringLiteral("07"));
     EXPECT_TRUE(b.interState);
     EXPECT_DOUBLE_EQ(s.cdnr[0].invoiceValue, 1180);
-    EXPECT_TRUE(s.b2cs[0].partyGstin.isEmpty()) << "C's snapshot GSTIN is empty: the ledger's does not count";
+    EXPECT_TRUE(s.b2cs[0].partyGstin.isEmpty())
+        << "C's snapshot GSTIN is empty: the ledger's does not count";
 }
 
 TEST_F(GstSummary, EmptyAndBackwardRangesGiveTheZeroReturn) {
     writeMarchBills(*books_);
-    for (const auto& [from, to] : {std::pair{QStringLiteral("2025-04-01"), QStringLiteral("2025-04-30")},
-                                   std::pair{QStringLiteral("2025-03-31"), QStringLiteral("2025-03-01")}}) {
+    for (const auto& [from, to] :
+         {std::pair{QStringLiteral("2025-04-01"), QStringLiteral("2025-04-30")},
+          std::pair{QStringLiteral("2025-03-31"), QStringLiteral("2025-03-01")}}) {
         SCOPED_TRACE(from.toStdString());
         const Gstr1SummaryResult s = summary(from, to);
         std::vector<RowExpect> zero(std::begin(kMarchRows), std::end(kMarchRows));
@@ -166,13 +168,16 @@ TEST_F(GstSummary, LargeInterStateBillsToUnregisteredPartiesGoByTheLimitOfTheirD
                                         .date = QString::fromLatin1(c.date),
                                         .party = QStringLiteral("URP"),
                                         .customerState = QString::fromLatin1(c.customerState),
-                                        .taxable = c.grand, .grand = c.grand,
+                                        .taxable = c.grand,
+                                        .grand = c.grand,
                                         .companyState = QString::fromLatin1(c.companyState)});
-        const Gstr1SummaryResult s = summary(QString::fromLatin1(c.date), QString::fromLatin1(c.date));
+        const Gstr1SummaryResult s =
+            summary(QString::fromLatin1(c.date), QString::fromLatin1(c.date));
         SCOPED_TRACE(std::string(c.date) + " " + std::to_string(c.grand));
         EXPECT_EQ(ids(c.b2cl ? s.b2cl : s.b2cs), std::vector<qint64>{id});
         EXPECT_EQ((c.b2cl ? s.b2cs : s.b2cl).size(), 0u);
-        db_->execute(QStringLiteral("UPDATE invoice_master SET is_cancelled = 1 WHERE id = ?"), {id});
+        db_->execute(QStringLiteral("UPDATE invoice_master SET is_cancelled = 1 WHERE id = ?"),
+                     {id});
     }
     EXPECT_EQ(GstReturnHelper::b2clLimitPaise(QStringLiteral("2024-07-31")), 25000000);
     EXPECT_EQ(GstReturnHelper::b2clLimitPaise(QStringLiteral("2024-08-01")), 10000000);
@@ -186,7 +191,7 @@ TEST(GstPartyGstin, TheSnapshotAsBilledDecidesWhenItIsAnObject) {
     };
     const Case cases[] = {
         {R"({"name":"X","gstin":" 07SNAP0000S1Z1 "})", "07SNAP0000S1Z1"},
-        {R"({"gstin":""})", ""},      // billed unregistered: the ledger's GSTIN is not asked
+        {R"({"gstin":""})", ""},  // billed unregistered: the ledger's GSTIN is not asked
         {R"({"gstin":null})", ""},
         {R"({"name":"X"})", ""},
         {R"({"gstin":{"a":"07X"}})", ""},
@@ -207,9 +212,8 @@ TEST(GstPartyGstin, TheSnapshotAsBilledDecidesWhenItIsAnObject) {
         row.insert(QStringLiteral("party_snapshot_json"),
                    c.snapshot ? QVariant(QString::fromUtf8(c.snapshot)) : QVariant());
         EXPECT_EQ(GstReturnHelper::_partyGstinFromRow(row, ledger), QString::fromUtf8(c.expected));
-        EXPECT_EQ(GstReturnHelper::partyGstinOf(c.snapshot ? QByteArrayView(c.snapshot)
-                                                           : QByteArrayView(),
-                                                ledger),
+        EXPECT_EQ(GstReturnHelper::partyGstinOf(
+                      c.snapshot ? QByteArrayView(c.snapshot) : QByteArrayView(), ledger),
                   QString::fromUtf8(c.expected));
     }
     QVariantMap noSnapshot;
@@ -217,44 +221,78 @@ TEST(GstPartyGstin, TheSnapshotAsBilledDecidesWhenItIsAnObject) {
 }
 
 TEST_F(GstSummary, HsnKeysDocumentsAndCancelledBills) {
-    books_->party(QStringLiteral("REG"), QStringLiteral("03REG0000R1Z1"));
+    books_->party(QStringLiteral("REG"), QStringLiteral(" 03REG0000R1Z1 "));
     // One HSN at two rates, and the same HSN and rate again on a note: three keys, not four.
-    books_->bill({.no = QStringLiteral("S/1"), .date = QStringLiteral("2025-03-02"),
+    books_->bill({.no = QStringLiteral("S/1"),
+                  .date = QStringLiteral("2025-03-02"),
                   .party = QStringLiteral("REG"),
-                  .lines = {{1, 100, 18, QStringLiteral("1001")}, {1, 100, 12, QStringLiteral("1001")},
+                  .lines = {{1, 100, 18, QStringLiteral("1001")},
+                            {1, 100, 12, QStringLiteral("1001")},
                             {1, 100, 5, QStringLiteral("2002")}},
-                  .taxable = 300, .cgst = 17.5, .sgst = 17.5, .grand = 335});
+                  .taxable = 300,
+                  .cgst = 17.5,
+                  .sgst = 17.5,
+                  .grand = 335});
     Gstr1SummaryResult s = summary();
     EXPECT_EQ(s.rows[19].count, 3);
     EXPECT_EQ(s.rows[22].count, 1) << "sales only: one document kind";
-    books_->bill({.type = QStringLiteral("CREDIT_NOTE"), .no = QStringLiteral("N/1"),
-                  .date = QStringLiteral("2025-03-03"), .party = QStringLiteral("REG"),
-                  .lines = {{1, 100, 18, QStringLiteral("1001")}}, .taxable = 100, .cgst = 9,
-                  .sgst = 9, .grand = 118});
+    books_->bill({.type = QStringLiteral("CREDIT_NOTE"),
+                  .no = QStringLiteral("N/1"),
+                  .date = QStringLiteral("2025-03-03"),
+                  .party = QStringLiteral("REG"),
+                  .lines = {{1, 100, 18, QStringLiteral("1001")}},
+                  .taxable = 100,
+                  .cgst = 9,
+                  .sgst = 9,
+                  .grand = 118});
     // A cancelled bill counts only as a document.
-    books_->bill({.no = QStringLiteral("S/2"), .date = QStringLiteral("2025-03-04"),
-                  .party = QStringLiteral("REG"), .lines = {{1, 100, 3, QStringLiteral("7113")}},
-                  .taxable = 100, .cgst = 1.5, .sgst = 1.5, .grand = 103, .cancelled = true});
+    books_->bill({.no = QStringLiteral("S/2"),
+                  .date = QStringLiteral("2025-03-04"),
+                  .party = QStringLiteral("REG"),
+                  .lines = {{1, 100, 3, QStringLiteral("7113")}},
+                  .taxable = 100,
+                  .cgst = 1.5,
+                  .sgst = 1.5,
+                  .grand = 103,
+                  .cancelled = true});
     s = summary();
     EXPECT_EQ(s.rows[19].count, 3);
     EXPECT_EQ(s.rows[22].count, 2);
     EXPECT_EQ(s.rows[23].label, QStringLiteral("Total Docs : 3"));
     EXPECT_EQ(s.rows[24].label, QStringLiteral("Cancelled Docs : 1"));
-    EXPECT_EQ(s.b2b.size(), 1u);
+    ASSERT_EQ(s.b2b.size(), 1u) << "no snapshot: the ledger's GSTIN decides";
+    EXPECT_EQ(s.b2b[0].partyGstin, QStringLiteral("03REG0000R1Z1"));
     EXPECT_DOUBLE_EQ(s.rows[20].taxableValue, 200);
     EXPECT_DOUBLE_EQ(s.totalCgst, 8.5);
 }
 
 TEST_F(GstSummary, AnAmountThatIsNotANumberStopsTheSummaryNamingTheBill) {
     writeMarchBills(*books_);
-    db_->execute(QStringLiteral("UPDATE invoice_master SET cgst_total = 'seventy' WHERE invoice_no = ?"),
-                 {QStringLiteral("OV/Sales/1001")});
-    try {
-        summary();
-        FAIL() << "no error";
-    } catch (const DataError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("OV/Sales/1001"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("cgst_total"))) << e.message().toStdString();
+    // A text in an amount column would read as 0 and quietly lower the return.
+    const char* const updates[][2] = {
+        {"UPDATE invoice_master SET cgst_total = 'seventy' WHERE invoice_no = 'OV/Sales/1003'",
+         "cgst_total"},
+        {"UPDATE invoice_item_entries SET gst_rate = '18%' WHERE invoice_id = "
+         "(SELECT id FROM invoice_master WHERE invoice_no = 'OV/Sales/1003')",
+         "gst_rate"},
+        {"UPDATE invoice_item_entries SET quantity = 'six' WHERE invoice_id = "
+         "(SELECT id FROM invoice_master WHERE invoice_no = 'OV/Sales/1003')",
+         "quantity"},
+    };
+    for (const auto& [sql, column] : updates) {
+        SCOPED_TRACE(column);
+        SqlSavepoint undo(*db_);
+        db_->execute(QString::fromLatin1(sql));
+        try {
+            summary();
+            ADD_FAILURE() << "no error";
+        } catch (const DataError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("OV/Sales/1003")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(column)))
+                << e.message().toStdString();
+        }
+        undo.rollback();
     }
 }
 
@@ -262,19 +300,34 @@ TEST_F(GstSummary, BillLinesCarryTheirBillsHeaderForAnyVoucherType) {
     books_->party(QStringLiteral("SUP"));
     // A purchase of 1,000 at 18 % and 200 at 5 % with freight 100 and a header rounded by the
     // bill: the first line takes the freight, its tax and the rounding.
-    const qint64 p = books_->bill({.type = QStringLiteral("PURCHASE"), .no = QStringLiteral("P/1"),
-                                   .date = QStringLiteral("2025-03-09"), .party = QStringLiteral("SUP"),
-                                   .lines = {{2, 500, 18, QStringLiteral(" 8523 ")},
-                                             {10, 20, 5, QStringLiteral("1006"), QStringLiteral("KGS"), 0}},
-                                   .taxable = 1300, .cgst = 100.01, .sgst = 100.01, .grand = 1500.02});
-    books_->bill({.no = QStringLiteral("S/1"), .date = QStringLiteral("2025-03-09"),
-                  .party = QStringLiteral("SUP"), .lines = {{1, 50, 18, QStringLiteral("8523")}},
-                  .taxable = 50, .cgst = 4.5, .sgst = 4.5, .grand = 59});
-    books_->bill({.type = QStringLiteral("PURCHASE"), .no = QStringLiteral("P/2"),
-                  .date = QStringLiteral("2025-03-10"), .party = QStringLiteral("SUP"),
-                  .taxable = 10, .grand = 10});  // no lines: nothing to carry it
-    const std::vector<GstBillLine> lines = GstBillLines::read(
-        *db_, kCo, QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"), {QStringLiteral("PURCHASE")});
+    const qint64 p =
+        books_->bill({.type = QStringLiteral("PURCHASE"),
+                      .no = QStringLiteral("P/1"),
+                      .date = QStringLiteral("2025-03-09"),
+                      .party = QStringLiteral("SUP"),
+                      .lines = {{2, 500, 18, QStringLiteral(" 8523 ")},
+                                {10, 20, 5, QStringLiteral("1006"), QStringLiteral("KGS"), 0}},
+                      .taxable = 1300,
+                      .cgst = 100.01,
+                      .sgst = 100.01,
+                      .grand = 1500.02});
+    books_->bill({.no = QStringLiteral("S/1"),
+                  .date = QStringLiteral("2025-03-09"),
+                  .party = QStringLiteral("SUP"),
+                  .lines = {{1, 50, 18, QStringLiteral("8523")}},
+                  .taxable = 50,
+                  .cgst = 4.5,
+                  .sgst = 4.5,
+                  .grand = 59});
+    books_->bill({.type = QStringLiteral("PURCHASE"),
+                  .no = QStringLiteral("P/2"),
+                  .date = QStringLiteral("2025-03-10"),
+                  .party = QStringLiteral("SUP"),
+                  .taxable = 10,
+                  .grand = 10});  // no lines: nothing to carry it
+    const std::vector<GstBillLine> lines =
+        GstBillLines::read(*db_, kCo, QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"),
+                           {QStringLiteral("PURCHASE")});
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].billId, p);
     EXPECT_EQ(lines[0].voucherType, QStringLiteral("PURCHASE"));
