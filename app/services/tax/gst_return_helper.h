@@ -43,8 +43,10 @@ class GstReturnHelper {
     // RAISES DataError when a statement fails or a stored amount is not a number.
     static Gstr1SummaryResult getSummary(SqliteDatabase& db, const QString& companyId,
                                          const QString& from, const QString& to);
-    // getSummary with the item lines and the document series it was made from: three
-    // statements (bills, lines, and the bills that unregistered notes correct, when any).
+    // getSummary with the item lines and the document series it was made from: one statement
+    // for the bills and one for their lines; besides, when needed, one for the party ledgers'
+    // GSTINs (bills without a snapshot that decides) and one for the bills that unregistered
+    // inter-state notes correct (bound as a list of ids).
     // RAISES as getSummary.
     static Gstr1Period readPeriod(SqliteDatabase& db, const QString& companyId, const QString& from,
                                   const QString& to);

@@ -298,3 +298,36 @@ TEST_F(Gstr1Json, CodesAndNumbersThePortalRefusesStopTheBuild) {
             {QString::fromLatin1(c.replaces), no});
     }
 }
+
+TEST_F(Gstr1Json, OnlyCreditNotesAndOnlyCancelledBillsStillListTheirDocuments) {
+    books_->party(QStringLiteral("REG"), QStringLiteral("03REG0000R1Z1"));
+    // Numbered against their dates: the series runs by date, not by number.
+    books_->bill({.type = QStringLiteral("CREDIT_NOTE"), .no = QStringLiteral("N/9"),
+                  .date = QStringLiteral("2025-03-02"), .party = QStringLiteral("REG"),
+                  .lines = {{2, 100, 18, QStringLiteral("1001"), QStringLiteral("NOS")},
+                            {3, 50, 18, QStringLiteral("1001"), QStringLiteral("KGS")}},
+                  .taxable = 350, .cgst = 31.5, .sgst = 31.5, .grand = 413});
+    books_->bill({.type = QStringLiteral("CREDIT_NOTE"), .no = QStringLiteral("N/3"),
+                  .date = QStringLiteral("2025-03-05"), .party = QStringLiteral("REG"),
+                  .taxable = 10, .grand = 10, .cancelled = true});
+    Json d = doc();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : d.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"gstin", "fp", "version", "hash", "cdnr", "hsn",
+                                              "doc_issue"}));
+    EXPECT_EQ(d["hsn"].dump(), Json::parse(R"({"hsn_b2b": [
+        {"num": 1, "hsn_sc": "1001", "uqc": "KGS", "rt": 18.0, "qty": -3.0, "txval": -150.0,
+         "iamt": 0.0, "camt": -13.5, "samt": -13.5, "csamt": 0},
+        {"num": 2, "hsn_sc": "1001", "uqc": "NOS", "rt": 18.0, "qty": -2.0, "txval": -200.0,
+         "iamt": 0.0, "camt": -18.0, "samt": -18.0, "csamt": 0}]})")
+                                   .dump());
+    EXPECT_EQ(d["doc_issue"].dump(), Json::parse(R"({"doc_det": [{"doc_num": 5,
+        "doc_typ": "Credit Note", "docs": [{"num": 1, "from": "N/9", "to": "N/3", "totnum": 2,
+        "cancel": 1, "net_issue": 1}]}]})")
+                                         .dump());
+
+    db_->execute(QStringLiteral("UPDATE invoice_master SET is_cancelled = 1"));
+    d = doc();
+    EXPECT_FALSE(d.contains("cdnr") || d.contains("hsn"));
+    EXPECT_EQ(d["doc_issue"]["doc_det"][0]["docs"][0]["net_issue"], 0);
+}
