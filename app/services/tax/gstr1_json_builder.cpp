@@ -49,6 +49,13 @@ class GstLinesByBill {
     std::unordered_map<qint64, std::pair<size_t, size_t>> spans_;
 };
 
+// An empty object with room for `members`, so that filling it allocates once.
+Json gstObject(size_t members) {
+    Json o = Json::object();
+    o.get_ref<Json::object_t&>().reserve(members);
+    return o;
+}
+
 Json gstAmount(const GstSum& sum) {
     return Gstr1JsonBuilder::_r2(sum.value());
 }
@@ -61,7 +68,7 @@ Json gstItems(const GstLinesByBill& byBill, const GstInvoiceRow& bill) {
     Json items = Json::array();
     int num = 0;
     for (const auto& [rate, a] : rates) {
-        Json det = Json::object();
+        Json det = gstObject(5);
         det["txval"] = gstAmount(a.taxable);
         det["rt"] = rate;
         det["csamt"] = 0;
@@ -71,7 +78,7 @@ Json gstItems(const GstLinesByBill& byBill, const GstInvoiceRow& bill) {
             det["camt"] = gstAmount(a.cgst);
             det["samt"] = gstAmount(a.sgst);
         }
-        Json item = Json::object();
+        Json item = gstObject(2);
         item["num"] = ++num;
         item["itm_det"] = std::move(det);
         items.push_back(std::move(item));
@@ -89,7 +96,7 @@ Json gstGrouped(const std::vector<const GstInvoiceRow*>& rows, const char* keyNa
         const QString key = keyOf(*r);
         auto it = at.find(key);
         if (it == at.end()) {
-            Json g = Json::object();
+            Json g = gstObject(2);
             g[keyName] = gstText(key);
             g[listName] = Json::array();
             groups.push_back(std::move(g));
@@ -108,7 +115,7 @@ std::vector<const GstInvoiceRow*> gstAll(const std::vector<GstInvoiceRow>& rows)
 }
 
 Json gstInvoice(const GstLinesByBill& byBill, const GstInvoiceRow& b, bool registered) {
-    Json inv = Json::object();
+    Json inv = gstObject(7);
     inv["inum"] = gstText(b.invoiceNo);
     inv["idt"] = gstPortalDate(b.invoiceDate);
     inv["val"] = Gstr1JsonBuilder::_r2(b.invoiceValue);
@@ -122,7 +129,7 @@ Json gstInvoice(const GstLinesByBill& byBill, const GstInvoiceRow& b, bool regis
 }
 
 Json gstNote(const GstLinesByBill& byBill, const GstInvoiceRow& n, bool registered) {
-    Json nt = Json::object();
+    Json nt = gstObject(9);
     if (!registered) nt["typ"] = "B2CL";
     nt["nt_num"] = gstText(n.invoiceNo);
     nt["nt_dt"] = gstPortalDate(n.invoiceDate);
@@ -153,7 +160,7 @@ Json gstB2cs(const GstLinesByBill& byBill, const std::vector<GstInvoiceRow>& bil
     Json out = Json::array();
     for (const auto& [key, a] : groups) {
         const bool intra = key.first == ownState;
-        Json g = Json::object();
+        Json g = gstObject(9);
         g["sply_ty"] = intra ? "INTRA" : "INTER";
         g["rt"] = key.second;
         g["typ"] = "OE";
@@ -194,7 +201,7 @@ Json gstHsnEntries(const GstLinesByBill& byBill, const std::vector<const GstInvo
     Json out = Json::array();
     int num = 0;
     for (const auto& [key, g] : groups) {
-        Json e = Json::object();
+        Json e = gstObject(10);
         e["num"] = ++num;
         e["hsn_sc"] = gstText(std::get<0>(key));
         e["uqc"] = gstText(std::get<2>(key));
