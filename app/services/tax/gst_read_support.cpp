@@ -11,11 +11,13 @@ namespace orvanta {
 
 const QString& GstTextPool::of(QByteArrayView utf8, bool trim) {
     const std::string_view key(utf8.data() ? utf8.data() : "", static_cast<size_t>(utf8.size()));
+    if (last_ && last_->first == key) return last_->second;
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         const QString text = QString::fromUtf8(utf8);
         it = texts_.emplace(std::string(key), trim ? text.trimmed() : text).first;
     }
+    last_ = &*it;
     return it->second;
 }
 

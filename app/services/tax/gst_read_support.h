@@ -25,6 +25,8 @@ class GstTextPool {
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+    // The last text asked for: rows in date order repeat their date, type and state.
+    const std::pair<const std::string, QString>* last_ = nullptr;
 };
 
 // The GSTIN as billed of each distinct party snapshot text (GstReturnHelper::snapshotGstin),
