@@ -13,6 +13,7 @@
 #include "services/accounts/default_accounts_data.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "utils/json.h"
 
 namespace orvanta {
 
@@ -26,6 +27,7 @@ public:
           rng_(seed),
           options_(options),
           tdsRng_(seed + 1),
+          gstRng_(seed + 2),
           bill_(db, QStringLiteral(
                         "INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
                         "invoice_date, account_code, company_state_code, customer_state_code, "
@@ -60,7 +62,17 @@ public:
                                        "tds_party_code) VALUES (?, ?, 'CREDIT', ?, ?, ?, ?)")),
           challan_(db, QStringLiteral("INSERT INTO tds_challans (company_id, payment_voucher_id, "
                                       "tds_ledger_code, tds_month, tds_amount) "
-                                      "VALUES (?, ?, ?, ?, ?)")) {}
+                                      "VALUES (?, ?, ?, ?, ?)")),
+          gstBill_(db, QStringLiteral("INSERT INTO invoice_master (company_id, voucher_type, "
+                                      "invoice_no, invoice_date, account_code, company_state_code, "
+                                      "customer_state_code, supply_type, original_invoice_id, "
+                                      "taxable_amount, cgst_total, sgst_total, igst_total, "
+                                      "round_off, grand_total, party_snapshot_json) "
+                                      "VALUES (?, ?, ?, ?, ?, '03', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+          gstItem_(db, QStringLiteral("INSERT INTO invoice_item_entries (invoice_id, item_name, "
+                                      "hsn_cd, uqc_code, quantity, rate, gst_rate, cgst_amount, "
+                                      "sgst_amount, igst_amount) VALUES (?, 'Item', ?, ?, ?, ?, ?, "
+                                      "?, ?, ?)")) {}
 
     GeneratedBooks run(int vouchers) {
         DefaultAccountsData::seedCompany(db_, company_);
@@ -108,6 +120,7 @@ public:
             }
         }
         if (options_.tdsJournalBills) tdsPayments();
+        if (options_.gstBills.count > 0) gstBills(books.customers);
         for (const auto& r : db_.query(QStringLiteral("SELECT account_code FROM ledgers WHERE company_id = ?"),
                                        {company_}))
             books.allLedgers << r.value(QStringLiteral("account_code")).toString();
@@ -260,14 +273,120 @@ private:
         }
     }
 
+    int gstPick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(gstRng_); }
+    double gstAmount(double lo, double hi) {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(gstRng_) * 100) / 100;
+    }
+    static double paise(double v) { return std::round(v * 100) / 100; }
+
+    void gstBills(const QStringList& customers) {
+        struct Code {
+            const char* hsn;
+            const char* unit;
+            double rate;
+        };
+        static const Code codes[] = {
+            {"7102", "CTS", 0.25},     {"7113", "GMS", 3},       {"1006", "KGS", 5},
+            {"0713", "KGS", 5},        {"100630", "KGS", 5},     {"8471", "NOS", 18},
+            {"847130", "NOS", 18},     {"84713010", "NOS", 18},  {"8517", "NOS", 18},
+            {"3004", "NOS", 12},       {"300490", "NOS", 12},    {"6109", "PCS", 12},
+            {"8703", "NOS", 28},       {"870323", "NOS", 28},    {"2402", "NOS", 40},
+            {"2202", "BTL", 40},       {"4901", "NOS", 0},       {"9983", "OTH", 18},
+            {"6403", "PRS", 18},       {"3401", "KGS", 18}};
+        // A third of the customers registered, a fifth in another state.
+        std::vector<QString> gstins(static_cast<size_t>(customers.size()));
+        std::vector<QString> states(static_cast<size_t>(customers.size()));
+        for (int i = 0; i < customers.size(); ++i) {
+            const size_t k = static_cast<size_t>(i);
+            states[k] = i % 5 == 4 ? QStringLiteral("07") : QStringLiteral("03");
+            if (i % 3 != 0) continue;
+            gstins[k] = states[k] + QStringLiteral("ABCDE%1F1Z5").arg(1000 + i);
+            db_.execute(QStringLiteral("UPDATE ledgers SET gstin = ? WHERE company_id = ? AND "
+                                       "account_code = ?"),
+                        {gstins[k], company_, customers.at(i)});
+        }
+        const QDate first = QDate::fromString(options_.gstBills.first, Qt::ISODate);
+        const qint64 days = first.daysTo(QDate::fromString(options_.gstBills.last, Qt::ISODate));
+        const int total = options_.gstBills.count;
+        std::vector<std::pair<qint64, int>> sales;  // bill id, customer
+        for (int n = 1; n <= total; ++n) {
+            const QString date =
+                first.addDays(days * (n - 1) / std::max(1, total - 1)).toString(Qt::ISODate);
+            const bool note = !sales.empty() && gstPick(10) == 0;
+            qint64 original = 0;
+            int c = gstPick(static_cast<int>(customers.size()));
+            if (note) {
+                const auto& s = sales[static_cast<size_t>(gstPick(static_cast<int>(sales.size())))];
+                original = s.first;
+                c = s.second;
+            }
+            const size_t k = static_cast<size_t>(c);
+            const bool inter = states[k] != QLatin1String("03");
+            struct Line {
+                const Code* code;
+                double qty, rate, taxable, tax;
+            };
+            std::vector<Line> lines;
+            const bool large = !note && gstPick(50) == 0;
+            const int count = 1 + gstPick(3);
+            double taxable = 0, tax = 0;
+            for (int i = 0; i < count; ++i) {
+                const Code* code = &codes[gstPick(20)];
+                const double qty = note ? 1 : 1 + gstPick(20);
+                const double rate = large ? gstAmount(20000, 80000) : gstAmount(50, 5000);
+                const double value = paise(qty * rate);
+                lines.push_back({code, qty, rate, value, paise(value * code->rate / 100)});
+                taxable += value;
+                tax += lines.back().tax;
+            }
+            double freight = 0;
+            if (gstPick(5) == 0) {  // freight at 18 %
+                freight = gstAmount(50, 500);
+                taxable += freight;
+                tax += paise(freight * 0.18);
+            }
+            taxable = paise(taxable);
+            const double half = paise(tax / 2);
+            const double igst = inter ? paise(tax) : 0;
+            const double grandExact = taxable + (inter ? igst : 2 * half);
+            const double grand = std::round(grandExact);
+            Json party = Json::object();
+            party["name"] = QStringLiteral("CUS party %1").arg(c + 1).toStdString();
+            party["gstin"] = gstins[k].toStdString();
+            party["pan"] = gstins[k].isEmpty() ? "" : gstins[k].mid(2, 10).toStdString();
+            party["address"] = "12, Mall Road, Ludhiana";
+            party["phone"] = "9876543210";
+            party["email"] = "";
+            const QString type = note ? QStringLiteral("CREDIT_NOTE") : QStringLiteral("SALE");
+            const qint64 id = insert(
+                gstBill_, {company_, type,
+                           QString((note ? QStringLiteral("GC/") : QStringLiteral("GS/")) +
+                                   QString::number(n)),
+                           date, customers.at(c), states[k],
+                           gstins[k].isEmpty() ? QStringLiteral("B2C") : QStringLiteral("B2B"),
+                           original ? QVariant(original) : QVariant(), taxable,
+                           inter ? 0.0 : half, inter ? 0.0 : half, igst, paise(grand - grandExact),
+                           grand, QString::fromStdString(party.dump())});
+            for (const Line& l : lines) {
+                const double h = inter ? 0.0 : paise(l.tax / 2);
+                insert(gstItem_, {id, QString::fromLatin1(l.code->hsn), QString::fromLatin1(l.code->unit),
+                                  l.qty, l.rate, l.code->rate, h, h, inter ? l.tax : 0.0});
+            }
+            if (freight > 0) insert(charge_, {id, QStringLiteral("ACC_FREIGHT_OUTWARD"), freight});
+            if (!note) sales.emplace_back(id, c);
+        }
+    }
+
     SqliteDatabase& db_;
     QString company_;
     std::mt19937 rng_;
     LedgerBooksOptions options_;
     std::mt19937 tdsRng_;
+    std::mt19937 gstRng_;
     std::map<std::pair<QString, QString>, double> deducted_;  // (TDS ledger, month) -> tax
     SqlStatement bill_, item_, charge_, payment_, extra_, clearance_, journal_, entry_, contra_;
     SqlStatement tdsJournal_, tdsEntry_, challan_;
+    SqlStatement gstBill_, gstItem_;
 };
 
 }  // namespace

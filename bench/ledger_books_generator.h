@@ -17,12 +17,26 @@ struct GeneratedBooks {
     QStringList allLedgers;  // every ledger of the company
 };
 
+// Sale bills and credit notes of the GST returns, spread evenly over first..last (yyyy-mm-dd):
+// a month for GSTR-1, a financial year for GSTR-9.
+struct GstBillsOption {
+    int count = 0;  // 0: none
+    QString first;
+    QString last;
+};
+
 struct LedgerBooksOptions {
     // Beside every ordinary journal, a journal bill of a TDS section to one of the first 20
     // suppliers (who get a PAN) with its automatic TDS journal, and at the end one TDS payment
     // with its challan per TDS ledger and month. Drawn from a second random stream, so the rest
     // of the books stays as without it.
     bool tdsJournalBills = false;
+    // After the other vouchers, `count` GST bills from a stream of their own: nine in ten sale
+    // bills, one in ten credit notes against one of those; a third of the customers registered
+    // (GSTIN on the ledger and in each bill's party snapshot), a fifth in another state; one to
+    // three lines of 20 HSN codes at 0.25 % to 40 %, some bills above Rs 1,00,000, freight on a
+    // fifth. Company state 03.
+    GstBillsOption gstBills{};
 };
 
 class LedgerBooksGenerator {

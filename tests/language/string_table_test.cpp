@@ -72,6 +72,9 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("csetup_save_failed_template")] = names({"{error}"});
         m[QStringLiteral("chq_item_does_not_fit_template")] = names({"{item}"});
         m[QStringLiteral("chq_format_save_failed_template")] = names({"{error}"});
+        m[QStringLiteral("gst_json_hsn_refused_template")] = names({"{code}", "{bill}"});
+        m[QStringLiteral("gst_json_number_refused_template")] = names({"{number}"});
+        m[QStringLiteral("gst_return_not_a_number_template")] = names({"{bill}", "{column}"});
         return m;
     }();
     return keys;
@@ -83,9 +86,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1118u);
-    ASSERT_EQ(byKey.size(), 1118u);
-    ASSERT_EQ(ownKeys().size(), 41u);
+    ASSERT_EQ(rows.size(), 1121u);
+    ASSERT_EQ(byKey.size(), 1121u);
+    ASSERT_EQ(ownKeys().size(), 44u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

@@ -1,0 +1,124 @@
+#include "gst_bill_lines.h"
+
+#include "services/db/sqlite_database.h"
+#include "services/tax/gst_read_support.h"
+
+namespace orvanta {
+
+namespace {
+
+// Columns of the lines statement; the amounts from kGlGstRate on, in the order of
+// gstLineAmountColumns.
+enum GstLineColumn {
+    kGlBillId,
+    kGlBillNo,
+    kGlType,
+    kGlHsn,
+    kGlUnit,
+    kGlGstRate,
+    kGlQuantity,
+    kGlRate,
+    kGlDiscount,
+    kGlCgst,
+    kGlSgst,
+    kGlIgst,
+    kGlHeadTaxable,
+    kGlHeadCgst,
+    kGlHeadSgst,
+    kGlHeadIgst,
+};
+
+const QStringList& gstLineAmountColumns() {
+    static const QStringList columns = {
+        QStringLiteral("ie.gst_rate"),    QStringLiteral("ie.quantity"),
+        QStringLiteral("ie.rate"),        QStringLiteral("ie.discount_amount"),
+        QStringLiteral("ie.cgst_amount"), QStringLiteral("ie.sgst_amount"),
+        QStringLiteral("ie.igst_amount"), QStringLiteral("im.taxable_amount"),
+        QStringLiteral("im.cgst_total"),  QStringLiteral("im.sgst_total"),
+        QStringLiteral("im.igst_total")};
+    return columns;
+}
+
+// Puts the bill's header values, less its other lines, on its first line.
+void gstAdjustBill(std::vector<GstBillLine>& lines, size_t first, const double header[4]) {
+    GstAmounts others;
+    for (size_t i = first + 1; i < lines.size(); ++i) GstBillLines::addTo(others, lines[i], 1);
+    GstBillLine& head = lines[first];
+    head.taxableValue = header[0] - others.taxable.value();
+    head.cgst = header[1] - others.cgst.value();
+    head.sgst = header[2] - others.sgst.value();
+    head.igst = header[3] - others.igst.value();
+}
+
+}  // namespace
+
+void GstBillLines::addTo(GstAmounts& into, const GstBillLine& line, double sign) {
+    into.taxable.add(sign * line.taxableValue);
+    into.cgst.add(sign * line.cgst);
+    into.sgst.add(sign * line.sgst);
+    into.igst.add(sign * line.igst);
+}
+
+std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& companyId,
+                                            const QString& from, const QString& to,
+                                            const QStringList& voucherTypes) {
+    // Bills in the order of their date, then id, and each bill's lines in id order: the order of
+    // the bill index and of the line index on invoice_id, so nothing is sorted.
+    QStringList marks;
+    for (qsizetype i = 0; i < voucherTypes.size(); ++i) marks << QStringLiteral("?");
+    const QString sql =
+        QStringLiteral("SELECT im.id, im.invoice_no, im.voucher_type, ie.hsn_cd, ie.uqc_code, ") +
+        gstLineAmountColumns().join(QStringLiteral(", ")) +
+        QStringLiteral(
+            " FROM invoice_master im JOIN invoice_item_entries ie "
+            "ON ie.invoice_id = im.id "
+            "WHERE im.company_id = ? AND im.voucher_type IN (") +
+        marks.join(QStringLiteral(", ")) +
+        QStringLiteral(
+            ") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ? "
+            "ORDER BY im.invoice_date, im.id, ie.id");
+    SqlStatement st(db, sql);
+    QVariantList args = {companyId};
+    for (const QString& t : voucherTypes) args << t;
+    args << from << to;
+    st.bindAll(args);
+
+    std::vector<GstBillLine> lines;
+    GstTextPool typesPool, hsnPool, unitPool;
+    qint64 bill = 0;
+    size_t first = 0;
+    double header[4] = {0, 0, 0, 0};
+    while (st.step()) {
+        const auto number = [&](int column) {
+            static const QList<QByteArray> names = [] {
+                QList<QByteArray> out;
+                for (const QString& c : gstLineAmountColumns()) out << c.mid(3).toLatin1();
+                return out;
+            }();
+            return gstNumberAt(st, column, kGlBillNo, names.at(column - kGlGstRate).constData());
+        };
+        const qint64 id = st.int64(kGlBillId);
+        if (lines.empty() || id != bill) {
+            if (!lines.empty()) gstAdjustBill(lines, first, header);
+            bill = id;
+            first = lines.size();
+            for (int k = 0; k < 4; ++k) header[k] = number(kGlHeadTaxable + k);
+        }
+        GstBillLine& line = lines.emplace_back();
+        line.billId = id;
+        line.voucherType = typesPool.of(st.utf8(kGlType));
+        line.hsnCode = hsnPool.of(st.utf8(kGlHsn), true);
+        line.unitCode = unitPool.of(st.utf8(kGlUnit));
+        line.gstRate = number(kGlGstRate);
+        line.quantity = number(kGlQuantity);
+        // The same double arithmetic as quantity * rate - discount_amount in SQL.
+        line.taxableValue = line.quantity * number(kGlRate) - number(kGlDiscount);
+        line.cgst = number(kGlCgst);
+        line.sgst = number(kGlSgst);
+        line.igst = number(kGlIgst);
+    }
+    if (!lines.empty()) gstAdjustBill(lines, first, header);
+    return lines;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,76 @@
+#pragma once
+// The item lines of bills as the GST returns count them: each bill's lines carry between them
+// exactly the bill's header values, so the taxable value and tax of its extra charges, and any
+// rounding between the header and its lines, fall on the bill's first line (lowest line id) with
+// that line's HSN code, rate and unit. Shared by the GSTR-1 and GSTR-9 returns.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QtGlobal>
+
+#include <vector>
+
+namespace orvanta {
+
+class SqliteDatabase;
+
+// A running sum of amounts with the rounding error of each addition carried along (Neumaier),
+// so that thousands of lines add up to the double nearest their exact sum and a total that is
+// a half paisa on paper rounds the way the paper says.
+class GstSum {
+  public:
+    void add(double v) {
+        const double t = sum_ + v;
+        if ((sum_ >= 0 ? sum_ : -sum_) >= (v >= 0 ? v : -v))
+            carry_ += (sum_ - t) + v;
+        else
+            carry_ += (v - t) + sum_;
+        sum_ = t;
+    }
+    double value() const { return sum_ + carry_; }
+
+  private:
+    double sum_ = 0;
+    double carry_ = 0;
+};
+
+// Taxable value and the three taxes, summed.
+struct GstAmounts {
+    GstSum taxable;
+    GstSum cgst;
+    GstSum sgst;
+    GstSum igst;
+};
+
+struct GstBillLine {
+    qint64 billId = 0;
+    QString voucherType;  // the bill's
+    QString hsnCode;      // hsn_cd, trimmed
+    QString unitCode;     // uqc_code as stored
+    double gstRate = 0;   // as stored
+    double quantity = 0;  // as stored; never adjusted
+    // Adjusted values: quantity x rate - discount_amount, cgst_amount, sgst_amount and
+    // igst_amount of the line, except on the bill's first line, which holds the header's
+    // taxable_amount, cgst_total, sgst_total and igst_total less the bill's other lines.
+    double taxableValue = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+};
+
+class GstBillLines {
+  public:
+    // The lines of the company's bills of the given voucher types that are not cancelled and are
+    // dated from..to (yyyy-mm-dd, both included), ordered by bill date, bill id and line id,
+    // with their adjusted values. A bill without item lines gives none. One statement; the
+    // types are bound, not written into it.
+    // RAISES DataError when the statement fails or an amount of a line or its bill is not a
+    // number (naming the bill).
+    static std::vector<GstBillLine> read(SqliteDatabase& db, const QString& companyId,
+                                         const QString& from, const QString& to,
+                                         const QStringList& voucherTypes);
+
+    // Adds the adjusted values of `line`, times `sign`, to `into`.
+    static void addTo(GstAmounts& into, const GstBillLine& line, double sign);
+};
+
+}  // namespace orvanta

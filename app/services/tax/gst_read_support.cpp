@@ -1,0 +1,42 @@
+#include "gst_read_support.h"
+
+#include <QtCore/QVariant>
+
+#include "language/app_strings.h"
+#include "services/data_error.h"
+#include "services/db/sqlite_database.h"
+#include "services/tax/gst_return_helper.h"
+
+namespace orvanta {
+
+const QString& GstTextPool::of(QByteArrayView utf8, bool trim) {
+    const std::string_view key(utf8.data() ? utf8.data() : "", static_cast<size_t>(utf8.size()));
+    if (last_ && last_->first == key) return last_->second;
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        const QString text = QString::fromUtf8(utf8);
+        it = texts_.emplace(std::string(key), trim ? text.trimmed() : text).first;
+    }
+    last_ = &*it;
+    return it->second;
+}
+
+const std::optional<QString>& GstSnapshotGstins::of(QByteArrayView snapshotJson) {
+    const std::string_view key(snapshotJson.data() ? snapshotJson.data() : "",
+                               static_cast<size_t>(snapshotJson.size()));
+    auto it = decided_.find(key);
+    if (it == decided_.end())
+        it = decided_.emplace(std::string(key), GstReturnHelper::snapshotGstin(snapshotJson)).first;
+    return it->second;
+}
+
+double gstNumberAt(const SqlStatement& st, int column, int billNoColumn, const char* name) {
+    const QVariant v = st.value(column);
+    const int type = v.typeId();
+    if (type == QMetaType::Double || type == QMetaType::LongLong) return v.toDouble();
+    throw DataError(AppStrings::template_(QStringLiteral("gst_return_not_a_number_template"),
+                                          {{QStringLiteral("bill"), st.text(billNoColumn)},
+                                           {QStringLiteral("column"), QString::fromLatin1(name)}}));
+}
+
+}  // namespace orvanta

@@ -1,0 +1,51 @@
+#pragma once
+// Small helpers of the GST return readers (not for use elsewhere): shared copies of the few
+// distinct texts of a column, and amounts read with the check that they are numbers.
+#include <QtCore/QByteArrayView>
+#include <QtCore/QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace orvanta {
+
+class SqlStatement;
+
+// One QString per distinct text (voucher types, dates, state codes, HSN codes, units) instead
+// of one copy per row.
+class GstTextPool {
+  public:
+    const QString& of(QByteArrayView utf8, bool trim = false);
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+    // The last text asked for: rows in date order repeat their date, type and state.
+    const std::pair<const std::string, QString>* last_ = nullptr;
+};
+
+// The GSTIN as billed of each distinct party snapshot text (GstReturnHelper::snapshotGstin),
+// decoded once: the bills of one party mostly carry the same snapshot.
+class GstSnapshotGstins {
+  public:
+    const std::optional<QString>& of(QByteArrayView snapshotJson);
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::optional<QString>, Hash, std::equal_to<>> decided_;
+};
+
+// The number in column `column` of the current row (an integer or a real).
+// RAISES DataError naming the bill (the text of column `billNoColumn`) and `name` when the
+// column holds anything else: a text there would otherwise count as 0.
+double gstNumberAt(const SqlStatement& st, int column, int billNoColumn, const char* name);
+
+}  // namespace orvanta

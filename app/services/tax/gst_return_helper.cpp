@@ -1,0 +1,411 @@
+#include "gst_return_helper.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+
+#include "services/db/sqlite_database.h"
+#include "services/tax/gst_read_support.h"
+#include "utils/json.h"
+#include "utils/money.h"
+
+namespace orvanta {
+
+namespace {
+
+const QString kGstSale = QStringLiteral("SALE");
+const QString kGstCreditNote = QStringLiteral("CREDIT_NOTE");
+
+// Reads a party snapshot without building it: whether it is one JSON object, and the text of
+// its top-level "gstin" member. Any syntax error fails the whole parse.
+class GstinSnapshotSax {
+  public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return scalar({}); }
+    bool boolean(bool v) { return scalar(v ? "true" : "false"); }
+    bool number_integer(number_integer_t v) { return scalar(std::to_string(v)); }
+    bool number_unsigned(number_unsigned_t v) { return scalar(std::to_string(v)); }
+    bool number_float(number_float_t, const string_t& text) { return scalar(text); }
+    bool string(string_t& v) { return scalar(v); }
+    bool binary(binary_t&) { return scalar({}); }
+    bool start_object(std::size_t) { return open(true); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+    bool key(string_t& k) {
+        atGstin_ = depth_ == 1 && k == "gstin";
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+    bool isObject() const { return isObject_; }
+    const std::string& gstin() const { return gstin_; }
+
+  private:
+    bool scalar(std::string_view text) {
+        if (!started_) started_ = true;  // a top-level scalar: not an object
+        if (atGstin_) gstin_ = text;
+        atGstin_ = false;
+        return true;
+    }
+    bool open(bool object) {
+        if (!started_) {
+            started_ = true;
+            isObject_ = object;
+        }
+        if (atGstin_) gstin_.clear();  // an object or array is no GSTIN
+        atGstin_ = false;
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+    bool started_ = false;
+    bool isObject_ = false;
+    bool atGstin_ = false;
+    std::string gstin_;
+};
+
+// Columns of the bills statement; the amounts from kGbTaxable on.
+enum GstBillColumn {
+    kGbId,
+    kGbType,
+    kGbNo,
+    kGbDate,
+    kGbCancelled,
+    kGbCompanyState,
+    kGbCustomerState,
+    kGbOriginal,
+    kGbSnapshot,
+    kGbAccount,
+    kGbTaxable,
+    kGbCgst,
+    kGbSgst,
+    kGbIgst,
+    kGbGrand,
+};
+
+const QStringList& gstBillAmountColumns() {
+    static const QStringList columns = {
+        QStringLiteral("im.taxable_amount"), QStringLiteral("im.cgst_total"),
+        QStringLiteral("im.sgst_total"), QStringLiteral("im.igst_total"),
+        QStringLiteral("im.grand_total")};
+    return columns;
+}
+
+// The bill columns every bill statement here selects, in GstBillColumn order.
+const QString& gstBillSelect() {
+    static const QString sql =
+        QStringLiteral(
+            "SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, "
+            "im.is_cancelled, im.company_state_code, im.customer_state_code, "
+            "im.original_invoice_id, im.party_snapshot_json, im.account_code, ") +
+        gstBillAmountColumns().join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM invoice_master im ");
+    return sql;
+}
+
+// Turns rows of the bills statement into GstInvoiceRow. The party ledgers' GSTINs are read
+// once, and only when a bill has no snapshot that decides.
+class GstBillReader {
+  public:
+    GstBillReader(SqliteDatabase& db, const QString& companyId) : db_(db), companyId_(companyId) {}
+
+    GstInvoiceRow row(const SqlStatement& st) {
+        GstInvoiceRow r;
+        r.id = st.int64(kGbId);
+        r.invoiceNo = st.text(kGbNo);
+        r.invoiceDate = dates_.of(st.utf8(kGbDate));
+        const std::optional<QString>& billed = snapshots_.of(st.utf8(kGbSnapshot));
+        r.partyGstin = billed ? *billed : ledgerGstin(st.utf8(kGbAccount));
+        r.placeOfSupply = states_.of(st.utf8(kGbCustomerState));
+        const QString& companyState = states_.of(st.utf8(kGbCompanyState));
+        r.interState = !companyState.isEmpty() && companyState != r.placeOfSupply;
+        r.taxableValue = gstNumberAt(st, kGbTaxable, kGbNo, "taxable_amount");
+        r.cgst = gstNumberAt(st, kGbCgst, kGbNo, "cgst_total");
+        r.sgst = gstNumberAt(st, kGbSgst, kGbNo, "sgst_total");
+        r.igst = gstNumberAt(st, kGbIgst, kGbNo, "igst_total");
+        r.invoiceValue = gstNumberAt(st, kGbGrand, kGbNo, "grand_total");
+        r.originalInvoiceId = st.isNull(kGbOriginal) ? 0 : st.int64(kGbOriginal);
+        return r;
+    }
+
+  private:
+    QString ledgerGstin(QByteArrayView account) {
+        if (!ledgers_) {
+            ledgers_.emplace();
+            SqlStatement st(db_, QStringLiteral("SELECT account_code, gstin FROM ledgers "
+                                                "WHERE company_id = ? AND gstin IS NOT NULL"));
+            st.bind(1, companyId_);
+            while (st.step()) ledgers_->insert(st.text(0), st.text(1).trimmed());
+        }
+        return ledgers_->value(QString::fromUtf8(account));
+    }
+
+    SqliteDatabase& db_;
+    QString companyId_;
+    std::optional<QHash<QString, QString>> ledgers_;
+    GstTextPool dates_, states_;
+    GstSnapshotGstins snapshots_;
+};
+
+void gstCount(GstDocumentSeries& series, const QString& no, bool cancelled) {
+    if (series.total == 0) series.firstNo = no;
+    series.lastNo = no;
+    ++series.total;
+    if (cancelled) ++series.cancelled;
+}
+
+// Marks the unregistered inter-state notes that correct a bill in B2CL. The bills they name
+// are read whatever their date: a note of March may correct a bill of January.
+void gstMarkNotesOnB2clBills(SqliteDatabase& db, const QString& companyId, GstBillReader& reader,
+                             std::vector<GstInvoiceRow>& notes) {
+    Json ids = Json::array();
+    for (const GstInvoiceRow& n : notes)
+        if (n.partyGstin.isEmpty() && n.interState && n.originalInvoiceId != 0)
+            ids.push_back(n.originalInvoiceId);
+    if (ids.empty()) return;
+    SqlStatement st(db, gstBillSelect() +
+                            // "+": by the listed ids, never a walk over the company's bills
+                            QStringLiteral("WHERE im.id IN (SELECT value FROM json_each(?)) "
+                                           "AND +im.company_id = ?"));
+    st.bindAll({QString::fromStdString(ids.dump()), companyId});
+    std::set<qint64> large;
+    while (st.step()) {
+        if (st.utf8(kGbType) != QByteArrayView("SALE") || st.int64(kGbCancelled) != 0) continue;
+        const GstInvoiceRow original = reader.row(st);
+        if (GstReturnHelper::isB2cl(original)) large.insert(original.id);
+    }
+    for (GstInvoiceRow& n : notes)
+        n.onB2clBill =
+            n.partyGstin.isEmpty() && n.interState && large.count(n.originalInvoiceId) > 0;
+}
+
+GstSectionRow gstFixedRow(const QString& label) {
+    GstSectionRow r;
+    r.label = label;
+    r.indented = true;
+    return r;
+}
+
+GstSectionRow gstAmountsRow(const QString& label, int count, const GstAmounts& a, bool indented,
+                            bool bold) {
+    GstSectionRow r;
+    r.label = label;
+    r.count = count;
+    r.taxableValue = a.taxable.value();
+    r.cgst = a.cgst.value();
+    r.sgst = a.sgst.value();
+    r.igst = a.igst.value();
+    r.invoiceValue = r.taxableValue + r.cgst + r.sgst + r.igst;
+    r.indented = indented;
+    r.bold = bold;
+    return r;
+}
+
+// Rows "12 - HSN-wise ...", "B2B Supplies" and "B2C Supplies" from the adjusted lines: a
+// note's lines count negative; a line is B2B when its bill's party has a GSTIN.
+void gstHsnRows(const Gstr1SummaryResult& s, const std::vector<GstBillLine>& lines,
+                std::vector<GstSectionRow>& rows) {
+    std::unordered_map<qint64, bool> registered;
+    for (const auto* list : {&s.b2b, &s.cdnr})
+        for (const GstInvoiceRow& b : *list) registered.emplace(b.id, true);
+    std::set<std::pair<QString, double>> keys;
+    GstAmounts b2b, b2c, all;
+    for (const GstBillLine& l : lines) {
+        keys.emplace(l.hsnCode, l.gstRate);
+        const double sign = l.voucherType == kGstCreditNote ? -1 : 1;
+        GstBillLines::addTo(registered.count(l.billId) ? b2b : b2c, l, sign);
+        GstBillLines::addTo(all, l, sign);
+    }
+    rows.push_back(gstAmountsRow(QStringLiteral("12 - HSN-wise Summary of Outward Supplies"),
+                                 static_cast<int>(keys.size()), all, false, true));
+    rows.push_back(
+        gstAmountsRow(QStringLiteral("B2B Supplies"), keys.empty() ? 0 : 1, b2b, true, false));
+    rows.push_back(gstAmountsRow(QStringLiteral("B2C Supplies"), 0, b2c, true, false));
+}
+
+void gstDocumentRows(const Gstr1Period& p, std::vector<GstSectionRow>& rows) {
+    GstSectionRow head;
+    head.label = QStringLiteral("13 - Documents Issued");
+    head.count = (p.saleBills.total > 0 ? 1 : 0) + (p.creditNotes.total > 0 ? 1 : 0);
+    head.bold = true;
+    rows.push_back(head);
+    const int total = p.saleBills.total + p.creditNotes.total;
+    const int cancelled = p.saleBills.cancelled + p.creditNotes.cancelled;
+    rows.push_back(gstFixedRow(QStringLiteral("Total Docs : ") + QString::number(total)));
+    rows.push_back(gstFixedRow(QStringLiteral("Cancelled Docs : ") + QString::number(cancelled)));
+    rows.push_back(
+        gstFixedRow(QStringLiteral("Net Issued Docs : ") + QString::number(total - cancelled)));
+}
+
+void gstSummaryRows(Gstr1Period& p) {
+    Gstr1SummaryResult& s = p.summary;
+    std::vector<GstSectionRow>& rows = s.rows;
+    const auto none = [&](const char* label) {
+        rows.push_back(GstReturnHelper::_aggregate(QString::fromLatin1(label), {}));
+    };
+    const auto fixed = [&](const char* label) {
+        rows.push_back(gstFixedRow(QString::fromLatin1(label)));
+    };
+    rows.push_back(GstReturnHelper::_aggregate(QStringLiteral("4A - B2B Regular"), s.b2b));
+    none("4B - B2B Reverse Charge");
+    rows.push_back(GstReturnHelper::_aggregate(QStringLiteral("5A - B2CL (Large)"), s.b2cl));
+    none("6A - Exports (with/without payment)");
+    fixed("EXPWP");
+    fixed("EXPWOP");
+    none("6B - Supplies made to SEZ unit");
+    fixed("SEZWP");
+    fixed("SEZWOP");
+    none("6C - Deemed Exports (DE)");
+    rows.push_back(GstReturnHelper::_aggregate(QStringLiteral("7 - B2CS (Others)"), s.b2cs));
+    none("8 - Nil rated, Exempted and Non GST");
+    fixed("Nil Rated");
+    fixed("Exempted");
+    fixed("Non-GST");
+    rows.push_back(GstReturnHelper::_aggregate(
+        QStringLiteral("9B - Credit/Debit Notes (Registered) - CDNR"), s.cdnr, true));
+    rows.push_back(GstReturnHelper::_aggregate(
+        QStringLiteral("9B - Credit/Debit Notes (Unregistered) - CDNUR"), s.cdnur, true));
+    none("11A(1),11A(2) - Tax Liability (Advances Received)");
+    none("11B(1),11B(2) - Adjustment of Advances");
+    gstHsnRows(s, p.lines, rows);
+    gstDocumentRows(p, rows);
+    none("14 - Supplies made through E-Commerce Operators");
+    fixed("Liable to collect tax u/s 52(TCS)");
+    fixed("Liable to pay tax u/s 9(5)");
+
+    GstSum cgst, sgst, igst;
+    const auto add = [&](const std::vector<GstInvoiceRow>& bills, double sign) {
+        for (const GstInvoiceRow& b : bills) {
+            cgst.add(sign * b.cgst);
+            sgst.add(sign * b.sgst);
+            igst.add(sign * b.igst);
+        }
+    };
+    add(s.b2b, 1);
+    add(s.b2cl, 1);
+    add(s.b2cs, 1);
+    add(s.cdnr, -1);
+    add(s.cdnur, -1);
+    s.totalCgst = cgst.value();
+    s.totalSgst = sgst.value();
+    s.totalIgst = igst.value();
+    s.totalTax = s.totalCgst + s.totalSgst + s.totalIgst;
+}
+
+}  // namespace
+
+std::optional<QString> GstReturnHelper::snapshotGstin(QByteArrayView snapshotJson) {
+    const QByteArrayView text = snapshotJson.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    GstinSnapshotSax sax;
+    const char* begin = text.data();
+    if (!Json::sax_parse(begin, begin + text.size(), &sax) || !sax.isObject()) return std::nullopt;
+    return QString::fromStdString(sax.gstin()).trimmed();
+}
+
+QString GstReturnHelper::partyGstinOf(QByteArrayView snapshotJson, const QString& ledgerGstin) {
+    return snapshotGstin(snapshotJson).value_or(ledgerGstin.trimmed());
+}
+
+QString GstReturnHelper::_partyGstinFromRow(const QVariantMap& row, const QVariant& ledgerGstin) {
+    const QVariant snapshot = row.value(QStringLiteral("party_snapshot_json"));
+    const QByteArray utf8 = snapshot.isNull() ? QByteArray() : snapshot.toString().toUtf8();
+    return partyGstinOf(utf8, ledgerGstin.isNull() ? QString() : ledgerGstin.toString());
+}
+
+qint64 GstReturnHelper::b2clLimitPaise(const QString& billDate) {
+    return billDate >= QLatin1String("2024-08-01") ? 100000LL * 100 : 250000LL * 100;
+}
+
+bool GstReturnHelper::isB2cl(const GstInvoiceRow& bill) {
+    return bill.partyGstin.isEmpty() && bill.interState &&
+           money::toPaise(bill.invoiceValue) > b2clLimitPaise(bill.invoiceDate);
+}
+
+GstSectionRow GstReturnHelper::_aggregate(const QString& label,
+                                          const std::vector<GstInvoiceRow>& bills, bool negate) {
+    GstSum invoice, taxable, cgst, sgst, igst;
+    const double sign = negate ? -1 : 1;
+    for (const GstInvoiceRow& b : bills) {
+        invoice.add(sign * b.invoiceValue);
+        taxable.add(sign * b.taxableValue);
+        cgst.add(sign * b.cgst);
+        sgst.add(sign * b.sgst);
+        igst.add(sign * b.igst);
+    }
+    GstSectionRow r;
+    r.label = label;
+    r.count = static_cast<int>(bills.size());
+    r.invoiceValue = invoice.value();
+    r.taxableValue = taxable.value();
+    r.cgst = cgst.value();
+    r.sgst = sgst.value();
+    r.igst = igst.value();
+    return r;
+}
+
+Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& companyId,
+                                        const QString& from, const QString& to) {
+    Gstr1Period p;
+    Gstr1SummaryResult& s = p.summary;
+    std::vector<GstInvoiceRow> notes;
+    GstBillReader reader(db, companyId);
+    {
+        // Cancelled bills too: they count among the documents issued.
+        SqlStatement st(db, gstBillSelect() +
+                                QStringLiteral("WHERE im.company_id = ? AND im.voucher_type IN "
+                                               "('SALE', 'CREDIT_NOTE') AND im.invoice_date "
+                                               "BETWEEN ? AND ? ORDER BY im.invoice_date, im.id"));
+        st.bindAll({companyId, from, to});
+        while (st.step()) {
+            const bool sale = st.utf8(kGbType) == QByteArrayView("SALE");
+            const qint64 cancelled = st.int64(kGbCancelled);
+            if (cancelled != 0) {
+                gstCount(sale ? p.saleBills : p.creditNotes, st.text(kGbNo), cancelled == 1);
+                continue;
+            }
+            GstInvoiceRow row = reader.row(st);
+            gstCount(sale ? p.saleBills : p.creditNotes, row.invoiceNo, false);
+            if (!sale)
+                notes.push_back(std::move(row));
+            else if (!row.partyGstin.isEmpty())
+                s.b2b.push_back(std::move(row));
+            else if (isB2cl(row))
+                s.b2cl.push_back(std::move(row));
+            else
+                s.b2cs.push_back(std::move(row));
+        }
+    }
+    gstMarkNotesOnB2clBills(db, companyId, reader, notes);
+    for (GstInvoiceRow& n : notes)
+        (n.partyGstin.isEmpty() ? s.cdnur : s.cdnr).push_back(std::move(n));
+    p.lines = GstBillLines::read(db, companyId, from, to, {kGstSale, kGstCreditNote});
+    gstSummaryRows(p);
+    return p;
+}
+
+Gstr1SummaryResult GstReturnHelper::getSummary(SqliteDatabase& db, const QString& companyId,
+                                               const QString& from, const QString& to) {
+    return readPeriod(db, companyId, from, to).summary;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,125 @@
+// The GSTR-1 of a busy month on generated books: 100,000 sale bills and credit notes in March
+// 2025 (with their lines, a third of the customers registered, a fifth in another state, 20 HSN
+// codes, freight on a fifth) beside the ordinary generated vouchers of three years. Measures the
+// summary (getSummary) and the portal JSON text (buildAndEncode).
+//
+// The books are generated once and kept in the build folder (bench/cache); later runs open
+// that file at once. Set ORVANTA_BENCH_PLANS=1 to print the query plans of the statements.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+#include "ledger_books_generator.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/tax/gst_return_helper.h"
+#include "services/tax/gstr1_json_builder.h"
+
+using namespace orvanta;
+
+namespace {
+
+const QString kCompany = QStringLiteral("OVCOMP001");
+const QString kGstin = QStringLiteral("03ABCDE1234F1Z5");
+const QString kFrom = QStringLiteral("2025-03-01");
+const QString kTo = QStringLiteral("2025-03-31");
+constexpr int kGstBills = 100000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<SqliteDatabase> db;
+};
+
+Fixture& fixture() {
+    static Fixture* f = [] {
+        auto* made = new Fixture;
+        for (const char* name :
+             {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, made->dir.path().toLocal8Bit());
+        LedgerBooksOptions options;
+        options.gstBills = {.count = kGstBills, .first = kFrom, .last = kTo};
+        const QString path = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("gstr1-month-books"), kCompany,
+            options);
+        made->db = DatabaseHelper::instance().openDatabase(path);
+        return made;
+    }();
+    return *f;
+}
+
+void BM_Gstr1Summary(benchmark::State& state) {
+    Fixture& f = fixture();
+    Gstr1SummaryResult s;
+    for (auto _ : state) {
+        s = GstReturnHelper::getSummary(*f.db, kCompany, kFrom, kTo);
+        benchmark::DoNotOptimize(s.rows.data());
+    }
+    state.counters["b2b"] = static_cast<double>(s.b2b.size());
+    state.counters["b2cl"] = static_cast<double>(s.b2cl.size());
+    state.counters["b2cs"] = static_cast<double>(s.b2cs.size());
+    state.counters["notes"] = static_cast<double>(s.cdnr.size() + s.cdnur.size());
+    state.counters["tax_rupees"] = s.totalTax;
+}
+
+// The adjusted item lines alone: the part of both that GSTR-9 reads too.
+void BM_GstBillLines(benchmark::State& state) {
+    Fixture& f = fixture();
+    size_t lines = 0;
+    for (auto _ : state) {
+        const std::vector<GstBillLine> read = GstBillLines::read(
+            *f.db, kCompany, kFrom, kTo, {QStringLiteral("SALE"), QStringLiteral("CREDIT_NOTE")});
+        lines = read.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+void BM_Gstr1BuildAndEncode(benchmark::State& state) {
+    Fixture& f = fixture();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QString text = Gstr1JsonBuilder::buildAndEncode(*f.db, kCompany, kFrom, kGstin, kTo);
+        size = text.size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["text_mb"] = static_cast<double>(size) / 1e6;
+}
+
+// The plans of the statements one summary and one JSON build run, caught as they are prepared.
+void printPlans() {
+    if (qEnvironmentVariableIntValue("ORVANTA_BENCH_PLANS") != 1) return;
+    Fixture& f = fixture();
+    QStringList statements;
+    f.db->setFailureHook([&](const QString& sql) {
+        if (!statements.contains(sql)) statements << sql;
+        return QString();
+    });
+    Gstr1JsonBuilder::build(*f.db, kCompany, kFrom, kGstin, kTo);
+    f.db->setFailureHook({});
+    for (const QString& sql : statements) {
+        std::printf("-- %s\n", qPrintable(sql));
+        for (const auto& row : f.db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+            std::printf("   %s\n", qPrintable(row.value(QStringLiteral("detail")).toString()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    printPlans();
+    benchmark::RegisterBenchmark("BM_Gstr1Summary", BM_Gstr1Summary)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GstBillLines", BM_GstBillLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Gstr1BuildAndEncode", BM_Gstr1BuildAndEncode)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
