@@ -7,6 +7,10 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <optional>
+#include <random>
+
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -51,6 +55,25 @@ class SaleBillKill : public ::testing::Test {
         return line;
     }
 
+    // Starts a window that saves a bill and kills it after `wait` (or once it has saved).
+    void killSavingAfter(std::chrono::milliseconds wait) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR"))
+                        .filePath(s("tests/orvanta_sale_bill_child")),
+                    {s("save"), kCo});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        child.waitForReadyRead(int(wait.count()));
+        const qint64 pid = child.processId();
+        if (child.state() == QProcess::Running && pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        child.waitForFinished(10000);
+    }
+    // The bills in the books.
+    int bills() {
+        SqliteDatabase db(path_);
+        return int(count(db, "invoice_master"));
+    }
+
     // The preference store of the child windows, as it stands now.
     static PreferenceStore childPrefs() {
         return PreferenceStore(QDir(DesktopPaths::systemFolder())
@@ -88,16 +111,20 @@ TEST_F(SaleBillKill, AKillInsideTheTransactionLeavesNothing) {
 }
 
 // A window killed after the bill's commit, at the write that moves the bill counter, leaves a
-// whole bill and a counter one behind. Again and again: each next window proposes and saves the
-// next number, and once the kills stop the counter stands one past the books again.
+// whole bill and a counter one behind; a window killed at any other moment leaves its bill whole
+// or not at all. Kill after kill, each next window proposes and saves the next number, and once
+// the kills stop the counter stands one past the books again.
 TEST_F(SaleBillKill, AKillAtTheCounterWriteStillGivesTheNextBillsTheNextNumbers) {
     const QString key = kCo + s("_sales_starting_number");
-    constexpr int kKills = 6;
-    for (int kill = 0; kill < kKills; ++kill) {
-        SCOPED_TRACE(kill);
+    std::mt19937 random(20261216);
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
         ASSERT_EQ(runAndKill("counter"), s("counter"));
         // The counter never moved: the books are ahead of it.
-        EXPECT_FALSE(childPrefs().getInt(key).has_value());
+        const std::optional<qint64> counter = childPrefs().getInt(key);
+        EXPECT_TRUE(!counter || *counter < 1001 + bills());
+        killSavingAfter(std::chrono::milliseconds(random() % 400));
     }
     ASSERT_EQ(runAndKill("save"), s("saved"));
     ASSERT_EQ(runAndKill("save"), s("saved"));
@@ -114,11 +141,14 @@ TEST_F(SaleBillKill, AKillAtTheCounterWriteStillGivesTheNextBillsTheNextNumbers)
         EXPECT_EQ(row.value(s("items")).toInt(), 5) << numbers.back().toStdString();
         EXPECT_EQ(row.value(s("charges")).toInt(), 1) << numbers.back().toStdString();
     }
+    // At least the bills of the counter kills and the two last saves, numbered without a gap.
+    const int saved = int(numbers.size());
+    EXPECT_GE(saved, kRounds + 2);
     QStringList expected;
-    for (int n = 1001; n < 1001 + kKills + 2; ++n) expected << s("OV/Sales/") + QString::number(n);
+    for (int n = 1001; n < 1001 + saved; ++n) expected << s("OV/Sales/") + QString::number(n);
     EXPECT_EQ(numbers, expected);
     // Every bill's rows and log rows under one batch each.
-    EXPECT_EQ(count(db, "sync_log"), 7 * (kKills + 2));
-    EXPECT_EQ(db.scalar(s("SELECT COUNT(DISTINCT batch_id) FROM sync_log"))->toInt(), kKills + 2);
-    EXPECT_EQ(childPrefs().getInt(key), 1001 + kKills + 2);
+    EXPECT_EQ(count(db, "sync_log"), 7 * saved);
+    EXPECT_EQ(db.scalar(s("SELECT COUNT(DISTINCT batch_id) FROM sync_log"))->toInt(), saved);
+    EXPECT_EQ(childPrefs().getInt(key), 1001 + saved);
 }
