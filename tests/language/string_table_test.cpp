@@ -72,6 +72,10 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("csetup_save_failed_template")] = names({"{error}"});
         m[QStringLiteral("chq_item_does_not_fit_template")] = names({"{item}"});
         m[QStringLiteral("chq_format_save_failed_template")] = names({"{error}"});
+        m[QStringLiteral("cp_delete_fy_progress")] = {};
+        m[QStringLiteral("cp_preparing_books_template")] = names({"{built}", "{missing}"});
+        m[QStringLiteral("cp_delete_fy_ledgers_made_template")] = names({"{codes}"});
+        m[QStringLiteral("cp_delete_fy_settled_early_template")] = names({"{bills}"});
         return m;
     }();
     return keys;
@@ -83,9 +87,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1118u);
-    ASSERT_EQ(byKey.size(), 1118u);
-    ASSERT_EQ(ownKeys().size(), 41u);
+    ASSERT_EQ(rows.size(), 1122u);
+    ASSERT_EQ(byKey.size(), 1122u);
+    ASSERT_EQ(ownKeys().size(), 45u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;
