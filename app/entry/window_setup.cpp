@@ -5,11 +5,11 @@
 namespace orvanta {
 
 QCoro::Task<> WindowSetup::run() {
-    co_await WindowControl::ensureInitialized();
-    co_await WindowControl::waitUntilReadyToShow();
+    co_await WindowControl::watchWindowState();
+    co_await WindowControl::untilReadyToShow();
     co_await WindowControl::hideTitleBar();
     if (co_await WindowControl::isFullScreen()) co_await WindowControl::leaveFullScreen();
-    if (co_await WindowControl::isMaximized()) co_await WindowControl::unmaximize();
+    if (co_await WindowControl::isMaximized()) co_await WindowControl::leaveMaximised();
     if (co_await WindowControl::isMinimized()) co_await WindowControl::restore();
     const qreal ratio = co_await WindowControl::devicePixelRatio();
     co_await WindowControl::setMinimumSize(kMinimumWidth, kMinimumHeight, ratio);

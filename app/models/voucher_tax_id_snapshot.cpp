@@ -3,6 +3,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
@@ -25,7 +26,8 @@ Json VoucherTaxIdSnapshot::_decode(const QVariant& stored) {
     if (stored.typeId() != QMetaType::QString) return Json::object();
     const QByteArray text = stored.toString().toUtf8();
     if (text.isEmpty()) return Json::object();
-    Json decoded = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    Json decoded = OutsideJson::parseOrDiscarded(
+        std::string_view(text.constData(), std::size_t(text.size())), OutsideJson::kMaxStoredBytes);
     if (decoded.is_discarded() || !decoded.is_object()) return Json::object();
     return decoded;
 }

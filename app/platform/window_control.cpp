@@ -40,10 +40,10 @@ QCoro::Task<qreal> askRatio() {
 
 // The public calls build their arguments outside any coroutine body: GCC 12 rejects braced
 // JSON literals inside coroutines.
-QCoro::Task<> WindowControl::ensureInitialized() {
+QCoro::Task<> WindowControl::watchWindowState() {
     return callVoid("watchState");
 }
-QCoro::Task<> WindowControl::waitUntilReadyToShow() {
+QCoro::Task<> WindowControl::untilReadyToShow() {
     return callVoid("readyToShow");
 }
 QCoro::Task<> WindowControl::hideTitleBar() {
@@ -61,7 +61,7 @@ QCoro::Task<bool> WindowControl::isMaximized() {
 QCoro::Task<bool> WindowControl::isMinimized() {
     return askFlag("isMinimised");
 }
-QCoro::Task<> WindowControl::unmaximize() {
+QCoro::Task<> WindowControl::leaveMaximised() {
     return callVoid("leaveMaximised");
 }
 QCoro::Task<> WindowControl::restore() {
@@ -93,7 +93,7 @@ QCoro::Task<> WindowControl::focus() {
 QCoro::Task<> WindowControl::close() {
     return callVoid("closeWindow");
 }
-QCoro::Task<> WindowControl::startDragging() {
+QCoro::Task<> WindowControl::beginMove() {
     return callVoid("beginMove");
 }
 

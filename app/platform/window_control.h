@@ -13,15 +13,18 @@ class WindowControl final : public QObject {
   public:
     static constexpr const char* kPlugin = "window_control";
 
-    static QCoro::Task<> ensureInitialized();
-    static QCoro::Task<> waitUntilReadyToShow();
+    // Has the plug-in report the window's maximised and restored state (see events()).
+    static QCoro::Task<> watchWindowState();
+    // Resumes once the plug-in says the window may be shown.
+    static QCoro::Task<> untilReadyToShow();
     // Hides the native title bar; the program draws its own caption buttons.
     static QCoro::Task<> hideTitleBar();
     static QCoro::Task<bool> isFullScreen();
     static QCoro::Task<> leaveFullScreen();
     static QCoro::Task<bool> isMaximized();
     static QCoro::Task<bool> isMinimized();
-    static QCoro::Task<> unmaximize();
+    // Back from maximised to the window's earlier size.
+    static QCoro::Task<> leaveMaximised();
     static QCoro::Task<> restore();
     static QCoro::Task<qreal> devicePixelRatio();
     // Logical pixels; the plug-in also receives the device pixel ratio.
@@ -32,7 +35,9 @@ class WindowControl final : public QObject {
     static QCoro::Task<> show();
     static QCoro::Task<> focus();
     static QCoro::Task<> close();
-    static QCoro::Task<> startDragging();
+    // Moves the window with the pointer while the mouse button stays down (a drag of the
+    // program's own title bar).
+    static QCoro::Task<> beginMove();
 
     // The window's notifications. Call listen() to have them delivered as the signals below
     // (once per messenger; calling again is harmless).

@@ -74,6 +74,14 @@ ControlPanelScreen::ControlPanelScreen(std::optional<ControlPanelDesktopView> de
     setFocusPolicy(Qt::StrongFocus);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
+    // Above the page, so that a rebuild (a language change) keeps it.
+    progressLine_ = new QLabel(this);
+    progressLine_->setObjectName(QStringLiteral("yearToolProgress"));
+    progressLine_->setStyleSheet(
+        QStringLiteral("background: #FFF8E1; color: #5D4037; padding: 6px 12px; "
+                       "font-weight: 600;"));
+    progressLine_->hide();
+    root->addWidget(progressLine_);
     state_ = std::make_shared<ControlPanelState>(this);
     rebuild();
     // Started and left to run: it redraws the screen when the rows are in.
@@ -338,6 +346,13 @@ void ControlPanelScreen::changed() {
         list_->setLoading(!state_->loaded());
     }
     if (banner_) banner_->setText(state_->bannerText());
+    const QString& progress = state_->progressLine();
+    if (progressLine_->text() != progress || progressLine_->isVisible() == progress.isEmpty()) {
+        progressLine_->setText(progress);
+        progressLine_->setVisible(!progress.isEmpty());
+        // The books may be prepared inside one long step: drawn now, not after it.
+        if (progressLine_->isVisible()) progressLine_->repaint();
+    }
     refreshBackupCards();
 }
 

@@ -85,6 +85,7 @@ class ControlPanelScreen final : public QWidget, public ControlPanelHost {
     QWidget* content_ = nullptr;
     DesktopCompanyListPage* list_ = nullptr;
     QLabel* banner_ = nullptr;
+    QLabel* progressLine_ = nullptr;  // what a running year tool is doing
     std::vector<QPushButton*> cards_;
     // Every backup card shown (the page's and an open sheet's), redrawn on each change.
     std::vector<QPointer<QWidget>> backupCards_;

@@ -651,9 +651,31 @@ QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
         co_return;
     }
 
+    // The progress line while the year goes; an open of the company's file on the way that
+    // builds the ledger indexes of large books says so in it.
+    struct ProgressLine {
+        std::shared_ptr<ControlPanelState> state;
+        explicit ProgressLine(std::shared_ptr<ControlPanelState> s) : state(std::move(s)) {
+            state->showProgress(uiText("cp_delete_fy_progress"));
+            const std::weak_ptr<ControlPanelState> weak = state;
+            DatabaseHelper::instance().setPreparingBooksHandler(
+                [weak](const QString&, int built, int missing) {
+                    if (const auto st = weak.lock())
+                        st->showProgress(fill("cp_preparing_books_template",
+                                              {{QStringLiteral("built"), QString::number(built)},
+                                               {QStringLiteral("missing"),
+                                                QString::number(missing)}}));
+                });
+        }
+        ~ProgressLine() {
+            DatabaseHelper::instance().setPreparingBooksHandler({});
+            state->showProgress(QString());
+        }
+    };
     FyDeleteResult result;
     std::optional<QString> error;
     try {
+        const ProgressLine progress(self);
         const bool first = *answer == 0;
         result = co_await DatabaseHelper::instance().runWithCompany(
             id, [&id, first](CompanyLease& lease) -> QCoro::Task<FyDeleteResult> {
@@ -675,11 +697,30 @@ QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
     // The year is gone: a list that cannot be reloaded does not make that untrue.
     co_await _reloadQuietly();
     if (!mounted()) co_return;
-    const QString text = fill("cp_delete_fy_done_template",
-                              {{QStringLiteral("fy"), fyLabel(result.fyStartYear)},
-                               {QStringLiteral("count"), QString::number(result.voucherCount)},
-                               {QStringLiteral("path"), result.backupPath}});
+    const QString text = yearDeletedText(result);
     co_await host_->showMessage(text);
+}
+
+void ControlPanelState::showProgress(const QString& line) {
+    progressLine_ = line;
+    if (mounted()) host_->changed();
+}
+
+QString ControlPanelState::yearDeletedText(const FyDeleteResult& result) {
+    QString text = fill("cp_delete_fy_done_template",
+                        {{QStringLiteral("fy"), fyLabel(result.fyStartYear)},
+                         {QStringLiteral("count"), QString::number(result.voucherCount)},
+                         {QStringLiteral("path"), result.backupPath}});
+    if (!result.ledgersMade.isEmpty())
+        text += QStringLiteral("\n\n") +
+                fill("cp_delete_fy_ledgers_made_template",
+                     {{QStringLiteral("codes"), result.ledgersMade.join(QStringLiteral(", "))}});
+    if (!result.billsSettledEarly.isEmpty())
+        text += QStringLiteral("\n\n") +
+                fill("cp_delete_fy_settled_early_template",
+                     {{QStringLiteral("bills"),
+                       result.billsSettledEarly.join(QLatin1Char('\n'))}});
+    return text;
 }
 
 QCoro::Task<> ControlPanelState::closeFYNow(QString companyId, int startYear) {

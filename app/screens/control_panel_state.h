@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/fy/fy_closing_result.h"
+#include "services/fy/fy_delete_result.h"
 
 namespace orvanta {
 
@@ -162,6 +163,9 @@ class ControlPanelState : public std::enable_shared_from_this<ControlPanelState>
     int companyCount() const { return companyCount_; }
     // The banner line under "ACTIVE COMPANY:".
     QString bannerText() const;
+    // What a running year deletion is doing ("Deleting the financial year...", then "Preparing
+    // the books..." while an open builds the ledger indexes); empty when none runs.
+    const QString& progressLine() const { return progressLine_; }
     std::optional<CompanyRow> row(const QString& companyId) const;
 
     // ---- years of a row (pure) ---------------------------------------------------------------
@@ -181,6 +185,9 @@ class ControlPanelState : public std::enable_shared_from_this<ControlPanelState>
     std::vector<CompanyCard> cards() const;
     // The texts of the single-year question for a row of two or more years.
     static SingleYearQuestion singleYearQuestion(const CompanyRow& row);
+    // The result dialog's text of a year deletion: the year, the vouchers and the backup copy,
+    // then the codes given a ledger row and the bills settled early, when there are any.
+    static QString yearDeletedText(const FyDeleteResult& result);
 
     // ---- flows ------------------------------------------------------------------------------
     // The rows, then the drive status of the active company.
@@ -232,6 +239,8 @@ class ControlPanelState : public std::enable_shared_from_this<ControlPanelState>
 
   private:
     bool mounted() const;
+    // Sets the progress line and redraws.
+    void showProgress(const QString& line);
     // Takes the company's lock for a tool; false (after the refusal) when another window has it.
     bool lockForTool(const QString& companyId, bool& heldBefore);
     // Gives the tool's lock back unless this window held it before, or it is now the open one.
@@ -245,6 +254,7 @@ class ControlPanelState : public std::enable_shared_from_this<ControlPanelState>
 
     ControlPanelHost* host_;
     Steps steps_;
+    QString progressLine_;
 
     std::vector<CompanyRow> rows_;
     bool loaded_ = false;

@@ -30,4 +30,12 @@ Json OutsideJson::parse(std::string_view text, std::size_t maxBytes) {
     return value;
 }
 
+Json OutsideJson::parseOrDiscarded(std::string_view text, std::size_t maxBytes) {
+    try {
+        return parse(text, maxBytes);
+    } catch (const OutsideJsonError&) {
+        return Json(Json::value_t::discarded);
+    }
+}
+
 }  // namespace orvanta

@@ -36,6 +36,18 @@ class OutsideJson {
     static Json parse(const QByteArray& text, std::size_t maxBytes) {
         return parse(std::string_view(text.constData(), std::size_t(text.size())), maxBytes);
     }
+
+    // The longest JSON text a preference or a row of the books may hold when read back (bill
+    // series, cheque formats, the snapshots of a bill).
+    static constexpr std::size_t kMaxStoredBytes = std::size_t(16) << 20;
+
+    // As parse, but a text parse refuses reads as a discarded value (is_discarded()).
+    static Json parseOrDiscarded(std::string_view text, std::size_t maxBytes);
+    static Json parseOrDiscarded(const QString& text, std::size_t maxBytes) {
+        const QByteArray utf8 = text.toUtf8();
+        return parseOrDiscarded(std::string_view(utf8.constData(), std::size_t(utf8.size())),
+                                maxBytes);
+    }
 };
 
 }  // namespace orvanta

@@ -15,11 +15,16 @@
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
+#include "services/vouchers/voucher_series_number.h"
 #include "utils/clock.h"
 
 namespace orvanta {
 
 namespace {
+
+QString dcText(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 void debugError(const QString& prefix, const std::exception& e) {
     qDebug().noquote() << prefix + messageOf(e);
@@ -72,18 +77,43 @@ QString DcVoucherState::proposedNumber(const Kind& kind, std::optional<bool> app
                                        std::optional<QString> prefix, std::optional<qint64> next) {
     const qint64 number = next.value_or(1001);
     if (appGenerated.value_or(true))
-        return kind.programPrefix + QString::number(number).rightJustified(3, QLatin1Char('0'));
-    return prefix.value_or(kind.ownPrefix) + QString::number(number);
+        return numberPrefix(kind, appGenerated, prefix) +
+               QString::number(number).rightJustified(3, QLatin1Char('0'));
+    return numberPrefix(kind, appGenerated, prefix) + QString::number(number);
+}
+
+QString DcVoucherState::numberPrefix(const Kind& kind, std::optional<bool> appGenerated,
+                                     std::optional<QString> prefix) {
+    return appGenerated.value_or(true) ? kind.programPrefix : prefix.value_or(kind.ownPrefix);
+}
+
+std::optional<qint64> DcVoucherState::highestInBooks(SqliteDatabase& db) const {
+    PreferenceStore& prefs = PreferenceStore::instance();
+    const QString prefix = numberPrefix(kind_, prefs.getBool(prefKey("app_generated")),
+                                        prefs.getString(prefKey("prefix")));
+    const auto books = kind_.table == QLatin1String("journal_master")
+                           ? VoucherSeriesNumber::Books::journals
+                           : VoucherSeriesNumber::Books::contras;
+    return VoucherSeriesNumber::highestInBooks(db, books, companyId, prefix);
 }
 
 void DcVoucherState::_loadVoucherNumber() {
     try {
         PreferenceStore& prefs = PreferenceStore::instance();
-        _voucherNoController = proposedNumber(kind_, prefs.getBool(prefKey("app_generated")),
-                                              prefs.getString(prefKey("prefix")),
-                                              prefs.getInt(prefKey("starting_number")));
+        // A counter behind the books (a window killed after a voucher's commit, before its
+        // counter moved) would propose a number already used.
+        std::optional<qint64> highest;
+        try {
+            highest = highestInBooks(*DatabaseHelper::instance().database());
+        } catch (const std::exception& e) {
+            debugError(dcText("Error reading the highest ") + kind_.name + dcText(" number: "), e);
+        }
+        _voucherNoController = proposedNumber(
+            kind_, prefs.getBool(prefKey("app_generated")), prefs.getString(prefKey("prefix")),
+            VoucherSeriesNumber::atLeastPastBooks(
+                prefs.getInt(prefKey("starting_number")).value_or(1001), highest));
     } catch (const std::exception& e) {
-        debugError(QStringLiteral("Error loading ") + kind_.name + QStringLiteral(" number: "), e);
+        debugError(dcText("Error loading ") + kind_.name + dcText(" number: "), e);
         return;
     }
     changed();
@@ -93,10 +123,10 @@ void DcVoucherState::advanceNumber() {
     try {
         PreferenceStore& prefs = PreferenceStore::instance();
         const QString key = prefKey("starting_number");
-        prefs.setInt(key, prefs.getInt(key).value_or(1001) + 1);
+        prefs.setInt(key, VoucherSeriesNumber::atLeastPastBooks(
+                              prefs.getInt(key).value_or(1001) + 1, highestAfterSave_));
     } catch (const std::exception& e) {
-        debugError(QStringLiteral("Error advancing ") + kind_.name + QStringLiteral(" number: "),
-                   e);
+        debugError(dcText("Error advancing ") + kind_.name + dcText(" number: "), e);
     }
 }
 
@@ -108,7 +138,7 @@ void DcVoucherState::setVoucherDate(const QDate& date) {
 }
 
 QString DcVoucherState::_dateIso() const {
-    return _voucherDate.toString(QStringLiteral("yyyy-MM-dd"));
+    return _voucherDate.toString(dcText("yyyy-MM-dd"));
 }
 
 void DcVoucherState::_loadVoucherForView() {
@@ -121,11 +151,9 @@ void DcVoucherState::_loadVoucherForView() {
         else
             _showSnackBar(AppStrings::of(ownKey("voucher_not_found")));
     } catch (const std::exception& e) {
-        debugError(
-            QStringLiteral("Error loading ") + kind_.name + QStringLiteral(" voucher for view: "),
-            e);
+        debugError(dcText("Error loading ") + kind_.name + dcText(" voucher for view: "), e);
         _showSnackBar(AppStrings::template_(ownKey("load_error_template"),
-                                            {{QStringLiteral("error"), messageOf(e)}}));
+                                            {{dcText("error"), messageOf(e)}}));
     }
     _loadingVoucher = false;
     _viewReadDone = true;
@@ -143,9 +171,9 @@ QCoro::Task<> DcVoucherState::storeAndClose() {
         const auto body = [st](CompanyLease& lease) { return st->_storeInCompany(lease); };
         stored = co_await DatabaseHelper::instance().runWithCompany(companyId, body);
     } catch (const std::exception& e) {
-        debugError(QStringLiteral("Error saving ") + kind_.name + QStringLiteral(" voucher: "), e);
+        debugError(dcText("Error saving ") + kind_.name + dcText(" voucher: "), e);
         _showSnackBar(AppStrings::template_(ownKey("save_error_template"),
-                                            {{QStringLiteral("error"), messageOf(e)}}));
+                                            {{dcText("error"), messageOf(e)}}));
     }
     _saving = false;
     saveEnded();
@@ -168,6 +196,13 @@ QCoro::Task<bool> DcVoucherState::_storeInCompany(CompanyLease& lease) {
         VoucherLockHelper::resolveFYMismatch(companyId, *dialogs_, db, saveDate()));
     if (!goOn || !shown()) co_return false;
     storeRows(*db);
+    // Read on the connection of the save, right after its commit: it counts this voucher.
+    try {
+        highestAfterSave_ = highestInBooks(*db);
+    } catch (const std::exception& e) {
+        highestAfterSave_.reset();
+        debugError(dcText("Error reading the highest ") + kind_.name + dcText(" number: "), e);
+    }
     co_return true;
 }
 
@@ -185,10 +220,9 @@ QCoro::Task<> DcVoucherState::_cancelVoucherAction() {
         cancelled = co_await VoucherCancelHelper::cancelVoucher(companyId, *dialogs_, false, table,
                                                                 date, *voucherId, type);
     } catch (const std::exception& e) {
-        debugError(QStringLiteral("Error cancelling ") + kind_.name + QStringLiteral(" voucher: "),
-                   e);
+        debugError(dcText("Error cancelling ") + kind_.name + dcText(" voucher: "), e);
         _showSnackBar(AppStrings::template_(ownKey("cancel_error_template"),
-                                            {{QStringLiteral("error"), messageOf(e)}}));
+                                            {{dcText("error"), messageOf(e)}}));
     }
     _cancelling = false;
     if (cancelled && shown() && onClose) {

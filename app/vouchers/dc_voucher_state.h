@@ -74,14 +74,21 @@ class DcVoucherState : public std::enable_shared_from_this<DcVoucherState> {
     // The accounts the grid offers, read again.
     virtual void loadAccounts() = 0;
     virtual const std::vector<QVariantMap>& gridAccounts() const = 0;
+    // The proposed number: the counter, or one past the highest number of the series in the
+    // books when that is more.
     void _loadVoucherNumber();
     void _loadVoucherForView();
+    // The highest number of the series in `db`. RAISES DataError.
+    std::optional<qint64> highestInBooks(SqliteDatabase& db) const;
 
     // "<programPrefix>" and at least three digits when the program numbers (as it does unless
     // told otherwise), else the stored prefix (`ownPrefix` when none) and the plain number;
     // 1001 when no number is stored.
     static QString proposedNumber(const Kind& kind, std::optional<bool> appGenerated,
                                   std::optional<QString> prefix, std::optional<qint64> next);
+    // The text before the number: `programPrefix`, else the stored prefix or `ownPrefix`.
+    static QString numberPrefix(const Kind& kind, std::optional<bool> appGenerated,
+                                std::optional<QString> prefix);
 
     virtual void _onGridChanged(const std::vector<DcLine>& lines) = 0;
     void setVoucherDate(const QDate& date);
@@ -128,6 +135,8 @@ class DcVoucherState : public std::enable_shared_from_this<DcVoucherState> {
 
     Kind kind_;
     std::shared_ptr<VoucherDialogs> dialogs_;
+    // The highest number of the series in the books after the last save.
+    std::optional<qint64> highestAfterSave_;
 };
 
 }  // namespace orvanta

@@ -16,6 +16,7 @@
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/json.h"
+#include "utils/outside_json.h"
 #include "vouchers/purchase_screen_state.h"
 #include "vouchers/sale_bill_screen_state.h"
 
@@ -124,7 +125,8 @@ void PurchaseScreenState::_loadVoucherForView() {
         QString name;
         QString gstin;
         const Json party =
-            Json::parse(bill.partySnapshotJson.value_or(QString()).toStdString(), nullptr, false);
+            OutsideJson::parseOrDiscarded(bill.partySnapshotJson.value_or(QString()),
+                                          OutsideJson::kMaxStoredBytes);
         if (party.is_object()) {
             name = jsonText(party, "name");
             gstin = jsonText(party, "gstin");
@@ -146,7 +148,8 @@ void PurchaseScreenState::_loadVoucherForView() {
         }
         // The letterhead as billed replaces the profile's where the snapshot has it.
         const Json company =
-            Json::parse(bill.companySnapshotJson.value_or(QString()).toStdString(), nullptr, false);
+            OutsideJson::parseOrDiscarded(bill.companySnapshotJson.value_or(QString()),
+                                          OutsideJson::kMaxStoredBytes);
         if (company.is_object()) {
             const auto take = [&](const char* key, QString& field) {
                 if (company.contains(key) && company[key].is_string())

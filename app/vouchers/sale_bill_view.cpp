@@ -14,6 +14,7 @@
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/json.h"
 #include "utils/money.h"
+#include "utils/outside_json.h"
 #include "vouchers/sale_bill_screen_state.h"
 
 namespace orvanta {
@@ -30,7 +31,7 @@ QString viewField(const QVariantMap& row, const char* key) {
 // A snapshot that is absent, empty, not JSON or not an object counts as missing.
 std::optional<Json> decodeObject(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty()) return std::nullopt;
-    Json parsed = Json::parse(text->toStdString(), nullptr, false);
+    Json parsed = OutsideJson::parseOrDiscarded(*text, OutsideJson::kMaxStoredBytes);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
 }

@@ -33,7 +33,7 @@ QColor whiteAt(qreal opacity) {
 // Chosen outside the coroutine: GCC 12 mishandles a coroutine that awaits in both branches of
 // an if or of a conditional expression.
 QCoro::Task<> toggledState(bool maximized) {
-    return maximized ? WindowControl::unmaximize() : WindowControl::maximize();
+    return maximized ? WindowControl::leaveMaximised() : WindowControl::maximize();
 }
 
 QWidget* makeDivider(QWidget* parent) {
@@ -214,7 +214,7 @@ void DesktopTitleBar::mouseMoveEvent(QMouseEvent* event) {
         QApplication::startDragDistance())
         return;
     dragStarted_ = true;
-    WindowControl::startDragging();
+    WindowControl::beginMove();
     event->accept();
 }
 

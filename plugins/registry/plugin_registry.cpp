@@ -3,7 +3,7 @@
 #include <map>
 #include <string_view>
 
-#include "cloud_kit_plugins.h"
+#include "cloud_stand_in_plugins.h"
 #include "connectivity_plugin.h"
 #include "file_dialog_plugin.h"
 #include "launcher_plugin.h"

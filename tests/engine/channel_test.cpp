@@ -76,6 +76,13 @@ TEST_F(EngineFixture, UnknownMethodsAndChannelsAnswerNotImplemented) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.errorCode, QStringLiteral("not-implemented")) << plugin;
     }
+    // The window is driven by its own method names; other window libraries' names are unknown.
+    for (const char* method :
+         {"ensureInitialized", "waitUntilReadyToShow", "startDragging", "unmaximize"}) {
+        const ChannelResult r = callOn("window_control", method);
+        EXPECT_FALSE(r.ok) << method;
+        EXPECT_EQ(r.errorCode, QStringLiteral("not-implemented")) << method;
+    }
     const ChannelResult unknown = callOn("no_such_plugin", "ping");
     EXPECT_FALSE(unknown.ok);
     EXPECT_EQ(unknown.errorCode, QStringLiteral("not-implemented"));
@@ -93,7 +100,7 @@ TEST_F(EngineFixture, WindowControlDrivesTheTopLevelWindow) {
     EXPECT_EQ(bad.errorCode, QStringLiteral("bad-arguments"));
 }
 
-TEST_F(EngineFixture, CloudKitStandInsRememberOptionsAndHaveNoUser) {
+TEST_F(EngineFixture, CloudStandInsRememberTheSettingsAndSignNobodyIn) {
     ASSERT_TRUE(callOn("cloud_core", "configure", {{"project", {{"projectId", "p1"}}}}).ok);
     EXPECT_EQ(callOn("cloud_core", "configuration").value.at("projectId"), "p1");
     const ChannelResult token = callOn("cloud_auth", "signInToken");

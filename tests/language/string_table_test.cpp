@@ -75,6 +75,10 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("gst_json_hsn_refused_template")] = names({"{code}", "{bill}"});
         m[QStringLiteral("gst_json_number_refused_template")] = names({"{number}"});
         m[QStringLiteral("gst_return_not_a_number_template")] = names({"{bill}", "{column}"});
+        m[QStringLiteral("cp_delete_fy_progress")] = {};
+        m[QStringLiteral("cp_preparing_books_template")] = names({"{built}", "{missing}"});
+        m[QStringLiteral("cp_delete_fy_ledgers_made_template")] = names({"{codes}"});
+        m[QStringLiteral("cp_delete_fy_settled_early_template")] = names({"{bills}"});
         return m;
     }();
     return keys;
@@ -86,9 +90,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1121u);
-    ASSERT_EQ(byKey.size(), 1121u);
-    ASSERT_EQ(ownKeys().size(), 44u);
+    ASSERT_EQ(rows.size(), 1125u);
+    ASSERT_EQ(byKey.size(), 1125u);
+    ASSERT_EQ(ownKeys().size(), 48u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

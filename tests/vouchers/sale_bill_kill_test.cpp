@@ -7,10 +7,15 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <optional>
+#include <random>
+
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
+#include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 #include "fakes/utf8_text.h"
 
@@ -50,6 +55,31 @@ class SaleBillKill : public ::testing::Test {
         return line;
     }
 
+    // Starts a window that saves a bill and kills it after `wait` (or once it has saved).
+    void killSavingAfter(std::chrono::milliseconds wait) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR"))
+                        .filePath(s("tests/orvanta_sale_bill_child")),
+                    {s("save"), kCo});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        child.waitForReadyRead(int(wait.count()));
+        const qint64 pid = child.processId();
+        if (child.state() == QProcess::Running && pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        child.waitForFinished(10000);
+    }
+    // The bills in the books.
+    int bills() {
+        SqliteDatabase db(path_);
+        return int(count(db, "invoice_master"));
+    }
+
+    // The preference store of the child windows, as it stands now.
+    static PreferenceStore childPrefs() {
+        return PreferenceStore(QDir(DesktopPaths::systemFolder())
+                                   .filePath(QString::fromLatin1(PreferenceStore::kFileName)));
+    }
+
     qint64 count(SqliteDatabase& db, const char* table) {
         return db.scalar(s("SELECT COUNT(*) FROM ") + s(table))->toLongLong();
     }
@@ -78,4 +108,47 @@ TEST_F(SaleBillKill, AKillInsideTheTransactionLeavesNothing) {
     for (const char* table :
          {"invoice_master", "invoice_item_entries", "invoice_extra_charges", "sync_log"})
         EXPECT_EQ(count(db, table), 0) << table;
+}
+
+// A window killed after the bill's commit, at the write that moves the bill counter, leaves a
+// whole bill and a counter one behind; a window killed at any other moment leaves its bill whole
+// or not at all. Kill after kill, each next window proposes and saves the next number, and once
+// the kills stop the counter stands one past the books again.
+TEST_F(SaleBillKill, AKillAtTheCounterWriteStillGivesTheNextBillsTheNextNumbers) {
+    const QString key = kCo + s("_sales_starting_number");
+    std::mt19937 random(20261216);
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(runAndKill("counter"), s("counter"));
+        // The counter never moved: the books are ahead of it.
+        const std::optional<qint64> counter = childPrefs().getInt(key);
+        EXPECT_TRUE(!counter || *counter < 1001 + bills());
+        killSavingAfter(std::chrono::milliseconds(random() % 400));
+    }
+    ASSERT_EQ(runAndKill("save"), s("saved"));
+    ASSERT_EQ(runAndKill("save"), s("saved"));
+
+    SqliteDatabase db(path_);
+    EXPECT_EQ(db.scalar(s("PRAGMA integrity_check"))->toString(), s("ok"));
+    QStringList numbers;
+    for (const QVariantMap& row :
+         db.query(s("SELECT m.invoice_no AS no, (SELECT COUNT(*) FROM invoice_item_entries e "
+                    "WHERE e.invoice_id = m.id) AS items, (SELECT COUNT(*) FROM "
+                    "invoice_extra_charges c WHERE c.invoice_id = m.id) AS charges FROM "
+                    "invoice_master m ORDER BY m.id"))) {
+        numbers << row.value(s("no")).toString();
+        EXPECT_EQ(row.value(s("items")).toInt(), 5) << numbers.back().toStdString();
+        EXPECT_EQ(row.value(s("charges")).toInt(), 1) << numbers.back().toStdString();
+    }
+    // At least the bills of the counter kills and the two last saves, numbered without a gap.
+    const int saved = int(numbers.size());
+    EXPECT_GE(saved, kRounds + 2);
+    QStringList expected;
+    for (int n = 1001; n < 1001 + saved; ++n) expected << s("OV/Sales/") + QString::number(n);
+    EXPECT_EQ(numbers, expected);
+    // Every bill's rows and log rows under one batch each.
+    EXPECT_EQ(count(db, "sync_log"), 7 * saved);
+    EXPECT_EQ(db.scalar(s("SELECT COUNT(DISTINCT batch_id) FROM sync_log"))->toInt(), saved);
+    EXPECT_EQ(childPrefs().getInt(key), 1001 + saved);
 }

@@ -19,6 +19,7 @@
 #include "utils/clock.h"
 #include "utils/json.h"
 #include "utils/money.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
@@ -42,7 +43,7 @@ QString textOrEmpty(const SqlStatement& st, int i) {
 // The snapshot's non-empty "name" when the text is a JSON object, else nothing.
 QString snapshotName(const QString& snapshot) {
     if (snapshot.trimmed().isEmpty()) return QString();
-    const Json parsed = Json::parse(snapshot.toStdString(), nullptr, false);
+    const Json parsed = OutsideJson::parseOrDiscarded(snapshot, OutsideJson::kMaxStoredBytes);
     if (!parsed.is_object()) return QString();
     const auto it = parsed.find("name");
     if (it == parsed.end() || !it->is_string()) return QString();

@@ -3,6 +3,7 @@
 #include <QtCore/QDebug>
 
 #include "services/prefs/preference_store.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
@@ -23,7 +24,8 @@ Stored read(const QString& companyId) {
                  .getString(ChequeFormatStore::formatsKey(companyId))
                  .value_or(QString());
     if (s.text.isEmpty()) return s;
-    const Json doc = Json::parse(s.text.toStdString(), nullptr, false);
+    // Read bounded: the text may come from another machine's settings file.
+    const Json doc = OutsideJson::parseOrDiscarded(s.text, OutsideJson::kMaxStoredBytes);
     if (doc.is_discarded() || !doc.is_object()) {
         qDebug().noquote() << QStringLiteral("Cheque format: the stored formats of ") + companyId +
                                   QStringLiteral(" are not a JSON object, read as none");

@@ -144,12 +144,23 @@ void splitOne(const QString& legacyPath, const QString& companyId, const QString
     }
 }
 
+// The file is copied as it lies on disk, so every save still in its -wal must be in it first:
+// a checkpoint that another connection kept from finishing (busy = 1) stops the split, and the
+// next start tries again. RAISES DataError.
+void checkpointForCopy(SqliteDatabase& legacy) {
+    const auto checkpoint = legacy.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (checkpoint.empty() || checkpoint.front().value(QStringLiteral("busy")).toInt() != 0)
+        throw DataError(QStringLiteral("The legacy database is in use elsewhere; its "
+                                       "log could not be written into it"));
+}
+
+// The companies of the legacy file, its log written into it for the copies. RAISES DataError.
 QStringList legacyIds(const QString& legacyPath) {
     QStringList ids;
     SqliteDatabase legacy(legacyPath);
     for (const auto& row : legacy.query(QStringLiteral("SELECT id FROM companies")))
         ids << row.value(QStringLiteral("id")).toString();
-    legacy.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    checkpointForCopy(legacy);
     legacy.close();
     return ids;
 }
@@ -302,15 +313,7 @@ QCoro::Task<void> CompanyDataStore::splitLegacyDatabaseIfNeeded() {
             SqliteDatabase legacy(legacyPath);
             for (const auto& row : legacy.query(QStringLiteral("SELECT id FROM companies")))
                 ids << row.value(QStringLiteral("id")).toString();
-            // The file is copied as it lies on disk, so every save still in its -wal must be in
-            // it first: a checkpoint that another connection kept from finishing (busy = 1)
-            // stops the split, and the next start tries again.
-            const auto checkpoint = legacy.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            if (!checkpoint.empty() &&
-                checkpoint.front().value(QStringLiteral("busy")).toInt() != 0)
-                throw DataError(
-                    QStringLiteral("The legacy database is in use elsewhere; its "
-                                   "log could not be written into it"));
+            checkpointForCopy(legacy);
             legacy.close();
         }
 

@@ -16,6 +16,7 @@
 #include "services/reports/ledger_report_helper.h"
 #include "utils/clock.h"
 #include "utils/money.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
@@ -139,13 +140,12 @@ std::vector<FyBalanceChange> balanceDifferences(SqliteDatabase& db, const QStrin
     return changes;
 }
 
-Json decodeSnapshot(const QString& data, int startYear) {
-    Json snapshot;
-    try {
-        snapshot = Json::parse(data.toStdString());
-    } catch (const Json::exception&) {
-        snapshot = Json();
-    }
+}  // namespace
+
+Json FyChangeTracker::_decodeSnapshot(const QString& data, int startYear) {
+    // The row may come with books from another machine: read bounded, so that no deep value
+    // reaches the copies and comparisons below.
+    Json snapshot = OutsideJson::parseOrDiscarded(data, kMaxSnapshotBytes);
     if (!snapshot.is_object() || !snapshot.value("v", Json()).is_object() ||
         !snapshot.value("b", Json()).is_object())
         throw DataError(QStringLiteral("The change snapshot of ") +
@@ -153,8 +153,6 @@ Json decodeSnapshot(const QString& data, int startYear) {
                         QStringLiteral(" cannot be read"));
     return snapshot;
 }
-
-}  // namespace
 
 Json FyChangeTracker::capture(SqliteDatabase& db, const QString& companyId, int startYear) {
     return FySnapshotBuilder::capture(db, companyId, startYear);
@@ -197,7 +195,7 @@ std::vector<FyChangeReport> FyChangeTracker::collect(SqliteDatabase& db, const Q
                                                     "company_id = ? AND fy_start_year = ?"),
                                      {companyId, year});
         if (!closed.empty()) {
-            const Json before = decodeSnapshot(snap.value(QStringLiteral("data")).toString(), year);
+            const Json before = _decodeSnapshot(snap.value(QStringLiteral("data")).toString(), year);
             const Json after = capture(db, companyId, year);
             FyChangeReport report;
             report.fyStartYear = year;

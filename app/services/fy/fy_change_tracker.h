@@ -7,6 +7,8 @@
 // dropped. Closing journals never take part in the comparison.
 #include <QtCore/QString>
 
+#include <cstddef>
+
 #include <vector>
 
 #include "services/fy/fy_change_report.h"
@@ -37,6 +39,13 @@ class FyChangeTracker {
     // Removes the year's closing journal, reopens the year and closes it again, atomically
     // (also inside an outer transaction). RAISES DataError.
     static FyClosingResult redoClosing(SqliteDatabase& db, const QString& companyId, int startYear);
+
+    // The longest stored snapshot text that is read.
+    static constexpr std::size_t kMaxSnapshotBytes = std::size_t(1) << 30;
+    // A stored snapshot's value. RAISES DataError when the text is not JSON, nests deeper than
+    // the bounded reader allows, is longer than kMaxSnapshotBytes, or is not an object with
+    // "v" and "b" objects.
+    static Json _decodeSnapshot(const QString& data, int startYear);
 };
 
 }  // namespace orvanta

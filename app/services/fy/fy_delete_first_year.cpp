@@ -142,11 +142,10 @@ std::vector<PendingSnapshot> pendingSnapshots(SqliteDatabase& db, const QString&
         PendingSnapshot p;
         p.year = row.value(u"fy_start_year"_s).toInt();
         try {
-            p.stored = Json::parse(row.value(u"data"_s).toString().toStdString());
-        } catch (const Json::exception&) {
+            p.stored = FyChangeTracker::_decodeSnapshot(row.value(u"data"_s).toString(), p.year);
+        } catch (const DataError&) {
             continue;  // the change check reports an unreadable snapshot itself
         }
-        if (!p.stored.is_object() || !p.stored.value("v", Json()).is_object()) continue;
         p.before = FySnapshotBuilder::captureVouchers(db, companyId, p.year);
         out.push_back(std::move(p));
     }

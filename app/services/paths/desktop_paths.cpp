@@ -112,23 +112,47 @@ void DesktopPaths::init() {
     try {
         const QString platform = platformSupportFolder();
         if (!platform.isEmpty())
-            _copyBooksIfFresh(join(platform, QStringLiteral("DATA")), normalDataRoot());
+            _copyBooksIfFresh(join(platform, QStringLiteral("DATA")), normalDataRoot(),
+                              join(systemFolder(), QString::fromLatin1(kBooksCopiedMarkName)));
     } catch (const DataError& e) {
         qWarning().noquote() << QStringLiteral("DesktopPaths error: ") + e.message();
     }
 }
 
-void DesktopPaths::_copyBooksIfFresh(const QString& from, const QString& to) {
-    if (!QFileInfo(from).isDir()) return;
-    if (absolute(from) == absolute(to)) return;
-    // The data root counts as in use as soon as it holds one company.
-    const QDir root(to);
-    for (const QString& name : root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (QFileInfo::exists(QDir(root.filePath(name)).filePath(QStringLiteral("company.db"))))
-            return;
+void DesktopPaths::_copyBooksIfFresh(const QString& from, const QString& to,
+                                     const QString& marker) {
+    // Once per data root: books the user deleted later must not come back at the next start.
+    if (QFileInfo::exists(marker)) return;
+    if (QFileInfo(from).isDir() && absolute(from) != absolute(to)) {
+        // The data root counts as in use as soon as it holds one company.
+        const QDir root(to);
+        bool inUse = false;
+        for (const QString& name :
+             root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(QDir(root.filePath(name)).filePath(QStringLiteral("company.db"))))
+                inUse = true;
+        if (!inUse) {
+            createFolder(to);
+            // Company folders only: whatever else lies beside them is no one's books.
+            const QDir books(from);
+            for (const QString& name :
+                 books.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+                const QString folder = books.filePath(name);
+                if (QFileInfo(folder).isSymLink() ||
+                    !QFileInfo(QDir(folder).filePath(QStringLiteral("company.db"))).isFile())
+                    continue;
+                copyFolderTree(folder, join(to, name), EntryFailure::Skip);
+            }
+        }
     }
-    createFolder(to);
-    copyFolderTree(from, to, EntryFailure::Skip);
+    // Written only when the copy ran to its end (or was not needed): a start that failed on
+    // the way tries again.
+    createFolder(QFileInfo(marker).absolutePath());
+    QFile file(marker);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write("done\n") != 5 ||
+        !file.flush())
+        throw DataError(QStringLiteral("Cannot write ") + marker + QStringLiteral(": ") +
+                        file.errorString());
 }
 
 void DesktopPaths::_copyIfFresh(const QString& from, const QString& to) {
@@ -138,7 +162,8 @@ void DesktopPaths::_copyIfFresh(const QString& from, const QString& to) {
     if (QFileInfo::exists(join(to, QString::fromLatin1(PreferenceStore::kFileName))) ||
         QFileInfo::exists(join(to, QString::fromLatin1(kSecureStoreFileName))))
         return;
-    copyFolderTree(from, to, EntryFailure::Skip);
+    // The platform folder's books go to the data root (_copyBooksIfFresh), not into SYSTEM.
+    copyFolderTree(from, to, EntryFailure::Skip, {QStringLiteral("DATA")});
 }
 
 void DesktopPaths::resetForTests() {

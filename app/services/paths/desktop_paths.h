@@ -45,15 +45,22 @@ class DesktopPaths {
     static void init();
     // The one-time copy of the platform folder into SYSTEM: nothing when `from` does not exist
     // or `to` already holds the preference store's or the secure store's file; otherwise every
-    // folder and file of `from` is copied, an entry that cannot be copied being skipped.
+    // folder and file of `from` but its "DATA" (the books, see _copyBooksIfFresh) is copied, an
+    // entry that cannot be copied being skipped.
     // RAISES DataError when the walk of `from` itself fails.
     static void _copyIfFresh(const QString& from, const QString& to);
     // The one-time copy of the books that runs without SystemDrive kept in the platform
-    // folder's "DATA" (`from`) into the data root (`to`): nothing when `from` does not exist or
-    // `to` already holds a company folder (one with "company.db"); otherwise every company
-    // folder is copied, each database with its -wal. The old folder stays as it is.
-    // RAISES DataError when `to` cannot be created or the walk of `from` fails.
-    static void _copyBooksIfFresh(const QString& from, const QString& to);
+    // folder's "DATA" (`from`) into the data root (`to`), once per data root: nothing when the
+    // file `marker` exists; else, unless `from` does not exist or `to` already holds a company
+    // folder (one with "company.db"), every company folder of `from` (one with "company.db") is
+    // copied, each database with its -wal, and nothing else. Then `marker` is written. The old
+    // folder stays as it is.
+    // RAISES DataError when `to` cannot be created, the walk of `from` fails or `marker`
+    // cannot be written (the next start then tries again).
+    static void _copyBooksIfFresh(const QString& from, const QString& to, const QString& marker);
+    // The file in SYSTEM that says the books of the platform folder were copied (or needed no
+    // copy).
+    static constexpr const char* kBooksCopiedMarkName = "platform_books_copied";
 
     // Forgets the redirection (tests).
     static void resetForTests();

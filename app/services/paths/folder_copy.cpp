@@ -72,14 +72,21 @@ void copyWithCompanions(const fs::path& from, const fs::path& to, std::error_cod
 }
 }  // namespace
 
-void copyFolderTree(const QString& from, const QString& to, EntryFailure onEntryFailure) {
+void copyFolderTree(const QString& from, const QString& to, EntryFailure onEntryFailure,
+                    const QStringList& leftOut) {
     // A target inside the source would be walked while it grows.
     if (isInside(to, from))
         throw DataError(QStringLiteral("Cannot copy ") + from + QStringLiteral(" into ") + to);
     const fs::path src = toPath(from);
     const fs::path dst = toPath(to);
     try {
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+        for (auto it = fs::recursive_directory_iterator(src);
+             it != fs::recursive_directory_iterator(); ++it) {
+            const fs::directory_entry& entry = *it;
+            if (it.depth() == 0 && leftOut.contains(fromPath(entry.path().filename()))) {
+                it.disable_recursion_pending();
+                continue;
+            }
             const fs::path target = dst / entry.path().lexically_relative(src);
             std::error_code ec;
             const fs::file_status status = entry.symlink_status(ec);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace orvanta {
 
@@ -13,6 +14,8 @@ enum class EntryFailure { Skip, Stop };
 // them is left at the target, and a target's old ones that the source lacks are removed.
 // RAISES DataError when the walk of `from` itself fails, when `to` lies inside `from`, or (with
 // EntryFailure::Stop) at the first entry that cannot be made. What was copied stays.
-void copyFolderTree(const QString& from, const QString& to, EntryFailure onEntryFailure);
+// The entries of `from` itself named in `leftOut` are not copied, nor anything below them.
+void copyFolderTree(const QString& from, const QString& to, EntryFailure onEntryFailure,
+                    const QStringList& leftOut = {});
 
 }  // namespace orvanta

@@ -52,7 +52,9 @@ bool BillSeriesStore::isValidId(const QString& seriesId) {
 std::vector<BillSeries> BillSeriesStore::loadAll(const QString& companyId) {
     const QString text = PreferenceStore::instance().getString(_key(companyId)).value_or(QString());
     if (text.isEmpty()) return {};
-    const Json doc = Json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    // From a preference another machine's settings file may have filled: read bounded, so that
+    // no deep value reaches the recursive steps of the series (their texts are dumped).
+    const Json doc = OutsideJson::parseOrDiscarded(text, OutsideJson::kMaxStoredBytes);
     if (!doc.is_array()) return {};
     std::vector<BillSeries> list;
     for (const Json& element : doc)

@@ -136,6 +136,38 @@ TEST_F(ControlPanelScreenTest, CardsTakeTabAndEnter) {
     EXPECT_EQ(NoticeBar::of(&screen)->shownText(), s("Please add a company first!"));
 }
 
+// The year deletion's result reaches the user whole: the backup copy, the codes given a ledger
+// row and the bills settled early, in the dialog's own text.
+TEST_F(ControlPanelScreenTest, YearDeletionResultDialogShowsItsLists) {
+    FyDeleteResult r;
+    r.fyStartYear = 2023;
+    r.voucherCount = 412;
+    r.backupPath = s("/home/asha/Orvanta/DATA/OVCOMP001/backup_before_fy_delete_2023.db");
+    r.ledgersMade = {s("ACC_CASH"), s("IMP-9")};
+    r.billsSettledEarly = {s("CU | S-5 | R-1"), s("SU | P-7 | TDS-1")};
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
+        AppLanguageNotifier::instance().setValue(language);
+        ControlPanelScreen cards;
+        cards.resize(520, 860);
+        cards.show();
+        settle(cards);
+        auto shown = cards.showMessage(ControlPanelState::yearDeletedText(r));
+        QDialog* dialog = waitForDialog("panelMessageDialog");
+        ASSERT_NE(dialog, nullptr);
+        const QString text = dialog->findChild<QLabel*>(s("message"))->text();
+        for (const QString& part :
+             {r.backupPath, s("ACC_CASH, IMP-9"), s("CU | S-5 | R-1\nSU | P-7 | TDS-1")})
+            EXPECT_TRUE(text.contains(part)) << part.toStdString();
+        EXPECT_TRUE(text.contains(
+            AppStrings::get(s("cp_delete_fy_ledgers_made_template"), language).section(u':', 0, 0)));
+        shoot(dialog, s("control_panel_year_deleted") +
+                          (language == AppLanguage::hindi ? s("_hi") : s("_en")));
+        dialog->accept();
+        QCoro::waitFor(std::move(shown));
+    }
+    AppLanguageNotifier::instance().setValue(AppLanguage::english);
+}
+
 TEST_F(ControlPanelScreenTest, Screenshots) {
     company(s("OVCOMP001"), s("Sharma Traders"), {2024, 2025}, s("27ABCDE1234F1Z5"));
     company(s("OVCOMP002"), s("Gupta Textiles"), {2025});

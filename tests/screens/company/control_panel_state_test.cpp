@@ -23,6 +23,7 @@
 #include "services/helpers/helper_process.h"
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
+#include "services/reports/ledger_indexes.h"
 #include "utils/clock.h"
 #include "fakes/utf8_text.h"
 
@@ -73,7 +74,13 @@ class FakeHost final : public ControlPanelHost {
 
     bool isMounted() const override { return mounted; }
     void notice(const QString& text, PanelTone tone) override { notices.emplace_back(text, tone); }
-    void changed() override {}
+    // Each progress line as the screen would draw it, once per change.
+    QStringList progress;
+    void changed() override {
+        const auto st = state.lock();
+        const QString line = st ? st->progressLine() : QString();
+        if (!line.isEmpty() && (progress.isEmpty() || progress.back() != line)) progress << line;
+    }
     QCoro::Task<bool> confirmUser(QString, QString reason) override {
         reasons << reason;
         log << s("confirm");
@@ -676,6 +683,63 @@ TEST_F(ControlPanelStateTest, YearDeletionTellsWhatHappened) {
     EXPECT_TRUE(host.messages[0].startsWith(
         s("Could not delete the financial year. Nothing was changed.\n\n")));
     EXPECT_EQ(yearsOf(s("OVCOMP004")).first, s("2025,2024"));
+}
+
+// The oldest-year delete's lists reach the result dialog: the codes given a ledger row and the
+// bills settled early, each under its own line, only when there are any.
+TEST_F(ControlPanelStateTest, YearDeletedTextNamesTheLedgersMadeAndTheBillsSettledEarly) {
+    const QString done = s("F.Y. 2023-24 deleted (12 vouchers).\n\nBackup copy:\n/b/x.db");
+    const QString ledgers =
+        s("\n\nLedgers made for account codes that had entries but no ledger:\n"
+          "ACC_CASH, IMP-9");
+    const QString bills =
+        s("\n\nBills of the kept years settled in part by a voucher of the deleted year; that "
+          "part is carried as the party's on-account opening entry (party | bill | voucher):\n"
+          "CU | S-5 | R-1\nSU | P-7 | TDS-1");
+    struct Case {
+        QStringList made;
+        QStringList early;
+        QString text;
+    } const cases[] = {
+        {{}, {}, done},
+        {{s("ACC_CASH"), s("IMP-9")}, {}, done + ledgers},
+        {{}, {s("CU | S-5 | R-1"), s("SU | P-7 | TDS-1")}, done + bills},
+        {{s("ACC_CASH"), s("IMP-9")}, {s("CU | S-5 | R-1"), s("SU | P-7 | TDS-1")},
+         done + ledgers + bills},
+    };
+    for (const Case& c : cases) {
+        FyDeleteResult r;
+        r.fyStartYear = 2023;
+        r.voucherCount = 12;
+        r.backupPath = s("/b/x.db");
+        r.ledgersMade = c.made;
+        r.billsSettledEarly = c.early;
+        EXPECT_EQ(ControlPanelState::yearDeletedText(r), c.text);
+    }
+}
+
+// While a year goes the progress line says so, and an open of books that lack the ledger
+// indexes says that the books are being prepared; the line is gone when the result shows.
+TEST_F(ControlPanelStateTest, YearDeletionShowsItsProgressAndThePreparingOfTheBooks) {
+    company(s("OVCOMP002"), s("Two"), {2024, 2025});
+    make();
+    load();
+    {
+        SqliteDatabase file(CompanyDataStore::dbPath(s("OVCOMP002")));
+        for (const QString& index : LedgerIndexes::names())
+            file.execute(s("DROP INDEX IF EXISTS ") + quoteIdentifier(index));
+    }
+    const int missing = int(LedgerIndexes::names().size());
+    host.progress.clear();
+    QCoro::waitFor(state->deleteSingleFY(*state->row(s("OVCOMP002"))));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith(s("F.Y. 2025-26 deleted")))
+        << host.messages[0].toStdString();
+    ASSERT_GE(host.progress.size(), 2);
+    EXPECT_EQ(host.progress.front(), s("Deleting the financial year…"));
+    EXPECT_EQ(host.progress.back(), s("Preparing the books… (%1 of %1)").arg(missing));
+    EXPECT_TRUE(host.progress.contains(s("Preparing the books… (0 of %1)").arg(missing)));
+    EXPECT_TRUE(state->progressLine().isEmpty());
 }
 
 TEST_F(ControlPanelStateTest, CloseNowAsksThePasswordAndShowsTheSummaryOfAnOpenYearOnly) {

@@ -357,3 +357,37 @@ TEST(LegacySplit, SavesStillInTheLegacyLogReachTheCopiesAndABusyLogStopsTheSplit
     auto db = env.open(kA);
     EXPECT_EQ(count(*db, u"SELECT count(*) FROM ledgers WHERE account_code = 'LATE'"_s), 1);
 }
+
+// The same for a company an earlier split left in the legacy file and that is split at a later
+// start: no copy while the log cannot be written into the file, and the saves in it reach the
+// copy once it can.
+TEST(LegacySplit, ASkippedCompanyIsNotCopiedWithoutTheSavesStillInTheLegacyLog) {
+    CompanyTestEnv env;
+    makeLegacy({kA, kB});
+    env.open(kA)->execute(u"CREATE TABLE own_books (x INTEGER)"_s);
+    env.prefs().setStringList(u"desktop_company_split_skipped"_s, {kB});
+    SqliteDatabase writer(legacyPath());
+    writer.executeScript(u"PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0"_s);
+    writer.execute(
+        u"INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code) "
+        "VALUES (?, 'LATE', 'Late', 'Late', 'GRP_SUNDRY_DEBTORS')"_s,
+        {kB});
+    ASSERT_TRUE(QFileInfo(legacyPath() + u"-wal"_s).size() > 0);
+    {
+        SqliteDatabase reader(legacyPath());
+        SqlTransaction read(reader);
+        reader.scalar(u"SELECT count(*) FROM ledgers"_s);
+        test::DebugCapture debug;
+        EXPECT_TRUE(split());
+        EXPECT_TRUE(debug.has(kSplitError + u"The legacy database is in use elsewhere"_s));
+        EXPECT_EQ(CompanyDataStore::folderIds(), QStringList{kA});
+        EXPECT_EQ(env.prefs().getStringList(u"desktop_company_split_skipped"_s), QStringList{kB});
+    }
+    EXPECT_TRUE(split());
+    QStringList folders = CompanyDataStore::folderIds();
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{kA, kB}));
+    auto db = env.open(kB);
+    EXPECT_EQ(count(*db, u"SELECT count(*) FROM ledgers WHERE account_code = 'LATE'"_s), 1);
+    EXPECT_TRUE(env.open(kA)->tableExists(u"own_books"_s));
+}

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 
 #include <functional>
 
@@ -85,17 +88,35 @@ TEST_F(DesktopPathsTest, WithoutSystemDriveTheProductFolderIsInTheHomeFolder) {
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
 }
 
-// Earlier runs without SystemDrive kept the books in the platform folder's DATA; they are
-// copied into the data root, with each database's write-ahead log, while that root holds no
-// company yet.
+// Earlier runs without SystemDrive kept the books in the platform folder's DATA; its company
+// folders are copied into the data root, with each database's write-ahead log, once: while that
+// root holds no company yet, and never again after, also when the user has since deleted them
+// all and starts the program again.
 TEST_F(DesktopPathsTest, BooksLeftInThePlatformFolderComeIntoAFreshDataRootOnce) {
     test::ScopedEnv env;
     env.unset("SystemDrive");
-    const QString books = DesktopPaths::platformSupportFolder() + QStringLiteral("/DATA");
+    // The program's own platform folder, named as the program names itself.
+    struct ProgramNames {
+        const QString app = QCoreApplication::applicationName();
+        const QString org = QCoreApplication::organizationName();
+        ProgramNames() {
+            QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
+            QCoreApplication::setOrganizationName(QStringLiteral("Orvanta"));
+        }
+        ~ProgramNames() {
+            QCoreApplication::setApplicationName(app);
+            QCoreApplication::setOrganizationName(org);
+        }
+    } const names;
+    const QString platform = DesktopPaths::platformSupportFolder();
+    const QString books = platform + QStringLiteral("/DATA");
     writeFile(books + QStringLiteral("/OVCOMP001/company.db"), "db");
     writeFile(books + QStringLiteral("/OVCOMP001/company.db-wal"), "wal");
     writeFile(books + QStringLiteral("/OVCOMP001/settings.json"), "{}");
     writeFile(books + QStringLiteral("/OVCOMP002/company.db"), "db2");
+    // Not company folders: left where they are.
+    writeFile(books + QStringLiteral("/notes.txt"), "n");
+    writeFile(books + QStringLiteral("/scratch/report.pdf"), "pdf");
 
     DesktopPaths::init();
     const QString root = CompanyDataStore::root();
@@ -104,6 +125,10 @@ TEST_F(DesktopPathsTest, BooksLeftInThePlatformFolderComeIntoAFreshDataRootOnce)
     EXPECT_EQ(readFile(root + QStringLiteral("/OVCOMP001/company.db-wal")), QByteArray("wal"));
     EXPECT_EQ(readFile(root + QStringLiteral("/OVCOMP001/settings.json")), QByteArray("{}"));
     EXPECT_EQ(readFile(root + QStringLiteral("/OVCOMP002/company.db")), QByteArray("db2"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/notes.txt")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/scratch")));
+    // The books go to the data root only, never into SYSTEM.
+    EXPECT_FALSE(QFileInfo::exists(DesktopPaths::systemFolder() + QStringLiteral("/DATA")));
     // The old books stay where they were; a later start copies nothing over the root's.
     EXPECT_TRUE(QFileInfo::exists(books + QStringLiteral("/OVCOMP001/company.db")));
     writeFile(root + QStringLiteral("/OVCOMP001/company.db"), "newer");
@@ -112,6 +137,38 @@ TEST_F(DesktopPathsTest, BooksLeftInThePlatformFolderComeIntoAFreshDataRootOnce)
     EXPECT_EQ(readFile(CompanyDataStore::root() + QStringLiteral("/OVCOMP001/company.db")),
               QByteArray("newer"));
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+
+    // The user deletes both companies; the program starts again and they stay deleted.
+    reset();
+    for (const char* company : {"/OVCOMP001", "/OVCOMP002"})
+        ASSERT_TRUE(QDir(root + QString::fromLatin1(company)).removeRecursively());
+    QProcessEnvironment programEnv = QProcessEnvironment::systemEnvironment();
+    const QString runtime = temp_.file(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    programEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    programEnv.insert(QStringLiteral("QT_LOGGING_RULES"),
+                      QStringLiteral("orvanta.startup.debug=true"));
+    QProcess program;
+    program.setProcessEnvironment(programEnv);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(qEnvironmentVariable("ORVANTA_EXE"), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QString said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains(QStringLiteral("entry gate:")) && clock.elapsed() < 60000 &&
+           program.state() == QProcess::Running) {
+        program.waitForReadyRead(200);
+        said += QString::fromUtf8(program.readAll());
+    }
+    program.terminate();
+    if (!program.waitForFinished(10000)) program.kill();
+    program.waitForFinished(5000);
+    ASSERT_TRUE(said.contains(QStringLiteral("entry gate:"))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/OVCOMP001")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/OVCOMP002")));
+    EXPECT_TRUE(QFileInfo::exists(books + QStringLiteral("/OVCOMP001/company.db")));
 }
 
 // A database is copied with its write-ahead log (and shared-memory file) or not at all: a

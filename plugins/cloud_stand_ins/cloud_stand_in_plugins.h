@@ -2,7 +2,8 @@
 #include "orvanta/engine.h"
 
 namespace orvanta::plugins {
-// Our stand-in for the cloud client kit, which is not on this machine.
+// The cloud client channels the program registers, answered here: no cloud client library is
+// on this machine, so nobody is signed in and nothing is stored in the cloud.
 // core: "configure" {"project": settings} remembers the settings, "configuration" answers them.
 void registerCloudCorePlugin(engine::PluginRegistrar* registrar);
 // auth: nobody signs in: "signedInUser" and "signInToken" answer null.

@@ -1,4 +1,4 @@
-#include "cloud_kit_plugins.h"
+#include "cloud_stand_in_plugins.h"
 
 #include <memory>
 
