@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QPageSize>
@@ -14,6 +15,7 @@
 #include <QtPdf/QPdfDocument>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
@@ -21,7 +23,9 @@
 #include <string_view>
 
 #include "plugin_fixture.h"
+#include "utils/document_saver.h"
 #include "utils/pdf/cheque_pdf.h"
+#include "utils/pdf/payment_advice_pdf.h"
 
 using namespace orvanta;
 
@@ -418,6 +422,44 @@ TEST_F(PrintPluginTest, PrintDialogOffersTheJobNameAndPaperAndPrintsWhenAccepted
     const QByteArray file = waitForPrintedFile();
     ASSERT_FALSE(file.isEmpty());
     expectBoxInPlace(file);
+}
+
+// A payment advice through the real print dialog, answered after the print step has waited:
+// printed on the queue when accepted, and kept in the downloads folder either way, whole.
+TEST_F(PrintPluginTest, PaymentAdvicePrintsOnTheQueueAndIsKeptWhetherPrintedOrCancelled) {
+    QTemporaryDir downloads;
+    DocumentSaver::setDownloadsFolder(downloads.path());
+    PaymentAdviceInput in;
+    in.companyName = QStringLiteral("Shree Ganesh & Sons");
+    in.date = QStringLiteral("16/12/2025");
+    in.adviceNo = QStringLiteral("PAY/000123");
+    in.amount = 6000;
+    in.instrumentType = QStringLiteral("NEFT");
+    in.paperSize = QStringLiteral("A4");
+    in.partyName = QStringLiteral("Sharma Stores");
+    in.billRows = {{{QStringLiteral("ref_no"), QStringLiteral("S/9")},
+                    {QStringLiteral("ref_date"), QStringLiteral("1/12/2025")},
+                    {QStringLiteral("amount"), 6000.0},
+                    {QStringLiteral("dr_cr"), QStringLiteral("Cr")}}};
+    const QString kept = downloads.filePath(QStringLiteral("Orvanta/Payment-000123.pdf"));
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "printed" : "cancelled");
+        QFile::remove(kept);
+        QString jobName;
+        QSizeF paper;
+        answerDialog(accept, &jobName, &paper);
+        QCoro::waitFor(PaymentAdvicePdf::generateAndPrint(in));
+        EXPECT_EQ(jobName, QStringLiteral("Payment-000123.pdf"));
+        EXPECT_NEAR(paper.height(), 297, 0.5);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(kept); }, 10000));
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        EXPECT_TRUE(data.startsWith("%PDF") && data.trimmed().endsWith("%%EOF"));
+    }
+    const QByteArray printed = waitForPrintedFile();
+    EXPECT_TRUE(printed.startsWith("%PDF"));
+    DocumentSaver::setDownloadsFolder(QString());
 }
 
 // Run with CUPS_SERVER naming a server that is not there.
