@@ -8,6 +8,7 @@
 #include "services/vouchers/extra_charge_gst.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/clock.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/purchase_screen_state.h"
 
@@ -48,7 +49,8 @@ void PurchaseScreenState::_notice(const QString& text) {
 std::optional<double> PurchaseScreenState::readNumber(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
+    // Beyond what a bill holds the figure is refused, as one that reads as no number.
+    if (!ok || !figure_limits::amountFits(value)) return std::nullopt;
     return value;
 }
 
