@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include "screens/app_test_fixture.h"
@@ -32,6 +33,7 @@ class BillKeys : public test::AppTestFixture {
   protected:
     void SetUp() override {
         AppTestFixture::SetUp();
+        DatabaseHelper::resetForTests();
         fakes_.fakeAll({"launcher"});
         AppTheme::light().install();
         prefs().setString(u8("active_company_id"), u8("C1"));
@@ -41,6 +43,9 @@ class BillKeys : public test::AppTestFixture {
         db->execute(u8("INSERT INTO items (company_id, item_name, hsn_code, gst_rate, unit, "
                        "selling_price, purchase_price) VALUES ('C1', 'Rice', '1006', 5, 'KGS', "
                        "50, 40)"));
+        db->execute(u8("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                       "group_code) VALUES ('C1', 'X_FREIGHT', 'Cartage', 'Cartage', "
+                       "'GRP_INDIRECT_EXPENSE')"));
         DesktopShellServices s = DesktopShellServices::defaults();
         s.releaseLock = [](const QString&) {};
         s.setTitles = [](const QString&) {};
@@ -57,6 +62,7 @@ class BillKeys : public test::AppTestFixture {
     void TearDown() override {
         window_.reset();
         settle();
+        DatabaseHelper::resetForTests();  // the next test's company file is a fresh one
         AppTestFixture::TearDown();
     }
     static void settle() {
@@ -174,6 +180,74 @@ TEST_F(BillKeys, FiguresTooLargeForABillAreRefusedBesideTheirCellAndTheBillStays
         EXPECT_FALSE(grid->figureNote()->isVisible());
         EXPECT_EQ(grid->amountLabel(0)->text(), u8("31.00"));
         EXPECT_EQ(grid->state().lines().size(), 2u);
+        shell_->content()->popToFirst();
+        settle();
+    }
+}
+
+// A charge (and a purchase's typed tax) too large for a bill is refused with its message beside
+// the field, and the bill's total stays what its lines make.
+TEST_F(BillKeys, ChargeAndTaxAmountsTooLargeAreRefusedBesideTheirField) {
+    const QString note = u8("An amount must stay below Rs. 1,00,00,00,00,000.");
+    const auto shows = [&note](const QWidget* screen) {
+        for (const QLabel* l : screen->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == note) return true;
+        return false;
+    };
+    for (const Qt::Key bill : {Qt::Key_F8, Qt::Key_F9}) {
+        SCOPED_TRACE(bill == Qt::Key_F8 ? "sale" : "purchase");
+        DesktopItemGrid* grid = open(bill);
+        ASSERT_NE(grid, nullptr);
+        QWidget* screen = top();
+        pickRice(grid, 0);
+        figures(grid, 0, "2", "50");
+        auto* sale = dynamic_cast<SaleBillScreen*>(screen);
+        auto* purchase = dynamic_cast<PurchaseScreen*>(screen);
+        const auto grand = [&]() {
+            return sale ? sale->summaryAmount("grand")->text()
+                        : purchase->grandTotalLabel()->text();
+        };
+        const QString before = grand();
+        QTest::mouseClick(sale ? sale->addChargeButton() : purchase->addChargeButton(),
+                          Qt::LeftButton);
+        settle();
+        // The charge's account first, picked from its suggestions, so that the amount counts.
+        QLineEdit* account =
+            sale ? sale->chargeAccountField(0)
+                 : screen->findChildren<QLineEdit*>(u8("chargeAccount")).value(0);
+        ASSERT_NE(account, nullptr);
+        QTest::mouseClick(account, Qt::LeftButton);
+        type("cart");
+        QListWidget* offered = nullptr;
+        for (QListWidget* l : screen->findChildren<QListWidget*>())
+            if (l->isVisible() && l->count() > 0 && l->item(0)->text() == u8("Cartage"))
+                offered = l;
+        ASSERT_NE(offered, nullptr) << "no suggestion for the charge's account";
+        QTest::mouseClick(offered->viewport(), Qt::LeftButton, {},
+                          offered->visualItemRect(offered->item(0)).center());
+        settle();
+        QLineEdit* amount = sale ? sale->chargeAmountField(0)
+                                 : screen->findChildren<QLineEdit*>(u8("chargeAmount")).value(0);
+        ASSERT_NE(amount, nullptr);
+        QTest::mouseClick(amount, Qt::LeftButton);
+        type("99999999999999999");
+        EXPECT_EQ(amount->text(), u8("999999999999999"));  // fifteen characters taken
+        EXPECT_TRUE(shows(screen));
+        EXPECT_EQ(grand(), before);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type("20");
+        EXPECT_FALSE(shows(screen));
+        EXPECT_NE(grand(), before) << "a charge that fits counts";
+        const QString charged = grand();
+        if (purchase) {
+            // A typed round-off beyond the limit counts as none.
+            QLineEdit* roundOff = purchase->taxField(3);
+            QTest::mouseClick(roundOff, Qt::LeftButton);
+            key(Qt::Key_A, Qt::ControlModifier);
+            type("999999999999999");
+            EXPECT_EQ(grand(), charged);
+        }
+        EXPECT_EQ(top(), screen) << "the bill was lost";
         shell_->content()->popToFirst();
         settle();
     }
