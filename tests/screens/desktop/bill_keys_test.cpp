@@ -1,6 +1,6 @@
-// Sale and purchase bills opened from the home shell under the app theme and fed by keys: an
-// item of the master picked in a purchase row, and figures too large for a bill refused beside
-// their cell while the bill as typed stays.
+// Sale and purchase bills and a payment opened from the home shell under the app theme and fed
+// by keys: an item of the master picked in a purchase row, figures too large for a bill refused
+// beside their cell while the bill as typed stays, and a TDS deposit's tax due and interest.
 #include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtTest/QTest>
@@ -9,12 +9,17 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include "fakes/books_fixture.h"
+#include "models/app_notifiers.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/desktop_home_shell.h"
 #include "screens/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "theme/app_theme.h"
+#include "utils/clock.h"
+#include "vouchers/bank_voucher_screen.h"
+#include "vouchers/desktop_dc_grid.h"
 #include "vouchers/desktop_item_grid.h"
 #include "vouchers/grid_suggestion_list.h"
 #include "vouchers/purchase_screen.h"
@@ -251,4 +256,41 @@ TEST_F(BillKeys, ChargeAndTaxAmountsTooLargeAreRefusedBesideTheirField) {
         shell_->content()->popToFirst();
         settle();
     }
+}
+
+// A TDS ledger typed into an empty payment's first row: November's 6,000 due fills the amount on
+// 16 December, and the interest of a deposit after the 7th (two months at 1.5 %) follows.
+TEST_F(BillKeys, ATdsPaymentFillsTheTaxDueAndItsInterest) {
+    using DcCell = DesktopDcGridState::Cell;
+    Clock::setFixed(QDateTime(QDate(2025, 12, 16), QTime(10, 0)));
+    prefs().setString(u8("C1_tan"), u8("LDHA12345B"));  // a company that deducts TDS
+    isTdsApplicableNotifier().setValue(true);
+    isTdsDynamicNotifier().setValue(true);
+    test::Books books(*DatabaseHelper::instance().database(), u8("C1"));
+    books.journal({.no = u8("J1"),
+                   .date = u8("2025-11-20"),
+                   .lines = {{u8("ACC_PROF_FEES"), u8("DEBIT"), 6000},
+                             {u8("ACC_TDS_PROF_TECH_FEES"), u8("CREDIT"), 6000}}});
+    key(Qt::Key_F5, Qt::ControlModifier);
+    auto* payment = dynamic_cast<BankVoucherScreen*>(top());
+    ASSERT_NE(payment, nullptr);
+    DesktopDcGrid* grid = payment->grid();
+    ASSERT_NE(grid, nullptr);
+    QTest::mouseClick(grid->cell(0, DcCell::account), Qt::LeftButton);
+    type("TDS on Prof");
+    ASSERT_TRUE(grid->suggestions()->isVisible());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return grid->cell(0, DcCell::amount)->text() == u8("6000"); }, 3000))
+        << grid->cell(0, DcCell::amount)->text().toStdString();
+    const QString interest =
+        u8("Late payment — interest @1.5% per month: ₹180.00 (added as Interest on TDS line)");
+    bool noted = false;
+    for (const QLabel* l : payment->findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == interest) noted = true;
+    EXPECT_TRUE(noted);
+    EXPECT_EQ(grid->cell(1, DcCell::amount)->text(), u8("180"));
+    shell_->content()->popToFirst();
+    settle();
+    Clock::reset();
 }
