@@ -317,22 +317,21 @@ void DesktopItemGrid::refreshFigureNote() {
         figureNote_->hide();
         return;
     }
-    const auto limit = [](const char* key, double max) {
-        return AppStrings::template_(QString::fromLatin1(key),
-                                     {{QStringLiteral("max"), money::formatIndian(max, 0)}});
+    const auto note = [this, row](Cell c, const char* key, double max) {
+        const QString limit = money::formatIndian(max, 0);
+        showFigureNote(row, c,
+                       AppStrings::template_(QString::fromLatin1(key),
+                                             {{QStringLiteral("max"), limit}}));
     };
     switch (state_.row(row).figure()) {
         case Figure::quantityTooLarge:
-            showFigureNote(row, Cell::quantity,
-                           limit("dsk_grid_qty_too_large", figure_limits::kQuantityLimit));
+            note(Cell::quantity, "dsk_grid_qty_too_large_template", figure_limits::kQuantityLimit);
             break;
         case Figure::rateTooLarge:
-            showFigureNote(row, Cell::rate,
-                           limit("dsk_grid_rate_too_large", figure_limits::kAmountLimit));
+            note(Cell::rate, "dsk_grid_rate_too_large_template", figure_limits::kAmountLimit);
             break;
         case Figure::amountTooLarge:
-            showFigureNote(row, Cell::rate,
-                           limit("dsk_grid_amount_too_large", figure_limits::kAmountLimit));
+            note(Cell::rate, "dsk_grid_amount_too_large_template", figure_limits::kAmountLimit);
             break;
         case Figure::fits:
             break;

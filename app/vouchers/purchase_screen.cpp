@@ -468,7 +468,7 @@ void PurchaseScreen::rebuildCharges() {
         line->addWidget(close);
         col->addLayout(line);
         auto* note = new QLabel(AppStrings::template_(
-            QStringLiteral("figure_amount_too_large"),
+            QStringLiteral("figure_amount_too_large_template"),
             {{QStringLiteral("max"), money::formatIndian(figure_limits::kAmountLimit, 0)}}));
         note->setObjectName(QStringLiteral("chargeAmountNote"));
         note->setStyleSheet(QStringLiteral("color: #B91C1C;"));

@@ -719,7 +719,7 @@ void SaleBillScreen::syncCharges() {
         // A refused amount says so in its own label, in red.
         const bool refused = figure_limits::refusesAmount(row.amountText);
         w.amountLabel->setText(
-            refused ? AppStrings::template_(QStringLiteral("figure_amount_too_large"),
+            refused ? AppStrings::template_(QStringLiteral("figure_amount_too_large_template"),
                                             {{QStringLiteral("max"),
                                               money::formatIndian(figure_limits::kAmountLimit, 0)}})
                     : uiText("pur_amount_label"));

@@ -441,20 +441,20 @@ TEST_F(Payment, ATdsLedgerOnTheFirstRowFillsTheTaxDueAndItsInterest) {
          .date = s("2025-11-20"),
          .lines = {{s("ACC_PROF_FEES"), s("DEBIT"), 6000}, {kPaymentStateTds, s("CREDIT"), 6000}}});
     Clock::setFixed(QDateTime(QDate(2025, 12, 16), QTime(10, 0)));
+    const QString late =
+        s("Late payment — interest @1.5% per month: ₹180.00 (added as Interest on TDS line)");
     auto st = screen();
     st->_onGridChanged({dr(kPaymentStateTds, 0), cr(kBank, 0)});
     EXPECT_EQ(st->_tdsMonth, s("2025-11"));
     EXPECT_EQ(st->amountText(), s("6000.00"));
-    EXPECT_EQ(PaymentTds::note(st->_extraDebitLines),
-              s("Late payment — interest @1.5% per month: ₹180.00 (added as Interest on TDS line)"));
+    EXPECT_EQ(PaymentTds::note(st->_extraDebitLines), late);
     ASSERT_EQ(grid_.size(), 3u);  // the tax, the automatic interest, the bank
     EXPECT_EQ(grid_[0].amount, 6000);
     EXPECT_EQ(grid_[1].amount, 180);
     // The grid's own report of what it was given changes nothing.
     st->_onGridChanged(grid_);
     EXPECT_EQ(st->amountText(), s("6000.00"));
-    EXPECT_EQ(PaymentTds::note(st->_extraDebitLines),
-              s("Late payment — interest @1.5% per month: ₹180.00 (added as Interest on TDS line)"));
+    EXPECT_EQ(PaymentTds::note(st->_extraDebitLines), late);
 }
 
 TEST_F(Payment, RefusalsStoreNothing) {

@@ -171,7 +171,8 @@ TEST_F(BillKeys, FiguresTooLargeForABillAreRefusedBesideTheirCellAndTheBillStays
             EXPECT_EQ(grid->figureNote()->isVisible(), refused);
             if (refused) {
                 EXPECT_EQ(grid->figureNote()->text(), u8(c.note));
-                if (c.quantity == cases[0].quantity) shoot(bill == Qt::Key_F8 ? "sale" : "purchase");
+                if (c.quantity == cases[0].quantity)
+                    shoot(bill == Qt::Key_F8 ? "sale" : "purchase");
                 EXPECT_TRUE(grid->amountLabel(0)->text().isEmpty());
                 EXPECT_EQ(grid->state().lines().size(), 1u);
                 EXPECT_EQ(grid->amountTotal()->text(), u8("100.00"));
