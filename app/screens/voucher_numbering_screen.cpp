@@ -378,19 +378,20 @@ QCoro::Task<> VoucherNumberingScreen::_saveConfiguration() {
     if (companyId.isEmpty()) {
         result = state_.save(nullptr);
     } else {
+        // A named local, not a closure inside the co_await: GCC 12 destroys such a temporary
+        // twice, and a QPointer released twice corrupts the screen's guard.
+        auto body = [self](CompanyLease& lease) -> QCoro::Task<VoucherNumberingState::SaveResult> {
+            std::shared_ptr<SqliteDatabase> db;
+            try {
+                db = lease.database();
+            } catch (const std::exception&) {
+                // The row update then reports the missing file; the settings still save.
+            }
+            if (!self) co_return VoucherNumberingState::SaveResult{};
+            co_return self->state_.save(db.get());
+        };
         try {
-            result = co_await DatabaseHelper::instance().runWithCompany(
-                companyId,
-                [self](CompanyLease& lease) -> QCoro::Task<VoucherNumberingState::SaveResult> {
-                    std::shared_ptr<SqliteDatabase> db;
-                    try {
-                        db = lease.database();
-                    } catch (const std::exception&) {
-                        // The row update then reports the missing file; the settings still save.
-                    }
-                    co_return self ? self->state_.save(db.get())
-                                   : VoucherNumberingState::SaveResult{};
-                });
+            result = co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
         } catch (const std::exception& e) {
             result = {false, QStringLiteral("vnum_save_failed"), QString::fromUtf8(e.what())};
         }

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
+#include <QtCore/QDebug>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QRegularExpressionValidator>
@@ -16,6 +17,9 @@
 #include <QtWidgets/QToolButton>
 
 #include "language/app_strings.h"
+#include "services/data_error.h"
+#include "utils/figure_limits.h"
+#include "utils/money.h"
 #include "vouchers/grid_suggestion_list.h"
 
 namespace orvanta {
@@ -56,7 +60,14 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
       state_(options_.masterItems, options_.priceKeys, options_.initialLines,
              [this](const std::vector<DesktopItemLine>& lines) {
                  refresh();
-                 if (options_.onChanged) options_.onChanged(lines);
+                 // The cells refuse figures beyond the limits; should the host still fail on
+                 // one, the bill stays as typed and says so beside the grid.
+                 try {
+                     if (options_.onChanged) options_.onChanged(lines);
+                 } catch (const std::exception& e) {
+                     qDebug().noquote() << QStringLiteral("Item grid: ") + messageOf(e);
+                     showFigureNote(state_.activeRowClamped(), Cell::quantity, messageOf(e));
+                 }
              }) {
     setObjectName(QStringLiteral("desktopItemGrid"));
     auto* outer = new QHBoxLayout(this);
@@ -147,6 +158,16 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
     sideColumn->addStretch(1);
     outer->addWidget(side_, 0, Qt::AlignTop);
 
+    // Beside a cell whose figure is refused, over the rows below it.
+    figureNote_ = new QLabel(this);
+    figureNote_->setObjectName(QStringLiteral("gridFigureNote"));
+    figureNote_->setStyleSheet(QStringLiteral(
+        "#gridFigureNote { background: #FEE2E2; color: #991B1B; border: 1px solid #DC2626; "
+        "padding: 3px 6px; }"));
+    figureNote_->setWordWrap(true);
+    figureNote_->setMaximumWidth(360);
+    figureNote_->hide();
+
     suggestions_ = new GridSuggestionList(this);
     connect(suggestions_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = suggestionRow_;
@@ -177,9 +198,11 @@ void DesktopItemGrid::buildRow(int r, QGridLayout* grid, int line) {
         auto* e = new QLineEdit(parent);
         e->setAlignment(align);
         e->setReadOnly(options_.readOnly);
-        if (numeric)
+        if (numeric) {
             e->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+            e->setMaxLength(figure_limits::kMaxLength);
+        }
         if (options_.readOnly) e->setFrame(false);
         grid->addWidget(e, line, column);
         e->installEventFilter(this);
@@ -278,6 +301,53 @@ void DesktopItemGrid::refresh() {
     qtyTotal_->setText(state_.quantityTotalText());
     amountTotal_->setText(state_.amountTotalText());
     refreshSide();
+    refreshFigureNote();
+}
+
+void DesktopItemGrid::refreshFigureNote() {
+    using Figure = DesktopItemGridState::Figure;
+    // The row in use first, else the first row with a refused figure.
+    int row = state_.activeRowClamped();
+    if (state_.row(row).figure() == Figure::fits) {
+        row = -1;
+        for (int r = 0; r < state_.rowCount() && row < 0; ++r)
+            if (state_.row(r).figure() != Figure::fits) row = r;
+    }
+    if (row < 0) {
+        figureNote_->hide();
+        return;
+    }
+    const auto note = [this, row](Cell c, const char* key, double max) {
+        const QString limit = money::formatIndian(max, 0);
+        showFigureNote(row, c,
+                       AppStrings::template_(QString::fromLatin1(key),
+                                             {{QStringLiteral("max"), limit}}));
+    };
+    switch (state_.row(row).figure()) {
+        case Figure::quantityTooLarge:
+            note(Cell::quantity, "dsk_grid_qty_too_large_template", figure_limits::kQuantityLimit);
+            break;
+        case Figure::rateTooLarge:
+            note(Cell::rate, "dsk_grid_rate_too_large_template", figure_limits::kAmountLimit);
+            break;
+        case Figure::amountTooLarge:
+            note(Cell::rate, "dsk_grid_amount_too_large_template", figure_limits::kAmountLimit);
+            break;
+        case Figure::fits:
+            break;
+    }
+}
+
+void DesktopItemGrid::showFigureNote(int row, Cell c, const QString& text) {
+    QLineEdit* at = cell(row, c);
+    if (!at) return;
+    figureNote_->setText(text);
+    figureNote_->adjustSize();
+    QPoint corner = at->mapTo(this, QPoint(0, at->height()));
+    corner.setX(std::min(corner.x(), std::max(0, width() - figureNote_->width())));
+    figureNote_->move(corner);
+    figureNote_->raise();
+    figureNote_->show();
 }
 
 void DesktopItemGrid::refreshSide() {

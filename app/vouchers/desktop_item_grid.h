@@ -60,6 +60,9 @@ class DesktopItemGrid final : public QWidget {
     // The notice that stays until dismissed, with its action button.
     QFrame* notice() const { return notice_; }
     QPushButton* noticeAction() const { return noticeAction_; }
+    // The note beside a cell whose figure is refused (quantity, rate or their product too
+    // large); hidden while every row fits.
+    QLabel* figureNote() const { return figureNote_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,6 +81,8 @@ class DesktopItemGrid final : public QWidget {
     void focusCell(int row, Cell cell, bool selectAll = false);
     void leaveGrid();
     void showNotice(int row);
+    void refreshFigureNote();
+    void showFigureNote(int row, Cell cell, const QString& text);
     Cell focusedCell(int row) const;
     void picked(int row);
 
@@ -95,6 +100,7 @@ class DesktopItemGrid final : public QWidget {
     QWidget* side_ = nullptr;
     QVBoxLayout* sideBody_ = nullptr;
     QFrame* notice_ = nullptr;
+    QLabel* figureNote_ = nullptr;
     QLabel* noticeText_ = nullptr;
     QPushButton* noticeAction_ = nullptr;
     int noticeRow_ = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "models/unit_table.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -58,8 +59,17 @@ double DesktopItemGridState::Row::rateValue() const {
     return readNumber(rateText);
 }
 
+DesktopItemGridState::Figure DesktopItemGridState::Row::figure() const {
+    const double quantity = qtyValue();
+    const double rate = rateValue();
+    if (!figure_limits::quantityFits(quantity)) return Figure::quantityTooLarge;
+    if (!figure_limits::amountFits(rate)) return Figure::rateTooLarge;
+    if (!figure_limits::amountFits(quantity * rate)) return Figure::amountTooLarge;
+    return Figure::fits;
+}
+
 bool DesktopItemGridState::Row::isComplete() const {
-    return master.has_value() && qtyValue() > 0 && rateValue() > 0;
+    return master.has_value() && qtyValue() > 0 && rateValue() > 0 && figure() == Figure::fits;
 }
 
 bool DesktopItemGridState::Row::isEmpty() const {

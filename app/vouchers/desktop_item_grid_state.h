@@ -29,6 +29,9 @@ class DesktopItemGridState {
     static constexpr int kMaxSuggestions = 8;
 
     enum class Cell { none, item, quantity, unit, rate };
+    // Whether a row's figures are within what a bill takes (utils/figure_limits.h): a quantity
+    // or rate beyond its limit, or a product of the two beyond the amount limit, is refused.
+    enum class Figure { fits, quantityTooLarge, rateTooLarge, amountTooLarge };
 
     struct Row {
         QString itemText;
@@ -43,7 +46,9 @@ class DesktopItemGridState {
         // The cell's text trimmed as a decimal number; 0 when it does not read as one.
         double qtyValue() const;
         double rateValue() const;
-        bool isComplete() const;  // an item, a quantity above 0 and a rate above 0
+        Figure figure() const;
+        // An item, a quantity above 0 and a rate above 0, their figures within the limits.
+        bool isComplete() const;
         bool isEmpty() const;     // item, quantity and rate blank (the unit does not count)
         void clear();
     };

@@ -6,6 +6,8 @@
 #include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
+
 #include "models/app_notifiers.h"
 #include "services/cheques/cheque_format_store.h"
 #include "services/data_error.h"
@@ -180,7 +182,15 @@ void PaymentScreenState::_onGridChanged(const std::vector<DcLine>& lines) {
                 break;
             }
     }
-    const qint64 first = debits.empty() ? 0 : money::toPaise(debits.front().amount);
+    // A typed amount stands. An empty one takes what choosing a TDS ledger above filled in: the
+    // month's tax due, already pushed to the grid, so read from the lines as they stand now and
+    // not from those this call began with.
+    qint64 first = debits.empty() ? 0 : money::toPaise(debits.front().amount);
+    if (first == 0) {
+        const auto now = std::find_if(_gridLines.begin(), _gridLines.end(),
+                                      [](const DcLine& line) { return line.isDebit(); });
+        if (now != _gridLines.end()) first = money::toPaise(now->amount);
+    }
     if (first != _mainAmount()) setAmountText(amount_text::fieldText(first));
 }
 

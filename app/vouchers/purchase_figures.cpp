@@ -8,6 +8,7 @@
 #include "services/vouchers/extra_charge_gst.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/clock.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/purchase_screen_state.h"
 
@@ -48,7 +49,8 @@ void PurchaseScreenState::_notice(const QString& text) {
 std::optional<double> PurchaseScreenState::readNumber(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
+    // Beyond what a bill holds the figure is refused, as one that reads as no number.
+    if (!ok || !figure_limits::amountFits(value)) return std::nullopt;
     return value;
 }
 
@@ -118,8 +120,12 @@ void PurchaseScreenState::_autoFillRoundOff() {
     const double cgst = money::round(t.cgst, 2);
     const double sgst = money::round(t.sgst, 2);
     const double igst = money::round(t.igst, 2);
-    const double total = t.taxable + cgst + sgst + igst;
-    _roundOffController = figureText(money::round(total, 0) - total);
+    // The bill's whole rupees come from its exact total (1234.495 is nearer 1234); the round-off
+    // is what takes the parts as stored, each in whole paise, to them: taxable 1234.50 and -0.50.
+    const qint64 stored = money::toPaise(t.taxable) + money::toPaise(cgst) +
+                          money::toPaise(sgst) + money::toPaise(igst);
+    const qint64 whole = money::toPaise(money::round(t.taxable + cgst + sgst + igst, 0));
+    _roundOffController = figureText(money::fromPaise(whole - stored));
     _cgstController = figureText(cgst);
     _sgstController = figureText(sgst);
     _igstController = figureText(igst);
@@ -131,7 +137,11 @@ double PurchaseScreenState::roundOff() const {
 }
 
 double PurchaseScreenState::grandTotal() const {
-    return money::round(_getEffectiveTotals().preRoundTotal + roundOff(), 2);
+    // The sum of the parts as they are stored, in whole paise.
+    const PurchaseTotals t = _getEffectiveTotals();
+    return money::fromPaise(money::toPaise(t.taxable) + money::toPaise(t.cgst) +
+                            money::toPaise(t.sgst) + money::toPaise(t.igst) +
+                            money::toPaise(roundOff()));
 }
 
 void PurchaseScreenState::_onGridChanged(const std::vector<DesktopItemLine>& lines) {

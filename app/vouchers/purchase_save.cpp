@@ -187,7 +187,7 @@ InvoiceModel PurchaseScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) 
     m.sgstTotal = money::round(t.sgst, 2);
     m.igstTotal = money::round(t.igst, 2);
     m.roundOff = money::round(round, 2);
-    m.grandTotal = money::round(t.preRoundTotal + round, 2);
+    m.grandTotal = grandTotal();
     m.isCancelled = 0;
     m.paymentStatus = QStringLiteral("UNPAID");
     m.source = QStringLiteral("MANUAL");

@@ -20,6 +20,7 @@
 #include "screens/add_account_screen.h"
 #include "screens/add_item_screen.h"
 #include "screens/navigator_stack.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/desktop_item_grid.h"
 #include "vouchers/qt_voucher_dialogs.h"
@@ -326,6 +327,7 @@ QWidget* PurchaseScreen::buildSummary() {
         edit->setAlignment(Qt::AlignRight);
         edit->setFixedWidth(120);
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        edit->setMaxLength(figure_limits::kMaxLength);
         taxEdits_[i] = edit;
         connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& t) {
             QString* fields[] = {&state_->_cgstController, &state_->_sgstController,
@@ -426,6 +428,7 @@ void PurchaseScreen::rebuildGrid() {
         if (self && self->grid_) self->grid_->setMasterItems(self->state_->_dbItems);
         co_return saved;
     };
+    gridMasterVersion_ = state_->_masterDataVersion;
     grid_ = new DesktopItemGrid(std::move(o));
     grid_->setObjectName(QStringLiteral("item-grid-%1").arg(state_->_gridVersion));
     gridHost_->addWidget(grid_);
@@ -451,6 +454,7 @@ void PurchaseScreen::rebuildCharges() {
         auto* amount = new QLineEdit;
         amount->setObjectName(QStringLiteral("chargeAmount"));
         amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        amount->setMaxLength(figure_limits::kMaxLength);
         auto* prefix = new QLabel;
         prefix->setObjectName(QStringLiteral("chargePrefix"));
         auto* close = new QToolButton;
@@ -463,6 +467,14 @@ void PurchaseScreen::rebuildCharges() {
             new LabeledField(AppStrings::of(QStringLiteral("pur_amount_label")), amount), 1);
         line->addWidget(close);
         col->addLayout(line);
+        auto* note = new QLabel(AppStrings::template_(
+            QStringLiteral("figure_amount_too_large_template"),
+            {{QStringLiteral("max"), money::formatIndian(figure_limits::kAmountLimit, 0)}}));
+        note->setObjectName(QStringLiteral("chargeAmountNote"));
+        note->setStyleSheet(QStringLiteral("color: #B91C1C;"));
+        note->setAlignment(Qt::AlignRight);
+        note->hide();
+        col->addWidget(note);
         auto* list = new QListWidget;
         list->setObjectName(QStringLiteral("chargeSuggestions"));
         list->setMaximumHeight(130);
@@ -493,6 +505,8 @@ void PurchaseScreen::syncCharges() {
         QWidget* w = chargeRows_[i];
         setTextIfChanged(w->findChild<QLineEdit*>(QStringLiteral("chargeAccount")), row.searchText);
         setTextIfChanged(w->findChild<QLineEdit*>(QStringLiteral("chargeAmount")), row.amountText);
+        w->findChild<QLabel*>(QStringLiteral("chargeAmountNote"))
+            ->setVisible(figure_limits::refusesAmount(row.amountText));
         w->findChild<QLabel*>(QStringLiteral("chargePrefix"))
             ->setText(PurchaseScreenState::_isDiscountAccount(row.account) ? s("− ₹ ") : s("₹ "));
         auto* list = w->findChild<QListWidget*>(QStringLiteral("chargeSuggestions"));
@@ -544,6 +558,11 @@ void PurchaseScreen::refresh() {
     noItems_->setVisible(st._items.empty());
     st.syncGridVersion();
     if (!loading && builtGridVersion_ != st._gridVersion) rebuildGrid();
+    // The masters loaded after the grid was built (the profile's refresh comes first).
+    if (grid_ && gridMasterVersion_ != st._masterDataVersion) {
+        gridMasterVersion_ = st._masterDataVersion;
+        grid_->setMasterItems(st._dbItems);
+    }
 
     if (chargeRows_.size() != st._extraChargeRows.size())
         rebuildCharges();

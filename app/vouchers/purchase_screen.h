@@ -92,6 +92,7 @@ class PurchaseScreen final : public QWidget {
     QVBoxLayout* gridHost_ = nullptr;
     DesktopItemGrid* grid_ = nullptr;
     int builtGridVersion_ = -1;
+    int gridMasterVersion_ = -1;  // the masters' load the grid holds
     QLabel* chargesTitle_ = nullptr;
     QVBoxLayout* chargesBox_ = nullptr;
     std::vector<QWidget*> chargeRows_;

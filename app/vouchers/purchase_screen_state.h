@@ -140,6 +140,8 @@ class PurchaseScreenState {
     std::vector<QVariantMap> _parties;
     std::vector<QVariantMap> _dbItems;
     std::vector<QVariantMap> _chargeAccounts;
+    // Counts the loads of the masters, so the screen hands a grid built before one the items.
+    int _masterDataVersion = 0;
 
     // --- Figures as typed.
     QString _roundOffController = QStringLiteral("0.00");
@@ -225,7 +227,8 @@ class PurchaseScreenState {
     double roundOff() const;
     // Effective pre-round total + round-off, to the paisa.
     double grandTotal() const;
-    // A field's trimmed text as a number in the C locale; none when it is not one.
+    // A field's trimmed text as a number in the C locale; none when it is not one or lies
+    // beyond what a bill holds (utils/figure_limits.h).
     static std::optional<double> readNumber(const QString& text);
     // The counted rows in order: a chosen account and an amount above 0; signed, to the paisa.
     std::vector<PurchaseCharge> countedCharges() const;

@@ -85,6 +85,7 @@ void PurchaseScreenState::_loadDbMasterData() {
         if (!dialogs_.isShown()) return;
         _parties = std::move(found);
         _dbItems = std::move(items);
+        ++_masterDataVersion;
         _chargeAccounts = CompanyTdsHelper::filterLedgers(others);
         // The names of a viewed bill's charges, now that the ledgers are known.
         for (PurchaseChargeRow& row : _extraChargeRows)

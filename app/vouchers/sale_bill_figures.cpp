@@ -7,6 +7,7 @@
 #include "services/master_data/gst_state_codes.h"
 #include "services/vouchers/extra_charge_gst.h"
 #include "utils/clock.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/sale_bill_screen_state.h"
 
@@ -23,7 +24,7 @@ std::optional<qint64> countedRupees(const SaleChargeRow& row) {
     if (!row.account || row.account->trimmed().isEmpty()) return std::nullopt;
     bool ok = false;
     const double amount = row.amountText.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(amount) || amount <= 0) return std::nullopt;
+    if (!ok || !figure_limits::amountFits(amount) || amount <= 0) return std::nullopt;
     try {
         const qint64 rupees = money::toPaise(money::round(amount, 0)) / 100;
         return row.account->trimmed() == kDiscountAccount ? -rupees : rupees;

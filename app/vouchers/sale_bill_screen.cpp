@@ -22,6 +22,8 @@
 #include "screens/navigator_stack.h"
 #include "vouchers/desktop_item_grid.h"
 #include "vouchers/qt_voucher_dialogs.h"
+#include "utils/figure_limits.h"
+#include "utils/money.h"
 #include "vouchers/sale_bill_eway_sections.h"
 #include "vouchers/sale_bill_screen_state.h"
 #include "vouchers/voucher_hotkeys.h"
@@ -670,6 +672,7 @@ void SaleBillScreen::syncCharges() {
             w->prefix = new QLabel(w->box);
             w->amount = new QLineEdit(w->box);
             w->amount->setObjectName(QStringLiteral("saleChargeAmount_") + QString::number(i));
+            w->amount->setMaxLength(figure_limits::kMaxLength);
             amountRow->addWidget(w->prefix);
             amountRow->addWidget(w->amount, 1);
             w->remove = new QPushButton(QStringLiteral("✕"), w->box);
@@ -713,7 +716,15 @@ void SaleBillScreen::syncCharges() {
         w.accountLabel->setText(uiText("account_label"));
         w.account->setPlaceholderText(uiText("type_to_search"));
         setTextKept(w.account, row.searchText);
-        w.amountLabel->setText(uiText("pur_amount_label"));
+        // A refused amount says so in its own label, in red.
+        const bool refused = figure_limits::refusesAmount(row.amountText);
+        w.amountLabel->setText(
+            refused ? AppStrings::template_(QStringLiteral("figure_amount_too_large_template"),
+                                            {{QStringLiteral("max"),
+                                              money::formatIndian(figure_limits::kAmountLimit, 0)}})
+                    : uiText("pur_amount_label"));
+        w.amountLabel->setStyleSheet(refused ? QStringLiteral("color: #B91C1C;")
+                                             : QStringLiteral("color: #55606e;"));
         setTextKept(w.amount, row.amountText);
         w.prefix->setText(SaleBillScreenState::_isDiscountAccount(row.account)
                               ? QStringLiteral("− ₹ ")

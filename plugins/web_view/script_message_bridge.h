@@ -17,6 +17,8 @@ class ScriptMessageBridge final : public QObject {
     ScriptMessageBridge(Deliver deliver, QObject* parent);
 
     void addHandler(const QString& name) { handlers_.insert(name); }
+    // Drops every later message: the view is being torn down (also from inside a delivery).
+    void silence() { handlers_.clear(); }
 
     // Called by page scripts.
     Q_INVOKABLE void postMessage(const QString& name, const QString& message);

@@ -111,11 +111,11 @@ class WebView {
             std::string channel, QWebEngineProfile* profile, const QString& userAgent) {
         view_ = new QWebEngineView(parent);
         if (!profile && !userAgent.isEmpty()) profile = ownProfile_ = new QWebEngineProfile();
-        if (profile) {
-            if (!userAgent.isEmpty()) profile->setHttpUserAgent(userAgent);
-            view_->setPage(new QWebEnginePage(profile, view_));
-        }
-        QWebEnginePage* page = view_->page();
+        if (profile && !userAgent.isEmpty()) profile->setHttpUserAgent(userAgent);
+        // A page of our own, so that the teardown can take it before its view.
+        QWebEnginePage* page = page_ =
+            new QWebEnginePage(profile ? profile : QWebEngineProfile::defaultProfile(), view_);
+        view_->setPage(page);
         auto deliver = [this, &messenger, channel, id](const QString& name,
                                                        const QString& message) {
             // The address of the page that posted it, so the application can tell whose it is.
@@ -138,7 +138,7 @@ class WebView {
                                                       QString::fromUtf8(channelScript.readAll())));
         page->scripts().insert(documentCreationScript(QStringLiteral("orvanta-bridge"),
                                                       QString::fromUtf8(kBridgeScript)));
-        QObject::connect(page, &QWebEnginePage::loadFinished, view_,
+        loaded_ = QObject::connect(page, &QWebEnginePage::loadFinished, view_,
                          [this, page, &messenger, channel, id](bool ok) {
                              if (load_) std::exchange(load_, nullptr)->answer(replyOf(ok));
                              const Json payload = {{"viewId", id},
@@ -153,10 +153,34 @@ class WebView {
         }
         view_->show();
     }
-    ~WebView() {
+    ~WebView() { tearDown(false); }
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
+
+    // Takes the view away: the page first, then the view, then a profile of the view's own. A
+    // dispose can come from inside the page's own call (its script's message closes the dialog
+    // that holds the view), so while the program runs they go by deleteLater, in that order,
+    // once the call has returned; at the end (`later` false) at once. A view its window took
+    // along is gone with its page already.
+    void tearDown(bool later) {
+        if (tornDown_) return;
+        tornDown_ = true;
         load_.reset();
-        delete view_.data();
-        delete ownProfile_;  // after its page
+        // Nothing of the page reaches this object any more.
+        QObject::disconnect(loaded_);
+        if (bridge_) bridge_->silence();
+        if (view_) view_->hide();
+        const auto drop = [later](QObject* object) {
+            if (!object) return;
+            if (later)
+                object->deleteLater();
+            else
+                delete object;
+        };
+        drop(page_.data());
+        drop(view_.data());
+        drop(ownProfile_);
+        ownProfile_ = nullptr;
     }
 
     void load(const QUrl& url, engine::ReplyFn reply) {
@@ -190,10 +214,13 @@ class WebView {
     }
 
     QPointer<QWebEngineView> view_;
-    ScriptMessageBridge* bridge_ = nullptr;
+    QPointer<QWebEnginePage> page_;  // a child of the view
+    QPointer<ScriptMessageBridge> bridge_;
+    QMetaObject::Connection loaded_;
     std::shared_ptr<Pending> load_;
     QWebEngineProfile* ownProfile_ = nullptr;
     int scriptCount_ = 0;
+    bool tornDown_ = false;
 };
 
 class WebViews {
@@ -232,7 +259,7 @@ class WebViews {
         return *it->second;
     }
     void dispose(const Json& args) {
-        at(args);
+        at(args).tearDown(true);
         views_.erase(args.value("viewId", 0));
     }
 

@@ -6,7 +6,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QToolButton>
 
+#include "fakes/debug_capture.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/temp_dir.h"
 #include "platform/desktop_web_view_env.h"
@@ -187,6 +189,59 @@ TEST_F(GstVerifyDialogTest, FillsTheBoxAndTakesOnlyThePortalsAnswerForTheGstin) 
     EXPECT_EQ(result->district, QStringLiteral("Indore"));
     QTest::qWait(300);
     EXPECT_EQ(accepted, 1);
+}
+
+// Twenty times opened over a screen of its own and closed every way: by its close button once
+// the page is filled, by the portal's answer (the close then comes from inside the page's own
+// message), and at once, its screen closing right after. Every web view goes, page first, and
+// Qt never finds an object deleted behind its owner's back.
+TEST_F(GstVerifyDialogTest, OpenedAndClosedTwentyTimesLeavesNoViewAndNoSharedObjectDeleted) {
+    window()->show();
+    test::DebugCapture debug;
+    std::vector<int> views;
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        auto* screen = new QWidget(window());
+        screen->resize(window()->size());
+        screen->show();
+        auto shown = GstVerifyDialog::show(screen, QStringLiteral("23ABCDE1234F1Z5"));
+        auto* dialog = screen->findChild<GstVerifyDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        GstVerifyDialogState& state = dialog->state();
+        switch (i % 3) {
+            case 0:
+                waitFilled(state, portal.page());
+                views.push_back(*state.viewId());
+                QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("gstVerifyClose")),
+                              Qt::LeftButton);
+                EXPECT_FALSE(QCoro::waitFor(std::move(shown)));
+                break;
+            case 1:
+                waitFilled(state, portal.page());
+                views.push_back(*state.viewId());
+                portal.answer = taxpayer("23ABCDE1234F1Z5");
+                run(*state.viewId(), "searchByXhr(); 0");
+                EXPECT_TRUE(QCoro::waitFor(std::move(shown)));
+                portal.answer = "{}";
+                break;
+            default:
+                QTest::qWait(i * 10);  // the view being made, or just made
+                dialog->reject();
+                EXPECT_FALSE(QCoro::waitFor(std::move(shown)));
+                break;
+        }
+        delete screen;  // the screen closes before the dialog's own deferred deletion
+        QTest::qWait(50);
+    }
+    QTest::qWait(300);
+    for (const int id : views)
+        EXPECT_EQ(call("web_view", "executeScript", {{"viewId", id}, {"script", "1"}}).errorCode,
+                  QStringLiteral("no-view"))
+            << id;
+    for (const QWidget* w : window()->findChildren<QWidget*>())
+        EXPECT_FALSE(w->inherits("QWebEngineView")) << "a web view was left";
+    for (const QString& line : debug.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("shared QObject"))) << line.toStdString();
 }
 
 }  // namespace

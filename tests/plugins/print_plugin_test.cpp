@@ -15,6 +15,7 @@
 #include <QtPdf/QPdfDocument>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
@@ -491,6 +492,42 @@ TEST_F(PrintPluginTest, AnAdviceOfSixtyBillsPrintsEveryPage) {
     };
     EXPECT_GT(inkBetween(297 - 48, 297 - 10), 0);
     EXPECT_EQ(inkBetween(297 - 7, 297), 0);
+// A payment advice through the real print dialog, answered after the print step has waited:
+// printed on the queue when accepted, and kept in the downloads folder either way, whole.
+TEST_F(PrintPluginTest, PaymentAdvicePrintsOnTheQueueAndIsKeptWhetherPrintedOrCancelled) {
+    QTemporaryDir downloads;
+    DocumentSaver::setDownloadsFolder(downloads.path());
+    PaymentAdviceInput in;
+    in.companyName = QStringLiteral("Shree Ganesh & Sons");
+    in.date = QStringLiteral("16/12/2025");
+    in.adviceNo = QStringLiteral("PAY/000123");
+    in.amount = 6000;
+    in.instrumentType = QStringLiteral("NEFT");
+    in.paperSize = QStringLiteral("A4");
+    in.partyName = QStringLiteral("Sharma Stores");
+    in.billRows = {{{QStringLiteral("ref_no"), QStringLiteral("S/9")},
+                    {QStringLiteral("ref_date"), QStringLiteral("1/12/2025")},
+                    {QStringLiteral("amount"), 6000.0},
+                    {QStringLiteral("dr_cr"), QStringLiteral("Cr")}}};
+    const QString kept = downloads.filePath(QStringLiteral("Orvanta/Payment-000123.pdf"));
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "printed" : "cancelled");
+        QFile::remove(kept);
+        QString jobName;
+        QSizeF paper;
+        answerDialog(accept, &jobName, &paper);
+        QCoro::waitFor(PaymentAdvicePdf::generateAndPrint(in));
+        EXPECT_EQ(jobName, QStringLiteral("Payment-000123.pdf"));
+        EXPECT_NEAR(paper.height(), 297, 0.5);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(kept); }, 10000));
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        EXPECT_TRUE(data.startsWith("%PDF") && data.trimmed().endsWith("%%EOF"));
+    }
+    const QByteArray printed = waitForPrintedFile();
+    EXPECT_TRUE(printed.startsWith("%PDF"));
+    DocumentSaver::setDownloadsFolder(QString());
 }
 
 // Run with CUPS_SERVER naming a server that is not there.

@@ -25,6 +25,7 @@
 #include "utils/clock.h"
 #include "utils/pdf/payment_advice_pdf.h"
 #include "vouchers/payment_screen_state.h"
+#include "vouchers/payment_tds.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -430,6 +431,32 @@ TEST_F(Payment, ATdsDepositStoresItsChallanAndAsksForTheBankDetails) {
     EXPECT_EQ(ch[0].value(s("bsr_code")).toString(), s("1234567"));
     EXPECT_EQ(ch[0].value(s("challan_date")).toString(), s("2025-06-10"));
     EXPECT_EQ(world_.challansAsked, 1);
+}
+
+// The TDS ledger chosen on the first debit row of an empty payment: the month's tax due fills
+// the amount and the interest of a late deposit follows it (November's 6,000, paid on 16 December
+// after the 7th: two months at 1.5 %).
+TEST_F(Payment, ATdsLedgerOnTheFirstRowFillsTheTaxDueAndItsInterest) {
+    tdsCompany();
+    books_->journal(
+        {.no = s("J1"),
+         .date = s("2025-11-20"),
+         .lines = {{s("ACC_PROF_FEES"), s("DEBIT"), 6000}, {kPaymentStateTds, s("CREDIT"), 6000}}});
+    Clock::setFixed(QDateTime(QDate(2025, 12, 16), QTime(10, 0)));
+    const QString late =
+        s("Late payment — interest @1.5% per month: ₹180.00 (added as Interest on TDS line)");
+    auto st = screen();
+    st->_onGridChanged({dr(kPaymentStateTds, 0), cr(kBank, 0)});
+    EXPECT_EQ(st->_tdsMonth, s("2025-11"));
+    EXPECT_EQ(st->amountText(), s("6000.00"));
+    EXPECT_EQ(PaymentTds::note(st->_extraDebitLines), late);
+    ASSERT_EQ(grid_.size(), 3u);  // the tax, the automatic interest, the bank
+    EXPECT_EQ(grid_[0].amount, 6000);
+    EXPECT_EQ(grid_[1].amount, 180);
+    // The grid's own report of what it was given changes nothing.
+    st->_onGridChanged(grid_);
+    EXPECT_EQ(st->amountText(), s("6000.00"));
+    EXPECT_EQ(PaymentTds::note(st->_extraDebitLines), late);
 }
 
 TEST_F(Payment, RefusalsStoreNothing) {

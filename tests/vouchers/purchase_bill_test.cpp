@@ -26,6 +26,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 #include "vouchers/desktop_item_grid_state.h"
 #include "vouchers/purchase_screen_state.h"
 
@@ -177,6 +178,9 @@ TEST_F(PurchaseBill, WorkedBillsProposeExactTaxesAndTheRoundOff) {
          "784.78",
          "0.22",
          14380},
+        // Half a paisa over: the taxable value keeps 1234.50 and the bill, nearer 1234 than 1235,
+        // rounds down by exactly half a rupee.
+        {"10", {line(1, 1234.495, 0)}, {}, true, 1234.495, "0.00", "0.00", "0.00", "-0.50", 1234},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,6 +194,13 @@ TEST_F(PurchaseBill, WorkedBillsProposeExactTaxesAndTheRoundOff) {
         EXPECT_EQ(st._igstController, s(c.igst));
         EXPECT_EQ(st._roundOffController, s(c.roundOff));
         EXPECT_EQ(st.grandTotal(), c.grand);
+        // What is stored adds up to the paisa: taxable value, taxes and round-off make the total.
+        const InvoiceModel m = st.invoiceModel(VoucherTaxIdSnapshot{});
+        EXPECT_EQ(money::toPaise(m.taxableAmount) + money::toPaise(m.cgstTotal) +
+                      money::toPaise(m.sgstTotal) + money::toPaise(m.igstTotal) +
+                      money::toPaise(m.roundOff),
+                  money::toPaise(m.grandTotal));
+        EXPECT_EQ(m.grandTotal, c.grand);
     }
 }
 

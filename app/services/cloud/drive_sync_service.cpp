@@ -121,12 +121,13 @@ bool DriveSyncService::isSyncPending(const QString& companyId) const {
 
 QCoro::Task<void> DriveSyncService::_runSync(QString companyId) {
     // Background work never interrupts the user: every failure ends here.
+    // A named local, not a closure inside the co_await: GCC 12 destroys such a temporary twice.
+    auto body = [this, companyId](CompanyLease& lease) -> QCoro::Task<void> {
+        const DriveSyncStatus status = co_await lease.carry(getStatus(companyId));
+        if (status.linked) co_await lease.carry(uploadPendingChanges(companyId));
+    };
     try {
-        co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [this, companyId](CompanyLease& lease) -> QCoro::Task<void> {
-                const DriveSyncStatus status = co_await lease.carry(getStatus(companyId));
-                if (status.linked) co_await lease.carry(uploadPendingChanges(companyId));
-            });
+        co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Drive sync error: ") + QString::fromUtf8(e.what());
     }

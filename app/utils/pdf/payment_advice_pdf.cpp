@@ -191,9 +191,13 @@ namespace {
 QCoro::Task<> printAdvice(std::shared_ptr<const PaymentAdviceInput> in) {
     const QByteArray bytes =
         PaymentAdvicePdf::render(*in).bytes;  // raises before anything is printed or kept
-    co_await PdfCommon::printAndSave(PaymentAdvicePdf::fileName(in->adviceNo),
-                                     PdfCommon::resolvePageFormat(in->paperSize),
-                                     [bytes] { return bytes; });
+    // The call's arguments are named locals: GCC 12 destroys a closure made inside the co_await
+    // expression twice, which freed the document's bytes while the print step still read them.
+    QString fileName = PaymentAdvicePdf::fileName(in->adviceNo);
+    const PageFormat format = PdfCommon::resolvePageFormat(in->paperSize);
+    PdfCommon::Render render = [bytes] { return bytes; };
+    QCoro::Task<> printed = PdfCommon::printAndSave(std::move(fileName), format, std::move(render));
+    co_await std::move(printed);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -20,11 +21,13 @@
 #include "screens/navigator_stack.h"
 #include "screens/profile_screen.h"
 #include "screens/voucher_numbering_screen.h"
+#include "services/db/database_helper.h"
 #include "services/helpers/helper_process.h"
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
 #include "services/vouchers/bill_series_store.h"
 #include "vouchers/voucher_hotkeys.h"
+#include "fakes/debug_capture.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;
@@ -106,6 +109,27 @@ TEST_F(CompanySettingsScreens, NumberingCardsOpenOneAtATimeByKeys) {
     EXPECT_EQ(screen.findChild<QPushButton*>(s("vnumSave"))->text(),
               AppStrings::get(s("vnum_save_configuration"), AppLanguage::hindi));
     shoot(&screen, "numbering_sales_open_hi");
+}
+
+// The save of an open company's configuration, pressed again and again, then the screen closed:
+// the screen's guard survives every save and Qt finds nothing deleted behind its owner's back.
+TEST_F(CompanySettingsScreens, SavingTheConfigurationKeepsTheScreensGuardWhole) {
+    ActiveCompany::setId(kCo, prefs());
+    DatabaseHelper::instance().selectCompany(kCo);
+    DebugCapture debug;
+    auto* screen = new VoucherNumberingScreen;
+    show(screen);
+    auto* save = screen->findChild<QPushButton*>(s("vnumSave"));
+    ASSERT_NE(save, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::qWait(50);
+    }
+    QPointer<VoucherNumberingScreen> guard(screen);
+    delete screen;
+    EXPECT_TRUE(guard.isNull());
+    for (const QString& line : debug.lines())
+        EXPECT_FALSE(line.contains(s("shared QObject"))) << line.toStdString();
 }
 
 TEST_F(CompanySettingsScreens, ProfileLanguageByKeysTurnsTheScreenHindi) {
