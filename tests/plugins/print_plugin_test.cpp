@@ -492,6 +492,8 @@ TEST_F(PrintPluginTest, AnAdviceOfSixtyBillsPrintsEveryPage) {
     };
     EXPECT_GT(inkBetween(297 - 48, 297 - 10), 0);
     EXPECT_EQ(inkBetween(297 - 7, 297), 0);
+}
+
 // A payment advice through the real print dialog, answered after the print step has waited:
 // printed on the queue when accepted, and kept in the downloads folder either way, whole.
 TEST_F(PrintPluginTest, PaymentAdvicePrintsOnTheQueueAndIsKeptWhetherPrintedOrCancelled) {
