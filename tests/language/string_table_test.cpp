@@ -72,6 +72,11 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("csetup_save_failed_template")] = names({"{error}"});
         m[QStringLiteral("chq_item_does_not_fit_template")] = names({"{item}"});
         m[QStringLiteral("chq_format_save_failed_template")] = names({"{error}"});
+        m[QStringLiteral("chq_font_bold")] = {};
+        m[QStringLiteral("chq_font_regular")] = {};
+        m[QStringLiteral("acc_opening_bills_summary_template")] = names({"{count}", "{amount}"});
+        m[QStringLiteral("acc_uncleared_cheques_summary_template")] =
+            names({"{issued}", "{deposited}"});
         return m;
     }();
     return keys;
@@ -83,9 +88,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1118u);
-    ASSERT_EQ(byKey.size(), 1118u);
-    ASSERT_EQ(ownKeys().size(), 41u);
+    ASSERT_EQ(rows.size(), 1122u);
+    ASSERT_EQ(byKey.size(), 1122u);
+    ASSERT_EQ(ownKeys().size(), 45u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

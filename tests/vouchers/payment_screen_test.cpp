@@ -8,14 +8,19 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <qcoro/qcorotask.h>
 
+#include "fakes/app_theme_scope.h"
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
 #include "services/db/database_helper.h"
@@ -28,7 +33,6 @@
 #include "vouchers/receipt_screen.h"
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/notice_bar.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -206,7 +210,10 @@ TEST_F(PaymentScreenWidget, AfterSaveDialogs) {
     EXPECT_EQ(copied, QStringList{s("8000.00")});
 }
 
+// Under the program's theme, in English and Hindi: the highlighted entry of the opened Inst. Type
+// and TDS month lists reads; and pictures of the main states for a reviewer.
 TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
+    const AppThemeScope theme;
     isTdsApplicableNotifier().setValue(true);
     isTdsDynamicNotifier().setValue(true);
     for (const auto& [language, tag] :
@@ -218,6 +225,10 @@ TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
             keyCreditorPayment(p);
             p.grid()->focusFirst();
             save(p, s("payment_creditor") + suffix);
+            auto* inst = p.findChild<QComboBox*>(s("instType"));
+            ASSERT_NE(inst, nullptr);
+            for (int i = 0; i < inst->count(); ++i)
+                EXPECT_GE(highlightedEntryContrast(inst, i), 4.5) << tag << " " << i;
         }
         {
             PaymentScreen& p = open();
@@ -228,6 +239,10 @@ TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
             p.grid()->replaceLines(p.state()._gridLines);
             p.refresh();
             save(p, s("payment_tds") + suffix);
+            auto* month = p.findChild<QComboBox*>(s("tdsMonth"));
+            ASSERT_NE(month, nullptr);
+            ASSERT_GT(month->count(), 0);
+            EXPECT_GE(highlightedEntryContrast(month, 0), 4.5) << tag;
         }
         {
             const qint64 id = books_->payment({.no = s("000124"),

@@ -201,8 +201,13 @@ QWidget* DesktopWelcomePage::buildGreeting() {
 QWidget* DesktopWelcomePage::buildTopRight() {
     auto* bar = new QWidget(area_);
     bar->setObjectName(QStringLiteral("topRightBar"));
+    // The bar lies over the picture's right part: on a white card of its own its navy names
+    // stay readable over the picture's navy frame at every width.
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral(
+        "#topRightBar { background: white; border: 1px solid #DCE6F2; border-radius: 12px; }"));
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(8, 2, 8, 2);
     row->setSpacing(12);
     const OpenCompanyInfo& company = *state_.company();
 
