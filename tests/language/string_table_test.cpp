@@ -161,3 +161,18 @@ TEST(StringTableFile, DecodesEscapesAndRejectsMalformedRows) {
                             ""})
         EXPECT_THROW(StringTableFile::parse(QByteArray(bad)), DataError) << bad;
 }
+
+// A Hindi or Punjabi text equal to the English one is an untranslated text, unless it is a code
+// or a name written alike in every language.
+TEST(StringTable, EveryTextIsTranslatedButCodesAndNames) {
+    static const QSet<QString> alike =
+        names({"GSTIN", "TDS", "TRACES", "D/C", "Google Drive", "{name}"});
+    QStringList untranslated;
+    for (const auto& row : StringTableFile::readCompiledIn()) {
+        const QString& en = row.texts[0];
+        if (alike.contains(en)) continue;
+        if (row.texts[1] == en) untranslated << row.key + QStringLiteral(" (hi): ") + en;
+        if (row.texts[2] == en) untranslated << row.key + QStringLiteral(" (pa): ") + en;
+    }
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('\n')).toStdString();
+}
