@@ -210,8 +210,9 @@ TEST_F(PaymentScreenWidget, AfterSaveDialogs) {
     EXPECT_EQ(copied, QStringList{s("8000.00")});
 }
 
-// Under the program's theme, in English and Hindi: the highlighted entry of the opened Inst. Type
-// and TDS month lists reads; and pictures of the main states for a reviewer.
+// Under the program's theme, in English and Hindi: a creditor, a TDS and a viewed payment read as
+// drawn, and the highlighted entry of the opened Inst. Type and TDS month lists reads; and
+// pictures of the main states for a reviewer.
 TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
     const AppThemeScope theme;
     isTdsApplicableNotifier().setValue(true);
@@ -225,6 +226,7 @@ TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
             keyCreditorPayment(p);
             p.grid()->focusFirst();
             save(p, s("payment_creditor") + suffix);
+            EXPECT_EQ(legibilityFaults(&p), QStringList()) << tag;
             auto* inst = p.findChild<QComboBox*>(s("instType"));
             ASSERT_NE(inst, nullptr);
             for (int i = 0; i < inst->count(); ++i)
@@ -239,6 +241,7 @@ TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
             p.grid()->replaceLines(p.state()._gridLines);
             p.refresh();
             save(p, s("payment_tds") + suffix);
+            EXPECT_EQ(legibilityFaults(&p), QStringList()) << tag;
             auto* month = p.findChild<QComboBox*>(s("tdsMonth"));
             ASSERT_NE(month, nullptr);
             ASSERT_GT(month->count(), 0);
@@ -252,6 +255,7 @@ TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
                                                .total = 6000});
             PaymentScreen& p = open("view", int(id));
             save(p, s("payment_view") + suffix);
+            EXPECT_EQ(legibilityFaults(&p), QStringList()) << tag;
         }
         QWidget parent;
         parent.show();
