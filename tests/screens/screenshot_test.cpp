@@ -1,4 +1,5 @@
-// Saves the start-up screens as PNG files under <build>/screenshots for a reviewer to look at:
+// Saves the start-up screens as PNG files under <build>/screenshots for a reviewer to look at (run
+// by scripts/pictures, skipped by the test suite):
 // the terms screen in English and Hindi, the too-many-windows page, and the frame with an open
 // company's name, at the smallest window and at a full-HD maximised one.
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QtWidgets/QApplication>
 
 #include "app_test_fixture.h"
+#include "fakes/pictures_only.h"
 #include "screens/my_app.h"
 #include "screens/too_many_windows_app.h"
 
@@ -34,6 +36,7 @@ class Screenshots : public test::AppTestFixture {
 }  // namespace
 
 TEST_F(Screenshots, TermsScreenInEnglishAndHindi) {
+    ORVANTA_PICTURES_ONLY();
     prefs();
     MyApp app;
     save(app, smallest, QStringLiteral("terms_en_1100x680.png"));
@@ -43,11 +46,13 @@ TEST_F(Screenshots, TermsScreenInEnglishAndHindi) {
 }
 
 TEST_F(Screenshots, TooManyWindowsPage) {
+    ORVANTA_PICTURES_ONLY();
     TooManyWindowsApp page;
     save(page, smallest, QStringLiteral("too_many_windows_1100x680.png"));
 }
 
 TEST_F(Screenshots, FrameWithAnOpenCompany) {
+    ORVANTA_PICTURES_ONLY();
     prefs().setBool(QStringLiteral("desktop_terms_accepted"), true);
     DesktopTitleBar::company().setValue(QStringLiteral("Shree Ganesh Traders & Sons"));
     MyApp app;

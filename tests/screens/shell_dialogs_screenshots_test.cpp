@@ -8,6 +8,7 @@
 #include <QtWidgets/QApplication>
 
 #include "app_test_fixture.h"
+#include "fakes/pictures_only.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "language/app_strings.h"
@@ -75,6 +76,7 @@ TEST_F(DialogShots, SecurityDialogs) {
 }
 
 TEST_F(DialogShots, CompanyListAndClosedYearChanges) {
+    ORVANTA_PICTURES_ONLY();
     std::vector<DesktopCompanyRow> rows;
     const char* names[] = {"Shree Ganesh Traders & Sons", "Ravi Stores", "Punjab Agro Industries",
                            "Kaveri Textiles Private Limited, Coimbatore Unit", "Om Sai Medicals"};
@@ -102,6 +104,7 @@ TEST_F(DialogShots, CompanyListAndClosedYearChanges) {
 }
 
 TEST_F(DialogShots, ScreenSaver) {
+    ORVANTA_PICTURES_ONLY();
     ScreenSaverState::Services s;
     s.timers = [](bool) { return std::unique_ptr<SaverTimer>(std::make_unique<ManualTimer>()); };
     s.enabled = []() { return true; };
