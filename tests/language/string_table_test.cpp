@@ -73,6 +73,9 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("chq_item_does_not_fit_template")] = names({"{item}"});
         m[QStringLiteral("chq_format_save_failed_template")] = names({"{error}"});
         m[QStringLiteral("chq_font_bold")] = {};
+        m[QStringLiteral("bank_date_label")] = {};
+        m[QStringLiteral("bank_inst_type_label")] = {};
+        m[QStringLiteral("bank_bank_name_label")] = {};
         m[QStringLiteral("chq_font_regular")] = {};
         m[QStringLiteral("acc_opening_bills_summary_template")] = names({"{count}", "{amount}"});
         m[QStringLiteral("acc_uncleared_cheques_summary_template")] =
@@ -88,9 +91,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1122u);
-    ASSERT_EQ(byKey.size(), 1122u);
-    ASSERT_EQ(ownKeys().size(), 45u);
+    ASSERT_EQ(rows.size(), 1125u);
+    ASSERT_EQ(byKey.size(), 1125u);
+    ASSERT_EQ(ownKeys().size(), 48u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

@@ -319,6 +319,7 @@ TEST_F(AccountScreen, ReadsUnderTheThemeInEnglishAndHindi) {
         screen.refresh();
         bringIntoView(billRow);
         EXPECT_EQ(legibilityFaults(billRow), QStringList()) << tag.toStdString();
+        shoot(screen, s("account_creditor_bills_mismatch_") + tag + s(".png"));
 
         pick("GRP_FIXED_ASSETS");
         auto& st = screen.state();

@@ -14,6 +14,7 @@
 
 #include "app_test_fixture.h"
 #include "fakes/debug_capture.h"
+#include "fakes/legibility.h"
 #include "screens/add_item_screen.h"
 #include "screens/add_item_screen_state.h"
 #include "services/db/database_helper.h"
@@ -371,6 +372,7 @@ TEST_F(ItemMasterScreen, TheCodeListOpensWideAndTallEnoughForItsRows) {
     int rows = 2 * list->frameWidth();
     for (int r = 0; r < list->count(); ++r) rows += list->sizeHintForRow(r);
     EXPECT_GE(list->height(), std::min(240, rows));
+    EXPECT_TRUE(test::saveScreenshot(&screen, t("add_item_hsn_list_760x680.png")));
     EXPECT_LE(
         list->mapTo(&screen, QPoint()).y() - hsn->mapTo(&screen, QPoint(0, hsn->height())).y(), 8);
 }

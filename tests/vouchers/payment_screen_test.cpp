@@ -229,6 +229,12 @@ TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
             EXPECT_EQ(legibilityFaults(&p), QStringList()) << tag;
             auto* inst = p.findChild<QComboBox*>(s("instType"));
             ASSERT_NE(inst, nullptr);
+            if (language == AppLanguage::hindi) {  // the form's captions come from the table too
+                for (const QLabel* caption : p.findChildren<QLabel*>()) {
+                    for (const char* english : {"Date", "Inst. Type", "Bank Name"})
+                        EXPECT_NE(caption->text(), s(english));
+                }
+            }
             for (int i = 0; i < inst->count(); ++i)
                 EXPECT_GE(highlightedEntryContrast(inst, i), 4.5) << tag << " " << i;
         }
