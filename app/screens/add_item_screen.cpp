@@ -72,6 +72,9 @@ QListWidget* optionList(QWidget* parent, const char* name) {
     list->setObjectName(QString::fromLatin1(name));
     list->setFocusPolicy(Qt::NoFocus);
     list->setMaximumHeight(kOptionListHeight);
+    // A long description is cut with an ellipsis at the list's edge, not scrolled sideways.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
     list->hide();
     return list;
 }

@@ -14,6 +14,7 @@
 
 #include "app_test_fixture.h"
 #include "fakes/debug_capture.h"
+#include "fakes/app_theme_scope.h"
 #include "fakes/legibility.h"
 #include "screens/add_item_screen.h"
 #include "screens/add_item_screen_state.h"
@@ -359,6 +360,7 @@ TEST_F(ItemMasterScreen, KeysPickTheCodeAndUnitAndSaveOnce) {
 // At the program's smallest content area the code list opens under the field tall enough for its
 // rows (up to 240 pixels), not squeezed by the scrolling form to a sliver.
 TEST_F(ItemMasterScreen, TheCodeListOpensWideAndTallEnoughForItsRows) {
+    const test::AppThemeScope theme;
     AddItemScreen screen(kCo, t("Cotton Vest"));
     screen.resize(1100 - 340, 680);
     screen.show();
