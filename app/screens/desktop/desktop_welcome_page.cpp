@@ -132,6 +132,7 @@ QWidget* DesktopWelcomePage::buildGreeting() {
     names->addStretch(1);
     names->addWidget(text(QStringLiteral("Orvanta"), 52, QFont::Black, kWelcomeNavy, box));
     subtitle_ = text(QString(), 15, QFont::Medium, kWelcomeGrey, box);
+    subtitle_->setWordWrap(true);  // beside the logo in the narrowest greeting it takes two lines
     names->addWidget(subtitle_);
     names->addStretch(1);
     brand->addLayout(names, 1);

@@ -96,13 +96,15 @@ TEST_F(WelcomePages, TheShellsPageShowsTheCompanyPartsOnlyWithACompany) {
         EXPECT_EQ(DesktopWelcomeState::greetingWidth(c.width, c.dashboard), c.greeting) << c.width;
 }
 
-// In the content area of a 1280- and a 1366-pixel wide window (the shell's panel takes 340), the
-// company's parts are drawn whole and readable over the picture, in English and Hindi.
+// In the content area of the smallest (1100), a 1280- and a 1366-pixel wide window (the shell's
+// panel takes 340), the greeting and the company's parts are drawn whole and readable over the
+// picture, in English and Hindi.
 TEST_F(WelcomePages, TheCompanyPartsReadBesideThePictureAtCommonWidths) {
     const test::AppThemeScope theme;
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         appLanguageNotifier().setValue(language);
-        for (const QSize size : {QSize(1280 - 340, 650), QSize(1366 - 340, 700)}) {
+        for (const QSize size :
+             {QSize(1100 - 340, 640), QSize(1280 - 340, 650), QSize(1366 - 340, 700)}) {
             DesktopWelcomePage page(company("ABCDE1234F", "admin"), nullptr);
             page.resize(size);
             page.show();
