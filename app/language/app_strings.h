@@ -32,4 +32,10 @@ inline QString uiText(const char* key) {
     return AppStrings::of(QString::fromLatin1(key));
 }
 
+// uiText for a button's or an action's text: each "&" is doubled, so that the toolkit draws it
+// ("Save & Print") instead of taking it for a mnemonic and underlining what follows.
+inline QString uiButtonText(const char* key) {
+    return uiText(key).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 }  // namespace orvanta

@@ -84,6 +84,15 @@ QDialog* sheet(QWidget* parent, const char* name, const QString& title) {
     return d;
 }
 
+// A row that opens a breakdown: a bordered white line with its text in `text`, left-aligned
+// (the theme's navy button face does not show through).
+QString accountRowButtonStyle(const char* border, const char* text) {
+    return QStringLiteral(
+               "QPushButton { text-align: left; background: white; border: 1px solid %1; "
+               "color: %2; } QPushButton:focus { background: #E8EAF6; }")
+        .arg(QLatin1String(border), QLatin1String(text));
+}
+
 }  // namespace
 
 // The screen as a coroutine sees it after an await: deleted, or closing (its open dialogs are
@@ -656,32 +665,33 @@ void AddAccountScreen::refresh() {
     if (st._openingBills.empty()) {
         billRow_->setText(QStringLiteral("🧾 ") + uiText("acc_add_bill_breakdown_optional") +
                           QStringLiteral("  ›"));
-        billRow_->setStyleSheet(QStringLiteral("text-align: left; border: 1px solid #9E9E9E;"));
+        billRow_->setStyleSheet(accountRowButtonStyle("#9E9E9E", "#1A1A1A"));
     } else {
         const bool match = AddAccountState::billsMatch(st._openingBills, target);
         billRow_->setText(
-            QStringLiteral("🧾 ") + QString::number(st._openingBills.size()) +
-            QStringLiteral(" bills — ₹") + money2(AddAccountState::billsSum(st._openingBills)) +
+            QStringLiteral("🧾 ") +
+            AppStrings::template_(
+                QStringLiteral("acc_opening_bills_summary_template"),
+                {{QStringLiteral("count"), QString::number(st._openingBills.size())},
+                 {QStringLiteral("amount"), money2(AddAccountState::billsSum(st._openingBills))}}) +
             (match ? QString() : uiText("acc_breakdown_mismatch_note")) + QStringLiteral("  ›"));
-        billRow_->setStyleSheet(match ? QStringLiteral("text-align: left; border: 1px solid "
-                                                       "#2E7D32; color: #2E7D32;")
-                                      : QStringLiteral("text-align: left; border: 1px solid "
-                                                       "#EF6C00; color: #EF6C00;"));
+        billRow_->setStyleSheet(match ? accountRowButtonStyle("#2E7D32", "#2E7D32")
+                                      : accountRowButtonStyle("#E65100", "#B34700"));
     }
     const bool bank = st._isBankAccount();
     bankRow_->setVisible(openingShown && bank);
     const size_t items = st._issuedItems.size() + st._depositedItems.size();
-    bankRow_->setText(QStringLiteral("🏦 ") +
-                      (items == 0
-                           ? uiText("acc_add_uncleared_cheques_optional")
-                           : QString::number(st._issuedItems.size()) + QStringLiteral(" issued, ") +
-                                 QString::number(st._depositedItems.size()) +
-                                 QStringLiteral(" deposited (uncleared)")) +
-                      QStringLiteral("  ›"));
-    bankRow_->setStyleSheet(items == 0
-                                ? QStringLiteral("text-align: left; border: 1px solid #9E9E9E;")
-                                : QStringLiteral("text-align: left; border: 1px solid "
-                                                 "#2E7D32;"));
+    bankRow_->setText(
+        QStringLiteral("🏦 ") +
+        (items == 0
+             ? uiText("acc_add_uncleared_cheques_optional")
+             : AppStrings::template_(
+                   QStringLiteral("acc_uncleared_cheques_summary_template"),
+                   {{QStringLiteral("issued"), QString::number(st._issuedItems.size())},
+                    {QStringLiteral("deposited"), QString::number(st._depositedItems.size())}})) +
+        QStringLiteral("  ›"));
+    bankRow_->setStyleSheet(items == 0 ? accountRowButtonStyle("#9E9E9E", "#1A1A1A")
+                                       : accountRowButtonStyle("#2E7D32", "#2E7D32"));
     const bool details = openingShown && st._hasBankDetails();
     rows_[QStringLiteral("accountNo")].box->setVisible(details);
     rows_[QStringLiteral("ifsc")].box->setVisible(details);

@@ -16,6 +16,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 #include "language/app_strings.h"
 #include "screens/navigator_stack.h"
 #include "utils/gst_rates.h"
@@ -63,13 +65,28 @@ QLineEdit* priceField(QWidget* parent, const char* name) {
     return e;
 }
 
+constexpr int kOptionListHeight = 240;
+
 QListWidget* optionList(QWidget* parent, const char* name) {
     auto* list = new QListWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setFocusPolicy(Qt::NoFocus);
-    list->setMaximumHeight(240);
+    list->setMaximumHeight(kOptionListHeight);
+    // A long description is cut with an ellipsis at the list's edge, not scrolled sideways.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
     list->hide();
     return list;
+}
+
+// Makes the list as tall as its rows, up to 240 pixels: in the scrolling form a list is given
+// only its minimum height, which the toolkit makes a sliver.
+void fitOptionRows(QListWidget* list) {
+    list->ensurePolished();
+    int height = 2 * list->frameWidth();
+    for (int row = 0; row < list->count() && height < kOptionListHeight; ++row)
+        height += list->sizeHintForRow(row);
+    list->setFixedHeight(std::min(height, kOptionListHeight));
 }
 
 // Moves the highlight of `list` by `step`, within its rows.
@@ -314,12 +331,14 @@ QCoro::Task<> AddItemScreen::updateHsnOptions(QString text) {
             line += QStringLiteral(" · GST ") + GstRates::text(*o.gstRate) + QStringLiteral("%");
         hsnList_->addItem(line);
     }
+    fitOptionRows(hsnList_);
     hsnList_->setVisible(!hsnOptions_.empty());
 }
 
 void AddItemScreen::updateUnitOptions() {
     unitList_->clear();
     unitList_->addItems(state_->unitOptions(unit_->text()));
+    fitOptionRows(unitList_);
     unitList_->setVisible(unit_->hasFocus() && unitList_->count() > 0);
 }
 

@@ -31,6 +31,35 @@ namespace {
 
 using Number = ChequeFormatEditorState::Number;
 
+// A drop-down that the wheel changes only while it has the focus: turned over the editor's
+// long form, the wheel scrolls the form and leaves the settings alone.
+class ChequeEditorCombo final : public QComboBox {
+  public:
+    explicit ChequeEditorCombo(QWidget* parent) : QComboBox(parent) {
+        setFocusPolicy(Qt::StrongFocus);  // a turn of the wheel gives no focus
+    }
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus())
+            QComboBox::wheelEvent(event);
+        else
+            event->ignore();  // on to the scrolling form
+    }
+};
+
+// The field list's rows: dark text on the card, the selected one in blue on pale blue (the
+// theme's navy button face does not show through).
+QString chequeFieldRowStyle(bool selected) {
+    return selected ? QStringLiteral(
+                          "QPushButton { text-align: left; padding: 3px 6px; background: #DBEAFE; "
+                          "color: #1E3A8A; font-weight: bold; border: none; }")
+                    : QStringLiteral(
+                          "QPushButton { text-align: left; padding: 3px 6px; background: "
+                          "transparent; color: #1A1A1A; border: none; } QPushButton:focus { "
+                          "background: #EFF6FF; }");
+}
+
 QVBoxLayout* _card(QWidget* parent, QVBoxLayout* into, QLabel** heading, const QString& title) {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("chequeCard"));
@@ -142,12 +171,12 @@ QWidget* ChequeFormatEditor::_sidePanel() {
     connect(name_, &QLineEdit::textEdited, this,
             [this](const QString& text) { state_.setBankName(text); });
     _labelled(settings, uiText("chq_bank_format_name"), name_);
-    printer_ = new QComboBox(body);
+    printer_ = new ChequeEditorCombo(body);
     printer_->setObjectName(QStringLiteral("chequePrinter"));
     connect(printer_, &QComboBox::activated, this,
             [this](int index) { state_.choosePrinter(printer_->itemData(index).toString()); });
     _labelled(settings, uiText("chq_printer"), printer_);
-    mode_ = new QComboBox(body);
+    mode_ = new ChequeEditorCombo(body);
     mode_->setObjectName(QStringLiteral("chequeMode"));
     mode_->addItem(uiText("chq_portrait"), false);
     mode_->addItem(uiText("chq_landscape"), true);
@@ -186,7 +215,7 @@ QWidget* ChequeFormatEditor::_sidePanel() {
         auto* pick = new QPushButton(uiText(ChequeFieldIds::labelKey(id).toLatin1().constData()), body);
         pick->setObjectName(QStringLiteral("chequeItem_") + ChequeFieldIds::storageKey(id));
         pick->setFlat(true);
-        pick->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 6px;"));
+        pick->setStyleSheet(chequeFieldRowStyle(false));
         connect(pick, &QPushButton::clicked, this, [this, id] {
             state_.select(id);
             refresh();
@@ -201,7 +230,7 @@ QWidget* ChequeFormatEditor::_sidePanel() {
     QVBoxLayout* item = _card(body, v, &itemHeading_, QString());
     for (Number n : {Number::top, Number::left, Number::width, Number::height, Number::fontSize})
         _numRow(item, n);
-    align_ = new QComboBox(body);
+    align_ = new ChequeEditorCombo(body);
     align_->setObjectName(QStringLiteral("chequeAlign"));
     align_->addItem(uiText("chq_align_left"), QStringLiteral("L"));
     align_->addItem(uiText("chq_align_center"), QStringLiteral("C"));
@@ -211,10 +240,10 @@ QWidget* ChequeFormatEditor::_sidePanel() {
         preview_->update();
     });
     _labelled(item, uiText("chq_prop_align"), align_);
-    style_ = new QComboBox(body);
+    style_ = new ChequeEditorCombo(body);
     style_->setObjectName(QStringLiteral("chequeFontStyle"));
-    style_->addItem(QStringLiteral("Bold"), true);
-    style_->addItem(QStringLiteral("Regular"), false);
+    style_->addItem(uiText("chq_font_bold"), true);
+    style_->addItem(uiText("chq_font_regular"), false);
     connect(style_, &QComboBox::activated, this, [this](int index) {
         state_.setBold(style_->itemData(index).toBool());
         preview_->update();
@@ -281,10 +310,7 @@ void ChequeFormatEditor::refresh() {
     for (ChequeFieldId id : ChequeFieldIds::all) {
         const QSignalBlocker block(visible_[id]);
         visible_[id]->setChecked(state_.field(id).visible);
-        rows_[id]->setStyleSheet(id == sel
-                                     ? QStringLiteral("text-align: left; padding: 3px 6px; "
-                                                      "background: #DBEAFE; font-weight: bold;")
-                                     : QStringLiteral("text-align: left; padding: 3px 6px;"));
+        rows_[id]->setStyleSheet(chequeFieldRowStyle(id == sel));
     }
     itemHeading_->setText(uiText(ChequeFieldIds::labelKey(sel).toLatin1().constData()));
     const ChequeField& item = state_.field(sel);

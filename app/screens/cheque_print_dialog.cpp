@@ -6,7 +6,7 @@
 #include <QtGui/QIcon>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
-#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -18,6 +18,7 @@
 #include "services/cheques/cheque_format_store.h"
 #include "services/data_error.h"
 #include "services/prefs/preference_store.h"
+#include "theme/app_theme.h"
 #include "widgets/notice_bar.h"
 
 namespace orvanta {
@@ -52,7 +53,7 @@ QDialog* chequeDialog(QWidget* parent, ChequePrintDialogState& state) {
     auto* title = new QLabel(uiText("chq_print_cheque"), d);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledFont(bold, 1.2);
     title->setFont(bold);
     column->addWidget(title);
 
@@ -77,7 +78,7 @@ QDialog* chequeDialog(QWidget* parent, ChequePrintDialogState& state) {
     auto* words = new QLabel(state.wordsLine(), d);
     words->setObjectName(QStringLiteral("chequeWordsLine"));
     words->setWordWrap(true);
-    words->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    words->setStyleSheet(QStringLiteral("color: #4B5563;"));
     column->addWidget(words);
 
     auto* crossing = new QCheckBox(uiText("chq_field_ac_payee"), d);
@@ -86,18 +87,23 @@ QDialog* chequeDialog(QWidget* parent, ChequePrintDialogState& state) {
     QObject::connect(crossing, &QCheckBox::toggled, d, [&state](bool on) { state.setAcPayee(on); });
     column->addWidget(crossing);
 
-    auto* buttons = new QDialogButtonBox(d);
-    auto* cancel = buttons->addButton(uiText("cancel"), QDialogButtonBox::RejectRole);
+    // Cancel then Print, in this order on every platform (a button box would order them by the
+    // platform's habit).
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(uiButtonText("cancel"), d);
     cancel->setObjectName(QStringLiteral("chequeCancel"));
     cancel->setAutoDefault(false);
-    auto* print = buttons->addButton(uiText("chq_print_button"), QDialogButtonBox::AcceptRole);
+    auto* print = new QPushButton(uiButtonText("chq_print_button"), d);
     print->setObjectName(QStringLiteral("chequePrint"));
     print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
                                     d->style()->standardIcon(QStyle::SP_DialogOkButton)));
     print->setDefault(true);  // Enter prints, from the payee field too
-    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    column->addWidget(buttons);
+    QObject::connect(print, &QPushButton::clicked, d, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+    buttons->addWidget(cancel);
+    buttons->addWidget(print);
+    column->addLayout(buttons);
     payee->setFocus();
     return d;
 }

@@ -244,10 +244,8 @@ void ControlPanelScreen::buildCards(QVBoxLayout* column) {
     auto* enter = new EnterClicks(this);
     int i = 0;
     for (const Card& c : cards) {
-        // "&" would mark a mnemonic on a button.
-        auto* b = new QPushButton(QString::fromUtf8(c.glyph) + QStringLiteral("\n") +
-                                      uiText(c.key).replace(QLatin1Char('&'), QStringLiteral("&&")),
-                                  body);
+        auto* b = new QPushButton(
+            QString::fromUtf8(c.glyph) + QStringLiteral("\n") + uiButtonText(c.key), body);
         b->setObjectName(QString::fromLatin1(c.key));
         b->setMinimumHeight(110);
         b->setFocusPolicy(Qt::StrongFocus);

@@ -17,6 +17,7 @@
 #include "screens/gst_verify_dialog_state.h"
 #include "services/config/deployment_settings.h"
 #include "services/gst_lookup/gst_portal_scripts.h"
+#include "theme/app_theme.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/line_icon.h"
 
@@ -72,7 +73,7 @@ GstVerifyDialog::GstVerifyDialog(const QString& gstin, QWidget* parent)
     title->setObjectName(QStringLiteral("gstVerifyTitle"));
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    bold = scaledFont(bold, 1.1);
     title->setFont(bold);
     headerRow->addWidget(title, 1);
     close_ = new QToolButton(header);
@@ -174,7 +175,7 @@ GstVerifyResultDialog::GstVerifyResultDialog(const GstTaxpayer& t, QWidget* pare
     title->setObjectName(QStringLiteral("gstVerifyResultTitle"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont = scaledFont(titleFont, 1.25);
     title->setFont(titleFont);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);

@@ -125,30 +125,34 @@ void VoucherNumberingScreen::buildCards() {
         c.head->setAutoDefault(true);
         c.head->setFlat(true);
         c.head->setMinimumHeight(64);
+        // The card's white shows through the head: the theme's navy button face must not.
         c.head->setStyleSheet(QStringLiteral(
-            "QPushButton { text-align: left; border: none; } QPushButton:focus { background: "
-            "#E8EAF6; }"));
+            "QPushButton { text-align: left; border: none; background: transparent; color: "
+            "#1A1A1A; } QPushButton:focus { background: #E8EAF6; }"));
         auto* h = new QHBoxLayout(c.head);
         h->setContentsMargins(12, 8, 12, 8);
         auto* disc = new QLabel(iconGlyph(row.key), c.head);
         disc->setFixedSize(40, 40);
         disc->setAlignment(Qt::AlignCenter);
         const QColor colour(row.colour);
+        // The sign a shade darker than its tint, so that it stands out from it.
         disc->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,36); color: %4; "
                                            "border-radius: 20px; font-size: 20px;")
                                 .arg(colour.red())
                                 .arg(colour.green())
                                 .arg(colour.blue())
-                                .arg(row.colour));
+                                .arg(colour.darker(125).name()));
         auto* texts = new QVBoxLayout;
         c.title = new QLabel(row.label, c.head);
-        c.title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+        c.title->setStyleSheet(
+            QStringLiteral("font-weight: bold; font-size: 15px; color: #1A1A1A;"));
         c.preview = new QLabel(c.head);
         c.preview->setObjectName(QStringLiteral("preview_") + row.key);
         c.preview->setStyleSheet(QStringLiteral("color: %1;").arg(row.colour));
         texts->addWidget(c.title);
         texts->addWidget(c.preview);
         c.arrow = new QLabel(c.head);
+        c.arrow->setStyleSheet(QStringLiteral("color: #5F6368;"));
         h->addWidget(disc);
         h->addLayout(texts, 1);
         h->addWidget(c.arrow);
@@ -311,6 +315,9 @@ QWidget* VoucherNumberingScreen::buildSection(int index) {
             for (auto* b : {minus, plus}) {
                 b->setAutoDefault(true);
                 b->setFixedWidth(36);
+                // The theme's 16-pixel side padding would leave no room for the sign.
+                b->setStyleSheet(
+                    QStringLiteral("QPushButton { padding: 6px 0px; font-size: 18px; }"));
             }
             const auto show = [this, index, minus, plus, count] {
                 const int n = state_.row(index).copies;

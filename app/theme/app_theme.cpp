@@ -3,6 +3,8 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
+
 #include "app_colors.h"
 
 namespace orvanta {
@@ -51,6 +53,14 @@ QFont TextStyle::font() const {
     f.setWeight(weight);
     if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return f;
+}
+
+QFont scaledFont(QFont font, qreal factor) {
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
+    else
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
 }
 
 QStringList AppTheme::fontFamilies() {
@@ -109,6 +119,12 @@ QString AppTheme::styleSheet() const {
              "QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus { border: ") %
          px(inputFocusedBorderWidth) % QStringLiteral(" solid ") % css(AppColors::primaryLight) %
          QStringLiteral("; }\n");
+    // A drop-down's open list draws its entries as menu items with the field's own look unless
+    // they have one: the field's white box would lie under the highlighted entry's white text.
+    s += QStringLiteral("QComboBox::item { background: white; color: ") % css(bodyMedium.color) %
+         QStringLiteral("; }\n");
+    s += QStringLiteral("QComboBox::item:selected { background: ") % css(primary) %
+         QStringLiteral("; color: white; }\n");
     s += QStringLiteral("QFrame[card=\"true\"] { background: white; border-radius: ") %
          px(cardRadius) % QStringLiteral("; margin: ") % px(cardMarginY) %
          QStringLiteral(" 0px; }\n");

@@ -19,6 +19,10 @@ struct TextStyle {
     QFont font() const;
 };
 
+// `font` made `factor` times as large in whichever unit it is sized: the theme sizes its fonts
+// in pixels, where QFont::pointSizeF() is -1 and scaling the point size would be refused.
+QFont scaledFont(QFont font, qreal factor);
+
 class AppTheme {
   public:
     // The theme the application root installs.

@@ -175,7 +175,7 @@ void BankVoucherScreen::build() {
     connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!refreshing_) state_->setVoucherDate(QDateTime(d, state_->_voucherDate.time()));
     });
-    labelled(QStringLiteral("Date"), date_, 2);
+    labelled(uiText("bank_date_label"), date_, 2);
     instType_ = new QComboBox;
     instType_->setObjectName(QStringLiteral("instType"));
     instType_->addItem(uiText("inst_digital"), QStringLiteral("DIGITAL"));
@@ -184,7 +184,7 @@ void BankVoucherScreen::build() {
     connect(instType_, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!refreshing_) state_->setInstType(instType_->currentData().toString());
     });
-    labelled(QStringLiteral("Inst. Type"), instType_, 2);
+    labelled(uiText("bank_inst_type_label"), instType_, 2);
     instNo_ = new QLineEdit;
     instNo_->setObjectName(QStringLiteral("instNo"));
     connect(instNo_, &QLineEdit::textEdited, this,
@@ -195,7 +195,7 @@ void BankVoucherScreen::build() {
         bankName_->setObjectName(QStringLiteral("bankName"));
         connect(bankName_, &QLineEdit::textEdited, this,
                 [this](const QString& uiText) { state_->_bankNameController = uiText; });
-        bankNameBox_ = labelled(QStringLiteral("Bank Name"), bankName_, 2);
+        bankNameBox_ = labelled(uiText("bank_bank_name_label"), bankName_, 2);
     }
     formColumn->addLayout(header);
     gridHolder_ = new QVBoxLayout;

@@ -23,7 +23,7 @@ namespace {
 QString colour(AllocationFoot::Tone tone) {
     switch (tone) {
         case AllocationFoot::Tone::OnAccount:
-            return QStringLiteral("#E65100");
+            return QStringLiteral("#B45309");  // an orange dark enough for text on white
         case AllocationFoot::Tone::Over:
             return QStringLiteral("#C62828");
         case AllocationFoot::Tone::Settled:

@@ -95,8 +95,9 @@ void DcVoucherScreen::setUp(std::shared_ptr<DcVoucherState> state) {
     date_->setObjectName(name + QStringLiteral("Date"));
     date_->setMinimumHeight(36);
     date_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: white; border: 1px solid #B0BEC5; border-radius: 4px; "
-        "text-align: left; padding: 0 10px; }"));
+        "QPushButton { background: white; color: #1A1A1A; border: 1px solid #B0BEC5; "
+        "border-radius: 4px; text-align: left; padding: 0 10px; font-weight: 500; } "
+        "QPushButton:focus { border: 2px solid #3B82F6; }"));
     connect(date_, &QPushButton::clicked, this, [this] { pickDate(); });
     numberRow->addWidget(
         voucher_form::labelled(ownText("voucher_no_label"), voucherNo_, form_, &voucherNoLabel_),

@@ -189,7 +189,7 @@ void DesktopDcGrid::buildRow(int r, QGridLayout* grid, int line) {
     w.remove->setToolTip(uiText("dsk_grid_delete_line"));
     w.remove->setFocusPolicy(Qt::NoFocus);
     w.remove->setAutoRaise(true);
-    w.remove->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    w.remove->setStyleSheet(QStringLiteral("color: #B91C1C;"));  // readable on a highlighted row
     grid->addWidget(w.remove, line, 6);
     connect(w.remove, &QToolButton::clicked, this, [this, r] { state_.deleteRow(r); });
     if (options_.readOnly) return;

@@ -61,7 +61,7 @@ SaleBillEwaySection::SaleBillEwaySection(SaleBillScreenState& state, QWidget* pa
     setStyleSheet(kCard);
     heading_ = label(this, kHeading);
     badge_ =
-        label(this, QStringLiteral("background-color: #FFF3E0; color: #E65100; border: 1px solid "
+        label(this, QStringLiteral("background-color: #FFF3E0; color: #BF360C; border: 1px solid "
                                    "#FFB74D; border-radius: 10px; padding: 3px 10px; "
                                    "font-size: 12px; font-weight: 600;"));
     badge_->setWordWrap(false);
@@ -147,7 +147,8 @@ SaleBillEwayNumberSection::SaleBillEwayNumberSection(SaleBillScreenState& state,
     date_->setMinimumHeight(32);
     date_->setStyleSheet(QStringLiteral(
         "QPushButton { text-align: left; border: 1px solid #CBD5E1; border-radius: 4px; "
-        "padding: 6px; background: white; }"));
+        "padding: 6px; background: white; color: #1A1A1A; font-weight: 500; } "
+        "QPushButton:focus { border: 2px solid #3B82F6; }"));
     update_ = new QPushButton(this);
     update_->setMinimumHeight(40);
     update_->setStyleSheet(QStringLiteral(

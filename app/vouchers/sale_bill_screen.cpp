@@ -20,6 +20,7 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "screens/navigator_stack.h"
+#include "theme/app_theme.h"
 #include "vouchers/desktop_item_grid.h"
 #include "vouchers/qt_voucher_dialogs.h"
 #include "utils/figure_limits.h"
@@ -97,7 +98,7 @@ QLabel* heading(QWidget* parent) {
 QLabel* small(QWidget* parent) {
     auto* label = new QLabel(parent);
     QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
+    f = scaledFont(f, 0.85);
     f.setBold(true);
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: #55606e;"));
@@ -239,7 +240,7 @@ void SaleBillScreen::build() {
     title_->setObjectName(QStringLiteral("saleTitle"));
     QFont titleFont = title_->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledFont(titleFont, 1.3);
     title_->setFont(titleFont);
     barRow->addWidget(title_, 1);
     barRow->addWidget(new SmartNavigation(AppScreen::sales, bar));
@@ -444,7 +445,7 @@ void SaleBillScreen::build() {
         if (QByteArray(key) == "grand") {
             QFont f = amount->font();
             f.setBold(true);
-            f.setPointSizeF(f.pointSizeF() * 1.2);
+            f = scaledFont(f, 1.2);
             amount->setFont(f);
             label->setFont(f);
         }
@@ -477,7 +478,7 @@ void SaleBillScreen::build() {
     save_ = new QPushButton(body);
     save_->setObjectName(QStringLiteral("saleSave"));
     save_->setMinimumHeight(44);
-    save_->setStyleSheet(QStringLiteral("background: #16a34a; color: white; font-weight: bold;"));
+    save_->setStyleSheet(QStringLiteral("background: #15803D; color: white; font-weight: bold;"));
     connect(save_, &QPushButton::clicked, this,
             [this] { startTask(core_->state->_saveInvoiceToDatabase()); });
     bodyColumn->addWidget(save_);
@@ -571,7 +572,7 @@ void SaleBillScreen::refresh() {
         cancel_->setText(uiText("contra_cancel_voucher_button"));
         save_->setVisible(!view);
         save_->setEnabled(!s._isSaving);
-        save_->setText(s._isSaving ? QStringLiteral("…") : uiText("save_and_print"));
+        save_->setText(s._isSaving ? QStringLiteral("…") : uiButtonText("save_and_print"));
 
         applyReadOnly();
         rebindKeys();
@@ -676,7 +677,12 @@ void SaleBillScreen::syncCharges() {
             amountRow->addWidget(w->prefix);
             amountRow->addWidget(w->amount, 1);
             w->remove = new QPushButton(QStringLiteral("✕"), w->box);
-            w->remove->setStyleSheet(QStringLiteral("color: #c62828;"));
+            // A red cross on the page, not on the theme's navy face; no side padding, so the
+            // 32-pixel button has room for it.
+            w->remove->setStyleSheet(QStringLiteral(
+                "QPushButton { background: transparent; color: #C62828; padding: 4px 0px; "
+                "border: 1px solid transparent; border-radius: 6px; font-size: 16px; } "
+                "QPushButton:focus { border: 1px solid #C62828; background: #FFEBEE; }"));
             w->remove->setFixedWidth(32);
             grid->addWidget(w->accountLabel, 0, 0);
             grid->addWidget(w->amountLabel, 0, 1);

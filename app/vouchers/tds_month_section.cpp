@@ -48,7 +48,7 @@ void TdsMonthSection::show(const QStringList& months, const std::optional<QStrin
     months_->setCurrentIndex(month ? int(months.indexOf(*month)) : -1);
     filling_ = false;
     note_->setText(note);
-    note_->setStyleSheet(late ? QStringLiteral("color: #E65100;")
+    note_->setStyleSheet(late ? QStringLiteral("color: #B45309;")
                               : QStringLiteral("color: #2E7D32;"));
     challan_->setVisible(challanLine.has_value());
     if (challanLine) challan_->setText(*challanLine);

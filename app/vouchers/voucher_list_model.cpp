@@ -3,6 +3,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include "theme/app_theme.h"
+
 namespace orvanta {
 
 void VoucherListModel::reset(const VoucherListState& state, AppLanguage language) {
@@ -71,7 +73,7 @@ void VoucherListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QFont font = option.font;
     if (index.data(VoucherListModel::headingRole).toBool()) {
         font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.15);
+        font = scaledFont(font, 1.15);
         painter->setFont(font);
         painter->setPen(accent_);
         painter->drawText(r.adjusted(16, 0, -16, -8), Qt::AlignLeft | Qt::AlignBottom,

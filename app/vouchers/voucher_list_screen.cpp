@@ -17,6 +17,7 @@
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "theme/app_theme.h"
 #include "vouchers/voucher_list_model.h"
 #include "widgets/asset_image.h"
 #include "widgets/brand_footer.h"
@@ -56,7 +57,7 @@ VoucherListScreen::VoucherListScreen(QString companyId, QString voucherType, QSt
     title_->setObjectName(QStringLiteral("voucherListTitle"));
     QFont titleFont = title_->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledFont(titleFont, 1.3);
     title_->setFont(titleFont);
     barRow->addWidget(title_, 1);
     barRow->addWidget(new SmartNavigation(AppScreen::welcome, bar));

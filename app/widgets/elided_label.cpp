@@ -1,5 +1,7 @@
 #include "elided_label.h"
 
+#include <QtCore/QtMath>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
 namespace orvanta {
@@ -24,7 +26,9 @@ QString ElidedLabel::shownText() const {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()};
+    // The whole text's width rounded up: at its rounded-down advance the text would be elided.
+    const int width = qCeil(QFontMetricsF(font()).horizontalAdvance(text_)) + 1;
+    return {text_.isEmpty() ? 0 : width, fontMetrics().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

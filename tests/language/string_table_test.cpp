@@ -79,6 +79,14 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("cp_preparing_books_template")] = names({"{built}", "{missing}"});
         m[QStringLiteral("cp_delete_fy_ledgers_made_template")] = names({"{codes}"});
         m[QStringLiteral("cp_delete_fy_settled_early_template")] = names({"{bills}"});
+        m[QStringLiteral("chq_font_bold")] = {};
+        m[QStringLiteral("bank_date_label")] = {};
+        m[QStringLiteral("bank_inst_type_label")] = {};
+        m[QStringLiteral("bank_bank_name_label")] = {};
+        m[QStringLiteral("chq_font_regular")] = {};
+        m[QStringLiteral("acc_opening_bills_summary_template")] = names({"{count}", "{amount}"});
+        m[QStringLiteral("acc_uncleared_cheques_summary_template")] =
+            names({"{issued}", "{deposited}"});
         return m;
     }();
     return keys;
@@ -90,9 +98,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1129u);
-    ASSERT_EQ(byKey.size(), 1129u);
-    ASSERT_EQ(ownKeys().size(), 48u);
+    ASSERT_EQ(rows.size(), 1136u);
+    ASSERT_EQ(byKey.size(), 1136u);
+    ASSERT_EQ(ownKeys().size(), 55u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;
@@ -162,4 +170,19 @@ TEST(StringTableFile, DecodesEscapesAndRejectsMalformedRows) {
                             "key\ten\thi\tpa\na\t\xff\t\t\n",         // not UTF-8
                             ""})
         EXPECT_THROW(StringTableFile::parse(QByteArray(bad)), DataError) << bad;
+}
+
+// A Hindi or Punjabi text equal to the English one is an untranslated text, unless it is a code
+// or a name written alike in every language.
+TEST(StringTable, EveryTextIsTranslatedButCodesAndNames) {
+    static const QSet<QString> alike =
+        names({"GSTIN", "TDS", "TRACES", "D/C", "Google Drive", "{name}"});
+    QStringList untranslated;
+    for (const auto& row : StringTableFile::readCompiledIn()) {
+        const QString& en = row.texts[0];
+        if (alike.contains(en)) continue;
+        if (row.texts[1] == en) untranslated << row.key + QStringLiteral(" (hi): ") + en;
+        if (row.texts[2] == en) untranslated << row.key + QStringLiteral(" (pa): ") + en;
+    }
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(QLatin1Char('\n')).toStdString();
 }

@@ -16,7 +16,12 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include "fakes/app_theme_scope.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
+#include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "screens/add_account_screen.h"
 #include "services/db/database_helper.h"
@@ -25,7 +30,6 @@
 #include "services/lookup/pincode_lookup.h"
 #include "services/master_data/depreciation_rate_service.h"
 #include "utils/clock.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -285,7 +289,11 @@ TEST_F(AccountScreen, BillDialogAddsOnlyRealBillsAndCancelKeepsTheList) {
                     .contains(s("3 issued, 0 deposited (uncleared)")));
 }
 
-TEST_F(AccountScreen, Screenshots) {
+// Under the program's theme, in English and Hindi: every text of the creditor's form reads (the
+// bill-wise row in its own colour on white, a matching and a mismatching breakdown), and the
+// pictures of the form's main states for a reviewer.
+TEST_F(AccountScreen, ReadsUnderTheThemeInEnglishAndHindi) {
+    const AppThemeScope theme;
     isGstApplicableNotifier().setValue(true);
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         const QString tag = language == AppLanguage::hindi ? s("hi") : s("en");
@@ -300,6 +308,18 @@ TEST_F(AccountScreen, Screenshots) {
         screen.state()._openingBills = {{std::nullopt, s("INV-7"), QDate(2025, 3, 3), 400}};
         screen.refresh();
         shoot(screen, s("account_creditor_") + tag + s(".png"));
+        EXPECT_EQ(legibilityFaults(&screen), QStringList()) << tag.toStdString();
+        auto* billRow = child<QPushButton>("billBreakdownRow");
+        EXPECT_TRUE(billRow->text().contains(
+            AppStrings::template_(s("acc_opening_bills_summary_template"),
+                                  {{s("count"), s("1")}, {s("amount"), s("400.00")}})));
+        bringIntoView(billRow);
+        EXPECT_EQ(legibilityFaults(billRow), QStringList()) << tag.toStdString();
+        screen.state().setOpeningAmount(s("450"));
+        screen.refresh();
+        bringIntoView(billRow);
+        EXPECT_EQ(legibilityFaults(billRow), QStringList()) << tag.toStdString();
+        shoot(screen, s("account_creditor_bills_mismatch_") + tag + s(".png"));
 
         pick("GRP_FIXED_ASSETS");
         auto& st = screen.state();

@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 #include <QtCore/QDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -14,6 +15,8 @@
 #include "app_test_fixture.h"
 #include "fakes/debug_capture.h"
 #include "fakes/sync_log_rows.h"
+#include "fakes/app_theme_scope.h"
+#include "fakes/legibility.h"
 #include "screens/add_item_screen.h"
 #include "screens/add_item_screen_state.h"
 #include "services/db/database_helper.h"
@@ -354,6 +357,28 @@ TEST_F(ItemMasterScreen, KeysPickTheCodeAndUnitAndSaveOnce) {
     QTest::qWait(50);
     EXPECT_EQ(count("SELECT COUNT(*) FROM items"), 1);
     EXPECT_EQ(ItemMasterStore::findItem(*db_, kCo, t("Cotton Vest"))->value(t("unit")), t("KGS"));
+}
+
+// At the program's smallest content area the code list opens under the field tall enough for its
+// rows (up to 240 pixels), not squeezed by the scrolling form to a sliver.
+TEST_F(ItemMasterScreen, TheCodeListOpensWideAndTallEnoughForItsRows) {
+    const test::AppThemeScope theme;
+    AddItemScreen screen(kCo, t("Cotton Vest"));
+    screen.resize(1100 - 340, 680);
+    screen.show();
+    auto* hsn = screen.findChild<QLineEdit*>(t("itemHsn"));
+    auto* list = screen.findChild<QListWidget*>(t("itemHsnOptions"));
+    hsn->setFocus();
+    QTest::keyClicks(hsn, t("shirt"));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return list->isVisible(); }, 10000));
+    QApplication::processEvents();
+    ASSERT_GT(list->count(), 1);
+    int rows = 2 * list->frameWidth();
+    for (int r = 0; r < list->count(); ++r) rows += list->sizeHintForRow(r);
+    EXPECT_GE(list->height(), std::min(240, rows));
+    EXPECT_TRUE(test::saveScreenshot(&screen, t("add_item_hsn_list_760x680.png")));
+    EXPECT_LE(
+        list->mapTo(&screen, QPoint()).y() - hsn->mapTo(&screen, QPoint(0, hsn->height())).y(), 8);
 }
 
 TEST_F(ItemMasterScreen, ALongPressOpensTheItemListAndHindiShows) {

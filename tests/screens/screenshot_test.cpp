@@ -1,12 +1,17 @@
-// Saves the start-up screens as PNG files under <build>/screenshots for a reviewer to look at:
-// the terms screen in English and Hindi, the too-many-windows page, and the frame with an open
-// company's name, at the smallest window and at a full-HD maximised one.
+// Saves the start-up screens as PNG files under <build>/screenshots for a reviewer to look at: the
+// terms screen in English and Hindi and the too-many-windows page (pictures only, made by
+// scripts/pictures and skipped by the test suite), and the frame with an open company's name,
+// checked as drawn, at the smallest window and at a full-HD maximised one.
 #include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 
 #include "app_test_fixture.h"
+#include "fakes/app_theme_scope.h"
+#include "fakes/legibility.h"
+#include "fakes/pictures_only.h"
+#include "fakes/qstring_print.h"
 #include "screens/my_app.h"
 #include "screens/too_many_windows_app.h"
 
@@ -34,6 +39,7 @@ class Screenshots : public test::AppTestFixture {
 }  // namespace
 
 TEST_F(Screenshots, TermsScreenInEnglishAndHindi) {
+    ORVANTA_PICTURES_ONLY();
     prefs();
     MyApp app;
     save(app, smallest, QStringLiteral("terms_en_1100x680.png"));
@@ -43,14 +49,20 @@ TEST_F(Screenshots, TermsScreenInEnglishAndHindi) {
 }
 
 TEST_F(Screenshots, TooManyWindowsPage) {
+    ORVANTA_PICTURES_ONLY();
     TooManyWindowsApp page;
     save(page, smallest, QStringLiteral("too_many_windows_1100x680.png"));
 }
 
+// The frame with an open company's name reads under the program's theme (contrast, room for each
+// text) at the smallest and a maximised window.
 TEST_F(Screenshots, FrameWithAnOpenCompany) {
+    const test::AppThemeScope theme;
     prefs().setBool(QStringLiteral("desktop_terms_accepted"), true);
     DesktopTitleBar::company().setValue(QStringLiteral("Shree Ganesh Traders & Sons"));
     MyApp app;
     save(app, smallest, QStringLiteral("frame_company_1100x680.png"));
+    EXPECT_EQ(test::legibilityFaults(&app), QStringList());
     save(app, maximised, QStringLiteral("frame_company_1920x1040.png"));
+    EXPECT_EQ(test::legibilityFaults(&app), QStringList());
 }

@@ -8,6 +8,9 @@
 #include <QtWidgets/QApplication>
 
 #include "app_test_fixture.h"
+#include "fakes/pictures_only.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
 #include "language/app_strings.h"
 #include "screens/desktop/desktop_company_list_page.h"
 #include "screens/desktop/fy_change_dialog.h"
@@ -55,19 +58,25 @@ class DialogShots : public test::AppTestFixture {
 
 }  // namespace
 
+// Both modes read under the theme, the typed password's dots whole in their field.
 TEST_F(DialogShots, SecurityDialogs) {
     for (AppLanguage l : languages()) {
         appLanguageNotifier().setValue(l);
         SecurityDialog verify(t("C1"), t("Ram"), SecurityDialogState::Mode::verify,
                               AppStrings::template_(t("sec_open_company_reason"),
                                                     {{t("name"), t("Shree Ganesh Traders")}}));
+        verify.passwordField()->setText(t("secret"));
         save(verify, t("security_verify") + suffix(l));
+        EXPECT_EQ(test::legibilityFaults(&verify), QStringList()) << suffix(l).toStdString();
         SecurityDialog setup(t("C1"), QString(), SecurityDialogState::Mode::setup, QString());
+        setup.passwordField()->setText(t("secret"));
         save(setup, t("security_setup") + suffix(l));
+        EXPECT_EQ(test::legibilityFaults(&setup), QStringList()) << suffix(l).toStdString();
     }
 }
 
 TEST_F(DialogShots, CompanyListAndClosedYearChanges) {
+    ORVANTA_PICTURES_ONLY();
     std::vector<DesktopCompanyRow> rows;
     const char* names[] = {"Shree Ganesh Traders & Sons", "Ravi Stores", "Punjab Agro Industries",
                            "Kaveri Textiles Private Limited, Coimbatore Unit", "Om Sai Medicals"};
@@ -95,6 +104,7 @@ TEST_F(DialogShots, CompanyListAndClosedYearChanges) {
 }
 
 TEST_F(DialogShots, ScreenSaver) {
+    ORVANTA_PICTURES_ONLY();
     ScreenSaverState::Services s;
     s.timers = [](bool) { return std::unique_ptr<SaverTimer>(std::make_unique<ManualTimer>()); };
     s.enabled = []() { return true; };

@@ -12,9 +12,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "fakes/app_theme_scope.h"
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
@@ -276,7 +279,10 @@ TEST_F(Contra, EmptyCompanyAndTheKeys) {
     EXPECT_EQ(v->voucherNoField()->text(), s("MINE"));
 }
 
+// Under the program's theme, in English and Hindi: the date box of a new journal and contra
+// shows its date, the contra's mode list its highlighted entry; and pictures for a reviewer.
 TEST_F(Contra, PicturesOfBothScreensForReview) {
+    const AppThemeScope theme;
     const QString dir = qEnvironmentVariable("ORVANTA_BUILD_DIR") + s("/screens");
     QDir().mkpath(dir);
     nav_.resize(1100, 1000);
@@ -318,6 +324,7 @@ TEST_F(Contra, PicturesOfBothScreensForReview) {
             DcLine{s("C"), s("DELTA"), s("Shri Delta Traders"), 30000, QString()}};
         entry->grid()->replaceLines(lines);
         entry->state()._onGridChanged(lines);
+        EXPECT_EQ(legibilityFaults(entry->dateButton()), QStringList()) << tag.toStdString();
         shoot(entry, "journal_tds_catch_up");
         nav_.push(new JournalVoucherScreen(kContraCo, s("view"), int(journal), nullptr, dialogs_));
         shoot(nav_.top(), "journal_view");
@@ -330,6 +337,11 @@ TEST_F(Contra, PicturesOfBothScreensForReview) {
         cheque->state()._onGridChanged(pair);
         cheque->state()._instNoController = s("004512");
         cheque->state().setInstType(s("CHQ"));
+        settle();
+        EXPECT_EQ(legibilityFaults(cheque->dateButton()), QStringList()) << tag.toStdString();
+        for (int i = 0; i < cheque->modeField()->count(); ++i)
+            EXPECT_GE(highlightedEntryContrast(cheque->modeField(), i), 4.5)
+                << tag.toStdString() << " " << i;
         shoot(cheque, "contra_cheque");
         nav_.push(new ContraVoucherScreen(kContraCo, s("view"), int(contra), nullptr, dialogs_));
         shoot(nav_.top(), "contra_view");

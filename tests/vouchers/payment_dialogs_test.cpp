@@ -17,6 +17,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "fakes/app_theme_scope.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
 #include "fakes/books_fixture.h"
 #include "language/app_language_notifier.h"
 #include "services/db/database_helper.h"
@@ -75,6 +78,7 @@ class PaymentDialogs : public ::testing::Test {
             QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
         QDir().mkpath(dir);
         ASSERT_TRUE(w.grab().toImage().save(QDir(dir).filePath(name)));
+        EXPECT_EQ(test::legibilityFaults(&w), QStringList()) << name.toStdString();
     }
 
     QWidget screen_;
@@ -210,6 +214,7 @@ TEST_F(PaymentDialogs, BalanceLineReadsOnlyWhenTheAccountOrDateChanges) {
 }
 
 TEST_F(PaymentDialogs, ScreenshotsInEnglishAndHindi) {
+    const test::AppThemeScope theme;  // each picture is also checked for legibility
     for (const auto& [language, tag] :
          {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::hindi, "hi"}}) {
         appLanguageNotifier().setValue(language);

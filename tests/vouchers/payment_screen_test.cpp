@@ -8,6 +8,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -15,8 +16,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "fakes/app_theme_scope.h"
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
@@ -317,7 +320,11 @@ TEST_F(PaymentScreenWidget, AfterSaveDialogs) {
     EXPECT_EQ(copied, QStringList{s("8000.00")});
 }
 
+// Under the program's theme, in English and Hindi: a creditor, a TDS and a viewed payment read as
+// drawn, and the highlighted entry of the opened Inst. Type and TDS month lists reads; and
+// pictures of the main states for a reviewer.
 TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
+    const AppThemeScope theme;
     isTdsApplicableNotifier().setValue(true);
     isTdsDynamicNotifier().setValue(true);
     for (const auto& [language, tag] :
@@ -329,6 +336,17 @@ TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
             keyCreditorPayment(p);
             p.grid()->focusFirst();
             save(p, s("payment_creditor") + suffix);
+            EXPECT_EQ(legibilityFaults(&p), QStringList()) << tag;
+            auto* inst = p.findChild<QComboBox*>(s("instType"));
+            ASSERT_NE(inst, nullptr);
+            if (language == AppLanguage::hindi) {  // the form's captions come from the table too
+                for (const QLabel* caption : p.findChildren<QLabel*>()) {
+                    for (const char* english : {"Date", "Inst. Type", "Bank Name"})
+                        EXPECT_NE(caption->text(), s(english));
+                }
+            }
+            for (int i = 0; i < inst->count(); ++i)
+                EXPECT_GE(highlightedEntryContrast(inst, i), 4.5) << tag << " " << i;
         }
         {
             PaymentScreen& p = open();
@@ -339,6 +357,11 @@ TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
             p.grid()->replaceLines(p.state()._gridLines);
             p.refresh();
             save(p, s("payment_tds") + suffix);
+            EXPECT_EQ(legibilityFaults(&p), QStringList()) << tag;
+            auto* month = p.findChild<QComboBox*>(s("tdsMonth"));
+            ASSERT_NE(month, nullptr);
+            ASSERT_GT(month->count(), 0);
+            EXPECT_GE(highlightedEntryContrast(month, 0), 4.5) << tag;
         }
         {
             const qint64 id = books_->payment({.no = s("000124"),
@@ -348,6 +371,7 @@ TEST_F(PaymentScreenWidget, ScreenshotsInEnglishAndHindi) {
                                                .total = 6000});
             PaymentScreen& p = open("view", int(id));
             save(p, s("payment_view") + suffix);
+            EXPECT_EQ(legibilityFaults(&p), QStringList()) << tag;
         }
         QWidget parent;
         parent.show();

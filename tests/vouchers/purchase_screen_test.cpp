@@ -9,6 +9,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "fakes/pictures_only.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
 #include "language/app_language_notifier.h"
@@ -188,6 +189,7 @@ TEST_F(PurchaseScreenTest, ASavedBillIsShownReadOnlyWithItsCancel) {
 }
 
 TEST_F(PurchaseScreenTest, ScreenshotsOfANewBillInEnglishAndHindi) {
+    ORVANTA_PICTURES_ONLY();
     for (const auto& [language, name] : {std::pair{AppLanguage::english, "purchase_new_en.png"},
                                          std::pair{AppLanguage::hindi, "purchase_new_hi.png"}}) {
         appLanguageNotifier().setValue(language);

@@ -14,13 +14,16 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "fakes/app_theme_scope.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
 #include "utils/document_saver.h"
 #include "vouchers/sale_bill_eway_sections.h"
 #include "vouchers/sale_bill_screen_state.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
@@ -163,14 +166,28 @@ TEST_F(SaleBillEwaySections, PasteTakesTheFirstTwelveDigits) {
     EXPECT_FALSE(section.updateButton()->isVisibleTo(&section));  // view mode only
 }
 
-TEST_F(SaleBillEwaySections, ScreenshotsInEnglishAndHindi) {
+// Under the program's theme both sections read in English and Hindi; the date box shows
+// "--/--/----" until a date is chosen, then the date.
+TEST_F(SaleBillEwaySections, ReadUnderTheThemeInEnglishAndHindi) {
+    const test::AppThemeScope theme;
     state_._transporterController = s("Sidhu Roadways");
     state_._vehicleNoController = s("PB10AB1234");
     state_._distanceController = s("120");
-    state_._ewayBillDate = QDate(2025, 4, 7);
     for (const auto& [language, tag] :
          {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::hindi, "hi"}}) {
         appLanguageNotifier().setValue(language);
+        {
+            state_._ewayBillDate.reset();
+            QWidget bare;
+            auto* number = new SaleBillEwayNumberSection(state_, &bare);
+            number->resize(720, number->sizeHint().height());
+            bare.resize(number->size());
+            bare.show();
+            QApplication::processEvents();
+            ASSERT_EQ(number->dateBox()->text(), s("--/--/----"));
+            EXPECT_EQ(test::legibilityFaults(number->dateBox()), QStringList()) << tag;
+        }
+        state_._ewayBillDate = QDate(2025, 4, 7);
         QWidget page;
         page.setObjectName(s("page"));
         page.setStyleSheet(s("QWidget#page { background: #F0F4F8; }"));
@@ -180,6 +197,7 @@ TEST_F(SaleBillEwaySections, ScreenshotsInEnglishAndHindi) {
         layout->addWidget(eway);
         layout->addWidget(number);
         shoot(page, s("sale_bill_eway_sections_") + s(tag) + s(".png"));
+        EXPECT_EQ(test::legibilityFaults(&page), QStringList()) << tag;
         if (language == AppLanguage::hindi) {
             EXPECT_EQ(eway->generateButton()->text(), s("E-Way Bill JSON बनाएँ"));
         }

@@ -15,10 +15,15 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "fakes/app_theme_scope.h"
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/debug_capture.h"
 #include "fakes/fake_channels.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
 #include "screens/navigator_stack.h"
@@ -34,7 +39,6 @@
 #include "vouchers/sale_bill_screen_state.h"
 #include "vouchers/voucher_hotkeys.h"
 #include "widgets/notice_bar.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -357,11 +361,31 @@ TEST_F(SaleBillScreenTest, SummaryRowsFollowGstAndTheTaxTypeAndRoundTheGrandTota
     EXPECT_FALSE(shown("cgst") || shown("sgst") || shown("igst"));
 }
 
-TEST_F(SaleBillScreenTest, Screenshots) {
+// Under the program's theme, in English and Hindi: the screen's larger and smaller texts are
+// sized without the toolkit's refusals (the theme sizes fonts in pixels), "Save & Print" shows
+// its "&" (no mnemonic) and each charge row's remove cross is drawn, readable, in its button.
+TEST_F(SaleBillScreenTest, ReadsUnderTheThemeAndScreenshots) {
+    const AppThemeScope theme;
+    const DebugCapture log;
     SaleBillScreen* screen = open();
     fill(*screen);
+    EXPECT_FALSE(log.contains(s("setPointSizeF"))) << log.lines().join(s("\n")).toStdString();
     shoot(&nav_, "sale_bill_new_en_1100x680.png");
-    appLanguageNotifier().setValue(AppLanguage::hindi);
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
+        appLanguageNotifier().setValue(language);
+        settle();
+        auto* save = screen->findChild<QPushButton*>(s("saleSave"));
+        EXPECT_EQ(QKeySequence::mnemonic(save->text()), QKeySequence());
+        QStringList removes;
+        for (QPushButton* b : screen->findChildren<QPushButton*>())
+            if (b->text() == s("✕") && b->isVisible()) {
+                bringIntoView(b);
+                removes += legibilityFaults(b);
+            }
+        EXPECT_EQ(removes, QStringList());
+        bringIntoView(save);
+        EXPECT_EQ(legibilityFaults(save), QStringList());
+    }
     shoot(&nav_, "sale_bill_new_hi_1100x680.png");
     appLanguageNotifier().setValue(AppLanguage::english);
     nav_.resize(1920, 1080);

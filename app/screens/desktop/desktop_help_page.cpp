@@ -10,8 +10,9 @@
 #include "help_key_lists.h"
 #include "language/app_strings.h"
 #include "theme/app_colors.h"
-#include "widgets/wrap_row_layout.h"
+#include "theme/app_theme.h"
 #include "widgets/page_background.h"
+#include "widgets/wrap_row_layout.h"
 
 namespace orvanta {
 
@@ -57,7 +58,7 @@ DesktopHelpPage::DesktopHelpPage(QWidget* parent) : QWidget(parent) {
     title_ = new QLabel(body);
     title_->setObjectName(QStringLiteral("helpTitle"));
     QFont big = title_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big = scaledFont(big, 1.6);
     big.setBold(true);
     title_->setFont(big);
     column->addWidget(title_);
@@ -84,7 +85,7 @@ DesktopHelpPage::DesktopHelpPage(QWidget* parent) : QWidget(parent) {
         texts.title = new QLabel(card);
         QFont bold = texts.title->font();
         bold.setBold(true);
-        bold.setPointSizeF(bold.pointSizeF() * 1.15);
+        bold = scaledFont(bold, 1.15);
         texts.title->setFont(bold);
         cardColumn->addWidget(texts.title);
         auto* divider = new QFrame(card);

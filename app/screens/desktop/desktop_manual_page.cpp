@@ -25,6 +25,7 @@
 #include "manual/manual_pdf.h"
 #include "services/data_error.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "utils/pdf/pdf_common.h"
 #include "utils/pdf/report_output.h"
 #include "widgets/asset_image.h"
@@ -146,7 +147,7 @@ DesktopManualPage::DesktopManualPage(QWidget* parent) : QWidget(parent) {
     bar->setSpacing(12);
     title_ = new QLabel(toolbar);
     QFont big = title_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big = scaledFont(big, 1.4);
     big.setBold(true);
     title_->setFont(big);
     bar->addWidget(title_);
@@ -238,7 +239,7 @@ void DesktopManualPage::rebuild() {
             f.setBold(true);
             item->setText(QStringLiteral("   ") + e.text);
         } else {
-            f.setPointSizeF(f.pointSizeF() * 0.92);
+            f = scaledFont(f, 0.92);
             item->setForeground(QColor(0x64, 0x74, 0x8B));
             item->setText(QStringLiteral("       ") + e.text);
         }

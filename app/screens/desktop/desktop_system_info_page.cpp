@@ -12,9 +12,10 @@
 #include "desktop_system_info_state.h"
 #include "language/app_strings.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "widgets/circular_progress_indicator.h"
-#include "widgets/wrap_row_layout.h"
 #include "widgets/page_background.h"
+#include "widgets/wrap_row_layout.h"
 
 namespace orvanta {
 
@@ -49,7 +50,7 @@ DesktopSystemInfoPage::DesktopSystemInfoPage(std::shared_ptr<SystemInfoProvider>
     title_ = new QLabel(body);
     title_->setObjectName(QStringLiteral("sysInfoTitle"));
     QFont big = title_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big = scaledFont(big, 1.6);
     big.setBold(true);
     title_->setFont(big);
     column->addWidget(title_);
@@ -100,7 +101,7 @@ void DesktopSystemInfoPage::rebuild() {
         auto* heading = new QLabel(card);
         QFont bold = heading->font();
         bold.setBold(true);
-        bold.setPointSizeF(bold.pointSizeF() * 1.15);
+        bold = scaledFont(bold, 1.15);
         heading->setFont(bold);
         cardColumn->addWidget(heading);
         cardTitles_.append({heading, key});

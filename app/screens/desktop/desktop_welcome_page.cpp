@@ -132,6 +132,7 @@ QWidget* DesktopWelcomePage::buildGreeting() {
     names->addStretch(1);
     names->addWidget(text(QStringLiteral("Orvanta"), 52, QFont::Black, kWelcomeNavy, box));
     subtitle_ = text(QString(), 15, QFont::Medium, kWelcomeGrey, box);
+    subtitle_->setWordWrap(true);  // beside the logo in the narrowest greeting it takes two lines
     names->addWidget(subtitle_);
     names->addStretch(1);
     brand->addLayout(names, 1);
@@ -201,8 +202,13 @@ QWidget* DesktopWelcomePage::buildGreeting() {
 QWidget* DesktopWelcomePage::buildTopRight() {
     auto* bar = new QWidget(area_);
     bar->setObjectName(QStringLiteral("topRightBar"));
+    // The bar lies over the picture's right part: on a white card of its own its navy names
+    // stay readable over the picture's navy frame at every width.
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral(
+        "#topRightBar { background: white; border: 1px solid #DCE6F2; border-radius: 12px; }"));
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(8, 2, 8, 2);
     row->setSpacing(12);
     const OpenCompanyInfo& company = *state_.company();
 

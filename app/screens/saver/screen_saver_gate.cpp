@@ -36,6 +36,14 @@ bool ScreenSaverGate::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            // A key while the saver's face shows only wakes it: it is not handed on, so the
+            // key that brings the password card up is not typed into the card's field.
+            if (state_->shown() && !state_->cardShowing()) {
+                state_->activity();
+                return true;
+            }
+            state_->activity();
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
         case QEvent::HoverMove:

@@ -3,7 +3,8 @@
 // window) after 300 idle seconds. The saver is a frameless, application-modal window of its own
 // above the main window and its open dialogs, so it covers them and takes their keys; when it
 // goes, the window that had the focus gets it back. The filter sees every key (press, repeat,
-// release) and pointer event (press, move, hover, wheel) of every window and consumes none.
+// release) and pointer event (press, move, hover, wheel) of every window; it consumes only the
+// keys pressed while the saver's face shows (they wake it and go no further).
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 

@@ -13,6 +13,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 #include "language/app_strings.h"
 #include "screens/security/company_security_service.h"
 #include "theme/app_colors.h"
@@ -41,7 +43,10 @@ QLineEdit* addField(QVBoxLayout* column, QWidget* parent, const QString& label, 
     auto* edit = new QLineEdit(parent);
     edit->addAction(QIcon(formIconPixmap(icon, 18, kMuted, parent->devicePixelRatioF())),
                     QLineEdit::LeadingPosition);
-    edit->setMinimumHeight(34);
+    // The scrolling body gives a field no more than its least height: one that holds the
+    // theme's padding and a whole line (the password's dots are not cut in half).
+    edit->ensurePolished();
+    edit->setMinimumHeight(std::max(34, edit->sizeHint().height()));
     return edit;
 }
 

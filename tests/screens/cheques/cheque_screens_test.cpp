@@ -8,17 +8,22 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include "fakes/app_theme_scope.h"
 #include "fakes/debug_capture.h"
+#include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
 #include "screens/cheque_format_editor.h"
@@ -28,7 +33,6 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "widgets/notice_bar.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -524,6 +528,36 @@ TEST_F(ChequeScreens, ListAndPickerKeys) {
 
 }  // namespace
 
+// The wheel turned over a drop-down of the editor scrolls past it: only a focused one changes.
+TEST_F(ChequeScreens, TheWheelChangesOnlyAFocusedDropDownOfTheEditor) {
+    ledger("ACC_HDFC", "GRP_BANK_ACCOUNTS", "HDFC Current");
+    ChequeFormatEditor editor(kChequeCo, s("ACC_HDFC"), s("HDFC Current"),
+                              ChequePresets::formatFor(s("HDFC Bank")));
+    editor.resize(1400, 820);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    editor.state().select(ChequeFieldId::payee);
+    editor.refresh();
+    const auto turn = [](QComboBox* combo) {
+        QWheelEvent down(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(),
+                         QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &down);
+    };
+    for (const char* name : {"chequeAlign", "chequeFontStyle", "chequeMode", "chequePrinter"}) {
+        auto* combo = editor.findChild<QComboBox*>(s(name));
+        ASSERT_NE(combo, nullptr) << name;
+        EXPECT_NE(combo->focusPolicy(), Qt::WheelFocus) << name;  // a turn gives no focus
+        const int at = combo->currentIndex();
+        turn(combo);
+        EXPECT_EQ(combo->currentIndex(), at) << name;
+    }
+    EXPECT_EQ(editor.state().field(ChequeFieldId::payee).align, s("L"));
+    auto* align = editor.findChild<QComboBox*>(s("chequeAlign"));
+    align->setFocus();
+    turn(align);
+    EXPECT_EQ(editor.state().field(ChequeFieldId::payee).align, s("C"));
+}
+
 // ---- screenshots for review (<build>/screenshots), English and Hindi -------------------------
 
 namespace {
@@ -536,7 +570,10 @@ void shot(QWidget& w, const QString& name) {
     ASSERT_TRUE(w.grab().toImage().save(QDir(dir).filePath(name)));
 }
 
+// Under the program's theme, in English and Hindi: the editor's field list reads, the selected
+// field too; the print dialog's buttons stand Cancel then Print; and pictures for a reviewer.
 TEST_F(ChequeScreens, Screenshots) {
+    const AppThemeScope theme;
     ledger("ACC_HDFC", "GRP_BANK_ACCOUNTS", "HDFC Current");
     ledger("ACC_SBI", "GRP_BANK_ACCOUNTS", "State Bank");
     ChequeFormatStore::save(kChequeCo, s("ACC_HDFC"), ChequePresets::formatFor(s("HDFC Bank")));
@@ -573,6 +610,11 @@ TEST_F(ChequeScreens, Screenshots) {
         editor.refresh();
         editor.resize(1400, 820);
         shot(editor, s("cheque_editor") + sfx);
+        QStringList rows;
+        for (const ChequeFieldId id : ChequeFieldIds::all)
+            rows += legibilityFaults(
+                editor.findChild<QPushButton*>(s("chequeItem_") + ChequeFieldIds::storageKey(id)));
+        EXPECT_EQ(rows, QStringList()) << sfx.toStdString();
 
         QWidget context;
         context.resize(500, 400);
@@ -582,6 +624,11 @@ TEST_F(ChequeScreens, Screenshots) {
         QDialog* d = waitFor([] { return visibleDialog<QDialog>("chequePrintDialog"); });
         ASSERT_TRUE(d);
         shot(*d, s("cheque_print_dialog") + sfx);
+        auto* cancel = d->findChild<QPushButton*>(s("chequeCancel"));
+        auto* print = d->findChild<QPushButton*>(s("chequePrint"));
+        EXPECT_LT(cancel->mapTo(d, QPoint()).x(), print->mapTo(d, QPoint()).x())
+            << sfx.toStdString();
+        EXPECT_EQ(legibilityFaults(d), QStringList()) << sfx.toStdString();
         d->reject();
         QCoro::waitFor(std::move(task));
     }

@@ -13,6 +13,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+#include "fakes/app_theme_scope.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "language/app_language_store.h"
 #include "language/app_strings.h"
@@ -130,6 +134,24 @@ TEST_F(CompanySettingsScreens, SavingTheConfigurationKeepsTheScreensGuardWhole) 
     EXPECT_TRUE(guard.isNull());
     for (const QString& line : debug.lines())
         EXPECT_FALSE(line.contains(s("shared QObject"))) << line.toStdString();
+}
+
+// Under the program's theme every text of the numbering cards reads: the card heads on white,
+// the copies' minus and plus drawn in their small buttons; in English and Hindi.
+TEST_F(CompanySettingsScreens, NumberingCardsReadUnderTheThemeInEnglishAndHindi) {
+    const AppThemeScope theme;
+    ActiveCompany::setId(kCo, prefs());
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
+        appLanguageNotifier().setValue(language);
+        VoucherNumberingScreen screen;
+        show(&screen);
+        screen.cardHead(0)->click();
+        QTest::qWait(50);
+        ASSERT_TRUE(screen.findChild<QPushButton*>(s("copiesPlus")));
+        const QString tag = language == AppLanguage::hindi ? s("hi") : s("en");
+        EXPECT_EQ(legibilityFaults(&screen), QStringList()) << tag.toStdString();
+        EXPECT_TRUE(saveScreenshot(&screen, s("numbering_sales_open_") + tag + s(".png")));
+    }
 }
 
 TEST_F(CompanySettingsScreens, ProfileLanguageByKeysTurnsTheScreenHindi) {

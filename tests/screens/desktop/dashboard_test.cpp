@@ -8,6 +8,7 @@
 
 #include "fakes/dashboard_company.h"
 #include "fakes/debug_capture.h"
+#include "fakes/pictures_only.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
 #include "reports/tds_report_screen.h"
@@ -379,6 +380,7 @@ TEST_F(Dashboard, TheCardFollowsTheFlagsAndReloadsOnlyWhenAPushedScreenCloses) {
 // a reviewer to look at: the smallest window (its content area beside the shell's panel) and a
 // maximised full-HD one.
 TEST_F(Dashboard, Screenshots) {
+    ORVANTA_PICTURES_ONLY();
     DashboardCompany c;
     c.books().year(2025, true);
     c.bill("SALE", "S-101", "2026-03-05", 11800, 1800);

@@ -7,6 +7,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "fakes/pictures_only.h"
 #include "reports/ledger_report_screen.h"
 #include "screens/app_test_fixture.h"
 #include "screens/control_panel_screen.h"
@@ -389,6 +390,7 @@ TEST_F(ShellTest, AfterACompanySetUpRewroteThePrefsTheOpenCompanyComesBack) {
 // PNGs under <build>/screenshots for a reviewer: the shell without a company, with the
 // Transactions flyout and Sale expanded, and the reports flyout in Hindi.
 TEST_F(ShellTest, Screenshots) {
+    ORVANTA_PICTURES_ONLY();
     const QString dir =
         QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(dir);

@@ -8,7 +8,11 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "fakes/app_theme_scope.h"
 #include "fakes/company_db.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
+#include "language/app_language_notifier.h"
 #include "reports/ledger_report_screen.h"
 #include "reports/tds_report_screen.h"
 #include "screens/add_account_screen.h"
@@ -21,6 +25,7 @@
 #include "screens/navigator_stack.h"
 #include "services/fy/financial_year_helper.h"
 #include "widgets/app_bar.h"
+#include "widgets/elided_label.h"
 
 using namespace orvanta;
 
@@ -89,6 +94,41 @@ TEST_F(WelcomePages, TheShellsPageShowsTheCompanyPartsOnlyWithACompany) {
     } cases[] = {{800, true, 380}, {1600, true, 620}, {1000, false, 500}, {2000, false, 620}};
     for (const Case& c : cases)
         EXPECT_EQ(DesktopWelcomeState::greetingWidth(c.width, c.dashboard), c.greeting) << c.width;
+}
+
+// In the content area of the smallest (1100), a 1280- and a 1366-pixel wide window (the shell's
+// panel takes 340), the greeting and the company's parts are drawn whole and readable over the
+// picture, in English and Hindi.
+TEST_F(WelcomePages, TheCompanyPartsReadBesideThePictureAtCommonWidths) {
+    const test::AppThemeScope theme;
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
+        appLanguageNotifier().setValue(language);
+        for (const QSize size :
+             {QSize(1100 - 340, 640), QSize(1280 - 340, 650), QSize(1366 - 340, 700)}) {
+            DesktopWelcomePage page(company("ABCDE1234F", "admin"), nullptr);
+            page.resize(size);
+            page.show();
+            settle();
+            ASSERT_NE(page.pictureLabel(), nullptr);
+            const QString tag = (language == AppLanguage::hindi ? wt("hi_") : wt("en_")) +
+                                QString::number(size.width());
+            EXPECT_EQ(test::legibilityFaults(&page), QStringList()) << tag.toStdString();
+            // The names in the top bar draw their own text.
+            for (const char* name : {"topRightCompanyName"}) {
+                auto* label = page.findChild<ElidedLabel*>(wt(name));
+                ASSERT_NE(label, nullptr) << name;
+                const QString text = label->text();
+                const auto blank = [&] { label->setText(QString()); };
+                const auto restore = [&] { label->setText(text); };
+                EXPECT_GE(test::textContrast(label, blank, restore), 4.5)
+                    << name << " " << tag.toStdString();
+                EXPECT_GE(test::inkShown(label, blank, restore), 0.95)
+                    << name << " " << tag.toStdString();
+                EXPECT_EQ(label->shownText(), text) << name << " " << tag.toStdString();
+            }
+            EXPECT_TRUE(test::saveScreenshot(&page, wt("welcome_company_") + tag + wt(".png")));
+        }
+    }
 }
 
 TEST_F(WelcomePages, TheMenusReachTheShellAndDoNothingOutsideOne) {

@@ -5,6 +5,7 @@
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -324,4 +325,47 @@ TEST(ScreenSaverWindows, AChangeOfFaceCrossFadesAndSlidesToTheNewPlace) {
     EXPECT_EQ(w->content()->pos(), to);
     EXPECT_FALSE(w->fadingFace()->isVisible());
     EXPECT_NE(w->slideAnimation()->state(), QAbstractAnimation::Running);
+}
+
+// Keys come as the window system gives them: to the saver's window, which hands them to its
+// focused field. The key that wakes the saver brings the card up and is not typed into it, so the
+// password typed next unlocks.
+TEST(ScreenSaverWindows, TheKeyThatWakesItIsNotTypedIntoThePassword) {
+    FakeTime time;
+    ScreenSaverState::Services services;
+    services.timers = time.factory();
+    services.enabled = []() { return true; };
+    services.quotes = []() { return QStringList{t("Work is worship.")}; };
+    services.openCompany = []() { return std::make_pair(t("C1"), t("Shree Ganesh Traders")); };
+    services.random = []() { return 0.5; };
+    services.isSet = [](QString) -> QCoro::Task<bool> { co_return true; };
+    services.verify = [](QString, QString typed) -> QCoro::Task<bool> {
+        co_return typed == t("secret");
+    };
+    QWidget main;
+    main.resize(1100, 680);
+    main.show();
+    ScreenSaverGate gate(&main, services);
+    time.advance(ScreenSaverState::kIdleMs + ScreenSaverState::kArmingMs);
+    ASSERT_NE(gate.window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gate.window()));
+    QWindow* screen = gate.window()->windowHandle();
+
+    for (const Qt::Key wakeKey : {Qt::Key_X, Qt::Key_S}) {
+        QTest::keyClick(screen, wakeKey);  // press and release
+        QTest::qWait(20);
+        ASSERT_TRUE(gate.state().cardShowing());
+        ASSERT_EQ(QApplication::focusWidget(), gate.window()->passwordField());
+        EXPECT_TRUE(gate.window()->passwordField()->text().isEmpty());
+        if (wakeKey == Qt::Key_X) {  // Esc: back to the saver, armed again a second later
+            QTest::keyClick(screen, Qt::Key_Escape);
+            ASSERT_FALSE(gate.state().cardShowing());
+            time.advance(ScreenSaverState::kArmingMs);
+        }
+    }
+    for (const char c : {'s', 'e', 'c', 'r', 'e', 't'}) QTest::keyClick(screen, c);
+    EXPECT_EQ(gate.window()->passwordField()->text(), t("secret"));
+    QTest::keyClick(screen, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(gate.window(), nullptr);
 }

@@ -1,0 +1,365 @@
+#include "legibility.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace orvanta::test {
+
+namespace {
+
+double channel(int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(QRgb rgb) {
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+double ratio(QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool differs(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) > 6 || std::abs(qGreen(a) - qGreen(b)) > 6 ||
+           std::abs(qBlue(a) - qBlue(b)) > 6;
+}
+
+// The widget as its window paints it, parents' backgrounds and overlapping siblings included.
+QImage asPainted(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    QImage image = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    return image.scaled(widget->size());  // one pixel per device-independent pixel
+}
+
+// Empties the widget's text, signals blocked; the returned function puts it back. Nothing
+// returned for a widget without a text of its own.
+std::function<void()> blankText(QWidget* widget) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        const QString text = label->text();
+        if (text.isEmpty()) return {};
+        label->setText(QString());
+        return [label, text] { label->setText(text); };
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        const QString text = button->text();
+        if (text.isEmpty()) return {};
+        const QSignalBlocker quiet(button);
+        button->setText(QString());
+        return [button, text] {
+            const QSignalBlocker again(button);
+            button->setText(text);
+        };
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        const QString text = edit->text();
+        if (text.isEmpty()) return {};
+        const QString placeholder = edit->placeholderText();
+        const int cursor = edit->cursorPosition();
+        const QSignalBlocker quiet(edit);
+        edit->setPlaceholderText(QString());
+        edit->setText(QString());
+        return [edit, text, placeholder, cursor] {
+            const QSignalBlocker again(edit);
+            edit->setText(text);
+            edit->setPlaceholderText(placeholder);
+            edit->setCursorPosition(cursor);
+        };
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        const int index = combo->currentIndex();
+        if (combo->isEditable() || index < 0) return {};  // an editable one's field is measured
+        const QString text = combo->itemText(index);
+        if (text.isEmpty()) return {};
+        const QSignalBlocker quiet(combo);
+        combo->setItemText(index, QString());
+        return [combo, index, text] {
+            const QSignalBlocker again(combo);
+            combo->setItemText(index, text);
+        };
+    }
+    return {};
+}
+
+QString shown(const QString& text) {
+    QString one = text;
+    one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return one.size() > 40 ? one.left(39) + QChar(0x2026) : one;
+}
+
+QString describe(QWidget* widget) {
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) text = combo->currentText();
+    const QString name =
+        widget->objectName().isEmpty() ? QStringLiteral("-") : widget->objectName();
+    return name + QStringLiteral(" (") + QString::fromLatin1(widget->metaObject()->className()) +
+           QStringLiteral(") \"") + shown(text) + QStringLiteral("\"");
+}
+
+// A button's "&" before a blank or a sign (not a letter or digit) is no meant shortcut: the
+// toolkit hides it and underlines what follows ("Save & Print" shows "Save _Print").
+bool strayMnemonic(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) continue;
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+            ++i;  // "&&" is a drawn "&"
+            continue;
+        }
+        if (i + 1 == text.size() || !text[i + 1].isLetterOrNumber()) return true;
+    }
+    return false;
+}
+
+// Whether any ancestor (a scroll area's viewport, a box too small) cuts the widget off.
+bool wholeInWindow(QWidget* widget) {
+    QRect rect(QPoint(0, 0), widget->size());
+    for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        rect.translate(w->pos());
+        QWidget* parent = w->parentWidget();
+        if (!parent) break;
+        if (!QRect(QPoint(0, 0), parent->size()).contains(rect)) return false;
+    }
+    return true;
+}
+
+// Empty when a text's bounding rectangle fits a room that wide and that high.
+QString fits(const QRect& text, int width, int height) {
+    if (text.width() <= width && text.height() <= height) return {};
+    return QStringLiteral("text %1×%2 in room %3×%4")
+        .arg(text.width())
+        .arg(text.height())
+        .arg(std::max(0, width))
+        .arg(std::max(0, height));
+}
+
+// How many pixels differ between the two pictures.
+qint64 inkPixels(const QImage& with, const QImage& without) {
+    qint64 n = 0;
+    for (int y = 0; y < std::min(with.height(), without.height()); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(with.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(without.constScanLine(y));
+        for (int x = 0; x < std::min(with.width(), without.width()); ++x) n += differs(a[x], b[x]);
+    }
+    return n;
+}
+
+// The contrast the text's pixels (those that differ between the two pictures) reach against the
+// same pixels without the text: the most any of them reaches, a pixel wholly inside a glyph and
+// so of the text's own colour (smoothed edges lie between it and the background). 0 when fewer
+// than four pixels differ.
+double inkContrast(const QImage& with, const QImage& without) {
+    std::vector<double> ratios;
+    for (int y = 0; y < with.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(with.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(without.constScanLine(y));
+        for (int x = 0; x < with.width(); ++x)
+            if (differs(a[x], b[x])) ratios.push_back(ratio(a[x], b[x]));
+    }
+    if (ratios.size() < 4) return 0;
+    return *std::max_element(ratios.begin(), ratios.end());
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    return ratio(a.rgb(), b.rgb());
+}
+
+double textContrast(QWidget* widget) {
+    const QImage with = asPainted(widget);
+    const auto restore = blankText(widget);
+    if (!restore) return -1;
+    const QImage without = asPainted(widget);
+    restore();
+    return inkContrast(with, without);
+}
+
+double textContrast(QWidget* widget, const std::function<void()>& blank,
+                    const std::function<void()>& restore) {
+    const QImage with = asPainted(widget);
+    blank();
+    const QImage without = asPainted(widget);
+    restore();
+    return inkContrast(with, without);
+}
+
+double inkShown(QWidget* widget, const std::function<void()>& blank,
+                const std::function<void()>& restore) {
+    const QImage aloneWith = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage placedWith = asPainted(widget);
+    blank();
+    const QImage aloneWithout = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage placedWithout = asPainted(widget);
+    restore();
+    const qint64 alone = inkPixels(aloneWith, aloneWithout);
+    return alone == 0 ? 1.0 : double(inkPixels(placedWith, placedWithout)) / double(alone);
+}
+
+double highlightedEntryContrast(QComboBox* combo, int index) {
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QModelIndex entry = view->model()->index(index, combo->modelColumn(), view->rootIndex());
+    view->setCurrentIndex(entry);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QRect area = view->visualRect(entry);
+    const QImage with =
+        view->viewport()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    const QString text = combo->itemText(index);
+    {
+        const QSignalBlocker quiet(combo);
+        combo->setItemText(index, QString());
+    }
+    const QImage without =
+        view->viewport()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    {
+        const QSignalBlocker quiet(combo);
+        combo->setItemText(index, text);
+    }
+    combo->hidePopup();
+    return inkContrast(with, without);
+}
+
+void bringIntoView(QWidget* widget) {
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(widget, 0, 0);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+bool saveScreenshot(QWidget* widget, const QString& name) {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QString dir =
+        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    return widget->grab().toImage().save(QDir(dir).filePath(name));
+}
+
+QString textClipping(QWidget* widget) {
+    const QFontMetrics fm(widget->font());
+    const QRect whole(QPoint(0, 0), widget->size());
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        const QString text = label->text();
+        if (text.isEmpty() || label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+            return {};
+        const int m = label->margin();
+        const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+        int flags = int(label->alignment());
+        if (label->wordWrap()) flags |= Qt::TextWordWrap;
+        // A wrapped text must keep inside its room; a single line may use the whole height.
+        const QRect needed = fm.boundingRect(room, flags, text);
+        return fits(needed, room.width(), label->wordWrap() ? room.height() : whole.height());
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        const QString text = button->text();
+        if (text.isEmpty()) return {};
+        QStyle::SubElement element = QStyle::SE_PushButtonContents;
+        if (qobject_cast<QCheckBox*>(button))
+            element = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<QRadioButton*>(button))
+            element = QStyle::SE_RadioButtonContents;
+        else if (!qobject_cast<QPushButton*>(button))
+            return {};
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text;
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        if (auto* push = qobject_cast<QPushButton*>(button)) {
+            if (push->isFlat()) option.features |= QStyleOptionButton::Flat;
+            if (push->menu()) option.features |= QStyleOptionButton::HasMenu;
+            if (push->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+            if (push->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+        }
+        QRect room = button->style()->subElementRect(element, &option, button);
+        if (!option.icon.isNull() && element == QStyle::SE_PushButtonContents)
+            room.setLeft(room.left() + option.iconSize.width() + 4);
+        const QRect needed = fm.boundingRect(room, Qt::AlignCenter | Qt::TextShowMnemonic, text);
+        // Sideways the text must keep inside the contents; up and down it may use the padding.
+        return fits(needed, room.width(), whole.height());
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->contentsRect();
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(
+                                                  QStyle::PM_DefaultFrameWidth, &option, edit)
+                                            : 0;
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        const QMargins margins = edit->textMargins();
+        const QRect room = edit->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                               .marginsRemoved(margins);
+        // A line edit draws its text in the font's full height, clipped to this rectangle.
+        if (fm.height() <= room.height()) return {};
+        return QStringLiteral("a line %1 high in room %2 high").arg(fm.height()).arg(room.height());
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (combo->isEditable() || combo->currentText().isEmpty()) return {};
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        option.currentText = combo->currentText();
+        option.subControls = QStyle::SC_All;
+        const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, combo);
+        const QRect needed =
+            fm.boundingRect(room, Qt::AlignLeft | Qt::AlignVCenter, combo->currentText());
+        return fits(needed, room.width(), whole.height());
+    }
+    return {};
+}
+
+QStringList legibilityFaults(QWidget* root, double minimum) {
+    QStringList faults;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (!w->isVisible() || !w->isEnabled()) continue;
+        if (!wholeInWindow(w)) {
+            if (w == root) faults << describe(w) + QStringLiteral(": cut off from sight");
+            continue;
+        }
+        const double contrast = textContrast(w);
+        if (contrast < 0) continue;
+        if (contrast == 0) {
+            faults << describe(w) + QStringLiteral(": no text drawn");
+            continue;
+        }
+        if (contrast < minimum)
+            faults << describe(w) + QStringLiteral(": contrast %1").arg(contrast, 0, 'f', 2);
+        if (auto* button = qobject_cast<QAbstractButton*>(w);
+            button && strayMnemonic(button->text()))
+            faults << describe(w) + QStringLiteral(": an \"&\" drawn as a mnemonic");
+        const QString clipped = textClipping(w);
+        if (!clipped.isEmpty()) faults << describe(w) + QStringLiteral(": clipped, ") + clipped;
+    }
+    return faults;
+}
+
+}  // namespace orvanta::test

@@ -1,0 +1,155 @@
+// The tests' legibility check itself: it finds each kind of unreadable text it is meant to find
+// (a text in its background's colour, a sign with no room in its button, a field too low for its
+// line, an "&" taken for a mnemonic, a text under a sibling) and passes the readable forms.
+#include <gtest/gtest.h>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <functional>
+
+#include "fakes/app_theme_scope.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// One widget on a white page under the program's theme, shown at its place.
+struct Page {
+    Page() {
+        page.setObjectName(u("page"));
+        page.setStyleSheet(u("#page { background: white; }"));
+        page.resize(400, 200);
+    }
+    template <typename W>
+    W* put(W* w, QRect at) {
+        w->setParent(&page);
+        w->setGeometry(at);
+        return w;
+    }
+    void show() {
+        page.show();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    QWidget page;
+};
+
+}  // namespace
+
+TEST(LegibilityCheck, ContrastRatiosOfKnownPairs) {
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::white), 1.0, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.02);
+    EXPECT_NEAR(contrastRatio(QColor(0x1A, 0x36, 0x5D), Qt::white),
+                contrastRatio(Qt::white, QColor(0x1A, 0x36, 0x5D)), 1e-9);
+}
+
+TEST(LegibilityCheck, FindsTheUnreadableAndPassesTheReadable) {
+    const AppThemeScope theme;
+    struct Case {
+        const char* what;
+        std::function<QWidget*(Page&)> make;
+        const char* fault;  // the fault's words, or nothing for a readable widget
+    } cases[] = {
+        {"dark on white",
+         [](Page& p) {
+             return p.put(new QLabel(u("Sales")), {10, 10, 200, 30});
+         },
+         nullptr},
+        {"navy on navy",
+         [](Page& p) {
+             auto* l = p.put(new QLabel(u("Sales")), {10, 10, 200, 30});
+             l->setStyleSheet(u("background: #1A365D; color: #1A237E;"));
+             return l;
+         },
+         "contrast"},
+        {"white on white",
+         [](Page& p) {
+             auto* b = p.put(new QPushButton(u("--/--/----")), {10, 10, 200, 36});
+             b->setStyleSheet(u("QPushButton { background: white; }"));
+             return b;
+         },
+         "no text drawn"},
+        {"a sign with no room",
+         [](Page& p) {
+             return p.put(new QPushButton(u("+")), {10, 10, 36, 40});
+         },
+         "clipped"},
+        {"a sign with room",
+         [](Page& p) {
+             auto* b = p.put(new QPushButton(u("+")), {10, 10, 36, 40});
+             b->setStyleSheet(u("QPushButton { padding: 6px 0px; }"));
+             return b;
+         },
+         nullptr},
+        {"a field too low",
+         [](Page& p) {
+             return p.put(new QLineEdit(u("secret")), {10, 10, 200, 30});
+         },
+         "clipped"},
+        {"a field high enough",
+         [](Page& p) {
+             return p.put(new QLineEdit(u("secret")), {10, 10, 200, 44});
+         },
+         nullptr},
+        {"an ampersand before a blank",
+         [](Page& p) {
+             return p.put(new QPushButton(u("Save & Print")), {10, 10, 240, 44});
+         },
+         "mnemonic"},
+        {"a doubled ampersand",
+         [](Page& p) {
+             return p.put(new QPushButton(u("Save && Print")), {10, 10, 240, 44});
+         },
+         nullptr},
+        {"under a sibling",
+         [](Page& p) {
+             auto* l = p.put(new QLabel(u("Active Company")), {10, 10, 200, 30});
+             auto* cover = p.put(new QWidget, {0, 0, 400, 60});
+             cover->setStyleSheet(u("background: #1A365D;"));
+             cover->setAttribute(Qt::WA_StyledBackground);
+             return l;
+         },
+         "no text drawn"},
+    };
+    for (const Case& c : cases) {
+        Page p;
+        QWidget* w = c.make(p);
+        p.show();
+        const QStringList faults = legibilityFaults(w);
+        if (c.fault) {
+            ASSERT_EQ(faults.size(), 1) << c.what << ": " << faults.join(u("; ")).toStdString();
+            EXPECT_TRUE(faults[0].contains(u(c.fault)))
+                << c.what << ": " << faults[0].toStdString();
+        } else {
+            EXPECT_EQ(faults, QStringList()) << c.what;
+        }
+    }
+}
+
+// A text half under a sibling still has readable pixels: the share of them that shows tells.
+TEST(LegibilityCheck, TheShareOfATextThatShows) {
+    Page p;
+    auto* label = p.put(new QLabel(u("ACME Traders")), {10, 10, 200, 30});
+    auto* cover = p.put(new QWidget, {0, 25, 400, 40});
+    cover->setStyleSheet(u("background: #1A365D;"));
+    cover->setAttribute(Qt::WA_StyledBackground);
+    p.show();
+    const QString text = label->text();
+    const auto blank = [&] { label->setText(QString()); };
+    const auto restore = [&] { label->setText(text); };
+    EXPECT_GE(textContrast(label, blank, restore), 4.5);  // what shows is readable
+    EXPECT_LT(inkShown(label, blank, restore), 0.9);
+    cover->hide();
+    EXPECT_NEAR(inkShown(label, blank, restore), 1.0, 0.02);
+    EXPECT_EQ(label->text(), text);
+}
