@@ -18,6 +18,7 @@
 #include "screens/navigator_stack.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
+#include "theme/app_colors.h"
 #include "widgets/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/notice_bar.h"
@@ -135,20 +136,24 @@ void VoucherNumberingScreen::buildCards() {
         disc->setFixedSize(40, 40);
         disc->setAlignment(Qt::AlignCenter);
         const QColor colour(row.colour);
-        // The sign a shade darker than its tint, so that it stands out from it.
+        // The sign darker than its tint, so that it reads on it (the tint is the colour at
+        // 36/255 over white).
+        const auto tinted = [&colour](int c) { return 255 - (255 - c) * 36 / 255; };
+        const QColor tint(tinted(colour.red()), tinted(colour.green()), tinted(colour.blue()));
         disc->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,36); color: %4; "
                                            "border-radius: 20px; font-size: 20px;")
                                 .arg(colour.red())
                                 .arg(colour.green())
                                 .arg(colour.blue())
-                                .arg(colour.darker(125).name()));
+                                .arg(AppColors::readableOn(colour.darker(125), tint).name()));
         auto* texts = new QVBoxLayout;
         c.title = new QLabel(row.label, c.head);
         c.title->setStyleSheet(
             QStringLiteral("font-weight: bold; font-size: 15px; color: #1A1A1A;"));
         c.preview = new QLabel(c.head);
         c.preview->setObjectName(QStringLiteral("preview_") + row.key);
-        c.preview->setStyleSheet(QStringLiteral("color: %1;").arg(row.colour));
+        c.preview->setStyleSheet(QStringLiteral("color: %1;").arg(
+            AppColors::readableOn(QColor(row.colour), QColor(Qt::white)).name()));
         texts->addWidget(c.title);
         texts->addWidget(c.preview);
         c.arrow = new QLabel(c.head);

@@ -3,6 +3,7 @@
 // colour each.
 #include <QtGui/QColor>
 #include <QtGui/QRgb>
+#include <cmath>
 
 namespace orvanta {
 
@@ -26,6 +27,28 @@ struct AppColors {
 
     // The colour of one of the constants above.
     static QColor color(QRgb argb) { return QColor::fromRgba(argb); }
+
+    // The contrast of two opaque colours as the accessibility guidelines count it (1 to 21).
+    static double contrast(const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    // `text`, darkened step by step until it reads on `ground` at 4.5:1 (body text); a colour
+    // that already reads comes back as it is.
+    static QColor readableOn(QColor text, const QColor& ground) {
+        for (int i = 0; i < 20 && contrast(text, ground) < 4.5; ++i) text = text.darker(110);
+        return text;
+    }
+
+private:
+    static double luminance(const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    }
 };
 
 }  // namespace orvanta
