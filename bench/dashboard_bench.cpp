@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "ledger_books_generator.h"
-#include "screens/desktop/transactions_dashboard_state.h"
+#include "screens/desktop/welcome/transactions_state.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
@@ -46,7 +46,7 @@ Fixture& fixture() {
     return *f;
 }
 
-using State = TransactionsDashboardState;
+using State = TransactionsState;
 
 void BM_Recent(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;

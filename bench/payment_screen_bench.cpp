@@ -24,7 +24,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_indexes.h"
 #include "utils/clock.h"
-#include "vouchers/payment_screen_state.h"
+#include "vouchers/bank/payment_state.h"
 
 using namespace orvanta;
 

@@ -37,8 +37,8 @@
 #include "models/app_notifiers.h"
 #include "services/master_data/app_data_store.h"
 #include "utils/clock.h"
-#include "vouchers/purchase_screen_state.h"
-#include "vouchers/sale_bill_screen_state.h"
+#include "vouchers/purchase/purchase_state.h"
+#include "vouchers/sale/sale_bill_state.h"
 
 using namespace orvanta;
 

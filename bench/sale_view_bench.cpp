@@ -25,7 +25,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/ledger_indexes.h"
-#include "vouchers/sale_bill_screen_state.h"
+#include "vouchers/sale/sale_bill_state.h"
 
 using namespace orvanta;
 

@@ -7,10 +7,10 @@
 
 #include "entry/app_main.h"
 #include "screens/app_test_fixture.h"
-#include "screens/desktop_entry_gate.h"
-#include "screens/desktop_terms_screen.h"
-#include "screens/desktop_terms_texts.h"
-#include "screens/my_app.h"
+#include "screens/shell/desktop_entry_gate.h"
+#include "screens/shell/desktop_terms_screen.h"
+#include "screens/shell/desktop_terms_texts.h"
+#include "screens/shell/my_app.h"
 
 using namespace orvanta;
 

@@ -13,8 +13,8 @@
 #include "fakes/temp_dir.h"
 #include "platform/desktop_web_view_env.h"
 #include "plugin_fixture.h"
-#include "screens/gst_verify_dialog.h"
-#include "screens/gst_verify_dialog_state.h"
+#include "screens/masters/gst_verify_dialog.h"
+#include "screens/masters/gst_verify_dialog_state.h"
 #include "services/config/deployment_settings.h"
 
 using namespace orvanta;

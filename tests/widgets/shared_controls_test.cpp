@@ -6,7 +6,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "screens/app_test_fixture.h"
-#include "screens/navigator_stack.h"
+#include "screens/shell/navigator_stack.h"
 #include "services/config/deployment_settings.h"
 #include "widgets/app_bar.h"
 #include "widgets/brand_footer.h"

@@ -1,4 +1,4 @@
-#include "desktop_company_list_page.h"
+#include "screens/desktop/desktop_company_list_page.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -12,7 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/navigator_stack.h"
+#include "screens/shell/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/form_icon.h"

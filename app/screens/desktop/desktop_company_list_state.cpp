@@ -1,4 +1,4 @@
-#include "desktop_company_list_state.h"
+#include "screens/desktop/desktop_company_list_state.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "desktop_flyout_menu.h"
+#include "screens/desktop/desktop_flyout_menu.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -1,10 +1,10 @@
-#include "desktop_home_shell_state.h"
+#include "screens/desktop/desktop_home_shell_state.h"
 
 #include <algorithm>
 #include <set>
 
 #include "language/app_strings.h"
-#include "screens/desktop/txn_type_tile.h"
+#include "screens/desktop/welcome/txn_type_tile.h"
 #include "services/prefs/preference_store.h"
 
 namespace orvanta {

@@ -1,4 +1,4 @@
-#include "desktop_menu_node.h"
+#include "screens/desktop/desktop_menu_node.h"
 
 #include "language/app_strings.h"
 

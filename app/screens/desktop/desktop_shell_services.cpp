@@ -1,4 +1,4 @@
-#include "desktop_shell_services.h"
+#include "screens/desktop/desktop_shell_services.h"
 
 #include <QtCore/QPointer>
 
@@ -14,7 +14,7 @@
 #include "services/db/database_helper.h"
 #include "services/locks/company_window_lock.h"
 #include "services/tax/company_gst_helper.h"
-#include "vouchers/voucher_hotkeys.h"
+#include "vouchers/common/voucher_hotkeys.h"
 #include "widgets/desktop_title_bar.h"
 #include "widgets/notice_bar.h"
 

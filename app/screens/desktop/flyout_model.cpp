@@ -1,4 +1,4 @@
-#include "flyout_model.h"
+#include "screens/desktop/flyout_model.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "fy_change_dialog.h"
+#include "screens/desktop/fy_change_dialog.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QDebug>

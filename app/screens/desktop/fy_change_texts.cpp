@@ -1,4 +1,4 @@
-#include "fy_change_texts.h"
+#include "screens/desktop/fy_change_texts.h"
 
 #include <QtCore/QStringList>
 

@@ -1,4 +1,4 @@
-#include "shell_glyphs.h"
+#include "screens/desktop/shell_glyphs.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -1,4 +1,4 @@
-#include "shell_side_panel.h"
+#include "screens/desktop/shell_side_panel.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

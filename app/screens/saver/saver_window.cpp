@@ -1,4 +1,4 @@
-#include "saver_window.h"
+#include "screens/saver/saver_window.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QPropertyAnimation>

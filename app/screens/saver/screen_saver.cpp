@@ -1,4 +1,4 @@
-#include "screen_saver.h"
+#include "screens/saver/screen_saver.h"
 
 #include <QtCore/QTimer>
 

@@ -1,4 +1,4 @@
-#include "screen_saver_gate.h"
+#include "screens/saver/screen_saver_gate.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QApplication>

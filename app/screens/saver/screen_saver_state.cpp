@@ -1,4 +1,4 @@
-#include "screen_saver_state.h"
+#include "screens/saver/screen_saver_state.h"
 
 #include <QtCore/QRandomGenerator>
 

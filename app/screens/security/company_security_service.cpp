@@ -1,4 +1,4 @@
-#include "company_security_service.h"
+#include "screens/security/company_security_service.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

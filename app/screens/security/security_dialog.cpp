@@ -1,4 +1,4 @@
-#include "security_dialog.h"
+#include "screens/security/security_dialog.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QPointer>

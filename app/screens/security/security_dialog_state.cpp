@@ -1,4 +1,4 @@
-#include "security_dialog_state.h"
+#include "screens/security/security_dialog_state.h"
 
 #include "language/app_strings.h"
 

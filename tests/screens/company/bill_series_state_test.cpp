@@ -6,7 +6,7 @@
 
 #include "fakes/books_fixture.h"
 #include "screens/app_test_fixture.h"
-#include "screens/bill_series_state.h"
+#include "screens/company/bill_series_state.h"
 #include "services/company/company_data_store.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"

@@ -13,7 +13,7 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "screens/app_test_fixture.h"
-#include "screens/control_panel_state.h"
+#include "screens/company/control_panel_state.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/data_error.h"
 #include "services/db/company_lease.h"

@@ -4,7 +4,7 @@
 
 #include "fakes/company_db.h"
 #include "screens/app_test_fixture.h"
-#include "screens/voucher_numbering_state.h"
+#include "screens/company/voucher_numbering_state.h"
 #include "services/cheques/cheque_format_store.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/active_company.h"

@@ -23,7 +23,7 @@
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "vouchers/qt_voucher_dialogs.h"
+#include "vouchers/common/qt_voucher_dialogs.h"
 
 using namespace orvanta;
 

@@ -1,0 +1,867 @@
+#include "screens/company/control_panel_state.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDebug>
+
+#include <algorithm>
+#include <set>
+
+#include "language/app_strings.h"
+#include "models/app_notifiers.h"
+#include "services/cloud/drive_sync_service.h"
+#include "services/company/company_data_store.h"
+#include "services/data_error.h"
+#include "services/db/company_lease.h"
+#include "services/db/database_helper.h"
+#include "services/eservices/e_service_credential_repository.h"
+#include "services/fy/financial_year_helper.h"
+#include "services/fy/fy_delete_helper.h"
+#include "services/locks/company_window_lock.h"
+#include "services/prefs/active_company.h"
+#include "services/prefs/preference_store.h"
+#include "services/tax/company_gst_helper.h"
+#include "utils/clock.h"
+
+namespace orvanta {
+
+namespace {
+
+QString fill(const char* key, const AppStrings::Values& values) {
+    return AppStrings::template_(QString::fromLatin1(key), values);
+}
+
+QString errorText(const std::exception& e) {
+    if (const auto* state = dynamic_cast<const StateError*>(&e)) return state->displayText();
+    return messageOf(e);
+}
+
+void debugLine(const QString& text) {
+    qDebug().noquote() << text;
+}
+
+const QString& nameKey() {
+    static const QString key = QStringLiteral("active_company_name");
+    return key;
+}
+
+// The items of a ","-joined list of years that are numbers, in their order.
+std::vector<int> yearList(const QString& joined) {
+    std::vector<int> years;
+    for (const QString& item : joined.split(QLatin1Char(','))) {
+        if (item.trimmed().isEmpty()) continue;
+        bool ok = false;
+        const int year = item.trimmed().toInt(&ok);
+        if (ok) years.push_back(year);
+    }
+    return years;
+}
+
+// Whether now is on or after 15 March of `calendarYear`, 00:00 local time.
+bool yearEndingSoon(int calendarYear) {
+    return Clock::now() >= QDateTime(QDate(calendarYear, 3, 15), QTime(0, 0));
+}
+
+QString joined(const std::vector<int>& years) {
+    QStringList parts;
+    for (int y : years) parts << QString::number(y);
+    return parts.join(QLatin1Char(','));
+}
+
+// The window's open-company keys as they were before an open, to put back when it fails.
+struct OpenUndo {
+    QString selected;
+    std::optional<QString> id;
+    std::optional<QString> name;
+    std::optional<int> year;
+    bool heldBefore = false;
+
+    void restore(const QString& companyId) const {
+        try {
+            if (!heldBefore) CompanyWindowLock::release(companyId);
+            DatabaseHelper::instance().selectCompany(selected);
+            PreferenceStore& prefs = PreferenceStore::instance();
+            if (id)
+                prefs.setString(QString::fromLatin1(ActiveCompany::kIdKey), *id);
+            else
+                prefs.remove(QString::fromLatin1(ActiveCompany::kIdKey));
+            if (name)
+                prefs.setString(nameKey(), *name);
+            else
+                prefs.remove(nameKey());
+            activeFYStartYearNotifier().setValue(year);
+            CompanyGstHelper::refreshNotifier();
+        } catch (const std::exception& e) {
+            debugLine(QStringLiteral("ControlPanel: open not undone: ") + errorText(e));
+        }
+    }
+};
+
+// Gives the company's window slot back when the tool ends, unless a window held it before.
+struct ToolLockRelease {
+    QString id;
+    bool heldBefore;
+    ~ToolLockRelease() {
+        if (!heldBefore) CompanyWindowLock::release(id);
+    }
+};
+
+}  // namespace
+
+ControlPanelState::Steps ControlPanelState::Steps::defaults() {
+    Steps steps;
+    steps.setActiveFY = &FinancialYearHelper::setActiveFY;
+    return steps;
+}
+
+ControlPanelState::ControlPanelState(ControlPanelHost* host, Steps steps)
+    : host_(host), steps_(std::move(steps)) {}
+
+ControlPanelState::~ControlPanelState() = default;
+
+bool ControlPanelState::mounted() const {
+    return host_ && host_->isMounted();
+}
+
+// ---- years ---------------------------------------------------------------------------------
+
+QString ControlPanelState::fyLabel(int startYear) {
+    return QString::number(startYear) + QLatin1Char('-') + QString::number(startYear + 1).mid(2);
+}
+
+int ControlPanelState::activeFYOf(const CompanyRow& row) {
+    bool ok = false;
+    const int year = row.value(QStringLiteral("fyStartYear")).trimmed().toInt(&ok);
+    return ok ? year : Clock::today().year();
+}
+
+std::vector<int> ControlPanelState::existingFYsOf(const CompanyRow& row) {
+    std::set<int> years;
+    for (int y : yearList(row.value(QStringLiteral("existingFYs")))) years.insert(y);
+    years.insert(activeFYOf(row));
+    return {years.begin(), years.end()};
+}
+
+std::vector<int> ControlPanelState::unclosedFYsOf(const CompanyRow& row) {
+    return yearList(row.value(QStringLiteral("unclosedPastYears")));
+}
+
+QString ControlPanelState::fySpanLabel(const CompanyRow& row) {
+    const std::vector<int> years = existingFYsOf(row);
+    return fill("dsk_fy_span_template", {{QStringLiteral("from"), QString::number(years.front())},
+                                         {QStringLiteral("to"), QString::number(years.back() + 1)},
+                                         {QStringLiteral("count"), QString::number(years.size())}});
+}
+
+OpenFyChoice ControlPanelState::openFyChoice(const CompanyRow& row) {
+    const std::vector<int> years = existingFYsOf(row);
+    OpenFyChoice choice;
+    choice.newest = years.back();
+    for (auto it = years.rbegin() + 1; it != years.rend(); ++it) choice.older.push_back(*it);
+    if (yearEndingSoon(choice.newest + 1)) choice.next = choice.newest + 1;
+    choice.neverClosed = unclosedFYsOf(row);
+    return choice;
+}
+
+std::vector<CompanyCard> ControlPanelState::cards() const {
+    std::vector<CompanyCard> cards;
+    for (const CompanyRow& row : rows_) {
+        CompanyCard card;
+        card.id = row.value(QStringLiteral("id"));
+        card.name = row.value(QStringLiteral("name"));
+        card.badge = QString(card.id).remove(QStringLiteral("OVCOMP"));
+        card.gstLine = QStringLiteral("GST: ") + row.value(QStringLiteral("gstin"));
+        card.active = card.id == activeCompanyId_;
+        card.year = activeFYOf(row);
+        const std::vector<int> years = existingFYsOf(row);
+        for (int y : years)
+            if (y != card.year) card.otherYears.push_back(y);
+        if (card.active && yearEndingSoon(card.year + 1)) card.switchTo = years.back() + 1;
+        card.neverClosed = unclosedFYsOf(row);
+        cards.push_back(std::move(card));
+    }
+    return cards;
+}
+
+SingleYearQuestion ControlPanelState::singleYearQuestion(const CompanyRow& row) {
+    const std::vector<int> years = existingFYsOf(row);
+    const int first = years.front();
+    const int last = years.back();
+    const QString name = row.value(QStringLiteral("name"));
+    SingleYearQuestion q;
+    q.lastOption = fill("cp_delete_fy_last_template", {{QStringLiteral("fy"), fyLabel(last)}});
+    q.firstOption = fill("cp_delete_fy_first_template", {{QStringLiteral("fy"), fyLabel(first)}});
+    q.lastWarning =
+        fill("cp_delete_fy_warning_template", {{QStringLiteral("fy"), fyLabel(last)},
+                                               {QStringLiteral("name"), name},
+                                               {QStringLiteral("prev"), fyLabel(last - 1)}});
+    q.firstWarning =
+        fill("cp_delete_fy_first_warning_template", {{QStringLiteral("fy"), fyLabel(first)},
+                                                     {QStringLiteral("name"), name},
+                                                     {QStringLiteral("next"), fyLabel(first + 1)}});
+    return q;
+}
+
+QString ControlPanelState::bannerText() const {
+    if (activeCompanyId_.isEmpty()) return uiText("cp_no_active_company");
+    if (activeYearLabel_.isEmpty()) return headerText_;
+    return headerText_ + QStringLiteral(" (") + activeYearLabel_ + QLatin1Char(')');
+}
+
+std::optional<CompanyRow> ControlPanelState::row(const QString& companyId) const {
+    for (const CompanyRow& r : rows_)
+        if (r.value(QStringLiteral("id")) == companyId) return r;
+    return std::nullopt;
+}
+
+QString ControlPanelState::nameOf(const QString& companyId) const {
+    const auto r = row(companyId);
+    return r ? r->value(QStringLiteral("name")) : companyId;
+}
+
+// ---- loading -------------------------------------------------------------------------------
+
+QCoro::Task<> ControlPanelState::start() {
+    auto self = shared_from_this();
+    co_await _reloadQuietly();
+    co_await refreshDriveSyncStatus();
+}
+
+QCoro::Task<std::optional<CompanyRow>> ControlPanelState::_loadRow(QString companyId) {
+    co_return co_await DatabaseHelper::instance().runWithCompany(
+        companyId, [&companyId](CompanyLease& lease) -> QCoro::Task<std::optional<CompanyRow>> {
+            PreferenceStore& prefs = PreferenceStore::instance();
+            const QString name =
+                prefs.getString(companyId + QStringLiteral("_name")).value_or(QString());
+            if (name.isEmpty()) co_return std::nullopt;
+            const QString gstin =
+                prefs.getString(companyId + QStringLiteral("_gstin")).value_or(QString());
+            const QVariant fyPref = prefs.get(companyId + QStringLiteral("_financial_year"));
+            bool ok = false;
+            int year = fyPref.toString().trimmed().toInt(&ok);
+            if (!ok) year = Clock::today().year();
+            auto db = lease.database();
+            FinancialYearHelper::bootstrapIfNeeded(*db, companyId, year);
+            const int active =
+                FinancialYearHelper::getActiveFYStartYear(*db, companyId).value_or(year);
+            std::vector<int> all;
+            std::vector<int> unclosed;
+            for (const QVariantMap& fy : FinancialYearHelper::getAllFYs(*db, companyId)) {
+                const int start = fy.value(QStringLiteral("fy_start_year")).toInt();
+                all.push_back(start);
+                const QVariant closed = fy.value(QStringLiteral("is_closed"));
+                if (start < active &&
+                    (closed.isNull() || closed.toString().isEmpty() || closed.toInt() == 0))
+                    unclosed.push_back(start);
+            }
+            CompanyRow row;
+            row.insert(QStringLiteral("id"), companyId);
+            row.insert(QStringLiteral("name"), name);
+            row.insert(QStringLiteral("gstin"), gstin);
+            row.insert(QStringLiteral("fy"), fyLabel(active));
+            row.insert(QStringLiteral("fyStartYear"), QString::number(active));
+            row.insert(QStringLiteral("existingFYs"), joined(all));
+            row.insert(QStringLiteral("unclosedPastYears"), joined(unclosed));
+            co_return row;
+        });
+}
+
+QCoro::Task<> ControlPanelState::loadCompanyData() {
+    auto self = shared_from_this();
+    if (steps_.beforeLoad) steps_.beforeLoad();
+    PreferenceStore& prefs = PreferenceStore::instance();
+    const QStringList ids = co_await CompanyDataStore::companyIds(prefs);
+    std::vector<CompanyRow> rows;
+    for (const QString& id : ids) {
+        if (CompanyWindowLock::isOpenElsewhere(id)) continue;
+        try {
+            const std::optional<CompanyRow> r = co_await _loadRow(id);
+            if (r) rows.push_back(*r);
+        } catch (const std::exception& e) {
+            // One company that cannot be read does not hide the others.
+            debugLine(QStringLiteral("ControlPanel: company \"") + id +
+                      QStringLiteral("\" skipped: ") + errorText(e));
+        }
+    }
+    if (!mounted()) co_return;
+    rows_ = std::move(rows);
+    loaded_ = true;
+    activeCompanyId_ = ActiveCompany::id(prefs);
+    const QString activeName = prefs.getString(nameKey()).value_or(QString());
+    if (!activeName.isEmpty()) {
+        headerText_ = activeName;
+        const auto active = row(activeCompanyId_);
+        activeYearLabel_ = active ? active->value(QStringLiteral("fy")) : QString();
+        std::optional<int> year;
+        if (active) {
+            bool ok = false;
+            const int y = active->value(QStringLiteral("fyStartYear")).toInt(&ok);
+            if (ok) year = y;
+        }
+        activeFYStartYearNotifier().setValue(year);
+    } else {
+        headerText_ = uiText("cp_please_select_company");
+        activeYearLabel_.clear();
+    }
+    companyCount_ = static_cast<int>(rows_.size());
+    CompanyGstHelper::refreshNotifier();
+    host_->changed();
+}
+
+QCoro::Task<> ControlPanelState::_reloadQuietly() {
+    auto self = shared_from_this();
+    try {
+        co_await loadCompanyData();
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: reload failed: ") + errorText(e));
+    }
+}
+
+void ControlPanelState::reloadInBackground() {
+    // Started and left to finish on its own; it catches its own errors.
+    _reloadQuietly();
+}
+
+void ControlPanelState::sayOpenElsewhere() {
+    if (!mounted()) return;
+    host_->notice(uiText("dsk_company_open_elsewhere"), PanelTone::warning);
+    reloadInBackground();
+}
+
+// ---- locks of the tools --------------------------------------------------------------------
+
+bool ControlPanelState::lockForTool(const QString& companyId, bool& heldBefore) {
+    heldBefore = CompanyWindowLock::isHeldHere(companyId);
+    if (CompanyWindowLock::acquire(companyId)) return true;
+    sayOpenElsewhere();
+    return false;
+}
+
+void ControlPanelState::releaseAfterTool(const QString& companyId, bool heldBefore) {
+    if (!heldBefore) CompanyWindowLock::release(companyId);
+}
+
+// Every body handed to runWithCompany below captures by reference only: a lambda made inside a
+// co_await expression is a temporary of the awaiting coroutine, which this compiler destroys
+// twice when it owns anything.
+
+// ---- opening -------------------------------------------------------------------------------
+
+QCoro::Task<> ControlPanelState::openCompany(QString companyId, QString name, int startYear,
+                                             std::function<bool()> contextAlive,
+                                             std::function<void()> closeDialog) {
+    auto self = shared_from_this();
+    if (!host_) co_return;
+    // The shell outlives this page; a finished open must reach it even when the page is gone.
+    const std::shared_ptr<PanelShellLink> shell = host_->shell();
+    auto contextShown = [this, &contextAlive]() {
+        return mounted() && (!contextAlive || contextAlive());
+    };
+
+    // 1. The company's user.
+    bool passed = false;
+    try {
+        const QString reason = fill("sec_open_company_reason", {{QStringLiteral("name"), name}});
+        passed = co_await host_->confirmUser(companyId, reason);
+    } catch (const std::exception& e) {
+        if (mounted())
+            host_->notice(
+                fill("cp_open_failed_template",
+                     {{QStringLiteral("name"), name}, {QStringLiteral("error"), errorText(e)}}),
+                PanelTone::error);
+        co_return;
+    }
+    if (!passed) co_return;
+
+    // 2. The lock.
+    OpenUndo undo;
+    undo.heldBefore = CompanyWindowLock::isHeldHere(companyId);
+    if (!CompanyWindowLock::acquire(companyId)) {
+        sayOpenElsewhere();
+        co_return;
+    }
+    PreferenceStore& prefs = PreferenceStore::instance();
+    undo.selected = DatabaseHelper::instance().selectedCompany();
+    undo.id = prefs.getString(QString::fromLatin1(ActiveCompany::kIdKey));
+    undo.name = prefs.getString(nameKey());
+    undo.year = activeFYStartYearNotifier().value();
+
+    // 3 to 7: all of them, or none.
+    std::optional<FyClosingResult> summary;
+    try {
+        DatabaseHelper::instance().selectCompany(companyId);
+        std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        if (contextShown()) co_await host_->showChangeReport(db, companyId, startYear);
+        summary = steps_.setActiveFY(*db, companyId, startYear);
+        activeFYStartYearNotifier().setValue(startYear);
+        ActiveCompany::setId(companyId, prefs);
+        prefs.setString(nameKey(), name);
+        CompanyGstHelper::refreshNotifier();
+    } catch (const std::exception& e) {
+        undo.restore(companyId);
+        if (mounted())
+            host_->notice(
+                fill("cp_open_failed_template",
+                     {{QStringLiteral("name"), name}, {QStringLiteral("error"), errorText(e)}}),
+                PanelTone::error);
+        co_return;
+    }
+
+    // 8. The screen work.
+    if (!contextShown()) {
+        if (shell && shell->alive())
+            co_await shell->companyOpened();
+        else
+            undo.restore(companyId);
+        co_return;
+    }
+    if (closeDialog) closeDialog();
+    reloadInBackground();
+    if (summary && !summary->alreadyClosed && mounted())
+        co_await host_->showClosingSummary(*summary);
+    if (shell && shell->alive())
+        co_await shell->companyOpened();
+    else if (mounted())
+        host_->pushWelcome();
+}
+
+QCoro::Task<> ControlPanelState::showOpenFYDialog(CompanyRow row) {
+    auto self = shared_from_this();
+    const QString id = row.value(QStringLiteral("id"));
+    const QString name = row.value(QStringLiteral("name"));
+    const OpenFyChoice choice = openFyChoice(row);
+    if (choice.opensAtOnce()) {
+        co_await openCompany(id, name, choice.newest);
+        co_return;
+    }
+    if (!mounted()) co_return;
+    const std::optional<FyAnswer> answer = co_await host_->chooseOpenYear(name, choice);
+    if (!answer || !mounted()) co_return;
+    if (answer->kind == FyAnswer::Kind::closeNow)
+        co_await closeFYNow(id, answer->year);
+    else
+        co_await openCompany(id, name, answer->year);
+}
+
+// ---- add and edit --------------------------------------------------------------------------
+
+QCoro::Task<> ControlPanelState::onAddCompany() {
+    auto self = shared_from_this();
+    QString id;
+    try {
+        id = CompanyDataStore::nextCompanyId();
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel.onAddCompany error: ") + errorText(e));
+        co_return;
+    }
+    // Two windows adding at once would otherwise share one identifier and one folder.
+    if (!CompanyWindowLock::acquire(id) || !mounted()) co_return;
+    co_await host_->openSetup(id);
+    if (ActiveCompany::id() != id) CompanyWindowLock::release(id);
+    co_await afterCompanySetup();
+}
+
+QCoro::Task<> ControlPanelState::editFromList(QString companyId) {
+    auto self = shared_from_this();
+    if (!host_) co_return;
+    const std::shared_ptr<PanelShellLink> shell = host_->shell();
+    const QString openHere = shell ? shell->openCompanyId() : activeCompanyId_;
+    bool heldBefore = false;
+    if (!lockForTool(companyId, heldBefore)) co_return;
+    if (companyId != openHere) {
+        bool passed = false;
+        try {
+            const QString reason =
+                fill("cp_edit_company_reason", {{QStringLiteral("name"), nameOf(companyId)}});
+            passed = mounted() && co_await host_->confirmUser(companyId, reason);
+        } catch (const std::exception& e) {
+            if (mounted()) host_->notice(errorText(e), PanelTone::error);
+        }
+        if (!passed) {
+            releaseAfterTool(companyId, heldBefore);
+            co_return;
+        }
+    }
+    if (mounted()) co_await host_->openSetup(companyId);
+    const bool openInShell = shell && shell->alive() && shell->openCompanyId() == companyId;
+    if (!openInShell) releaseAfterTool(companyId, heldBefore);
+    co_await afterCompanySetup();
+}
+
+QCoro::Task<> ControlPanelState::afterCompanySetup() {
+    auto self = shared_from_this();
+    if (!host_) co_return;
+    const std::shared_ptr<PanelShellLink> shell = host_->shell();
+    if (shell && shell->alive()) co_await shell->restoreOpenCompanyPrefs();
+    if (mounted()) reloadInBackground();
+}
+
+// ---- deleting a company --------------------------------------------------------------------
+
+QCoro::Task<> ControlPanelState::deleteFromList(CompanyRow row) {
+    auto self = shared_from_this();
+    if (CompanyWindowLock::isOpenElsewhere(row.value(QStringLiteral("id")))) {
+        sayOpenElsewhere();
+        co_return;
+    }
+    co_await startDelete(row);
+}
+
+QCoro::Task<> ControlPanelState::startDelete(CompanyRow row) {
+    auto self = shared_from_this();
+    const QString id = row.value(QStringLiteral("id"));
+    const QString name = row.value(QStringLiteral("name"));
+    if (!mounted()) co_return;
+    if (existingFYsOf(row).size() >= 2) {
+        const std::optional<DeleteKind> kind = co_await host_->askDeleteKind(name);
+        if (!kind || !mounted()) co_return;
+        if (*kind == DeleteKind::single) {
+            co_await deleteSingleFY(row);
+            co_return;
+        }
+    }
+    co_await host_->showConfirmDelete(id, name);
+}
+
+QCoro::Task<> ControlPanelState::confirmDeleteOf(CompanyRow row) {
+    auto self = shared_from_this();
+    if (!mounted()) co_return;
+    co_await host_->showConfirmDelete(row.value(QStringLiteral("id")),
+                                      row.value(QStringLiteral("name")));
+}
+
+QCoro::Task<bool> ControlPanelState::runDeletion(QString companyId, QString name,
+                                                 std::function<bool()> confirmationAlive,
+                                                 std::function<void()> dismiss) {
+    auto self = shared_from_this();
+    if (!mounted()) co_return false;
+    const std::shared_ptr<PanelShellLink> shell = host_->shell();
+    auto failed = [this, &name](const QString& error) {
+        if (mounted())
+            host_->notice(fill("cp_delete_failed_template",
+                               {{QStringLiteral("name"), name}, {QStringLiteral("error"), error}}),
+                          PanelTone::error);
+    };
+    bool heldBefore = false;
+    if (!lockForTool(companyId, heldBefore)) co_return false;
+    const ToolLockRelease release{companyId, heldBefore};
+
+    // 1. The company's user.
+    bool passed = false;
+    try {
+        const QString reason = uiText("cp_delete_auth_prompt");
+        passed = co_await host_->confirmUser(companyId, reason);
+    } catch (const std::exception& e) {
+        failed(errorText(e));
+        co_return false;
+    }
+    if (!passed) {
+        if (mounted()) host_->notice(uiText("cp_delete_auth_failed"), PanelTone::warning);
+        co_return false;
+    }
+
+    // 2. The drive backup, with the company's own database naming its account.
+    DriveDeleteResult drive = DriveDeleteResult::failed;
+    try {
+        drive = co_await DatabaseHelper::instance().runWithCompany(
+            companyId, [&companyId](CompanyLease& lease) -> QCoro::Task<DriveDeleteResult> {
+                co_return co_await lease.carry(
+                    DriveSyncService::instance().deleteCompanyBackup(companyId));
+            });
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: drive step failed: ") + errorText(e));
+    }
+    // A save's timer must not upload, nor recreate the folder, whatever the drive said.
+    DriveSyncService::instance().cancelSync(companyId);
+
+    // 3. A drive that kept its copy: here only, or nothing.
+    if (drive == DriveDeleteResult::failed || drive == DriveDeleteResult::shared) {
+        if (!mounted() || (confirmationAlive && !confirmationAlive())) co_return false;
+        const bool localOnly =
+            co_await host_->askDeleteFromThisComputer(drive == DriveDeleteResult::shared);
+        if (!localOnly) co_return false;
+    }
+
+    // 4. The folder, whole or not at all; nothing else goes when it stays.
+    PreferenceStore& prefs = PreferenceStore::instance();
+    try {
+        QStringList others = CompanyDataStore::folderIds();
+        others.removeAll(companyId);
+        CompanyDataStore::deleteCompany(companyId, prefs);
+        // 5. Its keys: "<id>_..." less those of another company whose identifier begins so.
+        for (const QString& key : CompanyDataStore::_prefKeys(companyId, prefs, others))
+            prefs.remove(key);
+        // 6. The open-company keys when they name it.
+        if (ActiveCompany::id(prefs) == companyId) {
+            ActiveCompany::clear(prefs);
+            prefs.remove(nameKey());
+        }
+    } catch (const std::exception& e) {
+        failed(errorText(e));
+        reloadInBackground();
+        co_return false;
+    }
+    // 7. The portal logins.
+    const bool loginsGone = co_await EServiceCredentialRepository::clearAllForCompany(companyId);
+
+    // 8. The screen work.
+    if (!confirmationAlive || confirmationAlive()) {
+        if (dismiss) dismiss();
+    }
+    if (shell && shell->alive()) co_await shell->companyDeleted(companyId);
+    if (!mounted()) co_return true;
+    reloadInBackground();
+    if (loginsGone)
+        host_->notice(fill("cp_delete_success_template", {{QStringLiteral("name"), name}}),
+                      PanelTone::success);
+    else
+        failed(uiText("cp_delete_logins_left"));
+    co_return true;
+}
+
+// ---- single years --------------------------------------------------------------------------
+
+QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
+    auto self = shared_from_this();
+    const QString id = row.value(QStringLiteral("id"));
+    const QString name = row.value(QStringLiteral("name"));
+    const std::vector<int> years = existingFYsOf(row);
+    if (!mounted()) co_return;
+    if (years.size() < 2) {
+        const QString text = uiText("cp_delete_fy_only_one");
+        co_await host_->showMessage(text);
+        co_return;
+    }
+    const std::optional<int> answer = co_await host_->askSingleYear(singleYearQuestion(row));
+    if (!answer || !mounted()) co_return;
+
+    bool heldBefore = false;
+    if (!lockForTool(id, heldBefore)) co_return;
+    const ToolLockRelease release{id, heldBefore};
+
+    bool passed = false;
+    try {
+        const QString reason = uiText("cp_delete_auth_prompt");
+        passed = co_await host_->confirmUser(id, reason);
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: user check failed: ") + errorText(e));
+    }
+    if (!mounted()) co_return;
+    if (!passed) {
+        host_->notice(uiText("cp_delete_auth_failed"), PanelTone::warning);
+        co_return;
+    }
+
+    // The progress line while the year goes; an open of the company's file on the way that
+    // builds the ledger indexes of large books says so in it.
+    struct ProgressLine {
+        std::shared_ptr<ControlPanelState> state;
+        explicit ProgressLine(std::shared_ptr<ControlPanelState> s) : state(std::move(s)) {
+            state->showProgress(uiText("cp_delete_fy_progress"));
+            const std::weak_ptr<ControlPanelState> weak = state;
+            DatabaseHelper::instance().setPreparingBooksHandler(
+                [weak](const QString&, int built, int missing) {
+                    if (const auto st = weak.lock())
+                        st->showProgress(fill("cp_preparing_books_template",
+                                              {{QStringLiteral("built"), QString::number(built)},
+                                               {QStringLiteral("missing"),
+                                                QString::number(missing)}}));
+                });
+        }
+        ~ProgressLine() {
+            DatabaseHelper::instance().setPreparingBooksHandler({});
+            state->showProgress(QString());
+        }
+    };
+    FyDeleteResult result;
+    std::optional<QString> error;
+    try {
+        const ProgressLine progress(self);
+        const bool first = *answer == 0;
+        result = co_await DatabaseHelper::instance().runWithCompany(
+            id, [&id, first](CompanyLease& lease) -> QCoro::Task<FyDeleteResult> {
+                if (first) co_return co_await lease.carry(FyDeleteHelper::deleteFirstYear(id));
+                co_return co_await lease.carry(FyDeleteHelper::deleteLastYear(id));
+            });
+    } catch (const std::exception& e) {
+        error = errorText(e);
+    }
+    if (error) {
+        if (mounted()) {
+            const QString text =
+                fill("cp_delete_fy_failed_template", {{QStringLiteral("error"), *error}});
+            co_await host_->showMessage(text);
+        }
+        co_return;
+    }
+    if (!mounted()) co_return;
+    // The year is gone: a list that cannot be reloaded does not make that untrue.
+    co_await _reloadQuietly();
+    if (!mounted()) co_return;
+    const QString text = yearDeletedText(result);
+    co_await host_->showMessage(text);
+}
+
+void ControlPanelState::showProgress(const QString& line) {
+    progressLine_ = line;
+    if (mounted()) host_->changed();
+}
+
+QString ControlPanelState::yearDeletedText(const FyDeleteResult& result) {
+    QString text = fill("cp_delete_fy_done_template",
+                        {{QStringLiteral("fy"), fyLabel(result.fyStartYear)},
+                         {QStringLiteral("count"), QString::number(result.voucherCount)},
+                         {QStringLiteral("path"), result.backupPath}});
+    if (!result.ledgersMade.isEmpty())
+        text += QStringLiteral("\n\n") +
+                fill("cp_delete_fy_ledgers_made_template",
+                     {{QStringLiteral("codes"), result.ledgersMade.join(QStringLiteral(", "))}});
+    if (!result.billsSettledEarly.isEmpty())
+        text += QStringLiteral("\n\n") +
+                fill("cp_delete_fy_settled_early_template",
+                     {{QStringLiteral("bills"),
+                       result.billsSettledEarly.join(QLatin1Char('\n'))}});
+    return text;
+}
+
+QCoro::Task<> ControlPanelState::closeFYNow(QString companyId, int startYear) {
+    auto self = shared_from_this();
+    if (!mounted()) co_return;
+    bool heldBefore = false;
+    if (!lockForTool(companyId, heldBefore)) co_return;
+    const ToolLockRelease release{companyId, heldBefore};
+    const QString fy = fyLabel(startYear);
+    bool passed = false;
+    try {
+        const QString reason =
+            fill("cp_close_fy_reason",
+                 {{QStringLiteral("fy"), fy}, {QStringLiteral("name"), nameOf(companyId)}});
+        passed = co_await host_->confirmUser(companyId, reason);
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: user check failed: ") + errorText(e));
+    }
+    if (!passed) co_return;
+    FyClosingResult result;
+    try {
+        result = co_await DatabaseHelper::instance().runWithCompany(
+            companyId,
+            [&companyId, startYear](CompanyLease& lease) -> QCoro::Task<FyClosingResult> {
+                auto db = lease.database();
+                co_return FinancialYearHelper::closeFinancialYear(*db, companyId, startYear);
+            });
+    } catch (const std::exception& e) {
+        if (mounted())
+            host_->notice(
+                fill("cp_close_fy_failed_template",
+                     {{QStringLiteral("fy"), fy}, {QStringLiteral("error"), errorText(e)}}),
+                PanelTone::error);
+        co_return;
+    }
+    if (!mounted()) co_return;
+    reloadInBackground();
+    if (!result.alreadyClosed) co_await host_->showClosingSummary(result);
+}
+
+// ---- the backup card -----------------------------------------------------------------------
+
+BackupCardView ControlPanelState::backupCard() const {
+    BackupCardView v;
+    v.linking = linking_;
+    if (driveChecking_) {
+        v.driveText = uiText("cp_checking");
+        v.syncText = uiText("cp_checking");
+        return v;
+    }
+    v.driveText = driveLinked_ ? uiText("cp_linked") : uiText("cp_not_linked");
+    v.driveGreen = driveLinked_;
+    if (driveLinked_) {
+        if (pending_ < 1) {
+            v.syncText = uiText("cp_up_to_date");
+            v.syncTone = PanelTone::success;
+        } else {
+            v.syncText = fill("cp_pending_count_template",
+                              {{QStringLiteral("count"), QString::number(pending_)}});
+            v.syncTone = PanelTone::warning;
+        }
+    } else {
+        v.syncText = QStringLiteral("—");
+        v.showLinkButton = !activeCompanyId_.isEmpty();
+    }
+    return v;
+}
+
+QCoro::Task<> ControlPanelState::refreshDriveSyncStatus() {
+    auto self = shared_from_this();
+    const QString id = activeCompanyId_;
+    if (id.isEmpty()) {
+        if (mounted()) {
+            driveChecking_ = false;
+            host_->changed();
+        }
+        co_return;
+    }
+    DriveSyncStatus status;
+    try {
+        status = co_await DatabaseHelper::instance().runWithCompany(
+            id, [&id](CompanyLease& lease) -> QCoro::Task<DriveSyncStatus> {
+                co_return co_await lease.carry(DriveSyncService::instance().getStatus(id));
+            });
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: drive status unreadable: ") + errorText(e));
+    }
+    if (!mounted()) co_return;
+    driveLinked_ = status.linked;
+    pending_ = status.pending;
+    driveChecking_ = false;
+    host_->changed();
+}
+
+QCoro::Task<> ControlPanelState::linkDriveAccount() {
+    auto self = shared_from_this();
+    const QString id = activeCompanyId_;
+    if (id.isEmpty() || linking_) co_return;
+    if (mounted()) {
+        linking_ = true;
+        host_->changed();
+    }
+    std::optional<QString> email;
+    try {
+        email = co_await DatabaseHelper::instance().runWithCompany(
+            id, [&id](CompanyLease& lease) -> QCoro::Task<std::optional<QString>> {
+                co_return co_await lease.carry(
+                    DriveSyncService::instance().linkAccountForCompany(id));
+            });
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: link failed: ") + errorText(e));
+    }
+    if (!mounted()) {
+        linking_ = false;
+        co_return;
+    }
+    if (!email) {
+        linking_ = false;
+        host_->changed();
+        QString reason = DriveSyncService::instance().lastLinkError();
+        if (reason.isEmpty()) reason = QStringLiteral("Unknown error");
+        co_await host_->showLinkFailed(reason);
+        co_return;
+    }
+    try {
+        co_await DatabaseHelper::instance().runWithCompany(
+            id, [&id](CompanyLease& lease) -> QCoro::Task<bool> {
+                const QString reason = QStringLiteral("first_link");
+                co_return co_await lease.carry(
+                    DriveSyncService::instance().uploadFullSnapshot(id, reason));
+            });
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: first snapshot failed: ") + errorText(e));
+    }
+    if (!mounted()) {
+        linking_ = false;
+        co_return;
+    }
+    linking_ = false;
+    co_await refreshDriveSyncStatus();
+    if (mounted()) host_->notice(uiText("csetup_google_linked"), PanelTone::success);
+}
+
+}  // namespace orvanta

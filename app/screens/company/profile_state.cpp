@@ -1,0 +1,81 @@
+#include "screens/company/profile_state.h"
+
+#include <QtCore/QDebug>
+
+#include "screens/desktop/desktop_shell_services.h"
+#include "screens/saver/screen_saver.h"
+#include "screens/security/company_security_service.h"
+#include "services/auth/auth_service.h"
+#include "services/prefs/active_company.h"
+#include "services/prefs/preference_store.h"
+
+namespace orvanta {
+
+ProfileServices ProfileServices::defaults() {
+    ProfileServices s;
+    s.screenSaverEnabled = [] { return ScreenSaver::isEnabled(); };
+    s.setScreenSaverEnabled = [](bool on) { ScreenSaver::setEnabled(on); };
+    s.changeSecurity = [](QWidget* context, QString companyId) -> QCoro::Task<> {
+        co_await CompanySecurityService::change(context, std::move(companyId));
+    };
+    s.logout = [] { AuthService::logout(); };
+    return s;
+}
+
+ProfileState::ProfileState(ProfileServices services) : services_(std::move(services)) {}
+
+void ProfileState::load() {
+    try {
+        screenSaverOn_ = services_.screenSaverEnabled ? services_.screenSaverEnabled() : true;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "profile screen saver read error:" << e.what();
+    }
+    loading_ = false;
+}
+
+void ProfileState::setScreenSaver(bool on) {
+    try {
+        if (services_.setScreenSaverEnabled) services_.setScreenSaverEnabled(on);
+        screenSaverOn_ = on;
+    } catch (const std::exception& e) {
+        // The switch stays as it was.
+        qDebug().noquote() << "profile screen saver write error:" << e.what();
+    }
+}
+
+QString ProfileState::languageName(AppLanguage language) {
+    switch (language) {
+        case AppLanguage::hindi:
+            return QStringLiteral("हिंदी");
+        case AppLanguage::punjabi:
+            return QStringLiteral("ਪੰਜਾਬੀ");
+        case AppLanguage::english:
+            break;
+    }
+    return QStringLiteral("English");
+}
+
+QString ProfileState::securityCompanyId() {
+    return ActiveCompany::id();
+}
+
+QCoro::Task<> ProfileState::logout() {
+    const auto close = services_.closeCompany;
+    const auto clearSession = services_.logout;
+    if (close) co_await close();
+    if (clearSession) clearSession();
+}
+
+void closeOpenCompany() {
+    const QString id = ActiveCompany::id();
+    const DesktopShellServices s = DesktopShellServices::defaults();
+    s.clearCopiedVoucher();
+    s.flushSettings(id);
+    s.deselectDatabase();
+    s.clearOpenCompanyPrefs();
+    if (!id.isEmpty()) s.releaseLock(id);
+    s.setTitles(QString());
+    s.refreshTaxFlags();
+}
+
+}  // namespace orvanta

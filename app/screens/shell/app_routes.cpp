@@ -1,0 +1,195 @@
+#include "screens/shell/app_routes.h"
+
+#include <QtCore/QDebug>
+#include <QtWidgets/QWidget>
+
+#include <cmath>
+
+#include "reports/balancesheet/balance_sheet_screen.h"
+#include "reports/bankrec/bank_reconciliation_screen.h"
+#include "reports/gst/gst_returns_screen.h"
+#include "reports/ledger/ledger_report_screen.h"
+#include "reports/outstanding/outstanding_screen.h"
+#include "reports/profitloss/profit_loss_screen.h"
+#include "reports/reports_screen.h"
+#include "reports/tds/tds_report_screen.h"
+#include "reports/trialbalance/trial_balance_screen.h"
+#include "screens/company/api_screen.h"
+#include "screens/company/control_panel_screen.h"
+#include "screens/company/profile_screen.h"
+#include "screens/company/setup/company_setup_screen.h"
+#include "screens/company/voucher_numbering_screen.h"
+#include "screens/desktop/welcome/transactions_screen.h"
+#include "screens/desktop/welcome/welcome_screen.h"
+#include "screens/eservices/e_services_screen.h"
+#include "screens/masters/add_account_screen.h"
+#include "screens/masters/add_item_screen.h"
+#include "screens/shell/navigator_stack.h"
+#include "vouchers/bank/payment_screen.h"
+#include "vouchers/bank/receipt_screen.h"
+#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/journal/contra_voucher_screen.h"
+#include "vouchers/journal/journal_voucher_screen.h"
+#include "vouchers/notes/credit_note_screen.h"
+#include "vouchers/notes/debit_note_screen.h"
+#include "vouchers/purchase/purchase_screen.h"
+#include "vouchers/sale/sale_bill_screen.h"
+
+namespace orvanta {
+
+namespace route_args {
+
+QString companyId(const QVariant& argument) {
+    if (argument.typeId() == QMetaType::QString) return argument.toString();
+    if (argument.typeId() == QMetaType::QVariantMap) {
+        const QVariant id = argument.toMap().value(QStringLiteral("companyId"));
+        return id.isNull() ? QString() : id.toString();
+    }
+    return QString();
+}
+
+QString mode(const QVariant& argument) {
+    if (argument.typeId() != QMetaType::QVariantMap) return QStringLiteral("add");
+    const QVariantMap map = argument.toMap();
+    const auto it = map.constFind(QStringLiteral("mode"));
+    return it == map.constEnd() ? QStringLiteral("add") : it->toString();
+}
+
+std::optional<int> voucherId(const QVariant& argument) {
+    if (argument.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    const QVariantMap map = argument.toMap();
+    const auto it = map.constFind(QStringLiteral("voucherId"));
+    if (it == map.constEnd() || it->isNull()) return std::nullopt;
+    switch (it->typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong: {
+            bool ok = false;
+            const qlonglong v = it->toLongLong(&ok);
+            if (ok && v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double v = it->toDouble();
+            if (std::isfinite(v) && v == std::floor(v) && v >= INT_MIN && v <= INT_MAX)
+                return static_cast<int>(v);
+            break;
+        }
+        default:
+            break;
+    }
+    qDebug().noquote() << QStringLiteral("route argument voucherId is not an integer: ") +
+                              it->toString();
+    return std::nullopt;
+}
+
+QVariantMap voucher(const QString& companyId, QRgb accentColor, const QString& mode,
+                    std::optional<int> voucherId) {
+    QVariantMap map{{QStringLiteral("companyId"), companyId},
+                    {QStringLiteral("accentColor"), static_cast<qint64>(accentColor)},
+                    {QStringLiteral("mode"), mode}};
+    if (voucherId) map.insert(QStringLiteral("voucherId"), *voucherId);
+    return map;
+}
+
+}  // namespace route_args
+
+namespace {
+
+template <typename Screen>
+AppRoute companyRoute(const char* name) {
+    return {QString::fromLatin1(name), [](const QVariant& argument) -> QWidget* {
+                return new Screen(route_args::companyId(argument));
+            }};
+}
+
+template <typename Screen>
+AppRoute plainRoute(const char* name) {
+    return {QString::fromLatin1(name), [](const QVariant&) -> QWidget* { return new Screen(); }};
+}
+
+// A voucher route: the list, the saved voucher read-only, or a new voucher.
+template <typename Screen>
+AppRoute voucherRoute(const char* name, const char* typeCode, const char* titleKey,
+                      QRgb listAccent) {
+    return {QString::fromLatin1(name), [=](const QVariant& argument) -> QWidget* {
+                const QString companyId = route_args::companyId(argument);
+                const QString mode = route_args::mode(argument);
+                if (mode == QLatin1String("list")) {
+                    return new VoucherListScreen(
+                        companyId, QString::fromLatin1(typeCode), QString::fromLatin1(titleKey),
+                        listAccent, [companyId](QWidget* context, int voucherId) {
+                            // A plain page above the list, not a named route.
+                            if (NavigatorStack* nav = NavigatorStack::of(context))
+                                nav->push(new Screen(companyId, QStringLiteral("view"), voucherId));
+                        });
+                }
+                const std::optional<int> id = route_args::voucherId(argument);
+                if (mode == QLatin1String("view"))
+                    return new Screen(companyId, QStringLiteral("view"), id);
+                return new Screen(companyId, QStringLiteral("add"), id);
+            }};
+}
+
+}  // namespace
+
+const std::vector<AppRoute>& appRoutes() {
+    static const std::vector<AppRoute> routes{
+        plainRoute<ApiScreen>("/api_config"),
+        plainRoute<ControlPanelScreen>("/control_panel"),
+        plainRoute<WelcomeScreen>("/welcome"),
+        {QStringLiteral("/setup"),
+         [](const QVariant& argument) -> QWidget* { return new CompanySetupScreen(argument); }},
+        plainRoute<VoucherNumberingScreen>("/voucher_numbering"),
+        // The one route that reads only the text form.
+        {QStringLiteral("/add_account"),
+         [](const QVariant& argument) -> QWidget* {
+             return new AddAccountScreen(
+                 argument.typeId() == QMetaType::QString ? argument.toString() : QString());
+         }},
+        {QStringLiteral("/transaction"),
+         [](const QVariant& argument) -> QWidget* {
+             return new TransactionsScreen(route_args::companyId(argument), false);
+         }},
+        {QStringLiteral("/add_item"),
+         [](const QVariant& argument) -> QWidget* {
+             return new AddItemScreen(route_args::companyId(argument));
+         }},
+        voucherRoute<SaleBillScreen>("/sales", "SALE", "vtype_sale", 0xFF2563EB),
+        voucherRoute<PurchaseScreen>("/purchase", "PURCHASE", "vtype_purchase", 0xFF1565C0),
+        voucherRoute<DebitNoteScreen>("/debit-note", "DEBIT_NOTE", "vtype_debit_note", 0xFFC0392B),
+        voucherRoute<CreditNoteScreen>("/credit-note", "CREDIT_NOTE", "vtype_credit_note",
+                                       0xFF2563EB),
+        voucherRoute<PaymentScreen>("/payment", "PAYMENT", "vtype_payment", 0xFFE08300),
+        voucherRoute<ReceiptScreen>("/receipt", "RECEIPT", "vtype_receipt", 0xFF6C3FA8),
+        voucherRoute<ContraVoucherScreen>("/contra", "CONTRA", "vtype_contra", 0xFF00796B),
+        voucherRoute<JournalVoucherScreen>("/journal", "JOURNAL", "vtype_journal", 0xFF455A64),
+        companyRoute<ReportsScreen>("/reports"),
+        companyRoute<LedgerReportScreen>("/ledger_report"),
+        {QStringLiteral("/outstanding_report"),
+         [](const QVariant& argument) -> QWidget* {
+             return new OutstandingScreen(route_args::companyId(argument));
+         }},
+        companyRoute<BankReconciliationScreen>("/bank_reconciliation"),
+        companyRoute<TrialBalanceScreen>("/trial_balance"),
+        companyRoute<ProfitLossScreen>("/profit_loss"),
+        companyRoute<BalanceSheetScreen>("/balance_sheet"),
+        companyRoute<GstReturnsScreen>("/gst_returns"),
+        companyRoute<TdsReportScreen>("/tds_report"),
+        companyRoute<EServicesScreen>("/e_services"),
+        plainRoute<ProfileScreen>("/profile"),
+    };
+    return routes;
+}
+
+QWidget* buildRoute(const QString& name, const QVariant& argument) {
+    for (const AppRoute& route : appRoutes())
+        if (route.name == name) return route.build(argument);
+    return nullptr;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,67 @@
+#include "screens/shell/desktop_entry_gate.h"
+
+#include <QtCore/QDebug>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QStackedLayout>
+
+#include <exception>
+
+#include "entry/startup_log.h"
+#include "entry/startup_steps.h"
+#include "screens/desktop/desktop_home_shell.h"
+#include "screens/shell/desktop_terms_screen.h"
+#include "services/prefs/preference_store.h"
+#include "theme/app_colors.h"
+#include "widgets/circular_progress_indicator.h"
+#include "widgets/page_background.h"
+
+namespace orvanta {
+
+DesktopEntryGate::DesktopEntryGate(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("desktopEntryGate"));
+    pages_ = new QStackedLayout(this);
+    pages_->setContentsMargins(0, 0, 0, 0);
+
+    auto* waiting = new QWidget(this);
+    waiting->setObjectName(QStringLiteral("entryGateWaiting"));
+    fillWithPageBackground(waiting);
+    auto* centre = new QGridLayout(waiting);
+    centre->addWidget(new CircularProgressIndicator(36, waiting), 0, 0, Qt::AlignCenter);
+    pages_->addWidget(waiting);
+
+    if (state_.beginDecision()) decide(QPointer<DesktopEntryGate>(this));
+}
+
+QCoro::Task<> DesktopEntryGate::decide(QPointer<DesktopEntryGate> self) {
+    std::optional<bool> accepted;
+    try {
+        accepted = PreferenceStore::instance().getBool(
+            QString::fromLatin1(DesktopEntryGateState::kTermsAcceptedKey));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("DesktopEntryGate error: ") +
+                                  QString::fromUtf8(e.what());
+    }
+    const EntryScreen screen = DesktopEntryGateState::screenFor(accepted);
+    if (screen == EntryScreen::homeShell) {
+        try {
+            DesktopHomeShell::clearOpenCompany();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("DesktopEntryGate error: ") +
+                                      QString::fromUtf8(e.what());
+        }
+    }
+    if (!self) co_return;  // the gate left the screen meanwhile: nothing to change
+    self->showChosen(screen);
+}
+
+void DesktopEntryGate::showChosen(EntryScreen screen) {
+    state_.choose(screen);
+    qCDebug(lcStartup) << (screen == EntryScreen::terms ? "entry gate: terms screen"
+                                                        : "entry gate: home shell");
+    chosen_ = screen == EntryScreen::terms ? static_cast<QWidget*>(new DesktopTermsScreen())
+                                           : new DesktopHomeShell();
+    pages_->addWidget(chosen_);
+    pages_->setCurrentWidget(chosen_);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,60 @@
+#include "screens/shell/my_app.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QLocale>
+#include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+
+#include "language/app_language_notifier.h"
+#include "screens/saver/screen_saver_gate.h"
+#include "screens/shell/desktop_entry_gate.h"
+#include "screens/shell/navigator_stack.h"
+#include "theme/app_theme.h"
+#include "widgets/desktop_title_bar.h"
+
+namespace orvanta {
+
+MyApp::MyApp(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("myApp"));
+    AppTheme::light().install();
+    // One locale for numbers and dates in every standard control.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    // The frame every screen and dialog of the root navigator sits in. The screen-saver gate
+    // wraps this frame, so that it watches every screen.
+    auto* frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("rootFrame"));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    titleBar_ = new DesktopTitleBar(frame);
+    column->addWidget(titleBar_);
+    navigator_ = new NavigatorStack(frame);
+    column->addWidget(navigator_, 1);
+    navigator_->push(new DesktopEntryGate());
+    // The screen saver covers this window and every dialog over it after 300 idle seconds.
+    new ScreenSaverGate(this);
+
+    // Every text is looked up again when the language changes; the pages on the stack stay.
+    connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, []() { rebuildTexts(); });
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(frame);
+}
+
+void MyApp::rebuildTexts() {
+    // A widget may rebuild its children while it handles the event: hold them by QPointer.
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget* w : QApplication::allWidgets()) widgets << w;
+    for (const QPointer<QWidget>& w : widgets) {
+        if (!w) continue;
+        QEvent event(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(w.data(), &event);
+    }
+}
+
+}  // namespace orvanta

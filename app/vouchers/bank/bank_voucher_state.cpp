@@ -1,0 +1,340 @@
+#include "vouchers/bank/bank_voucher_state.h"
+
+#include <QtCore/QDebug>
+
+#include "language/app_strings.h"
+#include "models/inst_type.h"
+#include "services/accounts/account_group_helper.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/tax/company_tds_helper.h"
+#include "services/vouchers/voucher_cancel_helper.h"
+#include "services/vouchers/voucher_db_helper.h"
+#include "utils/money.h"
+#include "vouchers/common/amount_text.h"
+
+namespace orvanta {
+
+namespace {
+
+QString bankRowText(const QVariantMap& row, const char* column) {
+    return row.value(QString::fromLatin1(column)).toString();
+}
+
+void debugError(const char* prefix, const std::exception& e) {
+    qDebug().noquote() << QString::fromLatin1(prefix) + messageOf(e);
+}
+
+}  // namespace
+
+BankVoucherState::BankVoucherState(QString companyId_, QString mode_,
+                                   std::optional<qint64> voucherId_, QString voucherType_,
+                                   VoucherDialogs& engineDialogs, BankVoucherDialogs dialogs)
+    : companyId(std::move(companyId_)),
+      mode(std::move(mode_)),
+      voucherId(voucherId_),
+      voucherType(std::move(voucherType_)),
+      allocation(voucherType),
+      engineDialogs_(engineDialogs),
+      dialogs_(std::move(dialogs)) {}
+
+BankVoucherState::~BankVoucherState() = default;
+
+QString BankVoucherState::bankSide() const {
+    return partySide() == QLatin1String("D") ? QStringLiteral("C") : QStringLiteral("D");
+}
+
+void BankVoucherState::setAmountText(const QString& text) {
+    if (text == amountText_) return;
+    amountText_ = text;
+    amountChanged();
+}
+
+qint64 BankVoucherState::_mainAmount() const {
+    return amount_text::paise(amountText_);
+}
+
+qint64 BankVoucherState::_bankLinesTotal() const {
+    qint64 total = 0;
+    for (const VoucherExtraLine& line : _bankLines) total += amount_text::paise(line.amountText);
+    return total;
+}
+
+std::vector<QVariantMap> BankVoucherState::accountsFor(const QString& side) const {
+    return side == bankSide() ? _bankCashAccounts : _parties;
+}
+
+QString BankVoucherState::_accountName(const QString& code) const {
+    if (const auto it = _accountNames.constFind(code); it != _accountNames.constEnd()) return *it;
+    for (const QVariantMap& row : _bankCashAccounts)
+        if (bankRowText(row, "account_code") == code) {
+            const QString name = bankRowText(row, "name_en");
+            return name.isEmpty() ? code : name;
+        }
+    for (const QVariantMap& row : _parties)
+        if (bankRowText(row, "account_code") == code) return bankRowText(row, "name_en");
+    return code;
+}
+
+bool BankVoucherState::_isBillWiseAccount(const QString& code) const {
+    return BillWiseAllocation::isBillWiseAccount(code, _parties, _billWiseGroupCodes);
+}
+
+QStringList BankVoucherState::bankCashRoots() const {
+    return {QStringLiteral("GRP_BANK_ACCOUNTS"), QStringLiteral("GRP_CASH_IN_HAND")};
+}
+
+void BankVoucherState::_loadBankCashAccounts() {
+    try {
+        _bankCashAccounts = VoucherDbHelper::getBankCashAccounts(companyId);
+        _changed();
+    } catch (const std::exception& e) {
+        debugError("Error loading bank/cash accounts: ", e);
+    }
+}
+
+void BankVoucherState::_loadParties() {
+    try {
+        auto db = DatabaseHelper::instance().database();
+        const GroupInClause bankCash =
+            AccountGroupHelper::inClause(*db, companyId, bankCashRoots());
+        QVariantList params{companyId};
+        for (const QString& code : bankCash.codes) params << code;
+        const std::vector<QVariantMap> ledgers =
+            db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND group_code "
+                                     "NOT IN (") +
+                          bankCash.placeholders + QStringLiteral(") ORDER BY name_en ASC"),
+                      params);
+        const QStringList billWise = AccountGroupHelper::expand(
+            *db, companyId,
+            {QStringLiteral("GRP_SUNDRY_CREDITORS"), QStringLiteral("GRP_SUNDRY_DEBTORS")});
+        _parties = CompanyTdsHelper::filterLedgers(ledgers);
+        _billWiseGroupCodes = QSet<QString>(billWise.begin(), billWise.end());
+        if (_partyGroupCode.isEmpty() && !_partyCode.isEmpty()) {
+            for (const QVariantMap& row : ledgers)
+                if (bankRowText(row, "account_code") == _partyCode) {
+                    _partyGroupCode = bankRowText(row, "group_code");
+                    break;
+                }
+        }
+        _changed();
+    } catch (const std::exception& e) {
+        debugError("Error loading parties: ", e);
+    }
+}
+
+bool BankVoucherState::numberTaken(SqliteDatabase& db, const QString& voucherNo) const {
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM payment_voucher_master WHERE company_id = ? AND "
+                               "voucher_type = ? AND voucher_no = ? LIMIT 1"),
+                {companyId, voucherType, voucherNo})
+        .has_value();
+}
+
+std::optional<BankVoucherState::Stored> BankVoucherState::readStored(SqliteDatabase& db,
+                                                                     qint64 id) const {
+    // Read by company and type too: another company's voucher, or a receipt's id on the
+    // payment screen, counts as none.
+    const auto headers = db.query(
+        QStringLiteral("SELECT * FROM payment_voucher_master WHERE id = ? AND company_id = ? AND "
+                       "voucher_type = ?"),
+        {id, companyId, voucherType});
+    if (headers.empty()) return std::nullopt;
+    Stored stored{headers.front(), {}, {}};
+    stored.clearances = db.query(
+        QStringLiteral("SELECT * FROM payment_clearance_entries WHERE payment_voucher_id = ? "
+                       "ORDER BY id"),
+        {id});
+    stored.extraLines = db.query(
+        QStringLiteral("SELECT * FROM payment_voucher_extra_lines WHERE payment_voucher_id = ? "
+                       "ORDER BY rowid"),
+        {id});
+    return stored;
+}
+
+QVariantMap BankVoucherState::applyStored(SqliteDatabase& db, const Stored& stored) {
+    const QVariantMap& h = stored.header;
+    _accountNames.clear();
+    for (const QVariantMap& row :
+         db.query(QStringLiteral("SELECT account_code, name_en FROM ledgers WHERE company_id = ?"),
+                  {companyId}))
+        _accountNames.insert(bankRowText(row, "account_code"), bankRowText(row, "name_en"));
+    const QString partyCode = bankRowText(h, "account_code");
+    const auto parties = db.query(
+        QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND account_code = ? LIMIT 1"),
+        {companyId, partyCode});
+    const QVariantMap party = parties.empty() ? QVariantMap() : parties.front();
+
+    _viewVoucherDate = bankRowText(h, "voucher_date");
+    const QDate date = QDate::fromString(_viewVoucherDate, QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid()) _voucherDate = QDateTime(date, QTime(0, 0));
+    _partyCode = partyCode;
+    _partyNameController = bankRowText(party, "name_en");
+    _partyGstin = bankRowText(party, "gstin");
+    _partyAddress = bankRowText(party, "address");
+    _partyGroupCode = bankRowText(party, "group_code");
+    _bankCashCode = bankRowText(h, "bank_cash_account_code");
+    _mainNarration = bankRowText(h, "main_narration");
+    _bankNarration = bankRowText(h, "bank_narration");
+    const QVariant rawType = h.value(QStringLiteral("inst_type"));
+    _instType = InstType::normalize(
+        rawType.isNull() ? std::nullopt : std::optional<QString>(rawType.toString()),
+        QStringLiteral("CHQ"));
+    _instNoController = bankRowText(h, "inst_no");
+    _bankNameController = bankRowText(h, "bank_name");
+    _narrationController = bankRowText(h, "narration");
+
+    qint64 partyExtras = 0;
+    _bankLines.clear();
+    for (const QVariantMap& row : stored.extraLines) {
+        if (bankRowText(row, "line_side") == QLatin1String("BANK")) {
+            _bankLines.emplace_back(VoucherExtraLine::Init{
+                bankRowText(row, "account_code"), row.value(QStringLiteral("amount")).toDouble(),
+                bankRowText(row, "narration")});
+        } else {
+            partyExtras += amount_text::paise(row.value(QStringLiteral("amount")).toString());
+        }
+    }
+    const qint64 total = amount_text::paise(h.value(QStringLiteral("total_amount")).toString());
+    amountText_ = amount_text::twoDecimals(total - partyExtras);
+    allocation.chooseParty(_partyCode);
+    allocation.loadStored(stored.clearances);
+    loadedVoucherId = h.value(QStringLiteral("id")).toLongLong();
+    return party;
+}
+
+std::vector<DcLine> BankVoucherState::formLinesWith(const std::vector<DcLine>& partyExtras) const {
+    std::vector<DcLine> lines;
+    lines.push_back({partySide(), _partyCode, _partyNameController.trimmed(),
+                     money::fromPaise(_mainAmount()), _mainNarration});
+    qint64 partyTotal = _mainAmount();
+    for (const DcLine& extra : partyExtras) {
+        lines.push_back({partySide(), extra.accountCode, _accountName(extra.accountCode),
+                         extra.amount, extra.narration});
+        partyTotal += money::toPaise(extra.amount);
+    }
+    lines.push_back({bankSide(), _bankCashCode, _accountName(_bankCashCode),
+                     money::fromPaise(partyTotal - _bankLinesTotal()), _bankNarration});
+    for (const VoucherExtraLine& line : _bankLines)
+        lines.push_back({bankSide(), line.accountCode, _accountName(line.accountCode),
+                         money::fromPaise(amount_text::paise(line.amountText)), line.narration});
+    return lines;
+}
+
+VoucherCopy BankVoucherState::_copyVoucher() const {
+    VoucherCopy copy;
+    copy.voucherType = voucherType;
+    copy.dcLines = _gridLines;
+    copy.narration = _narrationController.trimmed();
+    copy.extra[QStringLiteral("instType")] = _instType;
+    return copy;
+}
+
+void BankVoucherState::_pasteVoucher(const VoucherCopy& copy) {
+    _narrationController = copy.narration;
+    if (const auto it = copy.extra.find(QStringLiteral("instType")); it != copy.extra.end())
+        _instType = it->second;
+    _changed();
+    if (onReplaceGridLines) onReplaceGridLines(copy.dcLines);
+    _onGridChanged(copy.dcLines);
+}
+
+QCoro::Task<> BankVoucherState::_onGridAmountDone(DcLine line) {
+    if (!allocation.opensDialogAfterAmount(line, allocatesBills(), companyId)) co_return;
+    auto dialog = _showAdjustmentDialog();
+    co_await std::move(dialog);
+}
+
+QCoro::Task<> BankVoucherState::_showAdjustmentDialog() {
+    const auto life = alive();
+    if (allocation.openItems().empty()) allocation.refresh(companyId);
+    if (allocation.openItems().empty() || !dialogs_.showAllocation) co_return;
+    auto dialog = dialogs_.showAllocation();
+    co_await std::move(dialog);
+    if (!life.expired()) _changed();
+}
+
+QCoro::Task<std::optional<QString>> BankVoucherState::_addAccountFromGrid(QString typedName) {
+    if (!dialogs_.editAccount) co_return std::nullopt;
+    const auto life = alive();
+    auto editing = dialogs_.editAccount(typedName, std::nullopt);
+    const std::optional<QString> saved = co_await std::move(editing);
+    if (life.expired() || !saved) co_return std::nullopt;
+    _loadParties();
+    _loadBankCashAccounts();
+    co_return saved;
+}
+
+QCoro::Task<> BankVoucherState::_modifyAccountFromGrid(QString accountCode) {
+    if (!dialogs_.editAccount) co_return;
+    const auto life = alive();
+    auto editing = dialogs_.editAccount(QString(), accountCode);
+    const std::optional<QString> saved = co_await std::move(editing);
+    if (life.expired() || !saved) co_return;
+    _loadParties();
+    _loadBankCashAccounts();
+}
+
+QCoro::Task<> BankVoucherState::cancelVoucher() {
+    if (!loadedVoucherId) co_return;
+    const auto life = alive();
+    auto cancelling = VoucherCancelHelper::cancelVoucher(
+        companyId, engineDialogs_, false, QStringLiteral("payment_voucher_master"),
+        _viewVoucherDate, *loadedVoucherId, voucherType);
+    const bool cancelled = co_await std::move(cancelling);
+    if (!life.expired() && cancelled && onClose) onClose(true);
+}
+
+PaymentVoucherSplit BankVoucherState::split() const {
+    return PaymentVoucherLines::split(_gridLines, voucherType);
+}
+
+RowMap BankVoucherState::headerRow(const QString& voucherNo, const QString& date) const {
+    const PaymentVoucherSplit s = split();
+    qint64 total = 0;
+    for (const DcLine& line : _gridLines)
+        if (line.side == partySide()) total += money::toPaise(line.amount);
+    return {
+        {QStringLiteral("company_id"), companyId},
+        {QStringLiteral("voucher_type"), voucherType},
+        {QStringLiteral("voucher_no"), voucherNo},
+        {QStringLiteral("voucher_date"), date},
+        {QStringLiteral("account_code"), s.partyFirst.accountCode},
+        {QStringLiteral("bank_cash_account_code"), s.bankFirst.accountCode},
+        {QStringLiteral("total_amount"), money::fromPaise(total)},
+        {QStringLiteral("main_narration"), s.partyFirst.narration},
+        {QStringLiteral("bank_narration"), s.bankFirst.narration},
+        {QStringLiteral("inst_type"), _instType},
+        {QStringLiteral("inst_no"), voucherNo},
+        {QStringLiteral("bank_name"), _bankNameController.trimmed()},
+        {QStringLiteral("narration"), _narrationController.trimmed()},
+        {QStringLiteral("is_cancelled"), 0},
+    };
+}
+
+std::vector<RowMap> BankVoucherState::extraLineRows() const {
+    std::vector<RowMap> rows;
+    for (QVariantMap row : split().extraRows()) {
+        row[QStringLiteral("amount")] =
+            money::round(row.value(QStringLiteral("amount")).toDouble());
+        rows.emplace_back(row);
+    }
+    return rows;
+}
+
+void BankVoucherState::_changed() {
+    if (onChanged) onChanged();
+}
+
+void BankVoucherState::notice(const QString& text, BankVoucherNotice::Tone tone) {
+    const BankVoucherNotice n{text, tone};
+    notices.push_back(n);
+    if (onNotice) onNotice(n);
+}
+
+void BankVoucherState::noticeKey(const QString& key, BankVoucherNotice::Tone tone) {
+    notice(AppStrings::of(key), tone);
+}
+
+}  // namespace orvanta

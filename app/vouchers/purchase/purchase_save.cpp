@@ -1,0 +1,371 @@
+// The save of a purchase bill: checks, the repeated bill number question, the year and lock
+// steps, a job worker's automatic TDS, and one transaction holding the TDS journal, the header,
+// the lines and the charges, each row followed by its sync_log row. Also the internal running
+// number and the company profile the snapshots are made of.
+#include <QtCore/QDebug>
+
+#include <cmath>
+#include <exception>
+
+#include "models/app_notifiers.h"
+#include "services/accounts/account_group_helper.h"
+#include "services/ai/scanned_results.h"
+#include "services/data_error.h"
+#include "services/db/company_lease.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/master_data/tds_master_service.h"
+#include "services/prefs/preference_store.h"
+#include "services/prefs/voucher_config_prefs.h"
+#include "services/vouchers/voucher_db_helper.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "services/vouchers/voucher_lock_helper.h"
+#include "services/vouchers/voucher_save.h"
+#include "utils/clock.h"
+#include "utils/json.h"
+#include "utils/money.h"
+#include "vouchers/purchase/purchase_state.h"
+
+namespace orvanta {
+
+namespace {
+
+const QString kPurchase = QStringLiteral("PURCHASE");
+
+QString purchaseText(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+Json text(const QString& value) {
+    return value.toStdString();
+}
+
+QString joinAddress(const QString& street, const QString& area, const QString& district,
+                    const QString& state, const QString& pin) {
+    QStringList parts;
+    if (!area.trimmed().isEmpty()) parts << area.trimmed();
+    const QString d = district.trimmed();
+    if (!d.isEmpty() && !area.toLower().contains(d.toLower())) parts << d;
+    if (!state.trimmed().isEmpty()) parts << state.trimmed();
+    QString second = parts.join(QStringLiteral(", "));
+    const QString p = pin.trimmed();
+    if (!p.isEmpty()) second = second.isEmpty() ? p : second + QLatin1Char('-') + p;
+    QStringList lines;
+    if (!street.trimmed().isEmpty()) lines << street.trimmed();
+    if (!second.isEmpty()) lines << second;
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+// --- Profile and number -------------------------------------------------------------------
+
+void PurchaseScreenState::_loadGridConfig() {
+    try {
+        _showItemDescription = PreferenceStore::instance()
+                                   .getBool(VoucherConfigPrefs::key(
+                                       companyId, QStringLiteral("purchase_item_description")))
+                                   .value_or(false);
+    } catch (const DataError& e) {
+        qDebug().noquote() << QStringLiteral("Error loading grid config: ") + e.message();
+    }
+    _changed();
+}
+
+void PurchaseScreenState::_loadCompanyProfile() {
+    try {
+        PreferenceStore& prefs = PreferenceStore::instance();
+        const auto pref = [&](const char* suffix) {
+            return prefs.getString(companyId + QString::fromLatin1(suffix)).value_or(QString());
+        };
+        const auto flag = [&](const char* suffix, bool fallback) {
+            return prefs.getBool(companyId + QString::fromLatin1(suffix)).value_or(fallback);
+        };
+        const QString msme = pref("_msme");
+        const QString logo = pref("_logo_path");
+        _companyName = pref("_name");
+        _companyAddress = joinAddress(pref("_street"), pref("_area"), pref("_district"),
+                                      pref("_state"), pref("_pincode"));
+        _companyGstin = pref("_gstin");
+        _companyPhone = pref("_mobile");
+        _companyEmail = pref("_email");
+        _companyMsme =
+            flag("_show_msme_number", false) && !msme.trimmed().isEmpty() ? msme : QString();
+        _companyBankDetails.clear();
+        if (flag("_show_bank_details", true))
+            _companyBankDetails = {{QStringLiteral("bank_name"), pref("_bank_name")},
+                                   {QStringLiteral("branch"), pref("_branch_address")},
+                                   {QStringLiteral("account_no"), pref("_account_no")},
+                                   {QStringLiteral("ifsc"), pref("_ifsc_code")}};
+        _companyUpiId = pref("_upi_id");
+        _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
+        _companyTermsAndConditions.clear();
+        for (const QString& line : pref("_bill_terms").split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty()) _companyTermsAndConditions << line.trimmed();
+    } catch (const DataError& e) {
+        qDebug().noquote() << QStringLiteral("Error loading company profile: ") + e.message();
+    }
+    _isLoadingProfile = false;
+    _changed();
+}
+
+QString PurchaseScreenState::_currentFinancialYear(const QDate& today) {
+    const int start = today.month() >= 4 ? today.year() : today.year() - 1;
+    const auto two = [](int year) { return QString::number(year % 100).rightJustified(2, u'0'); };
+    return two(start) + QLatin1Char('-') + two(start + 1);
+}
+
+namespace {
+QString counterKey(const QString& companyId) {
+    return VoucherConfigPrefs::key(companyId, QStringLiteral("purchase_internal_number"));
+}
+}  // namespace
+
+void PurchaseScreenState::_loadInternalNumber() {
+    try {
+        const qint64 n = PreferenceStore::instance().getInt(counterKey(companyId)).value_or(1);
+        _internalNumber = QStringLiteral("PUR-") + _currentFinancialYear(Clock::today()) +
+                          QLatin1Char('/') + QString::number(n).rightJustified(4, u'0');
+    } catch (const DataError& e) {
+        qDebug().noquote() << QStringLiteral("Error loading purchase number: ") + e.message();
+    }
+    _changed();
+}
+
+void PurchaseScreenState::_bumpInternalNumber() {
+    try {
+        PreferenceStore& prefs = PreferenceStore::instance();
+        prefs.setInt(counterKey(companyId), prefs.getInt(counterKey(companyId)).value_or(1) + 1);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error advancing purchase number: ") + messageOf(e);
+    }
+    _loadInternalNumber();
+}
+
+QString PurchaseScreenState::_headerVoucherNo() const {
+    const QString number = isViewMode() ? _supplierBillNoController : _internalNumber;
+    return number.isEmpty() ? QStringLiteral("...") : number;
+}
+
+// --- Snapshots and rows ---------------------------------------------------------------------
+
+QString PurchaseScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
+    const BillLetterhead letterhead{_companyName,        _companyAddress,
+                                    _companyGstin,       _companyMsme,
+                                    _companyPhone,       _companyEmail,
+                                    _companyLogoPath,    _companyUpiId,
+                                    _companyBankDetails, _companyTermsAndConditions};
+    return BillLetterhead::compactText(letterhead.snapshot(ids));
+}
+
+QString PurchaseScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
+    Json o = Json::object();
+    o["name"] = text(_partyNameController.trimmed());
+    o["gstin"] = text(_partyGstinController.trimmed());
+    o["pan"] = text(ids.partyPan);
+    o["address"] = text(_partyAddress);
+    o["phone"] = text(_partyPhone);
+    o["email"] = text(_partyEmail);
+    return BillLetterhead::compactText(o);
+}
+
+InvoiceModel PurchaseScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) const {
+    const PurchaseTotals t = _getEffectiveTotals();
+    const double round = roundOff();
+    InvoiceModel m;
+    m.companyId = companyId;
+    m.voucherType = kPurchase;
+    m.invoiceNo = _supplierBillNoController.trimmed();
+    m.invoiceDate = _invoiceDate.date().toString(QStringLiteral("yyyy-MM-dd"));
+    m.accountCode = _partyAccountCode.trimmed();
+    m.companyStateCode = companyStateCode();
+    m.customerStateCode = customerStateCode();
+    m.supplyType = _partyGstinController.trimmed().isEmpty() ? QStringLiteral("B2C-Small")
+                                                             : QStringLiteral("B2B");
+    m.taxableAmount = money::round(t.taxable, 2);
+    m.cgstTotal = money::round(t.cgst, 2);
+    m.sgstTotal = money::round(t.sgst, 2);
+    m.igstTotal = money::round(t.igst, 2);
+    m.roundOff = money::round(round, 2);
+    m.grandTotal = grandTotal();
+    m.isCancelled = 0;
+    m.paymentStatus = QStringLiteral("UNPAID");
+    m.source = QStringLiteral("MANUAL");
+    m.companySnapshotJson = companySnapshotJson(ids);
+    m.partySnapshotJson = partySnapshotJson(ids);
+    return m;
+}
+
+std::optional<PurchaseAutoTds> PurchaseScreenState::_autoTdsForPurchase(SqliteDatabase& db,
+                                                                        double grandTotal) const {
+    if (!isTdsDynamicNotifier().value()) return std::nullopt;
+    const QString code = _partyAccountCode.trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    const auto rows = db.query(QStringLiteral("SELECT group_code, pan_no FROM ledgers WHERE "
+                                              "company_id = ? AND account_code = ? LIMIT 1"),
+                               {companyId, code});
+    if (rows.empty()) return std::nullopt;
+    const QString group = rows.front().value(QStringLiteral("group_code")).toString();
+    if (!AccountGroupHelper::expand(db, companyId, {QStringLiteral("GRP_JOB_WORKER")})
+             .contains(group))
+        return std::nullopt;
+    const QVariant pan = rows.front().value(QStringLiteral("pan_no"));
+    const auto rule = TdsMasterService::forJobWorker(
+        pan.isNull() ? std::nullopt : std::optional<QString>(pan.toString()));
+    if (!rule || !rule->section.ledgerCode) return std::nullopt;
+    // To the paisa first, then up to the next whole rupee.
+    const double amount = money::fromPaise(money::paiseUpToRupee(grandTotal * rule->rate));
+    if (amount <= 0) return std::nullopt;
+    return PurchaseAutoTds{amount, *rule->section.ledgerCode};
+}
+
+QString PurchaseScreenState::duplicateQuestion(const QVariantMap& earlier) const {
+    const QVariant date = earlier.value(QStringLiteral("invoice_date"));
+    return purchaseText("Bill No. \"") + _supplierBillNoController.trimmed() + purchaseText("\" पहले से \"") +
+           _partyNameController.trimmed() + purchaseText("\" के लिए ") +
+           (date.isNull() ? QString() : date.toString()) + purchaseText(" को दर्ज है।\n\nक्या फिर भी सेव करें?");
+}
+
+void PurchaseScreenState::clearForm() {
+    _supplierBillNoController.clear();
+    _partyNameController.clear();
+    _partyGstinController.clear();
+    _partyAccountCode.clear();
+    _partyAddress.clear();
+    _partyPhone.clear();
+    _partyEmail.clear();
+    _partyLedgerState.clear();
+    _items.clear();
+    _extraChargeRows.clear();
+    _roundOffController = QStringLiteral("0.00");
+    _cgstController.clear();
+    _sgstController.clear();
+    _igstController.clear();
+    _invoiceDate = Clock::now();
+}
+
+// --- Save ---------------------------------------------------------------------------------
+
+QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
+    if (_isSaving) co_return;
+    if (_supplierBillNoController.trimmed().isEmpty()) {
+        _notice(purchaseText("कृपया सप्लायर का बिल नंबर भरें।"));
+        co_return;
+    }
+    if (_partyAccountCode.trimmed().isEmpty()) {
+        _notice(purchaseText("कृपया लिस्ट में से एक सप्लायर चुनें।"));
+        co_return;
+    }
+    if (_items.empty()) {
+        _notice(purchaseText("कृपया कम से कम एक आइटम जोड़ें।"));
+        co_return;
+    }
+    try {
+        co_await DatabaseHelper::instance().runWithCompany(
+            companyId, [this](CompanyLease& lease) -> QCoro::Task<void> {
+                std::optional<QVariantMap> earlier;
+                try {
+                    earlier = VoucherDbHelper::findDuplicateVoucher(
+                        _partyAccountCode.trimmed(), companyId,
+                        _supplierBillNoController.trimmed());
+                } catch (const std::exception& e) {
+                    qDebug().noquote()
+                        << QStringLiteral("Error checking duplicate voucher: ") + messageOf(e);
+                }
+                if (earlier) {
+                    const bool anyway =
+                        askDuplicate &&
+                        co_await lease.carry(askDuplicate(duplicateQuestion(*earlier)));
+                    if (!anyway || !dialogs_.isShown() || _isSaving) co_return;
+                }
+                _isSaving = true;
+                _changed();
+                try {
+                    co_await _saveSteps(lease);
+                } catch (const std::exception& e) {
+                    _saveFailed(e);
+                }
+                _isSaving = false;
+                _changed();
+            });
+    } catch (const std::exception& e) {
+        _saveFailed(e);
+        _isSaving = false;
+        _changed();
+    }
+}
+
+void PurchaseScreenState::_saveFailed(const std::exception& e) {
+    qDebug().noquote() << QStringLiteral("Error saving purchase: ") + messageOf(e);
+    _notice(purchaseText("सेव करते समय त्रुटि: ") + messageOf(e));
+}
+
+QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease) {
+    const QString date = _invoiceDate.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (!dialogs_.isShown()) co_return;
+    const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+    if (!co_await lease.carry(VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date)))
+        co_return;
+    if (const auto message = VoucherLockHelper::checkLocked(date, kPurchase)) {
+        _notice(*message);
+        co_return;
+    }
+    const std::vector<PurchaseCharge> charges = countedCharges();
+    const QString supplier = _partyAccountCode.trimmed();
+    const InvoiceModel model =
+        invoiceModel(VoucherTaxIdSnapshot::load(companyId, voucherId, supplier));
+    const std::optional<PurchaseAutoTds> tds = _autoTdsForPurchase(*db, model.grandTotal);
+    QString journalNo;
+    if (tds)
+        journalNo = VoucherDbHelper::uniqueJournalVoucherNo(
+            *db,
+            TdsMasterService::autoTdsVoucherNo(_partyNameController, _supplierBillNoController));
+
+    // The lock test ran above with the dialogs; the save road repeats it and opens the batch.
+    VoucherSave save(db, companyId, date, kPurchase);
+    RowMap header = model.toMap();
+    header.remove(QStringLiteral("id"));
+    const QString master = QStringLiteral("invoice_master");
+    const qint64 invoiceId = save.insert(master, header);
+    if (tds)
+        VoucherDbHelper::insertAutoTdsJournal(
+            save.transaction(), invoiceId, save.batchId(), companyId,
+            QStringLiteral("TDS against bill ") + _supplierBillNoController.trimmed(), supplier,
+            tds->amount, tds->ledgerCode, date, journalNo);
+    save.log(master, invoiceId);
+    for (const PurchaseItemLine& item : _items) {
+        const double amt = item.amt;
+        const bool intra = _isIntraState;
+        const QString description = item.description.trimmed();
+        save.insertLogged(
+            QStringLiteral("invoice_item_entries"),
+            {{QStringLiteral("invoice_id"), invoiceId},
+             {QStringLiteral("item_name"), item.name},
+             {QStringLiteral("hsn_cd"), item.hsn},
+             {QStringLiteral("uqc_code"), item.unit.isEmpty() ? QStringLiteral("PCS") : item.unit},
+             {QStringLiteral("quantity"), item.qty},
+             {QStringLiteral("rate"), item.rate},
+             {QStringLiteral("discount_amount"), 0.0},
+             {QStringLiteral("gst_rate"), item.gstRate},
+             {QStringLiteral("cgst_amount"), intra ? amt * (item.gstRate / 200) : 0.0},
+             {QStringLiteral("sgst_amount"), intra ? amt * (item.gstRate / 200) : 0.0},
+             {QStringLiteral("igst_amount"), intra ? 0.0 : amt * (item.gstRate / 100)},
+             {QStringLiteral("item_description"),
+              description.isEmpty() ? QVariant() : QVariant(description)}});
+    }
+    for (const PurchaseCharge& charge : charges)
+        save.insertLogged(QStringLiteral("invoice_extra_charges"),
+                          {{QStringLiteral("invoice_id"), invoiceId},
+                           {QStringLiteral("account_code"), charge.accountCode},
+                           {QStringLiteral("description"), charge.description},
+                           {QStringLiteral("amount"), charge.amount}});
+    save.commit();
+
+    _bumpInternalNumber();
+    _notice(
+        purchaseText("परचेज वाउचर सफलतापूर्वक सेव हो गया! "
+          "✔️"));
+    if (dialogs_.isShown()) clearForm();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,386 @@
+// The purchase bill's lists and its ways in from outside the grid: start-up, the saved bill in
+// view mode, copy and paste, masters created or modified in place, the cancel, and the AI scan
+// of a supplier's bill.
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+
+#include <exception>
+
+#include "services/accounts/account_group_helper.h"
+#include "services/ai/ai_provider_settings.h"
+#include "services/ai/single_entity_ai_scanner.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/tax/company_tds_helper.h"
+#include "services/vouchers/voucher_cancel_helper.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "utils/json.h"
+#include "utils/outside_json.h"
+#include "vouchers/purchase/purchase_state.h"
+#include "vouchers/sale/sale_bill_state.h"
+
+namespace orvanta {
+
+namespace {
+
+const QString kPurchaseKind = QStringLiteral("PURCHASE");
+
+QString textOf(const QVariant& v) {
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+// A number, or a text that reads as one; else 0.
+double numberOf(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return 0;
+    bool ok = false;
+    const double d =
+        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+QString plainTwoDecimals(double value) {
+    return QString::number(value, 'f', 2);
+}
+
+QString jsonText(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return QString();
+    return QString::fromStdString(it->get<std::string>());
+}
+
+}  // namespace
+
+QCoro::Task<void> PurchaseScreenState::startUp() {
+    _loadGridConfig();
+    _loadCompanyProfile();
+    _loadDbMasterData();
+    QCoro::Task<void> ai = _checkAiActive();
+    if (isViewMode())
+        _loadVoucherForView();
+    else
+        _loadInternalNumber();
+    co_await std::move(ai);
+}
+
+void PurchaseScreenState::_loadDbMasterData() {
+    try {
+        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const GroupInClause parties = AccountGroupHelper::inClause(
+            *db, companyId,
+            {QStringLiteral("GRP_SUNDRY_DEBTORS"), QStringLiteral("GRP_SUNDRY_CREDITORS")});
+        QVariantList args{companyId};
+        for (const QString& code : parties.codes) args << code;
+        auto found = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
+                                              "group_code IN (") +
+                                   parties.placeholders + QStringLiteral(") ORDER BY name_en ASC"),
+                               args);
+        auto items = db->query(
+            QStringLiteral("SELECT * FROM items WHERE company_id = ? ORDER BY item_name ASC"),
+            {companyId});
+        auto others = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
+                                               "group_code NOT IN (") +
+                                    parties.placeholders + QStringLiteral(") ORDER BY name_en ASC"),
+                                args);
+        if (!dialogs_.isShown()) return;
+        _parties = std::move(found);
+        _dbItems = std::move(items);
+        ++_masterDataVersion;
+        _chargeAccounts = CompanyTdsHelper::filterLedgers(others);
+        // The names of a viewed bill's charges, now that the ledgers are known.
+        for (PurchaseChargeRow& row : _extraChargeRows)
+            if (row.account && row.searchText == *row.account)
+                row.searchText = _chargeAccountName(*row.account);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + messageOf(e);
+    }
+    _changed();
+}
+
+QCoro::Task<void> PurchaseScreenState::_checkAiActive() {
+    const std::vector<AiProvider> providers = co_await AiProviderSettings::getConfiguredProviders();
+    if (!dialogs_.isShown()) co_return;
+    _isAiActive = !providers.empty();
+    _changed();
+}
+
+void PurchaseScreenState::_loadVoucherForView() {
+    if (!voucherId) return;
+    _isLoadingVoucher = true;
+    try {
+        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const auto rows = db->query(
+            QStringLiteral("SELECT * FROM invoice_master WHERE id = ? LIMIT 1"), {*voucherId});
+        if (rows.empty()) {
+            _isLoadingVoucher = false;
+            _changed();
+            return;
+        }
+        const InvoiceModel bill = InvoiceModel::fromMap(rows.front());
+        const auto itemRows = db->query(
+            QStringLiteral("SELECT * FROM invoice_item_entries WHERE invoice_id = ? ORDER BY id"),
+            {*voucherId});
+        const auto chargeRows = db->query(
+            QStringLiteral("SELECT * FROM invoice_extra_charges WHERE invoice_id = ? ORDER BY id"),
+            {*voucherId});
+        QString name;
+        QString gstin;
+        const Json party =
+            OutsideJson::parseOrDiscarded(bill.partySnapshotJson.value_or(QString()),
+                                          OutsideJson::kMaxStoredBytes);
+        if (party.is_object()) {
+            name = jsonText(party, "name");
+            gstin = jsonText(party, "gstin");
+            _partyAddress = jsonText(party, "address");
+            _partyPhone = jsonText(party, "phone");
+            _partyEmail = jsonText(party, "email");
+        } else {
+            const auto ledger = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = "
+                                                         "? AND account_code = ? LIMIT 1"),
+                                          {bill.companyId, bill.accountCode});
+            if (!ledger.empty()) {
+                const QVariantMap& l = ledger.front();
+                name = textOf(l.value(QStringLiteral("name_en")));
+                gstin = textOf(l.value(QStringLiteral("gstin")));
+                _partyAddress = textOf(l.value(QStringLiteral("address")));
+                _partyPhone = textOf(l.value(QStringLiteral("phone")));
+                _partyEmail = textOf(l.value(QStringLiteral("email")));
+            }
+        }
+        // The letterhead as billed replaces the profile's where the snapshot has it.
+        const Json company =
+            OutsideJson::parseOrDiscarded(bill.companySnapshotJson.value_or(QString()),
+                                          OutsideJson::kMaxStoredBytes);
+        if (company.is_object()) {
+            const auto take = [&](const char* key, QString& field) {
+                if (company.contains(key) && company[key].is_string())
+                    field = jsonText(company, key);
+            };
+            take("name", _companyName);
+            take("address", _companyAddress);
+            take("gstin", _companyGstin);
+            take("msme", _companyMsme);
+            take("phone", _companyPhone);
+            take("email", _companyEmail);
+            take("upiId", _companyUpiId);
+            if (company.contains("logoPath")) {
+                const QString logo = jsonText(company, "logoPath");
+                _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
+            }
+            if (company.contains("bankDetails") && company["bankDetails"].is_object()) {
+                _companyBankDetails.clear();
+                for (const auto& [key, value] : company["bankDetails"].items())
+                    if (value.is_string())
+                        _companyBankDetails.emplace_back(
+                            QString::fromStdString(key),
+                            QString::fromStdString(value.get<std::string>()));
+            }
+            if (company.contains("termsAndConditions") &&
+                company["termsAndConditions"].is_array()) {
+                _companyTermsAndConditions.clear();
+                for (const Json& line : company["termsAndConditions"])
+                    if (line.is_string())
+                        _companyTermsAndConditions
+                            << QString::fromStdString(line.get<std::string>());
+            }
+        }
+        const QDate date = QDate::fromString(bill.invoiceDate, QStringLiteral("yyyy-MM-dd"));
+        if (!dialogs_.isShown()) return;
+
+        _supplierBillNoController = bill.invoiceNo;
+        _savedInvoiceDate = bill.invoiceDate;
+        if (date.isValid()) _invoiceDate = QDateTime(date, _invoiceDate.time());
+        _partyAccountCode = bill.accountCode;
+        _isIntraState = bill.companyStateCode == bill.customerStateCode;
+        _roundOffController = plainTwoDecimals(bill.roundOff);
+        _cgstController = plainTwoDecimals(bill.cgstTotal);
+        _sgstController = plainTwoDecimals(bill.sgstTotal);
+        _igstController = plainTwoDecimals(bill.igstTotal);
+        _partyNameController = name;
+        _partyGstinController = gstin;
+        _items.clear();
+        for (const QVariantMap& r : itemRows) {
+            PurchaseItemLine item;
+            item.name = textOf(r.value(QStringLiteral("item_name")));
+            item.description = textOf(r.value(QStringLiteral("item_description")));
+            item.hsn = textOf(r.value(QStringLiteral("hsn_cd")));
+            item.unit = textOf(r.value(QStringLiteral("uqc_code")));
+            if (item.unit.isEmpty()) item.unit = QStringLiteral("PCS");
+            item.qty = numberOf(r.value(QStringLiteral("quantity")));
+            item.rate = numberOf(r.value(QStringLiteral("rate")));
+            item.gstRate = numberOf(r.value(QStringLiteral("gst_rate")));
+            item.amt = item.qty * item.rate;
+            _items.push_back(item);
+        }
+        _extraChargeRows.clear();
+        for (const QVariantMap& r : chargeRows) {
+            PurchaseChargeRow row;
+            const QString code = textOf(r.value(QStringLiteral("account_code")));
+            if (!code.isEmpty()) row.account = code;
+            row.searchText = code.isEmpty() ? QString() : _chargeAccountName(code);
+            row.amountText = plainTwoDecimals(std::abs(numberOf(r.value(QStringLiteral("amount")))));
+            _extraChargeRows.push_back(row);
+        }
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error loading purchase voucher for view: ") +
+                                  messageOf(e);
+    }
+    _isLoadingVoucher = false;
+    _changed();
+}
+
+std::optional<VoucherCopy> PurchaseScreenState::_copyVoucher() const {
+    VoucherCopy copy;
+    copy.voucherType = kPurchaseKind;
+    copy.partyCode = _partyAccountCode;
+    for (const PurchaseItemLine& i : _items)
+        copy.itemLines.push_back({i.name, i.hsn, i.gstRate,
+                                  i.unit.isEmpty() ? QStringLiteral("PCS") : i.unit, i.qty, i.rate,
+                                  i.description, true});
+    for (const PurchaseChargeRow& row : _extraChargeRows) {
+        const QString amount = row.amountText.trimmed();
+        if (!row.account || amount.isEmpty()) continue;
+        copy.extraCharges.emplace_back(*row.account, amount);
+    }
+    return copy;
+}
+
+void PurchaseScreenState::_pasteVoucher(const VoucherCopy& copy) {
+    if (isViewMode() || copy.voucherType != kPurchaseKind) return;
+    for (const QVariantMap& p : _parties)
+        if (p.value(QStringLiteral("account_code")).toString() == copy.partyCode) {
+            _selectParty(p);
+            break;
+        }
+    _extraChargeRows.clear();
+    for (const auto& [code, amount] : copy.extraCharges) {
+        PurchaseChargeRow row;
+        row.account = code;
+        row.searchText = _chargeAccountName(code);
+        row.amountText = amount;
+        _extraChargeRows.push_back(row);
+    }
+    _pendingGridLines = copy.linesForPaste();
+    ++_gridVersion;
+    _changed();
+}
+
+QCoro::Task<void> PurchaseScreenState::_promptAddNewParty() {
+    if (!openMaster || isViewMode()) co_return;
+    const QString typed = _partyNameController.trimmed();
+    bool exists = false;
+    for (const QVariantMap& p : _parties)
+        if (p.value(QStringLiteral("name_en")).toString().compare(typed, Qt::CaseInsensitive) == 0)
+            exists = true;
+    auto saved = std::make_shared<std::optional<QString>>();
+    PurchaseMasterRequest request;
+    request.kind = PurchaseMasterRequest::Kind::account;
+    request.initialName = exists ? QString() : typed;
+    request.onSaved = [saved](const QString& name) { *saved = name; };
+    if (!co_await openMaster(std::move(request))) co_return;
+    _loadDbMasterData();
+    if (!dialogs_.isShown() || !*saved) co_return;
+    for (const QVariantMap& p : _parties)
+        if (p.value(QStringLiteral("name_en")).toString().compare(**saved, Qt::CaseInsensitive) ==
+            0) {
+            _selectParty(p);
+            break;
+        }
+}
+
+QCoro::Task<std::optional<QString>> PurchaseScreenState::_promptAddNewItem(QString initialName) {
+    if (!openMaster || isViewMode()) co_return std::nullopt;
+    auto saved = std::make_shared<std::optional<QString>>();
+    PurchaseMasterRequest request;
+    request.kind = PurchaseMasterRequest::Kind::item;
+    request.initialName = initialName;
+    request.onSaved = [saved](const QString& name) { *saved = name; };
+    if (!co_await openMaster(std::move(request))) co_return std::nullopt;
+    _loadDbMasterData();
+    co_return *saved;
+}
+
+QCoro::Task<std::optional<QString>> PurchaseScreenState::_modifyItem(QString itemName) {
+    if (!openMaster) co_return std::nullopt;
+    auto saved = std::make_shared<std::optional<QString>>();
+    PurchaseMasterRequest request;
+    request.kind = PurchaseMasterRequest::Kind::item;
+    request.itemName = itemName;
+    request.onSaved = [saved](const QString& name) { *saved = name; };
+    if (!co_await openMaster(std::move(request))) co_return std::nullopt;
+    _loadDbMasterData();
+    co_return saved->value_or(itemName);
+}
+
+QCoro::Task<void> PurchaseScreenState::_modifyParty() {
+    const QString code = _partyAccountCode.trimmed();
+    if (!openMaster || code.isEmpty()) co_return;
+    PurchaseMasterRequest request;
+    request.kind = PurchaseMasterRequest::Kind::account;
+    request.accountCode = code;
+    if (!co_await openMaster(std::move(request))) co_return;
+    _loadDbMasterData();
+    if (!dialogs_.isShown()) co_return;
+    for (const QVariantMap& p : _parties)
+        if (p.value(QStringLiteral("account_code")).toString() == code) {
+            _selectParty(p);
+            break;
+        }
+}
+
+QCoro::Task<void> PurchaseScreenState::cancelVoucher() {
+    if (!isViewMode() || !voucherId) co_return;
+    const bool cancelled = co_await VoucherCancelHelper::cancelVoucher(
+        companyId, dialogs_, false, QStringLiteral("invoice_master"), _savedInvoiceDate, *voucherId,
+        kPurchaseKind);
+    if (cancelled && dialogs_.isShown() && onClose) onClose(true);
+}
+
+void PurchaseScreenState::_addScannedToGrid() {
+    std::vector<DesktopItemLine> lines;
+    for (const PurchaseItemLine& i : _items)
+        lines.push_back({i.name, i.hsn, i.gstRate,
+                         i.unit.isEmpty() ? QStringLiteral("PCS") : i.unit, i.qty, i.rate,
+                         i.description, true});
+    // Every scanned line goes in: the grid grows past its ten rows rather than lose goods.
+    for (const ScannedChallanItemResult& scanned : _pendingScannedItems)
+        lines.push_back(scanned.gridLine());
+    _pendingScannedItems.clear();
+    _pendingGridLines = std::move(lines);
+    ++_gridVersion;
+    _changed();
+}
+
+QCoro::Task<void> PurchaseScreenState::_scanBillWithAI() {
+    if (_isSaving || isViewMode()) co_return;
+    const std::weak_ptr<int> life = life_;
+    const std::optional<QString> path = co_await AiScanFile::pick();
+    if (life.expired() || !path || !dialogs_.isShown() || _isSaving) co_return;
+    _isSaving = true;
+    _changed();
+    try {
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DataError(QStringLiteral("The file could not be read: ") + file.errorString());
+        const QByteArray bytes = file.readAll();
+        const ScannedChallanResult bill =
+            co_await SingleEntityAiScanner::extractChallan(bytes, AiScanFile::mediaTypeOf(bytes));
+        if (life.expired() || !dialogs_.isShown()) co_return;
+        const QString number = bill.challanNo.value_or(QString()).trimmed();
+        if (!number.isEmpty()) _supplierBillNoController = number;
+        if (const auto date =
+                SaleBillScreenState::_tryParseDdMmYyyy(bill.challanDate.value_or(QString())))
+            _invoiceDate = QDateTime(*date, _invoiceDate.time());
+        _pendingScannedItems = bill.items;
+        if (!_pendingScannedItems.empty()) _addScannedToGrid();
+        _notice(QString::fromUtf8("बिल सफलतापूर्वक स्कैन हो गया! विवरण की जाँच करें।"));
+    } catch (const std::exception& e) {
+        if (life.expired()) co_return;
+        _notice(QString::fromUtf8("AI स्कैनिंग में त्रुटि: ") + messageOf(e));
+    }
+    if (life.expired() || !dialogs_.isShown()) co_return;
+    _isSaving = false;
+    _changed();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,340 @@
+// The sale bill's start-up loads, the party field, the extra-charge rows and the masters opened
+// over the bill.
+#include <QtCore/QDebug>
+
+#include <chrono>
+#include <exception>
+
+#include <qcoro/qcorotimer.h>
+
+#include "services/accounts/account_group_helper.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/prefs/preference_store.h"
+#include "services/prefs/voucher_config_prefs.h"
+#include "services/tax/company_tds_helper.h"
+#include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "utils/money.h"
+#include "vouchers/sale/sale_bill_state.h"
+
+namespace orvanta {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString field(const QVariantMap& row, const char* key) {
+    const QVariant v = row.value(QString::fromLatin1(key));
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+// Lets the screen draw before a load applies; the loads keep the order they were started in.
+QCoro::Task<void> yieldToScreen() {
+    co_await QCoro::sleepFor(0ms);
+}
+
+}  // namespace
+
+void SaleBillScreenState::start(const std::function<void(QCoro::Task<void>)>& run) {
+    const auto go = [&run](QCoro::Task<void> task) {
+        if (run) run(std::move(task));
+    };
+    _loadCompanyProfile();
+    go(_loadDbMasterData());
+    _loadEwayBillThresholds();
+    go(_checkAiActive());
+    go(_loadGridConfig());
+    if (isViewMode()) {
+        go(_loadVoucherForView());
+    } else {
+        go(_loadSeriesList());
+        _loadInvoiceNumber();
+    }
+}
+
+QCoro::Task<void> SaleBillScreenState::_loadSeriesList() {
+    co_await yieldToScreen();
+    if (!dialogs_.isShown()) co_return;
+    std::vector<BillSeries> list;
+    try {
+        list = BillSeriesStore::loadAll(companyId);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error loading bill series: ") + messageOf(e);
+        co_return;
+    }
+    if (list.empty()) co_return;
+    _seriesList = std::move(list);
+    _changed();
+}
+
+QCoro::Task<void> SaleBillScreenState::_loadGridConfig() {
+    co_await yieldToScreen();
+    if (!dialogs_.isShown()) co_return;
+    bool show = false;
+    try {
+        show = PreferenceStore::instance()
+                   .getBool(
+                       VoucherConfigPrefs::key(companyId, QStringLiteral("sales_item_description")))
+                   .value_or(false);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error loading grid settings: ") + messageOf(e);
+    }
+    if (show == _showItemDescription) co_return;
+    _showItemDescription = show;
+    // The grid takes its columns when it is built: a fresh one, from the lines it holds.
+    ++_gridVersion;
+    _changed();
+}
+
+QCoro::Task<void> SaleBillScreenState::_loadDbMasterData() {
+    co_await yieldToScreen();
+    if (!dialogs_.isShown()) co_return;
+    std::vector<QVariantMap> parties;
+    std::vector<QVariantMap> items;
+    std::vector<QVariantMap> others;
+    try {
+        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const GroupInClause in = AccountGroupHelper::inClause(
+            *db, companyId,
+            {QStringLiteral("GRP_SUNDRY_DEBTORS"), QStringLiteral("GRP_SUNDRY_CREDITORS")});
+        QVariantList params{companyId};
+        for (const QString& code : in.codes) params << code;
+        parties = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
+                                           "group_code IN (") +
+                                in.placeholders + QStringLiteral(") ORDER BY name_en ASC"),
+                            params);
+        items = db->query(
+            QStringLiteral("SELECT * FROM items WHERE company_id = ? ORDER BY item_name ASC"),
+            {companyId});
+        // A ledger without a group is no party: it is offered as a charge account too.
+        others = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
+                                          "(group_code IS NULL OR group_code NOT IN (") +
+                               in.placeholders + QStringLiteral(")) ORDER BY name_en ASC"),
+                           params);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + messageOf(e);
+        co_return;
+    }
+    _parties = std::move(parties);
+    _dbItems = std::move(items);
+    _chargeAccounts = CompanyTdsHelper::filterLedgers(others);
+    ++_masterDataVersion;
+    // Charge rows rebuilt before the accounts arrived showed their codes; a row that still
+    // shows its code now shows its account's name.
+    for (SaleChargeRow& row : _extraChargeRows)
+        if (row.account && row.searchText == *row.account)
+            row.searchText = _chargeAccountName(*row.account);
+    _changed();
+}
+
+SaleBillScreenState::PartySearch SaleBillScreenState::partySearch() const {
+    PartySearch search;
+    const QString& text = _partyNameController;
+    if (text.isEmpty()) return search;
+    // Runs at every keystroke over every party: the names are lower-cased once per list.
+    static const QString kName = QStringLiteral("name_en");
+    const PartyKeys fingerprint{_parties.data(), _parties.size(), _masterDataVersion};
+    if (!(partyKeysOf_ == fingerprint)) {
+        partyNames_.clear();
+        partyLowerNames_.clear();
+        partyNames_.reserve(_parties.size());
+        partyLowerNames_.reserve(_parties.size());
+        for (const QVariantMap& p : _parties) {
+            const auto it = p.constFind(kName);
+            const QString name = it == p.constEnd() || it->isNull() ? QString() : it->toString();
+            partyNames_.push_back(name);
+            partyLowerNames_.push_back(name.toLower());
+        }
+        partyKeysOf_ = fingerprint;
+    }
+    const QString needle = text.toLower();
+    for (int i = 0; i < int(partyNames_.size()); ++i) {
+        // A name typed in full shows nothing: the list would only repeat it.
+        if (partyNames_[std::size_t(i)] == text) return PartySearch{};
+        if (partyLowerNames_[std::size_t(i)].contains(needle)) search.matches.push_back(i);
+    }
+    search.showList = !search.matches.empty();
+    search.showNotAvailable = search.matches.empty();
+    return search;
+}
+
+void SaleBillScreenState::setPartyName(const QString& text) {
+    if (text == _partyNameController) return;
+    _partyNameController = text;
+    _changed();
+}
+
+QString SaleBillScreenState::partyAddressLine(const QVariantMap& ledger) {
+    QStringList parts;
+    for (const char* key : {"address", "city", "state"}) {
+        const QString part = field(ledger, key).trimmed();
+        if (!part.isEmpty()) parts << part;
+    }
+    QString line = parts.join(QStringLiteral(", "));
+    const QString pin = field(ledger, "pincode").trimmed();
+    if (!pin.isEmpty()) line += QLatin1Char('-') + pin;
+    return line;
+}
+
+void SaleBillScreenState::_selectParty(const QVariantMap& ledger) {
+    _partyAccountCode = field(ledger, "account_code");
+    _partyNameController = field(ledger, "name_en");
+    _partyGstinController = field(ledger, "gstin");
+    _partyPincodeController = field(ledger, "pincode");
+    _partyCity = field(ledger, "city").trimmed();
+    _partyLedgerState = field(ledger, "state").trimmed();
+    _partyAddressController = partyAddressLine(ledger);
+    _partyPhoneController = field(ledger, "phone");
+    _partyEmailController = field(ledger, "email");
+    const QVariant terms = ledger.value(QStringLiteral("payment_terms_days"));
+    _paymentTermsController = terms.isValid() && !terms.isNull() ? terms.toString() : QString();
+    _changed();
+    _checkGstTaxType();
+}
+
+void SaleBillScreenState::_addExtraChargeRows() {
+    _extraChargeRows.push_back({});
+    _extraChargeRows.push_back({});
+    _changed();
+}
+
+void SaleBillScreenState::_removeExtraChargeRow(int index) {
+    if (index < 0 || index >= int(_extraChargeRows.size())) return;
+    _extraChargeRows.erase(_extraChargeRows.begin() + index);
+    _calculateTotals();
+}
+
+void SaleBillScreenState::setChargeSearchText(int index, const QString& text) {
+    if (index < 0 || index >= int(_extraChargeRows.size())) return;
+    SaleChargeRow& row = _extraChargeRows[std::size_t(index)];
+    if (row.searchText == text) return;
+    row.searchText = text;
+    row.account.reset();
+    _calculateTotals();
+}
+
+void SaleBillScreenState::chooseChargeAccount(int index, const QVariantMap& ledger) {
+    if (index < 0 || index >= int(_extraChargeRows.size())) return;
+    SaleChargeRow& row = _extraChargeRows[std::size_t(index)];
+    row.account = field(ledger, "account_code");
+    row.searchText = field(ledger, "name_en");
+    _calculateTotals();
+}
+
+void SaleBillScreenState::setChargeAmount(int index, const QString& text) {
+    if (index < 0 || index >= int(_extraChargeRows.size())) return;
+    SaleChargeRow& row = _extraChargeRows[std::size_t(index)];
+    if (row.amountText == text) return;
+    row.amountText = text;
+    _calculateTotals();
+}
+
+bool SaleBillScreenState::chargeRowSettled(int index) const {
+    if (index < 0 || index >= int(_extraChargeRows.size())) return false;
+    const SaleChargeRow& row = _extraChargeRows[std::size_t(index)];
+    return row.account &&
+           _chargeAccountName(*row.account).toLower() == row.searchText.trimmed().toLower();
+}
+
+std::vector<int> SaleBillScreenState::chargeSuggestions(int index) const {
+    std::vector<int> out;
+    if (index < 0 || index >= int(_extraChargeRows.size())) return out;
+    const QString needle = _extraChargeRows[std::size_t(index)].searchText.trimmed().toLower();
+    if (needle.isEmpty() || chargeRowSettled(index)) return out;
+    for (int i = 0; i < int(_chargeAccounts.size()); ++i)
+        if (field(_chargeAccounts[std::size_t(i)], "name_en").toLower().contains(needle))
+            out.push_back(i);
+    return out;
+}
+
+QCoro::Task<void> SaleBillScreenState::_promptAddNewParty() {
+    if (!masters) co_return;
+    const QString typed = _partyNameController.trimmed();
+    bool exists = false;
+    for (const QVariantMap& p : _parties)
+        if (field(p, "name_en").compare(typed, Qt::CaseInsensitive) == 0) exists = true;
+    // Named, not a temporary inside the awaited call: GCC destroys such a conditional's
+    // temporary twice in a coroutine.
+    const QString initial = exists ? QString() : typed;
+    const std::optional<QString> none;
+    const SaleBillMasters::Outcome outcome =
+        co_await masters->openAccount(companyId, initial, none);
+    if (!outcome.saved || !dialogs_.isShown()) co_return;
+    co_await _loadDbMasterData();
+    if (!dialogs_.isShown() || !outcome.name) co_return;
+    for (const QVariantMap& p : _parties)
+        if (field(p, "name_en").compare(*outcome.name, Qt::CaseInsensitive) == 0) {
+            _selectParty(QVariantMap(p));
+            break;
+        }
+}
+
+QCoro::Task<std::optional<QString>> SaleBillScreenState::_promptAddNewItem(QString initialName) {
+    if (!masters) co_return std::nullopt;
+    const std::optional<QString> none;
+    const SaleBillMasters::Outcome outcome =
+        co_await masters->openItem(companyId, initialName, none);
+    if (!outcome.saved || !dialogs_.isShown()) co_return std::nullopt;
+    co_await _loadDbMasterData();
+    co_return outcome.name;
+}
+
+QCoro::Task<void> SaleBillScreenState::_modifyParty() {
+    if (!masters) co_return;
+    const QString code = _partyAccountCode;
+    if (code.isEmpty()) co_return;
+    const QString initial;
+    const std::optional<QString> edited = code;
+    const SaleBillMasters::Outcome outcome =
+        co_await masters->openAccount(companyId, initial, edited);
+    if (!outcome.saved || !dialogs_.isShown()) co_return;
+    co_await _loadDbMasterData();
+    if (!dialogs_.isShown()) co_return;
+    for (const QVariantMap& p : _parties)
+        if (field(p, "account_code") == code) {
+            _selectParty(QVariantMap(p));
+            break;
+        }
+}
+
+QCoro::Task<std::optional<QString>> SaleBillScreenState::_modifyItem(QString itemName) {
+    if (!masters) co_return std::nullopt;
+    const QString initial;
+    const std::optional<QString> edited = itemName;
+    const SaleBillMasters::Outcome outcome = co_await masters->openItem(companyId, initial, edited);
+    if (!outcome.saved || !dialogs_.isShown()) co_return std::nullopt;
+    co_await _loadDbMasterData();
+    co_return outcome.name ? outcome.name : std::optional<QString>(itemName);
+}
+
+QString SaleBillScreenState::amountText(double rupees) {
+    const qint64 paise = money::toPaise(rupees);
+    const qint64 magnitude = paise < 0 ? -paise : paise;
+    return QStringLiteral("₹") + (paise < 0 ? QStringLiteral("-") : QString()) +
+           QString::number(magnitude / 100) + QLatin1Char('.') +
+           QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+QString SaleBillScreenState::grandTotalText(double rupees) {
+    // Whole paise first, so 100.5 is exactly a half and goes up.
+    const qint64 paise = money::toPaise(rupees);
+    const qint64 magnitude = paise < 0 ? -paise : paise;
+    const qint64 whole = (magnitude + 50) / 100;
+    return QStringLiteral("₹") + (paise < 0 && whole ? QStringLiteral("-") : QString()) +
+           QString::number(whole);
+}
+
+std::pair<QDate, QDate> SaleBillScreenState::datePickerRange(const QDate& today) {
+    const QDate last = std::max(QDate(2030, 1, 1), today.addYears(5));
+    return {QDate(2020, 1, 1), last};
+}
+
+QDate SaleBillScreenState::datePickerStart(const QDate& value, const QDate& today) {
+    const auto [first, last] = datePickerRange(today);
+    if (!value.isValid()) return today;
+    return std::clamp(value, first, last);
+}
+
+}  // namespace orvanta

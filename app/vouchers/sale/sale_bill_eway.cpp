@@ -1,0 +1,215 @@
+// The sale bill's e-way bill: the limits by state, when the sections show, the upload file and
+// the lock it brings, and the number and date a saved bill takes back from the portal.
+#include <QtCore/QDebug>
+
+#include <cmath>
+
+#include "language/app_strings.h"
+#include "models/app_notifiers.h"
+#include "services/cloud/drive_sync_service.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/db/sync_log_helper.h"
+#include "services/master_data/app_data_store.h"
+#include "services/master_data/eway_bill_thresholds.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "utils/document_saver.h"
+#include "utils/eway_bill_json_builder.h"
+#include "utils/money.h"
+#include "vouchers/sale/sale_bill_state.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr double kEwayDefaultLimit = 50000;
+
+std::optional<double> limitOf(const QString& field) {
+    bool ok = false;
+    const double value = field.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+bool isTwelveDigitNumber(const QString& text) {
+    if (text.size() != 12) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// The one bound UPDATE and its sync_log row, in one transaction on the company in force.
+QCoro::Task<void> storeEwayDetails(QString company, qint64 id, QVariant number, QVariant date) {
+    const auto db = DatabaseHelper::instance().database();
+    SqlTransaction txn(*db, TransactionMode::Immediate);
+    if (db->execute(QStringLiteral("UPDATE invoice_master SET eway_bill_no = ?, eway_bill_date = ? "
+                                   "WHERE id = ?"),
+                    {number, date, id}) == 0)
+        throw DataError(QStringLiteral("no bill with id ") + QString::number(id));
+    // Logged like every write, so the cloud copy and a restore keep the number.
+    SyncLogHelper::logEntry(txn, SyncLogHelper::newBatchId(), company, QStringLiteral("UPDATE"),
+                            QStringLiteral("invoice_master"), id);
+    txn.commit();
+    co_return;
+}
+
+}  // namespace
+
+QStringList SaleBillScreenState::_parseCsvLine(const QString& line) {
+    return EwayBillThresholds::_parseCsvLine(line);
+}
+
+void SaleBillScreenState::_loadEwayBillThresholds() {
+    try {
+        const QString text = AppDataStore::load(EwayBillThresholds::assetPath());
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QMap<QString, double> intra;
+        QMap<QString, double> inter;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (lines[i].trimmed().isEmpty()) continue;
+            const QStringList fields = _parseCsvLine(lines[i]);
+            if (fields.size() < 3) continue;
+            const QString code = fields[0].trimmed();
+            if (code.isEmpty()) continue;
+            if (const auto limit = limitOf(fields[2])) intra.insert(code, *limit);
+            if (fields.size() >= 4)
+                if (const auto limit = limitOf(fields[3])) inter.insert(code, *limit);
+        }
+        if (intra.isEmpty() || !dialogs_.isShown()) return;
+        _intraStateEwbThresholds = intra;
+        _interStateEwbThresholds = inter;
+        _changed();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error loading e-way bill thresholds CSV: ") +
+                                  messageOf(e);
+    }
+}
+
+bool SaleBillScreenState::_isEwayBillRequired() const {
+    if (!isGstApplicableNotifier().value()) return false;
+    const qint64 total = money::toPaise(_grandTotal);
+    if (total <= 0) return false;
+    if (_isInterState) return true;
+    return total >
+           money::toPaise(_intraStateEwbThresholds.value(companyStateCode(), kEwayDefaultLimit));
+}
+
+Json SaleBillScreenState::_buildEwayBillJson() const {
+    EwayBillJsonInput in;
+    in.docDate = _invoiceDate.date().toString(QStringLiteral("dd/MM/yyyy"));
+    in.docNo = _invoiceNoController.trimmed();
+    in.docType = QStringLiteral("INV");
+    in.fromGstin = _myGstin;
+    in.fromTrdName = _companyName;
+    in.fromAddr1 = _companyAddress;
+    in.fromPlace = _companyArea;
+    in.fromPincode = _myPinCode;
+    in.fromStateCode = companyStateCode();
+    in.toGstin = _partyGstinController.trimmed();
+    in.toTrdName = _partyNameController.trimmed();
+    in.toAddr1 = _partyAddressController.trimmed();
+    in.toPlace = _partyCity;
+    in.toPincode = _partyPincodeController.trimmed();
+    // The state the bill is decided and stored for: an unregistered buyer's ledger state too,
+    // so that an IGST file never names the seller's state at both ends.
+    in.toStateCode = customerStateCode();
+    in.totalValue = _subtotal;
+    in.cgstValue = _totalCgst;
+    in.sgstValue = _totalSgst;
+    in.igstValue = _totalIgst;
+    in.totInvValue = _grandTotal;
+    in.transporterName = _transporterController.trimmed();
+    in.transDistance = _distanceController.trimmed();
+    in.vehicleNo = _vehicleNoController.trimmed();
+    in.items = _items;
+    in.isInterState = _isInterState;
+    return buildEwayBillJson(in);
+}
+
+QCoro::Task<void> SaleBillScreenState::_showEwayBillJsonDialog() {
+    if (_items.empty() || _partyAccountCode.trimmed().isEmpty()) {
+        _notice(QStringLiteral("sale_select_party_and_item"), NoticeTone::Plain);
+        co_return;
+    }
+    const QByteArray bytes = ewayBillJsonBytes(_buildEwayBillJson());
+    // Locked before the file is written, so nothing changes the bill meanwhile.
+    _ewayJsonGenerated = true;
+    _isInvoiceLocked = true;
+    _changed();
+    const QString name =
+        DocumentSaver::buildFileName(QStringLiteral("json"), _invoiceNoController.trimmed(),
+                                     QStringLiteral("Sale"), QStringLiteral("_EWB"));
+    const std::optional<QString> path = co_await DocumentSaver::saveBytes(bytes, name);
+    const std::optional<QString> reason = DocumentSaver::lastError();
+    if (!path) {
+        // No file, no JSON: the save must go on asking for it.
+        _ewayJsonGenerated = false;
+        _isInvoiceLocked = false;
+    }
+    if (!dialogs_.isShown()) co_return;
+    SaleBillNotice notice;
+    if (path) {
+        notice = {AppStrings::template_(QStringLiteral("sale_ewb_json_saved_template"),
+                                        {{QStringLiteral("path"), *path}}),
+                  NoticeTone::Success};
+    } else {
+        notice = {AppStrings::template_(QStringLiteral("sale_ewb_json_save_error_template"),
+                                        {{QStringLiteral("error"),
+                                          reason.value_or(QStringLiteral("unknown reason"))}}),
+                  NoticeTone::Error};
+    }
+    notices.push_back(notice);
+    if (onNotice) onNotice(notice);
+    _changed();
+}
+
+QCoro::Task<void> SaleBillScreenState::_confirmUnlockInvoice() {
+    const bool yes = co_await dialogs_.askUnlockInvoice();
+    if (!yes || !dialogs_.isShown()) co_return;
+    _isInvoiceLocked = false;
+    _ewayJsonGenerated = false;
+    _changed();
+}
+
+void SaleBillScreenState::_pasteEwayBillNo(const QString& clipboardText) {
+    QString digits;
+    for (const QChar c : clipboardText)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+    if (digits.isEmpty()) return;
+    _ewayBillNoController = digits.left(12);
+    _changed();
+}
+
+QCoro::Task<void> SaleBillScreenState::_updateEwayBillDetails() {
+    if (!voucherId) co_return;
+    const QString number = _ewayBillNoController.trimmed();
+    if (!number.isEmpty() && !isTwelveDigitNumber(number)) {
+        _notice(QStringLiteral("sale_eway_must_be_12_digits"), NoticeTone::Error);
+        co_return;
+    }
+    QVariant storedNumber;
+    if (!number.isEmpty()) storedNumber = number;
+    QVariant storedDate;
+    if (_ewayBillDate) storedDate = _ewayBillDate->toString(QStringLiteral("yyyy-MM-dd"));
+    const qint64 id = *voucherId;
+    const QString company = companyId;
+    // The body only hands over (a coroutine lambda's captures would die with it) and is a named
+    // local: GCC destroys a closure temporary with such captures twice inside co_await.
+    auto body = [company, id, storedNumber, storedDate](CompanyLease&) {
+        return storeEwayDetails(company, id, storedNumber, storedDate);
+    };
+    try {
+        co_await DatabaseHelper::instance().runWithCompany(company, std::move(body));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error updating E-Way Bill details: ") + messageOf(e);
+        if (dialogs_.isShown())
+            _notice(QStringLiteral("sale_error_updating_details"), NoticeTone::Error);
+        co_return;
+    }
+    DriveSyncService::instance().scheduleSync(company);
+    if (dialogs_.isShown())
+        _notice(QStringLiteral("sale_eway_details_updated"), NoticeTone::Success);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,275 @@
+// The save of a new sale bill: from the save key to the stored rows, the next number and the
+// print. Header, lines and charges are one transaction on the voucher engine's save road, each
+// row followed by its sync_log row; the number moves and the bill prints only after the commit.
+#include <QtCore/QDebug>
+
+#include <exception>
+
+#include "language/app_strings.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "services/vouchers/voucher_lock_helper.h"
+#include "services/vouchers/voucher_save.h"
+#include "utils/money.h"
+#include "vouchers/sale/sale_bill_state.h"
+
+namespace orvanta {
+
+namespace {
+
+const QString kSale = QStringLiteral("SALE");
+
+QString isoDate(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString shownDate(const QDate& date) {
+    return date.toString(QStringLiteral("d/M/yyyy"));
+}
+
+bool isTwelveDigits(const QString& text) {
+    if (text.size() != 12) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+}  // namespace
+
+void SaleBillScreenState::_notice(const QString& key, NoticeTone tone) {
+    const SaleBillNotice notice{AppStrings::of(key), tone};
+    notices.push_back(notice);
+    if (onNotice) onNotice(notice);
+}
+
+bool SaleBillScreenState::_validateForm() {
+    // Checked whether the e-way section is shown or not: a number typed before the section
+    // was hidden must not be stored unchecked.
+    const QString number = _ewayBillNoController.trimmed();
+    const bool ok = number.isEmpty() || isTwelveDigits(number);
+    _ewayBillNoError = ok ? QString() : AppStrings::of(QStringLiteral("ewb_no_length_error"));
+    _changed();
+    return ok;
+}
+
+InvoiceModel SaleBillScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) const {
+    InvoiceModel m;
+    m.companyId = companyId;
+    m.voucherType = kSale;
+    m.invoiceNo = _invoiceNoController.trimmed();
+    m.invoiceDate = isoDate(_invoiceDate.date());
+    m.accountCode = _partyAccountCode.trimmed();
+    m.companyStateCode = companyStateCode();
+    m.customerStateCode = customerStateCode();
+    m.supplyType = _partyGstinController.trimmed().isEmpty() ? QStringLiteral("B2C-Small")
+                                                             : QStringLiteral("B2B");
+    m.originalInvoiceId.reset();
+    m.taxableAmount = money::round(_subtotal);
+    m.cgstTotal = money::round(_totalCgst);
+    m.sgstTotal = money::round(_totalSgst);
+    m.igstTotal = money::round(_totalIgst);
+    m.roundOff = 0;
+    m.grandTotal = money::round(_grandTotal);
+    m.narration.reset();
+    m.isCancelled = 0;
+    m.paymentStatus = QStringLiteral("UNPAID");
+    m.source = QStringLiteral("MANUAL");
+    const QString eway = _ewayBillNoController.trimmed();
+    if (!eway.isEmpty()) m.ewayBillNo = eway;
+    if (_ewayBillDate) m.ewayBillDate = isoDate(*_ewayBillDate);
+    m.companySnapshotJson = companySnapshotJson(ids);
+    m.partySnapshotJson = partySnapshotJson(ids);
+    return m;
+}
+
+InvoicePrintRecord SaleBillScreenState::printRecord(
+    const std::vector<SaleBillCharge>& charges) const {
+    InvoicePrintRecord r;
+    r.companyName = _companyName;
+    r.companyBrandOf = _brandOf;
+    r.companyAddress = _companyAddress;
+    r.companyGstin = _myGstin;
+    r.companyPan = _myPan;
+    r.companyMsme = _companyMsme;
+    r.companyPhone = _companyPhone;
+    r.companyEmail = _companyEmail;
+    r.companyLogoPath = _companyLogoPath.value_or(QString());
+    r.companyUpiId = _companyUpiId;
+    r.companyBankDetails = _companyBankDetails;
+    r.companyTermsAndConditions = _companyTermsAndConditions;
+    r.invoiceNo = _invoiceNoController.trimmed();
+    r.invoiceDate = shownDate(_invoiceDate.date());
+    const QString days = _paymentTermsController.trimmed();
+    r.creditDays = days.isEmpty() ? QString() : days + QStringLiteral(" Days");
+    r.invoiceType = _invoiceType;
+    r.challanNo = _challanNoController.trimmed();
+    r.challanDate = _challanDate ? shownDate(*_challanDate) : QString();
+    r.ewayBillNo = _ewayBillNoController.trimmed();
+    r.ewayBillDate = _ewayBillDate ? shownDate(*_ewayBillDate) : QString();
+    r.placeOfSupply = placeOfSupply();
+    r.shippingSameAsBilling = _shippingSameAsBilling;
+    r.shippingName = _shippingNameController.trimmed();
+    r.shippingAddress = _shippingAddressController.trimmed();
+    r.shippingState = _shippingStateController.trimmed();
+    r.shippingGstin = _shippingGstinController.trimmed();
+    r.partyName = _partyNameController.trimmed();
+    r.partyAddress = _partyAddressController.trimmed();
+    r.partyGstin = _partyGstinController.trimmed();
+    r.partyPhone = _partyPhoneController.trimmed();
+    r.partyEmail = _partyEmailController.trimmed();
+    r.items = _items;
+    r.extraCharges = charges;
+    r.subtotal = _subtotal;
+    r.cgst = _totalCgst;
+    r.sgst = _totalSgst;
+    r.igst = _totalIgst;
+    r.grandTotal = _grandTotal;
+    return r;
+}
+
+QCoro::Task<void> SaleBillScreenState::_saveInvoiceToDatabase() {
+    if (_isSaving) co_return;
+    if (!_validateForm()) co_return;
+    if (_items.empty()) co_return;
+    if (_partyAccountCode.trimmed().isEmpty()) {
+        _notice(QStringLiteral("sale_pick_party_from_list"), NoticeTone::Plain);
+        co_return;
+    }
+    if (_isEwayBillMandatory() && !_ewayJsonGenerated) {
+        _notice(QStringLiteral("ewb_required_first"), NoticeTone::Error);
+        co_return;
+    }
+    _isSaving = true;
+    _changed();
+    bool saved = false;
+    std::vector<SaleBillCharge> charges;
+    try {
+        // The bill goes into this company's database however the selection moves meanwhile.
+        saved = co_await DatabaseHelper::instance().runWithCompany(
+            companyId, [this, &charges](CompanyLease& lease) -> QCoro::Task<bool> {
+                return _saveInCompany(lease, charges);
+            });
+    } catch (const std::exception& e) {
+        _saveFailed(QStringLiteral("Error saving invoice: "), e);
+        co_return;
+    }
+    if (!saved) co_return;
+
+    // The bill is saved: what fails from here is reported on the debug output only.
+    _advanceNumber();
+    if (!dialogs_.isShown()) co_return;
+    try {
+        InvoicePdfGenerator::generateAndPrint(printRecord(charges));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error starting print: ") + messageOf(e);
+    }
+    _notice(QStringLiteral("sale_saved"), NoticeTone::Success);
+    if (onClose) onClose(true);
+}
+
+void SaleBillScreenState::_stopSaving(const QString& key, NoticeTone tone, const QString& text) {
+    _isSaving = false;
+    if (!dialogs_.isShown()) return;
+    if (!key.isEmpty()) {
+        _notice(key, tone);
+    } else if (!text.isEmpty()) {
+        const SaleBillNotice notice{text, tone};
+        notices.push_back(notice);
+        if (onNotice) onNotice(notice);
+    }
+    _changed();
+}
+
+void SaleBillScreenState::_saveFailed(const QString& prefix, const std::exception& e) {
+    qDebug().noquote() << prefix + messageOf(e);
+    _stopSaving(QStringLiteral("sale_save_error"), NoticeTone::Plain);
+}
+
+QCoro::Task<bool> SaleBillScreenState::_saveInCompany(CompanyLease& lease,
+                                                      std::vector<SaleBillCharge>& charges) {
+    const std::shared_ptr<SqliteDatabase> db = lease.database();
+    const QString date = isoDate(_invoiceDate.date());
+    const QString invoiceNo = _invoiceNoController.trimmed();
+    try {
+        // Cancelled sales count; other voucher types may use the same number.
+        const bool taken = db->scalar(QStringLiteral("SELECT 1 FROM invoice_master WHERE "
+                                                     "company_id = ? AND voucher_type = ? AND "
+                                                     "invoice_no = ? LIMIT 1"),
+                                      {companyId, kSale, invoiceNo})
+                               .has_value();
+        if (taken) {
+            _stopSaving(QStringLiteral("voucher_no_duplicate"), NoticeTone::Error);
+            co_return false;
+        }
+    } catch (const std::exception& e) {
+        // Unchecked, the number could be stored twice: the save stops instead.
+        _saveFailed(QStringLiteral("Error checking duplicate voucher number: "), e);
+        co_return false;
+    }
+    std::optional<InvoiceModel> model;
+    try {
+        charges = countedCharges();
+        model = invoiceModel(
+            VoucherTaxIdSnapshot::load(companyId, voucherId, _partyAccountCode.trimmed()));
+    } catch (const std::exception& e) {
+        _saveFailed(QStringLiteral("Error saving invoice: "), e);
+        co_return false;
+    }
+    if (!dialogs_.isShown()) {
+        _isSaving = false;
+        co_return false;
+    }
+    try {
+        const bool goOn = co_await lease.carry(
+            VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date));
+        if (!goOn) {
+            _stopSaving(QString(), NoticeTone::Plain);
+            co_return false;
+        }
+        if (const auto message = VoucherLockHelper::checkLocked(date, kSale)) {
+            _stopSaving(QString(), NoticeTone::Error, *message);
+            co_return false;
+        }
+    } catch (const std::exception& e) {
+        _saveFailed(QStringLiteral("Error saving invoice: "), e);
+        co_return false;
+    }
+
+    try {
+        VoucherSave save(db, companyId, date, kSale);
+        RowMap header = model->toMap();
+        header.remove(QStringLiteral("id"));
+        const qint64 invoiceId = save.insertLogged(QStringLiteral("invoice_master"), header);
+        for (std::size_t i = 0; i < _items.size(); ++i) {
+            InvoiceItemModel line = _items[i];
+            line.id.reset();
+            line.invoiceId = invoiceId;
+            line.itemDescription.reset();
+            if (_hasItemDescriptions && qsizetype(i) < _descriptionControllers.size()) {
+                const QString description = _descriptionControllers.at(qsizetype(i)).trimmed();
+                if (!description.isEmpty()) line.itemDescription = description;
+            }
+            RowMap row = line.toMap();
+            row.remove(QStringLiteral("id"));
+            save.insertLogged(QStringLiteral("invoice_item_entries"), row);
+        }
+        for (const SaleBillCharge& charge : charges) {
+            save.insertLogged(QStringLiteral("invoice_extra_charges"),
+                              {{QStringLiteral("invoice_id"), invoiceId},
+                               {QStringLiteral("account_code"), charge.accountCode},
+                               {QStringLiteral("description"), charge.description},
+                               {QStringLiteral("amount"), charge.amount}});
+        }
+        // Read before the commit, so that it counts this bill and none of another window.
+        _highestAfterSave = _highestInBooks(*db);
+        // On disk when it returns; the cloud sync is asked for once, after it.
+        save.commit();
+    } catch (const std::exception& e) {
+        _saveFailed(QStringLiteral("Error saving invoice: "), e);
+        co_return false;
+    }
+    co_return true;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,109 @@
+// The job worker's challan read by AI into the sale bill: its number and date onto the bill, its
+// lines into the item grid.
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+
+#include "language/app_strings.h"
+#include "services/ai/ai_provider_settings.h"
+#include "services/ai/single_entity_ai_scanner.h"
+#include "services/data_error.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "utils/typed_date.h"
+#include "vouchers/sale/sale_bill_state.h"
+
+namespace orvanta {
+
+std::optional<QDate> SaleBillScreenState::_tryParseDdMmYyyy(const QString& text) {
+    const QString t = text.trimmed();
+    // Year first (2025-04-05): read as such, never as the 2025th day.
+    static const QRegularExpression yearFirst(
+        QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
+    const QRegularExpressionMatch m = yearFirst.match(t);
+    if (m.hasMatch()) {
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!date.isValid() || date.year() < 2000 || date.year() > 2100) return std::nullopt;
+        return date;
+    }
+    return TypedDate::parse(t);
+}
+
+std::vector<DesktopItemLine> SaleBillScreenState::_gridLinesFromItems() const {
+    std::vector<DesktopItemLine> lines;
+    lines.reserve(_items.size());
+    for (std::size_t i = 0; i < _items.size(); ++i) {
+        const InvoiceItemModel& item = _items[i];
+        DesktopItemLine line;
+        line.name = item.itemName;
+        line.hsn = item.hsnCd;
+        line.gstRate = item.gstRate;
+        line.unit = item.uqcCode;
+        line.quantity = item.quantity;
+        line.rate = item.rate;
+        line.description = _descriptionControllers.value(qsizetype(i));
+        line.valuesFixed = true;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void SaleBillScreenState::_addScannedToGrid() {
+    std::vector<DesktopItemLine> lines = _gridLinesFromItems();
+    // Every scanned line goes in: the grid grows past its ten rows rather than lose goods.
+    for (const ScannedChallanItemResult& scanned : _pendingScannedItems)
+        lines.push_back(scanned.gridLine());
+    _pendingScannedItems.clear();
+    _pendingGridLines = std::move(lines);
+    ++_gridVersion;
+    _changed();
+}
+
+bool SaleBillScreenState::showsChallanScan() const {
+    return _invoiceType == QLatin1String("JOB_WORK") && _isAiActive;
+}
+
+QCoro::Task<void> SaleBillScreenState::_checkAiActive() {
+    const std::vector<AiProvider> providers = co_await AiProviderSettings::getConfiguredProviders();
+    if (!dialogs_.isShown()) co_return;
+    _isAiActive = !providers.empty();
+    _changed();
+}
+
+QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
+    if (_isScanning) co_return;
+    const std::weak_ptr<int> life = life_;
+    const std::optional<QString> path = co_await AiScanFile::pick();
+    if (life.expired() || !path || !dialogs_.isShown()) co_return;
+    _isScanning = true;
+    _changed();
+    try {
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DataError(QStringLiteral("The file could not be read: ") + file.errorString());
+        const QByteArray bytes = file.readAll();
+        const ScannedChallanResult challan =
+            co_await SingleEntityAiScanner::extractChallan(bytes, AiScanFile::mediaTypeOf(bytes));
+        if (life.expired() || !dialogs_.isShown()) co_return;
+        const QString number = challan.challanNo.value_or(QString()).trimmed();
+        if (!number.isEmpty()) _challanNoController = number;
+        if (const auto date = _tryParseDdMmYyyy(challan.challanDate.value_or(QString())))
+            _challanDate = date;
+        _pendingScannedItems = challan.items;
+        if (!_pendingScannedItems.empty()) _addScannedToGrid();
+        _notice(QStringLiteral("sale_challan_autofilled"), NoticeTone::Success);
+    } catch (const std::exception& e) {
+        if (life.expired()) co_return;
+        if (dialogs_.isShown()) {
+            const SaleBillNotice notice{
+                AppStrings::template_(QStringLiteral("sale_scan_failed_template"),
+                                      {{QStringLiteral("error"), messageOf(e)}}),
+                NoticeTone::Error};
+            notices.push_back(notice);
+            if (onNotice) onNotice(notice);
+        }
+    }
+    if (life.expired() || !dialogs_.isShown()) co_return;
+    _isScanning = false;
+    _changed();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,897 @@
+#include "vouchers/sale/sale_bill_screen.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+
+#include "language/app_language_notifier.h"
+#include "language/app_strings.h"
+#include "models/app_notifiers.h"
+#include "screens/shell/navigator_stack.h"
+#include "theme/app_theme.h"
+#include "vouchers/common/desktop_item_grid.h"
+#include "vouchers/common/qt_voucher_dialogs.h"
+#include "utils/figure_limits.h"
+#include "utils/money.h"
+#include "vouchers/sale/sale_bill_eway_sections.h"
+#include "vouchers/sale/sale_bill_state.h"
+#include "vouchers/common/voucher_hotkeys.h"
+#include "widgets/asset_image.h"
+#include "widgets/brand_footer.h"
+#include "widgets/circular_progress_indicator.h"
+#include "widgets/notice_bar.h"
+#include "widgets/smart_navigation.h"
+
+namespace orvanta {
+
+namespace {
+
+QString field(const QVariantMap& row, const char* key) {
+    const QVariant v = row.value(QString::fromLatin1(key));
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+const char* kHeldFocus = "_saleBillHeldFocus";
+
+// The bill region's read-only rule: while active, no control inside takes a click, a key or the
+// focus, except the exempt one (and what lies on the way to it). Nothing is greyed.
+class RegionGuard final : public QObject {
+  public:
+    explicit RegionGuard(QObject* parent) : QObject(parent) {}
+    bool active = false;
+    QPointer<QWidget> exempt;
+
+    bool exempted(QObject* object) const {
+        auto* w = qobject_cast<QWidget*>(object);
+        return exempt && w && (w == exempt || exempt->isAncestorOf(w));
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!active || exempted(watched)) return false;
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ContextMenu:
+                return true;
+            case QEvent::Wheel:
+                // Scrolling the page stays; a wheel must not turn a choice box.
+                return qobject_cast<QComboBox*>(watched) != nullptr;
+            default:
+                return false;
+        }
+    }
+};
+
+QFrame* card(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setProperty("saleCard", true);
+    frame->setStyleSheet(
+        QStringLiteral("QFrame[saleCard=\"true\"] { background: white; "
+                       "border: 1px solid #dde3ea; border-radius: 8px; }"));
+    return frame;
+}
+
+QLabel* heading(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+QLabel* small(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    QFont f = label->font();
+    f = scaledFont(f, 0.85);
+    f.setBold(true);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: #55606e;"));
+    return label;
+}
+
+void setTextKept(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) {
+        const QSignalBlocker block(edit);
+        edit->setText(text);
+    }
+}
+
+// Keeps `keep` alive until `task` has finished.
+template <typename Keep>
+QCoro::Task<void> holding(Keep keep, QCoro::Task<void> task) {
+    co_await std::move(task);
+    (void)keep;
+}
+
+}  // namespace
+
+// What the screen's tasks share: they keep it alive after the widget has gone.
+struct SaleBillScreen::Core {
+    std::shared_ptr<VoucherDialogs> dialogs;
+    std::shared_ptr<SaleBillMasters> masters;
+    std::unique_ptr<SaleBillScreenState> state;
+    RegionGuard* guard = nullptr;
+    bool pendingRefresh = false;
+};
+
+struct SaleBillScreen::ChargeRowWidgets {
+    QWidget* box = nullptr;
+    QLabel* accountLabel = nullptr;
+    QLineEdit* account = nullptr;
+    QListWidget* suggestions = nullptr;
+    QLabel* amountLabel = nullptr;
+    QLabel* prefix = nullptr;
+    QLineEdit* amount = nullptr;
+    QPushButton* remove = nullptr;
+};
+
+SaleBillScreen::SaleBillScreen(QString companyId, QString mode, std::optional<int> voucherId,
+                               QWidget* parent, std::shared_ptr<VoucherDialogs> dialogs,
+                               std::shared_ptr<SaleBillMasters> masters)
+    : QWidget(parent), voucherId_(voucherId), core_(std::make_shared<Core>()) {
+    setObjectName(QStringLiteral("saleBillScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF0, 0xF4, 0xF8));
+    setPalette(pal);
+    if (!dialogs) {
+        QPointer<QWidget> self(this);
+        dialogs = QtVoucherDialogs::forVoucherScreen(this, [self](const QString& text, bool ok) {
+            if (self)
+                NoticeBar::of(self)->post(text,
+                                          ok ? NoticeBar::Tone::success : NoticeBar::Tone::error);
+        });
+    }
+    core_->dialogs = std::move(dialogs);
+    core_->masters = masters ? std::move(masters) : screenSaleBillMasters(this);
+    core_->state = std::make_unique<SaleBillScreenState>(
+        std::move(companyId), *core_->dialogs,
+        mode == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("add"),
+        voucherId ? std::optional<qint64>(*voucherId) : std::nullopt);
+    SaleBillScreenState& s = *core_->state;
+    s.masters = core_->masters.get();
+    build();
+
+    s.onChanged = [this] { refresh(); };
+    s.onNotice = [this](const SaleBillNotice& notice) {
+        const NoticeBar::Tone tone = notice.tone == NoticeTone::Success ? NoticeBar::Tone::success
+                                     : notice.tone == NoticeTone::Error ? NoticeBar::Tone::error
+                                                                        : NoticeBar::Tone::plain;
+        NoticeBar::of(this)->post(notice.text, tone);
+    };
+    s.onClose = [this](bool result) { closeWith(result); };
+    connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, [this] { refresh(); });
+    s.start([this](QCoro::Task<void> task) { startTask(std::move(task)); });
+    refresh();
+}
+
+SaleBillScreen::~SaleBillScreen() {
+    // Tasks still running keep the state; it no longer reaches this widget.
+    SaleBillScreenState& s = *core_->state;
+    s.onChanged = nullptr;
+    s.onNotice = nullptr;
+    s.onClose = nullptr;
+}
+
+const QString& SaleBillScreen::companyId() const {
+    return core_->state->companyId;
+}
+const QString& SaleBillScreen::mode() const {
+    return core_->state->mode;
+}
+SaleBillScreenState& SaleBillScreen::state() {
+    return *core_->state;
+}
+
+void SaleBillScreen::startTask(QCoro::Task<void> task) {
+    holding(core_, std::move(task));
+}
+
+void SaleBillScreen::build() {
+    SaleBillScreenState& s = *core_->state;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // Two layers shown one at a time (no stacked widget: notices go to the navigator's bar).
+    loading_ = new QWidget(this);
+    auto* loadingLayout = new QVBoxLayout(loading_);
+    loadingLayout->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    outer->addWidget(loading_);
+
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QWidget(page);
+    bar->setObjectName(QStringLiteral("saleBar"));
+    bar->setAutoFillBackground(true);
+    QPalette barPal = bar->palette();
+    barPal.setColor(QPalette::Window, QColor(0x16, 0xA3, 0x4A));
+    barPal.setColor(QPalette::WindowText, Qt::white);
+    bar->setPalette(barPal);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 8, 16, 8);
+    auto* logo = new QLabel(bar);
+    logo->setPixmap(assetImage(QStringLiteral("assets/orvanta_logo.png"), 32, devicePixelRatioF()));
+    barRow->addWidget(logo);
+    auto* product = new QLabel(QStringLiteral("Orvanta"), bar);
+    QFont productFont = product->font();
+    productFont.setBold(true);
+    product->setFont(productFont);
+    barRow->addWidget(product);
+    barRow->addSpacing(16);
+    title_ = new QLabel(bar);
+    title_->setObjectName(QStringLiteral("saleTitle"));
+    QFont titleFont = title_->font();
+    titleFont.setBold(true);
+    titleFont = scaledFont(titleFont, 1.3);
+    title_->setFont(titleFont);
+    barRow->addWidget(title_, 1);
+    barRow->addWidget(new SmartNavigation(AppScreen::sales, bar));
+    column->addWidget(bar);
+
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(16, 12, 16, 12);
+    bodyColumn->setSpacing(10);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    column->addWidget(new BrandFooter(page));
+
+    // --- The bill region.
+    region_ = new QWidget(body);
+    region_->setObjectName(QStringLiteral("saleBillRegion"));
+    auto* regionColumn = new QVBoxLayout(region_);
+    regionColumn->setContentsMargins(0, 0, 0, 0);
+    regionColumn->setSpacing(10);
+    bodyColumn->addWidget(region_);
+
+    viewBanner_ = new QFrame(region_);
+    viewBanner_->setObjectName(QStringLiteral("saleViewBanner"));
+    viewBanner_->setStyleSheet(
+        QStringLiteral("#saleViewBanner { background: #e5e7eb; border-radius: 6px; }"));
+    auto* viewRow = new QHBoxLayout(viewBanner_);
+    viewRow->addWidget(new QLabel(QStringLiteral("👁"), viewBanner_));
+    viewBannerText_ = new QLabel(viewBanner_);
+    viewBannerText_->setWordWrap(true);
+    viewRow->addWidget(viewBannerText_, 1);
+    regionColumn->addWidget(viewBanner_);
+
+    lockBanner_ = new SaleBillLockBanner(s, region_);
+    regionColumn->addWidget(lockBanner_);
+
+    // Invoice details.
+    detailsHeading_ = heading(region_);
+    regionColumn->addWidget(detailsHeading_);
+    QFrame* details = card(region_);
+    auto* detailsColumn = new QVBoxLayout(details);
+    seriesLabel_ = small(details);
+    series_ = new QComboBox(details);
+    series_->setObjectName(QStringLiteral("saleSeries"));
+    detailsColumn->addWidget(seriesLabel_);
+    detailsColumn->addWidget(series_);
+    connect(series_, &QComboBox::activated, this, [this](int index) {
+        core_->state->_onSeriesChanged(series_->itemData(index).toString());
+    });
+    auto* numberRow = new QGridLayout;
+    numberLabel_ = small(details);
+    number_ = new QLineEdit(details);
+    number_->setObjectName(QStringLiteral("saleInvoiceNo"));
+    number_->setReadOnly(true);
+    number_->setStyleSheet(QStringLiteral("background: #eef1f4;"));
+    dateLabel_ = small(details);
+    date_ = new QPushButton(details);
+    date_->setObjectName(QStringLiteral("saleInvoiceDate"));
+    connect(date_, &QPushButton::clicked, this, [this] { pickInvoiceDate(); });
+    numberRow->addWidget(numberLabel_, 0, 0);
+    numberRow->addWidget(dateLabel_, 0, 1);
+    numberRow->addWidget(number_, 1, 0);
+    numberRow->addWidget(date_, 1, 1);
+    numberRow->setColumnStretch(0, 3);
+    numberRow->setColumnStretch(1, 2);
+    detailsColumn->addLayout(numberRow);
+    scan_ = new SaleBillChallanScanButton(s, details);
+    detailsColumn->addWidget(scan_);
+    regionColumn->addWidget(details);
+
+    // Party.
+    partyHeading_ = heading(region_);
+    regionColumn->addWidget(partyHeading_);
+    QFrame* partyCard = card(region_);
+    auto* partyColumn = new QVBoxLayout(partyCard);
+    partyLabel_ = small(partyCard);
+    partyName_ = new QLineEdit(partyCard);
+    partyName_->setObjectName(QStringLiteral("salePartyName"));
+    partyColumn->addWidget(partyLabel_);
+    partyColumn->addWidget(partyName_);
+    connect(partyName_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { core_->state->setPartyName(text); });
+    partyList_ = new QListWidget(partyCard);
+    partyList_->setObjectName(QStringLiteral("salePartyList"));
+    partyList_->setMaximumHeight(150);
+    partyColumn->addWidget(partyList_);
+    connect(partyList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int index = item->data(Qt::UserRole).toInt();
+        // After the click has left the list: choosing redraws it.
+        QTimer::singleShot(0, this, [this, index] {
+            SaleBillScreenState& st = *core_->state;
+            if (index >= 0 && index < int(st._parties.size()))
+                st._selectParty(QVariantMap(st._parties[std::size_t(index)]));
+        });
+    });
+    partyMissing_ = new QFrame(partyCard);
+    partyMissing_->setObjectName(QStringLiteral("salePartyMissing"));
+    partyMissing_->setStyleSheet(
+        QStringLiteral("#salePartyMissing { background: #fdecec; border-radius: 6px; }"));
+    auto* missingRow = new QHBoxLayout(partyMissing_);
+    auto* errorSign = new QLabel(QStringLiteral("⚠"), partyMissing_);
+    errorSign->setStyleSheet(QStringLiteral("color: #c62828;"));
+    missingRow->addWidget(errorSign);
+    partyMissingText_ = new QLabel(partyMissing_);
+    partyMissingText_->setStyleSheet(QStringLiteral("color: #c62828;"));
+    missingRow->addWidget(partyMissingText_, 1);
+    partyAdd_ = new QPushButton(partyMissing_);
+    partyAdd_->setObjectName(QStringLiteral("salePartyAdd"));
+    missingRow->addWidget(partyAdd_);
+    connect(partyAdd_, &QPushButton::clicked, this,
+            [this] { startTask(core_->state->_promptAddNewParty()); });
+    partyColumn->addWidget(partyMissing_);
+    regionColumn->addWidget(partyCard);
+
+    // Shipping.
+    shippingHeading_ = heading(region_);
+    regionColumn->addWidget(shippingHeading_);
+    QFrame* shipCard = card(region_);
+    auto* shipColumn = new QVBoxLayout(shipCard);
+    shipSame_ = new QCheckBox(shipCard);
+    shipColumn->addWidget(shipSame_);
+    connect(shipSame_, &QCheckBox::toggled, this, [this](bool on) {
+        core_->state->_shippingSameAsBilling = on;
+        refresh();
+    });
+    shippingFields_ = new QWidget(shipCard);
+    auto* shipGrid = new QGridLayout(shippingFields_);
+    shipGrid->setContentsMargins(0, 0, 0, 0);
+    shipNameLabel_ = small(shippingFields_);
+    shipAddressLabel_ = small(shippingFields_);
+    shipStateLabel_ = small(shippingFields_);
+    shipGstinLabel_ = small(shippingFields_);
+    shipName_ = new QLineEdit(shippingFields_);
+    shipAddress_ = new QLineEdit(shippingFields_);
+    shipState_ = new QLineEdit(shippingFields_);
+    shipGstin_ = new QLineEdit(shippingFields_);
+    shipGrid->addWidget(shipNameLabel_, 0, 0, 1, 2);
+    shipGrid->addWidget(shipName_, 1, 0, 1, 2);
+    shipGrid->addWidget(shipAddressLabel_, 2, 0, 1, 2);
+    shipGrid->addWidget(shipAddress_, 3, 0, 1, 2);
+    shipGrid->addWidget(shipStateLabel_, 4, 0);
+    shipGrid->addWidget(shipGstinLabel_, 4, 1);
+    shipGrid->addWidget(shipState_, 5, 0);
+    shipGrid->addWidget(shipGstin_, 5, 1);
+    const auto bindShip = [this](QLineEdit* edit, QString SaleBillScreenState::*target) {
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, target](const QString& text) { (*core_->state).*target = text; });
+    };
+    bindShip(shipName_, &SaleBillScreenState::_shippingNameController);
+    bindShip(shipAddress_, &SaleBillScreenState::_shippingAddressController);
+    bindShip(shipState_, &SaleBillScreenState::_shippingStateController);
+    bindShip(shipGstin_, &SaleBillScreenState::_shippingGstinController);
+    shipColumn->addWidget(shippingFields_);
+    regionColumn->addWidget(shipCard);
+
+    // Items.
+    itemsHeading_ = heading(region_);
+    regionColumn->addWidget(itemsHeading_);
+    auto* gridHolder = new QWidget(region_);
+    gridBox_ = new QVBoxLayout(gridHolder);
+    gridBox_->setContentsMargins(0, 0, 0, 0);
+    regionColumn->addWidget(gridHolder);
+
+    // Extra charges.
+    chargesHeading_ = heading(region_);
+    regionColumn->addWidget(chargesHeading_);
+    QFrame* chargeCard = card(region_);
+    auto* chargeColumn = new QVBoxLayout(chargeCard);
+    chargeRowsBox_ = new QVBoxLayout;
+    chargeColumn->addLayout(chargeRowsBox_);
+    addCharge_ = new QPushButton(chargeCard);
+    addCharge_->setObjectName(QStringLiteral("saleAddCharge"));
+    addCharge_->setFocusPolicy(Qt::StrongFocus);
+    connect(addCharge_, &QPushButton::clicked, this, [this] {
+        core_->state->_addExtraChargeRows();
+        if (!chargeRows_.empty()) chargeRows_[chargeRows_.size() - 2]->account->setFocus();
+    });
+    chargeColumn->addWidget(addCharge_);
+    regionColumn->addWidget(chargeCard);
+
+    // Summary.
+    summary_ = card(region_);
+    summary_->setObjectName(QStringLiteral("saleSummary"));
+    auto* sumGrid = new QGridLayout(summary_);
+    const char* keys[] = {"subtotal", "cgst", "sgst", "igst", "divider", "grand"};
+    int r = 0;
+    for (const char* key : keys) {
+        if (QByteArray(key) == "divider") {
+            auto* line = new QFrame(summary_);
+            line->setObjectName(QStringLiteral("saleSummary_divider"));
+            line->setFrameShape(QFrame::HLine);
+            sumGrid->addWidget(line, r++, 0, 1, 2);
+            continue;
+        }
+        auto* label = new QLabel(summary_);
+        label->setObjectName(QStringLiteral("saleSummaryLabel_") + QString::fromLatin1(key));
+        auto* amount = new QLabel(summary_);
+        amount->setObjectName(QStringLiteral("saleSummaryAmount_") + QString::fromLatin1(key));
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (QByteArray(key) == "grand") {
+            QFont f = amount->font();
+            f.setBold(true);
+            f = scaledFont(f, 1.2);
+            amount->setFont(f);
+            label->setFont(f);
+        }
+        sumGrid->addWidget(label, r, 0);
+        sumGrid->addWidget(amount, r, 1);
+        ++r;
+    }
+    regionColumn->addWidget(summary_);
+
+    eway_ = new SaleBillEwaySection(s, region_);
+    regionColumn->addWidget(eway_);
+
+    // --- Outside the region: the e-way number and the buttons.
+    ewayNumber_ = new SaleBillEwayNumberSection(s, body);
+    bodyColumn->addWidget(ewayNumber_);
+    reprint_ = new QPushButton(body);
+    reprint_->setObjectName(QStringLiteral("saleReprint"));
+    reprint_->setMinimumHeight(42);
+    connect(reprint_, &QPushButton::clicked, this,
+            [this] { startTask(core_->state->_reprintSaleInvoice()); });
+    bodyColumn->addWidget(reprint_);
+    cancel_ = new QPushButton(body);
+    cancel_->setObjectName(QStringLiteral("saleCancel"));
+    cancel_->setMinimumHeight(42);
+    cancel_->setStyleSheet(QStringLiteral("background: #c62828; color: white;"));
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (hotkeys_) hotkeys_->cancelVoucher();
+    });
+    bodyColumn->addWidget(cancel_);
+    save_ = new QPushButton(body);
+    save_->setObjectName(QStringLiteral("saleSave"));
+    save_->setMinimumHeight(44);
+    save_->setStyleSheet(QStringLiteral("background: #15803D; color: white; font-weight: bold;"));
+    connect(save_, &QPushButton::clicked, this,
+            [this] { startTask(core_->state->_saveInvoiceToDatabase()); });
+    bodyColumn->addWidget(save_);
+    bodyColumn->addStretch(1);
+
+    core_->guard = new RegionGuard(this);
+
+    hotkeys_ = new VoucherHotkeys(s.companyId, QStringLiteral("SALE"), s.voucherId, {}, page,
+                                  core_->dialogs, this);
+    outer->addWidget(hotkeys_);
+}
+
+void SaleBillScreen::refresh() {
+    if (refreshing_) {
+        core_->pendingRefresh = true;
+        return;
+    }
+    refreshing_ = true;
+    do {
+        core_->pendingRefresh = false;
+        SaleBillScreenState& s = *core_->state;
+        const bool loading = s._isLoadingProfile || (s.isViewMode() && s._isLoadingVoucher);
+        loading_->setVisible(loading);
+        hotkeys_->setVisible(!loading);
+        if (loading) break;
+        const bool view = s.isViewMode();
+        title_->setText(view ? uiText("sale_view_title") : uiText("sale_new_title"));
+        viewBanner_->setVisible(view);
+        viewBannerText_->setText(uiText("voucher_view_mode_notice"));
+        lockBanner_->refresh();
+
+        detailsHeading_->setText(uiText("sale_invoice_details"));
+        const bool seriesShown = !view && !s._seriesList.empty();
+        seriesLabel_->setVisible(seriesShown);
+        series_->setVisible(seriesShown);
+        seriesLabel_->setText(uiText("bser_series_label"));
+        if (seriesShown) {
+            const QSignalBlocker block(series_);
+            series_->clear();
+            series_->addItem(s._ownCompanyName, QString());
+            for (const BillSeries& b : s._seriesList) series_->addItem(b.name, b.id);
+            series_->setCurrentIndex(
+                s._selectedSeries ? std::max(0, series_->findData(s._selectedSeries->id)) : 0);
+        }
+        numberLabel_->setText(uiText("invoice_number_label"));
+        setTextKept(number_, s._invoiceNoController);
+        dateLabel_->setText(uiText("date_label"));
+        date_->setText(s._invoiceDate.date().toString(QStringLiteral("d/M/yyyy")) +
+                       QStringLiteral("  📅"));
+        scan_->refresh();
+
+        partyHeading_->setText(uiText("sale_party_section"));
+        partyLabel_->setText(uiText("party_name_label"));
+        partyName_->setPlaceholderText(uiText("party_search_hint"));
+        syncParty();
+
+        shippingHeading_->setText(uiText("sale_shipping_section"));
+        shipSame_->setText(uiText("sale_ship_same_as_bill"));
+        {
+            const QSignalBlocker block(shipSame_);
+            shipSame_->setChecked(s._shippingSameAsBilling);
+        }
+        shippingFields_->setVisible(!s._shippingSameAsBilling);
+        shipNameLabel_->setText(uiText("sale_shipping_name_label"));
+        shipAddressLabel_->setText(uiText("sale_shipping_address_label"));
+        shipStateLabel_->setText(uiText("state_label"));
+        shipGstinLabel_->setText(uiText("gstin_optional_label"));
+        setTextKept(shipName_, s._shippingNameController);
+        setTextKept(shipAddress_, s._shippingAddressController);
+        setTextKept(shipState_, s._shippingStateController);
+        setTextKept(shipGstin_, s._shippingGstinController);
+
+        itemsHeading_->setText(uiText("items_input_section"));
+        syncGrid();
+        chargesHeading_->setText(uiText("pur_extra_charges"));
+        addCharge_->setText(uiText("pur_add_charge"));
+        syncCharges();
+        syncSummary();
+
+        const bool ewayShown = s._isEwayBillRequired();
+        eway_->setVisible(ewayShown);
+        if (ewayShown) eway_->refresh();
+        ewayNumber_->setVisible(ewayShown);
+        if (ewayShown) ewayNumber_->refresh();
+
+        reprint_->setVisible(view);
+        reprint_->setEnabled(!s._isReprinting);
+        reprint_->setText((s._isReprinting ? QStringLiteral("… ") : QStringLiteral("🖨  ")) +
+                          uiText("payment_reprint_button"));
+        cancel_->setVisible(view);
+        cancel_->setText(uiText("contra_cancel_voucher_button"));
+        save_->setVisible(!view);
+        save_->setEnabled(!s._isSaving);
+        save_->setText(s._isSaving ? QStringLiteral("…") : uiButtonText("save_and_print"));
+
+        applyReadOnly();
+        rebindKeys();
+    } while (core_->pendingRefresh);
+    refreshing_ = false;
+}
+
+void SaleBillScreen::syncParty() {
+    SaleBillScreenState& s = *core_->state;
+    setTextKept(partyName_, s._partyNameController);
+    const SaleBillScreenState::PartySearch search = s.partySearch();
+    partyList_->clear();
+    for (int index : search.matches) {
+        const QVariantMap& p = s._parties[std::size_t(index)];
+        auto* item = new QListWidgetItem(
+            field(p, "name_en") + QLatin1Char('\n') + QStringLiteral("GSTIN: ") + field(p, "gstin"),
+            partyList_);
+        item->setData(Qt::UserRole, index);
+    }
+    partyList_->setVisible(search.showList);
+    partyMissing_->setVisible(search.showNotAvailable);
+    partyMissingText_->setText(uiText("party_not_available"));
+    partyAdd_->setText(uiText("add"));
+}
+
+void SaleBillScreen::syncGrid() {
+    SaleBillScreenState& s = *core_->state;
+    if (grid_ && gridVersion_ == s._gridVersion) {
+        if (gridMasterVersion_ != s._masterDataVersion) {
+            gridMasterVersion_ = s._masterDataVersion;
+            grid_->setMasterItems(s._dbItems);
+        }
+        return;
+    }
+    if (grid_) {
+        gridBox_->removeWidget(grid_);
+        grid_->hide();
+        grid_->deleteLater();
+    }
+    gridVersion_ = s._gridVersion;
+    gridMasterVersion_ = s._masterDataVersion;
+    DesktopItemGrid::Options o;
+    o.masterItems = s._dbItems;
+    o.priceKeys = {QStringLiteral("selling_price"), QStringLiteral("purchase_price")};
+    o.initialLines = s._pendingGridLines.empty() ? s._gridLinesFromItems() : s._pendingGridLines;
+    std::weak_ptr<Core> weak = core_;
+    o.onChanged = [weak](const std::vector<DesktopItemLine>& lines) {
+        if (const auto core = weak.lock()) {
+            core->state->_pendingGridLines.clear();
+            core->state->_onGridChanged(lines);
+        }
+    };
+    o.askDescription = s._showItemDescription;
+    o.readOnly = s.isViewMode();
+    o.showGstInfo = isGstApplicableNotifier().value();
+    o.nextFocus = addCharge_;
+    QPointer<SaleBillScreen> self(this);
+    std::shared_ptr<Core> core = core_;
+    o.onAddItem = [core, self](QString text) {
+        return itemFlow(core, self, std::move(text), false);
+    };
+    o.onModifyItem = [core, self](QString item) {
+        return itemFlow(core, self, std::move(item), true);
+    };
+    grid_ = new DesktopItemGrid(std::move(o), region_);
+    grid_->setObjectName(QStringLiteral("sale-grid-") + QString::number(s._gridVersion));
+    gridBox_->addWidget(grid_);
+}
+
+void SaleBillScreen::syncCharges() {
+    SaleBillScreenState& s = *core_->state;
+    const int count = int(s._extraChargeRows.size());
+    if (int(chargeRows_.size()) != count) {
+        QWidget* focused = QApplication::focusWidget();
+        int focusRow = -1;
+        bool focusAmount = false;
+        for (int i = 0; i < int(chargeRows_.size()); ++i) {
+            if (focused == chargeRows_[std::size_t(i)]->account) focusRow = i;
+            if (focused == chargeRows_[std::size_t(i)]->amount) focusRow = i, focusAmount = true;
+        }
+        for (auto& row : chargeRows_) {
+            row->box->hide();
+            row->box->deleteLater();
+        }
+        chargeRows_.clear();
+        for (int i = 0; i < count; ++i) {
+            auto w = std::make_unique<ChargeRowWidgets>();
+            w->box = new QWidget(chargeRowsBox_->parentWidget());
+            auto* grid = new QGridLayout(w->box);
+            grid->setContentsMargins(0, 0, 0, 0);
+            w->accountLabel = small(w->box);
+            w->account = new QLineEdit(w->box);
+            w->account->setObjectName(QStringLiteral("saleChargeAccount_") + QString::number(i));
+            w->suggestions = new QListWidget(w->box);
+            w->suggestions->setMaximumHeight(130);
+            w->amountLabel = small(w->box);
+            auto* amountRow = new QHBoxLayout;
+            w->prefix = new QLabel(w->box);
+            w->amount = new QLineEdit(w->box);
+            w->amount->setObjectName(QStringLiteral("saleChargeAmount_") + QString::number(i));
+            w->amount->setMaxLength(figure_limits::kMaxLength);
+            amountRow->addWidget(w->prefix);
+            amountRow->addWidget(w->amount, 1);
+            w->remove = new QPushButton(QStringLiteral("✕"), w->box);
+            // A red cross on the page, not on the theme's navy face; no side padding, so the
+            // 32-pixel button has room for it.
+            w->remove->setStyleSheet(QStringLiteral(
+                "QPushButton { background: transparent; color: #C62828; padding: 4px 0px; "
+                "border: 1px solid transparent; border-radius: 6px; font-size: 16px; } "
+                "QPushButton:focus { border: 1px solid #C62828; background: #FFEBEE; }"));
+            w->remove->setFixedWidth(32);
+            grid->addWidget(w->accountLabel, 0, 0);
+            grid->addWidget(w->amountLabel, 0, 1);
+            grid->addWidget(w->account, 1, 0);
+            grid->addLayout(amountRow, 1, 1);
+            grid->addWidget(w->remove, 1, 2);
+            grid->addWidget(w->suggestions, 2, 0);
+            grid->setColumnStretch(0, 3);
+            grid->setColumnStretch(1, 2);
+            connect(w->account, &QLineEdit::textEdited, this,
+                    [this, i](const QString& text) { core_->state->setChargeSearchText(i, text); });
+            connect(w->amount, &QLineEdit::textEdited, this,
+                    [this, i](const QString& text) { core_->state->setChargeAmount(i, text); });
+            connect(w->suggestions, &QListWidget::itemClicked, this,
+                    [this, i](QListWidgetItem* item) {
+                        const int index = item->data(Qt::UserRole).toInt();
+                        QTimer::singleShot(0, this, [this, i, index] {
+                            SaleBillScreenState& st = *core_->state;
+                            if (i < int(st._extraChargeRows.size()) && index >= 0 &&
+                                index < int(st._chargeAccounts.size()))
+                                st.chooseChargeAccount(i, st._chargeAccounts[std::size_t(index)]);
+                        });
+                    });
+            connect(w->remove, &QPushButton::clicked, this,
+                    [this, i] { core_->state->_removeExtraChargeRow(i); });
+            chargeRowsBox_->addWidget(w->box);
+            chargeRows_.push_back(std::move(w));
+        }
+        if (focusRow >= 0 && focusRow < count) {
+            ChargeRowWidgets& w = *chargeRows_[std::size_t(focusRow)];
+            (focusAmount ? w.amount : w.account)->setFocus();
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        ChargeRowWidgets& w = *chargeRows_[std::size_t(i)];
+        const SaleChargeRow& row = s._extraChargeRows[std::size_t(i)];
+        w.accountLabel->setText(uiText("account_label"));
+        w.account->setPlaceholderText(uiText("type_to_search"));
+        setTextKept(w.account, row.searchText);
+        // A refused amount says so in its own label, in red.
+        const bool refused = figure_limits::refusesAmount(row.amountText);
+        w.amountLabel->setText(
+            refused ? AppStrings::template_(QStringLiteral("figure_amount_too_large_template"),
+                                            {{QStringLiteral("max"),
+                                              money::formatIndian(figure_limits::kAmountLimit, 0)}})
+                    : uiText("pur_amount_label"));
+        w.amountLabel->setStyleSheet(refused ? QStringLiteral("color: #B91C1C;")
+                                             : QStringLiteral("color: #55606e;"));
+        setTextKept(w.amount, row.amountText);
+        w.prefix->setText(SaleBillScreenState::_isDiscountAccount(row.account)
+                              ? QStringLiteral("− ₹ ")
+                              : QStringLiteral("₹ "));
+        const std::vector<int> offered = s.chargeSuggestions(i);
+        w.suggestions->clear();
+        for (int index : offered) {
+            auto* item =
+                new QListWidgetItem(field(s._chargeAccounts[std::size_t(index)], "name_en"));
+            item->setData(Qt::UserRole, index);
+            w.suggestions->addItem(item);
+        }
+        w.suggestions->setVisible(!offered.empty());
+    }
+}
+
+void SaleBillScreen::syncSummary() {
+    SaleBillScreenState& s = *core_->state;
+    const bool gst = isGstApplicableNotifier().value();
+    const auto set = [this](const char* key, const QString& label, const QString& amount,
+                            bool shown) {
+        auto* l = summary_->findChild<QLabel*>(QStringLiteral("saleSummaryLabel_") +
+                                               QString::fromLatin1(key));
+        auto* a = summaryAmount(key);
+        l->setText(label);
+        a->setText(amount);
+        l->setVisible(shown);
+        a->setVisible(shown);
+    };
+    set("subtotal", uiText("subtotal"), SaleBillScreenState::amountText(s._subtotal), true);
+    set("cgst", QStringLiteral("CGST"), SaleBillScreenState::amountText(s._totalCgst),
+        gst && !s._isInterState);
+    set("sgst", QStringLiteral("SGST"), SaleBillScreenState::amountText(s._totalSgst),
+        gst && !s._isInterState);
+    set("igst", QStringLiteral("IGST"), SaleBillScreenState::amountText(s._totalIgst),
+        gst && s._isInterState);
+    set("grand", uiText("grand_total"), SaleBillScreenState::grandTotalText(s._grandTotal), true);
+}
+
+QCoro::Task<std::optional<QString>> SaleBillScreen::itemFlow(std::shared_ptr<Core> core,
+                                                             QPointer<SaleBillScreen> screen,
+                                                             QString name, bool modify) {
+    std::optional<QString> saved = modify
+                                       ? co_await core->state->_modifyItem(std::move(name))
+                                       : co_await core->state->_promptAddNewItem(std::move(name));
+    // The grid looks the name up in its own list: it gets the reloaded items first.
+    if (screen && screen->grid_) screen->grid_->setMasterItems(core->state->_dbItems);
+    co_return saved;
+}
+
+QLabel* SaleBillScreen::summaryAmount(const char* key) const {
+    return summary_->findChild<QLabel*>(QStringLiteral("saleSummaryAmount_") +
+                                        QString::fromLatin1(key));
+}
+
+QWidget* SaleBillScreen::summaryRow(const char* key) const {
+    return summaryAmount(key);
+}
+
+QLineEdit* SaleBillScreen::chargeAccountField(int row) const {
+    return row >= 0 && row < int(chargeRows_.size()) ? chargeRows_[std::size_t(row)]->account
+                                                     : nullptr;
+}
+QLineEdit* SaleBillScreen::chargeAmountField(int row) const {
+    return row >= 0 && row < int(chargeRows_.size()) ? chargeRows_[std::size_t(row)]->amount
+                                                     : nullptr;
+}
+QLabel* SaleBillScreen::chargeAmountPrefix(int row) const {
+    return row >= 0 && row < int(chargeRows_.size()) ? chargeRows_[std::size_t(row)]->prefix
+                                                     : nullptr;
+}
+
+void SaleBillScreen::applyReadOnly() {
+    SaleBillScreenState& s = *core_->state;
+    const bool locked = s.isViewMode() || s._isInvoiceLocked;
+    RegionGuard* guard = core_->guard;
+    guard->exempt = s.isViewMode() ? nullptr : lockBanner_->unlockButton();
+    guard->active = locked;
+    if (!locked && !readOnlyApplied_) return;
+    auto widgets = region_->findChildren<QWidget*>();
+    widgets.prepend(region_);
+    for (QWidget* w : widgets) {
+        if (locked) {
+            w->installEventFilter(guard);
+            if (guard->exempted(w)) continue;
+            if (!w->property(kHeldFocus).isValid()) {
+                w->setProperty(kHeldFocus, int(w->focusPolicy()));
+                w->setFocusPolicy(Qt::NoFocus);
+            }
+            if (w->hasFocus()) w->clearFocus();
+        } else {
+            w->removeEventFilter(guard);
+            const QVariant held = w->property(kHeldFocus);
+            if (held.isValid()) {
+                w->setFocusPolicy(Qt::FocusPolicy(held.toInt()));
+                w->setProperty(kHeldFocus, QVariant());
+            }
+        }
+    }
+    readOnlyApplied_ = locked;
+}
+
+void SaleBillScreen::rebindKeys() {
+    SaleBillScreenState& s = *core_->state;
+    std::shared_ptr<Core> core = core_;
+    VoucherHotkeys::Actions a;
+    a.onCopy = [core]() -> std::optional<VoucherCopy> { return core->state->_copyVoucher(); };
+    if (s.isViewMode()) {
+        if (!s._isReprinting)
+            a.onPrint = [this] { startTask(core_->state->_reprintSaleInvoice()); };
+    } else {
+        if (!s._isSaving) a.onSave = [this] { startTask(core_->state->_saveInvoiceToDatabase()); };
+        if (!s._isInvoiceLocked) {
+            a.onAddParty = [this] { startTask(core_->state->_promptAddNewParty()); };
+            a.onAddItem = [this] {
+                startTask([](std::shared_ptr<Core> c) -> QCoro::Task<void> {
+                    co_await c->state->_promptAddNewItem();
+                }(core_));
+            };
+            a.onPaste = [core](const VoucherCopy& copy) { core->state->_pasteVoucher(copy); };
+            a.onModifyMaster = [this] { startTask(core_->state->_modifyParty()); };
+        }
+    }
+    hotkeys_->rebind(std::move(a), s.voucherId);
+}
+
+void SaleBillScreen::pickInvoiceDate() {
+    SaleBillScreenState& s = *core_->state;
+    const QDate today = QDate::currentDate();
+    const auto [first, last] = SaleBillScreenState::datePickerRange(today);
+    auto dialog = std::make_unique<QDialog>(this);
+    dialog->setWindowTitle(uiText("date_label"));
+    auto* calendar = new QCalendarWidget(dialog.get());
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(SaleBillScreenState::datePickerStart(s._invoiceDate.date(), today));
+    auto* layout = new QVBoxLayout(dialog.get());
+    layout->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::activated, dialog.get(), &QDialog::accept);
+    connect(calendar, &QCalendarWidget::clicked, dialog.get(), &QDialog::accept);
+    QPointer<QCalendarWidget> cal(calendar);
+    QPointer<SaleBillScreen> self(this);
+    startTask([](std::unique_ptr<QDialog> d, QPointer<QCalendarWidget> c,
+                 QPointer<SaleBillScreen> screen) -> QCoro::Task<void> {
+        const bool ok = co_await awaitDialog(std::move(d));
+        if (!ok || !c || !screen) co_return;
+        SaleBillScreenState& st = screen->state();
+        st._invoiceDate = QDateTime(c->selectedDate(), st._invoiceDate.time());
+        screen->refresh();
+    }(std::move(dialog), cal, self));
+}
+
+void SaleBillScreen::keyPressEvent(QKeyEvent* event) {
+    if (NavigatorStack::popOnEscape(this, event)) return;
+    QWidget::keyPressEvent(event);
+}
+
+void SaleBillScreen::closeWith(bool result) {
+    NavigatorStack* nav = NavigatorStack::of(this);
+    if (!nav) return;
+    QWidget* top = nav->top();
+    if (top && (top == this || top->isAncestorOf(this))) nav->pop(QVariant(result));
+}
+
+}  // namespace orvanta

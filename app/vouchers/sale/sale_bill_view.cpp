@@ -1,0 +1,226 @@
+// A saved sale bill on the sale bill screen: loaded read-only from its rows and snapshots,
+// printed again, copied; and a copied bill pasted into a new one.
+#include <QtCore/QDebug>
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+#include <qcoro/qcorotimer.h>
+
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "utils/json.h"
+#include "utils/money.h"
+#include "utils/outside_json.h"
+#include "vouchers/sale/sale_bill_state.h"
+
+namespace orvanta {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString viewField(const QVariantMap& row, const char* key) {
+    const QVariant v = row.value(QString::fromLatin1(key));
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+// A snapshot that is absent, empty, not JSON or not an object counts as missing.
+std::optional<Json> decodeObject(const std::optional<QString>& text) {
+    if (!text || text->trimmed().isEmpty()) return std::nullopt;
+    Json parsed = OutsideJson::parseOrDiscarded(*text, OutsideJson::kMaxStoredBytes);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    return parsed;
+}
+
+// The text under `key`; none when absent. Numbers and booleans are read as their text.
+std::optional<QString> textOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+void take(const Json& object, const char* key, QString& into) {
+    if (const auto value = textOf(object, key)) into = *value;
+}
+
+std::optional<QDate> isoDate(const QString& text) {
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<void> SaleBillScreenState::_loadVoucherForView() {
+    if (!voucherId) co_return;
+    _isLoadingVoucher = true;
+    _changed();
+    co_await QCoro::sleepFor(0ms);
+    if (!dialogs_.isShown()) co_return;
+    try {
+        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::vector<QVariantMap> master = db->query(
+            QStringLiteral("SELECT * FROM invoice_master WHERE id = ? LIMIT 1"), {*voucherId});
+        if (master.empty()) {
+            _isLoadingVoucher = false;
+            _changed();
+            co_return;
+        }
+        const InvoiceModel bill = InvoiceModel::fromMap(master.front());
+        std::vector<InvoiceItemModel> items;
+        QStringList descriptions;
+        bool hasDescriptions = false;
+        for (const QVariantMap& row :
+             db->query(QStringLiteral("SELECT * FROM invoice_item_entries WHERE invoice_id = ?"),
+                       {*voucherId})) {
+            items.push_back(InvoiceItemModel::fromMap(row));
+            const QString description = items.back().itemDescription.value_or(QString());
+            descriptions << description;
+            if (!description.isEmpty()) hasDescriptions = true;
+        }
+        std::vector<SaleChargeRow> charges;
+        for (const QVariantMap& row : db->query(
+                 QStringLiteral(
+                     "SELECT account_code, amount FROM invoice_extra_charges WHERE invoice_id = ?"),
+                 {*voucherId})) {
+            SaleChargeRow charge;
+            const QString code = viewField(row, "account_code");
+            charge.account = code;
+            charge.searchText = code.isEmpty() ? QString() : _chargeAccountName(code);
+            const QVariant amount = row.value(QStringLiteral("amount"));
+            const qint64 paise = amount.isValid() && !amount.isNull()
+                                     ? money::toPaise(std::abs(amount.toDouble()))
+                                     : 0;
+            charge.amountText = QString::number(paise / 100) + QLatin1Char('.') +
+                                QString::number(paise % 100).rightJustified(2, QLatin1Char('0'));
+            charges.push_back(std::move(charge));
+        }
+        const std::optional<Json> party = decodeObject(bill.partySnapshotJson);
+        std::optional<QVariantMap> ledger;
+        if (!party) {
+            const std::vector<QVariantMap> rows = db->query(
+                QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND account_code = ? "
+                               "LIMIT 1"),
+                {bill.companyId, bill.accountCode});
+            ledger = rows.empty() ? QVariantMap() : rows.front();
+        }
+        const std::optional<Json> company = decodeObject(bill.companySnapshotJson);
+        if (!dialogs_.isShown()) co_return;
+
+        _invoiceNoController = bill.invoiceNo;
+        if (const auto date = isoDate(bill.invoiceDate))
+            _invoiceDate = QDateTime(*date, _invoiceDate.time());
+        _savedInvoiceDate = bill.invoiceDate;
+        _partyAccountCode = bill.accountCode;
+        if (party) {
+            _partyNameController = textOf(*party, "name").value_or(QString());
+            _partyGstinController = textOf(*party, "gstin").value_or(QString());
+            _partyAddressController = textOf(*party, "address").value_or(QString());
+            _partyPhoneController = textOf(*party, "phone").value_or(QString());
+            _partyEmailController = textOf(*party, "email").value_or(QString());
+        } else {
+            _partyNameController = viewField(*ledger, "name_en");
+            _partyGstinController = viewField(*ledger, "gstin");
+            _partyAddressController = ledger->isEmpty() ? QString() : partyAddressLine(*ledger);
+            _partyPhoneController = viewField(*ledger, "phone");
+            _partyEmailController = viewField(*ledger, "email");
+            _partyPincodeController = viewField(*ledger, "pincode");
+        }
+        if (company) {
+            take(*company, "name", _companyName);
+            take(*company, "invoiceType", _invoiceType);
+            take(*company, "address", _companyAddress);
+            take(*company, "gstin", _myGstin);
+            take(*company, "msme", _companyMsme);
+            take(*company, "phone", _companyPhone);
+            take(*company, "email", _companyEmail);
+            if (company->contains("logoPath")) _companyLogoPath = textOf(*company, "logoPath");
+            take(*company, "upiId", _companyUpiId);
+            _brandOf = textOf(*company, "brandOf").value_or(QString());
+            const auto bank = company->find("bankDetails");
+            if (bank != company->end() && bank->is_object()) {
+                _companyBankDetails.clear();
+                for (auto it = bank->begin(); it != bank->end(); ++it)
+                    _companyBankDetails.emplace_back(
+                        QString::fromStdString(it.key()),
+                        it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                        : QString());
+            }
+            const auto terms = company->find("termsAndConditions");
+            if (terms != company->end() && terms->is_array()) {
+                _companyTermsAndConditions.clear();
+                for (const Json& line : *terms)
+                    _companyTermsAndConditions
+                        << (line.is_string() ? QString::fromStdString(line.get<std::string>())
+                                             : QString::fromStdString(line.dump()));
+            }
+        }
+        _ewayBillNoController = bill.ewayBillNo.value_or(QString());
+        _ewayBillDate.reset();
+        if (bill.ewayBillDate && !bill.ewayBillDate->isEmpty())
+            _ewayBillDate = isoDate(*bill.ewayBillDate);
+        _items = std::move(items);
+        _descriptionControllers = descriptions;
+        _hasItemDescriptions = hasDescriptions;
+        _extraChargeRows = std::move(charges);
+        ++_gridVersion;
+        // As a return reads the bill: inter-state when the two stored codes differ.
+        _savedCompanyStateCode = bill.companyStateCode;
+        _savedCustomerStateCode = bill.customerStateCode;
+        _isInterState =
+            !bill.companyStateCode.isEmpty() && bill.companyStateCode != bill.customerStateCode;
+        _isLoadingVoucher = false;
+        _calculateTotals(false);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error loading voucher for view: ") + messageOf(e);
+        _isLoadingVoucher = false;
+        _changed();
+    }
+}
+
+QCoro::Task<void> SaleBillScreenState::_reprintSaleInvoice() {
+    if (!voucherId || _isReprinting) co_return;
+    _isReprinting = true;
+    _changed();
+    try {
+        InvoicePdfGenerator::generateAndPrint(printRecord(countedCharges()));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error reprinting invoice: ") + messageOf(e);
+    }
+    _isReprinting = false;
+    _changed();
+}
+
+VoucherCopy SaleBillScreenState::_copyVoucher() const {
+    VoucherCopy copy;
+    copy.voucherType = QStringLiteral("SALE");
+    copy.partyCode = _partyAccountCode;
+    copy.itemLines = _gridLinesFromItems();
+    for (const SaleChargeRow& row : _extraChargeRows) {
+        const QString amount = row.amountText.trimmed();
+        if (!row.account || row.account->isEmpty() || amount.isEmpty()) continue;
+        copy.extraCharges.emplace_back(*row.account, amount);
+    }
+    return copy;
+}
+
+void SaleBillScreenState::_pasteVoucher(const VoucherCopy& copy) {
+    for (const QVariantMap& p : _parties)
+        if (viewField(p, "account_code") == copy.partyCode) {
+            _selectParty(QVariantMap(p));
+            break;
+        }
+    _extraChargeRows.clear();
+    for (const auto& [code, amount] : copy.extraCharges)
+        _extraChargeRows.push_back({code, _chargeAccountName(code), amount});
+    // The fresh grid links the lines to this company's items and reports them.
+    _pendingGridLines = copy.linesForPaste();
+    ++_gridVersion;
+    _calculateTotals();
+}
+
+}  // namespace orvanta
