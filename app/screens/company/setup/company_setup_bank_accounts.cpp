@@ -1,0 +1,251 @@
+// The company set-up's bank accounts: the list, the primary account's opening, the default
+// account, and adding and deleting a further account.
+#include "screens/company/setup/company_setup_state.h"
+#include "screens/company/setup/company_setup_state_p.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QRegularExpression>
+
+#include "language/app_strings.h"
+#include "services/accounts/default_accounts_data.h"
+#include "services/busy_import/busy_importer.h"
+#include "services/cloud/desktop_google_auth.h"
+#include "services/cloud/drive_sync_service.h"
+#include "services/company/company_data_store.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/db/sync_log_helper.h"
+#include "services/lookup/ifsc_lookup.h"
+#include "services/lookup/pincode_lookup.h"
+#include "services/master_data/state_alpha_code_mapper.h"
+#include "services/prefs/active_company.h"
+#include "services/prefs/preference_store.h"
+#include "services/tax/company_gst_helper.h"
+#include "services/tax/company_tds_helper.h"
+#include "services/tax/tax_id_lock_helper.h"
+#include "services/vouchers/bill_series_store.h"
+#include "utils/clock.h"
+#include "utils/money.h"
+#include "utils/udyam_number_input_formatter.h"
+
+namespace orvanta {
+
+namespace {
+
+QString setupValue(const QVariant& v) {
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+}  // namespace
+
+QCoro::Task<> CompanySetupState::_loadBankAccountsList() {
+    if (_companyId.isEmpty()) co_return;
+    const std::weak_ptr<int> alive = alive_;
+    try {
+        auto read = [id = _companyId](SqliteDatabase&) {
+            return DatabaseHelper::instance().getBankAccounts(id);
+        };
+        const auto rows = co_await runOnCompanyDatabase(_companyId, read);
+        if (alive.expired()) co_return;
+        _extraBankAccounts.clear();
+        _primaryIsDefault = false;
+        for (const QVariantMap& row : rows) {
+            if (setupValue(row.value(QStringLiteral("account_code"))) == kPrimaryBank)
+                _primaryIsDefault = row.value(QStringLiteral("is_default_bank")).toInt() == 1;
+            else
+                _extraBankAccounts.push_back(row);
+        }
+        _changed();
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("Bank accounts load error: ") + messageOf(e));
+    }
+}
+
+QCoro::Task<> CompanySetupState::_loadPrimaryBankOpening() {
+    if (_companyId.isEmpty()) co_return;
+    const std::weak_ptr<int> alive = alive_;
+    try {
+        auto read = [id = _companyId](SqliteDatabase& db) {
+            return db.scalar(QStringLiteral("SELECT opening_balance FROM ledgers WHERE "
+                                            "company_id = ? AND account_code = ? LIMIT 1"),
+                             {id, kPrimaryBank});
+        };
+        const auto v = co_await runOnCompanyDatabase(_companyId, read);
+        if (alive.expired()) co_return;
+        const double opening = v && !v->isNull() ? v->toDouble() : 0.0;
+        const qint64 paise = money::toPaise(opening);
+        _primaryBank.side = paise >= 0 ? QStringLiteral("Dr") : QStringLiteral("Cr");
+        _primaryBank.openingAmount =
+            paise == 0 ? QString()
+                       : _formatBankOpening(money::fromPaise(paise < 0 ? -paise : paise));
+        _changed();
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("Primary bank opening load error: ") + messageOf(e));
+    }
+}
+
+// ---- bank accounts --------------------------------------------------------------------
+
+double CompanySetupState::signedOpening(const BankEntryForm& form) {
+    bool ok = false;
+    const double value = form.openingAmount.trimmed().toDouble(&ok);
+    if (!ok) return 0.0;
+    const qint64 paise = money::toPaise(value);
+    return money::fromPaise(form.side == QStringLiteral("Cr") ? -paise : paise);
+}
+
+QCoro::Task<> CompanySetupState::_refreshLetterheadPrefsFromDefaultBank() {
+    if (_companyId.isEmpty()) co_return;
+    auto read = [id = _companyId](SqliteDatabase&) {
+        return DatabaseHelper::instance().getBankAccounts(id);
+    };
+    const auto rows = co_await runOnCompanyDatabase(_companyId, read);
+    if (rows.empty()) co_return;
+    const QVariantMap* chosen = &rows.front();
+    for (const QVariantMap& r : rows)
+        if (r.value(QStringLiteral("is_default_bank")).toInt() == 1) {
+            chosen = &r;
+            break;
+        }
+    PreferenceStore& p = PreferenceStore::instance();
+    p.setString(key(QStringLiteral("bank_name")), setupValue(chosen->value(QStringLiteral("name_en"))));
+    p.setString(key(QStringLiteral("account_no")),
+                setupValue(chosen->value(QStringLiteral("bank_account_no"))));
+    p.setString(key(QStringLiteral("ifsc_code")),
+                setupValue(chosen->value(QStringLiteral("bank_ifsc_code"))));
+    p.setString(key(QStringLiteral("branch_address")),
+                setupValue(chosen->value(QStringLiteral("bank_branch_address"))));
+}
+
+QCoro::Task<> CompanySetupState::_confirmMakeDefault(QString accountCode, QString accountName) {
+    if (!dialogs_) co_return;
+    const std::weak_ptr<int> alive = alive_;
+    const bool yes = co_await dialogs_->confirmMakeDefault(accountName);
+    if (alive.expired() || !yes) co_return;
+    co_await _makeDefaultBankAccount(accountCode);
+}
+
+QCoro::Task<> CompanySetupState::_makeDefaultBankAccount(QString accountCode) {
+    const std::weak_ptr<int> alive = alive_;
+    try {
+        auto write = [id = _companyId, accountCode](SqliteDatabase&) {
+            DatabaseHelper::instance().setDefaultBankAccount(id, accountCode);
+            return 0;
+        };
+        co_await runOnCompanyDatabase(_companyId, write);
+        if (alive.expired()) co_return;
+        co_await _refreshLetterheadPrefsFromDefaultBank();
+    } catch (const std::exception& e) {
+        if (alive.expired()) co_return;
+        debugLine(QStringLiteral("Default bank change error: ") + messageOf(e));
+        if (onNotice) onNotice(messageOf(e), NoticeKind::red);
+    }
+    if (alive.expired()) co_return;
+    co_await _loadBankAccountsList();
+}
+
+bool CompanySetupState::isBankAccountInUse(SqliteDatabase& db, const QString& companyId,
+                                           const QString& accountCode) {
+    const auto found = db.scalar(
+        QStringLiteral(
+            "SELECT EXISTS(SELECT 1 FROM payment_voucher_master WHERE company_id = ?1 AND "
+            "(account_code = ?2 OR bank_cash_account_code = ?2)) "
+            "OR EXISTS(SELECT 1 FROM payment_voucher_extra_lines l JOIN payment_voucher_master "
+            "m ON m.id = l.payment_voucher_id WHERE m.company_id = ?1 AND l.account_code = ?2) "
+            "OR EXISTS(SELECT 1 FROM contra_voucher_master WHERE company_id = ?1 AND "
+            "(dr_account_code = ?2 OR cr_account_code = ?2)) "
+            "OR EXISTS(SELECT 1 FROM journal_entries e JOIN journal_master j ON j.id = "
+            "e.journal_id WHERE j.company_id = ?1 AND e.account_code = ?2) "
+            "OR EXISTS(SELECT 1 FROM invoice_master WHERE company_id = ?1 AND "
+            "account_code = ?2) "
+            "OR EXISTS(SELECT 1 FROM invoice_extra_charges c JOIN invoice_master i ON i.id = "
+            "c.invoice_id WHERE i.company_id = ?1 AND c.account_code = ?2) "
+            "OR EXISTS(SELECT 1 FROM bank_reconciliation_status WHERE company_id = ?1 AND "
+            "bank_account_code = ?2) "
+            "OR EXISTS(SELECT 1 FROM opening_balance_bank_items WHERE company_id = ?1 AND "
+            "account_code = ?2) "
+            "OR EXISTS(SELECT 1 FROM opening_balance_bills WHERE company_id = ?1 AND "
+            "account_code = ?2)"),
+        {companyId, accountCode});
+    return found.value_or(0).toBool();
+}
+
+QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row) {
+    const std::weak_ptr<int> alive = alive_;
+    const QString code = setupValue(row.value(QStringLiteral("account_code")));
+    if (row.value(QStringLiteral("is_default_bank")).toInt() == 1) {
+        if (onNotice) onNotice(uiText("csetup_extra_bank_is_default"), NoticeKind::orange);
+        co_return;
+    }
+    try {
+        auto used = [id = _companyId, code](SqliteDatabase& db) {
+            return isBankAccountInUse(db, id, code);
+        };
+        const bool inUse = co_await runOnCompanyDatabase(_companyId, used);
+        if (alive.expired()) co_return;
+        if (inUse) {
+            if (onNotice) onNotice(uiText("csetup_bank_in_use"), NoticeKind::orange);
+            co_return;
+        }
+    } catch (const std::exception& e) {
+        if (alive.expired()) co_return;
+        if (onNotice) onNotice(messageOf(e), NoticeKind::red);
+        co_return;
+    }
+    if (!dialogs_) co_return;
+    const bool yes = co_await dialogs_->confirmDeleteBank();
+    if (alive.expired() || !yes) co_return;
+    try {
+        auto remove = [id = _companyId, code](SqliteDatabase& db) {
+            const QString batch = SyncLogHelper::newBatchId();
+            SqlTransaction txn(db, TransactionMode::Immediate);
+            // Checked again inside the transaction: a voucher saved meanwhile keeps its account.
+            if (isBankAccountInUse(db, id, code)) return false;
+            db.execute(QStringLiteral("DELETE FROM ledgers WHERE company_id = ? AND "
+                                      "account_code = ?"),
+                       {id, code});
+            SyncLogHelper::logEntry(txn, batch, id, QStringLiteral("DELETE"),
+                                    QStringLiteral("ledgers"), std::nullopt, code);
+            txn.commit();
+            return true;
+        };
+        const bool deleted = co_await runOnCompanyDatabase(_companyId, remove);
+        if (alive.expired()) co_return;
+        if (!deleted && onNotice) onNotice(uiText("csetup_bank_in_use"), NoticeKind::orange);
+    } catch (const std::exception& e) {
+        if (alive.expired()) co_return;
+        debugLine(QStringLiteral("Bank account delete error: ") + messageOf(e));
+        if (onNotice) onNotice(messageOf(e), NoticeKind::red);
+        co_return;
+    }
+    co_await _loadBankAccountsList();
+}
+
+QCoro::Task<bool> CompanySetupState::addExtraBankAccount(BankEntryForm form) {
+    if (form.bankName.trimmed().isEmpty() || _companyId.isEmpty()) co_return false;
+    const std::weak_ptr<int> alive = alive_;
+    const QString code = QStringLiteral("USR_ACC_") + QString::number(Clock::epochMillis());
+    try {
+        auto insert = [id = _companyId, code, form](SqliteDatabase& db) {
+            const QString batch = SyncLogHelper::newBatchId();
+            SqlTransaction txn(db, TransactionMode::Immediate);
+            db.execute(kInsertBank, bankValues(id, code, form, 0));
+            SyncLogHelper::logEntry(txn, batch, id, QStringLiteral("INSERT"),
+                                    QStringLiteral("ledgers"), std::nullopt, code);
+            txn.commit();
+            return 0;
+        };
+        co_await runOnCompanyDatabase(_companyId, insert);
+    } catch (const std::exception& e) {
+        if (alive.expired()) co_return false;
+        debugLine(QStringLiteral("Bank account add error: ") + messageOf(e));
+        if (onNotice) onNotice(messageOf(e), NoticeKind::red);
+        co_return false;
+    }
+    if (alive.expired()) co_return true;
+    co_await _loadBankAccountsList();
+    co_return true;
+}
+
+}  // namespace orvanta
