@@ -1,0 +1,133 @@
+// The control panel's drive backup card.
+#include "screens/company/control_panel_state.h"
+#include "screens/company/control_panel_state_p.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDebug>
+
+#include <algorithm>
+#include <set>
+
+#include "language/app_strings.h"
+#include "models/app_notifiers.h"
+#include "services/cloud/drive_sync_service.h"
+#include "services/company/company_data_store.h"
+#include "services/data_error.h"
+#include "services/db/company_lease.h"
+#include "services/db/database_helper.h"
+#include "services/eservices/e_service_credential_repository.h"
+#include "services/fy/financial_year_helper.h"
+#include "services/fy/fy_delete_helper.h"
+#include "services/locks/company_window_lock.h"
+#include "services/prefs/active_company.h"
+#include "services/prefs/preference_store.h"
+#include "services/tax/company_gst_helper.h"
+#include "utils/clock.h"
+
+namespace orvanta {
+
+// ---- the backup card -----------------------------------------------------------------------
+
+BackupCardView ControlPanelState::backupCard() const {
+    BackupCardView v;
+    v.linking = linking_;
+    if (driveChecking_) {
+        v.driveText = uiText("cp_checking");
+        v.syncText = uiText("cp_checking");
+        return v;
+    }
+    v.driveText = driveLinked_ ? uiText("cp_linked") : uiText("cp_not_linked");
+    v.driveGreen = driveLinked_;
+    if (driveLinked_) {
+        if (pending_ < 1) {
+            v.syncText = uiText("cp_up_to_date");
+            v.syncTone = PanelTone::success;
+        } else {
+            v.syncText = fill("cp_pending_count_template",
+                              {{QStringLiteral("count"), QString::number(pending_)}});
+            v.syncTone = PanelTone::warning;
+        }
+    } else {
+        v.syncText = QStringLiteral("—");
+        v.showLinkButton = !activeCompanyId_.isEmpty();
+    }
+    return v;
+}
+
+QCoro::Task<> ControlPanelState::refreshDriveSyncStatus() {
+    auto self = shared_from_this();
+    const QString id = activeCompanyId_;
+    if (id.isEmpty()) {
+        if (mounted()) {
+            driveChecking_ = false;
+            host_->changed();
+        }
+        co_return;
+    }
+    DriveSyncStatus status;
+    try {
+        status = co_await DatabaseHelper::instance().runWithCompany(
+            id, [&id](CompanyLease& lease) -> QCoro::Task<DriveSyncStatus> {
+                co_return co_await lease.carry(DriveSyncService::instance().getStatus(id));
+            });
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: drive status unreadable: ") + errorText(e));
+    }
+    if (!mounted()) co_return;
+    driveLinked_ = status.linked;
+    pending_ = status.pending;
+    driveChecking_ = false;
+    host_->changed();
+}
+
+QCoro::Task<> ControlPanelState::linkDriveAccount() {
+    auto self = shared_from_this();
+    const QString id = activeCompanyId_;
+    if (id.isEmpty() || linking_) co_return;
+    if (mounted()) {
+        linking_ = true;
+        host_->changed();
+    }
+    std::optional<QString> email;
+    try {
+        email = co_await DatabaseHelper::instance().runWithCompany(
+            id, [&id](CompanyLease& lease) -> QCoro::Task<std::optional<QString>> {
+                co_return co_await lease.carry(
+                    DriveSyncService::instance().linkAccountForCompany(id));
+            });
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: link failed: ") + errorText(e));
+    }
+    if (!mounted()) {
+        linking_ = false;
+        co_return;
+    }
+    if (!email) {
+        linking_ = false;
+        host_->changed();
+        QString reason = DriveSyncService::instance().lastLinkError();
+        if (reason.isEmpty()) reason = QStringLiteral("Unknown error");
+        co_await host_->showLinkFailed(reason);
+        co_return;
+    }
+    try {
+        co_await DatabaseHelper::instance().runWithCompany(
+            id, [&id](CompanyLease& lease) -> QCoro::Task<bool> {
+                const QString reason = QStringLiteral("first_link");
+                co_return co_await lease.carry(
+                    DriveSyncService::instance().uploadFullSnapshot(id, reason));
+            });
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: first snapshot failed: ") + errorText(e));
+    }
+    if (!mounted()) {
+        linking_ = false;
+        co_return;
+    }
+    linking_ = false;
+    co_await refreshDriveSyncStatus();
+    if (mounted()) host_->notice(uiText("csetup_google_linked"), PanelTone::success);
+}
+
+
+}  // namespace orvanta
