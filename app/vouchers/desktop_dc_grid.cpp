@@ -20,12 +20,12 @@ namespace orvanta {
 
 namespace {
 
-bool isEnter(const QKeyEvent* key) {
+bool isDcEnterKey(const QKeyEvent* key) {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-QCoro::Task<> nextFrame() {
+QCoro::Task<> dcNextFrame() {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 }
 
@@ -343,7 +343,7 @@ bool DesktopDcGrid::takesKey(const QKeyEvent* key, Cell c) const {
         (k == Qt::Key_F1 || k == Qt::Key_M))
         return true;
     if (mods == Qt::AltModifier && k == Qt::Key_R) return true;
-    if (isEnter(key)) return true;
+    if (isDcEnterKey(key)) return true;
     if (c == Cell::account && suggestions_->isVisible() && (k == Qt::Key_Up || k == Qt::Key_Down))
         return true;
     return false;
@@ -431,7 +431,7 @@ bool DesktopDcGrid::handleKey(int row, Cell c, QKeyEvent* key) {
         }
         return true;
     }
-    if (!isEnter(key)) return false;
+    if (!isDcEnterKey(key)) return false;
     switch (c) {
         case Cell::side:
             state_.fillBlankSide(row);
@@ -496,7 +496,7 @@ QCoro::Task<> DesktopDcGrid::addNewAccount(int row) {
     QPointer<DesktopDcGrid> self(this);
     const std::optional<QString> name = co_await options_.onAddAccount(state_.proposedNewName(row));
     if (!self || !name) co_return;
-    co_await nextFrame();
+    co_await dcNextFrame();
     if (!self) co_return;
     if (state_.placeAddedAccount(row, *name)) {
         picked(row);
@@ -511,7 +511,7 @@ QCoro::Task<> DesktopDcGrid::modifyAccount(int row) {
     QPointer<DesktopDcGrid> self(this);
     co_await options_.onModifyAccount(state_.row(row).code());
     if (!self) co_return;
-    co_await nextFrame();
+    co_await dcNextFrame();
     if (!self) co_return;
     state_.applyModifiedAccount(row, state_.row(row).code());
     focusCell(row, Cell::account);

@@ -189,6 +189,11 @@ void DesktopItemGrid::buildRow(int r, QGridLayout* grid, int line) {
     w.qty = edit(2, Qt::AlignRight, true);
     w.unit = edit(3, Qt::AlignLeft, false);
     w.rate = edit(4, Qt::AlignRight, true);
+    const QString n = QString::number(r);
+    w.item->setObjectName(QStringLiteral("gridItem") + n);
+    w.qty->setObjectName(QStringLiteral("gridQty") + n);
+    w.unit->setObjectName(QStringLiteral("gridUnit") + n);
+    w.rate->setObjectName(QStringLiteral("gridRate") + n);
     w.amount = new QLabel(parent);
     w.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     w.amount->setStyleSheet(QStringLiteral("padding-right: 4px;"));

@@ -187,6 +187,7 @@ QWidget* PurchaseScreen::buildForm() {
 
     // Date and the supplier's bill number.
     date_ = new QDateEdit;
+    date_->setObjectName(QStringLiteral("purchaseDate"));
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("d/M/yyyy"));
     date_->setMinimumDate(QDate(2020, 1, 1));

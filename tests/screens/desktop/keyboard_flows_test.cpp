@@ -1,0 +1,108 @@
+// The keyboard in the program's real window: the home shell with its key pass and the
+// application's event filters, under a window manager, keys pressed wherever the focus is. Each
+// flow is a table of steps: the keys, where the focus is afterwards, and what is stored.
+#include <gtest/gtest.h>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+
+#include "fakes/counting_drive_sync.h"
+#include "fakes/dashboard_company.h"
+#include "fakes/home_shell_harness.h"
+#include "fakes/utf8_text.h"
+#include "screens/app_test_fixture.h"
+#include "services/cloud/drive_sync_service.h"
+#include "vouchers/purchase_screen.h"
+#include "vouchers/purchase_screen_state.h"
+#include "vouchers/voucher_hotkeys.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+using Step = HomeShellHarness::Step;
+
+namespace {
+
+class KeyboardFlows : public AppTestFixture {
+  protected:
+    void SetUp() override {
+        AppTestFixture::SetUp();
+        fakes_.fakeAll({"launcher"});
+        DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
+        company_ = std::make_unique<DashboardCompany>();
+        isGstApplicableNotifier().setValue(false);
+        for (const auto& [name, unit, price] :
+             {std::tuple{"Rice", "KGS", 50.0}, std::tuple{"Rice Bran", "KGS", 20.0},
+              std::tuple{"Sugar", "KGS", 44.0}})
+            company_->db().execute(
+                s("INSERT INTO items (company_id, item_name, unit, purchase_price, "
+                  "selling_price) VALUES (?, ?, ?, ?, ?)"),
+                {company_->id(), s(name), s(unit), price, price + 5});
+        VoucherHotkeys::copied().reset();
+        h_ = std::make_unique<HomeShellHarness>();
+        h_->openCompany(company_->id(), s("Shree Traders"));
+    }
+    void TearDown() override {
+        h_.reset();
+        company_.reset();
+        DriveSyncService::resetForTests();
+        AppTestFixture::TearDown();
+    }
+    qint64 count(const char* sql) { return company_->db().scalar(s(sql))->toLongLong(); }
+    template <typename T>
+    T* top() {
+        return dynamic_cast<T*>(h_->topPage());
+    }
+
+    CountingDriveSync::Log sync_;
+    std::unique_ptr<DashboardCompany> company_;
+    std::unique_ptr<HomeShellHarness> h_;
+};
+
+}  // namespace
+
+// Pages opened by the shell's keys take the focus in their first field, and closing one gives
+// the focus back to the shell, whose keys then work at once.
+TEST_F(KeyboardFlows, PagesFocusTheirFirstFieldAndClosingOneGivesTheShellTheKeys) {
+    ASSERT_EQ(HomeShellHarness::focusName(), s("DesktopHomeShell"));
+    h_->run({
+        {"Alt+F2", "itemName", [&] { EXPECT_EQ(h_->depth(), 2); }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Alt+F1", "nameField"},
+        {"Esc", "DesktopHomeShell"},
+        {"Ctrl+F9", "purchaseDate", [&] { EXPECT_NE(top<PurchaseScreen>(), nullptr); }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Ctrl+F2", "itemName"},
+    });
+}
+
+// A purchase bill entered with the keys alone: the supplier chosen from its list with Down and
+// Enter, the item picked in the grid, F2 saves, and the shell's keys work after the bill closes.
+TEST_F(KeyboardFlows, APurchaseBillIsEnteredAndSavedWithTheKeysAlone) {
+    auto state = [&]() -> const PurchaseScreenState& { return top<PurchaseScreen>()->state(); };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab", "purchaseBillNo"},
+        {"\"B-7\"", "purchaseBillNo"},
+        {"Tab", "purchaseSupplier"},
+        {"\"bal\"", "purchaseSupplier"},
+        {"Down", "purchaseSupplier"},
+        {"Return", "purchaseSupplier",
+         [&] { EXPECT_EQ(state()._partyAccountCode, s("ACC_BALAJI")); }},
+        {"Tab", "gridItem0"},
+        {"\"ri\"", "gridItem0"},
+        {"Return", "gridQty0"},
+        {"\"2\"", "gridQty0"},
+        {"Return", "gridUnit0"},
+        {"Return", "gridRate0", [&] { EXPECT_EQ(state()._items.size(), 1u); }},
+        {"F2", "purchaseDate",
+         [&] {
+             EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'PURCHASE'"),
+                       1);
+             EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_item_entries WHERE item_name = 'Rice' "
+                             "AND quantity = 2 AND rate = 50"),
+                       1);
+         }},
+        {"Esc", "DesktopHomeShell"},
+        {"Alt+F2", "itemName"},
+    });
+}
