@@ -223,6 +223,15 @@ void DesktopItemGrid::buildRow(int r, QGridLayout* grid, int line) {
             [this, r](const QString& t) { state_.setRateText(r, t); });
 }
 
+void DesktopItemGrid::placeInTabOrderAfter(QWidget* before) {
+    QWidget* last = before;
+    for (const RowWidgets& w : rows_)
+        for (QWidget* cell : {w.item, w.qty, w.unit, w.rate}) {
+            if (last) QWidget::setTabOrder(last, cell);
+            last = cell;
+        }
+}
+
 QLineEdit* DesktopItemGrid::cell(int row, Cell c) const {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
     const RowWidgets& w = rows_[static_cast<size_t>(row)];

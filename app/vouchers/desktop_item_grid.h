@@ -49,6 +49,9 @@ class DesktopItemGrid final : public QWidget {
     ~DesktopItemGrid() override;
 
     void setMasterItems(std::vector<QVariantMap> items);
+    // Puts the cells, row by row, right after `before` in the Tab order (a grid made after the
+    // rest of its page would come last otherwise).
+    void placeInTabOrderAfter(QWidget* before);
     const DesktopItemGridState& state() const { return state_; }
 
     QLineEdit* cell(int row, DesktopItemGridState::Cell cell) const;

@@ -2,6 +2,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QDialog>
@@ -29,6 +30,7 @@
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/labeled_field.h"
+#include "widgets/list_key_chooser.h"
 #include "widgets/notice_bar.h"
 #include "widgets/smart_navigation.h"
 
@@ -221,6 +223,7 @@ QWidget* PurchaseScreen::buildForm() {
         const int row = partyList_->row(item);
         if (row >= 0 && row < int(found.size())) state_->_selectParty(found[std::size_t(row)]);
     });
+    ListKeyChooser::attach(partyName_, partyList_);
     content->addWidget(partyList_);
     partyMissing_ =
         new QLabel(s("<span style='color:#C62828'>Party available nahi hai</span> "
@@ -360,6 +363,8 @@ void PurchaseScreen::showEvent(QShowEvent* event) {
     if (started_) return;
     started_ = true;
     state_->startUp();
+    // The masters are loaded now (before the start-up's first wait); the grid was made before.
+    if (grid_) grid_->setMasterItems(state_->_dbItems);
 }
 
 void PurchaseScreen::resizeEvent(QResizeEvent* event) {
@@ -397,6 +402,8 @@ void PurchaseScreen::rebind() {
 }
 
 void PurchaseScreen::rebuildGrid() {
+    // A new grid is a new bill (saved, pasted, scanned): the keys start at the top of the page.
+    const bool hadFocus = grid_ && grid_->isAncestorOf(QApplication::focusWidget());
     if (grid_) {
         gridHost_->removeWidget(grid_);
         grid_->hide();
@@ -430,7 +437,10 @@ void PurchaseScreen::rebuildGrid() {
     grid_ = new DesktopItemGrid(std::move(o));
     grid_->setObjectName(QStringLiteral("item-grid-%1").arg(state_->_gridVersion));
     gridHost_->addWidget(grid_);
+    // Made after the form: Tab goes from the supplier into the grid, as the page reads.
+    grid_->placeInTabOrderAfter(partyName_);
     builtGridVersion_ = state_->_gridVersion;
+    if (hadFocus) NavigatorStack::focusFirstField(this);
 }
 
 void PurchaseScreen::rebuildCharges() {
@@ -468,6 +478,7 @@ void PurchaseScreen::rebuildCharges() {
         list->setObjectName(QStringLiteral("chargeSuggestions"));
         list->setMaximumHeight(130);
         list->hide();
+        ListKeyChooser::attach(account, list);
         col->addWidget(list);
         connect(account, &QLineEdit::textEdited, this,
                 [this, i](const QString& t) { state_->setChargeSearch(i, t); });

@@ -28,6 +28,7 @@
 #include "widgets/asset_image.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
+#include "widgets/list_key_chooser.h"
 #include "widgets/notice_bar.h"
 #include "widgets/smart_navigation.h"
 
@@ -325,6 +326,7 @@ void SaleBillScreen::build() {
     partyList_ = new QListWidget(partyCard);
     partyList_->setObjectName(QStringLiteral("salePartyList"));
     partyList_->setMaximumHeight(150);
+    ListKeyChooser::attach(partyName_, partyList_);
     partyColumn->addWidget(partyList_);
     connect(partyList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int index = item->data(Qt::UserRole).toInt();
@@ -665,6 +667,7 @@ void SaleBillScreen::syncCharges() {
             w->account->setObjectName(QStringLiteral("saleChargeAccount_") + QString::number(i));
             w->suggestions = new QListWidget(w->box);
             w->suggestions->setMaximumHeight(130);
+            ListKeyChooser::attach(w->account, w->suggestions);
             w->amountLabel = small(w->box);
             auto* amountRow = new QHBoxLayout;
             w->prefix = new QLabel(w->box);

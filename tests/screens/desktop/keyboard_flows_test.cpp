@@ -9,6 +9,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
+#include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "screens/app_test_fixture.h"
 #include "services/cloud/drive_sync_service.h"
@@ -81,6 +82,9 @@ TEST_F(KeyboardFlows, APurchaseBillIsEnteredAndSavedWithTheKeysAlone) {
     auto state = [&]() -> const PurchaseScreenState& { return top<PurchaseScreen>()->state(); };
     h_->run({
         {"Ctrl+F9", "purchaseDate"},
+        // Tab steps through the date's day, month and year, then leaves it.
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseDate"},
         {"Tab", "purchaseBillNo"},
         {"\"B-7\"", "purchaseBillNo"},
         {"Tab", "purchaseSupplier"},
