@@ -540,7 +540,9 @@ void AddAccountScreen::refresh() {
     if (!save_) return;
     refreshing_ = true;
     auto& st = *state_;
+    const bool loaded = !st._isLoading && pages_->currentIndex() == 0;
     pages_->setCurrentIndex(st._isLoading ? 0 : 1);
+    if (loaded) NavigatorStack::pageLoaded(this);
     const auto banner = st.diffInBooksText();
     banner_->setVisible(banner.has_value());
     banner_->setText(banner.value_or(QString()));

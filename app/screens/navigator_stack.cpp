@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
@@ -96,6 +97,7 @@ QCoro::Task<QVariant> NavigatorStack::pushNamedAndWait(const QString& name,
 
 void NavigatorStack::pushReplacement(QWidget* page, const QVariant& result) {
     QWidget* old = top();
+    coverTop();
     addWidget(page);
     showTop();
     focusTop(true);
@@ -151,7 +153,11 @@ void NavigatorStack::removeTop(const QVariant& result) {
 void NavigatorStack::coverTop() {
     QWidget* page = top();
     QWidget* focus = QApplication::focusWidget();
-    if (page && focus && page->isAncestorOf(focus)) focusOfCovered_[page] = focus;
+    if (!page || !focus || !page->isAncestorOf(focus)) return;
+    focusOfCovered_[page] = focus;
+    // Hiding a focused control would pass the focus on to whatever follows it in the Tab
+    // chain, the new page's frame for one: the new page chooses instead.
+    focus->clearFocus();
 }
 
 namespace {
@@ -179,6 +185,15 @@ bool NavigatorStack::focusFirstField(QWidget* page) {
     if (!firstControl) return false;
     firstControl->setFocus(Qt::TabFocusReason);
     return true;
+}
+
+void NavigatorStack::pageLoaded(QWidget* page) {
+    NavigatorStack* nav = of(page);
+    if (!page || !page->isVisible() || (nav && nav->top() != page)) return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool onControl = takesFocusNow(focus, page) && (focus->focusPolicy() & Qt::TabFocus) &&
+                           !qobject_cast<QAbstractScrollArea*>(focus);
+    if (!onControl) focusFirstField(page);
 }
 
 void NavigatorStack::focusTop(bool fresh) {

@@ -64,6 +64,9 @@ class NavigatorStack final : public QStackedWidget {
     // Gives the focus to `page`'s first field: the first text field in its Tab order, else its
     // first control that takes the focus by Tab. False when it has none.
     static bool focusFirstField(QWidget* page);
+    // For a page whose fields show only once it has loaded: when the focus is not on one of its
+    // controls (nowhere, or on the page's frame or scroll area), its first field takes it.
+    static void pageLoaded(QWidget* page);
 
     int depth() const { return count(); }
     QWidget* top() const { return currentWidget(); }

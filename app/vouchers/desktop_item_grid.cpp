@@ -388,6 +388,13 @@ bool DesktopItemGrid::takesKey(const QKeyEvent* key, Cell c) const {
     return false;
 }
 
+bool DesktopItemGrid::claimsKey(const QKeyEvent& event) const {
+    if (options_.readOnly) return false;
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
+        if (const Cell c = focusedCell(r); c != Cell::none) return takesKey(&event, c);
+    return false;
+}
+
 bool DesktopItemGrid::eventFilter(QObject* watched, QEvent* event) {
     if (options_.readOnly) return QWidget::eventFilter(watched, event);
     int row = -1;

@@ -422,18 +422,10 @@ void PurchaseScreen::rebuildGrid() {
     o.readOnly = state_->isViewMode();
     o.showGstInfo = isGstApplicableNotifier().value();
     o.nextFocus = addCharge_;
-    o.onAddItem = [self](QString name) -> QCoro::Task<std::optional<QString>> {
-        if (!self) co_return std::nullopt;
-        const auto saved = co_await self->state_->_promptAddNewItem(name);
-        if (self && self->grid_) self->grid_->setMasterItems(self->state_->_dbItems);
-        co_return saved;
-    };
-    o.onModifyItem = [self](QString name) -> QCoro::Task<std::optional<QString>> {
-        if (!self) co_return std::nullopt;
-        const auto saved = co_await self->state_->_modifyItem(name);
-        if (self && self->grid_) self->grid_->setMasterItems(self->state_->_dbItems);
-        co_return saved;
-    };
+    // The grid owns these callbacks and may go while the master is open: what the waiting
+    // coroutine needs lives in its own frame (its parameters), not in the callback.
+    o.onAddItem = [self](QString name) { return masterForGrid(self, std::move(name), false); };
+    o.onModifyItem = [self](QString name) { return masterForGrid(self, std::move(name), true); };
     grid_ = new DesktopItemGrid(std::move(o));
     grid_->setObjectName(QStringLiteral("item-grid-%1").arg(state_->_gridVersion));
     gridHost_->addWidget(grid_);
@@ -441,6 +433,18 @@ void PurchaseScreen::rebuildGrid() {
     grid_->placeInTabOrderAfter(partyName_);
     builtGridVersion_ = state_->_gridVersion;
     if (hadFocus) NavigatorStack::focusFirstField(this);
+}
+
+QCoro::Task<std::optional<QString>> PurchaseScreen::masterForGrid(QPointer<PurchaseScreen> self,
+                                                                   QString name, bool modify) {
+    if (!self) co_return std::nullopt;
+    std::optional<QString> saved;
+    if (modify)
+        saved = co_await self->state_->_modifyItem(name);
+    else
+        saved = co_await self->state_->_promptAddNewItem(name);
+    if (self && self->grid_) self->grid_->setMasterItems(self->state_->_dbItems);
+    co_return saved;
 }
 
 void PurchaseScreen::rebuildCharges() {

@@ -16,6 +16,7 @@
 #include "vouchers/purchase_screen.h"
 #include "vouchers/purchase_screen_state.h"
 #include "vouchers/voucher_hotkeys.h"
+#include "widgets/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -108,5 +109,60 @@ TEST_F(KeyboardFlows, APurchaseBillIsEnteredAndSavedWithTheKeysAlone) {
          }},
         {"Esc", "DesktopHomeShell"},
         {"Alt+F2", "itemName"},
+    });
+}
+
+// The grid's own keys act in the grid, also those the bill screen binds: F3 and Ctrl+F2 in an
+// item cell create an item named as typed (not a party), and closing the item master gives the
+// focus back to the cell.
+TEST_F(KeyboardFlows, TheItemGridsKeysStayInTheGrid) {
+    auto itemName = [&]() {
+        auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return name ? name->text() : QString();
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseBillNo"},
+        {"Tab", "purchaseSupplier"},
+        {"Tab", "gridItem0"},
+        {"\"basmati\"", "gridItem0"},
+        {"F3", "itemName", [&] { EXPECT_EQ(itemName(), s("basmati")); }},
+        {"Esc", "gridItem0", [&] { EXPECT_NE(top<PurchaseScreen>(), nullptr); }},
+        {"Ctrl+F2", "itemName", [&] { EXPECT_EQ(itemName(), s("basmati")); }},
+        {"Esc", "gridItem0"},
+        // Outside the grid the bill's own F3 adds a party.
+        {"Shift+Tab", "purchaseSupplier"},
+        {"F3", "nameField"},
+        {"Esc", "purchaseSupplier"},
+    });
+}
+
+// Page Up and Page Down with the focus in a field of the bill open the previous and the next
+// bill (a field inside the page's scroll area does not swallow them).
+TEST_F(KeyboardFlows, PageUpInAFieldOfTheBillOpensTheLastSavedBill) {
+    const qint64 saved = company_->bill("PURCHASE", "P-1", "2026-03-02", 500, 0, "ACC_BALAJI");
+    auto shownId = [&]() {
+        auto* screen = top<PurchaseScreen>();
+        return screen && screen->state().voucherId ? *screen->state().voucherId : qint64(-1);
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseBillNo"},
+        {"PgUp", "purchaseDate",
+         [&] {
+             EXPECT_EQ(h_->depth(), 3) << "the saved bill opens over the new one";
+             EXPECT_EQ(shownId(), saved);
+         }},
+        {"Esc", "purchaseBillNo", [&] { EXPECT_EQ(shownId(), -1); }},
+        {"PgDown", "purchaseBillNo",
+         [&] {
+             EXPECT_EQ(h_->depth(), 2);
+             EXPECT_EQ(NoticeBar::of(h_->topPage())->shownText(),
+                       s("No more vouchers on this side"));
+         }},
     });
 }
