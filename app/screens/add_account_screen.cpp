@@ -26,6 +26,7 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "screens/navigator_stack.h"
+#include "widgets/first_error_focus.h"
 #include "services/master_data/tds_master_service.h"
 #include "utils/clock.h"
 #include "utils/money.h"
@@ -775,6 +776,20 @@ void AddAccountScreen::showFieldErrors(const QMap<QString, QString>& errors) {
     if (errors.contains(QStringLiteral("name"))) name_->validate();
 }
 
+void AddAccountScreen::focusFirstError(const QMap<QString, QString>& errors) {
+    std::vector<QWidget*> fields;
+    if (errors.contains(QStringLiteral("name"))) fields.push_back(name_->lineEdit());
+    for (const auto& [name, row] : rows_) {
+        if (!errors.contains(name) || !row.box) continue;
+        for (QWidget* w : row.box->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus) {
+                fields.push_back(w);
+                break;
+            }
+    }
+    focusFirstFieldInError(findChild<QScrollArea*>(QStringLiteral("accountForm")), fields);
+}
+
 QCoro::Task<> AddAccountScreen::_saveAccount() {
     const ScreenRef self(this);
     if (state_->_isSaving) co_return;
@@ -791,7 +806,10 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
             co_return;
         case Kind::refused:
         case Kind::failed:
-            if (result.focusName) name_->lineEdit()->setFocus();
+            if (result.focusName)
+                name_->lineEdit()->setFocus();
+            else
+                focusFirstError(result.fieldErrors);
             if (!result.message.isEmpty()) notice(result.message, true);
             co_return;
         case Kind::updated:
@@ -811,6 +829,7 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
     box->setObjectName(QStringLiteral("accountSavedDialog"));
     auto* done = box->addButton(uiText("done"), QMessageBox::AcceptRole);
     box->addButton(uiText("add_another"), QMessageBox::RejectRole);
+    box->setDefaultButton(qobject_cast<QPushButton*>(done));
     box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     co_await runDialog(box);
     QAbstractButton* const clicked = box ? box->clickedButton() : nullptr;
@@ -1121,8 +1140,9 @@ QCoro::Task<> AddAccountScreen::_verifyGstin() {
     if (taxpayer->showResult) co_await taxpayer->showResult(this);
 }
 
-QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDialog() {
-    QPointer<QDialog> d = sheet(this, "addBillDialog", uiText("acc_add_bill"));
+QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDialog(
+    QPointer<QWidget> over) {
+    QPointer<QDialog> d = sheet(over ? over.data() : this, "addBillDialog", uiText("acc_add_bill"));
     auto* f = new QFormLayout(d);
     auto* ref = new QLineEdit(d);
     ref->setObjectName(QStringLiteral("billRefField"));
@@ -1139,6 +1159,7 @@ QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDial
     auto* cancel = new QPushButton(uiText("cancel"), d);
     auto* add = new QPushButton(uiText("add"), d);
     add->setObjectName(QStringLiteral("addBillConfirm"));
+    add->setDefault(true);
     f->addRow(cancel, add);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     connect(add, &QPushButton::clicked, d, [d, ref, amount] {
@@ -1220,15 +1241,19 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
     (*redraw)();
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     connect(save, &QPushButton::clicked, d, &QDialog::accept);
-    connect(add, &QPushButton::clicked, d, [this, copy, redraw]() -> void {
-        [](AddAccountScreen* screen, std::shared_ptr<std::vector<OpeningBill>> copy,
+    // Enter saves, Esc cancels; the keys start on adding a bill.
+    save->setDefault(true);
+    add->setFocus();
+    connect(add, &QPushButton::clicked, d, [this, copy, redraw, over = QPointer<QWidget>(d)]() {
+        [](AddAccountScreen* screen, QPointer<QWidget> over,
+           std::shared_ptr<std::vector<OpeningBill>> copy,
            std::shared_ptr<std::function<void()>> redraw) -> QCoro::Task<> {
             const ScreenRef self(screen);
-            const auto bill = co_await screen->_showAddSingleBillDialog();
-            if (!self || !bill) co_return;
+            const auto bill = co_await screen->_showAddSingleBillDialog(over);
+            if (!self || !bill || !over) co_return;
             copy->push_back(*bill);
             (*redraw)();
-        }(this, copy, redraw);
+        }(this, over, copy, redraw);
     });
     const int r = co_await runDialog(d);
     if (d) d->deleteLater();
@@ -1237,8 +1262,10 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
     refresh();
 }
 
-QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItemDialog() {
-    QPointer<QDialog> d = sheet(this, "addChequeDialog", uiText("acc_add_cheque"));
+QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItemDialog(
+    QPointer<QWidget> over) {
+    QPointer<QDialog> d =
+        sheet(over ? over.data() : this, "addChequeDialog", uiText("acc_add_cheque"));
     auto* f = new QFormLayout(d);
     auto* ref = new QLineEdit(d);
     ref->setObjectName(QStringLiteral("chequeRefField"));
@@ -1254,6 +1281,7 @@ QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItem
     auto* cancel = new QPushButton(uiText("cancel"), d);
     auto* add = new QPushButton(uiText("add"), d);
     add->setObjectName(QStringLiteral("addChequeConfirm"));
+    add->setDefault(true);
     f->addRow(cancel, add);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     connect(add, &QPushButton::clicked, d, [d, ref, amount] {
@@ -1327,15 +1355,16 @@ QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {
         auto* add = new QPushButton(QStringLiteral("+ ") + uiText("add"), body);
         add->setObjectName(QString::fromLatin1(name) + QStringLiteral("Add"));
         v->addWidget(add);
-        connect(add, &QPushButton::clicked, d, [this, items, redraw]() -> void {
-            [](AddAccountScreen* screen, std::shared_ptr<std::vector<UnclearedBankItem>> items,
+        connect(add, &QPushButton::clicked, d, [this, items, redraw, over = QPointer<QWidget>(d)]() {
+            [](AddAccountScreen* screen, QPointer<QWidget> over,
+               std::shared_ptr<std::vector<UnclearedBankItem>> items,
                std::shared_ptr<std::function<void()>> redraw) -> QCoro::Task<> {
                 const ScreenRef self(screen);
-                const auto item = co_await screen->_showAddBankItemDialog();
-                if (!self || !item) co_return;
+                const auto item = co_await screen->_showAddBankItemDialog(over);
+                if (!self || !item || !over) co_return;
                 items->push_back(*item);
                 (*redraw)();
-            }(this, items, redraw);
+            }(this, over, items, redraw);
         });
     };
     section(QStringLiteral("Issued Cheques (Uncleared)"), "#C62828", issued, "issuedList");

@@ -152,12 +152,14 @@ void NavigatorStack::removeTop(const QVariant& result) {
 
 void NavigatorStack::coverTop() {
     QWidget* page = top();
-    QWidget* focus = QApplication::focusWidget();
-    if (!page || !focus || !page->isAncestorOf(focus)) return;
-    focusOfCovered_[page] = focus;
+    if (!page) return;
+    // The page's last focused control, also while a dialog over the window has the keys.
+    if (QWidget* last = page->focusWidget(); last && page->isAncestorOf(last))
+        focusOfCovered_[page] = last;
     // Hiding a focused control would pass the focus on to whatever follows it in the Tab
     // chain, the new page's frame for one: the new page chooses instead.
-    focus->clearFocus();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && page->isAncestorOf(focus)) focus->clearFocus();
 }
 
 namespace {

@@ -403,7 +403,8 @@ void PurchaseScreen::rebind() {
 
 void PurchaseScreen::rebuildGrid() {
     // A new grid is a new bill (saved, pasted, scanned): the keys start at the top of the page.
-    const bool hadFocus = grid_ && grid_->isAncestorOf(QApplication::focusWidget());
+    // (The window's focused control, also while a dialog over it has the keys.)
+    const bool hadFocus = grid_ && grid_->isAncestorOf(window()->focusWidget());
     if (grid_) {
         gridHost_->removeWidget(grid_);
         grid_->hide();

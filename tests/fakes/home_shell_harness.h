@@ -9,8 +9,9 @@
 // widget, and pass every application-wide event filter on their way, as a real key does.
 //
 // A flow is a table of steps: the keys of a step (a key sequence such as "Ctrl+F9", "Down",
-// "Return", "Esc", or text in quotes, typed key by key), the name of the widget that must hold
-// the focus afterwards (see focusName) and an optional check of what is stored or shown.
+// "Return", "Esc"; text in quotes, typed key by key; "Tab*name", Tab until `name` has the
+// focus), the name of the widget that must hold the focus afterwards (see focusName) and an
+// optional check of what is stored or shown.
 #include <gtest/gtest.h>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -34,6 +35,7 @@
 #include "screens/navigator_stack.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
+#include "widgets/notice_bar.h"
 
 namespace orvanta::test {
 
@@ -89,6 +91,16 @@ class HomeShellHarness {
     // the key would go nowhere.
     bool press(const std::string& keys) {
         if (keys.empty()) return true;
+        // "Tab*name": Tab, again and again, until `name` has the focus (at most 60 times).
+        if (keys.rfind("Tab*", 0) == 0) {
+            const QString want = QString::fromStdString(keys.substr(4));
+            for (int i = 0; i < 60; ++i) {
+                if (!click(Qt::Key_Tab, Qt::NoModifier, QString())) return false;
+                if (focusName() == want) return true;
+            }
+            ADD_FAILURE() << "Tab never reached " << keys.substr(4);
+            return false;
+        }
         if (keys.size() >= 2 && keys.front() == '"' && keys.back() == '"') {
             for (const QChar c : QString::fromStdString(keys.substr(1, keys.size() - 2)))
                 if (!click(Qt::Key_unknown, Qt::NoModifier, c)) return false;
@@ -110,9 +122,11 @@ class HomeShellHarness {
             SCOPED_TRACE(testing::Message() << "step " << i + 1 << " [" << step.keys << "]");
             if (!press(step.keys)) return;
             const QString want = QString::fromStdString(step.focus);
-            if (!waitFor([&] { return focusName() == want; })) {
+            if (!settledOn(want)) {
+                const NoticeBar* bar = topPage() ? NoticeBar::of(topPage()) : nullptr;
                 ADD_FAILURE() << "focus on " << describe(QApplication::focusWidget()).toStdString()
-                              << ", wanted " << step.focus;
+                              << ", wanted " << step.focus << "; notice shown: "
+                              << (bar ? bar->shownText().toStdString() : std::string());
                 return;
             }
             if (step.check) step.check();
@@ -136,6 +150,27 @@ class HomeShellHarness {
             chain << QString::fromLatin1(p->metaObject()->className()) + QLatin1Char('#') +
                          p->objectName();
         return chain.join(QStringLiteral(" < "));
+    }
+
+    // Whether the focus comes to `name`, in the active window, and stays there for a while: the
+    // window manager activates windows in its own time.
+    static bool settledOn(const QString& name) {
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            if (!waitFor([&] { return focusName() == name && inActiveWindow(); },
+                         int(deadline.remainingTime())))
+                return false;
+            QElapsedTimer stable;
+            stable.start();
+            while (focusName() == name && inActiveWindow() && stable.elapsed() < 120)
+                settle(10);
+            if (focusName() == name && inActiveWindow()) return true;
+        }
+        return false;
+    }
+    static bool inActiveWindow() {
+        const QWidget* w = QApplication::focusWidget();
+        return !w || w->window() == QApplication::activeWindow();
     }
 
     // Runs the event loop until `done` holds or `ms` have passed; whether it holds.

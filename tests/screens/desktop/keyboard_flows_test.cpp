@@ -13,6 +13,8 @@
 #include "fakes/utf8_text.h"
 #include "screens/app_test_fixture.h"
 #include "services/cloud/drive_sync_service.h"
+#include "screens/add_account_screen.h"
+#include "screens/add_account_state.h"
 #include "vouchers/purchase_screen.h"
 #include "vouchers/purchase_screen_state.h"
 #include "vouchers/voucher_hotkeys.h"
@@ -164,5 +166,80 @@ TEST_F(KeyboardFlows, PageUpInAFieldOfTheBillOpensTheLastSavedBill) {
              EXPECT_EQ(NoticeBar::of(h_->topPage())->shownText(),
                        s("No more vouchers on this side"));
          }},
+    });
+}
+
+// Enter presses a dialog's affirmative button and Esc cancels; every dialog that closes gives the
+// focus back to the control it was opened from, and the page that closes after "Save Account"
+// gives it back to the bill's field.
+TEST_F(KeyboardFlows, EnterConfirmsTheDialogsOfTheAccountMasterAndTheFocusComesBack) {
+    auto bills = [&]() -> std::size_t {
+        auto* screen = dynamic_cast<AddAccountScreen*>(h_->topPage());
+        return screen ? screen->state()._openingBills.size() : 99;
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab*purchaseSupplier", "purchaseSupplier"},
+        {"\"bal\"", "purchaseSupplier"},
+        {"Down", "purchaseSupplier"},
+        {"Return", "purchaseSupplier"},
+        {"Alt+M", "nameField", [&] { EXPECT_NE(top<AddAccountScreen>(), nullptr); }},
+        {"Tab*openingField", "openingField"},
+        {"\"500\"", "openingField"},
+        {"Tab*billBreakdownRow", "billBreakdownRow"},
+        {"Space", "addBillButton"},
+        {"Space", "billRefField"},
+        {"\"INV-1\"", "billRefField"},
+        {"Tab*billAmountField", "billAmountField"},
+        {"\"500\"", "billAmountField"},
+        {"Return", "addBillButton", [&] { EXPECT_EQ(bills(), 0u) << "kept in the dialog"; }},
+        {"Space", "billRefField"},
+        {"Esc", "addBillButton"},
+        {"Tab*billSave", "billSave"},
+        {"Return", "billBreakdownRow", [&] { EXPECT_EQ(bills(), 1u); }},
+        {"Tab*saveAccountButton", "saveAccountButton"},
+        // A supplier needs a PAN and a PIN code: the first of them in the page takes the keys.
+        {"Return", "panField"},
+        {"\"AAAPB1234C\"", "panField"},
+        {"Tab*pincodeField", "pincodeField"},
+        {"\"110001\"", "pincodeField"},
+        {"Tab*saveAccountButton", "saveAccountButton"},
+        {"Return", "purchaseSupplier",
+         [&] {
+             EXPECT_EQ(count("SELECT COUNT(*) FROM opening_balance_bills WHERE bill_ref = 'INV-1'"),
+                       1);
+         }},
+        {"Alt+F1", "nameField"},
+    });
+}
+
+// The voucher dialogs answer Enter with their affirmative button: a bill dated outside the
+// active year asks to switch the year; Esc keeps the bill on screen unsaved with the focus back
+// in its field, Enter switches the year and saves.
+TEST_F(KeyboardFlows, EnterInTheYearQuestionSwitchesTheYearAndSavesEscKeepsTheBill) {
+    company_->books().year(2024, true);
+    auto purchases = [&] {
+        return count("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'PURCHASE'");
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab*purchaseBillNo", "purchaseBillNo"},
+        {"\"B-9\"", "purchaseBillNo"},
+        {"Tab", "purchaseSupplier"},
+        {"\"bal\"", "purchaseSupplier"},
+        {"Down", "purchaseSupplier"},
+        {"Return", "purchaseSupplier"},
+        {"Tab", "gridItem0"},
+        {"\"ri\"", "gridItem0"},
+        {"Return", "gridQty0"},
+        {"\"1\"", "gridQty0"},
+        {"Return", "gridUnit0"},
+        {"Return", "gridRate0"},
+        {"F2", "raised"},
+        {"Esc", "gridRate0", [&] { EXPECT_EQ(purchases(), 0); }},
+        {"F2", "raised"},
+        // Switching closes the year before: its summary has one button, OK.
+        {"Return", "ok"},
+        {"Return", "purchaseDate", [&] { EXPECT_EQ(purchases(), 1); }},
     });
 }
