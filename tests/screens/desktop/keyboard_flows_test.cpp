@@ -5,6 +5,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtTest/QTest>
 
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
@@ -12,6 +15,7 @@
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "screens/app_test_fixture.h"
+#include "screens/desktop/shell_side_panel.h"
 #include "services/cloud/drive_sync_service.h"
 #include "screens/add_account_screen.h"
 #include "screens/add_account_state.h"
@@ -241,5 +245,37 @@ TEST_F(KeyboardFlows, EnterInTheYearQuestionSwitchesTheYearAndSavesEscKeepsTheBi
         // Switching closes the year before: its summary has one button, OK.
         {"Return", "ok"},
         {"Return", "purchaseDate", [&] { EXPECT_EQ(purchases(), 1); }},
+    });
+}
+
+// The company set-up, opened from the Company menu: its first field has the keys; a save that a
+// stray MSME value refuses scrolls to that field and focuses it; Tab leaves the terms box
+// without typing a tab into the terms.
+TEST_F(KeyboardFlows, CompanySetUpFocusesItsFirstFieldThenTheFieldInErrorAndTabLeavesTheTerms) {
+    PreferenceStore& prefs = PreferenceStore::instance();
+    const QString id = company_->id();
+    for (const auto& [key, value] :
+         {std::pair{"_street", "12 Mall Road"}, std::pair{"_pincode", "110001"},
+          std::pair{"_state", "Delhi"}, std::pair{"_mobile", "9876543210"}, std::pair{"_pan", "AAAPB1234C"},
+          std::pair{"_msme", "UDYAM-DL-0"}, std::pair{"_bill_terms", "1. Goods once sold"}})
+        prefs.setString(id + s(key), s(value));
+    QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::company), Qt::LeftButton);
+    auto visibleInScroll = [&](const char* name) {
+        auto* field = h_->topPage()->findChild<QWidget*>(s(name));
+        auto* viewport = h_->topPage()->findChild<QScrollArea*>(s("setupScroll"))->viewport();
+        const QRect r(field->mapTo(viewport, QPoint(0, 0)), field->size());
+        return viewport->rect().contains(r);
+    };
+    auto terms = [&] {
+        return h_->topPage()->findChild<QPlainTextEdit*>(s("termsField"))->toPlainText();
+    };
+    h_->run({
+        {"", "DesktopFlyoutMenu_0"},
+        {"Down", "DesktopFlyoutMenu_0"},
+        {"Return", "gstinField", [&] { EXPECT_FALSE(visibleInScroll("msmeField")); }},
+        {"Tab*saveButton", "saveButton"},
+        {"Space", "msmeField", [&] { EXPECT_TRUE(visibleInScroll("msmeField")); }},
+        {"Tab*termsField", "termsField"},
+        {"Tab", "yearPicker", [&] { EXPECT_EQ(terms(), s("1. Goods once sold")); }},
     });
 }
