@@ -639,6 +639,8 @@ void SaleBillScreen::syncGrid() {
     grid_ = new DesktopItemGrid(std::move(o), region_);
     grid_->setObjectName(QStringLiteral("sale-grid-") + QString::number(s._gridVersion));
     gridBox_->addWidget(grid_);
+    // Made after the page: Tab comes into the grid after the shipping section, as it reads.
+    grid_->placeInTabOrderAfter(shipGstin_);
 }
 
 void SaleBillScreen::syncCharges() {

@@ -2,6 +2,8 @@
 // application's event filters, under a window manager, keys pressed wherever the focus is. Each
 // flow is a table of steps: the keys, where the focus is afterwards, and what is stored.
 #include <gtest/gtest.h>
+#include <QtCore/QSet>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -278,4 +280,55 @@ TEST_F(KeyboardFlows, CompanySetUpFocusesItsFirstFieldThenTheFieldInErrorAndTabL
         {"Tab*termsField", "termsField"},
         {"Tab", "yearPicker", [&] { EXPECT_EQ(terms(), s("1. Goods once sold")); }},
     });
+}
+
+// Every control that Tab stops on draws its focus: its picture with the focus differs from its
+// picture once Tab has moved on.
+TEST_F(KeyboardFlows, EveryControlTabStopsOnDrawsItsFocus) {
+    auto companySetUp = [&] {
+        QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::company),
+                          Qt::LeftButton);
+        HomeShellHarness::settle(100);
+        return h_->press("Down") && h_->press("Return");
+    };
+    const std::vector<std::pair<const char*, std::function<bool()>>> pages{
+        {"purchase bill", [&] { return h_->press("Ctrl+F9"); }},
+        {"sale bill", [&] { return h_->press("Ctrl+F8"); }},
+        {"item master", [&] { return h_->press("Alt+F2"); }},
+        {"account master", [&] { return h_->press("Alt+F1"); }},
+        {"company set-up", companySetUp},
+    };
+    for (const auto& [name, open] : pages) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == 2; }));
+        HomeShellHarness::settle(200);
+        QWidget* page = h_->topPage();
+        QSet<QWidget*> seen;
+        QStringList order;
+        for (int stop = 0; stop < 80; ++stop) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || !page->isAncestorOf(focused) || seen.contains(focused)) break;
+            seen.insert(focused);
+            order << HomeShellHarness::focusName();
+            const QImage withFocus = focused->grab().toImage();
+            // Tab steps through the sections of a date before it leaves the field.
+            for (int i = 0; i < 4 && QApplication::focusWidget() == focused; ++i)
+                ASSERT_TRUE(h_->press("Tab"));
+            EXPECT_NE(focused->grab().toImage(), withFocus)
+                << HomeShellHarness::describe(focused).toStdString() << " shows no focus";
+        }
+        EXPECT_GE(seen.size(), 3);
+        // The item grid comes where the page shows it: after the party, before the charges.
+        if (order.contains(s("gridItem0"))) {
+            const auto at = [&](const char* a, const char* b) {
+                return order.contains(s(a)) ? order.indexOf(s(a)) : order.indexOf(s(b));
+            };
+            EXPECT_LT(at("purchaseSupplier", "salePartyName"), order.indexOf(s("gridItem0")));
+            EXPECT_LT(order.indexOf(s("gridRate9")), at("purchaseAddCharge", "saleAddCharge"))
+                << order.join(s(" ")).toStdString();
+        }
+        ASSERT_TRUE(h_->press("Esc"));
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == 1; }));
+    }
 }
