@@ -27,6 +27,7 @@
 #include "models/app_notifiers.h"
 #include "screens/navigator_stack.h"
 #include "widgets/first_error_focus.h"
+#include "widgets/text_field_key_pass.h"
 #include "services/master_data/tds_master_service.h"
 #include "utils/clock.h"
 #include "utils/money.h"
@@ -781,11 +782,17 @@ void AddAccountScreen::focusFirstError(const QMap<QString, QString>& errors) {
     if (errors.contains(QStringLiteral("name"))) fields.push_back(name_->lineEdit());
     for (const auto& [name, row] : rows_) {
         if (!errors.contains(name) || !row.box) continue;
-        for (QWidget* w : row.box->findChildren<QWidget*>())
-            if (w->focusPolicy() & Qt::TabFocus) {
-                fields.push_back(w);
+        // The row's text field, else its first control that Tab stops on.
+        QWidget* field = nullptr;
+        for (QWidget* w : row.box->findChildren<QWidget*>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+            if (TextFieldKeyPass::isTextField(w)) {
+                field = w;
                 break;
             }
+            if (!field) field = w;
+        }
+        if (field) fields.push_back(field);
     }
     focusFirstFieldInError(findChild<QScrollArea*>(QStringLiteral("accountForm")), fields);
 }
@@ -829,6 +836,7 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
     box->setObjectName(QStringLiteral("accountSavedDialog"));
     auto* done = box->addButton(uiText("done"), QMessageBox::AcceptRole);
     box->addButton(uiText("add_another"), QMessageBox::RejectRole);
+    done->setObjectName(QStringLiteral("accountSavedDone"));
     box->setDefaultButton(qobject_cast<QPushButton*>(done));
     box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     co_await runDialog(box);

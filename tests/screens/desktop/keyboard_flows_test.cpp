@@ -19,6 +19,7 @@
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/shell_side_panel.h"
 #include "services/cloud/drive_sync_service.h"
+#include "utils/pdf/invoice_pdf_generator.h"
 #include "screens/add_account_screen.h"
 #include "screens/add_account_state.h"
 #include "vouchers/purchase_screen.h"
@@ -331,4 +332,47 @@ TEST_F(KeyboardFlows, EveryControlTabStopsOnDrawsItsFocus) {
         ASSERT_TRUE(h_->press("Esc"));
         ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == 1; }));
     }
+}
+
+// A page that closes itself after its work gives the shell the keys: a sale bill saved with F2
+// closes and Ctrl+F8 opens the next; an account saved with "Done" closes and Alt+F opens the
+// Control Panel menu.
+TEST_F(KeyboardFlows, AfterASavedBillOrAccountClosesTheShellsKeysWorkAtOnce) {
+    std::vector<InvoicePrintRecord> printed;
+    InvoicePdfGenerator::setSink([&](const InvoicePrintRecord& r) { printed.push_back(r); });
+    h_->run({
+        {"Ctrl+F8", "salePartyName"},
+        {"\"ash\"", "salePartyName"},
+        {"Down", "salePartyName"},
+        {"Return", "salePartyName"},
+        {"Tab*gridItem0", "gridItem0"},
+        {"\"su\"", "gridItem0"},
+        {"Return", "gridQty0"},
+        {"\"3\"", "gridQty0"},
+        {"Return", "gridUnit0"},
+        {"Return", "gridRate0"},
+        {"F2", "DesktopHomeShell",
+         [&] {
+             EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'SALE' AND "
+                             "account_code = 'ACC_ASHA'"),
+                       1);
+             EXPECT_EQ(printed.size(), 1u);
+             EXPECT_EQ(h_->depth(), 1);
+         }},
+        {"Ctrl+F8", "salePartyName"},
+        {"Esc", "DesktopHomeShell"},
+        {"Alt+F1", "nameField"},
+        {"\"Cartage Inward\"", "nameField"},
+        {"Tab*groupField", "groupField"},
+        {"\"indirect/admn\"", "groupField"},
+        {"Return", "groupField"},
+        {"Tab*saveAccountButton", "saveAccountButton"},
+        {"Return", "accountSavedDone"},
+        {"Return", "DesktopHomeShell",
+         [&] {
+             EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name_en = 'Cartage Inward'"), 1);
+         }},
+        {"Alt+F", "DesktopFlyoutMenu_1"},
+    });
+    InvoicePdfGenerator::setSink({});
 }
