@@ -449,6 +449,8 @@ QCoro::Task<std::optional<QString>> PurchaseScreen::masterForGrid(QPointer<Purch
 }
 
 void PurchaseScreen::rebuildCharges() {
+    const std::size_t before = chargeRows_.size();
+    const bool fromAddButton = window()->focusWidget() == addCharge_;
     for (QWidget* w : chargeRows_) {
         chargesBox_->removeWidget(w);
         w->hide();
@@ -501,7 +503,20 @@ void PurchaseScreen::rebuildCharges() {
         chargesBox_->addWidget(rowWidget);
         chargeRows_.push_back(rowWidget);
     }
+    // The rows are made after the page: Tab goes through them where they show, after the
+    // grid and before the add button; rows just added take the keys in their first field.
+    QWidget* last = grid_ ? static_cast<QWidget*>(grid_->cell(9, DesktopItemGridState::Cell::rate))
+                          : static_cast<QWidget*>(partyName_);
+    for (QWidget* row : chargeRows_)
+        for (const char* name : {"chargeAccount", "chargeAmount"}) {
+            QWidget* field = row->findChild<QLineEdit*>(QString::fromLatin1(name));
+            QWidget::setTabOrder(last, field);
+            last = field;
+        }
+    QWidget::setTabOrder(last, addCharge_);
     syncCharges();
+    if (fromAddButton && chargeRows_.size() > before)
+        chargeRows_[before]->findChild<QLineEdit*>(QStringLiteral("chargeAccount"))->setFocus();
 }
 
 void PurchaseScreen::syncCharges() {

@@ -16,6 +16,7 @@ ListKeyChooser::ListKeyChooser(QLineEdit* field, QListWidget* list)
     list_->installEventFilter(this);
     // Held in the field, the highlight is drawn as the current row without taking the focus.
     list_->setFocusPolicy(Qt::ClickFocus);
+    connect(field_, &QLineEdit::textChanged, this, [this] { armed_ = false; });
 }
 
 bool ListKeyChooser::choose() {
@@ -34,7 +35,7 @@ bool ListKeyChooser::eventFilter(QObject* watched, QEvent* event) {
     const int k = key->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     const bool ours = watched == field_ ? (k == Qt::Key_Down || k == Qt::Key_Up ||
-                                           (enter && list_->currentItem()))
+                                           (enter && armed_ && list_->currentItem()))
                                         : (enter || k == Qt::Key_Space);
     if (!ours) return false;
     if (event->type() == QEvent::ShortcutOverride) {
@@ -42,7 +43,8 @@ bool ListKeyChooser::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == list_ || enter) return choose();
-    const int row = list_->currentRow();
+    const int row = armed_ ? list_->currentRow() : -1;
+    armed_ = true;
     const int last = list_->count() - 1;
     const int next = k == Qt::Key_Down ? (row < 0 ? 0 : std::min(row + 1, last))
                                        : (row <= 0 ? 0 : row - 1);

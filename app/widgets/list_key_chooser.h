@@ -26,6 +26,9 @@ class ListKeyChooser final : public QObject {
 
     QLineEdit* field_;
     QListWidget* list_;
+    // Whether Down has put the highlight on the list since the field's text last changed (the
+    // owner then rebuilds the list, and its first Down starts at the first row).
+    bool armed_ = false;
 };
 
 }  // namespace orvanta

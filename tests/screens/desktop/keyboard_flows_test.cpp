@@ -376,3 +376,21 @@ TEST_F(KeyboardFlows, AfterASavedBillOrAccountClosesTheShellsKeysWorkAtOnce) {
     });
     InvoicePdfGenerator::setSink({});
 }
+
+// A charge row's account is chosen from its list with the keys: Add Charge puts the keys in the
+// new row's account field, Down and Enter choose, Tab goes on to its amount.
+TEST_F(KeyboardFlows, AChargeAccountIsChosenFromItsListWithTheKeys) {
+    auto charge = [&]() -> std::optional<QString> {
+        const auto& rows = top<PurchaseScreen>()->state()._extraChargeRows;
+        return rows.empty() ? std::nullopt : rows.front().account;
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab*purchaseAddCharge", "purchaseAddCharge"},
+        {"Space", "chargeAccount"},
+        {"\"freight\"", "chargeAccount"},
+        {"Down", "chargeAccount"},
+        {"Return", "chargeAccount", [&] { EXPECT_EQ(charge(), s("ACC_FREIGHT_OUTWARD")); }},
+        {"Tab", "chargeAmount"},
+    });
+}
