@@ -34,19 +34,22 @@ bool TextFieldKeyPass::eventFilter(QObject* watched, QEvent* event) {
     // A text edit's key events arrive at its viewport's owner; a combo's at its line edit.
     if (!isTextField(field)) return false;
     const auto& key = static_cast<const QKeyEvent&>(*event);
-    bool claimed = false;
-    for (QWidget* w = field->parentWidget(); w && !claimed; w = w->parentWidget()) {
-        if (const auto* claimer = dynamic_cast<const KeyClaimer*>(w))
-            claimed = claimer->claimsKey(key);
+    QWidget* claimant = nullptr;
+    for (QWidget* w = field->parentWidget(); w && !claimant; w = w->parentWidget()) {
+        if (const auto* claimer = dynamic_cast<const KeyClaimer*>(w)) {
+            if (claimer->claimsKey(key)) {
+                if (claimer->servesKeysInField()) return false;  // its filter on the field acts
+                claimant = w;
+            }
+        }
         if (w->isWindow()) break;
     }
-    if (!claimed) return false;
+    if (!claimant) return false;
     if (event->type() == QEvent::ShortcutOverride) return false;  // the press follows
-    QWidget* parent = field->parentWidget();
     QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
                    key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(),
                    static_cast<quint16>(key.count()));
-    QCoreApplication::sendEvent(parent, &copy);
+    QCoreApplication::sendEvent(claimant, &copy);
     return true;
 }
 

@@ -100,6 +100,8 @@ DesktopHomeShell::DesktopHomeShell(DesktopShellServices services, QWidget* paren
     content_->setObjectName(QStringLiteral("shellContent"));
     // Pages in the content area draw no back arrow.
     content_->setProperty("hidesBackArrow", true);
+    // On the welcome page the shell holds the keyboard.
+    content_->setRootFocus(this);
     frameColumn->addWidget(content_);
     row->addWidget(contentFrame, 1);
 

@@ -27,6 +27,8 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "screens/shell/navigator_stack.h"
+#include "widgets/first_error_focus.h"
+#include "widgets/text_field_key_pass.h"
 #include "services/master_data/tds_master_service.h"
 #include "utils/clock.h"
 #include "utils/money.h"
@@ -167,7 +169,9 @@ void AddAccountScreen::refresh() {
     if (!save_) return;
     refreshing_ = true;
     auto& st = *state_;
+    const bool loaded = !st._isLoading && pages_->currentIndex() == 0;
     pages_->setCurrentIndex(st._isLoading ? 0 : 1);
+    if (loaded) NavigatorStack::pageLoaded(this);
     const auto banner = st.diffInBooksText();
     banner_->setVisible(banner.has_value());
     banner_->setText(banner.value_or(QString()));
@@ -401,6 +405,26 @@ void AddAccountScreen::showFieldErrors(const QMap<QString, QString>& errors) {
     if (errors.contains(QStringLiteral("name"))) name_->validate();
 }
 
+void AddAccountScreen::focusFirstError(const QMap<QString, QString>& errors) {
+    std::vector<QWidget*> fields;
+    if (errors.contains(QStringLiteral("name"))) fields.push_back(name_->lineEdit());
+    for (const auto& [name, row] : rows_) {
+        if (!errors.contains(name) || !row.box) continue;
+        // The row's text field, else its first control that Tab stops on.
+        QWidget* field = nullptr;
+        for (QWidget* w : row.box->findChildren<QWidget*>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+            if (TextFieldKeyPass::isTextField(w)) {
+                field = w;
+                break;
+            }
+            if (!field) field = w;
+        }
+        if (field) fields.push_back(field);
+    }
+    focusFirstFieldInError(findChild<QScrollArea*>(QStringLiteral("accountForm")), fields);
+}
+
 QCoro::Task<> AddAccountScreen::_saveAccount() {
     const ScreenRef self(this);
     if (state_->_isSaving) co_return;
@@ -417,7 +441,10 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
             co_return;
         case Kind::refused:
         case Kind::failed:
-            if (result.focusName) name_->lineEdit()->setFocus();
+            if (result.focusName)
+                name_->lineEdit()->setFocus();
+            else
+                focusFirstError(result.fieldErrors);
             if (!result.message.isEmpty()) notice(result.message, true);
             co_return;
         case Kind::updated:
@@ -437,6 +464,8 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
     box->setObjectName(QStringLiteral("accountSavedDialog"));
     auto* done = box->addButton(uiText("done"), QMessageBox::AcceptRole);
     box->addButton(uiText("add_another"), QMessageBox::RejectRole);
+    done->setObjectName(QStringLiteral("accountSavedDone"));
+    box->setDefaultButton(qobject_cast<QPushButton*>(done));
     box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     co_await runDialog(box);
     QAbstractButton* const clicked = box ? box->clickedButton() : nullptr;

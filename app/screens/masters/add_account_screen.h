@@ -86,13 +86,17 @@ class AddAccountScreen final : public QWidget {
     void refreshGroupList();
     void pickHighlightedGroup();
     void showFieldErrors(const QMap<QString, QString>& errors);
+    // Scrolls to and focuses the first field in error, in page order.
+    void focusFirstError(const QMap<QString, QString>& errors);
     QCoro::Task<> _startUp();
     QCoro::Task<> _showActionOptions(QVariantMap row);
     QCoro::Task<> _confirmDeleteAccount(QString code);
     QCoro::Task<> _openAddGroupSheet();
     QCoro::Task<> _verifyGstin();
-    QCoro::Task<std::optional<OpeningBill>> _showAddSingleBillDialog();
-    QCoro::Task<std::optional<UnclearedBankItem>> _showAddBankItemDialog();
+    // Over `over` (the breakdown dialog it is asked from), so that it is modal over that one and
+    // hands the focus back to it; over the screen when null.
+    QCoro::Task<std::optional<OpeningBill>> _showAddSingleBillDialog(QPointer<QWidget> over);
+    QCoro::Task<std::optional<UnclearedBankItem>> _showAddBankItemDialog(QPointer<QWidget> over);
     void notice(const QString& text, bool isError);
     void closeWith(bool result);
 

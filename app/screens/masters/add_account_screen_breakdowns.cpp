@@ -39,8 +39,9 @@
 
 namespace orvanta {
 
-QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDialog() {
-    QPointer<QDialog> d = sheet(this, "addBillDialog", uiText("acc_add_bill"));
+QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDialog(
+    QPointer<QWidget> over) {
+    QPointer<QDialog> d = sheet(over ? over.data() : this, "addBillDialog", uiText("acc_add_bill"));
     auto* f = new QFormLayout(d);
     auto* ref = new QLineEdit(d);
     ref->setObjectName(QStringLiteral("billRefField"));
@@ -57,6 +58,7 @@ QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDial
     auto* cancel = new QPushButton(uiText("cancel"), d);
     auto* add = new QPushButton(uiText("add"), d);
     add->setObjectName(QStringLiteral("addBillConfirm"));
+    add->setDefault(true);
     f->addRow(cancel, add);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     connect(add, &QPushButton::clicked, d, [d, ref, amount] {
@@ -138,15 +140,19 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
     (*redraw)();
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     connect(save, &QPushButton::clicked, d, &QDialog::accept);
-    connect(add, &QPushButton::clicked, d, [this, copy, redraw]() -> void {
-        [](AddAccountScreen* screen, std::shared_ptr<std::vector<OpeningBill>> copy,
+    // Enter saves, Esc cancels; the keys start on adding a bill.
+    save->setDefault(true);
+    add->setFocus();
+    connect(add, &QPushButton::clicked, d, [this, copy, redraw, over = QPointer<QWidget>(d)]() {
+        [](AddAccountScreen* screen, QPointer<QWidget> over,
+           std::shared_ptr<std::vector<OpeningBill>> copy,
            std::shared_ptr<std::function<void()>> redraw) -> QCoro::Task<> {
             const ScreenRef self(screen);
-            const auto bill = co_await screen->_showAddSingleBillDialog();
-            if (!self || !bill) co_return;
+            const auto bill = co_await screen->_showAddSingleBillDialog(over);
+            if (!self || !bill || !over) co_return;
             copy->push_back(*bill);
             (*redraw)();
-        }(this, copy, redraw);
+        }(this, over, copy, redraw);
     });
     const int r = co_await runDialog(d);
     if (d) d->deleteLater();
@@ -155,8 +161,10 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
     refresh();
 }
 
-QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItemDialog() {
-    QPointer<QDialog> d = sheet(this, "addChequeDialog", uiText("acc_add_cheque"));
+QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItemDialog(
+    QPointer<QWidget> over) {
+    QPointer<QDialog> d =
+        sheet(over ? over.data() : this, "addChequeDialog", uiText("acc_add_cheque"));
     auto* f = new QFormLayout(d);
     auto* ref = new QLineEdit(d);
     ref->setObjectName(QStringLiteral("chequeRefField"));
@@ -172,6 +180,7 @@ QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItem
     auto* cancel = new QPushButton(uiText("cancel"), d);
     auto* add = new QPushButton(uiText("add"), d);
     add->setObjectName(QStringLiteral("addChequeConfirm"));
+    add->setDefault(true);
     f->addRow(cancel, add);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     connect(add, &QPushButton::clicked, d, [d, ref, amount] {
@@ -245,15 +254,16 @@ QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {
         auto* add = new QPushButton(QStringLiteral("+ ") + uiText("add"), body);
         add->setObjectName(QString::fromLatin1(name) + QStringLiteral("Add"));
         v->addWidget(add);
-        connect(add, &QPushButton::clicked, d, [this, items, redraw]() -> void {
-            [](AddAccountScreen* screen, std::shared_ptr<std::vector<UnclearedBankItem>> items,
+        connect(add, &QPushButton::clicked, d, [this, items, redraw, over = QPointer<QWidget>(d)]() {
+            [](AddAccountScreen* screen, QPointer<QWidget> over,
+               std::shared_ptr<std::vector<UnclearedBankItem>> items,
                std::shared_ptr<std::function<void()>> redraw) -> QCoro::Task<> {
                 const ScreenRef self(screen);
-                const auto item = co_await screen->_showAddBankItemDialog();
-                if (!self || !item) co_return;
+                const auto item = co_await screen->_showAddBankItemDialog(over);
+                if (!self || !item || !over) co_return;
                 items->push_back(*item);
                 (*redraw)();
-            }(this, items, redraw);
+            }(this, over, items, redraw);
         });
     };
     section(QStringLiteral("Issued Cheques (Uncleared)"), "#C62828", issued, "issuedList");

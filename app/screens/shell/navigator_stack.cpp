@@ -9,7 +9,12 @@
 #include <memory>
 #include <utility>
 
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
 #include "screens/shell/app_routes.h"
+#include "widgets/text_field_key_pass.h"
 
 namespace orvanta {
 
@@ -65,8 +70,10 @@ NavigatorStack::NavigatorStack(QWidget* parent) : QStackedWidget(parent) {
 }
 
 void NavigatorStack::push(QWidget* page) {
+    coverTop();
     addWidget(page);
     showTop();
+    focusTop(true);
     Q_EMIT pushed(page);
 }
 
@@ -90,10 +97,13 @@ QCoro::Task<QVariant> NavigatorStack::pushNamedAndWait(const QString& name,
 
 void NavigatorStack::pushReplacement(QWidget* page, const QVariant& result) {
     QWidget* old = top();
+    coverTop();
     addWidget(page);
     showTop();
+    focusTop(true);
     Q_EMIT pushed(page);
     if (old) {
+        focusOfCovered_.erase(old);
         removeWidget(old);
         old->hide();
         old->deleteLater();
@@ -131,11 +141,84 @@ void NavigatorStack::popToFirst() {
 
 void NavigatorStack::removeTop(const QVariant& result) {
     QWidget* old = top();
+    focusOfCovered_.erase(old);
     removeWidget(old);
     old->hide();
     old->deleteLater();
     showTop();
+    focusTop(false);
     Q_EMIT popped(old, result);
+}
+
+void NavigatorStack::coverTop() {
+    QWidget* page = top();
+    if (!page) return;
+    // The page's last focused control, also while a dialog over the window has the keys.
+    if (QWidget* last = page->focusWidget(); last && page->isAncestorOf(last))
+        focusOfCovered_[page] = last;
+    // Hiding a focused control would pass the focus on to whatever follows it in the Tab
+    // chain, the new page's frame for one: the new page chooses instead.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && page->isAncestorOf(focus)) focus->clearFocus();
+}
+
+namespace {
+
+bool takesFocusNow(const QWidget* w, const QWidget* page) {
+    return w && page->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+           w->focusPolicy() != Qt::NoFocus;
+}
+
+}  // namespace
+
+bool NavigatorStack::focusFirstField(QWidget* page) {
+    if (!page) return false;
+    QWidget* firstControl = nullptr;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!takesFocusNow(w, page) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        const auto* edit = qobject_cast<const QLineEdit*>(w);
+        if (TextFieldKeyPass::isTextField(w) && !(edit && edit->isReadOnly())) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (!firstControl) firstControl = w;
+    }
+    if (!firstControl) return false;
+    firstControl->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void NavigatorStack::pageLoaded(QWidget* page) {
+    NavigatorStack* nav = of(page);
+    if (!page || !page->isVisible() || (nav && nav->top() != page)) return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool onControl = takesFocusNow(focus, page) && (focus->focusPolicy() & Qt::TabFocus) &&
+                           !qobject_cast<QAbstractScrollArea*>(focus);
+    if (!onControl) focusFirstField(page);
+}
+
+void NavigatorStack::focusTop(bool fresh) {
+    QWidget* page = top();
+    if (!page || !isVisible()) return;
+    if (count() == 1 && rootFocus_) {
+        rootFocus_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (fresh) {
+        // A page that chose a control of its own while it was built keeps it.
+        if (takesFocusNow(focus, page) && (focus->focusPolicy() & Qt::TabFocus)) return;
+    } else {
+        const auto it = focusOfCovered_.find(page);
+        QPointer<QWidget> remembered = it == focusOfCovered_.end() ? nullptr : it->second;
+        focusOfCovered_.erase(page);
+        if (takesFocusNow(remembered, page)) {
+            remembered->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (!focusFirstField(page) && !takesFocusNow(focus, page)) page->setFocus();
 }
 
 void NavigatorStack::showTop() {

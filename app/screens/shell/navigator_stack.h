@@ -1,9 +1,17 @@
 #pragma once
 // A stack of pages of which the top one shows: the root navigator and any navigator inside a
 // screen. Pages are owned by the stack. Dialogs are not pages: they never go on a stack.
+//
+// The keyboard focus follows the top page: a page that goes on top takes the focus in its first
+// field (unless it put the focus on a control of its own already); a page that comes back on top
+// gets the focus back where it was when it was covered, or in its first field when that control
+// is gone. With only the first page left, a root-focus holder (when set) takes the focus.
 #include <qcoro/qcorotask.h>
+#include <QtCore/QPointer>
 #include <QtCore/QVariant>
 #include <QtWidgets/QStackedWidget>
+
+#include <map>
 
 class QKeyEvent;
 
@@ -50,6 +58,16 @@ class NavigatorStack final : public QStackedWidget {
     // Removes every page above the first without asking them.
     void popToFirst();
 
+    // With only the first page left, `holder` takes the focus (the home shell is its content
+    // navigator's holder, so that its keys work on the welcome page).
+    void setRootFocus(QWidget* holder) { rootFocus_ = holder; }
+    // Gives the focus to `page`'s first field: the first text field in its Tab order, else its
+    // first control that takes the focus by Tab. False when it has none.
+    static bool focusFirstField(QWidget* page);
+    // For a page whose fields show only once it has loaded: when the focus is not on one of its
+    // controls (nowhere, or on the page's frame or scroll area), its first field takes it.
+    static void pageLoaded(QWidget* page);
+
     int depth() const { return count(); }
     QWidget* top() const { return currentWidget(); }
 
@@ -69,6 +87,13 @@ class NavigatorStack final : public QStackedWidget {
   private:
     void showTop();
     void removeTop(const QVariant& result);
+    // Remembers where the focus is inside the top page before it is covered.
+    void coverTop();
+    // The focus for the top page: `fresh` for a page that has just come on the stack.
+    void focusTop(bool fresh);
+
+    std::map<const QWidget*, QPointer<QWidget>> focusOfCovered_;
+    QPointer<QWidget> rootFocus_;
 };
 
 }  // namespace orvanta

@@ -203,6 +203,7 @@ void BankVoucherScreen::build() {
     addSections(formColumn);
     formColumn->addWidget(new QLabel(QStringLiteral("Narration"), form_));
     narration_ = new QPlainTextEdit(form_);
+    narration_->setTabChangesFocus(true);
     narration_->setObjectName(QStringLiteral("narration"));
     narration_->setFixedHeight(narration_->fontMetrics().lineSpacing() * 2 + 14);
     narration_->setTabChangesFocus(true);

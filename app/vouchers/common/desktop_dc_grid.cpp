@@ -359,6 +359,13 @@ bool DesktopDcGrid::takesKey(const QKeyEvent* key, Cell c) const {
     return false;
 }
 
+bool DesktopDcGrid::claimsKey(const QKeyEvent& event) const {
+    if (options_.readOnly) return false;
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
+        if (const Cell c = focusedCell(r); c != Cell::none) return takesKey(&event, c);
+    return false;
+}
+
 bool DesktopDcGrid::eventFilter(QObject* watched, QEvent* event) {
     if (options_.readOnly) return QWidget::eventFilter(watched, event);
     int row = -1;

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "vouchers/common/desktop_dc_grid_state.h"
+#include "widgets/text_field_key_pass.h"
 
 class QFrame;
 class QGridLayout;
@@ -26,7 +27,7 @@ namespace orvanta {
 
 class GridSuggestionList;
 
-class DesktopDcGrid final : public QWidget {
+class DesktopDcGrid final : public QWidget, public KeyClaimer {
     Q_OBJECT
   public:
     struct Options {
@@ -52,6 +53,11 @@ class DesktopDcGrid final : public QWidget {
     ~DesktopDcGrid() override;
 
     const DesktopDcGridState& state() const { return state_; }
+
+    // The grid's keys, with the focus in one of its cells; they are served there, before any
+    // binding of the page around the grid.
+    bool claimsKey(const QKeyEvent& event) const override;
+    bool servesKeysInField() const override { return true; }
     // Refills the rows without reporting (after a paste or a reset).
     void replaceLines(const std::vector<DcLine>& lines);
     // Adds a new account for the active row, as F3 does (for the host's own add-party key).

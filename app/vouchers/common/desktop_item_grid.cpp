@@ -212,6 +212,11 @@ void DesktopItemGrid::buildRow(int r, QGridLayout* grid, int line) {
     w.qty = edit(2, Qt::AlignRight, true);
     w.unit = edit(3, Qt::AlignLeft, false);
     w.rate = edit(4, Qt::AlignRight, true);
+    const QString n = QString::number(r);
+    w.item->setObjectName(QStringLiteral("gridItem") + n);
+    w.qty->setObjectName(QStringLiteral("gridQty") + n);
+    w.unit->setObjectName(QStringLiteral("gridUnit") + n);
+    w.rate->setObjectName(QStringLiteral("gridRate") + n);
     w.amount = new QLabel(parent);
     w.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     w.amount->setStyleSheet(QStringLiteral("padding-right: 4px;"));
@@ -239,6 +244,15 @@ void DesktopItemGrid::buildRow(int r, QGridLayout* grid, int line) {
     });
     connect(w.rate, &QLineEdit::textEdited, this,
             [this, r](const QString& t) { state_.setRateText(r, t); });
+}
+
+void DesktopItemGrid::placeInTabOrderAfter(QWidget* before) {
+    QWidget* last = before;
+    for (const RowWidgets& w : rows_)
+        for (QWidget* cell : {w.item, w.qty, w.unit, w.rate}) {
+            if (last) QWidget::setTabOrder(last, cell);
+            last = cell;
+        }
 }
 
 QLineEdit* DesktopItemGrid::cell(int row, Cell c) const {
@@ -441,6 +455,13 @@ bool DesktopItemGrid::takesKey(const QKeyEvent* key, Cell c) const {
     if (isEnter(key)) return true;
     if (c == Cell::item && suggestions_->isVisible() && (k == Qt::Key_Up || k == Qt::Key_Down))
         return true;
+    return false;
+}
+
+bool DesktopItemGrid::claimsKey(const QKeyEvent& event) const {
+    if (options_.readOnly) return false;
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
+        if (const Cell c = focusedCell(r); c != Cell::none) return takesKey(&event, c);
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "vouchers/common/desktop_item_grid_state.h"
+#include "widgets/text_field_key_pass.h"
 
 class QFrame;
 class QGridLayout;
@@ -25,7 +26,7 @@ namespace orvanta {
 
 class GridSuggestionList;
 
-class DesktopItemGrid final : public QWidget {
+class DesktopItemGrid final : public QWidget, public KeyClaimer {
     Q_OBJECT
   public:
     // Asks the host to create (or modify) an item; gives its name after the save, or nothing.
@@ -49,7 +50,15 @@ class DesktopItemGrid final : public QWidget {
     ~DesktopItemGrid() override;
 
     void setMasterItems(std::vector<QVariantMap> items);
+    // Puts the cells, row by row, right after `before` in the Tab order (a grid made after the
+    // rest of its page would come last otherwise).
+    void placeInTabOrderAfter(QWidget* before);
     const DesktopItemGridState& state() const { return state_; }
+
+    // The grid's keys, with the focus in one of its cells; they are served there, before any
+    // binding of the page around the grid.
+    bool claimsKey(const QKeyEvent& event) const override;
+    bool servesKeysInField() const override { return true; }
 
     QLineEdit* cell(int row, DesktopItemGridState::Cell cell) const;
     GridSuggestionList* suggestions() const { return suggestions_; }

@@ -44,9 +44,11 @@ QLabel* paragraph(const QString& text) {
     return label;
 }
 
+// The affirmative button is the dialog's default and holds the focus when it opens, so Enter
+// answers yes; Esc (and a focused plain button with Enter or Space) answers no.
 QPushButton* button(QDialog* dialog, const QString& text, bool accepts, const QString& style) {
     auto* b = new QPushButton(text);
-    b->setAutoDefault(false);
+    if (accepts) b->setDefault(true);
     if (!style.isEmpty()) b->setStyleSheet(style);
     QObject::connect(b, &QPushButton::clicked, dialog,
                      accepts ? &QDialog::accept : &QDialog::reject);
@@ -72,7 +74,7 @@ std::unique_ptr<QDialog> VoucherDialogForms::fyMismatch(QWidget* parent, const Q
     sw->setObjectName(QStringLiteral("raised"));
     buttons->addWidget(change);
     buttons->addWidget(sw);
-    change->setFocus();
+    sw->setFocus();
     return dialog;
 }
 
@@ -113,6 +115,7 @@ std::unique_ptr<QDialog> VoucherDialogForms::closingSummary(QWidget* parent,
     auto* ok = button(dialog.get(), uiText("vlock_ok"), true, QString());
     ok->setObjectName(QStringLiteral("ok"));
     buttons->addWidget(ok);
+    ok->setFocus();
     return dialog;
 }
 
@@ -130,7 +133,7 @@ std::unique_ptr<QDialog> VoucherDialogForms::ewayWarning(QWidget* parent) {
     yes->setObjectName(QStringLiteral("raised"));
     buttons->addWidget(no);
     buttons->addWidget(yes);
-    no->setFocus();
+    yes->setFocus();
     return dialog;
 }
 
@@ -148,7 +151,7 @@ std::unique_ptr<QDialog> VoucherDialogForms::unlockInvoiceWarning(QWidget* paren
     yes->setObjectName(QStringLiteral("raised"));
     buttons->addWidget(cancel);
     buttons->addWidget(yes);
-    cancel->setFocus();
+    yes->setFocus();
     return dialog;
 }
 

@@ -116,6 +116,7 @@ void DcVoucherScreen::setUp(std::shared_ptr<DcVoucherState> state) {
     addBelowGrid(form_, formLayout_);
 
     narration_ = new QPlainTextEdit();
+    narration_->setTabChangesFocus(true);
     narration_->setObjectName(name + QStringLiteral("Narration"));
     narration_->setTabChangesFocus(true);
     narration_->setFixedHeight(58);

@@ -2,6 +2,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QDialog>
@@ -30,6 +31,7 @@
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/labeled_field.h"
+#include "widgets/list_key_chooser.h"
 #include "widgets/notice_bar.h"
 #include "widgets/smart_navigation.h"
 
@@ -188,6 +190,7 @@ QWidget* PurchaseScreen::buildForm() {
 
     // Date and the supplier's bill number.
     date_ = new QDateEdit;
+    date_->setObjectName(QStringLiteral("purchaseDate"));
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("d/M/yyyy"));
     date_->setMinimumDate(QDate(2020, 1, 1));
@@ -221,6 +224,7 @@ QWidget* PurchaseScreen::buildForm() {
         const int row = partyList_->row(item);
         if (row >= 0 && row < int(found.size())) state_->_selectParty(found[std::size_t(row)]);
     });
+    ListKeyChooser::attach(partyName_, partyList_);
     content->addWidget(partyList_);
     partyMissing_ =
         new QLabel(s("<span style='color:#C62828'>Party available nahi hai</span> "
@@ -398,6 +402,9 @@ void PurchaseScreen::rebind() {
 }
 
 void PurchaseScreen::rebuildGrid() {
+    // A new grid is a new bill (saved, pasted, scanned): the keys start at the top of the page.
+    // (The window's focused control, also while a dialog over it has the keys.)
+    const bool hadFocus = grid_ && grid_->isAncestorOf(window()->focusWidget());
     if (grid_) {
         gridHost_->removeWidget(grid_);
         grid_->hide();
@@ -416,26 +423,35 @@ void PurchaseScreen::rebuildGrid() {
     o.readOnly = state_->isViewMode();
     o.showGstInfo = isGstApplicableNotifier().value();
     o.nextFocus = addCharge_;
-    o.onAddItem = [self](QString name) -> QCoro::Task<std::optional<QString>> {
-        if (!self) co_return std::nullopt;
-        const auto saved = co_await self->state_->_promptAddNewItem(name);
-        if (self && self->grid_) self->grid_->setMasterItems(self->state_->_dbItems);
-        co_return saved;
-    };
-    o.onModifyItem = [self](QString name) -> QCoro::Task<std::optional<QString>> {
-        if (!self) co_return std::nullopt;
-        const auto saved = co_await self->state_->_modifyItem(name);
-        if (self && self->grid_) self->grid_->setMasterItems(self->state_->_dbItems);
-        co_return saved;
-    };
+    // The grid owns these callbacks and may go while the master is open: what the waiting
+    // coroutine needs lives in its own frame (its parameters), not in the callback.
+    o.onAddItem = [self](QString name) { return masterForGrid(self, std::move(name), false); };
+    o.onModifyItem = [self](QString name) { return masterForGrid(self, std::move(name), true); };
     gridMasterVersion_ = state_->_masterDataVersion;
     grid_ = new DesktopItemGrid(std::move(o));
     grid_->setObjectName(QStringLiteral("item-grid-%1").arg(state_->_gridVersion));
     gridHost_->addWidget(grid_);
+    // Made after the form: Tab goes from the supplier into the grid, as the page reads.
+    grid_->placeInTabOrderAfter(partyName_);
     builtGridVersion_ = state_->_gridVersion;
+    if (hadFocus) NavigatorStack::focusFirstField(this);
+}
+
+QCoro::Task<std::optional<QString>> PurchaseScreen::masterForGrid(QPointer<PurchaseScreen> self,
+                                                                   QString name, bool modify) {
+    if (!self) co_return std::nullopt;
+    std::optional<QString> saved;
+    if (modify)
+        saved = co_await self->state_->_modifyItem(name);
+    else
+        saved = co_await self->state_->_promptAddNewItem(name);
+    if (self && self->grid_) self->grid_->setMasterItems(self->state_->_dbItems);
+    co_return saved;
 }
 
 void PurchaseScreen::rebuildCharges() {
+    const std::size_t before = chargeRows_.size();
+    const bool fromAddButton = window()->focusWidget() == addCharge_;
     for (QWidget* w : chargeRows_) {
         chargesBox_->removeWidget(w);
         w->hide();
@@ -479,6 +495,7 @@ void PurchaseScreen::rebuildCharges() {
         list->setObjectName(QStringLiteral("chargeSuggestions"));
         list->setMaximumHeight(130);
         list->hide();
+        ListKeyChooser::attach(account, list);
         col->addWidget(list);
         connect(account, &QLineEdit::textEdited, this,
                 [this, i](const QString& t) { state_->setChargeSearch(i, t); });
@@ -496,7 +513,20 @@ void PurchaseScreen::rebuildCharges() {
         chargesBox_->addWidget(rowWidget);
         chargeRows_.push_back(rowWidget);
     }
+    // The rows are made after the page: Tab goes through them where they show, after the
+    // grid and before the add button; rows just added take the keys in their first field.
+    QWidget* last = grid_ ? static_cast<QWidget*>(grid_->cell(9, DesktopItemGridState::Cell::rate))
+                          : static_cast<QWidget*>(partyName_);
+    for (QWidget* row : chargeRows_)
+        for (const char* name : {"chargeAccount", "chargeAmount"}) {
+            QWidget* field = row->findChild<QLineEdit*>(QString::fromLatin1(name));
+            QWidget::setTabOrder(last, field);
+            last = field;
+        }
+    QWidget::setTabOrder(last, addCharge_);
     syncCharges();
+    if (fromAddButton && chargeRows_.size() > before)
+        chargeRows_[before]->findChild<QLineEdit*>(QStringLiteral("chargeAccount"))->setFocus();
 }
 
 void PurchaseScreen::syncCharges() {

@@ -61,6 +61,9 @@ class PurchaseScreen final : public QWidget {
     QWidget* buildForm();
     QWidget* buildSummary();
     void rebuildGrid();
+    // The grid's create (or, with `modify`, modify) item callback.
+    static QCoro::Task<std::optional<QString>> masterForGrid(QPointer<PurchaseScreen> self,
+                                                             QString name, bool modify);
     void rebuildCharges();
     void syncCharges();
     void rebind();

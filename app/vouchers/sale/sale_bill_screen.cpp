@@ -32,6 +32,7 @@
 #include "widgets/asset_image.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
+#include "widgets/list_key_chooser.h"
 #include "widgets/notice_bar.h"
 #include "widgets/smart_navigation.h"
 
@@ -273,6 +274,8 @@ void SaleBillScreen::syncGrid() {
     grid_ = new DesktopItemGrid(std::move(o), region_);
     grid_->setObjectName(QStringLiteral("sale-grid-") + QString::number(s._gridVersion));
     gridBox_->addWidget(grid_);
+    // Made after the page: Tab comes into the grid after the shipping section, as it reads.
+    grid_->placeInTabOrderAfter(shipGstin_);
 }
 
 void SaleBillScreen::syncCharges() {
@@ -301,6 +304,7 @@ void SaleBillScreen::syncCharges() {
             w->account->setObjectName(QStringLiteral("saleChargeAccount_") + QString::number(i));
             w->suggestions = new QListWidget(w->box);
             w->suggestions->setMaximumHeight(130);
+            ListKeyChooser::attach(w->account, w->suggestions);
             w->amountLabel = small(w->box);
             auto* amountRow = new QHBoxLayout;
             w->prefix = new QLabel(w->box);

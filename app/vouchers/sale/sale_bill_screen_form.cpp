@@ -30,6 +30,7 @@
 #include "widgets/asset_image.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
+#include "widgets/list_key_chooser.h"
 #include "widgets/notice_bar.h"
 #include "widgets/smart_navigation.h"
 
@@ -160,6 +161,7 @@ void SaleBillScreen::build() {
     partyList_ = new QListWidget(partyCard);
     partyList_->setObjectName(QStringLiteral("salePartyList"));
     partyList_->setMaximumHeight(150);
+    ListKeyChooser::attach(partyName_, partyList_);
     partyColumn->addWidget(partyList_);
     connect(partyList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int index = item->data(Qt::UserRole).toInt();

@@ -158,7 +158,7 @@ TEST_F(Hotkeys, OnlyTheGivenActionsBindAndOnlyWithTheExactModifiers) {
     some.onSave = [&] { ++saves; };
     some.onAddItem = [&] { ++items; };
     VoucherHotkeys* keys = open("SALE", std::nullopt, some);
-    EXPECT_TRUE(keys->hasFocus()) << "takes the focus when shown";
+    EXPECT_EQ(QApplication::focusWidget(), field_) << "the screen's first field takes the focus";
     key(keys, Qt::Key_F2);
     key(keys, Qt::Key_F2, ctrl);
     key(keys, Qt::Key_F2, ctrl | Qt::ShiftModifier);

@@ -40,6 +40,7 @@
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/custom_required_field.h"
+#include "widgets/first_error_focus.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
 
@@ -249,6 +250,7 @@ void CompanySetupScreen::build() {
     root->setSpacing(0);
     root->addWidget(new AppBar(s("csetup_title"), AppScreen::welcome, AppBar::Leading::logo, this));
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(s("setupScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
@@ -502,6 +504,8 @@ void CompanySetupScreen::build() {
     v->addWidget(setupHeading(uiText("csetup_bill_terms_heading"), body));
     terms_ = new QPlainTextEdit(body);
     terms_->setObjectName(s("termsField"));
+    // Tab leaves the box (a tab is never part of the terms).
+    terms_->setTabChangesFocus(true);
     terms_->setPlaceholderText(uiText("csetup_terms_label"));
     terms_->setFixedHeight(terms_->fontMetrics().lineSpacing() * 4 + 16);
     connect(terms_, &QPlainTextEdit::textChanged, this, [this] {
@@ -542,7 +546,21 @@ void CompanySetupScreen::build() {
 }
 
 void CompanySetupScreen::save() {
-    state_->_saveData();
+    [](QPointer<CompanySetupScreen> self) -> QCoro::Task<> {
+        co_await self->state_->_saveData();
+        if (self && !self->state_->_fieldErrors.isEmpty()) self->focusFirstError();
+    }(this);
+}
+
+void CompanySetupScreen::focusFirstError() {
+    const QMap<QString, QWidget*> fields{
+        {s("name"), name_->lineEdit()}, {s("pan"), pan_},         {s("tan"), tan_},
+        {s("street"), street_->lineEdit()}, {s("pincode"), pincode_}, {s("msme"), msme_},
+        {s("mobile"), mobile_}};
+    std::vector<QWidget*> inError;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        if (state_->_fieldErrors.contains(it.key())) inError.push_back(it.value());
+    focusFirstFieldInError(findChild<QScrollArea*>(s("setupScroll")), inError);
 }
 
 void CompanySetupScreen::refresh() {

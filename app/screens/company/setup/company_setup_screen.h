@@ -57,6 +57,8 @@ class CompanySetupScreen final : public QWidget {
     void refresh();
     void rebuildExtraBanks();
     void save();
+    // After a refused save: the first field in error is scrolled to and takes the focus.
+    void focusFirstError();
     void askDefault(const QString& code, const QString& name);
 
     QVariant routeArgument_;

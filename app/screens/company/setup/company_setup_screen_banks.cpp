@@ -158,6 +158,7 @@ void CompanySetupScreen::_showAddBankAccountDialog() {
     buttons->addWidget(cancel);
     auto* add = new QPushButton(uiText("add"), d);
     add->setObjectName(s("addBankConfirm"));
+    add->setDefault(true);
     buttons->addWidget(add);
     v->addLayout(buttons);
     connect(

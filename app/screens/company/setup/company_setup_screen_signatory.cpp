@@ -120,6 +120,7 @@ void CompanySetupScreen::_showProprietorDialog() {
     pinHelp->setText(uiText("csetup_asig_pincode_helper"));
     v->addWidget(pinHelp);
     auto* address = new QPlainTextEdit(seed.address, d);
+    address->setTabChangesFocus(true);
     address->setObjectName(s("signatoryAddress"));
     address->setPlaceholderText(uiText("csetup_asig_address_label"));
     address->setFixedHeight(address->fontMetrics().lineSpacing() * 2 + 16);

@@ -1,0 +1,396 @@
+// The keyboard in the program's real window: the home shell with its key pass and the
+// application's event filters, under a window manager, keys pressed wherever the focus is. Each
+// flow is a table of steps: the keys, where the focus is afterwards, and what is stored.
+#include <gtest/gtest.h>
+#include <QtCore/QSet>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtTest/QTest>
+
+#include "fakes/counting_drive_sync.h"
+#include "fakes/dashboard_company.h"
+#include "fakes/home_shell_harness.h"
+#include "fakes/qstring_print.h"
+#include "fakes/utf8_text.h"
+#include "screens/app_test_fixture.h"
+#include "screens/desktop/shell_side_panel.h"
+#include "services/cloud/drive_sync_service.h"
+#include "utils/pdf/invoice_pdf_generator.h"
+#include "screens/masters/add_account_screen.h"
+#include "screens/masters/add_account_state.h"
+#include "vouchers/purchase/purchase_screen.h"
+#include "vouchers/purchase/purchase_state.h"
+#include "vouchers/common/voucher_hotkeys.h"
+#include "widgets/notice_bar.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+using Step = HomeShellHarness::Step;
+
+namespace {
+
+class KeyboardFlows : public AppTestFixture {
+  protected:
+    void SetUp() override {
+        AppTestFixture::SetUp();
+        fakes_.fakeAll({"launcher"});
+        DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
+        company_ = std::make_unique<DashboardCompany>();
+        isGstApplicableNotifier().setValue(false);
+        for (const auto& [name, unit, price] :
+             {std::tuple{"Rice", "KGS", 50.0}, std::tuple{"Rice Bran", "KGS", 20.0},
+              std::tuple{"Sugar", "KGS", 44.0}})
+            company_->db().execute(
+                s("INSERT INTO items (company_id, item_name, unit, purchase_price, "
+                  "selling_price) VALUES (?, ?, ?, ?, ?)"),
+                {company_->id(), s(name), s(unit), price, price + 5});
+        VoucherHotkeys::copied().reset();
+        h_ = std::make_unique<HomeShellHarness>();
+        h_->openCompany(company_->id(), s("Shree Traders"));
+    }
+    void TearDown() override {
+        h_.reset();
+        company_.reset();
+        DriveSyncService::resetForTests();
+        AppTestFixture::TearDown();
+    }
+    qint64 count(const char* sql) { return company_->db().scalar(s(sql))->toLongLong(); }
+    template <typename T>
+    T* top() {
+        return dynamic_cast<T*>(h_->topPage());
+    }
+
+    CountingDriveSync::Log sync_;
+    std::unique_ptr<DashboardCompany> company_;
+    std::unique_ptr<HomeShellHarness> h_;
+};
+
+}  // namespace
+
+// Pages opened by the shell's keys take the focus in their first field, and closing one gives
+// the focus back to the shell, whose keys then work at once.
+TEST_F(KeyboardFlows, PagesFocusTheirFirstFieldAndClosingOneGivesTheShellTheKeys) {
+    ASSERT_EQ(HomeShellHarness::focusName(), s("DesktopHomeShell"));
+    h_->run({
+        {"Alt+F2", "itemName", [&] { EXPECT_EQ(h_->depth(), 2); }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Alt+F1", "nameField"},
+        {"Esc", "DesktopHomeShell"},
+        {"Ctrl+F9", "purchaseDate", [&] { EXPECT_NE(top<PurchaseScreen>(), nullptr); }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Ctrl+F2", "itemName"},
+    });
+}
+
+// A purchase bill entered with the keys alone: the supplier chosen from its list with Down and
+// Enter, the item picked in the grid, F2 saves, and the shell's keys work after the bill closes.
+TEST_F(KeyboardFlows, APurchaseBillIsEnteredAndSavedWithTheKeysAlone) {
+    auto state = [&]() -> const PurchaseScreenState& { return top<PurchaseScreen>()->state(); };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        // Tab steps through the date's day, month and year, then leaves it.
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseBillNo"},
+        {"\"B-7\"", "purchaseBillNo"},
+        {"Tab", "purchaseSupplier"},
+        {"\"bal\"", "purchaseSupplier"},
+        {"Down", "purchaseSupplier"},
+        {"Return", "purchaseSupplier",
+         [&] { EXPECT_EQ(state()._partyAccountCode, s("ACC_BALAJI")); }},
+        {"Tab", "gridItem0"},
+        {"\"ri\"", "gridItem0"},
+        {"Return", "gridQty0"},
+        {"\"2\"", "gridQty0"},
+        {"Return", "gridUnit0"},
+        {"Return", "gridRate0", [&] { EXPECT_EQ(state()._items.size(), 1u); }},
+        {"F2", "purchaseDate",
+         [&] {
+             EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'PURCHASE'"),
+                       1);
+             EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_item_entries WHERE item_name = 'Rice' "
+                             "AND quantity = 2 AND rate = 50"),
+                       1);
+         }},
+        {"Esc", "DesktopHomeShell"},
+        {"Alt+F2", "itemName"},
+    });
+}
+
+// The grid's own keys act in the grid, also those the bill screen binds: F3 and Ctrl+F2 in an
+// item cell create an item named as typed (not a party), and closing the item master gives the
+// focus back to the cell.
+TEST_F(KeyboardFlows, TheItemGridsKeysStayInTheGrid) {
+    auto itemName = [&]() {
+        auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return name ? name->text() : QString();
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseBillNo"},
+        {"Tab", "purchaseSupplier"},
+        {"Tab", "gridItem0"},
+        {"\"basmati\"", "gridItem0"},
+        {"F3", "itemName", [&] { EXPECT_EQ(itemName(), s("basmati")); }},
+        {"Esc", "gridItem0", [&] { EXPECT_NE(top<PurchaseScreen>(), nullptr); }},
+        {"Ctrl+F2", "itemName", [&] { EXPECT_EQ(itemName(), s("basmati")); }},
+        {"Esc", "gridItem0"},
+        // Outside the grid the bill's own F3 adds a party.
+        {"Shift+Tab", "purchaseSupplier"},
+        {"F3", "nameField"},
+        {"Esc", "purchaseSupplier"},
+    });
+}
+
+// Page Up and Page Down with the focus in a field of the bill open the previous and the next
+// bill (a field inside the page's scroll area does not swallow them).
+TEST_F(KeyboardFlows, PageUpInAFieldOfTheBillOpensTheLastSavedBill) {
+    const qint64 saved = company_->bill("PURCHASE", "P-1", "2026-03-02", 500, 0, "ACC_BALAJI");
+    auto shownId = [&]() {
+        auto* screen = top<PurchaseScreen>();
+        return screen && screen->state().voucherId ? *screen->state().voucherId : qint64(-1);
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseDate"},
+        {"Tab", "purchaseBillNo"},
+        {"PgUp", "purchaseDate",
+         [&] {
+             EXPECT_EQ(h_->depth(), 3) << "the saved bill opens over the new one";
+             EXPECT_EQ(shownId(), saved);
+         }},
+        {"Esc", "purchaseBillNo", [&] { EXPECT_EQ(shownId(), -1); }},
+        {"PgDown", "purchaseBillNo",
+         [&] {
+             EXPECT_EQ(h_->depth(), 2);
+             EXPECT_EQ(NoticeBar::of(h_->topPage())->shownText(),
+                       s("No more vouchers on this side"));
+         }},
+    });
+}
+
+// Enter presses a dialog's affirmative button and Esc cancels; every dialog that closes gives the
+// focus back to the control it was opened from, and the page that closes after "Save Account"
+// gives it back to the bill's field.
+TEST_F(KeyboardFlows, EnterConfirmsTheDialogsOfTheAccountMasterAndTheFocusComesBack) {
+    auto bills = [&]() -> std::size_t {
+        auto* screen = dynamic_cast<AddAccountScreen*>(h_->topPage());
+        return screen ? screen->state()._openingBills.size() : 99;
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab*purchaseSupplier", "purchaseSupplier"},
+        {"\"bal\"", "purchaseSupplier"},
+        {"Down", "purchaseSupplier"},
+        {"Return", "purchaseSupplier"},
+        {"Alt+M", "nameField", [&] { EXPECT_NE(top<AddAccountScreen>(), nullptr); }},
+        {"Tab*openingField", "openingField"},
+        {"\"500\"", "openingField"},
+        {"Tab*billBreakdownRow", "billBreakdownRow"},
+        {"Space", "addBillButton"},
+        {"Space", "billRefField"},
+        {"\"INV-1\"", "billRefField"},
+        {"Tab*billAmountField", "billAmountField"},
+        {"\"500\"", "billAmountField"},
+        {"Return", "addBillButton", [&] { EXPECT_EQ(bills(), 0u) << "kept in the dialog"; }},
+        {"Space", "billRefField"},
+        {"Esc", "addBillButton"},
+        {"Tab*billSave", "billSave"},
+        {"Return", "billBreakdownRow", [&] { EXPECT_EQ(bills(), 1u); }},
+        {"Tab*saveAccountButton", "saveAccountButton"},
+        // A supplier needs a PAN and a PIN code: the first of them in the page takes the keys.
+        {"Return", "panField"},
+        {"\"AAAPB1234C\"", "panField"},
+        {"Tab*pincodeField", "pincodeField"},
+        {"\"110001\"", "pincodeField"},
+        {"Tab*saveAccountButton", "saveAccountButton"},
+        {"Return", "purchaseSupplier",
+         [&] {
+             EXPECT_EQ(count("SELECT COUNT(*) FROM opening_balance_bills WHERE bill_ref = 'INV-1'"),
+                       1);
+         }},
+        {"Alt+F1", "nameField"},
+    });
+}
+
+// The voucher dialogs answer Enter with their affirmative button: a bill dated outside the
+// active year asks to switch the year; Esc keeps the bill on screen unsaved with the focus back
+// in its field, Enter switches the year and saves.
+TEST_F(KeyboardFlows, EnterInTheYearQuestionSwitchesTheYearAndSavesEscKeepsTheBill) {
+    company_->books().year(2024, true);
+    auto purchases = [&] {
+        return count("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'PURCHASE'");
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab*purchaseBillNo", "purchaseBillNo"},
+        {"\"B-9\"", "purchaseBillNo"},
+        {"Tab", "purchaseSupplier"},
+        {"\"bal\"", "purchaseSupplier"},
+        {"Down", "purchaseSupplier"},
+        {"Return", "purchaseSupplier"},
+        {"Tab", "gridItem0"},
+        {"\"ri\"", "gridItem0"},
+        {"Return", "gridQty0"},
+        {"\"1\"", "gridQty0"},
+        {"Return", "gridUnit0"},
+        {"Return", "gridRate0"},
+        {"F2", "raised"},
+        {"Esc", "gridRate0", [&] { EXPECT_EQ(purchases(), 0); }},
+        {"F2", "raised"},
+        // Switching closes the year before: its summary has one button, OK.
+        {"Return", "ok"},
+        {"Return", "purchaseDate", [&] { EXPECT_EQ(purchases(), 1); }},
+    });
+}
+
+// The company set-up, opened from the Company menu: its first field has the keys; a save that a
+// stray MSME value refuses scrolls to that field and focuses it; Tab leaves the terms box
+// without typing a tab into the terms.
+TEST_F(KeyboardFlows, CompanySetUpFocusesItsFirstFieldThenTheFieldInErrorAndTabLeavesTheTerms) {
+    PreferenceStore& prefs = PreferenceStore::instance();
+    const QString id = company_->id();
+    for (const auto& [key, value] :
+         {std::pair{"_street", "12 Mall Road"}, std::pair{"_pincode", "110001"},
+          std::pair{"_state", "Delhi"}, std::pair{"_mobile", "9876543210"}, std::pair{"_pan", "AAAPB1234C"},
+          std::pair{"_msme", "UDYAM-DL-0"}, std::pair{"_bill_terms", "1. Goods once sold"}})
+        prefs.setString(id + s(key), s(value));
+    QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::company), Qt::LeftButton);
+    auto visibleInScroll = [&](const char* name) {
+        auto* field = h_->topPage()->findChild<QWidget*>(s(name));
+        auto* viewport = h_->topPage()->findChild<QScrollArea*>(s("setupScroll"))->viewport();
+        const QRect r(field->mapTo(viewport, QPoint(0, 0)), field->size());
+        return viewport->rect().contains(r);
+    };
+    auto terms = [&] {
+        return h_->topPage()->findChild<QPlainTextEdit*>(s("termsField"))->toPlainText();
+    };
+    h_->run({
+        {"", "DesktopFlyoutMenu_0"},
+        {"Down", "DesktopFlyoutMenu_0"},
+        {"Return", "gstinField", [&] { EXPECT_FALSE(visibleInScroll("msmeField")); }},
+        {"Tab*saveButton", "saveButton"},
+        {"Space", "msmeField", [&] { EXPECT_TRUE(visibleInScroll("msmeField")); }},
+        {"Tab*termsField", "termsField"},
+        {"Tab", "yearPicker", [&] { EXPECT_EQ(terms(), s("1. Goods once sold")); }},
+    });
+}
+
+// Every control that Tab stops on draws its focus: its picture with the focus differs from its
+// picture once Tab has moved on.
+TEST_F(KeyboardFlows, EveryControlTabStopsOnDrawsItsFocus) {
+    auto companySetUp = [&] {
+        QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::company),
+                          Qt::LeftButton);
+        HomeShellHarness::settle(100);
+        return h_->press("Down") && h_->press("Return");
+    };
+    const std::vector<std::pair<const char*, std::function<bool()>>> pages{
+        {"purchase bill", [&] { return h_->press("Ctrl+F9"); }},
+        {"sale bill", [&] { return h_->press("Ctrl+F8"); }},
+        {"item master", [&] { return h_->press("Alt+F2"); }},
+        {"account master", [&] { return h_->press("Alt+F1"); }},
+        {"company set-up", companySetUp},
+    };
+    for (const auto& [name, open] : pages) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == 2; }));
+        HomeShellHarness::settle(200);
+        QWidget* page = h_->topPage();
+        QSet<QWidget*> seen;
+        QStringList order;
+        for (int stop = 0; stop < 80; ++stop) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || !page->isAncestorOf(focused) || seen.contains(focused)) break;
+            seen.insert(focused);
+            order << HomeShellHarness::focusName();
+            const QImage withFocus = focused->grab().toImage();
+            // Tab steps through the sections of a date before it leaves the field.
+            for (int i = 0; i < 4 && QApplication::focusWidget() == focused; ++i)
+                ASSERT_TRUE(h_->press("Tab"));
+            EXPECT_NE(focused->grab().toImage(), withFocus)
+                << HomeShellHarness::describe(focused).toStdString() << " shows no focus";
+        }
+        EXPECT_GE(seen.size(), 3);
+        // The item grid comes where the page shows it: after the party, before the charges.
+        if (order.contains(s("gridItem0"))) {
+            const auto at = [&](const char* a, const char* b) {
+                return order.contains(s(a)) ? order.indexOf(s(a)) : order.indexOf(s(b));
+            };
+            EXPECT_LT(at("purchaseSupplier", "salePartyName"), order.indexOf(s("gridItem0")));
+            EXPECT_LT(order.indexOf(s("gridRate9")), at("purchaseAddCharge", "saleAddCharge"))
+                << order.join(s(" ")).toStdString();
+        }
+        ASSERT_TRUE(h_->press("Esc"));
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == 1; }));
+    }
+}
+
+// A page that closes itself after its work gives the shell the keys: a sale bill saved with F2
+// closes and Ctrl+F8 opens the next; an account saved with "Done" closes and Alt+F opens the
+// Control Panel menu.
+TEST_F(KeyboardFlows, AfterASavedBillOrAccountClosesTheShellsKeysWorkAtOnce) {
+    std::vector<InvoicePrintRecord> printed;
+    InvoicePdfGenerator::setSink([&](const InvoicePrintRecord& r) { printed.push_back(r); });
+    h_->run({
+        {"Ctrl+F8", "salePartyName"},
+        {"\"ash\"", "salePartyName"},
+        {"Down", "salePartyName"},
+        {"Return", "salePartyName"},
+        {"Tab*gridItem0", "gridItem0"},
+        {"\"su\"", "gridItem0"},
+        {"Return", "gridQty0"},
+        {"\"3\"", "gridQty0"},
+        {"Return", "gridUnit0"},
+        {"Return", "gridRate0"},
+        {"F2", "DesktopHomeShell",
+         [&] {
+             EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'SALE' AND "
+                             "account_code = 'ACC_ASHA'"),
+                       1);
+             EXPECT_EQ(printed.size(), 1u);
+             EXPECT_EQ(h_->depth(), 1);
+         }},
+        {"Ctrl+F8", "salePartyName"},
+        {"Esc", "DesktopHomeShell"},
+        {"Alt+F1", "nameField"},
+        {"\"Cartage Inward\"", "nameField"},
+        {"Tab*groupField", "groupField"},
+        {"\"indirect/admn\"", "groupField"},
+        {"Return", "groupField"},
+        {"Tab*saveAccountButton", "saveAccountButton"},
+        {"Return", "accountSavedDone"},
+        {"Return", "DesktopHomeShell",
+         [&] {
+             EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name_en = 'Cartage Inward'"), 1);
+         }},
+        {"Alt+F", "DesktopFlyoutMenu_1"},
+    });
+    InvoicePdfGenerator::setSink({});
+}
+
+// A charge row's account is chosen from its list with the keys: Add Charge puts the keys in the
+// new row's account field, Down and Enter choose, Tab goes on to its amount.
+TEST_F(KeyboardFlows, AChargeAccountIsChosenFromItsListWithTheKeys) {
+    auto charge = [&]() -> std::optional<QString> {
+        const auto& rows = top<PurchaseScreen>()->state()._extraChargeRows;
+        return rows.empty() ? std::nullopt : rows.front().account;
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab*purchaseAddCharge", "purchaseAddCharge"},
+        {"Space", "chargeAccount"},
+        {"\"freight\"", "chargeAccount"},
+        {"Down", "chargeAccount"},
+        {"Return", "chargeAccount", [&] { EXPECT_EQ(charge(), s("ACC_FREIGHT_OUTWARD")); }},
+        {"Tab", "chargeAmount"},
+    });
+}
