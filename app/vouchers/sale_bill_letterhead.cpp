@@ -3,9 +3,12 @@
 #include <QtCore/QDebug>
 
 #include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/voucher_series_number.h"
 #include "utils/json.h"
 #include "vouchers/sale_bill_screen_state.h"
 
@@ -100,10 +103,38 @@ void SaleBillScreenState::_loadCompanyProfile() {
     _checkGstTaxType();
 }
 
+QString SaleBillScreenState::_numberPrefix() const {
+    if (_selectedSeries && _selectedSeries->ownNumbering) return _selectedSeries->prefix;
+    PreferenceStore& prefs = PreferenceStore::instance();
+    const auto key = [&](const char* name) {
+        return VoucherConfigPrefs::key(companyId, QString::fromLatin1(name));
+    };
+    if (prefs.getBool(key("sales_app_generated")).value_or(true))
+        return QStringLiteral("OV/Sales/");
+    const QString prefix = prefs.getString(key("sales_prefix")).value_or(QString());
+    return prefix.trimmed().isEmpty() ? QStringLiteral("SAL-") : prefix;
+}
+
+std::optional<qint64> SaleBillScreenState::_highestInBooks(SqliteDatabase& db) const {
+    return VoucherSeriesNumber::highestInBooks(db, VoucherSeriesNumber::Books::sales, companyId,
+                                               _numberPrefix());
+}
+
 void SaleBillScreenState::_loadInvoiceNumber() {
+    // A counter behind the books (a window killed after a bill's commit, before its counter
+    // moved) would propose a number already used: the books' highest decides then.
+    std::optional<qint64> highest;
+    try {
+        highest = _highestInBooks(*DatabaseHelper::instance().database());
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error reading the highest sale number: ") +
+                                  messageOf(e);
+    }
     if (_selectedSeries && _selectedSeries->ownNumbering) {
         _invoiceNoController =
-            _selectedSeries->prefix + QString::number(_selectedSeries->nextNumber);
+            _selectedSeries->prefix +
+            QString::number(
+                VoucherSeriesNumber::atLeastPastBooks(_selectedSeries->nextNumber, highest));
         _changed();
         return;
     }
@@ -113,15 +144,14 @@ void SaleBillScreenState::_loadInvoiceNumber() {
             return VoucherConfigPrefs::key(companyId, QString::fromLatin1(name));
         };
         const bool appGenerated = prefs.getBool(key("sales_app_generated")).value_or(true);
-        const qint64 next = prefs.getInt(key("sales_starting_number")).value_or(1001);
+        const qint64 next = VoucherSeriesNumber::atLeastPastBooks(
+            prefs.getInt(key("sales_starting_number")).value_or(1001), highest);
         if (appGenerated) {
             QString digits = QString::number(next);
             if (next >= 0) digits = digits.rightJustified(3, QLatin1Char('0'));
-            _invoiceNoController = QStringLiteral("OV/Sales/") + digits;
+            _invoiceNoController = _numberPrefix() + digits;
         } else {
-            const QString prefix = prefs.getString(key("sales_prefix")).value_or(QString());
-            _invoiceNoController = (prefix.trimmed().isEmpty() ? QStringLiteral("SAL-") : prefix) +
-                                   QString::number(next);
+            _invoiceNoController = _numberPrefix() + QString::number(next);
         }
     } catch (const DataError& e) {
         qDebug().noquote() << QStringLiteral("Error loading invoice number: ") + e.message();
@@ -145,7 +175,8 @@ void SaleBillScreenState::_onSeriesChanged(const QString& seriesId) {
 void SaleBillScreenState::_advanceNumber() {
     if (_selectedSeries && _selectedSeries->ownNumbering) {
         try {
-            ++_selectedSeries->nextNumber;
+            _selectedSeries->nextNumber = VoucherSeriesNumber::atLeastPastBooks(
+                _selectedSeries->nextNumber + 1, _highestAfterSave);
             for (BillSeries& s : _seriesList)
                 if (s.id == _selectedSeries->id) s.nextNumber = _selectedSeries->nextNumber;
             BillSeriesStore::save(companyId, *_selectedSeries);
@@ -159,8 +190,10 @@ void SaleBillScreenState::_advanceNumber() {
         PreferenceStore& prefs = PreferenceStore::instance();
         const QString key =
             VoucherConfigPrefs::key(companyId, QStringLiteral("sales_starting_number"));
-        // From the stored value, not from the number used: a typed number moves it by one too.
-        prefs.setInt(key, prefs.getInt(key).value_or(1001) + 1);
+        // From the stored value, not from the number used: a typed number moves it by one too;
+        // never below one past the highest number the save saw in the books.
+        prefs.setInt(key, VoucherSeriesNumber::atLeastPastBooks(
+                              prefs.getInt(key).value_or(1001) + 1, _highestAfterSave));
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error advancing sale number: ") +
                                   QString::fromUtf8(e.what());

@@ -261,6 +261,8 @@ QCoro::Task<bool> SaleBillScreenState::_saveInCompany(CompanyLease& lease,
                                {QStringLiteral("description"), charge.description},
                                {QStringLiteral("amount"), charge.amount}});
         }
+        // Read before the commit, so that it counts this bill and none of another window.
+        _highestAfterSave = _highestInBooks(*db);
         // On disk when it returns; the cloud sync is asked for once, after it.
         save.commit();
     } catch (const std::exception& e) {

@@ -36,6 +36,7 @@
 namespace orvanta {
 
 class CompanyLease;
+class SqliteDatabase;
 class VoucherDialogs;
 
 // One extra-charge row (freight, packing, a discount) as typed.
@@ -336,8 +337,13 @@ class SaleBillScreenState {
     // Fills the letterhead from the chosen series and the company profile preferences, then
     // re-decides the inter-state flag. A failure goes to the debug output.
     void _loadCompanyProfile();
-    // Proposes the next number of the chosen series or of the company's sales.
+    // Proposes the next number of the chosen series or of the company's sales: its counter, or
+    // one past the highest number of the series in the books when that is more.
     void _loadInvoiceNumber();
+    // The text before the number in the chosen series ("OV/Sales/", the own prefix, "SAL-").
+    QString _numberPrefix() const;
+    // The highest number of the chosen series in `db`. RAISES DataError.
+    std::optional<qint64> _highestInBooks(SqliteDatabase& db) const;
     // Chooses the series with that id (empty: the company's own letterhead), then reloads the
     // letterhead and the proposed number.
     void _onSeriesChanged(const QString& seriesId);
@@ -362,7 +368,10 @@ class SaleBillScreenState {
   private:
     void _changed();
     void _notice(const QString& key, NoticeTone tone);
+    // Moves the counter of the series after a save, never below one past _highestAfterSave.
     void _advanceNumber();
+    // The highest number of the series in the books, read in the last save's transaction.
+    std::optional<qint64> _highestAfterSave;
     // The save's steps from the duplicate test to the commit, on the lease's database. False
     // when it stopped (its notice shown, the saving mark cleared).
     QCoro::Task<bool> _saveInCompany(CompanyLease& lease, std::vector<SaleBillCharge>& charges);

@@ -3,7 +3,9 @@
 //   save <id>   saves, prints "saved" once the save has reported "Bill saved.", then waits
 //               for its standard input to close;
 //   hold <id>   prints "inside" from within the save's transaction (at its second item line)
-//               and waits there until it is killed.
+//               and waits there until it is killed;
+//   counter <id> prints "counter" at the first write to the preference store after the save's
+//               commit (the move of the bill counter) and waits there until it is killed.
 #include <QtCore/QCoreApplication>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/paths/desktop_paths.h"
+#include "services/prefs/preference_store.h"
 #include "vouchers/sale_bill_screen_state.h"
 
 using namespace orvanta;
@@ -54,6 +57,15 @@ int main(int argc, char** argv) {
             lines.push_back({QStringLiteral("Item %1").arg(i), QStringLiteral("1001"), 18,
                              QStringLiteral("PCS"), double(i), 100.0, QString(), true});
         state._onGridChanged(lines);
+        if (args.at(0) == QStringLiteral("counter")) {
+            PreferenceStore::instance().setFailureHookForTests([](const QString& sql) -> QString {
+                if (sql.contains(QStringLiteral("INSERT INTO preferences"))) {
+                    std::cout << "counter" << std::endl;
+                    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+                }
+                return {};
+            });
+        }
         QCoro::waitFor(state._saveInvoiceToDatabase());
         if (state.notices.empty() || state.notices.back().tone != NoticeTone::Success) return 1;
         std::cout << "saved" << std::endl;

@@ -11,6 +11,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
+#include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 #include "fakes/utf8_text.h"
 
@@ -50,6 +51,12 @@ class SaleBillKill : public ::testing::Test {
         return line;
     }
 
+    // The preference store of the child windows, as it stands now.
+    static PreferenceStore childPrefs() {
+        return PreferenceStore(QDir(DesktopPaths::systemFolder())
+                                   .filePath(QString::fromLatin1(PreferenceStore::kFileName)));
+    }
+
     qint64 count(SqliteDatabase& db, const char* table) {
         return db.scalar(s("SELECT COUNT(*) FROM ") + s(table))->toLongLong();
     }
@@ -78,4 +85,40 @@ TEST_F(SaleBillKill, AKillInsideTheTransactionLeavesNothing) {
     for (const char* table :
          {"invoice_master", "invoice_item_entries", "invoice_extra_charges", "sync_log"})
         EXPECT_EQ(count(db, table), 0) << table;
+}
+
+// A window killed after the bill's commit, at the write that moves the bill counter, leaves a
+// whole bill and a counter one behind. Again and again: each next window proposes and saves the
+// next number, and once the kills stop the counter stands one past the books again.
+TEST_F(SaleBillKill, AKillAtTheCounterWriteStillGivesTheNextBillsTheNextNumbers) {
+    const QString key = kCo + s("_sales_starting_number");
+    constexpr int kKills = 6;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE(kill);
+        ASSERT_EQ(runAndKill("counter"), s("counter"));
+        // The counter never moved: the books are ahead of it.
+        EXPECT_FALSE(childPrefs().getInt(key).has_value());
+    }
+    ASSERT_EQ(runAndKill("save"), s("saved"));
+    ASSERT_EQ(runAndKill("save"), s("saved"));
+
+    SqliteDatabase db(path_);
+    EXPECT_EQ(db.scalar(s("PRAGMA integrity_check"))->toString(), s("ok"));
+    QStringList numbers;
+    for (const QVariantMap& row :
+         db.query(s("SELECT m.invoice_no AS no, (SELECT COUNT(*) FROM invoice_item_entries e "
+                    "WHERE e.invoice_id = m.id) AS items, (SELECT COUNT(*) FROM "
+                    "invoice_extra_charges c WHERE c.invoice_id = m.id) AS charges FROM "
+                    "invoice_master m ORDER BY m.id"))) {
+        numbers << row.value(s("no")).toString();
+        EXPECT_EQ(row.value(s("items")).toInt(), 5) << numbers.back().toStdString();
+        EXPECT_EQ(row.value(s("charges")).toInt(), 1) << numbers.back().toStdString();
+    }
+    QStringList expected;
+    for (int n = 1001; n < 1001 + kKills + 2; ++n) expected << s("OV/Sales/") + QString::number(n);
+    EXPECT_EQ(numbers, expected);
+    // Every bill's rows and log rows under one batch each.
+    EXPECT_EQ(count(db, "sync_log"), 7 * (kKills + 2));
+    EXPECT_EQ(db.scalar(s("SELECT COUNT(DISTINCT batch_id) FROM sync_log"))->toInt(), kKills + 2);
+    EXPECT_EQ(childPrefs().getInt(key), 1001 + kKills + 2);
 }

@@ -198,6 +198,10 @@ void PreferenceStore::set(const QString& key, const QVariant& value) {
     }
 }
 
+void PreferenceStore::setFailureHookForTests(std::function<QString(const QString& sql)> hook) {
+    db_->setFailureHook(std::move(hook));
+}
+
 void PreferenceStore::remove(const QString& key) {
     writeInTransaction(
         [&] { db_->execute(QStringLiteral("DELETE FROM preferences WHERE key = ?"), {key}); });

@@ -55,6 +55,10 @@ class PreferenceStore {
     void reload();
     const QString& filePath() const { return path_; }
 
+    // Test seam: `hook` is called before each statement on the store's file with its SQL text;
+    // a non-empty answer makes the statement fail with it (SqliteDatabase::setFailureHook).
+    void setFailureHookForTests(std::function<QString(const QString& sql)> hook);
+
   private:
     void write(const QString& key, const QString& type, const QString& text, const QVariant& v);
     // Runs `change` in its own BEGIN IMMEDIATE transaction, again while it is answered busy.
