@@ -13,6 +13,7 @@
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
+#include "vouchers/voucher_counter_series.h"
 #include "utils/upi_id.h"
 
 namespace orvanta {
@@ -209,6 +210,24 @@ VoucherNumberingState::SaveResult VoucherNumberingState::save(SqliteDatabase* db
     const QString upi = upiId_.trimmed();
     if (upiOnBill_ && !UpiId::isWellFormed(upi))
         return {false, QStringLiteral("vnum_upi_id_required"), {}};
+
+    // A note's number goes into the GST return as it stands: the portal takes at most 16
+    // characters of letters, digits, "/" and "-". Nothing is written while one would not fit.
+    for (const auto& r : rows_) {
+        if (r.key != QLatin1String("credit_note") && r.key != QLatin1String("debit_note")) continue;
+        const VoucherCounterSeries& series = r.key == QLatin1String("credit_note")
+                                                 ? VoucherCounterSeries::creditNotes()
+                                                 : VoucherCounterSeries::debitNotes();
+        QString head = r.appGenerated ? series.programPrefix : r.prefix;
+        if (!r.appGenerated && head.trimmed().isEmpty()) head = series.fallbackPrefix;
+        QString digits = QString::number(r.startingNumber);
+        if (r.appGenerated) digits = digits.rightJustified(3, QLatin1Char('0'));
+        const QString number = head + digits;
+        static const QRegularExpression portalForm(QStringLiteral("^[A-Za-z0-9/-]{1,16}$"));
+        if (!portalForm.match(number).hasMatch())
+            return {false, QStringLiteral("vnum_note_number_too_long_template"),
+                    r.label + QStringLiteral(" \"") + number + QLatin1Char('"')};
+    }
 
     auto& prefs = PreferenceStore::instance();
     UndoableWrites writes(prefs);

@@ -17,12 +17,6 @@ namespace {
 
 const QString kDiscountAccount = QStringLiteral("ACC_DISCOUNT_ALLOWED");
 
-QString figureText(double value) {
-    const double rounded = money::round(value, 2);
-    // -0.00 reads as a sign the user did not ask for.
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2);
-}
-
 }  // namespace
 
 PurchaseScreenState::PurchaseScreenState(QString companyId_, VoucherDialogs& dialogs, QString mode_,
@@ -71,20 +65,10 @@ std::vector<PurchaseCharge> PurchaseScreenState::countedCharges() const {
 }
 
 PurchaseTotals PurchaseScreenState::_computeTaxTotals() const {
-    PurchaseTotals t;
+    PurchaseTotals t = ItemTaxFigures::lineTotals(_items, _isIntraState);
     std::vector<TaxableLine> lines;
     lines.reserve(_items.size());
-    for (const PurchaseItemLine& item : _items) {
-        t.taxable += item.amt;
-        const double tax = item.amt * (item.gstRate / 100);
-        if (_isIntraState) {
-            t.cgst += tax / 2;
-            t.sgst += tax / 2;
-        } else {
-            t.igst += tax;
-        }
-        lines.push_back({item.hsn, item.gstRate, item.amt});
-    }
+    for (const PurchaseItemLine& item : _items) lines.push_back({item.hsn, item.gstRate, item.amt});
     // The charges as typed, unrounded: the taxable value keeps the paise of a freight.
     double netCharges = 0;
     for (const PurchaseChargeRow& row : _extraChargeRows) {
@@ -105,24 +89,18 @@ PurchaseTotals PurchaseScreenState::_computeTaxTotals() const {
 }
 
 PurchaseTotals PurchaseScreenState::_getEffectiveTotals() const {
-    PurchaseTotals t = _computeTaxTotals();
-    t.cgst = readNumber(_cgstController).value_or(t.cgst);
-    t.sgst = readNumber(_sgstController).value_or(t.sgst);
-    t.igst = readNumber(_igstController).value_or(t.igst);
-    t.preRoundTotal = t.taxable + t.cgst + t.sgst + t.igst;
-    return t;
+    return ItemTaxFigures::effective(_computeTaxTotals(), _cgstController, _sgstController,
+                                     _igstController, &PurchaseScreenState::readNumber);
 }
 
 void PurchaseScreenState::_autoFillRoundOff() {
-    const PurchaseTotals t = _computeTaxTotals();
-    const double cgst = money::round(t.cgst, 2);
-    const double sgst = money::round(t.sgst, 2);
-    const double igst = money::round(t.igst, 2);
-    const double total = t.taxable + cgst + sgst + igst;
-    _roundOffController = figureText(money::round(total, 0) - total);
-    _cgstController = figureText(cgst);
-    _sgstController = figureText(sgst);
-    _igstController = figureText(igst);
+    // -0.00 reads as a sign the user did not ask for.
+    const ItemTaxFigures::Proposals p =
+        ItemTaxFigures::propose(_computeTaxTotals(), ItemTaxFigures::ZeroSign::drop);
+    _roundOffController = p.roundOff;
+    _cgstController = p.cgst;
+    _sgstController = p.sgst;
+    _igstController = p.igst;
     _changed();
 }
 

@@ -72,6 +72,15 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("csetup_save_failed_template")] = names({"{error}"});
         m[QStringLiteral("chq_item_does_not_fit_template")] = names({"{item}"});
         m[QStringLiteral("chq_format_save_failed_template")] = names({"{error}"});
+        for (const char* k : {"cn_pick_party", "dnote_pick_party", "note_add_item",
+                              "dnote_eway_required", "note_no_duplicate", "cn_saved",
+                              "dnote_saved", "dnote_pick_party_and_item", "dnote_unknown_reason"})
+            m[QString::fromLatin1(k)] = {};
+        m[QStringLiteral("note_save_error_template")] = names({"{error}"});
+        m[QStringLiteral("note_items_copied_template")] = names({"{count}"});
+        m[QStringLiteral("dnote_ewb_json_saved_template")] = names({"{path}"});
+        m[QStringLiteral("dnote_ewb_json_save_error_template")] = names({"{error}"});
+        m[QStringLiteral("vnum_note_number_too_long_template")] = names({"{error}"});
         return m;
     }();
     return keys;
@@ -83,9 +92,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1118u);
-    ASSERT_EQ(byKey.size(), 1118u);
-    ASSERT_EQ(ownKeys().size(), 41u);
+    ASSERT_EQ(rows.size(), 1132u);
+    ASSERT_EQ(byKey.size(), 1132u);
+    ASSERT_EQ(ownKeys().size(), 55u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;
