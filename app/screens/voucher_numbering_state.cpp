@@ -99,10 +99,18 @@ QString VoucherConfigRow::preview() const {
     if (source == NumberSource::referenceBased)
         return QStringLiteral("(") + referenceLabel +
                QStringLiteral(" will be used as Voucher No.)");
+    // The notes number as they propose: their own short program prefix and blank fallback.
+    const VoucherCounterSeries* note = key == QLatin1String("credit_note")
+                                           ? &VoucherCounterSeries::creditNotes()
+                                       : key == QLatin1String("debit_note")
+                                           ? &VoucherCounterSeries::debitNotes()
+                                           : nullptr;
     if (appGenerated)
-        return QStringLiteral("OV/") + label + QLatin1Char('/') +
+        return (note ? note->programPrefix : QStringLiteral("OV/") + label + QLatin1Char('/')) +
                QStringLiteral("%1").arg(startingNumber, 3, 10, QLatin1Char('0'));
-    const QString head = prefix.trimmed().isEmpty() ? code + QLatin1Char('-') : prefix;
+    const QString head = !prefix.trimmed().isEmpty() ? prefix
+                         : note                      ? note->fallbackPrefix
+                                                     : code + QLatin1Char('-');
     return head + QString::number(startingNumber);
 }
 
