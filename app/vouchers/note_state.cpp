@@ -19,6 +19,7 @@
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/clock.h"
 #include "utils/money.h"
+#include "vouchers/party_filter.h"
 
 namespace orvanta {
 
@@ -344,17 +345,13 @@ void NoteScreenState::_loadVoucherForView() {
 // --- Party and original bill ----------------------------------------------------------------
 
 NoteScreenState::PartySearch NoteScreenState::partySearch() const {
+    const PartyMatches found = matchParties(_parties, _partyNameController);
     PartySearch r;
-    const QString query = _partyNameController.trimmed().toLower();
-    if (query.isEmpty()) return r;
-    for (int i = 0; i < int(_parties.size()); ++i) {
-        const QString name =
-            _parties[std::size_t(i)].value(QStringLiteral("name_en")).toString().toLower();
-        if (name == query) r.exact = true;
-        if (name.contains(query)) r.matches.push_back(i);
-    }
-    r.showList = !r.exact && !r.matches.empty();
-    r.showNotAvailable = !r.exact && r.matches.empty();
+    r.matches = found.matches;
+    r.exact = found.exact;
+    const bool typed = !_partyNameController.trimmed().isEmpty();
+    r.showList = typed && !found.exact && !found.matches.empty();
+    r.showNotAvailable = typed && !found.exact && found.matches.empty();
     return r;
 }
 
@@ -494,6 +491,7 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
         item.amt = item.qty * item.rate;
         _items.push_back(item);
     }
+    _pendingGridLines.clear();
     _pendingGridLines = gridLines();
     ++_gridVersion;
     if (isDebit()) _clearEwayMarks();

@@ -9,6 +9,7 @@
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/clock.h"
 #include "utils/money.h"
+#include "vouchers/party_filter.h"
 #include "vouchers/purchase_screen_state.h"
 
 namespace orvanta {
@@ -211,20 +212,15 @@ QString PurchaseScreenState::customerStateCode() const {
 }
 
 bool PurchaseScreenState::partyQueryIsExact() const {
-    const QString query = _partyNameController.trimmed().toLower();
-    for (const QVariantMap& p : _parties)
-        if (p.value(QStringLiteral("name_en")).toString().toLower() == query) return true;
-    return false;
+    return matchParties(_parties, _partyNameController).exact;
 }
 
 std::vector<QVariantMap> PurchaseScreenState::partySuggestions() const {
-    const QString query = _partyNameController.trimmed().toLower();
-    if (query.isEmpty() || partyQueryIsExact()) return {};
-    std::vector<QVariantMap> found;
-    for (const QVariantMap& p : _parties)
-        if (p.value(QStringLiteral("name_en")).toString().toLower().contains(query))
-            found.push_back(p);
-    return found;
+    const PartyMatches found = matchParties(_parties, _partyNameController);
+    if (found.exact) return {};
+    std::vector<QVariantMap> listed;
+    for (const int i : found.matches) listed.push_back(_parties[std::size_t(i)]);
+    return listed;
 }
 
 void PurchaseScreenState::_addExtraChargeRows() {

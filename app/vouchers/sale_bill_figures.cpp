@@ -8,6 +8,7 @@
 #include "services/vouchers/extra_charge_gst.h"
 #include "utils/clock.h"
 #include "utils/money.h"
+#include "vouchers/eway_bill_rules.h"
 #include "vouchers/sale_bill_screen_state.h"
 
 namespace orvanta {
@@ -186,13 +187,11 @@ double SaleBillScreenState::_interStateEwbThreshold() const {
 }
 
 bool SaleBillScreenState::_isEwayBillMandatory() const {
-    if (!isGstApplicableNotifier().value()) return false;
-    const qint64 total = money::toPaise(_grandTotal);
-    if (total <= 0) return false;
-    const double limit = _isInterState
-                             ? _interStateEwbThreshold()
-                             : _intraStateEwbThresholds.value(companyStateCode(), kDefaultEwbLimit);
-    return total > money::toPaise(limit);
+    EwayBillLimits limits;
+    limits.intraState = _intraStateEwbThresholds;
+    limits.interState = _interStateEwbThresholds;
+    return limits.mandatory(isGstApplicableNotifier().value(), money::toPaise(_grandTotal),
+                            _isInterState, companyStateCode());
 }
 
 QString SaleBillScreenState::_gstStateLabel(const QString& gstin) {
