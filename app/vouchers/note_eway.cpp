@@ -41,16 +41,32 @@ double NoteScreenState::_interStateEwbThreshold() const {
     return _ewayLimits.interLimit(companyStateCode());
 }
 
+namespace {
+
+// The grand total in paise; none for lines whose amounts are beyond any paisa count (the save
+// then refuses them with the reason).
+std::optional<qint64> ewayGrandPaise(const NoteScreenState& st) {
+    try {
+        return st.paiseFigures().grand;
+    } catch (const DataError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 bool NoteScreenState::_isEwayBillMandatory() const {
     if (!isDebit()) return false;
-    return _ewayLimits.mandatory(isGstApplicableNotifier().value(), paiseFigures().grand,
-                                 !_isIntraState, companyStateCode());
+    const std::optional<qint64> grand = ewayGrandPaise(*this);
+    return grand && _ewayLimits.mandatory(isGstApplicableNotifier().value(), *grand,
+                                          !_isIntraState, companyStateCode());
 }
 
 bool NoteScreenState::_isEwayBillRequired() const {
     if (!isDebit()) return false;
-    return _ewayLimits.required(isGstApplicableNotifier().value(), paiseFigures().grand,
-                                !_isIntraState, companyStateCode());
+    const std::optional<qint64> grand = ewayGrandPaise(*this);
+    return grand && _ewayLimits.required(isGstApplicableNotifier().value(), *grand,
+                                         !_isIntraState, companyStateCode());
 }
 
 Json NoteScreenState::_buildEwayBillJson() const {
@@ -91,7 +107,15 @@ QCoro::Task<void> NoteScreenState::_showEwayBillJsonDialog() {
         _notice(QStringLiteral("dnote_pick_party_and_item"));
         co_return;
     }
-    const QByteArray bytes = ewayBillJsonBytes(_buildEwayBillJson());
+    QByteArray bytes;
+    try {
+        bytes = ewayBillJsonBytes(_buildEwayBillJson());
+    } catch (const DataError& e) {
+        _noticeText(AppStrings::template_(QStringLiteral("dnote_ewb_json_save_error_template"),
+                                          {{QStringLiteral("error"), e.message()}}),
+                    NoteNotice::Tone::error);
+        co_return;
+    }
     // Locked before the file is written, so nothing changes the note meanwhile.
     _ewayJsonGenerated = true;
     _isInvoiceLocked = true;

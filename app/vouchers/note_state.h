@@ -208,12 +208,13 @@ class NoteScreenState {
     // A typed amount: the trimmed text as a decimal number within ±10^13; none otherwise.
     static std::optional<double> readAmount(const QString& text);
     double roundOff() const;
-    // The stored figures in whole paise and their sum, as saved, printed and shown.
+    // The stored figures in whole paise and their sum, as saved, printed and shown. RAISES
+    // DataError for lines beyond any paisa count (about 4.6 * 10^16 rupees).
     struct PaiseFigures {
         qint64 taxable = 0, cgst = 0, sgst = 0, igst = 0, roundOff = 0, grand = 0;
     };
     PaiseFigures paiseFigures() const;
-    double grandTotal() const;
+    double grandTotal() const;  // RAISES as paiseFigures()
 
     // --- State codes.
     QString companyStateCode() const;

@@ -498,6 +498,12 @@ TEST_F(NoteState, EveryRefusalStoresNothingAndKeepsTheCounter) {
              Clock::setFixed(QDateTime(QDate(2025, 5, 12), QTime(0, 0)));
          },
          lockedMonth},
+        {"lines beyond any paisa count", NoteKind::debit,
+         [](NoteScreenState& st) {
+             st._onGridChanged({noteLine(1, 1e17, 0)});
+             EXPECT_FALSE(st._isEwayBillRequired());
+         },
+         s("Error while saving: The amount 1e+17 is too large to count in paise")},
         {"failure at the second item", NoteKind::credit,
          [&](NoteScreenState&) {
              itemInserts = 0;
