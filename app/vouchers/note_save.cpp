@@ -200,9 +200,11 @@ QCoro::Task<void> NoteScreenState::_saveNote() {
     const std::weak_ptr<int> alive = life_;
     bool saved = false;
     try {
-        saved = co_await DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [this](CompanyLease& lease) -> QCoro::Task<bool> { return _saveInCompany(lease); });
+        // A named local: GCC destroys a closure temporary inside co_await twice.
+        auto body = [this](CompanyLease& lease) -> QCoro::Task<bool> {
+            return _saveInCompany(lease);
+        };
+        saved = co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
     } catch (const std::exception& e) {
         if (!alive.expired()) _saveFailed(e);
         co_return;
@@ -245,8 +247,8 @@ QCoro::Task<bool> NoteScreenState::_saveInCompany(CompanyLease& lease) {
     }
     const QString date = noteIsoDate(_noteDate.date());
     const std::weak_ptr<int> alive = life_;
-    const bool goOn = co_await lease.carry(
-        VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date));
+    QCoro::Task<bool> askYear = VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date);
+    const bool goOn = co_await lease.carry(std::move(askYear));
     if (alive.expired()) co_return false;
     if (!goOn || !dialogs_.isShown()) {
         _stopSaving(QString());

@@ -560,8 +560,9 @@ QCoro::Task<void> NoteScreenState::_promptAddNewParty() {
     for (const QVariantMap& p : _parties)
         if (p.value(QStringLiteral("name_en")).toString().toLower() == name.toLower()) exists = true;
     const std::weak_ptr<int> alive = life_;
+    const QString initialName = exists ? QString() : name;
     const SaleBillMasters::Outcome outcome =
-        co_await masters->openAccount(companyId, exists ? QString() : name, std::nullopt);
+        co_await masters->openAccount(companyId, initialName, std::nullopt);
     if (alive.expired() || !outcome.saved) co_return;
     _loadDbMasterData();
     if (!dialogs_.isShown() || !outcome.name) co_return;
@@ -577,8 +578,8 @@ QCoro::Task<void> NoteScreenState::_modifyParty() {
     const QString code = _partyAccountCode;
     if (code.isEmpty()) co_return;
     const std::weak_ptr<int> alive = life_;
-    const SaleBillMasters::Outcome outcome =
-        co_await masters->openAccount(companyId, QString(), code);
+    const QString noName;
+    const SaleBillMasters::Outcome outcome = co_await masters->openAccount(companyId, noName, code);
     if (alive.expired() || !outcome.saved) co_return;
     _loadDbMasterData();
     if (!dialogs_.isShown()) co_return;

@@ -826,3 +826,45 @@ TEST_F(NoteState, ASavedDebitNoteTakesThePortalsNumberAndDateLater) {
     EXPECT_EQ(row.front().value(s("eway_bill_date")).toString(), s("2025-04-21"));
     EXPECT_EQ(count("sync_log"), logBefore + 1);
 }
+
+namespace {
+
+// The account master answering as a user would: it stores the typed party and tells its name.
+class SavingMasters : public SaleBillMasters {
+  public:
+    std::function<void(const QString&)> store;
+    QStringList opened;  // "new:<initial name>" / "edit:<code>"
+    QCoro::Task<Outcome> openAccount(QString, QString initialName,
+                                     std::optional<QString> accountCode) override {
+        opened << (accountCode ? s("edit:") + *accountCode : s("new:") + initialName);
+        if (store) store(initialName);
+        co_return Outcome{true, accountCode ? std::optional<QString>() : initialName};
+    }
+    QCoro::Task<Outcome> openItem(QString, QString, std::optional<QString>) override {
+        co_return Outcome{};
+    }
+};
+
+}  // namespace
+
+TEST_F(NoteState, APartyMadeInPlaceIsChosenOnlyWhenItHasABillOfTheKind) {
+    bill("SALE", "CUST", "INV-1", "2025-04-01", 1);
+    SavingMasters masters;
+    auto st = note(NoteKind::credit);
+    st->masters = &masters;
+    masters.store = [&](const QString& name) {
+        ledger("NEW1", name.toUtf8().constData(), "GRP_SUNDRY_DEBTORS", "");
+    };
+    st->setPartyName(s("Gupta Traders"));
+    QCoro::waitFor(st->_promptAddNewParty());
+    EXPECT_EQ(masters.opened, QStringList{s("new:Gupta Traders")});
+    EXPECT_TRUE(st->_partyAccountCode.isEmpty());  // no sale bill yet: not offered
+
+    masters.store = {};
+    st->_selectParty(partyOf(*st, "CUST"));
+    st->_originalInvoiceId = 1;
+    QCoro::waitFor(st->_modifyParty());
+    EXPECT_EQ(masters.opened.back(), s("edit:CUST"));
+    EXPECT_EQ(st->_partyAccountCode, s("CUST"));
+    EXPECT_FALSE(st->_originalInvoiceId.has_value());  // chosen again: the link is removed
+}
