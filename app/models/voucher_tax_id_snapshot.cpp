@@ -95,4 +95,22 @@ QString BillLetterhead::compactText(const Json& object) {
     return QString::fromStdString(object.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+QString BillLetterhead::joinAddress(const QString& street, const QString& area,
+                               const QString& district, const QString& state,
+                               const QString& pincode) {
+    QStringList parts;
+    if (!area.trimmed().isEmpty()) parts << area.trimmed();
+    const QString d = district.trimmed();
+    // "Model Town, Ludhiana" already names its district.
+    if (!d.isEmpty() && !area.trimmed().contains(d, Qt::CaseInsensitive)) parts << d;
+    if (!state.trimmed().isEmpty()) parts << state.trimmed();
+    QString second = parts.join(QStringLiteral(", "));
+    const QString p = pincode.trimmed();
+    if (!p.isEmpty()) second = second.isEmpty() ? p : second + QLatin1Char('-') + p;
+    QStringList lines;
+    if (!street.trimmed().isEmpty()) lines << street.trimmed();
+    if (!second.isEmpty()) lines << second;
+    return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace orvanta

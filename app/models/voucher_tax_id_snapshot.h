@@ -51,6 +51,12 @@ struct BillLetterhead {
     // The snapshot object of the letterhead with the company's PAN and TAN of `ids`, keys in
     // their stored order; a bill kind's own keys (`ownKeys`) stand right after "name".
     Json snapshot(const VoucherTaxIdSnapshot& ids, const Json& ownKeys = Json::object()) const;
+    // The letterhead address of a company profile: the street, then area and district joined by
+    // ", " (the district left out when the area already names it, no case, after trimming),
+    // ", " and the state, then "-" and the PIN code; blank parts and lines left out, lines
+    // joined by a line feed.
+    static QString joinAddress(const QString& street, const QString& area, const QString& district,
+                           const QString& state, const QString& pincode);
     // Without blanks between keys and values (the bill-series use check searches this text).
     static QString compactText(const Json& object);
 };

@@ -87,6 +87,15 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("acc_opening_bills_summary_template")] = names({"{count}", "{amount}"});
         m[QStringLiteral("acc_uncleared_cheques_summary_template")] =
             names({"{issued}", "{deposited}"});
+        for (const char* k : {"cn_pick_party", "dnote_pick_party", "note_add_item",
+                              "dnote_eway_required", "note_no_duplicate", "cn_saved",
+                              "dnote_saved", "dnote_pick_party_and_item", "dnote_unknown_reason"})
+            m[QString::fromLatin1(k)] = {};
+        m[QStringLiteral("note_save_error_template")] = names({"{error}"});
+        m[QStringLiteral("note_items_copied_template")] = names({"{count}"});
+        m[QStringLiteral("dnote_ewb_json_saved_template")] = names({"{path}"});
+        m[QStringLiteral("dnote_ewb_json_save_error_template")] = names({"{error}"});
+        m[QStringLiteral("vnum_note_number_too_long_template")] = names({"{error}"});
         return m;
     }();
     return keys;
@@ -98,9 +107,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1136u);
-    ASSERT_EQ(byKey.size(), 1136u);
-    ASSERT_EQ(ownKeys().size(), 55u);
+    ASSERT_EQ(rows.size(), 1150u);
+    ASSERT_EQ(byKey.size(), 1150u);
+    ASSERT_EQ(ownKeys().size(), 69u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

@@ -13,6 +13,7 @@
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
+#include "vouchers/common/voucher_counter_series.h"
 #include "utils/upi_id.h"
 
 namespace orvanta {
@@ -98,10 +99,18 @@ QString VoucherConfigRow::preview() const {
     if (source == NumberSource::referenceBased)
         return QStringLiteral("(") + referenceLabel +
                QStringLiteral(" will be used as Voucher No.)");
+    // The notes number as they propose: their own short program prefix and blank fallback.
+    const VoucherCounterSeries* note = key == QLatin1String("credit_note")
+                                           ? &VoucherCounterSeries::creditNotes()
+                                       : key == QLatin1String("debit_note")
+                                           ? &VoucherCounterSeries::debitNotes()
+                                           : nullptr;
     if (appGenerated)
-        return QStringLiteral("OV/") + label + QLatin1Char('/') +
+        return (note ? note->programPrefix : QStringLiteral("OV/") + label + QLatin1Char('/')) +
                QStringLiteral("%1").arg(startingNumber, 3, 10, QLatin1Char('0'));
-    const QString head = prefix.trimmed().isEmpty() ? code + QLatin1Char('-') : prefix;
+    const QString head = !prefix.trimmed().isEmpty() ? prefix
+                         : note                      ? note->fallbackPrefix
+                                                     : code + QLatin1Char('-');
     return head + QString::number(startingNumber);
 }
 
@@ -209,6 +218,24 @@ VoucherNumberingState::SaveResult VoucherNumberingState::save(SqliteDatabase* db
     const QString upi = upiId_.trimmed();
     if (upiOnBill_ && !UpiId::isWellFormed(upi))
         return {false, QStringLiteral("vnum_upi_id_required"), {}};
+
+    // A note's number goes into the GST return as it stands: the portal takes at most 16
+    // characters of letters, digits, "/" and "-". Nothing is written while one would not fit.
+    for (const auto& r : rows_) {
+        if (r.key != QLatin1String("credit_note") && r.key != QLatin1String("debit_note")) continue;
+        const VoucherCounterSeries& series = r.key == QLatin1String("credit_note")
+                                                 ? VoucherCounterSeries::creditNotes()
+                                                 : VoucherCounterSeries::debitNotes();
+        QString head = r.appGenerated ? series.programPrefix : r.prefix;
+        if (!r.appGenerated && head.trimmed().isEmpty()) head = series.fallbackPrefix;
+        QString digits = QString::number(r.startingNumber);
+        if (r.appGenerated) digits = digits.rightJustified(3, QLatin1Char('0'));
+        const QString number = head + digits;
+        static const QRegularExpression portalForm(QStringLiteral("^[A-Za-z0-9/-]{1,16}$"));
+        if (!portalForm.match(number).hasMatch())
+            return {false, QStringLiteral("vnum_note_number_too_long_template"),
+                    r.label + QStringLiteral(" \"") + number + QLatin1Char('"')};
+    }
 
     auto& prefs = PreferenceStore::instance();
     UndoableWrites writes(prefs);

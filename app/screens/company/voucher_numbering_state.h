@@ -82,7 +82,8 @@ class VoucherNumberingState {
     void setChequePrinting(bool on) { chequePrinting_ = on; }
     void setUpiId(const QString& id) { upiId_ = id; }
 
-    // Checks the UPI id, then writes every stored setting; on a failing write the values written
+    // Checks the UPI id and that a credit or debit note number would be one the GST portal
+    // takes (at most 16 letters, digits, "/" and "-"), then writes every stored setting; on a failing write the values written
     // before it are put back, so the stored settings stay as they were. With a company open its
     // print switches are also copied into its `companies` row in `db` (no sync_log row); a
     // failing row update goes to the debug output and the save goes on.

@@ -13,9 +13,11 @@ std::optional<qint64> VoucherSeriesNumber::highestInBooks(SqliteDatabase& db, Bo
     QString sql;
     switch (books) {
         case Books::sales:
+        case Books::creditNotes:
+        case Books::debitNotes:
             sql = QStringLiteral(
                 "SELECT MAX(CAST(substr(invoice_no, length(?2) + 1) AS INTEGER)) FROM "
-                "invoice_master WHERE company_id = ?1 AND voucher_type = 'SALE' AND "
+                "invoice_master WHERE company_id = ?1 AND voucher_type = ?3 AND "
                 "substr(invoice_no, 1, length(?2)) = ?2 AND length(invoice_no) - length(?2) "
                 "BETWEEN 1 AND 18 AND substr(invoice_no, length(?2) + 1) NOT GLOB '*[^0-9]*'");
             break;
@@ -31,7 +33,13 @@ std::optional<qint64> VoucherSeriesNumber::highestInBooks(SqliteDatabase& db, Bo
                       "substr(voucher_no, length(?2) + 1) NOT GLOB '*[^0-9]*'");
             break;
     }
-    const std::optional<QVariant> highest = db.scalar(sql, {companyId, prefix});
+    const QString type = books == Books::creditNotes  ? QStringLiteral("CREDIT_NOTE")
+                         : books == Books::debitNotes ? QStringLiteral("DEBIT_NOTE")
+                                                      : QStringLiteral("SALE");
+    const std::optional<QVariant> highest =
+        books == Books::journals || books == Books::contras
+            ? db.scalar(sql, {companyId, prefix})
+            : db.scalar(sql, {companyId, prefix, type});
     if (!highest || !highest->isValid() || highest->isNull()) return std::nullopt;
     return highest->toLongLong();
 }

@@ -14,7 +14,7 @@ class SqliteDatabase;
 class VoucherSeriesNumber {
   public:
     // Where a kind of voucher keeps its numbers.
-    enum class Books { sales, journals, contras };
+    enum class Books { sales, creditNotes, debitNotes, journals, contras };
 
     // The highest number of the series `prefix` of `companyId` in `db`: numbers that are
     // `prefix` followed by one to eighteen digits (cancelled vouchers count); nothing when the

@@ -10,6 +10,7 @@
 #include "utils/clock.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "vouchers/common/party_filter.h"
 #include "vouchers/purchase/purchase_state.h"
 
 namespace orvanta {
@@ -17,12 +18,6 @@ namespace orvanta {
 namespace {
 
 const QString kPurchaseDiscountAccount = QStringLiteral("ACC_DISCOUNT_ALLOWED");
-
-QString figureText(double value) {
-    const double rounded = money::round(value, 2);
-    // -0.00 reads as a sign the user did not ask for.
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2);
-}
 
 }  // namespace
 
@@ -73,20 +68,10 @@ std::vector<PurchaseCharge> PurchaseScreenState::countedCharges() const {
 }
 
 PurchaseTotals PurchaseScreenState::_computeTaxTotals() const {
-    PurchaseTotals t;
+    PurchaseTotals t = ItemTaxFigures::lineTotals(_items, _isIntraState);
     std::vector<TaxableLine> lines;
     lines.reserve(_items.size());
-    for (const PurchaseItemLine& item : _items) {
-        t.taxable += item.amt;
-        const double tax = item.amt * (item.gstRate / 100);
-        if (_isIntraState) {
-            t.cgst += tax / 2;
-            t.sgst += tax / 2;
-        } else {
-            t.igst += tax;
-        }
-        lines.push_back({item.hsn, item.gstRate, item.amt});
-    }
+    for (const PurchaseItemLine& item : _items) lines.push_back({item.hsn, item.gstRate, item.amt});
     // The charges as typed, unrounded: the taxable value keeps the paise of a freight.
     double netCharges = 0;
     for (const PurchaseChargeRow& row : _extraChargeRows) {
@@ -107,28 +92,18 @@ PurchaseTotals PurchaseScreenState::_computeTaxTotals() const {
 }
 
 PurchaseTotals PurchaseScreenState::_getEffectiveTotals() const {
-    PurchaseTotals t = _computeTaxTotals();
-    t.cgst = readNumber(_cgstController).value_or(t.cgst);
-    t.sgst = readNumber(_sgstController).value_or(t.sgst);
-    t.igst = readNumber(_igstController).value_or(t.igst);
-    t.preRoundTotal = t.taxable + t.cgst + t.sgst + t.igst;
-    return t;
+    return ItemTaxFigures::effective(_computeTaxTotals(), _cgstController, _sgstController,
+                                     _igstController, &PurchaseScreenState::readNumber);
 }
 
 void PurchaseScreenState::_autoFillRoundOff() {
-    const PurchaseTotals t = _computeTaxTotals();
-    const double cgst = money::round(t.cgst, 2);
-    const double sgst = money::round(t.sgst, 2);
-    const double igst = money::round(t.igst, 2);
-    // The bill's whole rupees come from its exact total (1234.495 is nearer 1234); the round-off
-    // is what takes the parts as stored, each in whole paise, to them: taxable 1234.50 and -0.50.
-    const qint64 stored = money::toPaise(t.taxable) + money::toPaise(cgst) +
-                          money::toPaise(sgst) + money::toPaise(igst);
-    const qint64 whole = money::toPaise(money::round(t.taxable + cgst + sgst + igst, 0));
-    _roundOffController = figureText(money::fromPaise(whole - stored));
-    _cgstController = figureText(cgst);
-    _sgstController = figureText(sgst);
-    _igstController = figureText(igst);
+    // -0.00 reads as a sign the user did not ask for.
+    const ItemTaxFigures::Proposals p =
+        ItemTaxFigures::propose(_computeTaxTotals(), ItemTaxFigures::ZeroSign::drop);
+    _roundOffController = p.roundOff;
+    _cgstController = p.cgst;
+    _sgstController = p.sgst;
+    _igstController = p.igst;
     _changed();
 }
 
@@ -243,20 +218,15 @@ QString PurchaseScreenState::customerStateCode() const {
 }
 
 bool PurchaseScreenState::partyQueryIsExact() const {
-    const QString query = _partyNameController.trimmed().toLower();
-    for (const QVariantMap& p : _parties)
-        if (p.value(QStringLiteral("name_en")).toString().toLower() == query) return true;
-    return false;
+    return matchParties(_parties, _partyNameController).exact;
 }
 
 std::vector<QVariantMap> PurchaseScreenState::partySuggestions() const {
-    const QString query = _partyNameController.trimmed().toLower();
-    if (query.isEmpty() || partyQueryIsExact()) return {};
-    std::vector<QVariantMap> found;
-    for (const QVariantMap& p : _parties)
-        if (p.value(QStringLiteral("name_en")).toString().toLower().contains(query))
-            found.push_back(p);
-    return found;
+    const PartyMatches found = matchParties(_parties, _partyNameController);
+    if (found.exact) return {};
+    std::vector<QVariantMap> listed;
+    for (const int i : found.matches) listed.push_back(_parties[std::size_t(i)]);
+    return listed;
 }
 
 void PurchaseScreenState::_addExtraChargeRows() {

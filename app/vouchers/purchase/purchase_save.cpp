@@ -40,22 +40,6 @@ Json text(const QString& value) {
     return value.toStdString();
 }
 
-QString joinAddress(const QString& street, const QString& area, const QString& district,
-                    const QString& state, const QString& pin) {
-    QStringList parts;
-    if (!area.trimmed().isEmpty()) parts << area.trimmed();
-    const QString d = district.trimmed();
-    if (!d.isEmpty() && !area.toLower().contains(d.toLower())) parts << d;
-    if (!state.trimmed().isEmpty()) parts << state.trimmed();
-    QString second = parts.join(QStringLiteral(", "));
-    const QString p = pin.trimmed();
-    if (!p.isEmpty()) second = second.isEmpty() ? p : second + QLatin1Char('-') + p;
-    QStringList lines;
-    if (!street.trimmed().isEmpty()) lines << street.trimmed();
-    if (!second.isEmpty()) lines << second;
-    return lines.join(QLatin1Char('\n'));
-}
-
 }  // namespace
 
 // --- Profile and number -------------------------------------------------------------------
@@ -84,7 +68,7 @@ void PurchaseScreenState::_loadCompanyProfile() {
         const QString msme = pref("_msme");
         const QString logo = pref("_logo_path");
         _companyName = pref("_name");
-        _companyAddress = joinAddress(pref("_street"), pref("_area"), pref("_district"),
+        _companyAddress = BillLetterhead::joinAddress(pref("_street"), pref("_area"), pref("_district"),
                                       pref("_state"), pref("_pincode"));
         _companyGstin = pref("_gstin");
         _companyPhone = pref("_mobile");

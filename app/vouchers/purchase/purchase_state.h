@@ -25,6 +25,7 @@
 #include "models/invoice_model.h"
 #include "models/voucher_tax_id_snapshot.h"
 #include "services/vouchers/voucher_copy.h"
+#include "vouchers/common/item_tax_figures.h"
 
 namespace orvanta {
 
@@ -35,33 +36,11 @@ struct ScannedChallanItemResult;
 class SqliteDatabase;
 class VoucherDialogs;
 
-// One item line of the bill, as the grid reported it.
-struct PurchaseItemLine {
-    QString name;
-    QString hsn;
-    QString unit;
-    double qty = 0;
-    double rate = 0;
-    double amt = 0;      // qty x rate, not rounded
-    double gstRate = 0;  // percent; 0 while GST does not apply to the company
-    QString description;
-    bool operator==(const PurchaseItemLine&) const = default;
-};
-
 // One extra-charge row (freight, cartage, a discount) as typed.
 struct PurchaseChargeRow {
     std::optional<QString> account;  // the charge ledger's code; none until one is chosen
     QString searchText;              // the account field
     QString amountText;              // the amount field
-};
-
-// The bill's figures in rupees, exact.
-struct PurchaseTotals {
-    double taxable = 0;
-    double cgst = 0;
-    double sgst = 0;
-    double igst = 0;
-    double preRoundTotal = 0;
 };
 
 // A counted charge as stored: signed, to the paisa.

@@ -18,43 +18,9 @@
 #include "utils/eway_bill_json_builder.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
+#include "vouchers/common/eway_bill_rules.h"
 
 namespace orvanta {
-
-namespace {
-
-constexpr double kEwayDefaultLimit = 50000;
-
-std::optional<double> limitOf(const QString& field) {
-    bool ok = false;
-    const double value = field.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-bool isTwelveDigitNumber(const QString& text) {
-    if (text.size() != 12) return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
-// The one bound UPDATE and its sync_log row, in one transaction on the company in force.
-QCoro::Task<void> storeEwayDetails(QString company, qint64 id, QVariant number, QVariant date) {
-    const auto db = DatabaseHelper::instance().database();
-    SqlTransaction txn(*db, TransactionMode::Immediate);
-    if (db->execute(QStringLiteral("UPDATE invoice_master SET eway_bill_no = ?, eway_bill_date = ? "
-                                   "WHERE id = ?"),
-                    {number, date, id}) == 0)
-        throw DataError(QStringLiteral("no bill with id ") + QString::number(id));
-    // Logged like every write, so the cloud copy and a restore keep the number.
-    SyncLogHelper::logEntry(txn, SyncLogHelper::newBatchId(), company, QStringLiteral("UPDATE"),
-                            QStringLiteral("invoice_master"), id);
-    txn.commit();
-    co_return;
-}
-
-}  // namespace
 
 QStringList SaleBillScreenState::_parseCsvLine(const QString& line) {
     return EwayBillThresholds::_parseCsvLine(line);
@@ -62,23 +28,10 @@ QStringList SaleBillScreenState::_parseCsvLine(const QString& line) {
 
 void SaleBillScreenState::_loadEwayBillThresholds() {
     try {
-        const QString text = AppDataStore::load(EwayBillThresholds::assetPath());
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        QMap<QString, double> intra;
-        QMap<QString, double> inter;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            if (lines[i].trimmed().isEmpty()) continue;
-            const QStringList fields = _parseCsvLine(lines[i]);
-            if (fields.size() < 3) continue;
-            const QString code = fields[0].trimmed();
-            if (code.isEmpty()) continue;
-            if (const auto limit = limitOf(fields[2])) intra.insert(code, *limit);
-            if (fields.size() >= 4)
-                if (const auto limit = limitOf(fields[3])) inter.insert(code, *limit);
-        }
-        if (intra.isEmpty() || !dialogs_.isShown()) return;
-        _intraStateEwbThresholds = intra;
-        _interStateEwbThresholds = inter;
+        const std::optional<EwayBillLimits> read = EwayBillLimits::readFile();
+        if (!read || !dialogs_.isShown()) return;
+        _intraStateEwbThresholds = read->intraState;
+        _interStateEwbThresholds = read->interState;
         _changed();
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading e-way bill thresholds CSV: ") +
@@ -88,11 +41,10 @@ void SaleBillScreenState::_loadEwayBillThresholds() {
 
 bool SaleBillScreenState::_isEwayBillRequired() const {
     if (!isGstApplicableNotifier().value()) return false;
-    const qint64 total = money::toPaise(_grandTotal);
-    if (total <= 0) return false;
-    if (_isInterState) return true;
-    return total >
-           money::toPaise(_intraStateEwbThresholds.value(companyStateCode(), kEwayDefaultLimit));
+    EwayBillLimits limits;
+    limits.intraState = _intraStateEwbThresholds;
+    limits.interState = _interStateEwbThresholds;
+    return limits.required(true, money::toPaise(_grandTotal), _isInterState, companyStateCode());
 }
 
 Json SaleBillScreenState::_buildEwayBillJson() const {
@@ -173,9 +125,7 @@ QCoro::Task<void> SaleBillScreenState::_confirmUnlockInvoice() {
 }
 
 void SaleBillScreenState::_pasteEwayBillNo(const QString& clipboardText) {
-    QString digits;
-    for (const QChar c : clipboardText)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+    const QString digits = EwayBillNumber::digitsOf(clipboardText);
     if (digits.isEmpty()) return;
     _ewayBillNoController = digits.left(12);
     _changed();
@@ -184,7 +134,7 @@ void SaleBillScreenState::_pasteEwayBillNo(const QString& clipboardText) {
 QCoro::Task<void> SaleBillScreenState::_updateEwayBillDetails() {
     if (!voucherId) co_return;
     const QString number = _ewayBillNoController.trimmed();
-    if (!number.isEmpty() && !isTwelveDigitNumber(number)) {
+    if (!number.isEmpty() && !EwayBillNumber::isTwelveDigits(number)) {
         _notice(QStringLiteral("sale_eway_must_be_12_digits"), NoticeTone::Error);
         co_return;
     }
@@ -197,7 +147,7 @@ QCoro::Task<void> SaleBillScreenState::_updateEwayBillDetails() {
     // The body only hands over (a coroutine lambda's captures would die with it) and is a named
     // local: GCC destroys a closure temporary with such captures twice inside co_await.
     auto body = [company, id, storedNumber, storedDate](CompanyLease&) {
-        return storeEwayDetails(company, id, storedNumber, storedDate);
+        return EwayBillNumber::store(company, id, storedNumber, storedDate);
     };
     try {
         co_await DatabaseHelper::instance().runWithCompany(company, std::move(body));

@@ -10,6 +10,7 @@
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
+#include "vouchers/common/eway_bill_rules.h"
 
 namespace orvanta {
 
@@ -187,13 +188,11 @@ double SaleBillScreenState::_interStateEwbThreshold() const {
 }
 
 bool SaleBillScreenState::_isEwayBillMandatory() const {
-    if (!isGstApplicableNotifier().value()) return false;
-    const qint64 total = money::toPaise(_grandTotal);
-    if (total <= 0) return false;
-    const double limit = _isInterState
-                             ? _interStateEwbThreshold()
-                             : _intraStateEwbThresholds.value(companyStateCode(), kDefaultEwbLimit);
-    return total > money::toPaise(limit);
+    EwayBillLimits limits;
+    limits.intraState = _intraStateEwbThresholds;
+    limits.interState = _interStateEwbThresholds;
+    return limits.mandatory(isGstApplicableNotifier().value(), money::toPaise(_grandTotal),
+                            _isInterState, companyStateCode());
 }
 
 QString SaleBillScreenState::_gstStateLabel(const QString& gstin) {

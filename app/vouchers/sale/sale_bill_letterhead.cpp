@@ -8,6 +8,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/bill_series_store.h"
+#include "vouchers/common/voucher_counter_series.h"
 #include "services/vouchers/voucher_series_number.h"
 #include "utils/json.h"
 #include "vouchers/sale/sale_bill_state.h"
@@ -15,23 +16,6 @@
 namespace orvanta {
 
 namespace {
-
-QString joinAddress(const QString& street, const QString& area, const QString& district,
-                    const QString& state, const QString& pin) {
-    QStringList parts;
-    if (!area.trimmed().isEmpty()) parts << area.trimmed();
-    const QString d = district.trimmed();
-    // "Model Town, Ludhiana" already names its district.
-    if (!d.isEmpty() && !area.contains(d, Qt::CaseInsensitive)) parts << d;
-    if (!state.trimmed().isEmpty()) parts << state.trimmed();
-    QString second = parts.join(QStringLiteral(", "));
-    const QString p = pin.trimmed();
-    if (!p.isEmpty()) second = second.isEmpty() ? p : second + QLatin1Char('-') + p;
-    QStringList lines;
-    if (!street.trimmed().isEmpty()) lines << street.trimmed();
-    if (!second.isEmpty()) lines << second;
-    return lines.join(QLatin1Char('\n'));
-}
 
 Json text(const QString& value) {
     return value.toStdString();
@@ -70,7 +54,7 @@ void SaleBillScreenState::_loadCompanyProfile() {
         _companyName = series ? series->name : ownName;
         _brandOf = series ? ownName : QString();
         _companyArea = area;
-        _companyAddress = joinAddress(street, area, district, state, pin);
+        _companyAddress = BillLetterhead::joinAddress(street, area, district, state, pin);
         _myGstin = pref("_gstin");
         _myPan = pref("_pan");
         _myPinCode = pin;
@@ -105,14 +89,7 @@ void SaleBillScreenState::_loadCompanyProfile() {
 
 QString SaleBillScreenState::_numberPrefix() const {
     if (_selectedSeries && _selectedSeries->ownNumbering) return _selectedSeries->prefix;
-    PreferenceStore& prefs = PreferenceStore::instance();
-    const auto key = [&](const char* name) {
-        return VoucherConfigPrefs::key(companyId, QString::fromLatin1(name));
-    };
-    if (prefs.getBool(key("sales_app_generated")).value_or(true))
-        return QStringLiteral("OV/Sales/");
-    const QString prefix = prefs.getString(key("sales_prefix")).value_or(QString());
-    return prefix.trimmed().isEmpty() ? QStringLiteral("SAL-") : prefix;
+    return VoucherCounterSeries::sales().prefix(companyId);
 }
 
 std::optional<qint64> SaleBillScreenState::_highestInBooks(SqliteDatabase& db) const {
@@ -139,20 +116,7 @@ void SaleBillScreenState::_loadInvoiceNumber() {
         return;
     }
     try {
-        PreferenceStore& prefs = PreferenceStore::instance();
-        const auto key = [&](const char* name) {
-            return VoucherConfigPrefs::key(companyId, QString::fromLatin1(name));
-        };
-        const bool appGenerated = prefs.getBool(key("sales_app_generated")).value_or(true);
-        const qint64 next = VoucherSeriesNumber::atLeastPastBooks(
-            prefs.getInt(key("sales_starting_number")).value_or(1001), highest);
-        if (appGenerated) {
-            QString digits = QString::number(next);
-            if (next >= 0) digits = digits.rightJustified(3, QLatin1Char('0'));
-            _invoiceNoController = _numberPrefix() + digits;
-        } else {
-            _invoiceNoController = _numberPrefix() + QString::number(next);
-        }
+        _invoiceNoController = VoucherCounterSeries::sales().propose(companyId, highest);
     } catch (const DataError& e) {
         qDebug().noquote() << QStringLiteral("Error loading invoice number: ") + e.message();
     }
@@ -187,13 +151,8 @@ void SaleBillScreenState::_advanceNumber() {
         return;
     }
     try {
-        PreferenceStore& prefs = PreferenceStore::instance();
-        const QString key =
-            VoucherConfigPrefs::key(companyId, QStringLiteral("sales_starting_number"));
-        // From the stored value, not from the number used: a typed number moves it by one too;
-        // never below one past the highest number the save saw in the books.
-        prefs.setInt(key, VoucherSeriesNumber::atLeastPastBooks(
-                              prefs.getInt(key).value_or(1001) + 1, _highestAfterSave));
+        // Never below one past the highest number the save saw in the books.
+        VoucherCounterSeries::sales().advance(companyId, _highestAfterSave);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error advancing sale number: ") +
                                   QString::fromUtf8(e.what());

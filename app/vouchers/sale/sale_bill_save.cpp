@@ -21,7 +21,7 @@ namespace {
 
 const QString kSale = QStringLiteral("SALE");
 
-QString isoDate(const QDate& date) {
+QString saleIsoDate(const QDate& date) {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 QString shownDate(const QDate& date) {
@@ -58,7 +58,7 @@ InvoiceModel SaleBillScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) 
     m.companyId = companyId;
     m.voucherType = kSale;
     m.invoiceNo = _invoiceNoController.trimmed();
-    m.invoiceDate = isoDate(_invoiceDate.date());
+    m.invoiceDate = saleIsoDate(_invoiceDate.date());
     m.accountCode = _partyAccountCode.trimmed();
     m.companyStateCode = companyStateCode();
     m.customerStateCode = customerStateCode();
@@ -77,7 +77,7 @@ InvoiceModel SaleBillScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) 
     m.source = QStringLiteral("MANUAL");
     const QString eway = _ewayBillNoController.trimmed();
     if (!eway.isEmpty()) m.ewayBillNo = eway;
-    if (_ewayBillDate) m.ewayBillDate = isoDate(*_ewayBillDate);
+    if (_ewayBillDate) m.ewayBillDate = saleIsoDate(*_ewayBillDate);
     m.companySnapshotJson = companySnapshotJson(ids);
     m.partySnapshotJson = partySnapshotJson(ids);
     return m;
@@ -189,7 +189,7 @@ void SaleBillScreenState::_saveFailed(const QString& prefix, const std::exceptio
 QCoro::Task<bool> SaleBillScreenState::_saveInCompany(CompanyLease& lease,
                                                       std::vector<SaleBillCharge>& charges) {
     const std::shared_ptr<SqliteDatabase> db = lease.database();
-    const QString date = isoDate(_invoiceDate.date());
+    const QString date = saleIsoDate(_invoiceDate.date());
     const QString invoiceNo = _invoiceNoController.trimmed();
     try {
         // Cancelled sales count; other voucher types may use the same number.

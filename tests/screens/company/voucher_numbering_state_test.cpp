@@ -4,6 +4,7 @@
 
 #include "fakes/company_db.h"
 #include "screens/app_test_fixture.h"
+#include "language/app_strings.h"
 #include "screens/company/voucher_numbering_state.h"
 #include "services/cheques/cheque_format_store.h"
 #include "services/db/sqlite_database.h"
@@ -67,14 +68,14 @@ TEST_F(VoucherNumberingStateTest, PreviewsFollowTheRowsSettings) {
         EXPECT_EQ(st.row(contra).startingNumber, 12345) << bad;
     }
     st.setStartingNumberText(debitNote, s("7"));
-    EXPECT_EQ(st.row(debitNote).preview(), s("OV/Purchase Return/007"));
+    EXPECT_EQ(st.row(debitNote).preview(), s("OV/DrNote/007"));
 
     st.setAppGenerated(sales, false);
     st.setPrefix(sales, s("   "));
     EXPECT_EQ(st.row(sales).preview(), s("SAL-1001"));
     st.setAppGenerated(creditNote, false);
     st.setPrefix(creditNote, s(""));
-    EXPECT_EQ(st.row(creditNote).preview(), s("CN-1001"));
+    EXPECT_EQ(st.row(creditNote).preview(), s("CLD-1001"));
     st.setPrefix(creditNote, s("CR/"));
     EXPECT_EQ(st.row(creditNote).preview(), s("CR/1001"));
 
@@ -230,3 +231,40 @@ TEST_F(VoucherNumberingStateTest, AFailingWriteLeavesTheStoredSettingsAsTheyWere
 }
 
 }  // namespace
+
+// A note's number goes into the GST return as it stands: at most 16 letters, digits, "/", "-".
+TEST_F(VoucherNumberingStateTest, ANoteNumberThePortalWouldNotTakeIsRefused) {
+    struct Case {
+        const char* prefix;
+        bool saved;
+    };
+    for (const Case& c : {Case{"SRT/2025-26/", true}, Case{"SRET/2025-26/", false},
+                          Case{"RET ", false}}) {
+        SCOPED_TRACE(c.prefix);
+        auto st = loaded(kCo);
+        st.setUpiId(s("orvanta@upi"));
+        st.setAppGenerated(creditNote, false);
+        st.setStartingNumberText(creditNote, s("1001"));
+        st.setPrefix(creditNote, s(c.prefix));
+        const auto result = st.save(db_.get());
+        EXPECT_EQ(result.saved, c.saved);
+        const auto stored = prefs().getString(kCo + s("_credit_note_prefix"));
+        if (c.saved) {
+            EXPECT_EQ(stored, s(c.prefix));
+            continue;
+        }
+        EXPECT_EQ(AppStrings::template_(result.errorKey, {{s("error"), result.detail}}),
+                  s("Sale Return \"") + s(c.prefix) +
+                      s("1001\": the GST portal takes at most 16 characters, only letters, "
+                        "digits, \"/\" and \"-\". Shorten or change the prefix."));
+        EXPECT_EQ(stored, s("SRT/2025-26/"));  // the earlier save's, untouched
+    }
+    // The automatic form of a six-digit counter fits; of a seven-digit one it does not.
+    auto st = loaded(kCo);
+    st.setUpiId(s("orvanta@upi"));
+    st.setAppGenerated(debitNote, true);
+    st.setStartingNumberText(debitNote, s("999999"));
+    EXPECT_TRUE(st.save(db_.get()).saved);
+    st.setStartingNumberText(debitNote, s("1000000"));
+    EXPECT_FALSE(st.save(db_.get()).saved);
+}

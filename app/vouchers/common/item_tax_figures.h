@@ -1,0 +1,65 @@
+#pragma once
+// The exact figures of a bill taxed line by line, as the purchase bill and the credit and debit
+// notes keep them: line taxes unrounded, the three taxes proposed to the paisa, the round-off to
+// the nearest rupee, and typed taxes that replace the proposals where they read as numbers.
+#include <QtCore/QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvanta {
+
+// One item line as the grid reported it.
+struct PurchaseItemLine {
+    QString name;
+    QString hsn;
+    QString unit;
+    double qty = 0;
+    double rate = 0;
+    double amt = 0;      // qty x rate, not rounded
+    double gstRate = 0;  // percent; 0 while GST does not apply to the company
+    QString description;
+    bool operator==(const PurchaseItemLine&) const = default;
+};
+
+// The figures in rupees, exact.
+struct PurchaseTotals {
+    double taxable = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+    double preRoundTotal = 0;
+};
+
+namespace ItemTaxFigures {
+
+// How a proposal that shows as zero is written when its exact value is below zero.
+enum class ZeroSign { keepMinus, drop };
+
+// The four proposals, each two-decimal text.
+struct Proposals {
+    QString cgst;
+    QString sgst;
+    QString igst;
+    QString roundOff;
+};
+
+// Over the lines in order: line tax = amt x (rate / 100), halved into CGST and SGST within the
+// state, else IGST; taxable the sum of the amounts; preRoundTotal taxable + the three taxes.
+// Nothing rounded.
+PurchaseTotals lineTotals(const std::vector<PurchaseItemLine>& lines, bool intraState);
+// `computed` with each tax taken from its field where `read` gives a number; preRoundTotal
+// summed again.
+PurchaseTotals effective(PurchaseTotals computed, const QString& cgst, const QString& sgst,
+                         const QString& igst,
+                         std::optional<double> (*read)(const QString& text));
+// The taxes to two decimals and the round-off, in whole paise, that brings the stored taxable
+// and taxes to the nearest rupee of the exact total (halves away from zero).
+Proposals propose(const PurchaseTotals& computed, ZeroSign zeroSign);
+// Fixed two decimals, halves away from zero; "-0.00" for a negative amount that shows as zero
+// only with ZeroSign::keepMinus.
+QString twoDecimals(double value, ZeroSign zeroSign);
+
+}  // namespace ItemTaxFigures
+
+}  // namespace orvanta

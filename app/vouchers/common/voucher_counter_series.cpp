@@ -1,0 +1,70 @@
+#include "vouchers/common/voucher_counter_series.h"
+
+#include "services/prefs/preference_store.h"
+#include "services/prefs/voucher_config_prefs.h"
+
+namespace orvanta {
+
+namespace {
+constexpr qint64 kFirstNumber = 1001;
+}  // namespace
+
+const VoucherCounterSeries& VoucherCounterSeries::sales() {
+    static const VoucherCounterSeries s{QStringLiteral("sales"), QStringLiteral("OV/Sales/"),
+                                        QStringLiteral("SAL-"), VoucherSeriesNumber::Books::sales};
+    return s;
+}
+
+// The portal takes at most 16 characters of letters, digits, "/" and "-": the short words keep
+// a note's number within them.
+const VoucherCounterSeries& VoucherCounterSeries::creditNotes() {
+    static const VoucherCounterSeries s{QStringLiteral("credit_note"), QStringLiteral("OV/CrNote/"),
+                                        QStringLiteral("CLD-"),
+                                        VoucherSeriesNumber::Books::creditNotes};
+    return s;
+}
+
+const VoucherCounterSeries& VoucherCounterSeries::debitNotes() {
+    static const VoucherCounterSeries s{QStringLiteral("debit_note"), QStringLiteral("OV/DrNote/"),
+                                        QStringLiteral("DN-"),
+                                        VoucherSeriesNumber::Books::debitNotes};
+    return s;
+}
+
+QString VoucherCounterSeries::key(const QString& companyId, const char* field) const {
+    return VoucherConfigPrefs::key(companyId, stem + QLatin1Char('_') + QString::fromLatin1(field));
+}
+
+QString VoucherCounterSeries::prefix(const QString& companyId) const {
+    PreferenceStore& prefs = PreferenceStore::instance();
+    if (prefs.getBool(key(companyId, "app_generated")).value_or(true)) return programPrefix;
+    const QString stored = prefs.getString(key(companyId, "prefix")).value_or(QString());
+    return stored.trimmed().isEmpty() ? fallbackPrefix : stored;
+}
+
+QString VoucherCounterSeries::propose(const QString& companyId,
+                                      std::optional<qint64> highest) const {
+    PreferenceStore& prefs = PreferenceStore::instance();
+    const bool appGenerated = prefs.getBool(key(companyId, "app_generated")).value_or(true);
+    const qint64 next = VoucherSeriesNumber::atLeastPastBooks(
+        prefs.getInt(key(companyId, "starting_number")).value_or(kFirstNumber), highest);
+    QString digits = QString::number(next);
+    if (appGenerated && next >= 0) digits = digits.rightJustified(3, QLatin1Char('0'));
+    return prefix(companyId) + digits;
+}
+
+std::optional<qint64> VoucherCounterSeries::highestInBooks(SqliteDatabase& db,
+                                                           const QString& companyId) const {
+    return VoucherSeriesNumber::highestInBooks(db, books, companyId, prefix(companyId));
+}
+
+void VoucherCounterSeries::advance(const QString& companyId,
+                                   std::optional<qint64> highestAfterSave) const {
+    PreferenceStore& prefs = PreferenceStore::instance();
+    const QString counter = key(companyId, "starting_number");
+    // From the stored value, not from the number used: a typed number moves it by one too.
+    prefs.setInt(counter, VoucherSeriesNumber::atLeastPastBooks(
+                              prefs.getInt(counter).value_or(kFirstNumber) + 1, highestAfterSave));
+}
+
+}  // namespace orvanta

@@ -1,0 +1,192 @@
+// The debit note's e-way bill: the limits by the own state, when a bill is mandatory or offered,
+// the upload file and the lock it brings, and the number and date a saved note takes back from
+// the portal. The rules are the sale bill's (eway_bill_rules).
+#include <QtCore/QDebug>
+
+#include "language/app_strings.h"
+#include "models/app_notifiers.h"
+#include "services/cloud/drive_sync_service.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "utils/document_saver.h"
+#include "utils/eway_bill_json_builder.h"
+#include "utils/money.h"
+#include "vouchers/notes/note_state.h"
+
+namespace orvanta {
+
+void NoteScreenState::_clearEwayMarks() {
+    _ewayJsonGenerated = false;
+    _isInvoiceLocked = false;
+}
+
+void NoteScreenState::_loadEwayBillThresholds() {
+    try {
+        const std::optional<EwayBillLimits> read = EwayBillLimits::readFile();
+        if (!read || !dialogs_.isShown()) return;
+        _ewayLimits = *read;
+        _changed();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error loading e-way bill thresholds CSV: ") +
+                                  messageOf(e);
+    }
+}
+
+double NoteScreenState::_grandTotalForEway() const {
+    return grandTotal();
+}
+
+double NoteScreenState::_interStateEwbThreshold() const {
+    return _ewayLimits.interLimit(companyStateCode());
+}
+
+namespace {
+
+// The grand total in paise; none for lines whose amounts are beyond any paisa count (the save
+// then refuses them with the reason).
+std::optional<qint64> ewayGrandPaise(const NoteScreenState& st) {
+    try {
+        return st.paiseFigures().grand;
+    } catch (const DataError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool NoteScreenState::_isEwayBillMandatory() const {
+    if (!isDebit()) return false;
+    const std::optional<qint64> grand = ewayGrandPaise(*this);
+    return grand && _ewayLimits.mandatory(isGstApplicableNotifier().value(), *grand,
+                                          !_isIntraState, companyStateCode());
+}
+
+bool NoteScreenState::_isEwayBillRequired() const {
+    if (!isDebit()) return false;
+    const std::optional<qint64> grand = ewayGrandPaise(*this);
+    return grand && _ewayLimits.required(isGstApplicableNotifier().value(), *grand,
+                                         !_isIntraState, companyStateCode());
+}
+
+Json NoteScreenState::_buildEwayBillJson() const {
+    const PurchaseTotals t = _getEffectiveTotals();
+    EwayBillJsonInput in;
+    in.docDate = _noteDate.date().toString(QStringLiteral("dd/MM/yyyy"));
+    in.docNo = _noteNo.trimmed();
+    in.docType = QStringLiteral("OTH");
+    in.fromGstin = _companyGstin;
+    in.fromTrdName = _companyName;
+    in.fromAddr1 = _companyAddress;
+    in.fromPlace = _companyArea;
+    in.fromPincode = _companyPincode;
+    in.fromStateCode = companyStateCode();
+    in.toGstin = _partyGstin.trimmed();
+    in.toTrdName = _partyNameController.trimmed();
+    in.toAddr1 = _partyAddress;
+    in.toPlace = _partyCity;
+    in.toPincode = _partyPincode;
+    // The state the note is decided and stored for: a party without GSTIN goes by its ledger.
+    in.toStateCode = customerStateCode();
+    in.totalValue = t.taxable;
+    in.cgstValue = t.cgst;
+    in.sgstValue = t.sgst;
+    in.igstValue = t.igst;
+    in.totInvValue = _grandTotalForEway();
+    in.transporterName = _transporterController.trimmed();
+    in.transDistance = _distanceController.trimmed();
+    in.vehicleNo = _vehicleNoController.trimmed();
+    in.items = itemModels();
+    in.isInterState = !_isIntraState;
+    return buildEwayBillJson(in);
+}
+
+QCoro::Task<void> NoteScreenState::_showEwayBillJsonDialog() {
+    if (!isDebit()) co_return;
+    if (_items.empty() || _partyAccountCode.trimmed().isEmpty()) {
+        _notice(QStringLiteral("dnote_pick_party_and_item"));
+        co_return;
+    }
+    QByteArray bytes;
+    try {
+        bytes = ewayBillJsonBytes(_buildEwayBillJson());
+    } catch (const DataError& e) {
+        _noticeText(AppStrings::template_(QStringLiteral("dnote_ewb_json_save_error_template"),
+                                          {{QStringLiteral("error"), e.message()}}),
+                    NoteNotice::Tone::error);
+        co_return;
+    }
+    // Locked before the file is written, so nothing changes the note meanwhile.
+    _ewayJsonGenerated = true;
+    _isInvoiceLocked = true;
+    _changed();
+    const QString name = DocumentSaver::buildFileName(QStringLiteral("json"), _noteNo.trimmed(),
+                                                      QStringLiteral("DebitNote"),
+                                                      QStringLiteral("_EWB"));
+    const std::weak_ptr<int> alive = life_;
+    const std::optional<QString> path = co_await DocumentSaver::saveBytes(bytes, name);
+    const std::optional<QString> reason = DocumentSaver::lastError();
+    if (alive.expired()) co_return;
+    // No file, no JSON: the save must go on asking for it.
+    if (!path) _clearEwayMarks();
+    if (path)
+        _noticeText(AppStrings::template_(QStringLiteral("dnote_ewb_json_saved_template"),
+                                          {{QStringLiteral("path"), *path}}),
+                    NoteNotice::Tone::success);
+    else
+        _noticeText(
+            AppStrings::template_(
+                QStringLiteral("dnote_ewb_json_save_error_template"),
+                {{QStringLiteral("error"),
+                  reason.value_or(AppStrings::of(QStringLiteral("dnote_unknown_reason")))}}),
+            NoteNotice::Tone::error);
+    _changed();
+}
+
+QCoro::Task<void> NoteScreenState::_confirmUnlockInvoice() {
+    const std::weak_ptr<int> alive = life_;
+    const bool yes = co_await dialogs_.askUnlockInvoice();
+    if (alive.expired() || !yes || !dialogs_.isShown()) co_return;
+    _clearEwayMarks();
+    _changed();
+}
+
+void NoteScreenState::_pasteEwayBillNo(const QString& clipboardText) {
+    if (clipboardText.isEmpty()) return;
+    // Every digit, not cut to 12: the check at the save or the update tells a wrong length.
+    _ewayBillNoController = EwayBillNumber::digitsOf(clipboardText.trimmed());
+    _changed();
+}
+
+QCoro::Task<void> NoteScreenState::_updateEwayBillDetails() {
+    if (!voucherId || !isDebit()) co_return;
+    const QString number = _ewayBillNoController.trimmed();
+    if (!number.isEmpty() && !EwayBillNumber::isTwelveDigits(number)) {
+        _notice(QStringLiteral("dnote_eway_no_must_be_12_digits"), NoteNotice::Tone::error);
+        co_return;
+    }
+    QVariant storedNumber;
+    if (!number.isEmpty()) storedNumber = number;
+    QVariant storedDate;
+    if (_ewayBillDate) storedDate = _ewayBillDate->toString(QStringLiteral("yyyy-MM-dd"));
+    const qint64 id = *voucherId;
+    const QString company = companyId;
+    const std::weak_ptr<int> alive = life_;
+    // A named local: GCC destroys a closure temporary inside co_await twice.
+    auto body = [company, id, storedNumber, storedDate](CompanyLease&) {
+        return EwayBillNumber::store(company, id, storedNumber, storedDate);
+    };
+    try {
+        co_await DatabaseHelper::instance().runWithCompany(company, std::move(body));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error updating E-Way Bill details: ") + messageOf(e);
+        if (!alive.expired())
+            _notice(QStringLiteral("dnote_error_updating_details"), NoteNotice::Tone::error);
+        co_return;
+    }
+    DriveSyncService::instance().scheduleSync(company);
+    if (!alive.expired())
+        _notice(QStringLiteral("dnote_eway_details_updated"), NoteNotice::Tone::success);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,283 @@
+// The save of a new credit or debit note: checks in their order, the duplicate test, the year
+// and lock steps, one transaction of the header and its lines each followed by its sync_log row,
+// then the counter, the print and the close. A note is only ever inserted.
+#include <QtCore/QDebug>
+
+#include "language/app_strings.h"
+#include "services/data_error.h"
+#include "services/db/company_lease.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "vouchers/common/voucher_counter_series.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "services/vouchers/voucher_lock_helper.h"
+#include "services/vouchers/voucher_save.h"
+#include "utils/money.h"
+#include "vouchers/notes/note_state.h"
+
+namespace orvanta {
+
+namespace {
+
+Json noteJson(const QString& value) {
+    return value.toStdString();
+}
+
+QString noteIsoDate(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+}  // namespace
+
+QString NoteScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
+    const BillLetterhead letterhead{_companyName,        _companyAddress,
+                                    _companyGstin,       _companyMsme,
+                                    _companyPhone,       _companyEmail,
+                                    _companyLogoPath,    _companyUpiId,
+                                    _companyBankDetails, _companyTermsAndConditions};
+    Json own = Json::object();
+    if (!_brandOf.isEmpty()) {
+        own["seriesId"] = noteJson(_seriesId);
+        own["seriesName"] = noteJson(_companyName);
+        own["brandOf"] = noteJson(_brandOf);
+    }
+    return BillLetterhead::compactText(letterhead.snapshot(ids, own));
+}
+
+QString NoteScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
+    Json o = Json::object();
+    o["name"] = noteJson(_partyNameController.trimmed());
+    o["gstin"] = noteJson(_partyGstin.trimmed());
+    o["pan"] = noteJson(ids.partyPan);
+    o["address"] = noteJson(_partyAddress);
+    o["phone"] = noteJson(_partyPhone);
+    o["email"] = noteJson(_partyEmail);
+    return BillLetterhead::compactText(o);
+}
+
+InvoiceModel NoteScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) const {
+    const PaiseFigures f = paiseFigures();
+    InvoiceModel m;
+    m.companyId = companyId;
+    m.voucherType = voucherType();
+    m.invoiceNo = _noteNo.trimmed();
+    m.invoiceDate = noteIsoDate(_noteDate.date());
+    m.accountCode = _partyAccountCode.trimmed();
+    m.companyStateCode = companyStateCode();
+    m.customerStateCode = customerStateCode();
+    m.supplyType =
+        _partyGstin.trimmed().isEmpty() ? QStringLiteral("B2C-Small") : QStringLiteral("B2B");
+    m.originalInvoiceId = _originalInvoiceId;
+    m.taxableAmount = money::fromPaise(f.taxable);
+    m.cgstTotal = money::fromPaise(f.cgst);
+    m.sgstTotal = money::fromPaise(f.sgst);
+    m.igstTotal = money::fromPaise(f.igst);
+    m.roundOff = money::fromPaise(f.roundOff);
+    m.grandTotal = money::fromPaise(f.grand);
+    const QString reason = _reasonController.trimmed();
+    if (!reason.isEmpty()) m.narration = reason;
+    m.isCancelled = 0;
+    m.paymentStatus = QStringLiteral("UNPAID");
+    m.source = QStringLiteral("MANUAL");
+    if (isDebit()) {
+        const QString eway = _ewayBillNoController.trimmed();
+        if (!eway.isEmpty()) m.ewayBillNo = eway;
+        if (_ewayBillDate) m.ewayBillDate = noteIsoDate(*_ewayBillDate);
+    }
+    m.companySnapshotJson = companySnapshotJson(ids);
+    m.partySnapshotJson = partySnapshotJson(ids);
+    return m;
+}
+
+std::vector<InvoiceItemModel> NoteScreenState::itemModels() const {
+    std::vector<InvoiceItemModel> models;
+    models.reserve(_items.size());
+    for (const PurchaseItemLine& item : _items) {
+        InvoiceItemModel m;
+        m.itemName = item.name;
+        m.hsnCd = item.hsn;
+        m.uqcCode = item.unit.isEmpty() ? QStringLiteral("PCS") : item.unit;
+        m.quantity = item.qty;
+        m.rate = item.rate;
+        m.discountAmount = 0;
+        m.gstRate = item.gstRate;
+        // The line's own taxes, unrounded, whatever was typed into the header's fields.
+        m.cgstAmount = _isIntraState ? item.amt * (item.gstRate / 200) : 0.0;
+        m.sgstAmount = m.cgstAmount;
+        m.igstAmount = _isIntraState ? 0.0 : item.amt * (item.gstRate / 100);
+        const QString description = item.description.trimmed();
+        if (!description.isEmpty()) m.itemDescription = description;
+        models.push_back(m);
+    }
+    return models;
+}
+
+InvoicePrintRecord NoteScreenState::printRecord() const {
+    const PaiseFigures f = paiseFigures();
+    InvoicePrintRecord r;
+    r.voucherType = voucherType();
+    r.companyName = _companyName;
+    r.companyAddress = _companyAddress;
+    r.companyGstin = _companyGstin;
+    r.companyPan = _companyPan;
+    r.companyMsme = _companyMsme;
+    r.companyPhone = _companyPhone;
+    r.companyEmail = _companyEmail;
+    r.companyLogoPath = _companyLogoPath.value_or(QString());
+    r.companyTermsAndConditions = _companyTermsAndConditions;
+    if (isDebit()) {
+        r.companyBankDetails = _companyBankDetails;
+        r.companyUpiId = _companyUpiId;
+    } else {
+        r.companyBrandOf = _brandOf;
+    }
+    r.partyName = _partyNameController.trimmed();
+    r.partyGstin = _partyGstin.trimmed();
+    r.partyAddress = _partyAddress;
+    r.partyState = _partyState;
+    r.partyPhone = _partyPhone;
+    r.partyEmail = _partyEmail;
+    r.invoiceNo = _noteNo.trimmed();
+    r.invoiceDate = _noteDate.date().toString(QStringLiteral("d/M/yyyy"));
+    r.items = itemModels();
+    r.refDocLabel = isDebit() ? QStringLiteral("Against Purchase Bill")
+                              : QStringLiteral("Against Sale Bill");
+    if (_originalInvoiceId) {
+        r.refDocNo = _originalInvoiceNo;
+        r.refDocDate = _originalInvoiceDate;
+    }
+    r.subtotal = money::fromPaise(f.taxable);
+    r.cgst = money::fromPaise(f.cgst);
+    r.sgst = money::fromPaise(f.sgst);
+    r.igst = money::fromPaise(f.igst);
+    r.roundOff = money::fromPaise(f.roundOff);
+    r.grandTotal = money::fromPaise(f.grand);
+    return r;
+}
+
+void NoteScreenState::_stopSaving(const QString& key, const QString& text) {
+    _isSaving = false;
+    if (!dialogs_.isShown()) return;
+    if (!key.isEmpty())
+        _notice(key);
+    else if (!text.isEmpty())
+        _noticeText(text);
+    _changed();
+}
+
+void NoteScreenState::_saveFailed(const std::exception& e) {
+    qDebug().noquote() << (isDebit() ? QStringLiteral("Error saving debit note: ")
+                                     : QStringLiteral("Error saving credit note: ")) +
+                              messageOf(e);
+    _stopSaving(QString(), AppStrings::template_(QStringLiteral("note_save_error_template"),
+                                                 {{QStringLiteral("error"), messageOf(e)}}));
+}
+
+QCoro::Task<void> NoteScreenState::_saveNote() {
+    if (_isSaving || isViewMode()) co_return;
+    if (_partyAccountCode.trimmed().isEmpty()) {
+        _notice(isDebit() ? QStringLiteral("dnote_pick_party") : QStringLiteral("cn_pick_party"));
+        co_return;
+    }
+    if (_items.empty()) {
+        _notice(QStringLiteral("note_add_item"));
+        co_return;
+    }
+    if (isDebit()) {
+        if (_isEwayBillMandatory() && !_ewayJsonGenerated) {
+            _notice(QStringLiteral("dnote_eway_required"));
+            co_return;
+        }
+        const QString number = _ewayBillNoController.trimmed();
+        if (!number.isEmpty() && !EwayBillNumber::isTwelveDigits(number)) {
+            _notice(QStringLiteral("dnote_eway_no_must_be_12_digits"));
+            co_return;
+        }
+    }
+    // Set before the first wait: a second F2 meanwhile is ignored.
+    _isSaving = true;
+    _changed();
+    const std::weak_ptr<int> alive = life_;
+    bool saved = false;
+    try {
+        // A named local: GCC destroys a closure temporary inside co_await twice.
+        auto body = [this](CompanyLease& lease) -> QCoro::Task<bool> {
+            return _saveInCompany(lease);
+        };
+        saved = co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+    } catch (const std::exception& e) {
+        if (!alive.expired()) _saveFailed(e);
+        co_return;
+    }
+    if (alive.expired() || !saved) co_return;
+
+    // The note is saved: what fails from here is a debug line.
+    try {
+        numberSeries().advance(companyId, highestAfterSave_);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Error advancing note number: ") + messageOf(e);
+    }
+    InvoicePdfGenerator::generateAndPrint(printRecord());
+    _notice(isDebit() ? QStringLiteral("dnote_saved") : QStringLiteral("cn_saved"));
+    _isSaving = false;
+    if (dialogs_.isShown() && onClose) onClose(true);
+}
+
+QCoro::Task<bool> NoteScreenState::_saveInCompany(CompanyLease& lease) {
+    const std::shared_ptr<SqliteDatabase> db = lease.database();
+    const QString noteNo = _noteNo.trimmed();
+    try {
+        // Cancelled notes count; the other kind and the bills may use the same number.
+        const bool taken = db->scalar(QStringLiteral("SELECT 1 FROM invoice_master WHERE "
+                                                     "company_id = ? AND voucher_type = ? AND "
+                                                     "invoice_no = ? LIMIT 1"),
+                                      {companyId, voucherType(), noteNo})
+                               .has_value();
+        if (taken) {
+            _stopSaving(QStringLiteral("note_no_duplicate"));
+            co_return false;
+        }
+    } catch (const std::exception& e) {
+        // Unchecked, the number could be stored twice: the save stops instead.
+        qDebug().noquote() << QStringLiteral("Error checking duplicate voucher number: ") +
+                                  messageOf(e);
+        _stopSaving(QString(), AppStrings::template_(QStringLiteral("note_save_error_template"),
+                                                     {{QStringLiteral("error"), messageOf(e)}}));
+        co_return false;
+    }
+    const QString date = noteIsoDate(_noteDate.date());
+    const std::weak_ptr<int> alive = life_;
+    QCoro::Task<bool> askYear = VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date);
+    const bool goOn = co_await lease.carry(std::move(askYear));
+    if (alive.expired()) co_return false;
+    if (!goOn || !dialogs_.isShown()) {
+        _stopSaving(QString());
+        co_return false;
+    }
+    if (const auto message = VoucherLockHelper::checkLocked(date, voucherType())) {
+        _stopSaving(QString(), *message);
+        co_return false;
+    }
+    const VoucherTaxIdSnapshot ids =
+        VoucherTaxIdSnapshot::load(companyId, voucherId, _partyAccountCode.trimmed());
+    if (!isDebit()) _applyOriginalBillSeries();
+    const InvoiceModel model = invoiceModel(ids);
+
+    VoucherSave save(db, companyId, date, voucherType());
+    RowMap header = model.toMap();
+    header.remove(QStringLiteral("id"));
+    const qint64 noteId = save.insertLogged(QStringLiteral("invoice_master"), header);
+    for (InvoiceItemModel line : itemModels()) {
+        line.invoiceId = noteId;
+        RowMap row = line.toMap();
+        row.remove(QStringLiteral("id"));
+        save.insertLogged(QStringLiteral("invoice_item_entries"), row);
+    }
+    // Read before the commit, so that it counts this note and none of another window.
+    highestAfterSave_ = numberSeries().highestInBooks(*db, companyId);
+    // On disk when it returns; the cloud sync is asked for once, after it.
+    save.commit();
+    co_return true;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,260 @@
+#pragma once
+// Everything a credit note (a sale return against a customer's sale bill) or a debit note (a
+// purchase return against a supplier's purchase bill) holds and every rule it applies: the
+// proposed number, the letterhead, the parties with a bill of the matching kind, the link to
+// the original bill with its items, the exact taxes with the user's corrections and the
+// round-off, the saved note in view mode, the save of a new note, and on the debit note its
+// e-way bill and the lock it brings. The two notes are one state of two kinds; the widgets only
+// draw it. Nothing here needs a display.
+//
+// The figures are the purchase bill's: line taxes unrounded, the three taxes proposed to the
+// paisa and the round-off to the rupee; the stored header figures are whole paise and the grand
+// total their sum.
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantMap>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/desktop_item_line.h"
+#include "models/invoice_item_model.h"
+#include "models/invoice_model.h"
+#include "models/voucher_tax_id_snapshot.h"
+#include "utils/json.h"
+#include "utils/pdf/invoice_pdf_generator.h"
+#include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/common/item_tax_figures.h"
+#include "vouchers/sale/sale_bill_masters.h"
+
+namespace orvanta {
+
+class CompanyLease;
+class SqliteDatabase;
+class VoucherDialogs;
+struct VoucherCounterSeries;
+
+enum class NoteKind { credit, debit };
+
+// A line of the notice bar: the save's and the link's notices are plain, only the e-way bill's
+// are red or green.
+struct NoteNotice {
+    enum class Tone { plain, success, error };
+    QString text;
+    Tone tone = Tone::plain;
+    bool operator==(const NoteNotice&) const = default;
+};
+
+class NoteScreenState {
+  public:
+    // `mode` "view" shows the saved note `voucherId`; any other a new note. `dialogs` (the FY
+    // question, the unlock question, whether the screen is still shown) must outlive the state.
+    NoteScreenState(NoteKind kind, QString companyId, VoucherDialogs& dialogs,
+                    QString mode = QStringLiteral("add"),
+                    std::optional<qint64> voucherId = std::nullopt);
+    ~NoteScreenState();
+    NoteScreenState(const NoteScreenState&) = delete;
+    NoteScreenState& operator=(const NoteScreenState&) = delete;
+
+    const NoteKind kind;
+    const QString companyId;
+    const QString mode;
+    const std::optional<qint64> voucherId;
+    bool isViewMode() const { return mode == QStringLiteral("view"); }
+    bool isDebit() const { return kind == NoteKind::debit; }
+    // "CREDIT_NOTE" / "DEBIT_NOTE"; the bills it corrects: "SALE" / "PURCHASE".
+    QString voucherType() const;
+    QString billType() const;
+    const VoucherCounterSeries& numberSeries() const;
+
+    // --- Progress.
+    bool _isLoadingVoucher = false;
+    bool _isLoadingProfile = true;
+    bool _isSaving = false;
+    bool _askDescription = false;  // the grid asks for a line's description
+
+    // --- Letterhead.
+    QString _companyName;
+    QString _companyAddress;
+    QString _companyGstin;
+    QString _companyPan;
+    QString _companyMsme;
+    QString _companyPhone;
+    QString _companyEmail;
+    QString _companyUpiId;
+    std::optional<QString> _companyLogoPath;
+    std::vector<std::pair<QString, QString>> _companyBankDetails;  // empty when not shown
+    QStringList _companyTermsAndConditions;
+    QString _companyArea;     // debit note: for the e-way bill
+    QString _companyPincode;  // debit note: for the e-way bill
+    QString _seriesId;        // credit note: the adopted bill series
+    QString _brandOf;         // credit note: the company that owns the series letterhead
+
+    // --- Note.
+    QString _noteNo;
+    QDateTime _noteDate;
+    QString _savedNoteDate;  // view mode: the stored yyyy-mm-dd
+    QString _reasonController;
+    QString _roundOffController = QStringLiteral("0.00");
+    QString _cgstController;
+    QString _sgstController;
+    QString _igstController;
+    std::vector<PurchaseItemLine> _items;
+    bool _isIntraState = true;
+
+    // --- Party.
+    QString _partyNameController;
+    QString _partyGstin;
+    QString _partyAccountCode;  // empty: no party chosen
+    QString _partyAddress;
+    QString _partyState;
+    QString _partyPhone;
+    QString _partyEmail;
+    QString _partyCity;     // debit note
+    QString _partyPincode;  // debit note
+    std::vector<QVariantMap> _parties;
+    std::vector<QVariantMap> _dbItems;
+
+    // --- Original bill.
+    std::optional<qint64> _originalInvoiceId;
+    std::optional<QString> _originalInvoiceNo;
+    std::optional<QString> _originalInvoiceDate;
+    std::vector<QVariantMap> _partyBills;  // newest first
+    QString _billSearchController;
+
+    // --- E-way bill (debit note).
+    EwayBillLimits _ewayLimits;
+    QString _transporterController;
+    QString _vehicleNoController;
+    QString _distanceController;
+    QString _ewayBillNoController;
+    std::optional<QDate> _ewayBillDate;
+    bool _ewayJsonGenerated = false;
+    bool _isInvoiceLocked = false;  // always set and cleared with _ewayJsonGenerated
+
+    // --- Item grid.
+    int _gridVersion = 0;
+    std::vector<DesktopItemLine> _pendingGridLines;
+
+    // --- What the state tells its screen.
+    std::function<void()> onChanged;
+    std::function<void(const NoteNotice&)> onNotice;
+    std::function<void(bool)> onClose;
+    // "Replace the items of the note with the bill's?" (true: continue). None: yes.
+    std::function<QCoro::Task<bool>()> askReplaceItems;
+    SaleBillMasters* masters = nullptr;
+    std::vector<NoteNotice> notices;
+
+    // --- Start-up.
+    // The grid switch, the letterhead, the lists, on the debit note the limits file, then the
+    // saved note (view mode, after the letterhead) or the proposed number.
+    void start();
+    void _loadGridConfig();
+    // RAISES nothing: a failure is a debug line and leaves an empty letterhead.
+    void _loadCompanyProfile();
+    // Parties: the debtors (creditors) and their own sub-groups that have a sale (purchase)
+    // bill, cancelled ones too, by name; items by name.
+    void _loadDbMasterData();
+    // The next number of the note's series: its counter, or one past the books' highest.
+    void _loadNoteNumber();
+    void _loadVoucherForView();
+
+    // --- Party and original bill.
+    struct PartySearch {
+        std::vector<int> matches;  // indexes into _parties
+        bool exact = false;
+        bool showList = false;
+        bool showNotAvailable = false;
+    };
+    PartySearch partySearch() const;
+    void setPartyName(const QString& text);
+    void _selectParty(const QVariantMap& ledger);
+    // The mark follows the party: two GSTINs beginning alike; a chosen party without GSTIN
+    // goes by its ledger state (unknown: within the state); without an own GSTIN nothing
+    // changes. A changed mark proposes the figures afresh.
+    void _checkGstState();
+    // The chosen party's bills of the matching kind, newest first (same date: newest id).
+    void _loadPartyBills();
+    // The bills whose number contains the search text (none while it is empty).
+    std::vector<QVariantMap> billMatches() const;
+    // "2025-04-05 | ₹1181": the date as stored and the grand total to whole rupees.
+    static QString billSubtitle(const QVariantMap& bill);
+    // Links the bill and replaces the lines with its items (after the question when the note
+    // has lines); refills the figures.
+    QCoro::Task<void> _selectOriginalBill(QVariantMap bill);
+    void removeOriginalBill();
+    // Credit note: the linked bill's series letterhead, or the company's again.
+    void _applyOriginalBillSeries();
+    QCoro::Task<void> _promptAddNewParty();
+    QCoro::Task<void> _modifyParty();
+
+    // --- Figures.
+    void _onGridChanged(const std::vector<DesktopItemLine>& lines);
+    std::vector<DesktopItemLine> gridLines() const;
+    PurchaseTotals _computeTaxTotals() const;
+    PurchaseTotals _getEffectiveTotals() const;
+    void _autoFillRoundOff();
+    // Typing into one of the four fields (0 CGST, 1 SGST, 2 IGST, 3 round-off).
+    void setFigureText(int field, const QString& text);
+    // A typed amount: the trimmed text as a decimal number within ±10^13; none otherwise.
+    static std::optional<double> readAmount(const QString& text);
+    double roundOff() const;
+    // The stored figures in whole paise and their sum, as saved, printed and shown. RAISES
+    // DataError for lines beyond any paisa count (about 4.6 * 10^16 rupees).
+    struct PaiseFigures {
+        qint64 taxable = 0, cgst = 0, sgst = 0, igst = 0, roundOff = 0, grand = 0;
+    };
+    PaiseFigures paiseFigures() const;
+    double grandTotal() const;  // RAISES as paiseFigures()
+
+    // --- State codes.
+    QString companyStateCode() const;
+    // The party GSTIN's code; a chosen party without one: its ledger state's code when known,
+    // else the company's.
+    QString customerStateCode() const;
+
+    // --- E-way bill (debit note).
+    void _loadEwayBillThresholds();
+    bool _isEwayBillMandatory() const;
+    bool _isEwayBillRequired() const;
+    double _interStateEwbThreshold() const;
+    double _grandTotalForEway() const;
+    Json _buildEwayBillJson() const;
+    QCoro::Task<void> _showEwayBillJsonDialog();
+    QCoro::Task<void> _confirmUnlockInvoice();
+    void _pasteEwayBillNo(const QString& clipboardText);
+    QCoro::Task<void> _updateEwayBillDetails();
+    void _clearEwayMarks();
+
+    // --- Save and print.
+    QCoro::Task<void> _saveNote();
+    QString companySnapshotJson(const VoucherTaxIdSnapshot& ids) const;
+    QString partySnapshotJson(const VoucherTaxIdSnapshot& ids) const;
+    InvoiceModel invoiceModel(const VoucherTaxIdSnapshot& ids) const;
+    std::vector<InvoiceItemModel> itemModels() const;
+    // What a save prints and a reprint prints again.
+    InvoicePrintRecord printRecord() const;
+
+  private:
+    void _changed();
+    void _notice(const QString& key, NoteNotice::Tone tone = NoteNotice::Tone::plain);
+    void _noticeText(const QString& text, NoteNotice::Tone tone = NoteNotice::Tone::plain);
+    QCoro::Task<bool> _saveInCompany(CompanyLease& lease);
+    void _stopSaving(const QString& key, const QString& text = QString());
+    void _saveFailed(const std::exception& e);
+
+    VoucherDialogs& dialogs_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    std::optional<qint64> highestAfterSave_;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,236 @@
+// The credit note's reads and its save on a company file of 100,000 generated vouchers, opened
+// as the program opens it (write-ahead log, synchronous commits, the ledger indexes).
+// "PartiesAndItems": the parties offered (debtors with a sale bill) and the items.
+// "BusiestCustomerBills": the bills of the customer with the most sales, newest first.
+// "NoteSaveOnBigBooks": a five-line credit note from the save key to the durable commit
+// (duplicate number test, FY and lock steps, header, lines and their log rows, the books'
+// highest note number, the commit); "whole_median_us" on to the closed screen.
+// "BillThroughSaveRoutine": the sale bill through the voucher save routine, as
+// voucher_save_bench times it, on the same file in the same run.
+// "ViewLoad": a saved note of five lines read back for viewing.
+// Each run is timed on its own; the counters give the median and the 99th percentile in
+// microseconds.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "fakes/counting_drive_sync.h"
+#include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sample_voucher.h"
+#include "ledger_books_generator.h"
+#include "services/company/company_data_store.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/fy/financial_year_helper.h"
+#include "services/prefs/preference_store.h"
+#include "services/reports/ledger_indexes.h"
+#include "utils/clock.h"
+#include "vouchers/notes/note_state.h"
+
+using namespace orvanta;
+
+namespace {
+
+const QString kCompany = QStringLiteral("OVCOMP001");
+
+struct Books {
+    QTemporaryDir dir;
+    std::shared_ptr<SqliteDatabase> db;
+    QString busiest;  // the customer with the most sale bills
+    test::CountingDriveSync::Log sync;
+};
+
+Books& books() {
+    static Books* b = [] {
+        auto* made = new Books;
+        for (const char* name :
+             {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, made->dir.path().toLocal8Bit());
+        const QString cached = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("ledger-books"), kCompany);
+        const QString own = CompanyDataStore::dbPath(kCompany);
+        QDir().mkpath(QFileInfo(own).absolutePath());
+        for (const char* suffix : {"", "-wal"}) {
+            const QString from = cached + QString::fromLatin1(suffix);
+            if (QFile::exists(from)) QFile::copy(from, own + QString::fromLatin1(suffix));
+        }
+        DriveSyncService::setInstance(std::make_unique<test::CountingDriveSync>(made->sync));
+        InvoicePdfGenerator::setSink([](const InvoicePrintRecord&) {});
+        DatabaseHelper::instance().selectCompany(kCompany);
+        made->db = DatabaseHelper::instance().database();
+        LedgerIndexes::ensure(*made->db);
+        made->busiest =
+            made->db
+                ->scalar(QStringLiteral("SELECT account_code FROM invoice_master WHERE "
+                                        "company_id = ? AND voucher_type = 'SALE' GROUP BY "
+                                        "account_code ORDER BY COUNT(*) DESC LIMIT 1"),
+                         {kCompany})
+                ->toString();
+        PreferenceStore& prefs = PreferenceStore::instance();
+        prefs.setString(kCompany + QStringLiteral("_name"), QStringLiteral("Orvanta Traders"));
+        prefs.setString(kCompany + QStringLiteral("_gstin"), QStringLiteral("03AAACO1234A1Z5"));
+        prefs.setString(kCompany + QStringLiteral("_state"), QStringLiteral("Punjab"));
+        return made;
+    }();
+    return *b;
+}
+
+// A date inside the company's active year, with the clock ten days later: no month locked.
+QDate noteDate() {
+    const std::optional<int> active =
+        FinancialYearHelper::getActiveFYStartYear(*books().db, kCompany);
+    return QDate(active.value_or(2024) + 1, 3, 5);
+}
+
+const std::vector<DesktopItemLine>& fiveLines() {
+    static const std::vector<DesktopItemLine> lines = {
+        {QStringLiteral("Bolt"), QStringLiteral("7318"), 18, QStringLiteral("PCS"), 2, 100,
+         QString(), false},
+        {QStringLiteral("Nut"), QStringLiteral("7318"), 5, QStringLiteral("PCS"), 3, 33.333,
+         QString(), false},
+        {QStringLiteral("Washer"), QStringLiteral("7318"), 12, QStringLiteral("PCS"), 10, 2.5,
+         QString(), false},
+        {QStringLiteral("Rivet"), QStringLiteral("7318"), 18, QStringLiteral("KGS"), 1.5, 240,
+         QString(), false},
+        {QStringLiteral("Screw"), QStringLiteral("7318"), 28, QStringLiteral("PCS"), 7, 61.0 / 7,
+         QString(), false}};
+    return lines;
+}
+
+void counters(benchmark::State& st, std::vector<double>& micros) {
+    std::sort(micros.begin(), micros.end());
+    if (micros.empty()) return;
+    st.counters["median_us"] = micros[micros.size() / 2];
+    st.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+// Runs `once()` per iteration, each timed on its own.
+void timeEach(benchmark::State& st, const std::function<void()>& once) {
+    std::vector<double> micros;
+    for (auto _ : st) {
+        const auto start = std::chrono::steady_clock::now();
+        once();
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
+        micros.push_back(took.count());
+        st.SetIterationTime(took.count() / 1e6);
+    }
+    counters(st, micros);
+}
+
+void PartiesAndItems(benchmark::State& st) {
+    books();
+    test::RecordingVoucherDialogs dialogs;
+    NoteScreenState state(NoteKind::credit, kCompany, dialogs);
+    timeEach(st, [&] { state._loadDbMasterData(); });
+    st.counters["parties"] = double(state._parties.size());
+    st.counters["items"] = double(state._dbItems.size());
+}
+
+void BusiestCustomerBills(benchmark::State& st) {
+    Books& b = books();
+    test::RecordingVoucherDialogs dialogs;
+    NoteScreenState state(NoteKind::credit, kCompany, dialogs);
+    state._partyAccountCode = b.busiest;
+    timeEach(st, [&] { state._loadPartyBills(); });
+    st.counters["bills"] = double(state._partyBills.size());
+}
+
+void NoteSaveOnBigBooks(benchmark::State& st) {
+    Books& b = books();
+    const QDate date = noteDate();
+    Clock::setFixed(QDateTime(date.addDays(10), QTime(10, 0)));
+    test::RecordingVoucherDialogs dialogs;
+    std::chrono::steady_clock::time_point committed;
+    b.sync.onRequest = [&committed](const QString&) {
+        committed = std::chrono::steady_clock::now();
+    };
+    QVariantMap party;
+    party.insert(QStringLiteral("account_code"), b.busiest);
+    party.insert(QStringLiteral("name_en"), QStringLiteral("Sharma Stores"));
+    party.insert(QStringLiteral("gstin"), QStringLiteral("03BBBCP5678B1Z2"));
+    std::vector<double> micros, wholeMicros;
+    for (auto _ : st) {
+        st.PauseTiming();
+        NoteScreenState state(NoteKind::credit, kCompany, dialogs);
+        state._loadCompanyProfile();
+        state._loadNoteNumber();
+        state._noteDate = QDateTime(date, QTime(9, 30));
+        state._selectParty(party);
+        state._onGridChanged(fiveLines());
+        st.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        committed = {};
+        QCoro::waitFor(state._saveNote());
+        const std::chrono::duration<double, std::micro> whole =
+            std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::micro> took = committed - start;
+        micros.push_back(took.count());
+        wholeMicros.push_back(whole.count());
+        st.SetIterationTime(took.count() / 1e6);
+        if (committed == std::chrono::steady_clock::time_point{}) {
+            const std::string why = state.notices.empty() ? std::string("nothing saved")
+                                                          : state.notices.back().text.toStdString();
+            st.SkipWithError(why.c_str());
+            break;
+        }
+    }
+    counters(st, micros);
+    std::sort(wholeMicros.begin(), wholeMicros.end());
+    if (!wholeMicros.empty()) st.counters["whole_median_us"] = wholeMicros[wholeMicros.size() / 2];
+    b.sync.onRequest = {};
+}
+
+void BillThroughSaveRoutine(benchmark::State& st) {
+    Books& b = books();
+    qint64 serial = 20000000;
+    timeEach(st, [&] { test::SampleVoucher::saveBill(b.db, kCompany, ++serial); });
+}
+
+void ViewLoad(benchmark::State& st) {
+    Books& b = books();
+    const std::optional<QVariant> id = b.db->scalar(
+        QStringLiteral("SELECT MAX(id) FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE' "
+                       "AND company_id = ?"),
+        {kCompany});
+    if (!id || id->isNull()) {
+        st.SkipWithError("no saved credit note (run NoteSaveOnBigBooks first)");
+        return;
+    }
+    test::RecordingVoucherDialogs dialogs;
+    std::size_t lines = 0;
+    timeEach(st, [&] {
+        NoteScreenState state(NoteKind::credit, kCompany, dialogs, QStringLiteral("view"),
+                              id->toLongLong());
+        state._loadVoucherForView();
+        lines = state._items.size();
+    });
+    st.counters["lines"] = double(lines);
+}
+
+}  // namespace
+
+BENCHMARK(PartiesAndItems)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BusiestCustomerBills)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NoteSaveOnBigBooks)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BillThroughSaveRoutine)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ViewLoad)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

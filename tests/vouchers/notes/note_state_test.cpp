@@ -1,0 +1,870 @@
+// The credit and debit note's state on a company file: the figures after a grid report and as
+// typed, the tax kind by the party, the proposed numbers and the numbering settings' check, the
+// parties offered and a saved note viewed, the save with its rows, log, counter and print, every
+// refusal leaving nothing, the bill series letterhead, the link to the original bill, and the
+// debit note's e-way bill.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <qcoro/qcorotimer.h>
+
+#include "fakes/counting_drive_sync.h"
+#include "fakes/qstring_print.h"
+#include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sync_log_rows.h"
+#include "fakes/utf8_text.h"
+#include "language/app_strings.h"
+#include "models/app_notifiers.h"
+#include "services/db/database_helper.h"
+#include "services/db/db_test_env.h"
+#include "services/db/sqlite_database.h"
+#include "services/fy/financial_year_helper.h"
+#include "services/prefs/preference_store.h"
+#include "services/prefs/voucher_config_prefs.h"
+#include "services/reports/ledger_report_helper.h"
+#include "utils/clock.h"
+#include "utils/document_saver.h"
+#include "utils/eway_bill_json_builder.h"
+#include "utils/money.h"
+#include "vouchers/notes/note_state.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kCo = s("OVCOMP001");
+
+DesktopItemLine noteLine(double qty, double rate, double gst, const char* name = "Bolt",
+                         const char* hsn = "7318") {
+    return DesktopItemLine{s(name), s(hsn), gst, s("PCS"), qty, rate, QString(), false};
+}
+
+QString fixturePath(const char* name) {
+    return qEnvironmentVariable("ORVANTA_SOURCE_DIR") + s("/tests/fixtures/eway_bill/") +
+           s(name);
+}
+
+// Dialogs whose FY question takes a while, as a user's answer does.
+class SlowNoteDialogs : public RecordingVoucherDialogs {
+  public:
+    QCoro::Task<bool> askSwitchFinancialYear(QString dateFy, QString activeFy) override {
+        asked << s("fy:") + dateFy + QLatin1Char('/') + activeFy;
+        co_await QCoro::sleepFor(30ms);
+        co_return switchYear;
+    }
+};
+
+class NoteState : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetAppNotifiersForTests();
+        Clock::setFixed(QDateTime(QDate(2025, 4, 20), QTime(10, 0)));
+        DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
+        DatabaseHelper::instance().selectCompany(kCo);
+        db_ = DatabaseHelper::instance().database();
+        sync_.onRequest = [this](const QString&) { committedAtRequest_ = !db_->inTransaction(); };
+        InvoicePdfGenerator::setSink(
+            [this](const InvoicePrintRecord& r) { printed_.push_back(r); });
+        QFile shipped(qEnvironmentVariable("ORVANTA_SOURCE_DIR") +
+                      s("/assets/data/state_master.csv"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        env_.writeDataFile(s("state_master.csv"), shipped.readAll());
+        DocumentSaver::setDownloadsFolder(downloads_.path());
+        profile("03AAACO1234A1Z5");
+        ledger("CUST", "Sharma Stores", "GRP_SUNDRY_DEBTORS", "03BBBCP5678B1Z2");
+        ledger("SUPP", "Beta Mills", "GRP_SUNDRY_CREDITORS", "03CCCCB5678B1Z2");
+    }
+    void TearDown() override {
+        if (db_) {
+            db_->setFailureHook({});
+            expectEveryLogRowNamed(*db_);
+        }
+        DocumentSaver::setDownloadsFolder(QString());
+        InvoicePdfGenerator::setSink({});
+        DriveSyncService::resetForTests();
+        Clock::reset();
+        resetAppNotifiersForTests();
+    }
+
+    static PreferenceStore& prefs() { return PreferenceStore::instance(); }
+    static QString key(const char* name) { return VoucherConfigPrefs::key(kCo, s(name)); }
+    void profile(const char* gstin) {
+        const std::pair<const char*, const char*> values[] = {
+            {"_name", "Orvanta Traders"},    {"_street", "12 Mall Road"},
+            {"_area", "Model Town Ludhiana"}, {"_district", "LUDHIANA"},
+            {"_state", "Punjab"},             {"_pincode", "141001"},
+            {"_gstin", gstin},                {"_pan", "AAACO1234A"},
+            {"_upi_id", "orvanta@upi"},       {"_bank_name", "Punjab Bank"},
+            {"_account_no", "001234"},        {"_ifsc_code", "PUNB0001234"},
+            {"_branch_address", "Mall Road"}, {"_logo_path", "/logos/own.png"},
+            {"_bill_terms", "Goods once sold\n\n  E&OE  \n"},
+        };
+        for (const auto& [suffix, value] : values) prefs().setString(kCo + s(suffix), s(value));
+    }
+    void ledger(const char* code, const char* name, const char* group, const char* gstin,
+                const char* state = "", const char* city = "", const char* pin = "") {
+        db_->execute(s("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                       "group_code, gstin, state, city, pincode, address, pan_no) VALUES (?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, 'Ghumar Mandi', 'ABCDE1234F')"),
+                     {kCo, s(code), s(name), s(name), s(group), s(gstin), s(state), s(city),
+                      s(pin)});
+    }
+    // A bill of the party with one line per (qty, rate, gst, unit); returns its id.
+    qint64 bill(const char* type, const char* party, const char* no, const char* date,
+                double grand, std::vector<std::tuple<double, double, double, QVariant>> lines = {},
+                int cancelled = 0, const QString& companySnapshot = QString()) {
+        db_->execute(s("INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
+                       "invoice_date, account_code, company_state_code, customer_state_code, "
+                       "supply_type, taxable_amount, cgst_total, sgst_total, igst_total, "
+                       "grand_total, is_cancelled, company_snapshot_json) VALUES (?, ?, ?, ?, ?, "
+                       "'03', '03', 'B2B', 0, 0, 0, 0, ?, ?, ?)"),
+                     {kCo, s(type), s(no), s(date), s(party), grand, cancelled,
+                      companySnapshot.isEmpty() ? QVariant() : QVariant(companySnapshot)});
+        const qint64 id = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
+        int n = 0;
+        for (const auto& [qty, rate, gst, unit] : lines)
+            db_->execute(s("INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, "
+                           "uqc_code, quantity, rate, gst_rate, discount_amount, cgst_amount, "
+                           "sgst_amount, igst_amount) VALUES (?, ?, '7318', ?, ?, ?, ?, 0, 0, 0, "
+                           "0)"),
+                         {id, QString(s("Line ") + QString::number(++n)), unit, qty, rate, gst});
+        return id;
+    }
+    QVariantMap partyOf(const NoteScreenState& st, const char* code) {
+        for (const QVariantMap& p : st._parties)
+            if (p.value(s("account_code")).toString() == s(code)) return p;
+        ADD_FAILURE() << "no party " << code;
+        return {};
+    }
+    std::unique_ptr<NoteScreenState> note(NoteKind kind, RecordingVoucherDialogs& dialogs) {
+        auto st = std::make_unique<NoteScreenState>(kind, kCo, dialogs);
+        st->start();
+        return st;
+    }
+    std::unique_ptr<NoteScreenState> note(NoteKind kind) { return note(kind, dialogs_); }
+    qint64 count(const char* table) {
+        return db_->scalar(s("SELECT COUNT(*) FROM ") + s(table))->toLongLong();
+    }
+    QStringList noticeTexts(const NoteScreenState& st) const {
+        QStringList out;
+        for (const NoteNotice& n : st.notices) out << n.text;
+        return out;
+    }
+
+    DbTestEnv env_;
+    QTemporaryDir downloads_;
+    CountingDriveSync::Log sync_;
+    bool committedAtRequest_ = false;
+    std::shared_ptr<SqliteDatabase> db_;
+    RecordingVoucherDialogs dialogs_;
+    std::vector<InvoicePrintRecord> printed_;
+};
+
+}  // namespace
+
+// --- Figures ---------------------------------------------------------------------------------
+
+TEST_F(NoteState, AGridReportProposesPaisaTaxesAndAWholeRupeeGrandTotal) {
+    struct Case {
+        double amount, gst;
+        bool intra;
+        const char *cgst, *sgst, *igst, *roundOff;
+        qint64 grandPaise;
+    };
+    const Case cases[] = {
+        {100.00, 5, false, "0.00", "0.00", "5.00", "0.00", 10500},
+        {333.33, 5, true, "8.33", "8.33", "0.00", "0.01", 35000},
+        {5.00, 5, true, "0.13", "0.13", "0.00", "-0.26", 500},
+        {100.004, 0, true, "0.00", "0.00", "0.00", "-0.00", 10000},
+        {107.00, 5, true, "2.68", "2.68", "0.00", "-0.36", 11200},
+    };
+    for (const NoteKind kind : {NoteKind::credit, NoteKind::debit})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.amount);
+            NoteScreenState st(kind, kCo, dialogs_);
+            st._isIntraState = c.intra;
+            st._onGridChanged({noteLine(1, c.amount, c.gst)});
+            EXPECT_EQ(st._cgstController, s(c.cgst));
+            EXPECT_EQ(st._sgstController, s(c.sgst));
+            EXPECT_EQ(st._igstController, s(c.igst));
+            EXPECT_EQ(st._roundOffController, s(c.roundOff));
+            EXPECT_EQ(st.paiseFigures().grand, c.grandPaise);
+            EXPECT_EQ(money::toPaise(st.grandTotal()), c.grandPaise);
+        }
+    // The purchase bill keeps its unsigned zero.
+    NoteScreenState empty(NoteKind::credit, kCo, dialogs_);
+    empty._onGridChanged({});
+    EXPECT_EQ(empty._roundOffController, s("0.00"));
+    EXPECT_EQ(empty.paiseFigures().grand, 0);
+}
+
+TEST_F(NoteState, TypedTaxesCountWhenTheyAreNumbersWithinRange) {
+    NoteScreenState st(NoteKind::credit, kCo, dialogs_);
+    st._onGridChanged({noteLine(1, 333.33, 5)});
+    st.setFigureText(0, s("10"));
+    EXPECT_EQ(st.paiseFigures().grand, 35167);
+    EXPECT_EQ(st._roundOffController, s("0.01"));
+
+    NoteScreenState inter(NoteKind::debit, kCo, dialogs_);
+    inter._isIntraState = false;
+    inter._onGridChanged({noteLine(1, 100, 5)});
+    for (const char* typed : {"abc", "1e17", ""}) {
+        inter.setFigureText(2, s(typed));
+        EXPECT_EQ(inter.paiseFigures().grand, 10500) << typed;
+    }
+    inter.setFigureText(2, s(" -5 "));
+    EXPECT_EQ(inter.paiseFigures().grand, 9500);
+    inter.setFigureText(3, s("zz"));
+    EXPECT_EQ(inter.paiseFigures().roundOff, 0);
+}
+
+// --- Tax kind by the party -------------------------------------------------------------------
+
+TEST_F(NoteState, ThePartyDecidesTheTaxKindAndAChangedKindProposesAfresh) {
+    profile("27AAACO1234A1Z5");
+    ledger("KA", "Karnataka Traders", "GRP_SUNDRY_DEBTORS", "29AAAAK1234A1Z1");
+    ledger("KAURP", "Bangalore Walk-in", "GRP_SUNDRY_DEBTORS", "", "Karnataka");
+    ledger("URP", "Walk-in", "GRP_SUNDRY_DEBTORS", "", "");
+    for (const char* code : {"KA", "KAURP", "URP"}) bill("SALE", code, code, "2025-04-01", 1);
+    struct Case {
+        const char* party;
+        bool intra;
+        const char* customerCode;
+    };
+    for (const Case& c : {Case{"KA", false, "29"}, Case{"KAURP", false, "29"},
+                          Case{"URP", true, "27"}}) {
+        SCOPED_TRACE(c.party);
+        auto st = note(NoteKind::credit);
+        st->_selectParty(partyOf(*st, c.party));
+        EXPECT_EQ(st->_isIntraState, c.intra);
+        EXPECT_EQ(st->customerStateCode(), s(c.customerCode));
+    }
+    // An own GSTIN of one character decides nothing.
+    prefs().setString(kCo + s("_gstin"), s("2"));
+    auto own = note(NoteKind::credit);
+    own->_isIntraState = false;
+    own->_selectParty(partyOf(*own, "URP"));
+    EXPECT_FALSE(own->_isIntraState);
+
+    // Intra first, then a party of another state: the old split leaves the fields.
+    profile("27AAACO1234A1Z5");
+    auto st = note(NoteKind::credit);
+    st->_selectParty(partyOf(*st, "URP"));
+    st->_onGridChanged({noteLine(1, 1000, 18)});
+    EXPECT_EQ(st->_cgstController, s("90.00"));
+    st->_selectParty(partyOf(*st, "KA"));
+    EXPECT_EQ(QStringList({st->_cgstController, st->_sgstController, st->_igstController}),
+              QStringList({s("0.00"), s("0.00"), s("180.00")}));
+    const InvoiceModel m = st->invoiceModel({});
+    EXPECT_EQ(m.cgstTotal, 0);
+    EXPECT_EQ(m.igstTotal, 180);
+}
+
+// --- Numbers ---------------------------------------------------------------------------------
+
+TEST_F(NoteState, NumbersAreProposedFromTheNoteSettingsAndTheBooks) {
+    struct Case {
+        NoteKind kind;
+        std::optional<bool> automatic;
+        std::optional<QString> prefix;
+        std::optional<qint64> counter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {NoteKind::credit, {}, {}, {}, "OV/CrNote/1001"},
+        {NoteKind::debit, {}, {}, {}, "OV/DrNote/1001"},
+        {NoteKind::credit, true, {}, 7, "OV/CrNote/007"},
+        {NoteKind::credit, false, s("SR-"), 5, "SR-5"},
+        {NoteKind::credit, false, s("   "), {}, "CLD-1001"},
+        {NoteKind::debit, false, s(""), {}, "DN-1001"},
+        {NoteKind::debit, false, s("RET "), 12, "RET 12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        for (const char* stem : {"credit_note", "debit_note"})
+            for (const char* field : {"_app_generated", "_prefix", "_starting_number"})
+                prefs().remove(key(stem) + s(field));
+        const QString stem = c.kind == NoteKind::credit ? s("credit_note") : s("debit_note");
+        if (c.automatic) prefs().setBool(key("") + stem + s("_app_generated"), *c.automatic);
+        if (c.prefix) prefs().setString(key("") + stem + s("_prefix"), *c.prefix);
+        if (c.counter) prefs().setInt(key("") + stem + s("_starting_number"), *c.counter);
+        EXPECT_EQ(note(c.kind)->_noteNo, s(c.expected));
+    }
+    // A counter left behind the books (a window closed between the commit and the counter's
+    // write) proposes one past the highest note of the series.
+    for (const char* stem : {"credit_note", "debit_note"})
+        for (const char* field : {"_app_generated", "_prefix", "_starting_number"})
+            prefs().remove(key(stem) + s(field));
+    bill("CREDIT_NOTE", "CUST", "OV/CrNote/1001", "2025-04-02", 1);
+    bill("DEBIT_NOTE", "SUPP", "OV/DrNote/1004", "2025-04-02", 1);
+    EXPECT_EQ(note(NoteKind::credit)->_noteNo, s("OV/CrNote/1002"));
+    EXPECT_EQ(note(NoteKind::debit)->_noteNo, s("OV/DrNote/1005"));
+}
+
+// --- Lists, letterhead and view --------------------------------------------------------------
+
+TEST_F(NoteState, OffersPartiesWithABillOfTheirKindAndTheLetterheadOfTheProfile) {
+    db_->execute(s("INSERT INTO account_groups (company_id, group_code, name_en, name_hi, "
+                   "under_group_code, nature) VALUES (?, 'GRP_USER_RETAIL', 'Retail', 'Retail', "
+                   "'GRP_SUNDRY_DEBTORS', 'ASSET')"),
+                 {kCo});
+    ledger("RET", "Retail Corner", "GRP_USER_RETAIL", "");
+    ledger("NOSALE", "Never Sold", "GRP_SUNDRY_DEBTORS", "");
+    ledger("GONE", "Cancelled Only", "GRP_SUNDRY_DEBTORS", "");
+    bill("SALE", "CUST", "INV-1", "2025-04-01", 10);
+    bill("SALE", "RET", "INV-2", "2025-04-01", 10);
+    bill("SALE", "GONE", "INV-3", "2025-04-01", 10, {}, 1);
+    bill("PURCHASE", "NOSALE", "P-1", "2025-04-01", 10);
+    bill("PURCHASE", "SUPP", "P-2", "2025-04-01", 10);
+    const auto names = [](const NoteScreenState& st) {
+        QStringList out;
+        for (const QVariantMap& p : st._parties) out << p.value(s("name_en")).toString();
+        return out;
+    };
+    auto credit = note(NoteKind::credit);
+    EXPECT_EQ(names(*credit), QStringList({s("Cancelled Only"), s("Retail Corner"),
+                                           s("Sharma Stores")}));
+    EXPECT_EQ(names(*note(NoteKind::debit)), QStringList({s("Beta Mills")}));
+
+    EXPECT_EQ(credit->_companyAddress, s("12 Mall Road\nModel Town Ludhiana, Punjab-141001"));
+    EXPECT_EQ(credit->_companyTermsAndConditions, QStringList({s("Goods once sold"), s("E&OE")}));
+    EXPECT_EQ(credit->_companyBankDetails.size(), 4u);  // shown unless switched off
+    EXPECT_TRUE(credit->_companyMsme.isEmpty());        // hidden unless switched on
+    EXPECT_FALSE(credit->_isLoadingProfile);
+}
+
+TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
+    const qint64 original = bill("SALE", "CUST", "INV-12", "2025-04-02", 10);
+    auto st = note(NoteKind::credit);
+    st->_selectParty(partyOf(*st, "CUST"));
+    st->_reasonController = s("  damaged  ");
+    st->_onGridChanged({noteLine(2, 100, 18)});
+    st->_originalInvoiceId = original;
+    st->_originalInvoiceNo = s("INV-12");
+    st->_originalInvoiceDate = s("2025-04-02");
+    QCoro::waitFor(st->_saveNote());
+    const qint64 saved = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
+    db_->execute(s("UPDATE ledgers SET name_en = 'Sharma & Sons' WHERE account_code = 'CUST'"));
+
+    NoteScreenState view(NoteKind::credit, kCo, dialogs_, s("view"), saved);
+    view.start();
+    EXPECT_EQ(view._noteNo, s("OV/CrNote/1001"));
+    EXPECT_EQ(view._partyNameController, s("Sharma Stores"));
+    EXPECT_EQ(view._reasonController, s("damaged"));
+    EXPECT_EQ(view._originalInvoiceNo, s("INV-12"));
+    EXPECT_EQ(view._cgstController, s("18.00"));
+    EXPECT_EQ(view._items.size(), 1u);
+    EXPECT_EQ(view._items.front().amt, 200);
+    EXPECT_TRUE(view._isIntraState);
+    EXPECT_FALSE(view._isLoadingVoucher);
+
+    // Without a party snapshot the ledger as it is now.
+    db_->execute(s("UPDATE invoice_master SET party_snapshot_json = NULL WHERE id = ?"), {saved});
+    NoteScreenState plain(NoteKind::credit, kCo, dialogs_, s("view"), saved);
+    plain.start();
+    EXPECT_EQ(plain._partyNameController, s("Sharma & Sons"));
+
+    NoteScreenState missing(NoteKind::credit, kCo, dialogs_, s("view"), 9999);
+    missing.start();
+    EXPECT_TRUE(missing._noteNo.isEmpty());
+    EXPECT_TRUE(missing._items.empty());
+    EXPECT_FALSE(missing._isLoadingVoucher);
+}
+
+// --- Save ------------------------------------------------------------------------------------
+
+TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
+    const qint64 original = bill("SALE", "CUST", "INV-12", "2025-04-02", 341);
+    auto st = note(NoteKind::credit);
+    bool closed = false;
+    st->onClose = [&](bool ok) { closed = ok; };
+    st->_selectParty(partyOf(*st, "CUST"));
+    st->_onGridChanged({noteLine(2, 100, 18), noteLine(3, 33.333, 5, "Nut", "7318")});
+    st->_originalInvoiceId = original;
+    st->_originalInvoiceNo = s("INV-12");
+    st->_originalInvoiceDate = s("2025-04-02");
+    QCoro::waitFor(st->_saveNote());
+
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(noticeTexts(*st).back(), s("Sale return saved successfully! ✔️"));
+    const auto header =
+        db_->query(s("SELECT * FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE'"));
+    ASSERT_EQ(header.size(), 1u);
+    const QVariantMap& h = header.front();
+    EXPECT_EQ(h.value(s("taxable_amount")).toDouble(), 300.00);
+    EXPECT_EQ(h.value(s("cgst_total")).toDouble(), 20.50);
+    EXPECT_EQ(h.value(s("sgst_total")).toDouble(), 20.50);
+    EXPECT_EQ(h.value(s("round_off")).toDouble(), 0.0);
+    EXPECT_EQ(h.value(s("grand_total")).toDouble(), 341.00);
+    EXPECT_EQ(h.value(s("supply_type")).toString(), s("B2B"));
+    EXPECT_EQ(h.value(s("company_state_code")).toString(), s("03"));
+    EXPECT_EQ(h.value(s("customer_state_code")).toString(), s("03"));
+    EXPECT_EQ(h.value(s("original_invoice_id")).toLongLong(), original);
+    EXPECT_TRUE(h.value(s("narration")).isNull());
+    EXPECT_TRUE(h.value(s("eway_bill_no")).isNull());
+    const qint64 id = h.value(s("id")).toLongLong();
+    const auto nut = db_->query(
+        s("SELECT * FROM invoice_item_entries WHERE invoice_id = ? AND item_name = 'Nut'"), {id});
+    ASSERT_EQ(nut.size(), 1u);
+    EXPECT_EQ(nut.front().value(s("cgst_amount")).toDouble(), 3 * 33.333 * (5.0 / 200));
+    EXPECT_EQ(nut.front().value(s("igst_amount")).toDouble(), 0.0);
+
+    const auto log = db_->query(s("SELECT operation, batch_id FROM sync_log"));
+    ASSERT_EQ(log.size(), 3u);
+    for (const QVariantMap& row : log) {
+        EXPECT_EQ(row.value(s("operation")).toString(), s("INSERT"));
+        EXPECT_EQ(row.value(s("batch_id")), log.front().value(s("batch_id")));
+    }
+    EXPECT_EQ(sync_.requests, QStringList{kCo});
+    EXPECT_TRUE(committedAtRequest_);
+    EXPECT_EQ(prefs().getInt(key("credit_note_starting_number")), 1002);
+
+    ASSERT_EQ(printed_.size(), 1u);
+    const InvoicePrintRecord& r = printed_.front();
+    EXPECT_EQ(r.voucherType, s("CREDIT_NOTE"));
+    EXPECT_EQ(r.invoiceDate, s("20/4/2025"));
+    EXPECT_EQ(r.refDocLabel, s("Against Sale Bill"));
+    EXPECT_EQ(r.refDocNo, s("INV-12"));
+    EXPECT_EQ(r.refDocDate, s("2025-04-02"));
+    EXPECT_EQ(r.grandTotal, 341.00);
+    EXPECT_TRUE(r.companyBankDetails.empty());
+
+    // The books: the party credited, local sales debited.
+    const auto rowsOf = [&](const char* account) {
+        std::vector<LedgerRow> mine;
+        for (const LedgerRow& row : LedgerReportHelper::getLedgerEntries(
+                 s(account), kCo, s("2025-04-01"), s("2026-03-31")))
+            if (row.vType == s("CREDIT_NOTE")) mine.push_back(row);
+        return mine;
+    };
+    const auto party = rowsOf("CUST");
+    ASSERT_EQ(party.size(), 1u);
+    EXPECT_EQ(money::toPaise(party.front().credit), 34100);
+    const auto sales = rowsOf("ACC_SALES_LOCAL");
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(money::toPaise(sales.front().debit), 30000);
+}
+
+TEST_F(NoteState, EveryRefusalStoresNothingAndKeepsTheCounter) {
+    int itemInserts = 0;
+    struct Case {
+        const char* what;
+        NoteKind kind;
+        std::function<void(NoteScreenState&)> arrange;
+        QString notice;  // the last notice; empty: none
+        QStringList asked = {};
+    };
+    const QString lockedMonth = AppStrings::of(s("vlock_gstr1_month_locked"));
+    const std::vector<Case> cases = {
+        {"no party", NoteKind::credit,
+         [](NoteScreenState& st) { st._partyAccountCode = s(" "); },
+         s("Please choose a customer from the list.")},
+        {"no line", NoteKind::debit, [](NoteScreenState& st) { st._onGridChanged({}); },
+         s("Please add at least one item.")},
+        {"debit note above its e-way limit without JSON", NoteKind::debit,
+         [](NoteScreenState& st) { st._onGridChanged({noteLine(1, 90000, 18)}); },
+         s("An E-Way Bill is required for this amount — press \"E-Way Bill JSON बनाएं\" first.")},
+        {"debit note e-way number of 13 digits", NoteKind::debit,
+         [](NoteScreenState& st) { st._ewayBillNoController = s("1234567890123"); },
+         s("E-Way Bill No. must be exactly 12 digits.")},
+        {"number of a cancelled credit note", NoteKind::credit,
+         [this](NoteScreenState&) {
+             bill("CREDIT_NOTE", "CUST", "OV/CrNote/1001", "2025-04-01", 1, {}, 1);
+             prefs().setInt(key("credit_note_starting_number"), 1001);
+         },
+         s("This voucher number already exists — please use another number.")},
+        {"failing duplicate lookup", NoteKind::credit,
+         [this](NoteScreenState&) {
+             db_->setFailureHook([](const QString& sql) -> QString {
+                 return sql.startsWith(s("SELECT 1 FROM invoice_master")) ? s("database is locked")
+                                                                          : QString();
+             });
+         },
+         s("Error while saving: database is locked")},
+        {"Change Date", NoteKind::credit,
+         [this](NoteScreenState&) {
+             FinancialYearHelper::setActiveFY(*db_, kCo, 2024);
+             dialogs_.switchYear = false;
+         },
+         QString(), {s("fy:2025-26/2024-25")}},
+        {"return month locked", NoteKind::debit,
+         [](NoteScreenState& st) {
+             st._noteDate = QDateTime(QDate(2025, 4, 5), QTime(9, 0));
+             Clock::setFixed(QDateTime(QDate(2025, 5, 12), QTime(0, 0)));
+         },
+         lockedMonth},
+        {"lines beyond any paisa count", NoteKind::debit,
+         [](NoteScreenState& st) {
+             st._onGridChanged({noteLine(1, 1e17, 0)});
+             EXPECT_FALSE(st._isEwayBillRequired());
+         },
+         s("Error while saving: The amount 1e+17 is too large to count in paise")},
+        {"failure at the second item", NoteKind::credit,
+         [&](NoteScreenState&) {
+             itemInserts = 0;
+             db_->setFailureHook([&](const QString& sql) -> QString {
+                 if (sql.contains(s("INSERT INTO \"invoice_item_entries\"")) && ++itemInserts == 2)
+                     return s("disk I/O error");
+                 return {};
+             });
+         },
+         s("Error while saving: disk I/O error")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db_->execute(s("DELETE FROM invoice_master"));
+        db_->execute(s("DELETE FROM financial_years"));
+        bill("SALE", "CUST", "INV-1", "2025-04-01", 1);
+        bill("PURCHASE", "SUPP", "P-1", "2025-04-01", 1);
+        Clock::setFixed(QDateTime(QDate(2025, 4, 20), QTime(10, 0)));
+        dialogs_.asked.clear();
+        printed_.clear();
+        const char* counter =
+            c.kind == NoteKind::credit ? "credit_note_starting_number" : "debit_note_starting_number";
+        prefs().setInt(key(counter), 1001);
+        bool closed = false;
+        auto st = note(c.kind);
+        st->onClose = [&](bool) { closed = true; };
+        st->_selectParty(partyOf(*st, c.kind == NoteKind::credit ? "CUST" : "SUPP"));
+        st->_onGridChanged({noteLine(2, 100, 18), noteLine(3, 33.333, 5, "Nut")});
+        c.arrange(*st);
+        const qint64 before = count("invoice_master");
+        const qint64 logBefore = count("sync_log");
+        QCoro::waitFor(st->_saveNote());
+        db_->setFailureHook({});
+
+        EXPECT_EQ(st->notices.empty() ? QString() : st->notices.back().text, c.notice);
+        EXPECT_EQ(dialogs_.asked, c.asked);
+        EXPECT_FALSE(st->_isSaving);
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(count("invoice_master"), before);
+        EXPECT_EQ(count("invoice_item_entries"), 0);
+        EXPECT_EQ(count("sync_log"), logBefore);
+        EXPECT_EQ(prefs().getInt(key(counter)), 1001);
+        EXPECT_TRUE(printed_.empty());
+        EXPECT_FALSE(db_->inTransaction());
+    }
+    EXPECT_TRUE(sync_.requests.isEmpty());
+}
+
+TEST_F(NoteState, TheLastMomentsOfAReturnMonthAndTheOtherKindsNumbersStillSave) {
+    // A debit note may take the number of a cancelled credit note.
+    bill("PURCHASE", "SUPP", "P-1", "2025-04-01", 1);
+    bill("CREDIT_NOTE", "CUST", "OV/DrNote/1001", "2025-04-01", 1, {}, 1);
+    Clock::setFixed(QDateTime(QDate(2025, 5, 11), QTime(23, 59, 59)));
+    auto st = note(NoteKind::debit);
+    st->_noteDate = QDateTime(QDate(2025, 4, 5), QTime(9, 0));
+    st->_selectParty(partyOf(*st, "SUPP"));
+    st->_onGridChanged({noteLine(1, 100, 18)});
+    st->_reasonController = s(" short supply ");
+    QCoro::waitFor(st->_saveNote());
+    EXPECT_EQ(noticeTexts(*st).back(), s("Purchase return saved successfully! ✔️"));
+    const auto row = db_->query(
+        s("SELECT invoice_no, invoice_date, narration FROM invoice_master WHERE voucher_type = "
+          "'DEBIT_NOTE'"));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row.front().value(s("invoice_no")).toString(), s("OV/DrNote/1001"));
+    EXPECT_EQ(row.front().value(s("invoice_date")).toString(), s("2025-04-05"));
+    EXPECT_EQ(row.front().value(s("narration")).toString(), s("short supply"));
+    ASSERT_EQ(printed_.size(), 1u);
+    EXPECT_EQ(printed_.front().invoiceDate, s("5/4/2025"));
+    EXPECT_EQ(printed_.front().refDocLabel, s("Against Purchase Bill"));
+    EXPECT_FALSE(printed_.front().refDocNo.has_value());
+    EXPECT_EQ(printed_.front().companyUpiId, s("orvanta@upi"));
+}
+
+TEST_F(NoteState, TwoSaveKeysWhileTheFirstWaitsStoreOneNote) {
+    bill("SALE", "CUST", "INV-1", "2025-04-01", 1);
+    SlowNoteDialogs dialogs;
+    dialogs.switchYear = true;
+    FinancialYearHelper::setActiveFY(*db_, kCo, 2024);
+    auto st = note(NoteKind::credit, dialogs);
+    st->_selectParty(partyOf(*st, "CUST"));
+    st->_onGridChanged({noteLine(1, 100, 18)});
+    QCoro::Task<void> first = st->_saveNote();
+    EXPECT_TRUE(st->_isSaving);
+    QCoro::waitFor(st->_saveNote());
+    QCoro::waitFor(std::move(first));
+    EXPECT_EQ(count("invoice_master"), 2);  // the sale and one note
+    EXPECT_EQ(dialogs.asked.count(s("fy:2025-26/2024-25")), 1);
+    EXPECT_EQ(prefs().getInt(key("credit_note_starting_number")), 1002);
+}
+
+TEST_F(NoteState, ACreditNoteAgainstASeriesBillCarriesTheSeriesLetterhead) {
+    const QString series = s(
+        "{\"name\":\"Shree Fabrics\",\"seriesId\":\"SER1\",\"seriesName\":\"Shree Fabrics\","
+        "\"brandOf\":\"Orvanta Traders\",\"address\":\"7 Cloth Market\\nAmritsar\","
+        "\"phone\":\"9000000001\",\"email\":\"shree@fabrics.in\",\"logoPath\":\"/logos/shree.png\","
+        "\"termsAndConditions\":[\"No exchange\"],\"gstin\":\"03ZZZZZ9999Z1Z9\"}");
+    const qint64 original = bill("SALE", "CUST", "INV-7", "2025-04-02", 10, {}, 0, series);
+    auto st = note(NoteKind::credit);
+    st->_selectParty(partyOf(*st, "CUST"));
+    st->_onGridChanged({noteLine(1, 100, 18)});
+    st->_originalInvoiceId = original;
+    st->_originalInvoiceNo = s("INV-7");
+    QCoro::waitFor(st->_saveNote());
+    const Json snap = Json::parse(
+        db_->scalar(s("SELECT company_snapshot_json FROM invoice_master WHERE voucher_type = "
+                      "'CREDIT_NOTE'"))
+            ->toString()
+            .toStdString());
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : snap.items()) keys.push_back(k);
+    ASSERT_GE(keys.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 5),
+              (std::vector<std::string>{"name", "seriesId", "seriesName", "brandOf", "address"}));
+    EXPECT_EQ(snap["name"], "Shree Fabrics");
+    EXPECT_EQ(snap["seriesId"], "SER1");
+    EXPECT_EQ(snap["seriesName"], "Shree Fabrics");
+    EXPECT_EQ(snap["brandOf"], "Orvanta Traders");
+    EXPECT_EQ(snap["address"], "7 Cloth Market\nAmritsar");
+    EXPECT_EQ(snap["logoPath"], "/logos/shree.png");
+    EXPECT_EQ(snap["termsAndConditions"], Json::array({"No exchange"}));
+    EXPECT_EQ(snap["gstin"], "03AAACO1234A1Z5");
+    EXPECT_EQ(snap["pan"], "AAACO1234A");
+    EXPECT_EQ(snap["upiId"], "orvanta@upi");
+    EXPECT_EQ(snap["bankDetails"]["bank_name"], "Punjab Bank");
+    ASSERT_EQ(printed_.size(), 1u);
+    EXPECT_EQ(printed_.front().companyBrandOf, s("Orvanta Traders"));
+
+    // A bill without a series brings the company's own letterhead back.
+    NoteScreenState again(NoteKind::credit, kCo, dialogs_);
+    again.start();
+    again._brandOf = s("Orvanta Traders");
+    again._companyName = s("Shree Fabrics");
+    again._originalInvoiceId = bill("SALE", "CUST", "INV-8", "2025-04-02", 10);
+    again._applyOriginalBillSeries();
+    EXPECT_EQ(again._companyName, s("Orvanta Traders"));
+    EXPECT_TRUE(again._brandOf.isEmpty());
+}
+
+// --- Link ------------------------------------------------------------------------------------
+
+TEST_F(NoteState, TheOriginalBillIsFoundByNumberAndItsItemsReplaceTheLinesOnlyWhenAskedYes) {
+    bill("SALE", "CUST", "INV-3", "2025-04-01", 100);
+    const qint64 inv12 = bill("SALE", "CUST", "INV-12", "2025-04-10", 1180.50,
+                              {{2, 250, 18, s("")}, {12, 55.5, 5, s("KGS")}});
+    bill("SALE", "CUST", "INV-120", "2025-04-10", 10, {}, 1);
+    bool answer = false;
+    int asked = 0;
+    auto st = note(NoteKind::credit);
+    st->askReplaceItems = [&]() -> QCoro::Task<bool> {
+        ++asked;
+        co_return answer;
+    };
+    st->_selectParty(partyOf(*st, "CUST"));
+    QStringList order;
+    for (const QVariantMap& b : st->_partyBills) order << b.value(s("invoice_no")).toString();
+    EXPECT_EQ(order, QStringList({s("INV-120"), s("INV-12"), s("INV-3")}));
+
+    EXPECT_TRUE(st->billMatches().empty());
+    st->_billSearchController = s("12");
+    const auto found = st->billMatches();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1].value(s("invoice_no")).toString(), s("INV-12"));
+    EXPECT_EQ(NoteScreenState::billSubtitle(found[1]), s("2025-04-10 | ₹1181"));
+
+    st->_onGridChanged({noteLine(1, 10, 0)});
+    QCoro::waitFor(st->_selectOriginalBill(found[1]));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(st->_originalInvoiceId.has_value());
+    EXPECT_EQ(st->_items.size(), 1u);
+
+    answer = true;
+    QCoro::waitFor(st->_selectOriginalBill(found[1]));
+    EXPECT_EQ(st->_originalInvoiceId, inv12);
+    ASSERT_EQ(st->_items.size(), 2u);
+    EXPECT_EQ(st->_items[0].unit, s("PCS"));
+    EXPECT_EQ(st->_items[1].qty, 12);
+    EXPECT_EQ(st->_items[1].amt, 12 * 55.5);
+    EXPECT_EQ(st->_cgstController, s("61.65"));  // 45 + 16.65
+    EXPECT_EQ(noticeTexts(*st).back(),
+              s("2 items of the bill copied — remove what is not being returned or reduce its "
+                "quantity."));
+
+    st->removeOriginalBill();
+    EXPECT_FALSE(st->_originalInvoiceId.has_value());
+    EXPECT_TRUE(st->_billSearchController.isEmpty());
+    EXPECT_EQ(st->_items.size(), 2u);
+}
+
+// --- Debit note e-way bill -------------------------------------------------------------------
+
+TEST_F(NoteState, TheDebitNotesEwayBillFollowsTheOwnStatesLimits) {
+    profile("27AAACO1234A1Z5");
+    struct Case {
+        const char* what;
+        bool intra;
+        double amount;
+        bool required, mandatory;
+    };
+    const Case cases[] = {
+        {"intra above", true, 100000.01, true, true},
+        {"intra at the limit", true, 100000.00, false, false},
+        {"inter small", false, 10.00, true, false},
+        {"inter above 50000", false, 50000.01, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NoteScreenState st(NoteKind::debit, kCo, dialogs_);
+        st._loadCompanyProfile();
+        st._isIntraState = c.intra;
+        st._onGridChanged({noteLine(1, c.amount, 0)});
+        st.setFigureText(3, s("0.00"));  // the paisa above the limit is not rounded away
+        EXPECT_EQ(money::toPaise(st._grandTotalForEway()), money::toPaise(c.amount));
+        EXPECT_EQ(st._isEwayBillRequired(), c.required);
+        EXPECT_EQ(st._isEwayBillMandatory(), c.mandatory);
+        NoteScreenState credit(NoteKind::credit, kCo, dialogs_);
+        credit._isIntraState = c.intra;
+        credit._onGridChanged({noteLine(1, c.amount, 0)});
+        credit.setFigureText(3, s("0.00"));
+        EXPECT_FALSE(credit._isEwayBillRequired());
+    }
+}
+
+TEST_F(NoteState, TheUploadFileLocksTheNoteAndEveryListedChangeUnlocksIt) {
+    profile("27AAACO1234A1Z5");
+    ledger("MH", "Pune Metals", "GRP_SUNDRY_CREDITORS", "27PPPPM1234P1Z1", "Maharashtra", "Pune",
+           "411001");
+    ledger("KA", "Mysore Steel", "GRP_SUNDRY_CREDITORS", "29KKKKS1234K1Z1", "Karnataka",
+           "Mysore", "570001");
+    bill("PURCHASE", "MH", "P-1", "2025-04-01", 1);
+    bill("PURCHASE", "KA", "P-2", "2025-04-01", 1);
+    prefs().setInt(key("debit_note_starting_number"), 1005);
+    auto st = note(NoteKind::debit);
+    const auto generate = [&] {
+        QCoro::waitFor(st->_showEwayBillJsonDialog());
+        return st->_ewayJsonGenerated && st->_isInvoiceLocked;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"tax edit", [&] { st->setFigureText(1, s("1")); }},
+        {"refill", [&] { st->_autoFillRoundOff(); }},
+        {"grid", [&] { st->_onGridChanged({noteLine(1, 120000, 18)}); }},
+        {"party", [&] { st->_selectParty(partyOf(*st, "MH")); }},
+    };
+    st->_selectParty(partyOf(*st, "KA"));
+    st->_onGridChanged({noteLine(1, 120000, 18)});
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(generate());
+        change();
+        EXPECT_FALSE(st->_ewayJsonGenerated);
+        EXPECT_FALSE(st->_isInvoiceLocked);
+    }
+    // The date, the reason and the transport fields leave the lock on.
+    ASSERT_TRUE(generate());
+    st->_reasonController = s("rusted");
+    st->_transporterController = s("Sidhu Roadways");
+    EXPECT_TRUE(st->_isInvoiceLocked);
+    dialogs_.unlockInvoice = true;
+    QCoro::waitFor(st->_confirmUnlockInvoice());
+    EXPECT_FALSE(st->_isInvoiceLocked);
+
+    // A file that cannot be written leaves no JSON behind: the save asks for it again.
+    QFile blocker(downloads_.filePath(s("plain")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DocumentSaver::setDownloadsFolder(downloads_.filePath(s("plain/Downloads")));
+    EXPECT_FALSE(generate());
+    EXPECT_EQ(st->notices.back().tone, NoteNotice::Tone::error);
+}
+
+TEST_F(NoteState, TheUploadFileOfADebitNoteMatchesItsGoldenFile) {
+    profile("27AAACO1234A1Z5");
+    ledger("KA", "Mysore Steel", "GRP_SUNDRY_CREDITORS", "29KKKKS1234K1Z1", "Karnataka", "Mysore",
+           "570001");
+    bill("PURCHASE", "KA", "P-2", "2025-04-01", 1);
+    prefs().setInt(key("debit_note_starting_number"), 1005);
+    auto st = note(NoteKind::debit);
+    st->_noteDate = QDateTime(QDate(2025, 4, 5), QTime(9, 0));
+    st->_selectParty(partyOf(*st, "KA"));
+    st->_transporterController = s(" Sidhu Roadways ");
+    st->_vehicleNoController = s(" MH12AB1234 ");
+    st->_distanceController = s(" 850 ");
+    st->_onGridChanged({noteLine(4, 12500, 18), noteLine(10, 99.99, 5, "Nut", "7318")});
+    QCoro::waitFor(st->_showEwayBillJsonDialog());
+    EXPECT_EQ(st->notices.back().tone, NoteNotice::Tone::success);
+    QFile written(downloads_.filePath(s("Orvanta/DebitNote-1005_EWB.json")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QFile golden(fixturePath("DebitNote-1005_EWB.json"));
+    if (qEnvironmentVariableIsSet("ORVANTA_WRITE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        golden.write(bytes);
+        return;
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes.toStdString(), golden.readAll().toStdString());
+}
+
+TEST_F(NoteState, ASavedDebitNoteTakesThePortalsNumberAndDateLater) {
+    bill("PURCHASE", "SUPP", "P-1", "2025-04-01", 1);
+    auto st = note(NoteKind::debit);
+    st->_selectParty(partyOf(*st, "SUPP"));
+    st->_onGridChanged({noteLine(1, 100, 18)});
+    QCoro::waitFor(st->_saveNote());
+    const qint64 id = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
+    NoteScreenState view(NoteKind::debit, kCo, dialogs_, s("view"), id);
+    view.start();
+    view._pasteEwayBillNo(s(" EWB 1234-5678-9012-3 "));
+    EXPECT_EQ(view._ewayBillNoController, s("1234567890123"));
+    QCoro::waitFor(view._updateEwayBillDetails());
+    EXPECT_EQ(view.notices.back().text, s("E-Way Bill No. must be exactly 12 digits."));
+    view._pasteEwayBillNo(s("123456789012"));
+    view._ewayBillDate = QDate(2025, 4, 21);
+    const qint64 logBefore = count("sync_log");
+    QCoro::waitFor(view._updateEwayBillDetails());
+    EXPECT_EQ(view.notices.back().text, s("E-Way Bill details updated."));
+    const auto row = db_->query(
+        s("SELECT eway_bill_no, eway_bill_date FROM invoice_master WHERE id = ?"), {id});
+    EXPECT_EQ(row.front().value(s("eway_bill_no")).toString(), s("123456789012"));
+    EXPECT_EQ(row.front().value(s("eway_bill_date")).toString(), s("2025-04-21"));
+    EXPECT_EQ(count("sync_log"), logBefore + 1);
+}
+
+namespace {
+
+// The account master answering as a user would: it stores the typed party and tells its name.
+class SavingMasters : public SaleBillMasters {
+  public:
+    std::function<void(const QString&)> store;
+    QStringList opened;  // "new:<initial name>" / "edit:<code>"
+    QCoro::Task<Outcome> openAccount(QString, QString initialName,
+                                     std::optional<QString> accountCode) override {
+        opened << (accountCode ? s("edit:") + *accountCode : s("new:") + initialName);
+        if (store) store(initialName);
+        co_return Outcome{true, accountCode ? std::optional<QString>() : initialName};
+    }
+    QCoro::Task<Outcome> openItem(QString, QString, std::optional<QString>) override {
+        co_return Outcome{};
+    }
+};
+
+}  // namespace
+
+TEST_F(NoteState, APartyMadeInPlaceIsChosenOnlyWhenItHasABillOfTheKind) {
+    bill("SALE", "CUST", "INV-1", "2025-04-01", 1);
+    SavingMasters masters;
+    auto st = note(NoteKind::credit);
+    st->masters = &masters;
+    masters.store = [&](const QString& name) {
+        ledger("NEW1", name.toUtf8().constData(), "GRP_SUNDRY_DEBTORS", "");
+    };
+    st->setPartyName(s("Gupta Traders"));
+    QCoro::waitFor(st->_promptAddNewParty());
+    EXPECT_EQ(masters.opened, QStringList{s("new:Gupta Traders")});
+    EXPECT_TRUE(st->_partyAccountCode.isEmpty());  // no sale bill yet: not offered
+
+    masters.store = {};
+    st->_selectParty(partyOf(*st, "CUST"));
+    st->_originalInvoiceId = 1;
+    QCoro::waitFor(st->_modifyParty());
+    EXPECT_EQ(masters.opened.back(), s("edit:CUST"));
+    EXPECT_EQ(st->_partyAccountCode, s("CUST"));
+    EXPECT_FALSE(st->_originalInvoiceId.has_value());  // chosen again: the link is removed
+}
