@@ -9,10 +9,15 @@
 // party and per bank and side.
 //
 // ?1 is the company; ?2 the first day of the period (lines before it make the opening); ?3 the
-// last day of the period (period form only).
+// last day of the period (period form only). The range form sums the lines dated from ?3
+// (included) to ?2 (excluded) into the "opening" columns and reads no stored openings: it is
+// what the month totals cache holds, and what a read takes from the books around it.
 #include <QtCore/QStringList>
 
+#include <algorithm>
+
 #include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 
 namespace orvanta {
@@ -25,7 +30,8 @@ QString utf8Text(const char* text) {
 
 class BalanceSql {
   public:
-    explicit BalanceSql(bool period) : period_(period) {
+    enum class Form { AsOf, Period, Range };
+    explicit BalanceSql(Form form) : period_(form == Form::Period), range_(form == Form::Range) {
         QStringList quoted;
         for (const QString& code : LedgerReportHelper::systemLedgerCodes())
             quoted << QLatin1Char('\'') + code + QLatin1Char('\'');
@@ -34,6 +40,9 @@ class BalanceSql {
 
     // The date condition of a source: before the period (balances at a date) or up to its end.
     QString dateWhere(const char* dateCol) const {
+        if (range_)
+            return utf8Text(dateCol) + QStringLiteral(" >= ?3 AND ") + utf8Text(dateCol) +
+                   QStringLiteral(" < ?2");
         return utf8Text(dateCol) + (period_ ? QStringLiteral(" <= ?3") : QStringLiteral(" < ?2"));
     }
 
@@ -105,6 +114,7 @@ class BalanceSql {
     }
 
     bool period_;
+    bool range_;
     QString system_;
 };
 
@@ -141,7 +151,8 @@ QString BalanceSql::statement() const {
                 columns << (within ? sum : none) + QStringLiteral(" AS ") + utf8Text(b.name) +
                                QStringLiteral("_p");
         }
-        const QString dates = !period_ ? QStringLiteral("im.invoice_date < ?2")
+        const QString dates = range_    ? dateWhere("im.invoice_date")
+                              : !period_ ? QStringLiteral("im.invoice_date < ?2")
                               : within ? QStringLiteral("im.invoice_date BETWEEN ?2 AND ?3")
                                        : QStringLiteral("im.invoice_date < ?2");
         return QStringLiteral("SELECT im.account_code AS acc, im.voucher_type AS vt, ") +
@@ -199,7 +210,8 @@ QString BalanceSql::statement() const {
         dateWhere("pv.voucher_date") + QStringLiteral(")");
 
     QStringList parts;
-    parts << QStringLiteral(
+    if (!range_)
+        parts << QStringLiteral(
                  "SELECT account_code AS acc, CAST(opening_balance AS REAL) AS ob, "
                  "NULL AS od, NULL AS oc") +
                  (period_ ? QStringLiteral(", NULL AS pd, NULL AS pc") : QString()) +
@@ -312,9 +324,14 @@ QString BalanceSql::statement() const {
 }
 
 const QString& statementFor(bool period) {
-    static const QString asOf = BalanceSql(false).statement();
-    static const QString within = BalanceSql(true).statement();
+    static const QString asOf = BalanceSql(BalanceSql::Form::AsOf).statement();
+    static const QString within = BalanceSql(BalanceSql::Form::Period).statement();
     return period ? within : asOf;
+}
+
+const QString& rangeStatement() {
+    static const QString range = BalanceSql(BalanceSql::Form::Range).statement();
+    return range;
 }
 
 }  // namespace
@@ -326,6 +343,14 @@ LedgerBalanceMap LedgerReportHelper::balancesAsOf(const QString& companyId,
 
 LedgerBalanceMap LedgerReportHelper::balancesAsOf(SqliteDatabase& db, const QString& companyId,
                                                   const QString& beforeDate) {
+    if (auto cached = LedgerMonthTotals::balancesAsOf(db, companyId, beforeDate))
+        return std::move(*cached);
+    return derivedBalancesAsOf(db, companyId, beforeDate);
+}
+
+LedgerBalanceMap LedgerReportHelper::derivedBalancesAsOf(SqliteDatabase& db,
+                                                         const QString& companyId,
+                                                         const QString& beforeDate) {
     SqlStatement st(db, statementFor(false));
     st.bindAll({companyId, beforeDate});
     LedgerBalanceMap balances;
@@ -343,6 +368,28 @@ std::vector<LedgerBalance> LedgerReportHelper::periodBalances(SqliteDatabase& db
                                                               const QString& companyId,
                                                               const QString& fromDate,
                                                               const QString& toDate) {
+    if (auto cached = LedgerMonthTotals::periodBalances(db, companyId, fromDate, toDate))
+        return std::move(*cached);
+    return derivedPeriodBalances(db, companyId, fromDate, toDate);
+}
+
+std::vector<LedgerBalance> LedgerReportHelper::derivedPeriodBalances(SqliteDatabase& db,
+                                                                     const QString& companyId,
+                                                                     const QString& fromDate,
+                                                                     const QString& toDate) {
+    // The statement bounds every source but the bills by the period's end, its opening too; a
+    // period that ends before it starts has no lines, and its opening is that before its start.
+    if (db.scalar(QStringLiteral("SELECT ? > ?"), {fromDate, toDate}).value_or(0).toInt() == 1) {
+        std::vector<LedgerBalance> balances;
+        const LedgerBalanceMap openings = derivedBalancesAsOf(db, companyId, fromDate);
+        for (auto it = openings.constBegin(); it != openings.constEnd(); ++it)
+            balances.push_back({it.key(), it.value(), 0.0, 0.0, it.value()});
+        std::sort(balances.begin(), balances.end(),
+                  [](const LedgerBalance& a, const LedgerBalance& b) {
+                      return a.accountCode.toUtf8() < b.accountCode.toUtf8();
+                  });
+        return balances;
+    }
     SqlStatement st(db, statementFor(true));
     st.bindAll({companyId, fromDate, toDate});
     std::vector<LedgerBalance> balances;
@@ -356,6 +403,17 @@ std::vector<LedgerBalance> LedgerReportHelper::periodBalances(SqliteDatabase& db
         balances.push_back(std::move(b));
     }
     return balances;
+}
+
+QHash<QString, LedgerMovement> LedgerReportHelper::derivedRangeTotals(SqliteDatabase& db,
+                                                                     const QString& companyId,
+                                                                     const QVariant& fromDate,
+                                                                     const QVariant& beforeDate) {
+    SqlStatement st(db, rangeStatement());
+    st.bindAll({companyId, beforeDate, fromDate});
+    QHash<QString, LedgerMovement> totals;
+    while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(2), st.real(3)});
+    return totals;
 }
 
 }  // namespace orvanta
