@@ -155,12 +155,17 @@ QString BalanceSql::statement() const {
                               : !period_ ? QStringLiteral("im.invoice_date < ?2")
                               : within ? QStringLiteral("im.invoice_date BETWEEN ?2 AND ?3")
                                        : QStringLiteral("im.invoice_date < ?2");
+        // The range form reads its few dates' bills first (billrow), in date order, instead of
+        // walking every bill in the grouping's order.
+        const QString from = range_ ? QStringLiteral(" FROM billrow im WHERE ")
+                                    : QStringLiteral(
+                                          " FROM invoice_master im WHERE im.company_id = ?1 AND "
+                                          "im.is_cancelled = 0 AND ") +
+                                          dates;
         return QStringLiteral("SELECT im.account_code AS acc, im.voucher_type AS vt, ") +
-               columns.join(QStringLiteral(", ")) +
-               QStringLiteral(
-                   " FROM invoice_master im WHERE im.company_id = ?1 AND "
-                   "im.is_cancelled = 0 AND ") +
-               dates + QStringLiteral(" GROUP BY im.account_code, im.voucher_type");
+               columns.join(QStringLiteral(", ")) + from +
+               (range_ ? QStringLiteral("1") : QString()) +
+               QStringLiteral(" GROUP BY im.account_code, im.voucher_type");
     };
     const QString bills = QStringLiteral("bill AS (") + billPass(false) +
                           (period_ ? QStringLiteral(" UNION ALL ") + billPass(true) : QString()) +
@@ -177,9 +182,12 @@ QString BalanceSql::statement() const {
         sums(QStringLiteral("CASE WHEN ec.amount < 0 THEN -ec.amount END"), "cn",
              "im.invoice_date") +
         QStringLiteral(", ") + sums(QStringLiteral("ec.amount"), "ct", "im.invoice_date") +
-        QStringLiteral(
-            " FROM invoice_extra_charges ec CROSS JOIN invoice_master im ON im.id = "
-            "ec.invoice_id WHERE im.company_id = ?1 AND im.is_cancelled = 0 AND ") +
+        (range_ ? QStringLiteral(" FROM invoice_master im CROSS JOIN invoice_extra_charges ec ON "
+                                 "ec.invoice_id = im.id WHERE im.company_id = ?1 AND "
+                                 "im.is_cancelled = 0 AND ")
+                : QStringLiteral(
+                      " FROM invoice_extra_charges ec CROSS JOIN invoice_master im ON im.id = "
+                      "ec.invoice_id WHERE im.company_id = ?1 AND im.is_cancelled = 0 AND ")) +
         dateWhere("im.invoice_date") +
         QStringLiteral(" GROUP BY ec.account_code, im.voucher_type)");
 
@@ -188,10 +196,10 @@ QString BalanceSql::statement() const {
             "pay AS (SELECT pv.account_code AS party, pv.bank_cash_account_code AS "
             "bank, pv.voucher_type AS vt, ") +
         sums(QStringLiteral("pv.total_amount"), "a", "pv.voucher_date") +
-        QStringLiteral(
-            " FROM payment_voucher_master pv WHERE pv.company_id = ?1 AND "
-            "pv.is_cancelled = 0 AND ") +
-        dateWhere("pv.voucher_date") +
+        (range_ ? QStringLiteral(" FROM payrow pv WHERE 1")
+                : QStringLiteral(" FROM payment_voucher_master pv WHERE pv.company_id = ?1 AND "
+                                 "pv.is_cancelled = 0 AND ") +
+                      dateWhere("pv.voucher_date")) +
         QStringLiteral(" GROUP BY pv.account_code, pv.bank_cash_account_code, pv.voucher_type)");
 
     // The extra lines one by one, with their voucher's party, bank and type: they are few, and
@@ -203,10 +211,13 @@ QString BalanceSql::statement() const {
             "pv.bank_cash_account_code AS bank, pv.voucher_type AS vt, x.line_side AS "
             "side, ") +
         values(QStringLiteral("x.amount"), "a", "pv.voucher_date") +
-        QStringLiteral(
-            " FROM payment_voucher_extra_lines x CROSS JOIN payment_voucher_master pv ON "
-            "pv.id = x.payment_voucher_id WHERE pv.company_id = ?1 AND "
-            "pv.is_cancelled = 0 AND ") +
+        (range_ ? QStringLiteral(" FROM payment_voucher_master pv CROSS JOIN "
+                                 "payment_voucher_extra_lines x ON x.payment_voucher_id = pv.id "
+                                 "WHERE pv.company_id = ?1 AND pv.is_cancelled = 0 AND ")
+                : QStringLiteral(
+                      " FROM payment_voucher_extra_lines x CROSS JOIN payment_voucher_master pv "
+                      "ON pv.id = x.payment_voucher_id WHERE pv.company_id = ?1 AND "
+                      "pv.is_cancelled = 0 AND ")) +
         dateWhere("pv.voucher_date") + QStringLiteral(")");
 
     QStringList parts;
@@ -295,16 +306,16 @@ QString BalanceSql::statement() const {
         QStringLiteral("SUM(CASE WHEN (vt = 'PAYMENT') = (side <> 'BANK') THEN NULL ELSE a@ END)"),
         QStringLiteral("FROM xl GROUP BY acc"));
     // C1 and C2: the two sides of a contra.
+    const QString contras = range_ ? QStringLiteral("FROM contrarow cv WHERE 1 AND cv.")
+                                   : QStringLiteral("FROM contra_voucher_master cv WHERE "
+                                                    "cv.company_id = ?1 AND cv.is_cancelled = 0 "
+                                                    "AND cv.");
     parts << grouped("cv.dr_account_code", QStringLiteral("cv.total_amount"),
                      QStringLiteral("NULL"), "cv.voucher_date",
-                     QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ?1 AND "
-                                    "cv.is_cancelled = 0 AND cv.dr_account_code") +
-                         notSystem);
+                     contras + QStringLiteral("dr_account_code") + notSystem);
     parts << grouped("cv.cr_account_code", QStringLiteral("NULL"),
                      QStringLiteral("cv.total_amount"), "cv.voucher_date",
-                     QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ?1 AND "
-                                    "cv.is_cancelled = 0 AND cv.cr_account_code") +
-                         notSystem);
+                     contras + QStringLiteral("cr_account_code") + notSystem);
     // J: journal entries. The journals drive the join: each finds its entries in an index that
     // holds all the sum reads, where the entries in account order would each look up their
     // journal.
@@ -317,7 +328,24 @@ QString BalanceSql::statement() const {
     QString totals =
         QStringLiteral("COALESCE(SUM(ob), 0), COALESCE(SUM(od), 0), COALESCE(SUM(oc), 0)");
     if (period_) totals += QStringLiteral(", COALESCE(SUM(pd), 0), COALESCE(SUM(pc), 0)");
-    return QStringLiteral("WITH ") + bills + QStringLiteral(", ") + charges + QStringLiteral(", ") +
+    // The range form's vouchers of its dates, each read once by a date index and kept apart
+    // (MATERIALIZED), so that the grouping below cannot pull the plan back onto a walk over
+    // every voucher in account order.
+    const QString rows =
+        !range_ ? QString()
+                : QStringLiteral(
+                      "billrow AS MATERIALIZED (SELECT account_code, voucher_type, invoice_date, "
+                      "grand_total, taxable_amount, cgst_total, sgst_total, igst_total, round_off "
+                      "FROM invoice_master WHERE company_id = ?1 AND is_cancelled = 0 AND "
+                      "invoice_date >= ?3 AND invoice_date < ?2), "
+                      "payrow AS MATERIALIZED (SELECT account_code, bank_cash_account_code, "
+                      "voucher_type, voucher_date, total_amount FROM payment_voucher_master "
+                      "WHERE company_id = ?1 AND is_cancelled = 0 AND voucher_date >= ?3 AND "
+                      "voucher_date < ?2), "
+                      "contrarow AS MATERIALIZED (SELECT dr_account_code, cr_account_code, "
+                      "voucher_date, total_amount FROM contra_voucher_master WHERE company_id = "
+                      "?1 AND is_cancelled = 0 AND voucher_date >= ?3 AND voucher_date < ?2), ");
+    return QStringLiteral("WITH ") + rows + bills + QStringLiteral(", ") + charges + QStringLiteral(", ") +
            payments + QStringLiteral(", ") + extraLines + QStringLiteral(" SELECT acc, ") + totals +
            QStringLiteral(" FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
            QStringLiteral(") WHERE acc IS NOT NULL GROUP BY acc ORDER BY acc");

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "services/data_error.h"
+#include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"
 
@@ -236,6 +237,17 @@ QHash<QString, LedgerMovement> cachedTotals(SqliteDatabase& db, const QString& c
     return totals;
 }
 
+// The cached totals of one month. REQUIRES: the month is not marked.
+QHash<QString, LedgerMovement> monthTotals(SqliteDatabase& db, const QString& companyId,
+                                           const QString& month) {
+    SqlStatement st(db, QStringLiteral("SELECT account_code, debit, credit FROM "
+                                       "ledger_month_totals WHERE company_id = ? AND month = ?"));
+    st.bindAll({companyId, month});
+    QHash<QString, LedgerMovement> totals;
+    while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(1), st.real(2)});
+    return totals;
+}
+
 void addInto(QHash<QString, LedgerMovement>& into, const QHash<QString, LedgerMovement>& more) {
     for (auto it = more.constBegin(); it != more.constEnd(); ++it) {
         LedgerMovement& m = into[it.key()];
@@ -269,7 +281,20 @@ QHash<QString, LedgerMovement> totalsWithin(SqliteDatabase& db, const QString& c
     if (upper) {
         QString start = *upper;
         if (from && compareTexts(*from, start) > 0) start = *from;
-        addInto(totals, LedgerReportHelper::derivedRangeTotals(db, companyId, start, before));
+        // From the middle of the month on, the dates after `before` are the fewer (none at all
+        // for a month's last day): its cached total less those is cheaper than those before.
+        if (start == *upper && compareTexts(before, *upper + QStringLiteral("-16")) > 0) {
+            addInto(totals, monthTotals(db, companyId, *upper));
+            const auto after =
+                LedgerReportHelper::derivedRangeTotals(db, companyId, before, pastPrefix(*upper));
+            for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+                LedgerMovement& m = totals[it.key()];
+                m.debit -= it->debit;
+                m.credit -= it->credit;
+            }
+        } else {
+            addInto(totals, LedgerReportHelper::derivedRangeTotals(db, companyId, start, before));
+        }
     }
     return totals;
 }
@@ -297,6 +322,8 @@ void LedgerMonthTotals::drop(SqliteDatabase& db) {
 }
 
 bool LedgerMonthTotals::intact(SqliteDatabase& db) {
+    // A newer program's file may be written without these triggers.
+    if (db.userVersion() > DatabaseHelper::kSchemaVersion) return false;
     QHash<QString, QString> present;
     int tables = 0;
     SqlStatement st(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name GLOB "

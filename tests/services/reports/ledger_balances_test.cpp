@@ -559,4 +559,13 @@ TEST_F(LedgerMonthCache, ChangedObjectsAreNotTrustedAndTheNextOpenRebuildsThem) 
         EXPECT_TRUE(LedgerMonthTotals::intact(*db_)) << what;
         expectCachedEqualsDerived(QString::fromUtf8(what) + QStringLiteral(", rebuilt"));
     }
+    // A newer program's file is derived: its writes need not fire these triggers.
+    db_->setUserVersion(DatabaseHelper::kSchemaVersion + 1);
+    EXPECT_FALSE(LedgerMonthTotals::intact(*db_));
+    db_->execute(QStringLiteral("DROP TRIGGER ledger_month_journal_entries_ins"));
+    db_->execute(QStringLiteral("INSERT INTO journal_entries (journal_id, account_code, "
+                                "entry_type, amount) SELECT id, 'CUS1', 'DEBIT', 55 FROM "
+                                "journal_master"));
+    expectCachedEqualsDerived(QStringLiteral("newer file"));
+    db_->setUserVersion(DatabaseHelper::kSchemaVersion);
 }
