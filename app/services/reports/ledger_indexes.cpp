@@ -93,9 +93,11 @@ constexpr Index kIndexes[] = {
     {"idx_ledger_contra_month",
      "CREATE INDEX IF NOT EXISTS idx_ledger_contra_month ON contra_voucher_master (company_id, "
      "voucher_date, is_cancelled, dr_account_code, cr_account_code, total_amount)"},
+    // The date first: with the company first it would also win the plans of the queries that
+    // find a bill's TDS journals by their own indexes.
     {"idx_ledger_journal_month",
-     "CREATE INDEX IF NOT EXISTS idx_ledger_journal_month ON journal_master (company_id, "
-     "voucher_date, is_cancelled)"},
+     "CREATE INDEX IF NOT EXISTS idx_ledger_journal_month ON journal_master (voucher_date, "
+     "company_id, is_cancelled)"},
     // A bill's own lines (a saved bill opened for viewing), without reading every line.
     {"idx_invoice_item_invoice",
      "CREATE INDEX IF NOT EXISTS idx_invoice_item_invoice ON invoice_item_entries (invoice_id)"},
