@@ -569,3 +569,22 @@ TEST_F(LedgerMonthCache, ChangedObjectsAreNotTrustedAndTheNextOpenRebuildsThem) 
     expectCachedEqualsDerived(QStringLiteral("newer file"));
     db_->setUserVersion(DatabaseHelper::kSchemaVersion);
 }
+
+TEST_F(LedgerBalances, APeriodEndingBeforeItStartsHasNoLinesAndTheOpeningBeforeItsStart) {
+    {
+        SqlTransaction txn(*db_);
+        RandomBooks(*books_, 8).write(200);
+        txn.commit();
+    }
+    const QString from = QStringLiteral("2025-01-01");
+    const QString to = QStringLiteral("2024-06-30");
+    for (const LedgerBalance& b : LedgerReportHelper::derivedPeriodBalances(*db_, kCo, from, to)) {
+        const std::string code = b.accountCode.toStdString();
+        EXPECT_EQ(money::toPaise(b.opening),
+                  money::toPaise(LedgerReportHelper::derivedOpeningBalance(*db_, b.accountCode,
+                                                                           kCo, from)))
+            << code;
+        EXPECT_EQ(money::toPaise(b.debit), 0) << code;
+        EXPECT_EQ(money::toPaise(b.credit), 0) << code;
+    }
+}
