@@ -11,6 +11,7 @@
 
 #include "company_data_store.h"
 #include "company_data_store_detail.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -246,6 +247,8 @@ QStringList CompanyDataStore::_tablesWithCompanyId(SqliteDatabase& db) {
          db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
                                  "AND name NOT LIKE 'sqlite_%'"))) {
         const QString name = row.value(QStringLiteral("name")).toString();
+        // The month totals follow the vouchers through their triggers.
+        if (LedgerMonthTotals::tableNames().contains(name)) continue;
         if (db.tableColumns(name).contains(QStringLiteral("company_id"))) tables << name;
     }
     return tables;

@@ -7,6 +7,7 @@
 
 #include "services/data_error.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
 
 namespace orvanta {
 
@@ -73,8 +74,12 @@ QStringList catalogueNames(SqliteDatabase& db) {
     QStringList names;
     for (const auto& r : db.query(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-             "AND name NOT LIKE 'android_%'")))
-        names << r.value(QStringLiteral("name")).toString();
+             "AND name NOT LIKE 'android_%'"))) {
+        // The month totals are a cache of the books: never exported, imported or deleted as
+        // rows (the voucher tables' triggers keep them).
+        const QString name = r.value(QStringLiteral("name")).toString();
+        if (!LedgerMonthTotals::tableNames().contains(name)) names << name;
+    }
     return names;
 }
 

@@ -14,6 +14,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/paths/desktop_paths.h"
 #include "services/reports/ledger_indexes.h"
+#include "services/reports/ledger_month_totals.h"
 
 namespace orvanta {
 
@@ -71,6 +72,8 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
         _onCreate(db, kSchemaVersion);
         db->setUserVersion(kSchemaVersion);
     } else if (stored < kSchemaVersion) {
+        // The upgrade steps rebuild voucher tables; the month totals are made afresh after them.
+        LedgerMonthTotals::drop(*db);
         _onUpgrade(db, stored, kSchemaVersion);
         db->setUserVersion(kSchemaVersion);
     }
@@ -87,6 +90,13 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
         });
     }
     if (stored <= kSchemaVersion) {
+        // A newer file keeps deriving: its program may write vouchers without our triggers.
+        LedgerMonthTotals::ensure(*db, [this, &path](int done, int total) {
+            if (done == 0)
+                qDebug().noquote() << "DatabaseHelper: preparing the books of" << path << "("
+                                   << total << "months to total)";
+            if (preparingBooks_) preparingBooks_(path, done, total);
+        });
         SnapshotTable::ensure(*db);
     }
     // A newer file is left as it is: stamping it 40 would make its own program run its upgrades

@@ -13,6 +13,12 @@ struct LedgerBalance {
     double closing = 0.0;  // opening + debit - credit
 };
 
+// The debits and credits of one account's lines over some dates.
+struct LedgerMovement {
+    double debit = 0.0;
+    double credit = 0.0;
+};
+
 // Account code -> balance; value() of a code without a balance is 0.
 using LedgerBalanceMap = QHash<QString, double>;
 

@@ -9,10 +9,15 @@
 // party and per bank and side.
 //
 // ?1 is the company; ?2 the first day of the period (lines before it make the opening); ?3 the
-// last day of the period (period form only).
+// last day of the period (period form only). The range form sums the lines dated from ?3
+// (included) to ?2 (excluded) into the "opening" columns and reads no stored openings: it is
+// what the month totals cache holds, and what a read takes from the books around it.
 #include <QtCore/QStringList>
 
+#include <algorithm>
+
 #include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 
 namespace orvanta {
@@ -25,7 +30,8 @@ QString utf8Text(const char* text) {
 
 class BalanceSql {
   public:
-    explicit BalanceSql(bool period) : period_(period) {
+    enum class Form { AsOf, Period, Range };
+    explicit BalanceSql(Form form) : period_(form == Form::Period), range_(form == Form::Range) {
         QStringList quoted;
         for (const QString& code : LedgerReportHelper::systemLedgerCodes())
             quoted << QLatin1Char('\'') + code + QLatin1Char('\'');
@@ -34,6 +40,9 @@ class BalanceSql {
 
     // The date condition of a source: before the period (balances at a date) or up to its end.
     QString dateWhere(const char* dateCol) const {
+        if (range_)
+            return utf8Text(dateCol) + QStringLiteral(" >= ?3 AND ") + utf8Text(dateCol) +
+                   QStringLiteral(" < ?2");
         return utf8Text(dateCol) + (period_ ? QStringLiteral(" <= ?3") : QStringLiteral(" < ?2"));
     }
 
@@ -105,6 +114,7 @@ class BalanceSql {
     }
 
     bool period_;
+    bool range_;
     QString system_;
 };
 
@@ -141,15 +151,21 @@ QString BalanceSql::statement() const {
                 columns << (within ? sum : none) + QStringLiteral(" AS ") + utf8Text(b.name) +
                                QStringLiteral("_p");
         }
-        const QString dates = !period_ ? QStringLiteral("im.invoice_date < ?2")
+        const QString dates = range_    ? dateWhere("im.invoice_date")
+                              : !period_ ? QStringLiteral("im.invoice_date < ?2")
                               : within ? QStringLiteral("im.invoice_date BETWEEN ?2 AND ?3")
                                        : QStringLiteral("im.invoice_date < ?2");
+        // The range form reads its few dates' bills first (billrow), in date order, instead of
+        // walking every bill in the grouping's order.
+        const QString from = range_ ? QStringLiteral(" FROM billrow im WHERE ")
+                                    : QStringLiteral(
+                                          " FROM invoice_master im WHERE im.company_id = ?1 AND "
+                                          "im.is_cancelled = 0 AND ") +
+                                          dates;
         return QStringLiteral("SELECT im.account_code AS acc, im.voucher_type AS vt, ") +
-               columns.join(QStringLiteral(", ")) +
-               QStringLiteral(
-                   " FROM invoice_master im WHERE im.company_id = ?1 AND "
-                   "im.is_cancelled = 0 AND ") +
-               dates + QStringLiteral(" GROUP BY im.account_code, im.voucher_type");
+               columns.join(QStringLiteral(", ")) + from +
+               (range_ ? QStringLiteral("1") : QString()) +
+               QStringLiteral(" GROUP BY im.account_code, im.voucher_type");
     };
     const QString bills = QStringLiteral("bill AS (") + billPass(false) +
                           (period_ ? QStringLiteral(" UNION ALL ") + billPass(true) : QString()) +
@@ -166,9 +182,12 @@ QString BalanceSql::statement() const {
         sums(QStringLiteral("CASE WHEN ec.amount < 0 THEN -ec.amount END"), "cn",
              "im.invoice_date") +
         QStringLiteral(", ") + sums(QStringLiteral("ec.amount"), "ct", "im.invoice_date") +
-        QStringLiteral(
-            " FROM invoice_extra_charges ec CROSS JOIN invoice_master im ON im.id = "
-            "ec.invoice_id WHERE im.company_id = ?1 AND im.is_cancelled = 0 AND ") +
+        (range_ ? QStringLiteral(" FROM invoice_master im CROSS JOIN invoice_extra_charges ec ON "
+                                 "ec.invoice_id = im.id WHERE im.company_id = ?1 AND "
+                                 "im.is_cancelled = 0 AND ")
+                : QStringLiteral(
+                      " FROM invoice_extra_charges ec CROSS JOIN invoice_master im ON im.id = "
+                      "ec.invoice_id WHERE im.company_id = ?1 AND im.is_cancelled = 0 AND ")) +
         dateWhere("im.invoice_date") +
         QStringLiteral(" GROUP BY ec.account_code, im.voucher_type)");
 
@@ -177,10 +196,10 @@ QString BalanceSql::statement() const {
             "pay AS (SELECT pv.account_code AS party, pv.bank_cash_account_code AS "
             "bank, pv.voucher_type AS vt, ") +
         sums(QStringLiteral("pv.total_amount"), "a", "pv.voucher_date") +
-        QStringLiteral(
-            " FROM payment_voucher_master pv WHERE pv.company_id = ?1 AND "
-            "pv.is_cancelled = 0 AND ") +
-        dateWhere("pv.voucher_date") +
+        (range_ ? QStringLiteral(" FROM payrow pv WHERE 1")
+                : QStringLiteral(" FROM payment_voucher_master pv WHERE pv.company_id = ?1 AND "
+                                 "pv.is_cancelled = 0 AND ") +
+                      dateWhere("pv.voucher_date")) +
         QStringLiteral(" GROUP BY pv.account_code, pv.bank_cash_account_code, pv.voucher_type)");
 
     // The extra lines one by one, with their voucher's party, bank and type: they are few, and
@@ -192,14 +211,18 @@ QString BalanceSql::statement() const {
             "pv.bank_cash_account_code AS bank, pv.voucher_type AS vt, x.line_side AS "
             "side, ") +
         values(QStringLiteral("x.amount"), "a", "pv.voucher_date") +
-        QStringLiteral(
-            " FROM payment_voucher_extra_lines x CROSS JOIN payment_voucher_master pv ON "
-            "pv.id = x.payment_voucher_id WHERE pv.company_id = ?1 AND "
-            "pv.is_cancelled = 0 AND ") +
+        (range_ ? QStringLiteral(" FROM payment_voucher_master pv CROSS JOIN "
+                                 "payment_voucher_extra_lines x ON x.payment_voucher_id = pv.id "
+                                 "WHERE pv.company_id = ?1 AND pv.is_cancelled = 0 AND ")
+                : QStringLiteral(
+                      " FROM payment_voucher_extra_lines x CROSS JOIN payment_voucher_master pv "
+                      "ON pv.id = x.payment_voucher_id WHERE pv.company_id = ?1 AND "
+                      "pv.is_cancelled = 0 AND ")) +
         dateWhere("pv.voucher_date") + QStringLiteral(")");
 
     QStringList parts;
-    parts << QStringLiteral(
+    if (!range_)
+        parts << QStringLiteral(
                  "SELECT account_code AS acc, CAST(opening_balance AS REAL) AS ob, "
                  "NULL AS od, NULL AS oc") +
                  (period_ ? QStringLiteral(", NULL AS pd, NULL AS pc") : QString()) +
@@ -283,16 +306,16 @@ QString BalanceSql::statement() const {
         QStringLiteral("SUM(CASE WHEN (vt = 'PAYMENT') = (side <> 'BANK') THEN NULL ELSE a@ END)"),
         QStringLiteral("FROM xl GROUP BY acc"));
     // C1 and C2: the two sides of a contra.
+    const QString contras = range_ ? QStringLiteral("FROM contrarow cv WHERE 1 AND cv.")
+                                   : QStringLiteral("FROM contra_voucher_master cv WHERE "
+                                                    "cv.company_id = ?1 AND cv.is_cancelled = 0 "
+                                                    "AND cv.");
     parts << grouped("cv.dr_account_code", QStringLiteral("cv.total_amount"),
                      QStringLiteral("NULL"), "cv.voucher_date",
-                     QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ?1 AND "
-                                    "cv.is_cancelled = 0 AND cv.dr_account_code") +
-                         notSystem);
+                     contras + QStringLiteral("dr_account_code") + notSystem);
     parts << grouped("cv.cr_account_code", QStringLiteral("NULL"),
                      QStringLiteral("cv.total_amount"), "cv.voucher_date",
-                     QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ?1 AND "
-                                    "cv.is_cancelled = 0 AND cv.cr_account_code") +
-                         notSystem);
+                     contras + QStringLiteral("cr_account_code") + notSystem);
     // J: journal entries. The journals drive the join: each finds its entries in an index that
     // holds all the sum reads, where the entries in account order would each look up their
     // journal.
@@ -305,16 +328,38 @@ QString BalanceSql::statement() const {
     QString totals =
         QStringLiteral("COALESCE(SUM(ob), 0), COALESCE(SUM(od), 0), COALESCE(SUM(oc), 0)");
     if (period_) totals += QStringLiteral(", COALESCE(SUM(pd), 0), COALESCE(SUM(pc), 0)");
-    return QStringLiteral("WITH ") + bills + QStringLiteral(", ") + charges + QStringLiteral(", ") +
+    // The range form's vouchers of its dates, each read once by a date index and kept apart
+    // (MATERIALIZED), so that the grouping below cannot pull the plan back onto a walk over
+    // every voucher in account order.
+    const QString rows =
+        !range_ ? QString()
+                : QStringLiteral(
+                      "billrow AS MATERIALIZED (SELECT account_code, voucher_type, invoice_date, "
+                      "grand_total, taxable_amount, cgst_total, sgst_total, igst_total, round_off "
+                      "FROM invoice_master WHERE company_id = ?1 AND is_cancelled = 0 AND "
+                      "invoice_date >= ?3 AND invoice_date < ?2), "
+                      "payrow AS MATERIALIZED (SELECT account_code, bank_cash_account_code, "
+                      "voucher_type, voucher_date, total_amount FROM payment_voucher_master "
+                      "WHERE company_id = ?1 AND is_cancelled = 0 AND voucher_date >= ?3 AND "
+                      "voucher_date < ?2), "
+                      "contrarow AS MATERIALIZED (SELECT dr_account_code, cr_account_code, "
+                      "voucher_date, total_amount FROM contra_voucher_master WHERE company_id = "
+                      "?1 AND is_cancelled = 0 AND voucher_date >= ?3 AND voucher_date < ?2), ");
+    return QStringLiteral("WITH ") + rows + bills + QStringLiteral(", ") + charges + QStringLiteral(", ") +
            payments + QStringLiteral(", ") + extraLines + QStringLiteral(" SELECT acc, ") + totals +
            QStringLiteral(" FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
            QStringLiteral(") WHERE acc IS NOT NULL GROUP BY acc ORDER BY acc");
 }
 
 const QString& statementFor(bool period) {
-    static const QString asOf = BalanceSql(false).statement();
-    static const QString within = BalanceSql(true).statement();
+    static const QString asOf = BalanceSql(BalanceSql::Form::AsOf).statement();
+    static const QString within = BalanceSql(BalanceSql::Form::Period).statement();
     return period ? within : asOf;
+}
+
+const QString& rangeStatement() {
+    static const QString range = BalanceSql(BalanceSql::Form::Range).statement();
+    return range;
 }
 
 }  // namespace
@@ -326,6 +371,14 @@ LedgerBalanceMap LedgerReportHelper::balancesAsOf(const QString& companyId,
 
 LedgerBalanceMap LedgerReportHelper::balancesAsOf(SqliteDatabase& db, const QString& companyId,
                                                   const QString& beforeDate) {
+    if (auto cached = LedgerMonthTotals::balancesAsOf(db, companyId, beforeDate))
+        return std::move(*cached);
+    return derivedBalancesAsOf(db, companyId, beforeDate);
+}
+
+LedgerBalanceMap LedgerReportHelper::derivedBalancesAsOf(SqliteDatabase& db,
+                                                         const QString& companyId,
+                                                         const QString& beforeDate) {
     SqlStatement st(db, statementFor(false));
     st.bindAll({companyId, beforeDate});
     LedgerBalanceMap balances;
@@ -343,6 +396,28 @@ std::vector<LedgerBalance> LedgerReportHelper::periodBalances(SqliteDatabase& db
                                                               const QString& companyId,
                                                               const QString& fromDate,
                                                               const QString& toDate) {
+    if (auto cached = LedgerMonthTotals::periodBalances(db, companyId, fromDate, toDate))
+        return std::move(*cached);
+    return derivedPeriodBalances(db, companyId, fromDate, toDate);
+}
+
+std::vector<LedgerBalance> LedgerReportHelper::derivedPeriodBalances(SqliteDatabase& db,
+                                                                     const QString& companyId,
+                                                                     const QString& fromDate,
+                                                                     const QString& toDate) {
+    // The statement bounds every source but the bills by the period's end, its opening too; a
+    // period that ends before it starts has no lines, and its opening is that before its start.
+    if (db.scalar(QStringLiteral("SELECT ? > ?"), {fromDate, toDate}).value_or(0).toInt() == 1) {
+        std::vector<LedgerBalance> balances;
+        const LedgerBalanceMap openings = derivedBalancesAsOf(db, companyId, fromDate);
+        for (auto it = openings.constBegin(); it != openings.constEnd(); ++it)
+            balances.push_back({it.key(), it.value(), 0.0, 0.0, it.value()});
+        std::sort(balances.begin(), balances.end(),
+                  [](const LedgerBalance& a, const LedgerBalance& b) {
+                      return a.accountCode.toUtf8() < b.accountCode.toUtf8();
+                  });
+        return balances;
+    }
     SqlStatement st(db, statementFor(true));
     st.bindAll({companyId, fromDate, toDate});
     std::vector<LedgerBalance> balances;
@@ -356,6 +431,17 @@ std::vector<LedgerBalance> LedgerReportHelper::periodBalances(SqliteDatabase& db
         balances.push_back(std::move(b));
     }
     return balances;
+}
+
+QHash<QString, LedgerMovement> LedgerReportHelper::derivedRangeTotals(SqliteDatabase& db,
+                                                                     const QString& companyId,
+                                                                     const QVariant& fromDate,
+                                                                     const QVariant& beforeDate) {
+    SqlStatement st(db, rangeStatement());
+    st.bindAll({companyId, beforeDate, fromDate});
+    QHash<QString, LedgerMovement> totals;
+    while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(2), st.real(3)});
+    return totals;
 }
 
 }  // namespace orvanta

@@ -80,6 +80,24 @@ constexpr Index kIndexes[] = {
      "CREATE INDEX IF NOT EXISTS idx_ledger_invoice_lines ON invoice_master (company_id, "
      "invoice_date, id, voucher_type, is_cancelled, account_code, invoice_no, taxable_amount, "
      "cgst_total, sgst_total, igst_total, round_off)"},
+    // The vouchers of a few dates in date order, covering what the ledger lines read: the
+    // month totals cache totals one month, and a read derives the month its date cuts.
+    {"idx_ledger_invoice_month",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_invoice_month ON invoice_master (company_id, "
+     "invoice_date, is_cancelled, account_code, voucher_type, grand_total, taxable_amount, "
+     "cgst_total, sgst_total, igst_total, round_off)"},
+    {"idx_ledger_payment_month",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_payment_month ON payment_voucher_master (company_id, "
+     "voucher_date, is_cancelled, account_code, bank_cash_account_code, voucher_type, "
+     "total_amount)"},
+    {"idx_ledger_contra_month",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_contra_month ON contra_voucher_master (company_id, "
+     "voucher_date, is_cancelled, dr_account_code, cr_account_code, total_amount)"},
+    // The date first: with the company first it would also win the plans of the queries that
+    // find a bill's TDS journals by their own indexes.
+    {"idx_ledger_journal_month",
+     "CREATE INDEX IF NOT EXISTS idx_ledger_journal_month ON journal_master (voucher_date, "
+     "company_id, is_cancelled)"},
     // A bill's own lines (a saved bill opened for viewing), without reading every line.
     {"idx_invoice_item_invoice",
      "CREATE INDEX IF NOT EXISTS idx_invoice_item_invoice ON invoice_item_entries (invoice_id)"},

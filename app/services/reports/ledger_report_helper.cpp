@@ -6,6 +6,7 @@
 
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
 
 namespace orvanta {
 
@@ -373,6 +374,34 @@ double LedgerReportHelper::getOpeningBalance(const QString& accountCode, const Q
 double LedgerReportHelper::getOpeningBalance(SqliteDatabase& db, const QString& accountCode,
                                              const QString& companyId,
                                              const QString& beforeDate) {
+    if (auto cached = LedgerMonthTotals::openingBalance(db, accountCode, companyId, beforeDate))
+        return *cached;
+    return derivedOpeningBalance(db, accountCode, companyId, beforeDate);
+}
+
+LedgerMovement LedgerReportHelper::derivedAccountRangeTotals(SqliteDatabase& db,
+                                                             const QString& accountCode,
+                                                             const QString& companyId,
+                                                             const QVariant& fromDate,
+                                                             const QVariant& beforeDate) {
+    QVariantList args;
+    QStringList selects;
+    for (const LedgerBranch& b : sumBranches(accountCode, companyId)) {
+        selects << b.sql + QStringLiteral(" AND ") + b.dateCol + QStringLiteral(" >= ? AND ") +
+                       b.dateCol + QStringLiteral(" < ?");
+        args << b.args << fromDate << beforeDate;
+    }
+    SqlStatement st(db, QStringLiteral("SELECT COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0) "
+                                       "FROM (") +
+                            selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")"));
+    st.bindAll(args);
+    if (!st.step()) return {};
+    return LedgerMovement{st.real(0), st.real(1)};
+}
+
+double LedgerReportHelper::derivedOpeningBalance(SqliteDatabase& db, const QString& accountCode,
+                                                 const QString& companyId,
+                                                 const QString& beforeDate) {
     // The stored opening is read in the same statement, as a scalar subquery.
     QVariantList args{companyId, accountCode};
     const QString lines =

@@ -40,7 +40,8 @@ public:
                                                    const QString& fromDate, const QString& toDate);
 
     // The ledger's stored opening balance (0 without a row or value) plus debits minus credits
-    // of every line dated strictly before `beforeDate`. One statement. RAISES DataError.
+    // of every line dated strictly before `beforeDate`. Read through the month totals cache
+    // where it answers (LedgerMonthTotals), else derived in one statement. RAISES DataError.
     static double getOpeningBalance(const QString& accountCode, const QString& companyId,
                                     const QString& beforeDate);
     static double getOpeningBalance(SqliteDatabase& db, const QString& accountCode,
@@ -48,21 +49,44 @@ public:
 
     // The balance of every account of the company before `beforeDate`, each equal to
     // getOpeningBalance of that account: every ledger of the company (its stored opening balance
-    // at least) and every code that has lines but no ledger row. One statement that reads each
-    // voucher table once. RAISES DataError.
+    // at least) and every code that has lines but no ledger row. Through the cache as above;
+    // derived, one statement that reads each voucher table once. RAISES DataError.
     static LedgerBalanceMap balancesAsOf(const QString& companyId, const QString& beforeDate);
     static LedgerBalanceMap balancesAsOf(SqliteDatabase& db, const QString& companyId,
                                          const QString& beforeDate);
     // Opening (before `fromDate`), debits and credits of the lines dated from..to (both
     // included) and closing of every account as balancesAsOf names them, ordered by account
     // code. The debits and credits are those getLedgerEntries lists for the period, summed.
-    // One statement. RAISES DataError.
+    // Through the cache as above; derived, one statement. RAISES DataError.
     static std::vector<LedgerBalance> periodBalances(const QString& companyId,
                                                      const QString& fromDate,
                                                      const QString& toDate);
     static std::vector<LedgerBalance> periodBalances(SqliteDatabase& db, const QString& companyId,
                                                      const QString& fromDate,
                                                      const QString& toDate);
+
+    // The same three, always derived from the voucher tables (the reads above take the month
+    // totals cache where it holds the months asked for; these are what it must equal).
+    static double derivedOpeningBalance(SqliteDatabase& db, const QString& accountCode,
+                                        const QString& companyId, const QString& beforeDate);
+    static LedgerBalanceMap derivedBalancesAsOf(SqliteDatabase& db, const QString& companyId,
+                                                const QString& beforeDate);
+    static std::vector<LedgerBalance> derivedPeriodBalances(SqliteDatabase& db,
+                                                            const QString& companyId,
+                                                            const QString& fromDate,
+                                                            const QString& toDate);
+    // Debits and credits per account of the lines dated from `fromDate` (included) to
+    // `beforeDate` (excluded), without stored openings. Both bounds are compared as SQLite
+    // compares them: a blob bound lies above every text. One statement. RAISES DataError.
+    static QHash<QString, LedgerMovement> derivedRangeTotals(SqliteDatabase& db,
+                                                             const QString& companyId,
+                                                             const QVariant& fromDate,
+                                                             const QVariant& beforeDate);
+    // The same for one account.
+    static LedgerMovement derivedAccountRangeTotals(SqliteDatabase& db, const QString& accountCode,
+                                                    const QString& companyId,
+                                                    const QVariant& fromDate,
+                                                    const QVariant& beforeDate);
 
     // Every ledgers row of the company, all columns, ordered by name_en (byte order).
     static std::vector<QVariantMap> getAllLedgersForDropdown(const QString& companyId);

@@ -35,10 +35,19 @@ QString shownDate(const QDate& date) {
 }
 
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate current, QString title) {
+    // Named first: GCC 12 frees a temporary with a destructor inside a co_await twice.
+    QCoro::Task<std::optional<QDate>> pick = pickDate(
+        parent, current, std::move(title), PaymentTds::pickerFirst(),
+        PaymentTds::pickerLast(Clock::today()));
+    co_return co_await std::move(pick);
+}
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate current, QString title,
+                                           QDate first, QDate last) {
     auto dialog = std::make_unique<QDialog>(parent);
     dialog->setWindowTitle(title);
     auto* calendar = new QCalendarWidget(dialog.get());
-    calendar->setDateRange(PaymentTds::pickerFirst(), PaymentTds::pickerLast(Clock::today()));
+    calendar->setDateRange(first, last);
     calendar->setSelectedDate(current);
     auto* layout = new QVBoxLayout(dialog.get());
     layout->addWidget(calendar);

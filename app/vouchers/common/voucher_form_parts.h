@@ -23,6 +23,10 @@ QString shownDate(const QDate& date);
 // The voucher date picker over `parent`: 1 January 2020 to 1 January 2035, or today + 5 years
 // when later; nothing when it is dismissed.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate current, QString title);
+// The date picker over `parent` limited to first..last (the report screens' 2015-01-01 to
+// 2035-01-01); nothing when it is dismissed.
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate current, QString title,
+                                           QDate first, QDate last);
 
 // The page's full-width button with its progress ring: navy to save, red to cancel.
 class ActionButton final : public QWidget {

@@ -4,6 +4,9 @@
 #include <map>
 
 #include "db_test_env.h"
+#include "services/reports/ledger_report_helper.h"
+#include "utils/money.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/data_error.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
@@ -386,6 +389,11 @@ TEST(CompanyDataExchange, AnExportImportedIntoANewFileKeepsEveryRowOfEveryTable)
                                               "'table' AND name NOT LIKE 'sqlite_%'"_s)) {
         const QString name = r.value(u"name"_s).toString();
         if (name == u"hsn_sac_master"_s) continue;  // the shared code list, no company's rows
+        // The ledger's month totals are a cache of the vouchers: never part of a snapshot.
+        if (LedgerMonthTotals::tableNames().contains(name)) {
+            EXPECT_FALSE(snapshot.contains(name.toStdString())) << name.toStdString();
+            continue;
+        }
         EXPECT_TRUE(snapshot.contains(name.toStdString())) << name.toStdString();
     }
     EXPECT_TRUE(snapshot.contains("fy_change_snapshots"));
@@ -401,4 +409,23 @@ TEST(CompanyDataExchange, AnExportImportedIntoANewFileKeepsEveryRowOfEveryTable)
         ASSERT_TRUE(restored.contains(table)) << table;
         EXPECT_EQ(restored[table], rows) << table;
     }
+    // The restored vouchers marked their months row by row; the balances read through the
+    // month totals are those derived. An import that names the cache's tables writes nothing.
+    const LedgerBalanceMap cached = LedgerReportHelper::balancesAsOf(*target, kA, u"9999-12-31"_s);
+    const LedgerBalanceMap derived =
+        LedgerReportHelper::derivedBalancesAsOf(*target, kA, u"9999-12-31"_s);
+    EXPECT_FALSE(derived.isEmpty());
+    for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
+        EXPECT_EQ(money::toPaise(cached.value(it.key())), money::toPaise(it.value()))
+            << it.key().toStdString();
+    const int before = target->scalar(u"SELECT COUNT(*) FROM ledger_month_totals"_s)->toInt();
+    {
+        SqlTransaction txn(*target, TransactionMode::Immediate);
+        const Json forged = Json::parse(
+            R"({"ledger_month_totals": [{"company_id": "A", "account_code": "X", "month": )"
+            R"("2024-04", "debit": 1000, "credit": 0}], "ledger_month_dirty": []})");
+        EXPECT_EQ(CompanyDataExchange::importRows(txn, forged, kA), 1);
+        txn.commit();
+    }
+    EXPECT_EQ(target->scalar(u"SELECT COUNT(*) FROM ledger_month_totals"_s)->toInt(), before);
 }

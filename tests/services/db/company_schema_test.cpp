@@ -6,6 +6,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_indexes.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/vouchers/voucher_db_helper.h"
 
 using namespace orvanta;
@@ -64,9 +65,13 @@ QStringList catalogue(SqliteDatabase& db) {
     QStringList names;
     for (const auto& r : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE name NOT "
                                                  "LIKE 'sqlite_%' ORDER BY rowid"))) {
-        // The ledger engine's own indexes come with every open, outside the schema.
+        // The ledger engine's own indexes and its month totals (tables, their index and
+        // triggers) come with every open, outside the schema.
         const QString name = r.value(QStringLiteral("name")).toString();
-        if (!LedgerIndexes::names().contains(name)) names << name;
+        if (LedgerIndexes::names().contains(name) || name.startsWith(QStringLiteral("ledger_month_")) ||
+            name == QStringLiteral("idx_ledger_month_account"))
+            continue;
+        names << name;
     }
     return names;
 }
@@ -109,6 +114,7 @@ TEST(CompanySchema, NewCompanyDatabaseHoldsEveryTableAndIndexInCreationOrder) {
         // Made at every open, outside the versioned schema.
         u"fy_change_snapshots"_s};
     EXPECT_EQ(catalogue(*db), order);
+    EXPECT_TRUE(LedgerMonthTotals::intact(*db));
 
     for (const auto& layout : kLayouts) {
         const QString table = QString::fromUtf8(layout.table);

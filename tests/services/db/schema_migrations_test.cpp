@@ -11,6 +11,7 @@
 #include "services/db/old_schema_fixture.h"
 #include "services/db/schema_catalogue.h"
 #include "services/reports/ledger_indexes.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/db/schema_migrations.h"
 #include "services/db/schema_repair.h"
 #include "services/db/sqlite_database.h"
@@ -55,6 +56,7 @@ Signature signatureOf(SqliteDatabase& db) {
         if (o.type != QLatin1String("table")) continue;
         // Made by every open, outside the versioned schema.
         if (o.name == QLatin1String("fy_change_snapshots")) continue;
+        if (LedgerMonthTotals::tableNames().contains(o.name)) continue;
         for (const CatalogueColumn& c : o.columns)
             s.columns[o.name].insert(c.name + QLatin1Char(' ') + c.type +
                                      (c.notNull ? QStringLiteral(" NOT NULL") : QString()) +

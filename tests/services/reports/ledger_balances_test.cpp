@@ -12,6 +12,7 @@
 #include "fakes/books_fixture.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/money.h"
 
@@ -31,6 +32,11 @@ class RandomBooks {
     RandomBooks(Books& books, unsigned seed) : books_(books), rng_(seed) {}
 
     void write(int vouchers) {
+        ledgers();
+        for (int n = 1; n <= vouchers; ++n) voucher(n);
+    }
+
+    void ledgers() {
         for (int i = 1; i <= 6; ++i)
             books_.ledger(QStringLiteral("CUS%1").arg(i), QStringLiteral("Customer %1").arg(i),
                           QStringLiteral("GRP_SUNDRY_DEBTORS"), money(-5000, 5000));
@@ -41,7 +47,11 @@ class RandomBooks {
                       QStringLiteral("GRP_BANK_ACCOUNTS"), 1000.55);
         books_.ledger(QStringLiteral("BANK2"), QStringLiteral("Bank Two"),
                       QStringLiteral("GRP_BANK_ACCOUNTS"));
-        for (int n = 1; n <= vouchers; ++n) {
+    }
+
+    // One random voucher numbered `n`.
+    void voucher(int n) {
+        {
             const QString no = QString::number(n);
             const QString date = dateOf();
             const bool cancelled = pick(8) == 0;
@@ -265,4 +275,316 @@ TEST_F(LedgerBalances, LedgersWithoutLinesKeepTheirStoredOpening) {
     EXPECT_FALSE(
         LedgerReportHelper::balancesAsOf(QStringLiteral("OTHER"), QStringLiteral("9999-12-31"))
             .contains(QStringLiteral("QUIET")));
+}
+
+namespace {
+
+// Random writes of every shape the month totals' triggers must see, each checked by reading the
+// cache against the derivation.
+class MonthTotalsSteps {
+  public:
+    MonthTotalsSteps(SqliteDatabase& db, RandomBooks& books, unsigned seed)
+        : db_(db), books_(books), rng_(seed) {}
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    // Dates across months and years, and the texts that are no plain date.
+    QString date() {
+        static const QStringList odd = {QString(), QStringLiteral("2025-04-00"),
+                                        QStringLiteral("2025-04-30 10:00"),
+                                        QStringLiteral("9999-12-31"), QStringLiteral("1999-12-31"),
+                                        QStringLiteral("2024")};
+        if (pick(4) == 0) return odd.at(pick(static_cast<int>(odd.size())));
+        return QDate(2023, 4, 1).addDays(pick(1006)).toString(Qt::ISODate);
+    }
+
+    void step(int n) {
+        struct Head {
+            const char* table;
+            const char* date;
+        };
+        static constexpr Head kHeads[] = {{"invoice_master", "invoice_date"},
+                                          {"payment_voucher_master", "voucher_date"},
+                                          {"contra_voucher_master", "voucher_date"},
+                                          {"journal_master", "voucher_date"}};
+        const Head& h = kHeads[pick(4)];
+        const QString table = QString::fromUtf8(h.table);
+        const QString dateCol = QString::fromUtf8(h.date);
+        const QVariant id = randomId(table);
+        switch (pick(13)) {
+            case 0:
+            case 1:
+                books_.voucher(n);
+                break;
+            case 2:  // cancel or un-cancel
+                db_.execute(QStringLiteral("UPDATE ") + table +
+                                QStringLiteral(" SET is_cancelled = 1 - is_cancelled WHERE id = ?"),
+                            {id});
+                break;
+            case 3:
+                db_.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + dateCol +
+                                QStringLiteral(" = ? WHERE id = ?"),
+                            {date(), id});
+                break;
+            case 4:  // amounts
+                db_.execute(QStringLiteral("UPDATE invoice_master SET grand_total = grand_total + "
+                                           "17.25, taxable_amount = taxable_amount + 17.25 WHERE "
+                                           "id = ?"),
+                            {randomId(QStringLiteral("invoice_master"))});
+                db_.execute(QStringLiteral("UPDATE journal_entries SET amount = amount * 2 WHERE id = ?"),
+                            {randomId(QStringLiteral("journal_entries"))});
+                break;
+            case 5:  // lines added
+                db_.execute(QStringLiteral("INSERT INTO journal_entries (journal_id, account_code, "
+                                           "entry_type, amount) VALUES (?, 'CUS2', 'DEBIT', 99.5)"),
+                            {randomId(QStringLiteral("journal_master"))});
+                db_.execute(QStringLiteral("INSERT INTO invoice_extra_charges (invoice_id, "
+                                           "account_code, amount) VALUES (?, 'ACC_FREIGHT_OUTWARD', "
+                                           "-12.5)"),
+                            {randomId(QStringLiteral("invoice_master"))});
+                break;
+            case 6: {  // lines re-pointed to another voucher
+                const char* lines[][2] = {{"journal_entries", "journal_id"},
+                                          {"invoice_extra_charges", "invoice_id"},
+                                          {"payment_voucher_extra_lines", "payment_voucher_id"}};
+                const char* heads[] = {"journal_master", "invoice_master", "payment_voucher_master"};
+                const int k = pick(3);
+                db_.execute(QStringLiteral("UPDATE ") + QString::fromUtf8(lines[k][0]) +
+                                QStringLiteral(" SET ") + QString::fromUtf8(lines[k][1]) +
+                                QStringLiteral(" = ? WHERE id = ?"),
+                            {randomId(QString::fromUtf8(heads[k])),
+                             randomId(QString::fromUtf8(lines[k][0]))});
+                break;
+            }
+            case 7:  // a line deleted
+                db_.execute(QStringLiteral("DELETE FROM payment_voucher_extra_lines WHERE id = ?"),
+                            {randomId(QStringLiteral("payment_voucher_extra_lines"))});
+                db_.execute(QStringLiteral("DELETE FROM journal_entries WHERE id = ?"),
+                            {randomId(QStringLiteral("journal_entries"))});
+                break;
+            case 8:  // to another company and back
+                db_.execute(QStringLiteral("UPDATE ") + table +
+                                QStringLiteral(" SET company_id = CASE company_id WHEN ?1 THEN "
+                                               "'OTHER' ELSE ?1 END WHERE id = ?2"),
+                            {kCo, id});
+                break;
+            case 9:
+                replace(table, dateCol, id);
+                break;
+            case 10:
+                db_.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"),
+                            {id});
+                break;
+            case 11: {  // a write read inside a transaction that is then rolled back
+                SqlTransaction txn(db_);
+                db_.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + dateCol +
+                                QStringLiteral(" = ? WHERE id = ?"),
+                            {date(), id});
+                LedgerReportHelper::balancesAsOf(db_, kCo, date());
+                break;
+            }
+            default:
+                db_.execute(QStringLiteral("UPDATE payment_voucher_master SET total_amount = "
+                                           "total_amount + 1, bank_cash_account_code = 'BANK2' "
+                                           "WHERE id = ?"),
+                            {randomId(QStringLiteral("payment_voucher_master"))});
+        }
+    }
+
+  private:
+    QVariant randomId(const QString& table) {
+        const auto ids = db_.query(QStringLiteral("SELECT id FROM ") + table);
+        if (ids.empty()) return QVariant(-1);
+        return ids.at(pick(static_cast<int>(ids.size()))).value(QStringLiteral("id"));
+    }
+
+    // INSERT OR REPLACE of the row itself under another date: SQLite drops the old row without
+    // a delete trigger.
+    void replace(const QString& table, const QString& dateCol, const QVariant& id) {
+        QStringList values;
+        const QStringList cols = db_.tableColumns(table);
+        for (const QString& c : cols) values << (c == dateCol ? QStringLiteral("?1") : c);
+        db_.execute(QStringLiteral("INSERT OR REPLACE INTO ") + table + QStringLiteral(" (") +
+                        cols.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                        values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
+                        QStringLiteral(" WHERE id = ?2"),
+                    {date(), id});
+    }
+
+    SqliteDatabase& db_;
+    RandomBooks& books_;
+    std::mt19937 rng_;
+};
+
+class LedgerMonthCache : public LedgerBalances {
+  protected:
+    // Every read through the cache equals its derivation, to the paisa, for every code.
+    void expectCachedEqualsDerived(const QString& where) {
+        static const QStringList kDates = {
+            QStringLiteral("2023-04-01"), QStringLiteral("2024-02-15"), QStringLiteral("2024-02-29"),
+            QStringLiteral("2025-04-30"), QStringLiteral("2025-04"),    QStringLiteral("1999-12-31"),
+            QStringLiteral("9999-12-31"), QStringLiteral("2025-01-01")};
+        const QString at = kDates.at(static_cast<int>(rng_() % kDates.size()));
+        const QString to = kDates.at(static_cast<int>(rng_() % kDates.size()));
+        const LedgerBalanceMap cached = LedgerReportHelper::balancesAsOf(*db_, kCo, at);
+        const LedgerBalanceMap derived = LedgerReportHelper::derivedBalancesAsOf(*db_, kCo, at);
+        for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
+            ASSERT_EQ(money::toPaise(cached.value(it.key())), money::toPaise(it.value()))
+                << where.toStdString() << ": " << it.key().toStdString() << " before "
+                << at.toStdString();
+        for (auto it = cached.constBegin(); it != cached.constEnd(); ++it)
+            ASSERT_EQ(money::toPaise(it.value()), money::toPaise(derived.value(it.key())))
+                << where.toStdString() << ": " << it.key().toStdString();
+        const auto period = LedgerReportHelper::periodBalances(*db_, kCo, at, to);
+        const auto truth = LedgerReportHelper::derivedPeriodBalances(*db_, kCo, at, to);
+        QHash<QString, LedgerBalance> truthBy;
+        for (const LedgerBalance& b : truth) truthBy.insert(b.accountCode, b);
+        QStringList codes;
+        for (const LedgerBalance& b : period) {
+            codes << b.accountCode;
+            const LedgerBalance t = truthBy.value(b.accountCode);
+            const std::string what = where.toStdString() + ": " + b.accountCode.toStdString() +
+                                     " " + at.toStdString() + ".." + to.toStdString();
+            ASSERT_EQ(money::toPaise(b.opening), money::toPaise(t.opening)) << what;
+            ASSERT_EQ(money::toPaise(b.debit), money::toPaise(t.debit)) << what;
+            ASSERT_EQ(money::toPaise(b.credit), money::toPaise(t.credit)) << what;
+            ASSERT_EQ(money::toPaise(b.closing), money::toPaise(t.closing)) << what;
+        }
+        for (const LedgerBalance& t : truth) {
+            if (money::toPaise(t.closing) != 0 || money::toPaise(t.debit) != 0) {
+                ASSERT_TRUE(codes.contains(t.accountCode)) << t.accountCode.toStdString();
+            }
+        }
+        ASSERT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+        for (const QString& code : {QStringLiteral("CUS2"), QStringLiteral("ACC_SALES_LOCAL"),
+                                   QStringLiteral("BANK1"), QStringLiteral("NO_LEDGER")})
+            ASSERT_EQ(money::toPaise(LedgerReportHelper::getOpeningBalance(*db_, code, kCo, at)),
+                      money::toPaise(
+                          LedgerReportHelper::derivedOpeningBalance(*db_, code, kCo, at)))
+                << where.toStdString() << ": " << code.toStdString() << " before "
+                << at.toStdString();
+    }
+
+    int marked() {
+        return db_
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM ledger_month_dirty WHERE company_id = ?"),
+                     {kCo})
+            ->toInt();
+    }
+
+    std::mt19937 rng_{11};
+};
+
+}  // namespace
+
+TEST_F(LedgerMonthCache, CachedReadsEqualTheDerivationAfterEveryKindOfWrite) {
+    RandomBooks books(*books_, 5);
+    {
+        SqlTransaction txn(*db_);
+        books.write(150);
+        txn.commit();
+    }
+    ASSERT_TRUE(LedgerMonthTotals::intact(*db_));
+    MonthTotalsSteps steps(*db_, books, 9);
+    for (int n = 1; n <= 150; ++n) {
+        steps.step(1000 + n);
+        expectCachedEqualsDerived(QStringLiteral("step %1").arg(n));
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(marked(), 0) << "a read leaves no month of its company marked";
+    }
+    // What the reads recomputed is what a rebuild computes.
+    const auto cacheText = [this] {
+        QStringList rows;
+        SqlStatement st(*db_, QStringLiteral("SELECT account_code, month, ROUND(debit, 2), "
+                                             "ROUND(credit, 2) FROM ledger_month_totals WHERE "
+                                             "company_id = ? ORDER BY 1, 2"));
+        st.bind(1, kCo);
+        while (st.step())
+            rows << st.text(0) + QLatin1Char(' ') + st.text(1) + QLatin1Char(' ') +
+                        QString::number(st.real(2), 'f', 2) + QLatin1Char(' ') +
+                        QString::number(st.real(3), 'f', 2);
+        return rows.join(QLatin1Char('\n')).toStdString();
+    };
+    const std::string recomputed = cacheText();
+    db_->execute(QStringLiteral("DELETE FROM ledger_month_version"));
+    LedgerMonthTotals::ensure(*db_);
+    EXPECT_EQ(cacheText(), recomputed);
+}
+
+TEST_F(LedgerMonthCache, AFailedRecomputeKeepsItsMarksAndTheReadDerives) {
+    RandomBooks books(*books_, 3);
+    books.write(120);
+    LedgerReportHelper::balancesAsOf(*db_, kCo, QStringLiteral("9999-12-31"));
+    db_->execute(QStringLiteral("UPDATE journal_entries SET amount = amount + 1000"));
+    ASSERT_GT(marked(), 0);
+    const int marks = marked();
+    db_->setFailureHook([](const QString& sql) {
+        return sql.startsWith(QStringLiteral("INSERT INTO ledger_month_totals"))
+                   ? QStringLiteral("disk full")
+                   : QString();
+    });
+    expectCachedEqualsDerived(QStringLiteral("failing"));
+    EXPECT_EQ(marked(), marks);
+    db_->setFailureHook({});
+    expectCachedEqualsDerived(QStringLiteral("recovered"));
+    EXPECT_EQ(marked(), 0);
+}
+
+TEST_F(LedgerMonthCache, ChangedObjectsAreNotTrustedAndTheNextOpenRebuildsThem) {
+    RandomBooks books(*books_, 4);
+    books.write(50);
+    const std::pair<const char*, const char*> damages[] = {
+        {"dropped trigger", "DROP TRIGGER ledger_month_journal_entries_upd"},
+        {"changed trigger",
+         "DROP TRIGGER ledger_month_contra_voucher_master_del; CREATE TRIGGER "
+         "ledger_month_contra_voucher_master_del AFTER DELETE ON contra_voucher_master BEGIN "
+         "SELECT 1; END"},
+        {"other version", "UPDATE ledger_month_version SET version = version + 1"},
+        // An upgrade step that rebuilds a table loses its triggers with the old table.
+        {"table rebuilt",
+         "ALTER TABLE invoice_master RENAME TO invoice_master_old_v5; CREATE TABLE invoice_master "
+         "AS SELECT * FROM invoice_master_old_v5; DROP TABLE invoice_master_old_v5"},
+    };
+    for (const auto& [what, sql] : damages) {
+        LedgerReportHelper::balancesAsOf(*db_, kCo, QStringLiteral("9999-12-31"));
+        db_->executeScript(QString::fromUtf8(sql));
+        EXPECT_FALSE(LedgerMonthTotals::intact(*db_)) << what;
+        // Writes the cache no longer sees; the reads derive them.
+        db_->execute(QStringLiteral("UPDATE journal_entries SET amount = amount + 1"));
+        db_->execute(QStringLiteral("UPDATE invoice_master SET grand_total = grand_total + 1"));
+        db_->execute(QStringLiteral("DELETE FROM contra_voucher_master WHERE id IN (SELECT id "
+                                    "FROM contra_voucher_master LIMIT 3)"));
+        expectCachedEqualsDerived(QString::fromUtf8(what));
+        LedgerMonthTotals::ensure(*db_);
+        EXPECT_TRUE(LedgerMonthTotals::intact(*db_)) << what;
+        expectCachedEqualsDerived(QString::fromUtf8(what) + QStringLiteral(", rebuilt"));
+    }
+    // A newer program's file is derived: its writes need not fire these triggers.
+    db_->setUserVersion(DatabaseHelper::kSchemaVersion + 1);
+    EXPECT_FALSE(LedgerMonthTotals::intact(*db_));
+    db_->execute(QStringLiteral("DROP TRIGGER ledger_month_journal_entries_ins"));
+    db_->execute(QStringLiteral("INSERT INTO journal_entries (journal_id, account_code, "
+                                "entry_type, amount) SELECT id, 'CUS1', 'DEBIT', 55 FROM "
+                                "journal_master"));
+    expectCachedEqualsDerived(QStringLiteral("newer file"));
+    db_->setUserVersion(DatabaseHelper::kSchemaVersion);
+}
+
+TEST_F(LedgerBalances, APeriodEndingBeforeItStartsHasNoLinesAndTheOpeningBeforeItsStart) {
+    {
+        SqlTransaction txn(*db_);
+        RandomBooks(*books_, 8).write(200);
+        txn.commit();
+    }
+    const QString from = QStringLiteral("2025-01-01");
+    const QString to = QStringLiteral("2024-06-30");
+    for (const LedgerBalance& b : LedgerReportHelper::derivedPeriodBalances(*db_, kCo, from, to)) {
+        const std::string code = b.accountCode.toStdString();
+        EXPECT_EQ(money::toPaise(b.opening),
+                  money::toPaise(LedgerReportHelper::derivedOpeningBalance(*db_, b.accountCode,
+                                                                           kCo, from)))
+            << code;
+        EXPECT_EQ(money::toPaise(b.debit), 0) << code;
+        EXPECT_EQ(money::toPaise(b.credit), 0) << code;
+    }
 }

@@ -251,8 +251,11 @@ TEST_F(LedgerEngine, DateBoundsAndOpeningBalanceEachInOneStatement) {
 
     statements = 0;
     // 250 stored + 100 debit - 30 credit before the year; the line on the date itself is out.
-    EXPECT_DOUBLE_EQ(LedgerReportHelper::getOpeningBalance(p, kCo, QStringLiteral("2024-04-01")), 320);
+    // The derivation is one statement; the read through the month totals gives the same.
+    EXPECT_DOUBLE_EQ(
+        LedgerReportHelper::derivedOpeningBalance(*db_, p, kCo, QStringLiteral("2024-04-01")), 320);
     EXPECT_EQ(statements, 1);
+    EXPECT_DOUBLE_EQ(LedgerReportHelper::getOpeningBalance(p, kCo, QStringLiteral("2024-04-01")), 320);
     EXPECT_DOUBLE_EQ(LedgerReportHelper::getOpeningBalance(QStringLiteral("NOBODY"), kCo,
                                                            QStringLiteral("9999-12-31")),
                      0);

@@ -1,0 +1,317 @@
+#include "reports/trialbalance/trial_balance_screen.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include "language/app_strings.h"
+#include "reports/ledger/ledger_view_screen.h"
+#include "screens/shell/navigator_stack.h"
+#include "utils/report_format.h"
+#include "vouchers/common/voucher_form_parts.h"
+#include "widgets/app_bar.h"
+#include "widgets/brand_footer.h"
+#include "widgets/circular_progress_indicator.h"
+#include "widgets/notice_bar.h"
+#include "widgets/page_background.h"
+#include "widgets/report_output_bar.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr TrialBalancePreset kTbPresets[] = {
+    TrialBalancePreset::currentFy, TrialBalancePreset::previousFy,
+    TrialBalancePreset::currentMonth, TrialBalancePreset::previousMonth,
+    TrialBalancePreset::custom};
+
+const char* tbPresetTitle(TrialBalancePreset p) {
+    switch (p) {
+        case TrialBalancePreset::currentFy:
+            return "Current Financial Year";
+        case TrialBalancePreset::previousFy:
+            return "Previous Financial Year";
+        case TrialBalancePreset::currentMonth:
+            return "Current Month";
+        case TrialBalancePreset::previousMonth:
+            return "Previous Month";
+        case TrialBalancePreset::custom:
+            break;
+    }
+    return "Custom Range";
+}
+
+QString tbShown(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QTableWidgetItem* tbCell(const QString& text, Qt::Alignment align, bool bold = false) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(align | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (bold) {
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+    }
+    return item;
+}
+
+}  // namespace
+
+TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
+    : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
+    setObjectName(QStringLiteral("trialBalanceScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    fillWithPageBackground(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    bar_ = new AppBar(QStringLiteral("rpt_trial_balance_title"), AppScreen::reports,
+                      AppBar::Leading::logo, this);
+    outer->addWidget(bar_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto* body = new QWidget(scroll);
+    fillWithPageBackground(body);
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(32, 20, 32, 20);
+    column->setSpacing(12);
+
+    hint_ = new QLabel(body);
+    hint_->setWordWrap(true);
+    column->addWidget(hint_);
+
+    auto* dates = new QGridLayout();
+    dates->setHorizontalSpacing(16);
+    const auto dateBox = [this, body, dates](int col, const char* heading, const char* name) {
+        auto* label = new QLabel(QString::fromLatin1(heading), body);
+        label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        dates->addWidget(label, 0, col);
+        auto* box = new QPushButton(body);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        box->setMinimumHeight(38);
+        box->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
+        dates->addWidget(box, 1, col);
+        return box;
+    };
+    fromBox_ = dateBox(0, "From Date", "tbFromDate");
+    toBox_ = dateBox(1, "To Date", "tbToDate");
+    column->addLayout(dates);
+    connect(fromBox_, &QPushButton::clicked, this, [this] { pick(true); });
+    connect(toBox_, &QPushButton::clicked, this, [this] { pick(false); });
+
+    auto* presetsHeading = new QLabel(QStringLiteral("Preset Ranges"), body);
+    presetsHeading->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    column->addWidget(presetsHeading);
+    auto* frame = new QFrame(body);
+    frame->setObjectName(QStringLiteral("tbPresets"));
+    frame->setStyleSheet(QStringLiteral(
+        "#tbPresets { border: 1px solid #CBD5E1; border-radius: 8px; background: white; }"));
+    auto* presetColumn = new QVBoxLayout(frame);
+    auto* group = new QButtonGroup(this);
+    for (size_t i = 0; i < presets_.size(); ++i) {
+        presets_[i] = new QRadioButton(QString::fromLatin1(tbPresetTitle(kTbPresets[i])), frame);
+        presets_[i]->setObjectName(QStringLiteral("tbPreset%1").arg(i));
+        subtitles_[i] = new QLabel(frame);
+        subtitles_[i]->setStyleSheet(QStringLiteral("color: #64748B; margin-left: 24px;"));
+        presetColumn->addWidget(presets_[i]);
+        presetColumn->addWidget(subtitles_[i]);
+        group->addButton(presets_[i], static_cast<int>(i));
+        connect(presets_[i], &QRadioButton::clicked, this,
+                [this, i] { state_.choosePreset(kTbPresets[i]); });
+    }
+    column->addWidget(frame);
+
+    view_ = new QPushButton(body);
+    view_->setObjectName(QStringLiteral("tbView"));
+    view_->setMinimumHeight(44);
+    view_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
+        "QPushButton:disabled { background: #94A3B8; }"
+        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    view_->installEventFilter(this);
+    connect(view_, &QPushButton::clicked, this, [this] { state_.load(); });
+    column->addWidget(view_);
+
+    progress_ = new CircularProgressIndicator(36, body);
+    column->addWidget(progress_, 0, Qt::AlignHCenter);
+
+    table_ = new QTableWidget(0, 4, body);
+    table_->setObjectName(QStringLiteral("tbTable"));
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("S.No."), QStringLiteral("Particulars"), QStringLiteral("Debit"),
+         QStringLiteral("Credit")});
+    table_->verticalHeader()->hide();
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    table_->setColumnWidth(0, 60);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int c : {2, 3}) {
+        table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        table_->setColumnWidth(c, 170);
+    }
+    table_->setMinimumHeight(320);
+    table_->installEventFilter(this);
+    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        if (col == 1) openRow(row);
+    });
+    column->addWidget(table_, 1);
+
+    output_ = new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"),
+                                  body);
+    column->addWidget(output_);
+    column->addStretch(1);
+    column->addWidget(new BrandFooter(body));
+
+    connect(&state_, &TrialBalanceScreenState::changed, this, &TrialBalanceScreen::redraw);
+    retranslate();
+}
+
+void TrialBalanceScreen::retranslate() {
+    hint_->setText(uiText("tb_select_date_range"));
+    view_->setText(uiText("tb_view_trial_balance"));
+    output_->setPrintLabel(uiText("bsg_print_report"));
+    redraw();
+}
+
+void TrialBalanceScreen::redraw() {
+    fromBox_->setText(tbShown(state_.fromDate()));
+    toBox_->setText(tbShown(state_.toDate()));
+    for (size_t i = 0; i < presets_.size(); ++i) {
+        presets_[i]->setChecked(state_.preset() == kTbPresets[i]);
+        subtitles_[i]->setText(kTbPresets[i] == TrialBalancePreset::custom
+                                   ? uiText("tb_select_from_to_date")
+                                   : state_.subtitleOf(kTbPresets[i]));
+    }
+    const bool loading = state_.loading();
+    view_->setEnabled(!loading);
+    progress_->setVisible(loading);
+    const bool hasRows = !loading && !state_.rows().empty();
+    table_->setVisible(hasRows);
+    output_->setVisible(hasRows);
+    if (hasRows) fillTable();
+    if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
+        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(state_.notice(), NoticeBar::Tone::error);
+    }
+    lastNotice_ = state_.notice();
+}
+
+void TrialBalanceScreen::fillTable() {
+    const auto& rows = state_.rows();
+    const TrialBalanceTotals totals = state_.totals();
+    const int extra = totals.hasDifference() ? 2 : 1;
+    const int selected = table_->currentRow();
+    table_->setRowCount(static_cast<int>(rows.size()) + extra);
+    const Qt::Alignment right = Qt::AlignRight;
+    int r = 0;
+    for (const TrialBalanceRow& row : rows) {
+        table_->setItem(r, 0, tbCell(QString::number(r + 1), Qt::AlignLeft));
+        QTableWidgetItem* name = tbCell(row.nameEn, Qt::AlignLeft);
+        QFont f = name->font();
+        f.setUnderline(true);
+        name->setFont(f);
+        table_->setItem(r, 1, name);
+        table_->setItem(r, 2, tbCell(row.balance >= 0 ? ReportFormat::formatIndianAmount(row.balance)
+                                                      : QString(), right));
+        table_->setItem(r, 3, tbCell(row.balance < 0 ? ReportFormat::formatIndianAmount(-row.balance)
+                                                     : QString(), right));
+        ++r;
+    }
+    const auto amount = [](double a) {
+        return a > 0 ? ReportFormat::formatIndianAmount(a) : QString();
+    };
+    if (totals.hasDifference()) {
+        table_->setItem(r, 0, tbCell(QString(), Qt::AlignLeft));
+        table_->setItem(r, 1, tbCell(QStringLiteral("Diff in Books"), Qt::AlignLeft, true));
+        table_->setItem(r, 2, tbCell(amount(totals.differenceDebit()), right, true));
+        table_->setItem(r, 3, tbCell(amount(totals.differenceCredit()), right, true));
+        for (int c = 0; c < 4; ++c) {
+            table_->item(r, c)->setBackground(QColor(255, 237, 213));
+            table_->item(r, c)->setForeground(QColor(194, 65, 12));
+        }
+        ++r;
+    }
+    const QString total = ReportFormat::formatIndianAmount(totals.total());
+    table_->setItem(r, 0, tbCell(QString(), Qt::AlignLeft));
+    table_->setItem(r, 1, tbCell(QStringLiteral("Total"), Qt::AlignLeft, true));
+    table_->setItem(r, 2, tbCell(total, right, true));
+    table_->setItem(r, 3, tbCell(total, right, true));
+    for (int c = 0; c < 4; ++c) table_->item(r, c)->setBackground(QColor(220, 233, 227));
+    if (selected >= 0 && selected < static_cast<int>(rows.size())) table_->selectRow(selected);
+}
+
+void TrialBalanceScreen::openRow(int row) {
+    const auto& rows = state_.rows();
+    if (row < 0 || row >= static_cast<int>(rows.size())) return;
+    NavigatorStack* nav = NavigatorStack::of(this);
+    if (!nav) return;
+    const TrialBalanceRow& r = rows[static_cast<size_t>(row)];
+    nav->push(new LedgerViewScreen(companyId_, r.accountCode, r.nameEn,
+                                   ReportFormat::_iso(state_.loadedFrom()),
+                                   ReportFormat::_iso(state_.loadedTo()), false));
+}
+
+QCoro::Task<> TrialBalanceScreen::pick(bool from) {
+    QPointer<TrialBalanceScreen> self(this);
+    const QDate current = from ? state_.fromDate() : state_.toDate();
+    QCoro::Task<std::optional<QDate>> picking = voucher_form::pickDate(
+        this, current, QString::fromLatin1(from ? "From Date" : "To Date"),
+        TrialBalanceScreenState::firstPickableDate(), TrialBalanceScreenState::lastPickableDate());
+    const std::optional<QDate> chosen = co_await std::move(picking);
+    if (!self || !chosen) co_return;
+    if (from)
+        state_.setFromDate(*chosen);
+    else
+        state_.setToDate(*chosen);
+}
+
+bool TrialBalanceScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == view_ && view_->isEnabled()) {
+            view_->click();
+            return true;
+        }
+        if (enter && watched == table_) {
+            openRow(table_->currentRow());
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TrialBalanceScreen::keyPressEvent(QKeyEvent* event) {
+    if (NavigatorStack::popOnEscape(this, event)) return;
+    QWidget::keyPressEvent(event);
+}
+
+void TrialBalanceScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TrialBalanceScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) view_->setFocus();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,456 @@
+#include "ledger_month_totals.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QVariant>
+
+#include <algorithm>
+#include <atomic>
+
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_report_helper.h"
+
+namespace orvanta {
+
+namespace {
+
+std::atomic<bool> cacheEnabled{true};
+
+// ---- the objects -----------------------------------------------------------------------------
+
+constexpr const char* kTables[] = {"ledger_month_totals", "ledger_month_dirty",
+                                   "ledger_month_version"};
+
+const char* const kCreateTables =
+    "CREATE TABLE IF NOT EXISTS ledger_month_totals (company_id TEXT NOT NULL, account_code "
+    "TEXT NOT NULL, month TEXT NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, PRIMARY KEY "
+    "(company_id, month, account_code)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS idx_ledger_month_account ON ledger_month_totals (company_id, "
+    "account_code, month, debit, credit);"
+    "CREATE TABLE IF NOT EXISTS ledger_month_dirty (company_id TEXT NOT NULL, month TEXT NOT "
+    "NULL, PRIMARY KEY (company_id, month)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS ledger_month_version (version INTEGER NOT NULL);";
+
+// A voucher table whose rows decide lines: a voucher (its own company and date) or a line of
+// one (the company and date of its voucher, found through `parent`).
+struct Source {
+    const char* table;
+    const char* date;      // vouchers: the date column
+    const char* header;    // lines: the voucher table
+    const char* parent;    // lines: the column naming the voucher
+    const char* headDate;  // lines: the voucher's date column
+    const char* unique;    // vouchers: another column an INSERT OR REPLACE matches on
+};
+
+constexpr Source kSources[] = {
+    {"invoice_master", "invoice_date", nullptr, nullptr, nullptr, nullptr},
+    {"payment_voucher_master", "voucher_date", nullptr, nullptr, nullptr, nullptr},
+    {"contra_voucher_master", "voucher_date", nullptr, nullptr, nullptr, "voucher_no"},
+    {"journal_master", "voucher_date", nullptr, nullptr, nullptr, "voucher_no"},
+    {"invoice_extra_charges", nullptr, "invoice_master", "invoice_id", "invoice_date", nullptr},
+    {"payment_voucher_extra_lines", nullptr, "payment_voucher_master", "payment_voucher_id",
+     "voucher_date", nullptr},
+    {"journal_entries", nullptr, "journal_master", "journal_id", "voucher_date", nullptr},
+};
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+// Marks the month of each row `select` yields as (c, d): company and date. The probe keeps
+// the statement free of a conflict clause, which the writer's own clause would override.
+QString markSql(const QString& select) {
+    return QStringLiteral("INSERT INTO ledger_month_dirty (company_id, month) SELECT c, "
+                          "substr(d, 1, 7) FROM (") +
+           select +
+           QStringLiteral(") WHERE c IS NOT NULL AND typeof(d) = 'text' AND NOT EXISTS (SELECT 1 "
+                          "FROM ledger_month_dirty m WHERE m.company_id = c AND m.month = "
+                          "substr(d, 1, 7));");
+}
+
+QString voucherOf(const Source& s, const char* row) {
+    const QString r = u(row);
+    if (!s.header) return QStringLiteral("SELECT ") + r + QStringLiteral(".company_id AS c, ") + r +
+                           QLatin1Char('.') + u(s.date) + QStringLiteral(" AS d");
+    return QStringLiteral("SELECT h.company_id AS c, h.") + u(s.headDate) +
+           QStringLiteral(" AS d FROM ") + u(s.header) + QStringLiteral(" h WHERE h.id = ") + r +
+           QLatin1Char('.') + u(s.parent);
+}
+
+// The row an insert replaces: the same id (and, for journals and contras, the same number).
+QString replacedOf(const Source& s) {
+    if (!s.header) {
+        QString where = QStringLiteral("o.id = NEW.id");
+        if (s.unique)
+            where += QStringLiteral(" OR o.") + u(s.unique) + QStringLiteral(" = NEW.") +
+                     u(s.unique);
+        return QStringLiteral("SELECT o.company_id AS c, o.") + u(s.date) +
+               QStringLiteral(" AS d FROM ") + u(s.table) + QStringLiteral(" o WHERE ") + where;
+    }
+    return QStringLiteral("SELECT h.company_id AS c, h.") + u(s.headDate) +
+           QStringLiteral(" AS d FROM ") + u(s.table) + QStringLiteral(" o JOIN ") + u(s.header) +
+           QStringLiteral(" h ON h.id = o.") + u(s.parent) + QStringLiteral(" WHERE o.id = NEW.id");
+}
+
+struct Trigger {
+    QString name;
+    QString sql;
+};
+
+std::vector<Trigger> buildTriggers() {
+    std::vector<Trigger> triggers;
+    for (const Source& s : kSources) {
+        const QString table = u(s.table);
+        const auto add = [&](const char* suffix, const char* when, const QString& body) {
+            const QString name = QStringLiteral("ledger_month_") + table + QLatin1Char('_') +
+                                 u(suffix);
+            triggers.push_back({name, QStringLiteral("CREATE TRIGGER ") + name + QLatin1Char(' ') +
+                                          u(when) + QStringLiteral(" ON ") + table +
+                                          QStringLiteral(" BEGIN ") + body +
+                                          QStringLiteral(" END")});
+        };
+        add("ins", "AFTER INSERT", markSql(voucherOf(s, "NEW")));
+        add("upd", "AFTER UPDATE", markSql(voucherOf(s, "OLD")) + markSql(voucherOf(s, "NEW")));
+        add("del", "AFTER DELETE", markSql(voucherOf(s, "OLD")));
+        add("rep", "BEFORE INSERT", markSql(replacedOf(s)));
+    }
+    return triggers;
+}
+
+const std::vector<Trigger>& triggers() {
+    static const std::vector<Trigger> all = buildTriggers();
+    return all;
+}
+
+// ---- months and bounds -----------------------------------------------------------------------
+// Texts compare here as SQLite compares them (UTF-8 bytes, which is code point order), and a
+// month counts characters as substr() does: both work on code points, not UTF-16 units.
+
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+QList<uint> codePoints(const QString& s) { return s.toUcs4(); }
+
+QString fromCodePoints(const QList<uint>& cps) {
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size());
+}
+
+// The month of a date: its first seven characters.
+QString monthOf(const QString& date) { return fromCodePoints(codePoints(date).mid(0, 7)); }
+
+int lengthOf(const QString& s) { return static_cast<int>(codePoints(s).size()); }
+
+int compareTexts(const QString& a, const QString& b) {
+    const QList<uint> x = codePoints(a);
+    const QList<uint> y = codePoints(b);
+    if (std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end())) return -1;
+    if (std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end())) return 1;
+    return 0;
+}
+
+// A bound above every text (SQLite orders every blob after every text).
+QVariant aboveAllTexts() { return QVariant(QByteArray(1, '\xff')); }
+
+// The least text above every text that starts with `prefix`, or aboveAllTexts().
+QVariant pastPrefix(const QString& prefix) {
+    QList<uint> cps = codePoints(prefix);
+    while (!cps.isEmpty() && cps.back() >= kLastCodePoint) cps.removeLast();
+    if (cps.isEmpty()) return aboveAllTexts();
+    uint next = cps.back() + 1;
+    if (next >= 0xD800 && next <= 0xDFFF) next = 0xE000;
+    cps.back() = next;
+    return fromCodePoints(cps);
+}
+
+// The least text above `text`: `text` followed by the character U+0000.
+QString justAbove(const QString& text) { return text + QChar(u'\0'); }
+
+// The dates of a month's rows: [from, before).
+std::pair<QString, QVariant> datesOfMonth(const QString& month) {
+    if (lengthOf(month) < 7) return {month, justAbove(month)};  // that text alone
+    return {month, pastPrefix(month)};
+}
+
+// Where a read of the dates before `before` splits: the cached months below it are those of
+// monthBefore() and, when `before` falls inside a month, that month's dates up to `before` are
+// derived (partialFrom() gives its first date).
+std::optional<QString> partialMonthOf(const QString& before) {
+    if (lengthOf(before) <= 7) return std::nullopt;
+    return monthOf(before);
+}
+
+// ---- the rebuild and recompute ---------------------------------------------------------------
+
+void recomputeMonth(SqliteDatabase& db, const QString& companyId, const QString& month) {
+    db.execute(QStringLiteral("DELETE FROM ledger_month_totals WHERE company_id = ? AND month = ?"),
+               {companyId, month});
+    const auto [from, before] = datesOfMonth(month);
+    const QHash<QString, LedgerMovement> totals =
+        LedgerReportHelper::derivedRangeTotals(db, companyId, from, before);
+    SqlStatement insert(db, QStringLiteral("INSERT INTO ledger_month_totals (company_id, "
+                                           "account_code, month, debit, credit) VALUES (?, ?, ?, "
+                                           "?, ?)"));
+    for (auto it = totals.constBegin(); it != totals.constEnd(); ++it) {
+        // A month whose lines have gone keeps no rows: the same months as a rebuild.
+        if (it->debit == 0.0 && it->credit == 0.0) continue;
+        insert.reset();
+        insert.bindAll({companyId, it.key(), month, it->debit, it->credit});
+        insert.step();
+    }
+    db.execute(QStringLiteral("DELETE FROM ledger_month_dirty WHERE company_id = ? AND month = ?"),
+               {companyId, month});
+}
+
+std::vector<std::pair<QString, QString>> dirtyMonths(SqliteDatabase& db, const QString* company) {
+    std::vector<std::pair<QString, QString>> months;
+    SqlStatement st(db, company ? QStringLiteral("SELECT company_id, month FROM ledger_month_dirty "
+                                                 "WHERE company_id = ? ORDER BY month")
+                                : QStringLiteral("SELECT company_id, month FROM ledger_month_dirty "
+                                                 "ORDER BY company_id, month"));
+    if (company) st.bind(1, *company);
+    while (st.step()) months.emplace_back(st.text(0), st.text(1));
+    return months;
+}
+
+// ---- the reads -------------------------------------------------------------------------------
+
+// Sums of the cached months of the company whose every date lies in [from, before): `from`
+// absent means from the first. REQUIRES: no marked month of the company.
+QHash<QString, LedgerMovement> cachedTotals(SqliteDatabase& db, const QString& companyId,
+                                            const std::optional<QString>& from,
+                                            const QString& before, const QString* account) {
+    QString sql = QStringLiteral(
+        "SELECT account_code, SUM(debit), SUM(credit) FROM ledger_month_totals WHERE company_id "
+        "= ?1 AND month < ?2 AND (length(month) < 7 OR month <> ?3)");
+    QVariantList args{companyId, before, monthOf(before)};
+    if (from) {
+        sql += QStringLiteral(" AND month >= ?4");
+        args << *from;
+    }
+    if (account) {
+        sql += QStringLiteral(" AND account_code = ?") + QString::number(args.size() + 1);
+        args << *account;
+    }
+    SqlStatement st(db, sql + QStringLiteral(" GROUP BY account_code"));
+    st.bindAll(args);
+    QHash<QString, LedgerMovement> totals;
+    while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(1), st.real(2)});
+    return totals;
+}
+
+// The cached totals of one month. REQUIRES: the month is not marked.
+QHash<QString, LedgerMovement> monthTotals(SqliteDatabase& db, const QString& companyId,
+                                           const QString& month) {
+    SqlStatement st(db, QStringLiteral("SELECT account_code, debit, credit FROM "
+                                       "ledger_month_totals WHERE company_id = ? AND month = ?"));
+    st.bindAll({companyId, month});
+    QHash<QString, LedgerMovement> totals;
+    while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(1), st.real(2)});
+    return totals;
+}
+
+void addInto(QHash<QString, LedgerMovement>& into, const QHash<QString, LedgerMovement>& more) {
+    for (auto it = more.constBegin(); it != more.constEnd(); ++it) {
+        LedgerMovement& m = into[it.key()];
+        m.debit += it->debit;
+        m.credit += it->credit;
+    }
+}
+
+// Every line of the company dated in [from, before) (`from` absent: every date before), as
+// cached months plus the derived dates of the months the bounds cut.
+QHash<QString, LedgerMovement> totalsWithin(SqliteDatabase& db, const QString& companyId,
+                                            const std::optional<QString>& from,
+                                            const QString& before) {
+    QHash<QString, LedgerMovement> totals = cachedTotals(db, companyId, from, before, nullptr);
+    const std::optional<QString> upper = partialMonthOf(before);
+    const std::optional<QString> lower = from ? partialMonthOf(*from) : std::nullopt;
+    if (from && compareTexts(*from, before) >= 0) return totals;
+    if (lower && upper && *lower == *upper) {
+        addInto(totals, LedgerReportHelper::derivedRangeTotals(db, companyId, *from, before));
+        return totals;
+    }
+    if (lower) {
+        // From `from` to the end of its month, or to `before` when that comes first.
+        QVariant end = pastPrefix(*lower);
+        if (end.typeId() != QMetaType::QByteArray && compareTexts(end.toString(), before) > 0)
+            end = before;
+        else if (end.typeId() == QMetaType::QByteArray)
+            end = before;
+        addInto(totals, LedgerReportHelper::derivedRangeTotals(db, companyId, *from, end));
+    }
+    if (upper) {
+        QString start = *upper;
+        if (from && compareTexts(*from, start) > 0) start = *from;
+        // From the middle of the month on, the dates after `before` are the fewer (none at all
+        // for a month's last day): its cached total less those is cheaper than those before.
+        if (start == *upper && compareTexts(before, *upper + QStringLiteral("-16")) > 0) {
+            addInto(totals, monthTotals(db, companyId, *upper));
+            const auto after =
+                LedgerReportHelper::derivedRangeTotals(db, companyId, before, pastPrefix(*upper));
+            for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+                LedgerMovement& m = totals[it.key()];
+                m.debit -= it->debit;
+                m.credit -= it->credit;
+            }
+        } else {
+            addInto(totals, LedgerReportHelper::derivedRangeTotals(db, companyId, start, before));
+        }
+    }
+    return totals;
+}
+
+bool readable(SqliteDatabase& db, const QString& companyId) {
+    return cacheEnabled.load() && LedgerMonthTotals::refresh(db, companyId);
+}
+
+}  // namespace
+
+// ---- upkeep ----------------------------------------------------------------------------------
+
+QStringList LedgerMonthTotals::tableNames() {
+    QStringList names;
+    for (const char* t : kTables) names << u(t);
+    return names;
+}
+
+void LedgerMonthTotals::drop(SqliteDatabase& db) {
+    for (const Trigger& t : triggers())
+        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + t.name);
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ledger_month_totals"));
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ledger_month_dirty"));
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ledger_month_version"));
+}
+
+bool LedgerMonthTotals::intact(SqliteDatabase& db) {
+    // A newer program's file may be written without these triggers.
+    if (db.userVersion() > DatabaseHelper::kSchemaVersion) return false;
+    QHash<QString, QString> present;
+    int tables = 0;
+    SqlStatement st(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name GLOB "
+                                       "'ledger_month_*' AND type IN ('table', 'trigger')"));
+    while (st.step()) {
+        if (st.text(0) == QLatin1String("table")) {
+            if (tableNames().contains(st.text(1))) ++tables;
+        } else {
+            present.insert(st.text(1), st.text(2));
+        }
+    }
+    if (tables != static_cast<int>(std::size(kTables))) return false;
+    if (present.size() != static_cast<qsizetype>(triggers().size())) return false;
+    for (const Trigger& t : triggers())
+        if (present.value(t.name) != t.sql) return false;
+    SqlStatement version(db, QStringLiteral("SELECT version FROM ledger_month_version"));
+    if (!version.step() || version.isNull(0) || version.int64(0) != kVersion) return false;
+    return !version.step();
+}
+
+void LedgerMonthTotals::ensure(SqliteDatabase& db, const Progress& progress) {
+    if (intact(db)) return;
+    drop(db);
+    db.executeScript(u(kCreateTables));
+    db.execute(QStringLiteral("INSERT INTO ledger_month_version (version) VALUES (?)"), {kVersion});
+    for (const Trigger& t : triggers()) db.execute(t.sql);
+    for (const Source& s : kSources) {
+        if (s.header) continue;
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_month_dirty (company_id, month) "
+                                  "SELECT DISTINCT company_id, substr(") +
+                   u(s.date) + QStringLiteral(", 1, 7) FROM ") + u(s.table) +
+                   QStringLiteral(" WHERE company_id IS NOT NULL AND typeof(") + u(s.date) +
+                   QStringLiteral(") = 'text'"));
+    }
+    const auto months = dirtyMonths(db, nullptr);
+    const int total = static_cast<int>(months.size());
+    int done = 0;
+    for (const auto& [company, month] : months) {
+        if (progress) progress(done, total);
+        recomputeMonth(db, company, month);
+        ++done;
+    }
+    if (progress && total > 0) progress(done, total);
+}
+
+bool LedgerMonthTotals::refresh(SqliteDatabase& db, const QString& companyId) {
+    if (!intact(db)) return false;
+    const auto months = dirtyMonths(db, &companyId);
+    if (months.empty()) return true;
+    try {
+        SqlSavepoint savepoint(db);
+        for (const auto& [company, month] : months) recomputeMonth(db, company, month);
+        savepoint.release();
+        return true;
+    } catch (const DataError&) {
+        return false;  // the savepoint rolled back: the months stay marked and this read derives
+    }
+}
+
+void LedgerMonthTotals::setEnabled(bool enabled) { cacheEnabled.store(enabled); }
+
+// ---- the reads -------------------------------------------------------------------------------
+
+std::optional<LedgerBalanceMap> LedgerMonthTotals::balancesAsOf(SqliteDatabase& db,
+                                                                const QString& companyId,
+                                                                const QString& beforeDate) {
+    if (!readable(db, companyId)) return std::nullopt;
+    LedgerBalanceMap balances;
+    SqlStatement st(db, QStringLiteral("SELECT account_code, CAST(opening_balance AS REAL) FROM "
+                                       "ledgers WHERE company_id = ?"));
+    st.bind(1, companyId);
+    while (st.step())
+        if (!st.isNull(0)) balances[st.text(0)] += st.real(1);
+    const auto totals = totalsWithin(db, companyId, std::nullopt, beforeDate);
+    for (auto it = totals.constBegin(); it != totals.constEnd(); ++it)
+        balances[it.key()] += it->debit - it->credit;
+    return balances;
+}
+
+std::optional<std::vector<LedgerBalance>> LedgerMonthTotals::periodBalances(
+    SqliteDatabase& db, const QString& companyId, const QString& fromDate, const QString& toDate) {
+    const QString end = justAbove(toDate);
+    auto openings = balancesAsOf(db, companyId, fromDate);
+    if (!openings) return std::nullopt;
+    const auto within = totalsWithin(db, companyId, fromDate, end);
+    QHash<QString, LedgerBalance> byCode;
+    for (auto it = openings->constBegin(); it != openings->constEnd(); ++it) {
+        LedgerBalance& b = byCode[it.key()];
+        b.accountCode = it.key();
+        b.opening = it.value();
+    }
+    for (auto it = within.constBegin(); it != within.constEnd(); ++it) {
+        LedgerBalance& b = byCode[it.key()];
+        b.accountCode = it.key();
+        b.debit = it->debit;
+        b.credit = it->credit;
+    }
+    std::vector<LedgerBalance> balances;
+    balances.reserve(byCode.size());
+    for (LedgerBalance& b : byCode) {
+        b.closing = b.opening + b.debit - b.credit;
+        balances.push_back(std::move(b));
+    }
+    std::sort(balances.begin(), balances.end(), [](const LedgerBalance& a, const LedgerBalance& b) {
+        return compareTexts(a.accountCode, b.accountCode) < 0;
+    });
+    return balances;
+}
+
+std::optional<double> LedgerMonthTotals::openingBalance(SqliteDatabase& db,
+                                                        const QString& accountCode,
+                                                        const QString& companyId,
+                                                        const QString& beforeDate) {
+    if (!readable(db, companyId)) return std::nullopt;
+    const std::optional<QVariant> stored = db.scalar(
+        QStringLiteral("SELECT CAST(opening_balance AS REAL) FROM ledgers WHERE company_id = ? AND "
+                       "account_code = ? LIMIT 1"),
+        {companyId, accountCode});
+    double balance = stored && stored->isValid() ? stored->toDouble() : 0.0;
+    const auto cached = cachedTotals(db, companyId, std::nullopt, beforeDate, &accountCode);
+    for (const LedgerMovement& m : cached) balance += m.debit - m.credit;
+    if (const auto month = partialMonthOf(beforeDate)) {
+        const LedgerMovement m = LedgerReportHelper::derivedAccountRangeTotals(
+            db, accountCode, companyId, *month, beforeDate);
+        balance += m.debit - m.credit;
+    }
+    return balance;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,68 @@
+#pragma once
+// The month totals cache of the ledger engine: per company, account and month the debits and
+// credits of the lines the engine derives, so that a balance on any date reads a few hundred
+// cached months and derives only the month it falls in.
+//
+// A line's month is the first seven characters of its voucher's date (a date of fewer
+// characters is a month of its own). Triggers on the seven voucher tables mark the months a
+// write touches (old and new company and date, a line through its voucher, the row an INSERT
+// OR REPLACE drops) in the writer's own transaction; a read first recomputes the company's
+// marked months and then takes a cached month only when every date of that month lies inside
+// the dates asked, deriving the rest. Stored openings are always read from the ledgers. Where
+// the cache cannot be trusted (objects missing or changed since they were made, a newer file,
+// a recompute that failed) the reads give nullopt and the caller derives.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "services/reports/ledger_balance.h"
+
+namespace orvanta {
+
+class SqliteDatabase;
+
+class LedgerMonthTotals {
+  public:
+    // The version of the derivation the cache holds; another stored version rebuilds it.
+    static constexpr int kVersion = 1;
+
+    // Called with how many months were computed so far and how many are to compute, before
+    // the first and once more at the end; not called when nothing is rebuilt.
+    using Progress = std::function<void(int done, int total)>;
+
+    // Makes the cache when it is missing, incomplete, its triggers differ from these or it
+    // holds another version: drops all of it and rebuilds every month of every company.
+    // REQUIRES: a writable file of this program's schema, inside a transaction.
+    // RAISES DataError.
+    static void ensure(SqliteDatabase& db, const Progress& progress = {});
+    // Drops the tables and triggers (a schema upgrade runs on the books alone).
+    static void drop(SqliteDatabase& db);
+    // The three tables; no copy, snapshot or identifier rewrite of a company takes them.
+    static QStringList tableNames();
+    // Whether the tables, the version and every trigger are as ensure() makes them.
+    static bool intact(SqliteDatabase& db);
+    // Recomputes the company's marked months in one savepoint and clears their marks. False
+    // when the cache is not intact or a recompute failed (rolled back; the marks stay).
+    static bool refresh(SqliteDatabase& db, const QString& companyId);
+
+    // The cached forms of LedgerReportHelper's reads, equal to their derivations; nullopt
+    // where the cache cannot answer. RAISES DataError.
+    static std::optional<LedgerBalanceMap> balancesAsOf(SqliteDatabase& db,
+                                                        const QString& companyId,
+                                                        const QString& beforeDate);
+    static std::optional<std::vector<LedgerBalance>> periodBalances(SqliteDatabase& db,
+                                                                    const QString& companyId,
+                                                                    const QString& fromDate,
+                                                                    const QString& toDate);
+    static std::optional<double> openingBalance(SqliteDatabase& db, const QString& accountCode,
+                                                const QString& companyId,
+                                                const QString& beforeDate);
+
+    // Turns the cache off and on for the whole process (benchmarks compare both; default on).
+    static void setEnabled(bool enabled);
+};
+
+}  // namespace orvanta

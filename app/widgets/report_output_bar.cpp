@@ -1,0 +1,71 @@
+#include "report_output_bar.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+
+#include "language/app_strings.h"
+#include "utils/pdf/report_output.h"
+
+namespace orvanta {
+
+namespace {
+
+// Runs the action as `kind`; the run's task goes on by itself.
+void runAs(ReportOutput kind, const ReportOutputBar::Action& action) {
+    if (!action) return;
+    ReportOutputBar::Action call = action;
+    QCoro::Task<> run = ReportOutputScope::run(
+        kind, [&call](ReportOutputScope::Carry) { return call(); });
+    (void)run;
+}
+
+}  // namespace
+
+ReportOutputBar::ReportOutputBar(Action action, QString printLabel, QWidget* parent)
+    : QWidget(parent), action_(std::move(action)), printLabel_(std::move(printLabel)) {
+    setObjectName(QStringLiteral("reportOutputBar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    const auto button = [this, row](const char* name, QStyle::StandardPixmap icon) {
+        auto* b = new QPushButton(style()->standardIcon(icon), QString(), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumHeight(40);
+        b->setCursor(Qt::PointingHandCursor);
+        row->addWidget(b, 1);
+        return b;
+    };
+    print_ = button("reportOutputPrint", QStyle::SP_FileDialogDetailedView);
+    pdf_ = button("reportOutputPdf", QStyle::SP_FileIcon);
+    excel_ = button("reportOutputExcel", QStyle::SP_FileDialogListView);
+    connect(print_, &QPushButton::clicked, this, [this] { runAs(ReportOutput::print, action_); });
+    connect(pdf_, &QPushButton::clicked, this, [this] { runAs(ReportOutput::pdf, action_); });
+    connect(excel_, &QPushButton::clicked, this, [this] { runAs(ReportOutput::excel, action_); });
+    setAction(action_);
+    retranslate();
+}
+
+void ReportOutputBar::setAction(Action action) {
+    action_ = std::move(action);
+    for (QPushButton* b : {print_, pdf_, excel_}) b->setEnabled(static_cast<bool>(action_));
+}
+
+void ReportOutputBar::setPrintLabel(const QString& label) {
+    printLabel_ = label;
+    print_->setText(printLabel_);
+}
+
+void ReportOutputBar::retranslate() {
+    print_->setText(printLabel_);
+    pdf_->setText(uiText("rpt_out_pdf"));
+    excel_->setText(uiText("rpt_out_excel"));
+}
+
+void ReportOutputBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,142 @@
+// The books' reports on generated books (100,000 vouchers, or ORVANTA_BENCH_VOUCHERS of them):
+// the trial balance as on 31-03-2024 derived from the voucher tables (the month totals cache
+// off) and read through the cache, also right after one voucher's save marks its month; and
+// the cache's rebuild over every month of the books.
+//
+// The books are the cached ones of ledger_bench (bench/cache); the first open here adds the
+// month totals to that file, which later opens find made. Every benchmark reports the
+// process's peak memory (peak_rss_mb).
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "ledger_books_generator.h"
+#include "services/company/company_data_store.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
+#include "services/reports/ledger_report_helper.h"
+#include "services/reports/trial_balance_helper.h"
+
+using namespace orvanta;
+
+namespace {
+
+const QString kCompany = QStringLiteral("OVCOMP001");
+const QString kTo = QStringLiteral("2024-03-31");
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<SqliteDatabase> db;
+};
+
+Fixture& fixture() {
+    static Fixture* f = [] {
+        auto* made = new Fixture;
+        for (const char* name :
+             {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, made->dir.path().toLocal8Bit());
+        const QString path = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("ledger-books"), kCompany);
+        const QString own = CompanyDataStore::dbPath(kCompany);
+        QDir().mkpath(QFileInfo(own).absolutePath());
+        QFile::link(path, own);
+        QElapsedTimer timer;
+        timer.start();
+        DatabaseHelper::instance().selectCompany(kCompany);
+        made->db = DatabaseHelper::instance().database();
+        std::printf("opened the books in %.2f s (month totals %s)\n", timer.elapsed() / 1000.0,
+                    LedgerMonthTotals::intact(*made->db) ? "ready" : "missing");
+        // Books written through the program mark every month they touch; the first read totals
+        // them, as after an import.
+        timer.restart();
+        LedgerMonthTotals::refresh(*made->db, kCompany);
+        std::printf("totalled the marked months in %.2f s\n", timer.elapsed() / 1000.0);
+        QString rangeSql;
+        made->db->setFailureHook([&rangeSql](const QString& sql) {
+            if (sql.startsWith(QStringLiteral("WITH"))) rangeSql = sql;
+            return QString();
+        });
+        timer.restart();
+        LedgerReportHelper::derivedRangeTotals(*made->db, kCompany, QStringLiteral("2024-03"),
+                                               QStringLiteral("2024-03-31"));
+        std::printf("one month derived in %.3f s\n", timer.elapsed() / 1000.0);
+        made->db->setFailureHook({});
+        if (qEnvironmentVariableIntValue("ORVANTA_BENCH_PLANS") == 1) {
+            for (const auto& row : made->db->query(
+                     QStringLiteral("EXPLAIN QUERY PLAN ") + rangeSql,
+                     {kCompany, QStringLiteral("2024-03-31"), QStringLiteral("2024-03")}))
+                std::printf("   %s\n", qPrintable(row.value(QStringLiteral("detail")).toString()));
+        }
+        return made;
+    }();
+    return *f;
+}
+
+void peakMemory(benchmark::State& state) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void trialBalance(benchmark::State& state, bool cached, bool afterSave) {
+    SqliteDatabase& db = *fixture().db;
+    LedgerMonthTotals::setEnabled(cached);
+    const QVariant journal =
+        db.scalar(QStringLiteral("SELECT id FROM journal_entries WHERE journal_id IN (SELECT id "
+                                 "FROM journal_master WHERE voucher_date BETWEEN '2023-10-01' AND "
+                                 "'2023-10-31') LIMIT 1"))
+            .value_or(QVariant());
+    size_t rows = 0;
+    for (auto _ : state) {
+        if (afterSave) {
+            // One voucher's save: its month is marked in the save's transaction.
+            SqlTransaction txn(db);
+            db.execute(QStringLiteral("UPDATE journal_entries SET amount = amount WHERE id = ?"),
+                       {journal});
+            txn.commit();
+        }
+        const auto tb = TrialBalanceHelper::getTrialBalance(db, kCompany, kTo);
+        rows = tb.size();
+        benchmark::DoNotOptimize(tb.data());
+    }
+    LedgerMonthTotals::setEnabled(true);
+    state.counters["rows"] = static_cast<double>(rows);
+    peakMemory(state);
+}
+
+void BM_TrialBalanceDerived(benchmark::State& state) { trialBalance(state, false, false); }
+void BM_TrialBalanceCached(benchmark::State& state) { trialBalance(state, true, false); }
+void BM_TrialBalanceAfterOneSave(benchmark::State& state) { trialBalance(state, true, true); }
+
+// Every month of the books totalled afresh, as an open does for a file without the cache.
+void BM_MonthTotalsRebuild(benchmark::State& state) {
+    SqliteDatabase& db = *fixture().db;
+    int months = 0;
+    for (auto _ : state) {
+        SqlTransaction txn(db);
+        db.execute(QStringLiteral("DELETE FROM ledger_month_version"));
+        LedgerMonthTotals::ensure(db, [&months](int, int total) { months = total; });
+        txn.commit();
+    }
+    state.counters["months"] = static_cast<double>(months);
+    peakMemory(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_TrialBalanceDerived)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBalanceCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBalanceAfterOneSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthTotalsRebuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
