@@ -190,7 +190,7 @@ TEST_F(Gstr9Json, HsnEntriesByCodeRateAndUnitWithEachBillsHeaderOnItsLines) {
          {bill("SALE", "2024-12-01", {{1, 100, 5, QStringLiteral("2002"), QStringLiteral("KGS")}},
                100, 2.5),
           bill("SALE", "2024-05-01", {{1, 100, 18, QStringLiteral("1001")}}, 100, 9),
-          bill("SALE", "2024-04-01", {{1, 100, 5, QStringLiteral("2002"), QStringLiteral("KGS")}},
+          bill("SALE", "2024-06-01", {{1, 100, 5, QStringLiteral("2002"), QStringLiteral("KGS")}},
                100, 2.5)},
          {"2002 KGS 5.0 2.0 200.0 0.0 5.0 5.0", "1001 NOS 18.0 1.0 100.0 0.0 9.0 9.0"},
          {}},
