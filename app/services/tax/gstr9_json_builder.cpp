@@ -33,6 +33,20 @@ size_t qHash(const G9HsnKey& k, size_t seed = 0) {
     return qHashMulti(seed, k.code, k.rate == 0 ? 0.0 : k.rate, k.unit);
 }
 
+// A group's texts by their addresses in the lines read (see _hsnSummary).
+struct G9HsnSeen {
+    const void* code;
+    double rate;
+    const void* unit;
+    bool operator==(const G9HsnSeen& o) const {
+        return code == o.code && rate == o.rate && unit == o.unit;
+    }
+};
+
+size_t qHash(const G9HsnSeen& k, size_t seed = 0) {
+    return qHashMulti(seed, k.code, k.rate == 0 ? 0.0 : k.rate, k.unit);
+}
+
 struct G9HsnGroup {
     G9HsnKey key;
     // Where the group is first met in bill id, then line id, order: the bill and the line's
@@ -69,7 +83,12 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
                                    const QStringList& voucherTypes, const QSet<QString>& negated) {
     const std::vector<GstBillLine> lines =
         GstBillLines::read(db, companyId, from, to, voucherTypes);
+    // The lines share one QString per distinct text, so a group is found first by the texts'
+    // addresses and only then, for a pair of addresses not met yet, by the texts themselves
+    // (two stored spellings of one trimmed code are two addresses but one group).
     QHash<G9HsnKey, size_t> at;
+    QHash<G9HsnSeen, size_t> seen;
+    QHash<const void*, double> signs;  // by the address of the voucher type
     std::vector<G9HsnGroup> groups;
     qint64 bill = 0;
     size_t place = 0;
@@ -78,17 +97,24 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
         place = (i > 0 && l.billId == bill) ? place + 1 : 0;
         bill = l.billId;
         const std::pair<qint64, size_t> here{l.billId, place};
-        auto it = at.find(G9HsnKey{l.hsnCode, l.gstRate, l.unitCode});
-        if (it == at.end()) {
+        const G9HsnSeen where{l.hsnCode.constData(), l.gstRate, l.unitCode.constData()};
+        auto known = seen.find(where);
+        if (known == seen.end()) {
             G9HsnKey key{l.hsnCode, l.gstRate, l.unitCode};
-            it = at.insert(key, groups.size());
-            groups.push_back({std::move(key), here, {}, {}});
+            auto it = at.find(key);
+            if (it == at.end()) {
+                it = at.insert(key, groups.size());
+                groups.push_back({std::move(key), here, {}, {}});
+            }
+            known = seen.insert(where, *it);
         }
-        G9HsnGroup& g = groups[*it];
+        G9HsnGroup& g = groups[*known];
         g.first = std::min(g.first, here);
-        const double sign = negated.contains(l.voucherType) ? -1 : 1;
-        g.quantity.add(sign * l.quantity);
-        GstBillLines::addTo(g.amounts, l, sign);
+        auto sign = signs.find(l.voucherType.constData());
+        if (sign == signs.end())
+            sign = signs.insert(l.voucherType.constData(), negated.contains(l.voucherType) ? -1 : 1);
+        g.quantity.add(*sign * l.quantity);
+        GstBillLines::addTo(g.amounts, l, *sign);
     }
     Json out = Json::array();
     if (groups.empty()) return out;
@@ -97,10 +123,10 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
               [](const G9HsnGroup& a, const G9HsnGroup& b) { return a.first < b.first; });
 
     QStringList codes;
-    QSet<QString> seen;
+    QSet<QString> listed;
     for (const G9HsnGroup& g : groups)
-        if (!seen.contains(g.key.code)) {
-            seen.insert(g.key.code);
+        if (!listed.contains(g.key.code)) {
+            listed.insert(g.key.code);
             codes << g.key.code;
         }
     const QHash<QString, QString> descriptions = g9Descriptions(db, codes);
