@@ -49,7 +49,8 @@ class GstSnapshotGstins {
 // only for bills whose snapshot does not decide.
 class GstLedgerGstins {
   public:
-    GstLedgerGstins(SqliteDatabase& db, const QString& companyId) : db_(db), companyId_(companyId) {}
+    GstLedgerGstins(SqliteDatabase& db, const QString& companyId)
+        : db_(db), companyId_(companyId) {}
     // The ledger's GSTIN trimmed, or empty when it has none. RAISES DataError.
     QString of(QByteArrayView accountCode);
 

@@ -14,12 +14,12 @@ struct Gstr9Amount {
 
     // Field by field, all five.
     friend Gstr9Amount operator+(const Gstr9Amount& a, const Gstr9Amount& b) {
-        return {a.taxableValue + b.taxableValue, a.cgst + b.cgst, a.sgst + b.sgst,
-                a.igst + b.igst, a.cess + b.cess};
+        return {a.taxableValue + b.taxableValue, a.cgst + b.cgst, a.sgst + b.sgst, a.igst + b.igst,
+                a.cess + b.cess};
     }
     friend Gstr9Amount operator-(const Gstr9Amount& a, const Gstr9Amount& b) {
-        return {a.taxableValue - b.taxableValue, a.cgst - b.cgst, a.sgst - b.sgst,
-                a.igst - b.igst, a.cess - b.cess};
+        return {a.taxableValue - b.taxableValue, a.cgst - b.cgst, a.sgst - b.sgst, a.igst - b.igst,
+                a.cess - b.cess};
     }
 
     // The amount as a portal object, each value through Gstr1JsonBuilder::_r2:

@@ -112,7 +112,8 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
         g.first = std::min(g.first, here);
         auto sign = signs.find(l.voucherType.constData());
         if (sign == signs.end())
-            sign = signs.insert(l.voucherType.constData(), negated.contains(l.voucherType) ? -1 : 1);
+            sign =
+                signs.insert(l.voucherType.constData(), negated.contains(l.voucherType) ? -1 : 1);
         g.quantity.add(*sign * l.quantity);
         GstBillLines::addTo(g.amounts, l, *sign);
     }

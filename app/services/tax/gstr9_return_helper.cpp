@@ -31,7 +31,8 @@ QString g9BillsSql(qsizetype types, bool withParty) {
                "SELECT im.invoice_no, im.voucher_type, im.taxable_amount, im.cgst_total, "
                "im.sgst_total, im.igst_total") +
            (withParty ? QStringLiteral(", im.party_snapshot_json, im.account_code") : QString()) +
-           QStringLiteral(" FROM invoice_master im WHERE im.company_id = ? AND im.voucher_type IN (") +
+           QStringLiteral(
+               " FROM invoice_master im WHERE im.company_id = ? AND im.voucher_type IN (") +
            marks.join(QStringLiteral(", ")) +
            QStringLiteral(") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ?");
 }
@@ -124,10 +125,9 @@ Gstr9SummaryResult Gstr9ReturnHelper::getAnnualData(SqliteDatabase& db, const QS
     const Gstr9Sales sales = _aggregateSales(db, companyId, from, to);
     const Gstr9Amount& b2b = sales.registered;
     const Gstr9Amount& b2c = sales.unregistered;
-    const std::vector<Gstr9Amount> others =
-        _aggregateVouchers(db, companyId, from, to,
-                           {QStringLiteral("CREDIT_NOTE"), QStringLiteral("PURCHASE"),
-                            QStringLiteral("DEBIT_NOTE")});
+    const std::vector<Gstr9Amount> others = _aggregateVouchers(
+        db, companyId, from, to,
+        {QStringLiteral("CREDIT_NOTE"), QStringLiteral("PURCHASE"), QStringLiteral("DEBIT_NOTE")});
     const Gstr9Amount& cn = others[0];
     // The zeros stand for the cells the books never fill: 4C to 4G, debit notes and
     // amendments of 4J to 4L, and the turnover of table 5 on which no tax is paid.
@@ -141,16 +141,17 @@ Gstr9SummaryResult Gstr9ReturnHelper::getAnnualData(SqliteDatabase& db, const QS
     Json& t4 = r.jsonTable4;
     t4["b2b"] = b2b.toJsonFull();
     t4["b2c"] = b2c.toJsonFull();
-    for (const char* key : {"sez", "deemed", "at", "rchrg", "ecom", "exp"}) t4[key] = z.toJsonFull();
+    for (const char* key : {"sez", "deemed", "at", "rchrg", "ecom", "exp"})
+        t4[key] = z.toJsonFull();
     t4["sub_totalAG1"] = h4.toJsonFull();
     t4["cr_nt"] = cn.toJsonFull();
     for (const char* key : {"dr_nt", "amd_pos", "amd_neg"}) t4[key] = z.toJsonFull();
     t4["sub_totalIL"] = m4.toJsonFull();
     t4["sup_adv"] = n4.toJsonFull();
 
-    for (const char* key : {"zero_rtd", "sez", "rchrg", "exmt", "nil", "non_gst", "ecom_14",
-                            "sub_totalAF", "cr_nt", "dr_nt", "amd_pos", "amd_neg", "sub_totalHK",
-                            "tover_tax_np"})
+    for (const char* key :
+         {"zero_rtd", "sez", "rchrg", "exmt", "nil", "non_gst", "ecom_14", "sub_totalAF", "cr_nt",
+          "dr_nt", "amd_pos", "amd_neg", "sub_totalHK", "tover_tax_np"})
         r.jsonTable5[key] = z.toJsonTxvalOnly();
     r.jsonTable5["total_tover"] = n5.toJsonFull();
 
@@ -159,8 +160,7 @@ Gstr9SummaryResult Gstr9ReturnHelper::getAnnualData(SqliteDatabase& db, const QS
     t6["itc_net"] = itc.toJsonTaxOnly();
     t6["sub_totalBH"] = z.toJsonTaxOnly();
     t6["difference"] = (z - itc).toJsonTaxOnly();
-    for (const char* key :
-         {"tran1", "tran2", "isd", "itc_otr", "sub_totalKM", "total_itc_availed"})
+    for (const char* key : {"tran1", "tran2", "isd", "itc_otr", "sub_totalKM", "total_itc_availed"})
         t6[key] = z.toJsonTaxOnly();
 
     r.jsonTable7["net_itc_aval"] = z.toJsonTaxOnly();

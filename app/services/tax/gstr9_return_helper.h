@@ -40,8 +40,7 @@ class Gstr9ReturnHelper {
                                       const QString& from, const QString& to);
     // The header sums of the bills of each of `voucherTypes` that are not cancelled, in the
     // order given, read in one statement. Cess is 0. RAISES as getAnnualData.
-    static std::vector<Gstr9Amount> _aggregateVouchers(SqliteDatabase& db,
-                                                       const QString& companyId,
+    static std::vector<Gstr9Amount> _aggregateVouchers(SqliteDatabase& db, const QString& companyId,
                                                        const QString& from, const QString& to,
                                                        const QStringList& voucherTypes);
 

@@ -1,6 +1,6 @@
 #pragma once
-// Sale bills, credit notes, purchases and debit notes with their item lines, written straight into a company's bill
-// tables for the tests of the GST returns, on the books of test::Books.
+// Sale bills, credit notes, purchases and debit notes with their item lines, written straight into
+// a company's bill tables for the tests of the GST returns, on the books of test::Books.
 #include <QtCore/QString>
 
 #include <optional>

@@ -44,7 +44,9 @@ class Gstr9Json : public ::testing::Test {
                                         "'NOS')"),
                          {QString::fromLatin1(code), QString::fromLatin1(description)});
     }
-    Json doc() { return Gstr9JsonBuilder::build(*db_, kG9JsonCo, kG9YearFrom, kG9YearTo, kG9Gstin); }
+    Json doc() {
+        return Gstr9JsonBuilder::build(*db_, kG9JsonCo, kG9YearFrom, kG9YearTo, kG9Gstin);
+    }
     // The entries of "table17" or "table18" as "code unit rate qty txval iamt camt samt", the
     // numbers as written; none when the member is missing.
     std::vector<std::string> entries(const char* table) {
@@ -110,8 +112,8 @@ TEST_F(Gstr9Json, TheHsnTablesSumToTheReturnAndTable17IsTheYearsGstr1Hsn) {
     // The March GSTR-1's two HSN tables together, entry by entry.
     using Key = std::tuple<std::string, std::string, double>;
     std::map<Key, std::vector<double>> gstr1;
-    const Json g1 = Gstr1JsonBuilder::build(*db_, kG9JsonCo, QStringLiteral("2025-03-01"),
-                                            kG9Gstin, QStringLiteral("2025-03-31"));
+    const Json g1 = Gstr1JsonBuilder::build(*db_, kG9JsonCo, QStringLiteral("2025-03-01"), kG9Gstin,
+                                            QStringLiteral("2025-03-31"));
     for (const char* part : {"hsn_b2b", "hsn_b2c"})
         for (const Json& e : g1["hsn"][part]) {
             std::vector<double>& v = gstr1[{e["hsn_sc"], e["uqc"], e["rt"]}];
@@ -136,18 +138,18 @@ TEST_F(Gstr9Json, HsnEntriesByCodeRateAndUnitWithEachBillsHeaderOnItsLines) {
                   QStringLiteral("GRP_SUNDRY_CREDITORS"));
     const auto bill = [](const char* type, const char* date, std::vector<GstLineSpec> lines,
                          double taxable, double halfTax) {
-        return GstBillSpec{.type = QString::fromLatin1(type),
-                           .no = QStringLiteral("B"),
-                           .date = QString::fromLatin1(date),
-                           .party = std::string_view(type) == "PURCHASE" ||
-                                            std::string_view(type) == "DEBIT_NOTE"
-                                        ? QStringLiteral("SUP")
-                                        : QStringLiteral("REG"),
-                           .lines = std::move(lines),
-                           .taxable = taxable,
-                           .cgst = halfTax,
-                           .sgst = halfTax,
-                           .grand = taxable + 2 * halfTax};
+        return GstBillSpec{
+            .type = QString::fromLatin1(type),
+            .no = QStringLiteral("B"),
+            .date = QString::fromLatin1(date),
+            .party = std::string_view(type) == "PURCHASE" || std::string_view(type) == "DEBIT_NOTE"
+                         ? QStringLiteral("SUP")
+                         : QStringLiteral("REG"),
+            .lines = std::move(lines),
+            .taxable = taxable,
+            .cgst = halfTax,
+            .sgst = halfTax,
+            .grand = taxable + 2 * halfTax};
     };
     const GstLineSpec computer{1, 500, 18, QStringLiteral("8471")};
     struct Case {
@@ -172,8 +174,8 @@ TEST_F(Gstr9Json, HsnEntriesByCodeRateAndUnitWithEachBillsHeaderOnItsLines) {
          {}},
         {"a code stored with blanks around it is the same code",
          {bill("SALE", "2024-06-01",
-               {{1, 100, 18, QStringLiteral(" 1001 ")}, {1, 100, 18, QStringLiteral("1001")}},
-               200, 18)},
+               {{1, 100, 18, QStringLiteral(" 1001 ")}, {1, 100, 18, QStringLiteral("1001")}}, 200,
+               18)},
          {"1001 NOS 18.0 2.0 200.0 0.0 18.0 18.0"},
          {}},
         {"credit-note lines alone count negative",
@@ -226,13 +228,13 @@ TEST_F(Gstr9Json, DescriptionsOfEveryCodeAreFoundBoundInChunks) {
                                     .date = QStringLiteral("2024-06-01"),
                                     .party = QStringLiteral("SUP"),
                                     .taxable = codes});
-    db_->execute(QStringLiteral(
-                     "INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, uqc_code, "
-                     "quantity, rate, discount_amount, gst_rate, cgst_amount, sgst_amount, "
-                     "igst_amount) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
-                     "n WHERE i < ?) SELECT ?, 'Item', printf('H''%05d', i), 'NOS', 1, 1, 0, 0, "
-                     "0, 0, 0 FROM n"),
-                 {codes, id});
+    db_->execute(
+        QStringLiteral("INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, uqc_code, "
+                       "quantity, rate, discount_amount, gst_rate, cgst_amount, sgst_amount, "
+                       "igst_amount) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+                       "n WHERE i < ?) SELECT ?, 'Item', printf('H''%05d', i), 'NOS', 1, 1, 0, 0, "
+                       "0, 0, 0 FROM n"),
+        {codes, id});
     db_->execute(QStringLiteral("INSERT INTO hsn_sac_master (hsn_cd, hsn_description, gst_rate, "
                                 "uqc_code) SELECT hsn_cd, 'Goods ' || hsn_cd, 0, 'NOS' FROM "
                                 "invoice_item_entries WHERE invoice_id = ? AND hsn_cd <> ?"),

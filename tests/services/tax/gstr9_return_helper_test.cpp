@@ -116,10 +116,10 @@ void expectTablesMatchRows(const Gstr9SummaryResult& s) {
     EXPECT_EQ(s.jsonTable6["difference"]["samt"].get<double>(),
               Gstr1JsonBuilder::_r2(-s.rows[19].sgst));
     const std::pair<const Json*, std::vector<const char*>> zeros[] = {
-        {&s.jsonTable4, {"sez", "deemed", "at", "rchrg", "ecom", "exp", "dr_nt", "amd_pos",
-                         "amd_neg"}},
-        {&s.jsonTable6, {"sub_totalBH", "tran1", "tran2", "isd", "itc_otr", "sub_totalKM",
-                         "total_itc_availed"}},
+        {&s.jsonTable4,
+         {"sez", "deemed", "at", "rchrg", "ecom", "exp", "dr_nt", "amd_pos", "amd_neg"}},
+        {&s.jsonTable6,
+         {"sub_totalBH", "tran1", "tran2", "isd", "itc_otr", "sub_totalKM", "total_itc_availed"}},
         {&s.jsonTable7, {"net_itc_aval"}}};
     for (const auto& [table, keys] : zeros)
         for (const char* key : keys)
@@ -197,25 +197,51 @@ TEST_F(Gstr9Annual, WhichBillsCountAndWhere) {
     const Case cases[] = {
         {"no bills", {}, kG9Zero, kG9Zero, kG9Zero, kG9Zero},
         {"the ledger's GSTIN when there is no snapshot",
-         {sale("2024-06-01", "REG", std::nullopt, 100)}, kG9Zero, {100, 9, 9, 0}, kG9Zero,
+         {sale("2024-06-01", "REG", std::nullopt, 100)},
+         kG9Zero,
+         {100, 9, 9, 0},
+         kG9Zero,
          kG9Zero},
         {"a snapshot billed without a GSTIN though the ledger now has one",
-         {sale("2024-06-01", "REG", QString(), 100)}, {100, 9, 9, 0}, kG9Zero, kG9Zero, kG9Zero},
+         {sale("2024-06-01", "REG", QString(), 100)},
+         {100, 9, 9, 0},
+         kG9Zero,
+         kG9Zero,
+         kG9Zero},
         {"a snapshot's GSTIN though the ledger has none",
-         {sale("2024-06-01", "URP", QStringLiteral(" 07BILLD0000B1Z1 "), 100)}, kG9Zero,
-         {100, 9, 9, 0}, kG9Zero, kG9Zero},
+         {sale("2024-06-01", "URP", QStringLiteral(" 07BILLD0000B1Z1 "), 100)},
+         kG9Zero,
+         {100, 9, 9, 0},
+         kG9Zero,
+         kG9Zero},
         {"bills on From and To count, the days beside them and cancelled ones do not",
-         {sale("2024-04-01", "URP", std::nullopt, 100), sale("2025-03-31", "URP", std::nullopt, 200),
-          sale("2024-03-31", "URP", std::nullopt, 400), sale("2025-04-01", "URP", std::nullopt, 800),
+         {sale("2024-04-01", "URP", std::nullopt, 100),
+          sale("2025-03-31", "URP", std::nullopt, 200),
+          sale("2024-03-31", "URP", std::nullopt, 400),
+          sale("2025-04-01", "URP", std::nullopt, 800),
           sale("2024-06-01", "URP", std::nullopt, 1600, true)},
-         {300, 27, 27, 0}, kG9Zero, kG9Zero, kG9Zero},
-        {"a credit note alone", {typed("CREDIT_NOTE", "2024-06-01", 500)}, kG9Zero, kG9Zero,
-         {500, 45, 45, 0}, kG9Zero},
+         {300, 27, 27, 0},
+         kG9Zero,
+         kG9Zero,
+         kG9Zero},
+        {"a credit note alone",
+         {typed("CREDIT_NOTE", "2024-06-01", 500)},
+         kG9Zero,
+         kG9Zero,
+         {500, 45, 45, 0},
+         kG9Zero},
         {"purchases less debit notes are the credit, never a supply",
-         {typed("PURCHASE", "2024-06-01", 1000), typed("DEBIT_NOTE", "2024-07-01", 300)}, kG9Zero,
-         kG9Zero, kG9Zero, {700, 63, 63, 0}},
-        {"a debit note alone", {typed("DEBIT_NOTE", "2024-07-01", 300)}, kG9Zero, kG9Zero,
-         kG9Zero, {-300, -27, -27, 0}},
+         {typed("PURCHASE", "2024-06-01", 1000), typed("DEBIT_NOTE", "2024-07-01", 300)},
+         kG9Zero,
+         kG9Zero,
+         kG9Zero,
+         {700, 63, 63, 0}},
+        {"a debit note alone",
+         {typed("DEBIT_NOTE", "2024-07-01", 300)},
+         kG9Zero,
+         kG9Zero,
+         kG9Zero,
+         {-300, -27, -27, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,7 +327,8 @@ TEST_F(Gstr9Annual, AnAmountThatIsNotANumberStopsTheReturnNamingTheBill) {
             annual();
             ADD_FAILURE() << "no error";
         } catch (const DataError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(bill))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(bill)))
+                << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(column)))
                 << e.message().toStdString();
         }
