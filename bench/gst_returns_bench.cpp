@@ -134,6 +134,20 @@ void BM_Gstr9AnnualData(benchmark::State& state) {
     state.counters["itc_igst_rupees"] = s.rows.at(18).igst;
 }
 
+// The year's adjusted lines of sales and credit notes alone: most of table 17's work.
+void BM_Gstr9YearLines(benchmark::State& state) {
+    const std::shared_ptr<SqliteDatabase> db = yearBooks();
+    size_t lines = 0;
+    for (auto _ : state) {
+        const std::vector<GstBillLine> read =
+            GstBillLines::read(*db, kCompany, kYearFrom, kYearTo,
+                               {QStringLiteral("SALE"), QStringLiteral("CREDIT_NOTE")});
+        lines = read.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
 void BM_Gstr9BuildAndEncode(benchmark::State& state) {
     const std::shared_ptr<SqliteDatabase> db = yearBooks();
     qsizetype size = 0;
@@ -182,6 +196,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_Gstr1BuildAndEncode", BM_Gstr1BuildAndEncode)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Gstr9AnnualData", BM_Gstr9AnnualData)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_Gstr9YearLines", BM_Gstr9YearLines)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(5)
