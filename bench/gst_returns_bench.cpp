@@ -3,6 +3,11 @@
 // codes, freight on a fifth) beside the ordinary generated vouchers of three years. Measures the
 // summary (getSummary) and the portal JSON text (buildAndEncode).
 //
+// The GSTR-9 of a busy year on books of their own: 1,000,000 sale bills and credit notes over
+// the financial year 2024-25 beside the ordinary generated vouchers (whose purchases and debit
+// notes give the credit). Measures the annual figures (getAnnualData) and the portal JSON text
+// with its HSN tables (buildAndEncode), five runs each, median reported.
+//
 // The books are generated once and kept in the build folder (bench/cache); later runs open
 // that file at once. Set ORVANTA_BENCH_PLANS=1 to print the query plans of the statements.
 #include <benchmark/benchmark.h>
@@ -19,6 +24,8 @@
 #include "services/db/sqlite_database.h"
 #include "services/tax/gst_return_helper.h"
 #include "services/tax/gstr1_json_builder.h"
+#include "services/tax/gstr9_json_builder.h"
+#include "services/tax/gstr9_return_helper.h"
 
 using namespace orvanta;
 
@@ -29,18 +36,30 @@ const QString kGstin = QStringLiteral("03ABCDE1234F1Z5");
 const QString kFrom = QStringLiteral("2025-03-01");
 const QString kTo = QStringLiteral("2025-03-31");
 constexpr int kGstBills = 100000;
+const QString kYearFrom = QStringLiteral("2024-04-01");
+const QString kYearTo = QStringLiteral("2025-03-31");
+constexpr int kYearGstBills = 1000000;
 
 struct Fixture {
-    QTemporaryDir dir;
     std::shared_ptr<SqliteDatabase> db;
 };
 
-Fixture& fixture() {
-    static Fixture* f = [] {
-        auto* made = new Fixture;
+// The data folders of the run, in a temporary folder.
+const QTemporaryDir& dataFolders() {
+    static QTemporaryDir* dir = [] {
+        auto* made = new QTemporaryDir;
         for (const char* name :
              {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, made->dir.path().toLocal8Bit());
+            qputenv(name, made->path().toLocal8Bit());
+        return made;
+    }();
+    return *dir;
+}
+
+Fixture& fixture() {
+    static Fixture* f = [] {
+        dataFolders();
+        auto* made = new Fixture;
         LedgerBooksOptions options;
         options.gstBills = {.count = kGstBills, .first = kFrom, .last = kTo};
         const QString path = LedgerBooksGenerator::cachedBooks(
@@ -50,6 +69,20 @@ Fixture& fixture() {
         return made;
     }();
     return *f;
+}
+
+// The year's books, generated on first use only, so that the GSTR-1 figures need not wait.
+std::shared_ptr<SqliteDatabase> yearBooks() {
+    static std::shared_ptr<SqliteDatabase> db = [] {
+        dataFolders();
+        LedgerBooksOptions options;
+        options.gstBills = {.count = kYearGstBills, .first = kYearFrom, .last = kYearTo};
+        const QString path = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("gstr9-year-books"), kCompany,
+            options);
+        return DatabaseHelper::instance().openDatabase(path);
+    }();
+    return db;
 }
 
 void BM_Gstr1Summary(benchmark::State& state) {
@@ -90,6 +123,43 @@ void BM_Gstr1BuildAndEncode(benchmark::State& state) {
     state.counters["text_mb"] = static_cast<double>(size) / 1e6;
 }
 
+void BM_Gstr9AnnualData(benchmark::State& state) {
+    const std::shared_ptr<SqliteDatabase> db = yearBooks();
+    Gstr9SummaryResult s;
+    for (auto _ : state) {
+        s = Gstr9ReturnHelper::getAnnualData(*db, kCompany, kYearFrom, kYearTo);
+        benchmark::DoNotOptimize(s.rows.data());
+    }
+    state.counters["turnover_crore"] = s.rows.at(16).taxableValue / 1e7;
+    state.counters["itc_igst_rupees"] = s.rows.at(18).igst;
+}
+
+// The year's adjusted lines of sales and credit notes alone: most of table 17's work.
+void BM_Gstr9YearLines(benchmark::State& state) {
+    const std::shared_ptr<SqliteDatabase> db = yearBooks();
+    size_t lines = 0;
+    for (auto _ : state) {
+        const std::vector<GstBillLine> read =
+            GstBillLines::read(*db, kCompany, kYearFrom, kYearTo,
+                               {QStringLiteral("SALE"), QStringLiteral("CREDIT_NOTE")});
+        lines = read.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+void BM_Gstr9BuildAndEncode(benchmark::State& state) {
+    const std::shared_ptr<SqliteDatabase> db = yearBooks();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QString text =
+            Gstr9JsonBuilder::buildAndEncode(*db, kCompany, kYearFrom, kYearTo, kGstin);
+        size = text.size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["text_kb"] = static_cast<double>(size) / 1e3;
+}
+
 // The plans of the statements one summary and one JSON build run, caught as they are prepared.
 void printPlans() {
     if (qEnvironmentVariableIntValue("ORVANTA_BENCH_PLANS") != 1) return;
@@ -101,6 +171,13 @@ void printPlans() {
     });
     Gstr1JsonBuilder::build(*f.db, kCompany, kFrom, kGstin, kTo);
     f.db->setFailureHook({});
+    const std::shared_ptr<SqliteDatabase> year = yearBooks();
+    year->setFailureHook([&](const QString& sql) {
+        if (!statements.contains(sql)) statements << sql;
+        return QString();
+    });
+    Gstr9JsonBuilder::build(*year, kCompany, kYearFrom, kYearTo, kGstin);
+    year->setFailureHook({});
     for (const QString& sql : statements) {
         std::printf("-- %s\n", qPrintable(sql));
         for (const auto& row : f.db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
@@ -113,12 +190,26 @@ void printPlans() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    fixture();
     printPlans();
     benchmark::RegisterBenchmark("BM_Gstr1Summary", BM_Gstr1Summary)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_GstBillLines", BM_GstBillLines)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Gstr1BuildAndEncode", BM_Gstr1BuildAndEncode)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Gstr9AnnualData", BM_Gstr9AnnualData)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_Gstr9YearLines", BM_Gstr9YearLines)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_Gstr9BuildAndEncode", BM_Gstr9BuildAndEncode)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

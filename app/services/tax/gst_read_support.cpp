@@ -30,6 +30,17 @@ const std::optional<QString>& GstSnapshotGstins::of(QByteArrayView snapshotJson)
     return it->second;
 }
 
+QString GstLedgerGstins::of(QByteArrayView accountCode) {
+    if (!gstins_) {
+        gstins_.emplace();
+        SqlStatement st(db_, QStringLiteral("SELECT account_code, gstin FROM ledgers "
+                                            "WHERE company_id = ? AND gstin IS NOT NULL"));
+        st.bind(1, companyId_);
+        while (st.step()) gstins_->insert(st.text(0), st.text(1).trimmed());
+    }
+    return gstins_->value(QString::fromUtf8(accountCode));
+}
+
 double gstNumberAt(const SqlStatement& st, int column, int billNoColumn, const char* name) {
     const QVariant v = st.value(column);
     const int type = v.typeId();

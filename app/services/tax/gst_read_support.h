@@ -2,6 +2,7 @@
 // Small helpers of the GST return readers (not for use elsewhere): shared copies of the few
 // distinct texts of a column, and amounts read with the check that they are numbers.
 #include <QtCore/QByteArrayView>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 #include <optional>
@@ -12,6 +13,7 @@
 namespace orvanta {
 
 class SqlStatement;
+class SqliteDatabase;
 
 // One QString per distinct text (voucher types, dates, state codes, HSN codes, units) instead
 // of one copy per row.
@@ -41,6 +43,21 @@ class GstSnapshotGstins {
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::optional<QString>, Hash, std::equal_to<>> decided_;
+};
+
+// The GSTIN on the company's party ledgers, read in one statement at the first question: asked
+// only for bills whose snapshot does not decide.
+class GstLedgerGstins {
+  public:
+    GstLedgerGstins(SqliteDatabase& db, const QString& companyId)
+        : db_(db), companyId_(companyId) {}
+    // The ledger's GSTIN trimmed, or empty when it has none. RAISES DataError.
+    QString of(QByteArrayView accountCode);
+
+  private:
+    SqliteDatabase& db_;
+    QString companyId_;
+    std::optional<QHash<QString, QString>> gstins_;
 };
 
 // The number in column `column` of the current row (an integer or a real).

@@ -126,7 +126,7 @@ const QString& gstBillSelect() {
 // once, and only when a bill has no snapshot that decides.
 class GstBillReader {
   public:
-    GstBillReader(SqliteDatabase& db, const QString& companyId) : db_(db), companyId_(companyId) {}
+    GstBillReader(SqliteDatabase& db, const QString& companyId) : ledgers_(db, companyId) {}
 
     GstInvoiceRow row(const SqlStatement& st) {
         GstInvoiceRow r;
@@ -148,20 +148,9 @@ class GstBillReader {
     }
 
   private:
-    QString ledgerGstin(QByteArrayView account) {
-        if (!ledgers_) {
-            ledgers_.emplace();
-            SqlStatement st(db_, QStringLiteral("SELECT account_code, gstin FROM ledgers "
-                                                "WHERE company_id = ? AND gstin IS NOT NULL"));
-            st.bind(1, companyId_);
-            while (st.step()) ledgers_->insert(st.text(0), st.text(1).trimmed());
-        }
-        return ledgers_->value(QString::fromUtf8(account));
-    }
+    QString ledgerGstin(QByteArrayView account) { return ledgers_.of(account); }
 
-    SqliteDatabase& db_;
-    QString companyId_;
-    std::optional<QHash<QString, QString>> ledgers_;
+    GstLedgerGstins ledgers_;
     GstTextPool dates_, states_;
     GstSnapshotGstins snapshots_;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Sale bills and credit notes with their item lines, written straight into a company's bill
-// tables for the tests of the GST returns, on the books of test::Books.
+// Sale bills, credit notes, purchases and debit notes with their item lines, written straight into
+// a company's bill tables for the tests of the GST returns, on the books of test::Books.
 #include <QtCore/QString>
 
 #include <optional>
@@ -44,8 +44,9 @@ class GstBooks : public Books {
   public:
     explicit GstBooks(SqliteDatabase& db) : Books(db) {}
 
-    void party(const QString& code, const QString& gstin = QString()) {
-        ledger(code, code, QStringLiteral("GRP_SUNDRY_DEBTORS"));
+    void party(const QString& code, const QString& gstin = QString(),
+               const QString& group = QStringLiteral("GRP_SUNDRY_DEBTORS")) {
+        ledger(code, code, group);
         if (!gstin.isEmpty())
             db().execute(QStringLiteral("UPDATE ledgers SET gstin = ? WHERE company_id = ? AND "
                                         "account_code = ?"),
@@ -170,6 +171,49 @@ inline MarchBills writeMarchBills(GstBooks& books) {
                       .grand = 118,
                       .cancelled = true});
     return m;
+}
+
+// The purchases of the financial year 2024-25 beside the March sales: P1 on its first day from
+// a supplier in the state, P2 on its last day from one in another state, and debit note DN1
+// returning one of P1's items.
+struct YearPurchases {
+    qint64 p1, p2, dn1;
+};
+
+inline YearPurchases writeYearPurchases(GstBooks& books) {
+    const QString creditors = QStringLiteral("GRP_SUNDRY_CREDITORS");
+    books.party(QStringLiteral("SUP_P"), QStringLiteral("03SUPPL1111P1Z3"), creditors);
+    books.party(QStringLiteral("SUP_Q"), QStringLiteral("07SUPPL2222Q1Z4"), creditors);
+    YearPurchases y{};
+    y.p1 = books.bill({.type = QStringLiteral("PURCHASE"),
+                       .no = QStringLiteral("P1"),
+                       .date = QStringLiteral("2024-04-01"),
+                       .party = QStringLiteral("SUP_P"),
+                       .lines = {{2, 500, 18, QStringLiteral("8523")}},
+                       .taxable = 1000,
+                       .cgst = 90,
+                       .sgst = 90,
+                       .grand = 1180});
+    y.dn1 = books.bill({.type = QStringLiteral("DEBIT_NOTE"),
+                        .no = QStringLiteral("DN1"),
+                        .date = QStringLiteral("2024-09-15"),
+                        .party = QStringLiteral("SUP_P"),
+                        .lines = {{1, 200, 18, QStringLiteral("8523")}},
+                        .taxable = 200,
+                        .cgst = 18,
+                        .sgst = 18,
+                        .grand = 236,
+                        .original = y.p1});
+    y.p2 = books.bill({.type = QStringLiteral("PURCHASE"),
+                       .no = QStringLiteral("P2"),
+                       .date = QStringLiteral("2025-03-31"),
+                       .party = QStringLiteral("SUP_Q"),
+                       .customerState = QStringLiteral("07"),
+                       .lines = {{100, 20, 5, QStringLiteral("1006"), QStringLiteral("KGS")}},
+                       .taxable = 2000,
+                       .igst = 100,
+                       .grand = 2100});
+    return y;
 }
 
 }  // namespace orvanta::test

@@ -1,0 +1,181 @@
+#include "gstr9_json_builder.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QVariant>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "services/db/sqlite_database.h"
+#include "services/tax/gst_bill_lines.h"
+#include "services/tax/gstr1_json_builder.h"
+#include "services/tax/gstr9_return_helper.h"
+
+namespace orvanta {
+
+namespace {
+
+// Bound values per statement when reading descriptions: below SQLite's limit of 32,766.
+constexpr qsizetype kG9CodesPerRead = 30000;
+
+struct G9HsnKey {
+    QString code;
+    double rate;
+    QString unit;
+    bool operator==(const G9HsnKey& o) const {
+        return rate == o.rate && code == o.code && unit == o.unit;
+    }
+};
+
+size_t qHash(const G9HsnKey& k, size_t seed = 0) {
+    // 18 and 18.0 are one double; a zero rate hashes alike whatever its sign.
+    return qHashMulti(seed, k.code, k.rate == 0 ? 0.0 : k.rate, k.unit);
+}
+
+// A group's texts by their addresses in the lines read (see _hsnSummary).
+struct G9HsnSeen {
+    const void* code;
+    double rate;
+    const void* unit;
+    bool operator==(const G9HsnSeen& o) const {
+        return code == o.code && rate == o.rate && unit == o.unit;
+    }
+};
+
+size_t qHash(const G9HsnSeen& k, size_t seed = 0) {
+    return qHashMulti(seed, k.code, k.rate == 0 ? 0.0 : k.rate, k.unit);
+}
+
+struct G9HsnGroup {
+    G9HsnKey key;
+    // Where the group is first met in bill id, then line id, order: the bill and the line's
+    // place among its bill's lines (which are read in id order).
+    std::pair<qint64, size_t> first;
+    GstSum quantity;
+    GstAmounts amounts;
+};
+
+// hsn_description of each of `codes`, read with the codes bound, in chunks.
+QHash<QString, QString> g9Descriptions(SqliteDatabase& db, const QStringList& codes) {
+    QHash<QString, QString> out;
+    for (qsizetype at = 0; at < codes.size(); at += kG9CodesPerRead) {
+        const QStringList chunk = codes.mid(at, kG9CodesPerRead);
+        QStringList marks;
+        marks.reserve(chunk.size());
+        for (qsizetype i = 0; i < chunk.size(); ++i) marks << QStringLiteral("?");
+        SqlStatement st(db, QStringLiteral("SELECT hsn_cd, hsn_description FROM hsn_sac_master "
+                                           "WHERE hsn_cd IN (") +
+                                marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        QVariantList args;
+        args.reserve(chunk.size());
+        for (const QString& c : chunk) args << c;
+        st.bindAll(args);
+        while (st.step()) out.insert(st.text(0), st.isNull(1) ? QString() : st.text(1));
+    }
+    return out;
+}
+
+}  // namespace
+
+Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
+                                   const QString& from, const QString& to,
+                                   const QStringList& voucherTypes, const QSet<QString>& negated) {
+    const std::vector<GstBillLine> lines =
+        GstBillLines::read(db, companyId, from, to, voucherTypes);
+    // The lines share one QString per distinct text, so a group is found first by the texts'
+    // addresses and only then, for a pair of addresses not met yet, by the texts themselves
+    // (two stored spellings of one trimmed code are two addresses but one group).
+    QHash<G9HsnKey, size_t> at;
+    QHash<G9HsnSeen, size_t> seen;
+    QHash<const void*, double> signs;  // by the address of the voucher type
+    std::vector<G9HsnGroup> groups;
+    qint64 bill = 0;
+    size_t place = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const GstBillLine& l = lines[i];
+        place = (i > 0 && l.billId == bill) ? place + 1 : 0;
+        bill = l.billId;
+        const std::pair<qint64, size_t> here{l.billId, place};
+        const G9HsnSeen where{l.hsnCode.constData(), l.gstRate, l.unitCode.constData()};
+        auto known = seen.find(where);
+        if (known == seen.end()) {
+            G9HsnKey key{l.hsnCode, l.gstRate, l.unitCode};
+            auto it = at.find(key);
+            if (it == at.end()) {
+                it = at.insert(key, groups.size());
+                groups.push_back({std::move(key), here, {}, {}});
+            }
+            known = seen.insert(where, *it);
+        }
+        G9HsnGroup& g = groups[*known];
+        g.first = std::min(g.first, here);
+        auto sign = signs.find(l.voucherType.constData());
+        if (sign == signs.end())
+            sign =
+                signs.insert(l.voucherType.constData(), negated.contains(l.voucherType) ? -1 : 1);
+        g.quantity.add(*sign * l.quantity);
+        GstBillLines::addTo(g.amounts, l, *sign);
+    }
+    Json out = Json::array();
+    if (groups.empty()) return out;
+    // The lines come in date order; the groups stand in the order of bill and line ids.
+    std::sort(groups.begin(), groups.end(),
+              [](const G9HsnGroup& a, const G9HsnGroup& b) { return a.first < b.first; });
+
+    QStringList codes;
+    QSet<QString> listed;
+    for (const G9HsnGroup& g : groups)
+        if (!listed.contains(g.key.code)) {
+            listed.insert(g.key.code);
+            codes << g.key.code;
+        }
+    const QHash<QString, QString> descriptions = g9Descriptions(db, codes);
+
+    const auto r2 = [](const GstSum& s) { return Gstr1JsonBuilder::_r2(s.value()); };
+    for (const G9HsnGroup& g : groups) {
+        Json e = Json::object();
+        e["hsn_sc"] = g.key.code.toStdString();
+        e["desc"] = descriptions.value(g.key.code).toStdString();
+        e["uqc"] = g.key.unit.toStdString();
+        e["rt"] = g.key.rate;
+        e["qty"] = r2(g.quantity);
+        e["txval"] = r2(g.amounts.taxable);
+        e["iamt"] = r2(g.amounts.igst);
+        e["camt"] = r2(g.amounts.cgst);
+        e["samt"] = r2(g.amounts.sgst);
+        e["csamt"] = 0;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
+                             const QString& to, const QString& companyGstin) {
+    Gstr9SummaryResult annual = Gstr9ReturnHelper::getAnnualData(db, companyId, from, to);
+    Json doc = Json::object();
+    doc["gstin"] = companyGstin.toStdString();
+    doc["fp"] = Gstr1JsonBuilder::returnPeriod(to).toStdString();
+    doc["table4"] = std::move(annual.jsonTable4);
+    doc["table5"] = std::move(annual.jsonTable5);
+    doc["table6"] = std::move(annual.jsonTable6);
+    doc["table7"] = std::move(annual.jsonTable7);
+    doc["table10"] = std::move(annual.jsonTable10);
+    Json outward = _hsnSummary(db, companyId, from, to,
+                               {QStringLiteral("SALE"), QStringLiteral("CREDIT_NOTE")},
+                               {QStringLiteral("CREDIT_NOTE")});
+    if (!outward.empty()) doc["table17"] = Json::object({{"items", std::move(outward)}});
+    Json inward = _hsnSummary(db, companyId, from, to,
+                              {QStringLiteral("PURCHASE"), QStringLiteral("DEBIT_NOTE")},
+                              {QStringLiteral("DEBIT_NOTE")});
+    if (!inward.empty()) doc["table18"] = Json::object({{"items", std::move(inward)}});
+    return doc;
+}
+
+QString Gstr9JsonBuilder::buildAndEncode(SqliteDatabase& db, const QString& companyId,
+                                         const QString& from, const QString& to,
+                                         const QString& companyGstin) {
+    return Gstr1JsonBuilder::portalJsonText(build(db, companyId, from, to, companyGstin));
+}
+
+}  // namespace orvanta
