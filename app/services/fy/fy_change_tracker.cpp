@@ -27,7 +27,7 @@ void createTable(SqliteDatabase& db) {
     SnapshotTable::ensure(db);
 }
 
-QString textOf(const Json& entry, const char* key) {
+QString fyEntryText(const Json& entry, const char* key) {
     const Json v = entry.value(key, Json());
     return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
 }
@@ -46,10 +46,10 @@ FyVoucherChange changeOf(const char* kind, const Json& shown, const Json* before
                          const Json* after) {
     FyVoucherChange c;
     c.kind = QString::fromUtf8(kind);
-    c.voucherType = textOf(shown, "t");
-    c.voucherNo = textOf(shown, "n");
-    c.date = textOf(shown, "d");
-    c.party = textOf(shown, "p");
+    c.voucherType = fyEntryText(shown, "t");
+    c.voucherNo = fyEntryText(shown, "n");
+    c.date = fyEntryText(shown, "d");
+    c.party = fyEntryText(shown, "p");
     if (before) c.oldAmount = amountOf(*before);
     if (after) c.newAmount = amountOf(*after);
     return c;
@@ -57,8 +57,8 @@ FyVoucherChange changeOf(const char* kind, const Json& shown, const Json* before
 
 // Table letter, type and number: a voucher stored again under a new row id keeps it.
 std::string signatureOf(const std::string& key, const Json& entry) {
-    return key.substr(0, 1) + "|" + textOf(entry, "t").toStdString() + "|" +
-           textOf(entry, "n").toStdString();
+    return key.substr(0, 1) + "|" + fyEntryText(entry, "t").toStdString() + "|" +
+           fyEntryText(entry, "n").toStdString();
 }
 
 std::vector<FyVoucherChange> voucherDifferences(const Json& before, const Json& after) {
@@ -82,7 +82,7 @@ std::vector<FyVoucherChange> voucherDifferences(const Json& before, const Json& 
         }
         const Json& now = after[*match];
         fresh.erase(match);
-        if (textOf(old, "h") != textOf(now, "h"))
+        if (fyEntryText(old, "h") != fyEntryText(now, "h"))
             changes.push_back(changeOf("CHANGED", now, &old, &now));
     }
     for (const std::string& key : fresh)
@@ -91,7 +91,7 @@ std::vector<FyVoucherChange> voucherDifferences(const Json& before, const Json& 
         if (!after.contains(key)) continue;
         const Json& now = after[key];
         if (cancelledOf(old) == cancelledOf(now)) {
-            if (textOf(old, "h") != textOf(now, "h"))
+            if (fyEntryText(old, "h") != fyEntryText(now, "h"))
                 changes.push_back(changeOf("CHANGED", now, &old, &now));
         } else {
             changes.push_back(
