@@ -98,8 +98,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1136u);
-    ASSERT_EQ(byKey.size(), 1136u);
+    ASSERT_EQ(rows.size(), 1141u);
+    ASSERT_EQ(byKey.size(), 1141u);
     ASSERT_EQ(ownKeys().size(), 55u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
