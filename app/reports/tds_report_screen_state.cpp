@@ -84,8 +84,8 @@ QCoro::Task<> TdsReportScreenState::open() {
         if (!self) co_return;
         qDebug().noquote() << QStringLiteral("TDS report load error: ") + messageOf(e);
         loading_ = false;
-        notice_ = Notice{messageOf(e), true};
         Q_EMIT changed();
+        setNotice(messageOf(e), true);
         co_return;
     }
     if (!self) co_return;
@@ -138,10 +138,11 @@ QCoro::Task<> TdsReportScreenState::loadQuarter() {
     if (error) {
         qDebug().noquote() << QStringLiteral("TDS report load error: ") + *error;
         sections_.clear();
-        notice_ = Notice{*error, true};
-    } else {
-        sections_ = std::move(built);
+        Q_EMIT changed();
+        setNotice(*error, true);
+        co_return;
     }
+    sections_ = std::move(built);
     Q_EMIT changed();
 }
 
@@ -202,9 +203,15 @@ QCoro::Task<> TdsReportScreenState::runExport(
 void TdsReportScreenState::finishExport(const std::optional<QString>& path) {
     exporting_ = false;
     savedPath_ = path;
-    notice_ = path ? Notice{AppStrings::of(QStringLiteral("gst_excel_saved")), false}
-                   : Notice{AppStrings::of(QStringLiteral("gst_excel_save_error")), true};
     Q_EMIT changed();
+    setNotice(AppStrings::of(path ? QStringLiteral("gst_excel_saved")
+                                  : QStringLiteral("gst_excel_save_error")),
+              !path);
+}
+
+void TdsReportScreenState::setNotice(QString text, bool error) {
+    notice_ = Notice{text, error};
+    Q_EMIT noticed(text, error);
 }
 
 void TdsReportScreenState::selectAccount(const QString& code) {

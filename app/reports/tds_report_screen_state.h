@@ -89,11 +89,14 @@ class TdsReportScreenState : public QObject {
 
   Q_SIGNALS:
     void changed();
+    // A new notice to show (after changed()).
+    void noticed(const QString& text, bool error);
 
   private:
     QCoro::Task<> loadQuarter();
     QCoro::Task<> runExport(std::function<QCoro::Task<std::optional<QString>>()> work);
     void finishExport(const std::optional<QString>& path);
+    void setNotice(QString text, bool error);
 
     QString companyId_;
     std::optional<int> fyStartYear_;
