@@ -72,6 +72,15 @@ class TdsScreen : public ::testing::Test {
         EXPECT_FALSE(screen->state().loading());
         return screen;
     }
+    // The language as the program switches it: every widget told.
+    static void language(AppLanguage lang) {
+        appLanguageNotifier().setValue(lang);
+        for (QWidget* widget : QApplication::allWidgets()) {
+            QEvent event(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(widget, &event);
+        }
+        settle();
+    }
     static void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
@@ -162,11 +171,14 @@ TEST_F(TdsScreen, TheQuarterlyTabByKeys) {
     EXPECT_EQ(tds[0]->text(), w("₹150"));
     EXPECT_FALSE(screen->emptyLine()->isVisible());
     shot("tds_quarter_en.png");
-    appLanguageNotifier().setValue(AppLanguage::hindi);
-    settle();
+    language(AppLanguage::hindi);
+    EXPECT_EQ(screen->tabs()->tabText(0), w("TDS खाता बही"));
+    EXPECT_EQ(screen->chip(1)->text(), w("Q1 (अप्रैल-जून)"));
+    EXPECT_EQ(screen->cards().size(), 1u);
+    EXPECT_EQ(screen->cards()[0]->findChild<QLabel*>(w("tdsCardSummary"))->text(),
+              w("TDS: ₹650 · ब्याज: ₹3 · जमा किया (चालान): ₹353"));
     shot("tds_quarter_hi.png");
-    appLanguageNotifier().setValue(AppLanguage::english);
-    settle();
+    language(AppLanguage::english);
 
     screen->quarterExportButton()->setFocus();
     settle();
