@@ -187,6 +187,20 @@ qint64 taxRoundedUp(qint64 taxableRupees, qint64 rateHundredths, int parts) {
     return quotient;
 }
 
+qint64 baseRupeesFromTax(qint64 taxPaise, qint64 rateHundredths) {
+    // base = (paise / 100) / (rate / 10000) = paise * 100 / rate rupees
+    qint64 numerator = 0;
+    if (__builtin_mul_overflow(taxPaise, qint64(100), &numerator))
+        throw DataError(QStringLiteral("The tax of ") + QString::number(taxPaise) +
+                        QStringLiteral(" paise is too large to count its base"));
+    const qint64 d = rateHundredths < 1 ? 1 : rateHundredths;
+    const bool negative = numerator < 0;
+    const qint64 n = negative ? -numerator : numerator;
+    qint64 quotient = n / d;
+    if ((n % d) * 2 >= d) ++quotient;
+    return negative ? -quotient : quotient;
+}
+
 namespace {
 
 // The rounded amount as sign, whole digits and the decimals (after a point when there are any).

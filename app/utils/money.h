@@ -50,6 +50,12 @@ qint64 rateHundredths(double percent);
 // REQUIRES: parts >= 1; RAISES DataError when taxable x rate leaves 64 bits.
 qint64 taxRoundedUp(qint64 taxableRupees, qint64 rateHundredths, int parts);
 
+// The whole-rupee amount on which a tax of `taxPaise` was taken at a rate in hundredths of a
+// percent, halves away from zero, in integers: 1.15 at 2 % (115, 200) is 58 where the binary
+// quotient 1.15 / 0.02 says 57.49999999999999; 150 at 20 % is 750.
+// REQUIRES: rateHundredths > 0; RAISES DataError when tax x 100 leaves 64 bits.
+qint64 baseRupeesFromTax(qint64 taxPaise, qint64 rateHundredths);
+
 // 1234567.891 -> "12,34,567.89" (rounded as round() does, Indian grouping, "-" in front when
 // the rounded amount is below zero). RAISES DataError for NaN or an infinity.
 // REQUIRES: decimals >= 0.

@@ -158,3 +158,16 @@ TEST(Money, NegativeAmountsKeepTheirSignAtAnyDecimals) {
     for (const auto& c : cases)
         EXPECT_EQ(money::formatIndian(c.in, c.decimals), QString::fromLatin1(c.out)) << c.in;
 }
+
+TEST(Money, BaseFromATaxAtAKnownRateRoundsHalvesAwayInIntegers) {
+    struct Case {
+        qint64 taxPaise, rateHundredths, base;
+    };
+    // 1.15 / 0.02 is 57.49999999999999 in doubles; the base is 58.
+    const Case cases[] = {{115, 200, 58}, {15000, 2000, 750}, {20000, 100, 20000},
+                          {114, 200, 57}, {-115, 200, -58},  {0, 200, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(money::baseRupeesFromTax(c.taxPaise, c.rateHundredths), c.base)
+            << c.taxPaise << " at " << c.rateHundredths;
+    EXPECT_THROW(money::baseRupeesFromTax(std::numeric_limits<qint64>::max() / 10, 200), DataError);
+}

@@ -26,7 +26,7 @@ const char* const kCreateSql = R"sql(CREATE TABLE IF NOT EXISTS hsn_sac_master (
   remarks TEXT
 ))sql";
 
-void debugLine(const QString& text) {
+void hsnDebugLine(const QString& text) {
     qDebug().noquote() << text;
 }
 
@@ -80,13 +80,13 @@ std::optional<QString> seedFromFile(SqliteDatabase& db) {
     // Every row is read and checked before the first insert.
     const HsnMasterHelper::FileRows file = HsnMasterHelper::parseFile(decodeUtf8(*bytes));
     if (file.shape == HsnMasterHelper::FileRows::Shape::noDataRow) {
-        debugLine(
+        hsnDebugLine(
             QStringLiteral("⚠️ CSV फ़ाइल खाली मिली, फॉलबैक डेटा लोड कर रहे "
                            "हैं।"));
         return std::nullopt;
     }
     if (file.shape == HsnMasterHelper::FileRows::Shape::headerMismatch) {
-        debugLine(QStringLiteral("⚠️ आवश्यक हेडर्स मिसमैच। CSV हेडर्स पाए "
+        hsnDebugLine(QStringLiteral("⚠️ आवश्यक हेडर्स मिसमैच। CSV हेडर्स पाए "
                                  "गए: ") +
                   headerList(file.headers));
         return std::nullopt;
@@ -167,7 +167,7 @@ void HsnMasterHelper::seedHsnMasterData(SqliteDatabase& db) {
     const auto total = db.scalar(QStringLiteral("SELECT COUNT(*) as total FROM hsn_sac_master"));
     const qint64 count = total && total->isValid() ? total->toLongLong() : 0;
     if (count >= 1) {
-        debugLine(
+        hsnDebugLine(
             QStringLiteral("ℹ️ HSN डेटा पहले से मौजूद है (") +
             QString::number(count) + QStringLiteral(" rows)।"));
         return;
@@ -175,14 +175,14 @@ void HsnMasterHelper::seedHsnMasterData(SqliteDatabase& db) {
     try {
         const auto done = seedFromFile(db);
         if (done) {
-            debugLine(*done);
+            hsnDebugLine(*done);
             return;
         }
         _seedFallbackSample(db);
     } catch (const std::exception& e) {
         // C++ gives no stack trace; the failing step's name stands in for it.
         const QString message = messageOf(e);
-        debugLine(QStringLiteral("❌ CSV Parser Error: ") + message +
+        hsnDebugLine(QStringLiteral("❌ CSV Parser Error: ") + message +
                   QStringLiteral(" \n HsnMasterHelper::seedHsnMasterData"));
         _seedFallbackSample(db);
     }
@@ -212,7 +212,7 @@ void HsnMasterHelper::_seedFallbackSample(SqliteDatabase& db) {
              QString::fromUtf8(s.unit), QString::fromUtf8(s.keywords), QVariant(), QVariant()});
     }
     txn.commit();
-    debugLine(
+    hsnDebugLine(
         QStringLiteral("⚠️ Fallback सैंपल डेटा सफलतापूर्वक सीड किया "
                        "गया!"));
 }
