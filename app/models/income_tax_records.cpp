@@ -55,4 +55,42 @@ QString TaxRegimeResult::toString() const {
     return out;
 }
 
+namespace {
+// Shortest text that reads back, with at least one decimal ("0.0", "1000.0", "12.5").
+QString statementNumber(double v) {
+    if (std::isfinite(v) && std::fabs(v) < 1e15 && v == std::trunc(v))
+        return QString::number(static_cast<qint64>(v)) + QStringLiteral(".0");
+    QString t = money::shortestText(v);
+    if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) &&
+        !t.contains(QLatin1Char('n')))
+        t += QStringLiteral(".0");
+    return t;
+}
+}  // namespace
+
+double TisData::otherSources() const {
+    return dividend + savingsInterest + depositInterest + commission + otherIncome;
+}
+
+QString TisData::toString() const {
+    return QStringLiteral("TisData(Salary: ") + statementNumber(salary) +
+           QStringLiteral(", Dividend: ") + statementNumber(dividend) +
+           QStringLiteral(", SavingsInterest: ") + statementNumber(savingsInterest) +
+           QStringLiteral(", DepositInterest: ") + statementNumber(depositInterest) +
+           QStringLiteral(", STCG: ") + statementNumber(stcg) + QStringLiteral(", LTCG: ") +
+           statementNumber(ltcg) + QStringLiteral(", Rent: ") + statementNumber(rent) +
+           QStringLiteral(", Commission: ") + statementNumber(commission) +
+           QStringLiteral(", OtherIncome: ") + statementNumber(otherIncome) +
+           QStringLiteral(", Sale: ") + statementNumber(sale) + QStringLiteral(", Purchase: ") +
+           statementNumber(purchase) + QLatin1Char(')');
+}
+
+QString Form16Data::toString() const {
+    return QStringLiteral("Form16Data(AY: ") + (ay ? *ay : QStringLiteral("null")) +
+           QStringLiteral(", Gross: ") + statementNumber(gross) + QStringLiteral(", StdDed: ") +
+           statementNumber(stdDed) + QStringLiteral(", Taxable: ") + statementNumber(taxable) +
+           QStringLiteral(", Payable: ") + statementNumber(payable) + QStringLiteral(", TDS: ") +
+           statementNumber(tds) + QStringLiteral(", Employer: ") + employer + QLatin1Char(')');
+}
+
 }  // namespace orvanta

@@ -3,6 +3,7 @@
 // regime; the figures typed from Form 16 and from the annual tax statement.
 #include <QtCore/QString>
 
+#include <optional>
 #include <vector>
 
 namespace orvanta {
@@ -121,6 +122,43 @@ struct IncomeTaxComputationResult {
     const TaxRegimeResult& of(TaxRegime regime) const {
         return regime == TaxRegime::old ? oldResult : newResult;
     }
+};
+
+// The figures copied by hand from the annual information statement (AIS/TIS), in rupees.
+struct TisData {
+    double salary = 0;
+    double dividend = 0;
+    double savingsInterest = 0;
+    double depositInterest = 0;
+    double stcg = 0;
+    double ltcg = 0;
+    double rent = 0;
+    double commission = 0;
+    double otherIncome = 0;
+    double sale = 0;
+    double purchase = 0;
+
+    // Dividend, both interests, commission and other income (not salary, sale or purchase).
+    double otherSources() const;
+    // "TisData(Salary: 0.0, Dividend: 1000.0, ...)", each number shortest with a decimal.
+    QString toString() const;
+};
+
+// The figures copied by hand from the employer's Form 16.
+struct Form16Data {
+    std::optional<QString> ay;
+    double gross = 0;
+    double stdDed = 0;
+    double taxable = 0;
+    double payable = 0;
+    double tds = 0;
+    QString employer;
+    int months = 0;
+    double perquisites = 0;
+
+    // "Form16Data(AY: 2026-27, Gross: ..., Employer: ...)"; "null" without a year; months and
+    // perquisites are not printed.
+    QString toString() const;
 };
 
 }  // namespace orvanta

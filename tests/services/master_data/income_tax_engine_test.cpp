@@ -341,4 +341,24 @@ TEST(ApplicableItrForm, Labels) {
     EXPECT_EQ(label(ApplicableItrForm::itr4), QStringLiteral("ITR-4 (Sugam)"));
 }
 
+TEST(AnnualStatementRecords, OtherSourcesAndTextForms) {
+    TisData tis;
+    tis.dividend = 1000;
+    tis.salary = 0;
+    tis.sale = 5e6;
+    EXPECT_EQ(tis.otherSources(), 1000);
+    EXPECT_EQ(tis.toString(),
+              QStringLiteral("TisData(Salary: 0.0, Dividend: 1000.0, SavingsInterest: 0.0, "
+                             "DepositInterest: 0.0, STCG: 0.0, LTCG: 0.0, Rent: 0.0, Commission: "
+                             "0.0, OtherIncome: 0.0, Sale: 5000000.0, Purchase: 0.0)"));
+    Form16Data f16;
+    f16.gross = 1250000.5;
+    f16.employer = QStringLiteral("Acme");
+    f16.months = 12;
+    EXPECT_EQ(f16.toString(), QStringLiteral("Form16Data(AY: null, Gross: 1250000.5, StdDed: 0.0, "
+                                             "Taxable: 0.0, Payable: 0.0, TDS: 0.0, Employer: Acme)"));
+    f16.ay = QStringLiteral("2026-27");
+    EXPECT_TRUE(f16.toString().startsWith(QStringLiteral("Form16Data(AY: 2026-27, ")));
+}
+
 }  // namespace
