@@ -368,12 +368,10 @@ QCoro::Task<> ItrComputationScreen::_generateComputationPdf() {
         NoticeBar::of(this)->post(uiText("itr_choose_first"));
         co_return;
     }
-    if (!reportAction_) co_return;
     QPointer<ItrComputationScreen> self(this);
-    const ItrReportAction action = reportAction_;
     QString error;
     try {
-        QCoro::Task<> task = action(state_);
+        QCoro::Task<> task = state_._generateReport();
         co_await task;
     } catch (const std::exception& e) {
         error = messageOf(e);

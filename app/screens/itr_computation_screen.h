@@ -21,9 +21,6 @@ namespace orvanta {
 
 class AppBar;
 
-// Hands the chosen regime's computation to the report; RAISES what the report raises.
-using ItrReportAction = std::function<QCoro::Task<>(const ItrComputationState& state)>;
-
 class ItrComputationScreen final : public QWidget {
     Q_OBJECT
   public:
@@ -43,8 +40,6 @@ class ItrComputationScreen final : public QWidget {
     QLabel* hintLabel() const { return hint_; }
     QLabel* finalCard() const { return final_; }
     QLabel* itrFormLabel() const { return itrForm_; }
-    // Replaces the report (the computation PDF by default).
-    void setReportAction(ItrReportAction action) { reportAction_ = std::move(action); }
 
     QCoro::Task<> _generateComputationPdf();
 
@@ -60,7 +55,6 @@ class ItrComputationScreen final : public QWidget {
     void showNotice();
 
     ItrComputationState state_;
-    ItrReportAction reportAction_;
     AppBar* bar_ = nullptr;
     QLabel* company_ = nullptr;
     QLabel* panLine_ = nullptr;

@@ -45,6 +45,11 @@ ItrServices ItrServices::defaults() {
             return QString();  // an unreadable preference counts as empty
         }
     };
+    const auto none = [](QString, QString) -> QCoro::Task<double> { co_return 0.0; };
+    s.bookDepreciation = none;
+    s.itActDepreciation = none;
+    s.fixedAssetSaleResult = none;
+    s.report = [](ItrReportInputs in) { return ItrComputationPdfGenerator::generateAndPrint(std::move(in)); };
     return s;
 }
 
@@ -277,6 +282,59 @@ QCoro::Task<> ItrComputationState::_checkBusinessMode() {
     isBusiness_ = linked;
     checkingBusinessMode_ = false;
     changed();
+}
+
+QCoro::Task<ItrReportInputs> ItrComputationState::_reportInputs() {
+    ItrReportInputs in;
+    in.input = _buildInput();
+    in.result = finalResult_->of(*selectedRegime_);
+    in.isNewRegime = *selectedRegime_ == TaxRegime::newRegime;
+    in.isBusiness = isBusiness_;
+    in.financialYear = financialYear_;
+    in.pan = pan_;
+    in.netProfit = netProfit_;
+    in.form16 = _form16;
+    in.hraExemption = in.result.hraExemption;
+    in.ltaExemption = in.result.ltaExemption;
+    in.standardDeduction = in.result.standardDeduction;
+    in.name = companyName_;
+    if (isBusiness_ && !companyId_.isEmpty()) {
+        const auto pref = [this](const char* suffix) {
+            return services_.preference
+                       ? services_.preference(companyId_ + QString::fromLatin1(suffix)).trimmed()
+                       : QString();
+        };
+        const QString proprietor = pref("_proprietor_name");
+        if (!proprietor.isEmpty()) in.name = proprietor;
+        in.fatherName = pref("_father_name");
+        in.address = pref("_proprietor_address");
+        in.dateOfBirth = pref("_dob");
+        const QString id = companyId_, fy = financialYear_;
+        const ItrServices services = services_;
+        if (services.bookDepreciation) {
+            QCoro::Task<double> book = services.bookDepreciation(id, fy);
+            in.bookDepreciation = co_await book;
+        }
+        if (services.itActDepreciation) {
+            QCoro::Task<double> itAct = services.itActDepreciation(id, fy);
+            in.itActDepreciation = co_await itAct;
+        }
+        if (services.fixedAssetSaleResult) {
+            QCoro::Task<double> sold = services.fixedAssetSaleResult(id, fy);
+            in.fixedAssetSaleResult = co_await sold;
+        }
+    }
+    co_return in;
+}
+
+QCoro::Task<> ItrComputationState::_generateReport() {
+    const std::shared_ptr<bool> closed = closed_;
+    const auto report = services_.report;
+    QCoro::Task<ItrReportInputs> building = _reportInputs();
+    ItrReportInputs in = co_await building;
+    if (*closed || !report) co_return;
+    QCoro::Task<> printing = report(std::move(in));
+    co_await printing;
 }
 
 void ItrComputationState::close() {

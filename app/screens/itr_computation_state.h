@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "models/income_tax_records.h"
+#include "utils/pdf/itr_computation_pdf.h"
 
 namespace orvanta {
 
@@ -31,6 +32,13 @@ struct ItrServices {
     std::function<IncomeTaxComputationResult(const IncomeTaxComputationInput&)> compute;
     // A preference's text, empty when missing (PreferenceStore by default).
     std::function<QString(const QString& key)> preference;
+    // The depreciation totals of the year (books, income-tax act) and the book result on sold
+    // fixed assets (a loss positive), by company and financial year. The defaults answer 0
+    // until the fixed-asset register provides them.
+    using YearFigure = std::function<QCoro::Task<double>(QString companyId, QString financialYear)>;
+    YearFigure bookDepreciation, itActDepreciation, fixedAssetSaleResult;
+    // Prints the computation (ItrComputationPdfGenerator::generateAndPrint by default).
+    std::function<QCoro::Task<>(ItrReportInputs)> report;
     static ItrServices defaults();
 };
 
@@ -95,6 +103,14 @@ class ItrComputationState {
     QCoro::Task<> _checkBusinessMode();
     bool _checkGstLinked() const;
 
+    // What the report prints for the selected regime's final result: in business mode the
+    // proprietor's particulars from the preferences and the year's depreciation totals.
+    // REQUIRES: finalResult() and selectedRegime().
+    QCoro::Task<ItrReportInputs> _reportInputs();
+    // Builds the inputs and hands them to the report; RAISES what the report raises. Nothing
+    // is printed when the screen closes meanwhile.
+    QCoro::Task<> _generateReport();
+
     // The screen is gone: later results are dropped.
     void close();
     bool isClosed() const { return *closed_; }
@@ -120,6 +136,15 @@ class ItrComputationState {
     std::vector<std::pair<QString, QString>> finalCardRows() const;
     // The line under the cards when the slab rows of another year stood in; empty otherwise.
     QString slabYearNote() const;
+
+    // What the annual-statement dialogs fill: the Form 16 and AIS/TIS figures, their checks,
+    // the accepted mismatch, and whether TDS and advance tax were entered there.
+    std::optional<Form16Data> _form16;
+    QStringList _form16Warnings;
+    std::optional<TisData> _tisData;
+    QStringList _tisMessages;
+    bool _mismatchAccepted = false;
+    bool _tdsAdvanceTaxEntered = false;
 
     // Called after every change the screen must draw.
     std::function<void()> onChanged;

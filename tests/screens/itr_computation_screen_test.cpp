@@ -11,6 +11,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app_test_fixture.h"
+#include "fakes/pdf_tool.h"
 #include "screens/itr_computation_screen.h"
 #include "screens/navigator_stack.h"
 #include "services/master_data/tax_master_engine.h"
@@ -48,6 +49,10 @@ class ItrScreenTest : public orvanta::test::AppTestFixture {
         services.preference = [gstin](const QString& key) {
             return key.endsWith(QStringLiteral("_gstin")) ? gstin : QString();
         };
+        services.report = [this](ItrReportInputs in) -> QCoro::Task<> {
+            reported_ = std::move(in);
+            co_return;
+        };
         auto* screen = new ItrComputationScreen(
             QStringLiteral("Sample Traders"), QStringLiteral("ABCDE1234F"),
             QStringLiteral("2025-26"), QStringLiteral("c1"), itrAmount(1190000),
@@ -78,6 +83,7 @@ class ItrScreenTest : public orvanta::test::AppTestFixture {
     }
 
     std::unique_ptr<QWidget> window_;
+    std::optional<ItrReportInputs> reported_;
     NavigatorStack* nav_ = nullptr;
 };
 
@@ -121,6 +127,20 @@ TEST_F(ItrScreenTest, TabSpaceTypeAndEscThroughTheWindow) {
     EXPECT_TRUE(screen->field(F::d80C)->isVisible());
     EXPECT_EQ(gross->text(), QStringLiteral("1285000"));
     shoot(QStringLiteral("itr_old_en.png"));
+
+    // The report button prints the chosen regime as typed, with the books' TDS.
+    newCard->setFocus();
+    press(Qt::Key_Space);
+    screen->reportButton()->setFocus();
+    press(Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(reported_.has_value(), 5000);
+    EXPECT_TRUE(reported_->isNewRegime);
+    EXPECT_EQ(reported_->name, QStringLiteral("Sample Traders"));
+    const test::PdfTool pdf(ItrComputationPdfGenerator::render(*reported_).bytes);
+    const QString text = pdf.text().replace(QChar(0xFB00), QStringLiteral("ff")).simplified();
+    for (const char* part : {"Total Income 12,10,000", "Total 10,400", "Less : TDS/TCS 15,004",
+                             "Amount Refundable 4,604", "Amount Refundable Rounded Off u/s 288B 4,600"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part;
 
     press(Qt::Key_Escape);
     EXPECT_EQ(nav_->depth(), 1);

@@ -233,6 +233,65 @@ TEST(ItrComputationState, AFailedComputationKeepsTheResultsShown) {
     EXPECT_EQ(st.finalResult()->newResult.totalTax, 10400);
 }
 
+TEST(ItrComputationState, BusinessReportTakesTheProprietorAndTheYearsDepreciation) {
+    ItrServices s = services(QStringLiteral("03ABCDE1234F1Z5"));
+    s.preference = [](const QString& key) {
+        if (key == QStringLiteral("c1_gstin")) return QStringLiteral("03ABCDE1234F1Z5");
+        if (key == QStringLiteral("c1_proprietor_name")) return QStringLiteral("  Ram Lal ");
+        if (key == QStringLiteral("c1_father_name")) return QStringLiteral("Shyam Lal");
+        if (key == QStringLiteral("c1_dob")) return QStringLiteral("01/04/1970");
+        return QString();
+    };
+    QStringList asked;
+    const auto figure = [&asked](double v, const char* what) {
+        return [v, what, &asked](QString id, QString fy) -> QCoro::Task<double> {
+            asked << QString::fromLatin1(what) + QLatin1Char(':') + id + QLatin1Char(':') + fy;
+            co_return v;
+        };
+    };
+    s.bookDepreciation = figure(35250, "book");
+    s.itActDepreciation = figure(45750, "itAct");
+    s.fixedAssetSaleResult = figure(70000, "sold");
+    std::optional<ItrReportInputs> printedInputs;
+    s.report = [&printedInputs](ItrReportInputs in) -> QCoro::Task<> {
+        printedInputs = std::move(in);
+        co_return;
+    };
+    ItrComputationState st(QStringLiteral("Sample Traders"), QStringLiteral("ABCDE1234F"),
+                           QStringLiteral("2025-26"), QStringLiteral("c1"), books(), s);
+    QCoro::waitFor(st._checkBusinessMode());
+    QCoro::waitFor(st._loadAppData());
+    st._selectRegime(TaxRegime::newRegime);
+    st.setText(F::grossSalary, QStringLiteral("1179500"));
+    QCoro::waitFor(st._generateReport());
+    ASSERT_TRUE(printedInputs);
+    EXPECT_EQ(printedInputs->name, QStringLiteral("Ram Lal"));
+    EXPECT_EQ(printedInputs->fatherName, QStringLiteral("Shyam Lal"));
+    EXPECT_EQ(printedInputs->dateOfBirth, QStringLiteral("01/04/1970"));
+    EXPECT_TRUE(printedInputs->address.isEmpty());
+    EXPECT_EQ(printedInputs->bookDepreciation, 35250);
+    EXPECT_EQ(printedInputs->itActDepreciation, 45750);
+    EXPECT_EQ(printedInputs->fixedAssetSaleResult, 70000);
+    EXPECT_EQ(printedInputs->netProfit, 1190000);
+    EXPECT_EQ(printedInputs->standardDeduction, 0);  // business income
+    EXPECT_TRUE(printedInputs->isBusiness);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("book:c1:2025-26"), QStringLiteral("itAct:c1:2025-26"),
+                                  QStringLiteral("sold:c1:2025-26")}));
+
+    // Salaried: the company's name, nothing asked of the books.
+    asked.clear();
+    ItrComputationState salaried(QStringLiteral("Sample Traders"), QString(),
+                                 QStringLiteral("2025-26"), QStringLiteral("c2"), books(), s);
+    QCoro::waitFor(salaried._checkBusinessMode());
+    salaried._selectRegime(TaxRegime::old);
+    salaried.setText(F::grossSalary, QStringLiteral("1000000"));
+    QCoro::waitFor(salaried._generateReport());
+    EXPECT_EQ(printedInputs->name, QStringLiteral("Sample Traders"));
+    EXPECT_EQ(printedInputs->standardDeduction, 50000);
+    EXPECT_FALSE(printedInputs->isNewRegime);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST(ItrComputationState, AnUnreadableYearIsPassedOnAndNoted) {
     ItrComputationState s(QString(), QString(), QStringLiteral("FY25"), QString(), books(),
                           services());
