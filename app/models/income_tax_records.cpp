@@ -8,10 +8,14 @@ namespace orvanta {
 
 QString label(ApplicableItrForm form) {
     switch (form) {
-    case ApplicableItrForm::itr1: return QStringLiteral("ITR-1 (Sahaj)");
-    case ApplicableItrForm::itr2: return QStringLiteral("ITR-2");
-    case ApplicableItrForm::itr3: return QStringLiteral("ITR-3");
-    case ApplicableItrForm::itr4: return QStringLiteral("ITR-4 (Sugam)");
+        case ApplicableItrForm::itr1:
+            return QStringLiteral("ITR-1 (Sahaj)");
+        case ApplicableItrForm::itr2:
+            return QStringLiteral("ITR-2");
+        case ApplicableItrForm::itr3:
+            return QStringLiteral("ITR-3");
+        case ApplicableItrForm::itr4:
+            return QStringLiteral("ITR-4 (Sugam)");
     }
     return {};
 }
@@ -30,8 +34,8 @@ QString taxTextRupees(double v) {
 
 QString TaxRegimeResult::toString() const {
     const QString rupee = QStringLiteral("\u20b9");
-    QString out = regime == TaxRegime::old ? QStringLiteral("OLD REGIME")
-                                           : QStringLiteral("NEW REGIME");
+    QString out =
+        regime == TaxRegime::old ? QStringLiteral("OLD REGIME") : QStringLiteral("NEW REGIME");
     const auto line = [&](const char* label, const QString& amounts) {
         out += QStringLiteral("\n  ") + QString::fromUtf8(label) + rupee + amounts;
     };
@@ -43,8 +47,9 @@ QString TaxRegimeResult::toString() const {
     line("Rebate u/s 87A       : ", taxTextRupees(rebate87A));
     line("Marginal Relief      : ", taxTextRupees(marginalRelief));
     line("Tax after Rebate     : ", taxTextRupees(taxAfterRebate));
-    line("LTCG 112A (Gross/Exempt/Taxable): ",
-         taxTextRupees(ltcgGross) + sep + taxTextRupees(ltcgExempt) + sep + taxTextRupees(ltcgTaxable));
+    line("LTCG 112A (Gross/Exempt/Taxable): ", taxTextRupees(ltcgGross) + sep +
+                                                   taxTextRupees(ltcgExempt) + sep +
+                                                   taxTextRupees(ltcgTaxable));
     line("LTCG 112A Tax (12.5%): ", taxTextRupees(ltcgTax));
     line("STCG 111A (Gross/Tax @20%): ", taxTextRupees(stcgGross) + sep + taxTextRupees(stcgTax));
     line("Surcharge            : ", taxTextRupees(surcharge));

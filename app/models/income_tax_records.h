@@ -19,7 +19,7 @@ QString label(ApplicableItrForm form);
 // advanceTaxPaid (the report does).
 struct IncomeTaxComputationInput {
     AgeCategory ageCategory = AgeCategory::below60;
-    double grossSalary = 0;  // in business mode: the income from business or profession
+    double grossSalary = 0;          // in business mode: the income from business or profession
     double housePropertyIncome = 0;  // negative for a loss
     double otherSourcesIncome = 0;
     double basicSalary = 0;

@@ -27,40 +27,88 @@ namespace {
 using Fld = ItrComputationState::Field;
 using Flg = ItrComputationState::Flag;
 
-const char* const kFieldKeys[ItrComputationState::kFieldCount] = {
-    "itr_f_gross",      "itr_f_std",        "itr_f_other",          "itr_f_house",
-    "itr_f_ltcg",       "itr_f_stcg",       "itr_f_house_count",    "itr_f_employer_nps",
-    "itr_f_agniveer",   "itr_f_jjaa",       "itr_f_tds",            "itr_f_advance",
-    "itr_f_basic",      "itr_f_hra",        "itr_f_rent",           "itr_f_lta",
-    "itr_f_80c",        "itr_f_health_self", "itr_f_health_parents", "itr_f_80ccd1b",
-    "itr_f_80tta",      "itr_f_80ttb",      "itr_f_home_loan",      "itr_f_80dd",
-    "itr_f_80ddb",      "itr_f_80e",        "itr_f_80eea",          "itr_f_80g",
-    "itr_f_rent_80gg",  "itr_f_80u",        "itr_f_other_ded"};
-const char* const kFlagKeys[] = {"itr_c_other_asset",    "itr_c_presumptive", "itr_c_metro",
-                                 "itr_c_self_senior",    "itr_c_parents_senior",
-                                 "itr_c_severe",         "itr_c_patient_senior", "itr_c_80gg",
-                                 "itr_c_severe"};
+const char* const kFieldKeys[ItrComputationState::kFieldCount] = {"itr_f_gross",
+                                                                  "itr_f_std",
+                                                                  "itr_f_other",
+                                                                  "itr_f_house",
+                                                                  "itr_f_ltcg",
+                                                                  "itr_f_stcg",
+                                                                  "itr_f_house_count",
+                                                                  "itr_f_employer_nps",
+                                                                  "itr_f_agniveer",
+                                                                  "itr_f_jjaa",
+                                                                  "itr_f_tds",
+                                                                  "itr_f_advance",
+                                                                  "itr_f_basic",
+                                                                  "itr_f_hra",
+                                                                  "itr_f_rent",
+                                                                  "itr_f_lta",
+                                                                  "itr_f_80c",
+                                                                  "itr_f_health_self",
+                                                                  "itr_f_health_parents",
+                                                                  "itr_f_80ccd1b",
+                                                                  "itr_f_80tta",
+                                                                  "itr_f_80ttb",
+                                                                  "itr_f_home_loan",
+                                                                  "itr_f_80dd",
+                                                                  "itr_f_80ddb",
+                                                                  "itr_f_80e",
+                                                                  "itr_f_80eea",
+                                                                  "itr_f_80g",
+                                                                  "itr_f_rent_80gg",
+                                                                  "itr_f_80u",
+                                                                  "itr_f_other_ded"};
+const char* const kFlagKeys[] = {"itr_c_other_asset",    "itr_c_presumptive",    "itr_c_metro",
+                                 "itr_c_self_senior",    "itr_c_parents_senior", "itr_c_severe",
+                                 "itr_c_patient_senior", "itr_c_80gg",           "itr_c_severe"};
 
 // The items of the fields section in their order: a field, a check box, or a heading.
-struct Item {
+struct ItrItem {
     enum Kind { field, flag, hraHeading, d80Heading } kind;
     int index = 0;
 };
-Item f(Fld x) { return {Item::field, static_cast<int>(x)}; }
-Item c(Flg x) { return {Item::flag, static_cast<int>(x)}; }
-const Item kCommonItems[] = {
-    f(Fld::grossSalary), f(Fld::standardDeduction), f(Fld::otherSources), f(Fld::houseProperty),
-    f(Fld::ltcg112A), f(Fld::stcg111A), f(Fld::houseCount), c(Flg::otherCapitalAssetSold),
-    c(Flg::presumptive), f(Fld::employerNps), f(Fld::agniveer), f(Fld::jjaa), f(Fld::tds),
-    f(Fld::advanceTax)};
-const Item kOldItems[] = {
-    {Item::hraHeading}, f(Fld::basicSalary), f(Fld::hraReceived), f(Fld::rentPaid),
-    c(Flg::metroCity), f(Fld::lta), f(Fld::d80C), {Item::d80Heading}, f(Fld::healthSelf),
-    c(Flg::selfSeniorCitizen), f(Fld::healthParents), c(Flg::parentsSeniorCitizen),
-    f(Fld::d80CCD1B), f(Fld::d80TTA), f(Fld::d80TTB), f(Fld::homeLoan), f(Fld::d80DD),
-    c(Flg::dependantSevereDisability), f(Fld::d80DDB), c(Flg::patientSeniorCitizen),
-    f(Fld::d80E), f(Fld::d80EEA), f(Fld::d80G), c(Flg::claim80GG), f(Fld::rent80GG),
-    f(Fld::d80U), c(Flg::selfSevereDisability), f(Fld::otherDeductions)};
+ItrItem itrFieldItem(Fld x) {
+    return {ItrItem::field, static_cast<int>(x)};
+}
+ItrItem itrFlagItem(Flg x) {
+    return {ItrItem::flag, static_cast<int>(x)};
+}
+const ItrItem kCommonItems[] = {
+    itrFieldItem(Fld::grossSalary),  itrFieldItem(Fld::standardDeduction),
+    itrFieldItem(Fld::otherSources), itrFieldItem(Fld::houseProperty),
+    itrFieldItem(Fld::ltcg112A),     itrFieldItem(Fld::stcg111A),
+    itrFieldItem(Fld::houseCount),   itrFlagItem(Flg::otherCapitalAssetSold),
+    itrFlagItem(Flg::presumptive),   itrFieldItem(Fld::employerNps),
+    itrFieldItem(Fld::agniveer),     itrFieldItem(Fld::jjaa),
+    itrFieldItem(Fld::tds),          itrFieldItem(Fld::advanceTax)};
+const ItrItem kOldItems[] = {{ItrItem::hraHeading},
+                             itrFieldItem(Fld::basicSalary),
+                             itrFieldItem(Fld::hraReceived),
+                             itrFieldItem(Fld::rentPaid),
+                             itrFlagItem(Flg::metroCity),
+                             itrFieldItem(Fld::lta),
+                             itrFieldItem(Fld::d80C),
+                             {ItrItem::d80Heading},
+                             itrFieldItem(Fld::healthSelf),
+                             itrFlagItem(Flg::selfSeniorCitizen),
+                             itrFieldItem(Fld::healthParents),
+                             itrFlagItem(Flg::parentsSeniorCitizen),
+                             itrFieldItem(Fld::d80CCD1B),
+                             itrFieldItem(Fld::d80TTA),
+                             itrFieldItem(Fld::d80TTB),
+                             itrFieldItem(Fld::homeLoan),
+                             itrFieldItem(Fld::d80DD),
+                             itrFlagItem(Flg::dependantSevereDisability),
+                             itrFieldItem(Fld::d80DDB),
+                             itrFlagItem(Flg::patientSeniorCitizen),
+                             itrFieldItem(Fld::d80E),
+                             itrFieldItem(Fld::d80EEA),
+                             itrFieldItem(Fld::d80G),
+                             itrFlagItem(Flg::claim80GG),
+                             itrFieldItem(Fld::rent80GG),
+                             itrFieldItem(Fld::d80U),
+                             itrFlagItem(Flg::selfSevereDisability),
+                             itrFieldItem(Fld::otherDeductions)};
 
 const QString kNavy = QStringLiteral("#1A365D");
 
@@ -80,8 +128,7 @@ ItrComputationScreen::ItrComputationScreen(QString companyName, QString pan, QSt
                                            ItrAmountLoader loadAdvanceTax, QWidget* parent,
                                            ItrServices services)
     : QWidget(parent),
-      state_(std::move(companyName), std::move(pan), std::move(financialYear),
-             std::move(companyId),
+      state_(std::move(companyName), std::move(pan), std::move(financialYear), std::move(companyId),
              {std::move(loadNetProfit), std::move(loadSalesTotal), std::move(loadPurchaseTotal),
               std::move(loadTdsReceivable), std::move(loadAdvanceTax)},
              std::move(services)) {
@@ -129,8 +176,9 @@ void ItrComputationScreen::build() {
 
     netProfit_ = new QLabel(body);
     netProfit_->setObjectName(QStringLiteral("itrNetProfit"));
-    netProfit_->setStyleSheet(QStringLiteral(
-        "background: #263238; color: white; padding: 10px; border-radius: 6px; font-weight: bold;"));
+    netProfit_->setStyleSheet(
+        QStringLiteral("background: #263238; color: white; padding: 10px; border-radius: 6px; "
+                       "font-weight: bold;"));
     list->addWidget(netProfit_);
     itrForm_ = new QLabel(body);
     itrForm_->setObjectName(QStringLiteral("itrForm"));
@@ -145,7 +193,8 @@ void ItrComputationScreen::build() {
         card->setFocusPolicy(Qt::StrongFocus);
         card->installEventFilter(this);
         const TaxRegime regime = i == 0 ? TaxRegime::newRegime : TaxRegime::old;
-        connect(card, &QPushButton::clicked, this, [this, regime] { state_._selectRegime(regime); });
+        connect(card, &QPushButton::clicked, this,
+                [this, regime] { state_._selectRegime(regime); });
         cards->addWidget(card, 1);
         cards_[static_cast<size_t>(i)] = card;
     }
@@ -169,14 +218,14 @@ void ItrComputationScreen::build() {
     fl->setSpacing(6);
     incomeHeading_ = itrHeading(fields_);
     fl->addWidget(incomeHeading_);
-    const auto addItem = [this](const Item& item, QWidget* parent, QVBoxLayout* layout) {
-        if (item.kind == Item::hraHeading || item.kind == Item::d80Heading) {
+    const auto addItem = [this](const ItrItem& item, QWidget* parent, QVBoxLayout* layout) {
+        if (item.kind == ItrItem::hraHeading || item.kind == ItrItem::d80Heading) {
             QLabel* h = itrHeading(parent);
-            (item.kind == Item::hraHeading ? hraHeading_ : d80Heading_) = h;
+            (item.kind == ItrItem::hraHeading ? hraHeading_ : d80Heading_) = h;
             layout->addWidget(h);
             return;
         }
-        if (item.kind == Item::flag) {
+        if (item.kind == ItrItem::flag) {
             auto* box = new QCheckBox(parent);
             box->setObjectName(QStringLiteral("itrFlag%1").arg(item.index));
             const auto flag = static_cast<Flg>(item.index);
@@ -211,14 +260,14 @@ void ItrComputationScreen::build() {
         layout->addWidget(label);
         layout->addWidget(edit);
     };
-    for (const Item& item : kCommonItems) addItem(item, fields_, fl);
+    for (const ItrItem& item : kCommonItems) addItem(item, fields_, fl);
     oldBox_ = new QWidget(fields_);
     auto* ol = new QVBoxLayout(oldBox_);
     ol->setContentsMargins(0, 0, 0, 0);
     ol->setSpacing(6);
     oldCaption_ = itrHeading(oldBox_);
     ol->addWidget(oldCaption_);
-    for (const Item& item : kOldItems) addItem(item, oldBox_, ol);
+    for (const ItrItem& item : kOldItems) addItem(item, oldBox_, ol);
     fl->addWidget(oldBox_);
     newInfo_ = new QLabel(fields_);
     newInfo_->setObjectName(QStringLiteral("itrNewInfo"));
@@ -244,9 +293,10 @@ void ItrComputationScreen::build() {
 
     report_ = new QPushButton(this);
     report_->setObjectName(QStringLiteral("itrReport"));
-    report_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: %1; color: white; padding: 10px; border-radius: 6px; }")
-                               .arg(kNavy));
+    report_->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: white; padding: 10px; border-radius: 6px; }")
+            .arg(kNavy));
     connect(report_, &QPushButton::clicked, this, [this] { _generateComputationPdf(); });
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(16, 8, 16, 8);
@@ -295,10 +345,10 @@ void ItrComputationScreen::refresh() {
     netProfit_->setText(uiText("itr_net_profit") + QStringLiteral("    \u20b9") +
                         money::formatIndian(state_.netProfit(), 0));
     itrForm_->setVisible(!state_.checkingBusinessMode());
-    itrForm_->setText(QStringLiteral("\U0001F4C4 ") +
-                      AppStrings::template_(QStringLiteral("itr_applicable_form_template"),
-                                            {{QStringLiteral("form"),
-                                              label(state_._applicableItrForm())}}));
+    itrForm_->setText(
+        QStringLiteral("\U0001F4C4 ") +
+        AppStrings::template_(QStringLiteral("itr_applicable_form_template"),
+                              {{QStringLiteral("form"), label(state_._applicableItrForm())}}));
     const auto& selected = state_.selectedRegime();
     for (const TaxRegime regime : {TaxRegime::newRegime, TaxRegime::old}) {
         QPushButton* card = regimeCard(regime);
@@ -321,7 +371,8 @@ void ItrComputationScreen::refresh() {
 
     for (int i = 0; i < ItrComputationState::kFieldCount; ++i) {
         QLineEdit* e = edits_[static_cast<size_t>(i)];
-        if (e->text() != state_.text(static_cast<Fld>(i))) e->setText(state_.text(static_cast<Fld>(i)));
+        if (e->text() != state_.text(static_cast<Fld>(i)))
+            e->setText(state_.text(static_cast<Fld>(i)));
     }
     hint_->setVisible(!selected);
     fields_->setVisible(selected.has_value());
@@ -347,10 +398,10 @@ void ItrComputationScreen::refresh() {
         for (size_t i = 0; i < rows.size(); ++i) {
             const bool total = i + 1 == rows.size();
             if (total) html += QStringLiteral("<tr><td colspan='2'><hr/></td></tr>");
-            html += QStringLiteral("<tr><td>%1%2%3</td><td align='right'>%1%4%3</td></tr>")
-                        .arg(total ? QStringLiteral("<b>") : QString(),
-                             rows[i].first.toHtmlEscaped(),
-                             total ? QStringLiteral("</b>") : QString(), rows[i].second);
+            html +=
+                QStringLiteral("<tr><td>%1%2%3</td><td align='right'>%1%4%3</td></tr>")
+                    .arg(total ? QStringLiteral("<b>") : QString(), rows[i].first.toHtmlEscaped(),
+                         total ? QStringLiteral("</b>") : QString(), rows[i].second);
         }
         final_->setText(html + QStringLiteral("</table>"));
     }

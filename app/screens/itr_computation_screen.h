@@ -24,11 +24,10 @@ class AppBar;
 class ItrComputationScreen final : public QWidget {
     Q_OBJECT
   public:
-    ItrComputationScreen(QString companyName, QString pan, QString financialYear,
-                         QString companyId, ItrAmountLoader loadNetProfit,
-                         ItrAmountLoader loadSalesTotal, ItrAmountLoader loadPurchaseTotal,
-                         ItrAmountLoader loadTdsReceivable, ItrAmountLoader loadAdvanceTax,
-                         QWidget* parent = nullptr,
+    ItrComputationScreen(QString companyName, QString pan, QString financialYear, QString companyId,
+                         ItrAmountLoader loadNetProfit, ItrAmountLoader loadSalesTotal,
+                         ItrAmountLoader loadPurchaseTotal, ItrAmountLoader loadTdsReceivable,
+                         ItrAmountLoader loadAdvanceTax, QWidget* parent = nullptr,
                          ItrServices services = ItrServices::defaults());
     ~ItrComputationScreen() override;
 

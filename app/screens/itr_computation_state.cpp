@@ -49,7 +49,9 @@ ItrServices ItrServices::defaults() {
     s.bookDepreciation = none;
     s.itActDepreciation = none;
     s.fixedAssetSaleResult = none;
-    s.report = [](ItrReportInputs in) { return ItrComputationPdfGenerator::generateAndPrint(std::move(in)); };
+    s.report = [](ItrReportInputs in) {
+        return ItrComputationPdfGenerator::generateAndPrint(std::move(in));
+    };
     return s;
 }
 
@@ -115,9 +117,12 @@ void ItrComputationState::setAgeCategory(AgeCategory age) {
 bool ItrComputationState::isShown(Field f) const {
     if (!selectedRegime_) return false;
     switch (f) {
-    case F::houseCount: return !isBusiness_;
-    case F::jjaa: return isBusiness_;
-    default: break;
+        case F::houseCount:
+            return !isBusiness_;
+        case F::jjaa:
+            return isBusiness_;
+        default:
+            break;
     }
     if (static_cast<int>(f) < static_cast<int>(F::basicSalary)) return true;
     if (*selectedRegime_ != TaxRegime::old) return false;
@@ -186,7 +191,7 @@ std::optional<IncomeTaxComputationResult> ItrComputationState::run(
         return services_.compute(input);
     } catch (const std::exception& e) {
         notice_ = AppStrings::template_(QStringLiteral("itr_tax_master_error_template"),
-                                       {{QStringLiteral("error"), messageOf(e)}});
+                                        {{QStringLiteral("error"), messageOf(e)}});
         return std::nullopt;
     }
 }
@@ -223,7 +228,7 @@ ApplicableItrForm ItrComputationState::_applicableItrForm() const {
     const bool withinFiftyLakh = money::toPaise(total) <= money::toPaise(5000000);
     if (isBusiness_)
         return flag(G::presumptive) && withinFiftyLakh ? ApplicableItrForm::itr4
-                                                        : ApplicableItrForm::itr3;
+                                                       : ApplicableItrForm::itr3;
     bool ok = false;
     int houses = text(F::houseCount).trimmed().toInt(&ok);
     if (!ok) houses = 1;
@@ -342,8 +347,7 @@ void ItrComputationState::close() {
 }
 
 QString ItrComputationState::rupees(double amount) {
-    return QStringLiteral("\u20b9") +
-           QString::number(static_cast<qint64>(money::round(amount, 0)));
+    return QStringLiteral("\u20b9") + QString::number(static_cast<qint64>(money::round(amount, 0)));
 }
 
 QStringList ItrComputationState::regimeCardLines(TaxRegime regime) const {

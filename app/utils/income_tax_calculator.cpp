@@ -19,15 +19,15 @@ DeductionComputationResult IncomeTaxCalculator::computeDeductionsAndAdjustedInco
     const IncomeTaxComputationInput& in, bool isNewRegime, double standardDeduction) {
     DeductionComputationResult out;
     const double houseProperty = in.housePropertyIncome >= 0 ? in.housePropertyIncome
-                                 : isNewRegime ? 0.0
+                                 : isNewRegime               ? 0.0
                                                : std::max(in.housePropertyIncome, -200000.0);
     const double employerNps = in.basicSalary > 0
                                    ? std::min(in.employerNps80CCD2, 0.14 * in.basicSalary)
                                    : in.employerNps80CCD2;
     const double blockGain = notNegative(in.stcgSection50);
     out.standardDeduction =
-        in.isBusinessIncome ? 0.0 : std::min(notNegative(standardDeduction),
-                                             notNegative(in.grossSalary));
+        in.isBusinessIncome ? 0.0
+                            : std::min(notNegative(standardDeduction), notNegative(in.grossSalary));
     const double common = out.standardDeduction + notNegative(employerNps) +
                           notNegative(in.agniveer80CCH) + notNegative(in.deduction80JJAA);
 
@@ -36,24 +36,24 @@ DeductionComputationResult IncomeTaxCalculator::computeDeductionsAndAdjustedInco
         out.totalDeductions = common;
     } else {
         if (in.basicSalary > 0 && in.hraReceived > 0) {
-            out.hraExemption = std::min({in.hraReceived,
-                                         notNegative(in.rentPaid - 0.10 * in.basicSalary),
-                                         (in.isMetroCity ? 0.50 : 0.40) * in.basicSalary});
+            out.hraExemption =
+                std::min({in.hraReceived, notNegative(in.rentPaid - 0.10 * in.basicSalary),
+                          (in.isMetroCity ? 0.50 : 0.40) * in.basicSalary});
         }
         out.ltaExemption = in.ltaExemption;
         out.adjustedIncome = in.grossSalary - out.hraExemption - out.ltaExemption + houseProperty +
                              in.otherSourcesIncome + blockGain;
         if (in.claim80GG && in.rentPaid80GG > 0 && out.adjustedIncome > 0) {
-            out.deduction80GG =
-                std::min({notNegative(in.rentPaid80GG - 0.10 * out.adjustedIncome),
-                          0.25 * out.adjustedIncome, 60000.0});
+            out.deduction80GG = std::min({notNegative(in.rentPaid80GG - 0.10 * out.adjustedIncome),
+                                          0.25 * out.adjustedIncome, 60000.0});
         }
         const bool below60 = in.ageCategory == AgeCategory::below60;
         const double chapterVIA =
             deductionUpTo(in.deduction80C, 150000) +
             deductionUpTo(in.healthInsuranceSelf, in.selfSeniorCitizen ? 50000 : 25000) +
             deductionUpTo(in.healthInsuranceParents, in.parentsSeniorCitizen ? 50000 : 25000) +
-            deductionUpTo(in.deduction80CCD1B, 50000) + (below60 ? deductionUpTo(in.deduction80TTA, 10000) : 0.0) +
+            deductionUpTo(in.deduction80CCD1B, 50000) +
+            (below60 ? deductionUpTo(in.deduction80TTA, 10000) : 0.0) +
             (below60 ? 0.0 : deductionUpTo(in.deduction80TTB, 50000)) +
             deductionUpTo(in.homeLoanInterest, 200000) +
             deductionUpTo(in.deduction80DD, in.severeDisability80DD ? 125000 : 75000) +

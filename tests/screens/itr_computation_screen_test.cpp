@@ -55,9 +55,8 @@ class ItrScreenTest : public orvanta::test::AppTestFixture {
         };
         auto* screen = new ItrComputationScreen(
             QStringLiteral("Sample Traders"), QStringLiteral("ABCDE1234F"),
-            QStringLiteral("2025-26"), QStringLiteral("c1"), itrAmount(1190000),
-            itrAmount(5000000), itrAmount(3000000), itrAmount(15004), itrAmount(0), nullptr,
-            services);
+            QStringLiteral("2025-26"), QStringLiteral("c1"), itrAmount(1190000), itrAmount(5000000),
+            itrAmount(3000000), itrAmount(15004), itrAmount(0), nullptr, services);
         nav_->push(screen);
         window_->resize(900, 1400);
         window_->show();
@@ -112,8 +111,10 @@ TEST_F(ItrScreenTest, TabSpaceTypeAndEscThroughTheWindow) {
     ASSERT_EQ(QApplication::focusWidget(), gross);
     QTest::keyClicks(gross, QStringLiteral("1285000"));
     settle();
-    EXPECT_TRUE(newCard->text().contains(QString::fromUtf8("Tax: ₹10400"))) << newCard->text().toStdString();
-    EXPECT_TRUE(screen->regimeCard(TaxRegime::old)->text().contains(QString::fromUtf8("Tax: ₹190320")));
+    EXPECT_TRUE(newCard->text().contains(QString::fromUtf8("Tax: ₹10400")))
+        << newCard->text().toStdString();
+    EXPECT_TRUE(
+        screen->regimeCard(TaxRegime::old)->text().contains(QString::fromUtf8("Tax: ₹190320")));
     ASSERT_TRUE(screen->finalCard()->isVisible());
     EXPECT_TRUE(screen->finalCard()->text().contains(QString::fromUtf8("₹-51500")));
     EXPECT_EQ(QApplication::focusWidget(), gross);  // typing keeps the field
@@ -138,8 +139,9 @@ TEST_F(ItrScreenTest, TabSpaceTypeAndEscThroughTheWindow) {
     EXPECT_EQ(reported_->name, QStringLiteral("Sample Traders"));
     const test::PdfTool pdf(ItrComputationPdfGenerator::render(*reported_).bytes);
     const QString text = pdf.text().replace(QChar(0xFB00), QStringLiteral("ff")).simplified();
-    for (const char* part : {"Total Income 12,10,000", "Total 10,400", "Less : TDS/TCS 15,004",
-                             "Amount Refundable 4,604", "Amount Refundable Rounded Off u/s 288B 4,600"})
+    for (const char* part :
+         {"Total Income 12,10,000", "Total 10,400", "Less : TDS/TCS 15,004",
+          "Amount Refundable 4,604", "Amount Refundable Rounded Off u/s 288B 4,600"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part;
 
     press(Qt::Key_Escape);

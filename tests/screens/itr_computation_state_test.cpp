@@ -56,16 +56,22 @@ ItrServices services(QString gstin = {}) {
 
 struct StateFixture : ::testing::Test {
     void SetUp() override { appLanguageNotifier().setValue(AppLanguage::english); }
-    ItrComputationState state{QStringLiteral("Sample Traders"), QStringLiteral("ABCDE1234F"),
-                              QStringLiteral("2025-26"), QStringLiteral("c1"), books(),
+    ItrComputationState state{QStringLiteral("Sample Traders"),
+                              QStringLiteral("ABCDE1234F"),
+                              QStringLiteral("2025-26"),
+                              QStringLiteral("c1"),
+                              books(),
                               services()};
 };
 
 TEST(ItrComputationState, NumReadsGroupedAmountsAndNothingElse) {
     const std::pair<const char*, double> cases[] = {
-        {"1,50,000", 150000}, {" 1285000 ", 1285000}, {"12345.6", 12345.6}, {"-300000", -300000},
-        {"abc", 0},           {"", 0},                {"nan", 0},           {"inf", 0},
-        {"1e400", 0},         {"12,34,5x", 0},        {"1.5.0", 0},
+        {"1,50,000", 150000}, {" 1285000 ", 1285000},
+        {"12345.6", 12345.6}, {"-300000", -300000},
+        {"abc", 0},           {"", 0},
+        {"nan", 0},           {"inf", 0},
+        {"1e400", 0},         {"12,34,5x", 0},
+        {"1.5.0", 0},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(ItrComputationState::_num(QString::fromUtf8(text)), value) << text;
@@ -78,21 +84,24 @@ TEST_F(StateFixture, GrossSalaryDrivesBothCardsAndTheFinalCard) {
     EXPECT_TRUE(state.finalCardRows().empty());
 
     state.setText(F::grossSalary, QStringLiteral("1285000"));
-    EXPECT_EQ(state.regimeCardLines(TaxRegime::newRegime),
-              (QStringList{QString::fromUtf8("Taxable: ₹1210000"), QString::fromUtf8("Tax: ₹10400")}));
-    EXPECT_EQ(state.regimeCardLines(TaxRegime::old),
-              (QStringList{QString::fromUtf8("Taxable: ₹1235000"), QString::fromUtf8("Tax: ₹190320")}));
+    EXPECT_EQ(
+        state.regimeCardLines(TaxRegime::newRegime),
+        (QStringList{QString::fromUtf8("Taxable: ₹1210000"), QString::fromUtf8("Tax: ₹10400")}));
+    EXPECT_EQ(
+        state.regimeCardLines(TaxRegime::old),
+        (QStringList{QString::fromUtf8("Taxable: ₹1235000"), QString::fromUtf8("Tax: ₹190320")}));
     EXPECT_TRUE(state.finalCardRows().empty());  // no regime chosen yet
     ASSERT_TRUE(state.finalResult());            // but worked out already
 
     state._selectRegime(TaxRegime::newRegime);
     using Row = std::pair<QString, QString>;
-    EXPECT_EQ(state.finalCardRows(),
-              (std::vector<Row>{{QStringLiteral("Taxable Income"), QString::fromUtf8("₹1210000")},
-                                {QStringLiteral("Tax as per Slab"), QString::fromUtf8("₹61500")},
-                                {QStringLiteral("Marginal Relief"), QString::fromUtf8("₹-51500")},
-                                {QStringLiteral("Cess (4%)"), QString::fromUtf8("₹400")},
-                                {QStringLiteral("Total tax liability"), QString::fromUtf8("₹10400")}}));
+    EXPECT_EQ(
+        state.finalCardRows(),
+        (std::vector<Row>{{QStringLiteral("Taxable Income"), QString::fromUtf8("₹1210000")},
+                          {QStringLiteral("Tax as per Slab"), QString::fromUtf8("₹61500")},
+                          {QStringLiteral("Marginal Relief"), QString::fromUtf8("₹-51500")},
+                          {QStringLiteral("Cess (4%)"), QString::fromUtf8("₹400")},
+                          {QStringLiteral("Total tax liability"), QString::fromUtf8("₹10400")}}));
     state.setText(F::grossSalary, QStringLiteral("9,25,000"));
     const auto rows = state.finalCardRows();
     ASSERT_GE(rows.size(), 3u);
@@ -156,7 +165,8 @@ TEST_F(StateFixture, ApplicableItrFormOfBothModes) {
     EXPECT_EQ(state._applicableItrForm(), ApplicableItrForm::itr2);
 
     ItrComputationState business(QString(), QString(), QStringLiteral("2025-26"),
-                                 QStringLiteral("c1"), books(), services(QStringLiteral("03ABCDE1234F1Z5")));
+                                 QStringLiteral("c1"), books(),
+                                 services(QStringLiteral("03ABCDE1234F1Z5")));
     QCoro::waitFor(business._checkBusinessMode());
     ASSERT_TRUE(business.isBusiness());
     EXPECT_FALSE(business.checkingBusinessMode());
@@ -275,8 +285,9 @@ TEST(ItrComputationState, BusinessReportTakesTheProprietorAndTheYearsDepreciatio
     EXPECT_EQ(printedInputs->netProfit, 1190000);
     EXPECT_EQ(printedInputs->standardDeduction, 0);  // business income
     EXPECT_TRUE(printedInputs->isBusiness);
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("book:c1:2025-26"), QStringLiteral("itAct:c1:2025-26"),
-                                  QStringLiteral("sold:c1:2025-26")}));
+    EXPECT_EQ(asked,
+              (QStringList{QStringLiteral("book:c1:2025-26"), QStringLiteral("itAct:c1:2025-26"),
+                           QStringLiteral("sold:c1:2025-26")}));
 
     // Salaried: the company's name, nothing asked of the books.
     asked.clear();
@@ -297,13 +308,14 @@ TEST(ItrComputationState, AnUnreadableYearIsPassedOnAndNoted) {
                           services());
     EXPECT_EQ(s.assessmentYear(), QStringLiteral("FY25"));
     s.setText(F::grossSalary, QStringLiteral("1285000"));
-    EXPECT_EQ(s.slabYearNote(),
-              QString::fromUtf8("Tax master of AY 2026-27 used for AY FY25 — check this year's rates"));
+    EXPECT_EQ(
+        s.slabYearNote(),
+        QString::fromUtf8("Tax master of AY 2026-27 used for AY FY25 — check this year's rates"));
     ItrComputationState next(QString(), QString(), QStringLiteral("2026-27"), QString(), books(),
                              services());
     EXPECT_EQ(next.assessmentYear(), QStringLiteral("2027-28"));
-    ItrComputationState century(QString(), QString(), QStringLiteral("2099-00"), QString(),
-                                books(), services());
+    ItrComputationState century(QString(), QString(), QStringLiteral("2099-00"), QString(), books(),
+                                services());
     EXPECT_EQ(century.assessmentYear(), QStringLiteral("2100-01"));
 }
 

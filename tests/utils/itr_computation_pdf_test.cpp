@@ -106,10 +106,10 @@ TEST(ItrComputationPdf, BusinessDetailWithSoldAssetsAndABlockGain) {
     in.bookDepreciation = 35250;
     in.itActDepreciation = 45750;
     expectAll(printed(in, "itr_business"),
-              {"Income From Business or Profession 11,79,500", "Net Profit As per P&L A/c 11,90,000",
-               "Depreciation Separately Considered 35,250", "Sub Total 12,25,250",
-               "Depreciation Allowed as Per IT Act 45,750", "Income From Sample Traders 11,79,500",
-               "Total of Business & Profession 11,79,500"});
+              {"Income From Business or Profession 11,79,500",
+               "Net Profit As per P&L A/c 11,90,000", "Depreciation Separately Considered 35,250",
+               "Sub Total 12,25,250", "Depreciation Allowed as Per IT Act 45,750",
+               "Income From Sample Traders 11,79,500", "Total of Business & Profession 11,79,500"});
     EXPECT_FALSE(printed(in, "itr_business").contains(QStringLiteral("Sale of Fixed Assets")));
 
     in.fixedAssetSaleResult = 70000;
@@ -120,11 +120,11 @@ TEST(ItrComputationPdf, BusinessDetailWithSoldAssetsAndABlockGain) {
     withGain.itActDepreciation = 45750;
     withGain.fixedAssetSaleResult = 70000;
     const QString text = printed(withGain, "itr_business_sold");
-    expectAll(text, {"Add: Loss on Sale of Fixed Assets 70,000", "Sub Total 12,95,250",
-                     "Income From Sample Traders 12,49,500",
-                     "Income from Capital Gains 15,000 15,000",
-                     "Short Term Capital Gain u/s 50 15,000", "Taxable S.T.C.G. Under Sec.111A 0",
-                     "Income Taxable at Normal Rate 11,94,500"});
+    expectAll(text,
+              {"Add: Loss on Sale of Fixed Assets 70,000", "Sub Total 12,95,250",
+               "Income From Sample Traders 12,49,500", "Income from Capital Gains 15,000 15,000",
+               "Short Term Capital Gain u/s 50 15,000", "Taxable S.T.C.G. Under Sec.111A 0",
+               "Income Taxable at Normal Rate 11,94,500"});
     EXPECT_FALSE(text.contains(QStringLiteral("Income Taxable at Special Rate")));
     EXPECT_FALSE(text.contains(QStringLiteral("Income from salary")));
 }
@@ -135,7 +135,8 @@ TEST(ItrComputationPdf, YearsNamesAndTheStandInNote) {
     ItrReportInputs odd = report(x, true, false, QStringLiteral("FY25"));
     odd.input.assessmentYear = QStringLiteral("FY25");
     odd.result = TaxMasterEngine::computeOver(pdfSlabRows(), odd.input).newResult;
-    EXPECT_EQ(ItrComputationPdfGenerator::previousYear(QStringLiteral("FY25")), QStringLiteral("FY25"));
+    EXPECT_EQ(ItrComputationPdfGenerator::previousYear(QStringLiteral("FY25")),
+              QStringLiteral("FY25"));
     EXPECT_TRUE(ItrComputationPdfGenerator::assessmentYear(QStringLiteral("FY25")).isEmpty());
     const QString text = printed(odd, "itr_fy25");
     expectAll(text, {"Previous year : FY25",

@@ -48,7 +48,8 @@ class ItrLayout {
     void kv(const QString& label, const QString& value, bool bold = false) {
         const QString v = value;
         const double h = std::max(f_.canvas().textHeight(label, kPlain, 130),
-                                  f_.canvas().textHeight(v, kPlain, f_.width() - 130)) + 2;
+                                  f_.canvas().textHeight(v, kPlain, f_.width() - 130)) +
+                         2;
         f_.block(h, [=](PdfCanvas& c, const QRectF& box) {
             c.text(QRectF(box.left(), box.top(), 130, box.height()), label, kPlain);
             c.text(QRectF(box.left() + 130, box.top(), box.width() - 130, box.height()), v,
@@ -99,8 +100,8 @@ class ItrLayout {
     void _incomeHeadRow(const QString& label, double amount) {
         columns({label, itrAmount(amount), itrAmount(amount)}, kPlain, kPlain);
     }
-    void _salaryParticularRow(const QString& label, double total, double exempted,
-                              double taxable, bool bold = false) {
+    void _salaryParticularRow(const QString& label, double total, double exempted, double taxable,
+                              bool bold = false) {
         const PdfTextStyle& st = bold ? kBold : kPlain;
         columns({label, itrAmount(total), itrAmount(exempted), itrAmount(taxable)}, st, st);
     }
@@ -109,10 +110,11 @@ class ItrLayout {
         const TaxRegimeResult& r = in_.result;
         const IncomeTaxComputationInput& x = in_.input;
         kv(QStringLiteral("Name :"), in_.name, true);
-        if (!in_.fatherName.trimmed().isEmpty()) kv(QStringLiteral("Father's Name :"), in_.fatherName);
+        if (!in_.fatherName.trimmed().isEmpty())
+            kv(QStringLiteral("Father's Name :"), in_.fatherName);
         if (!in_.address.trimmed().isEmpty()) kv(QStringLiteral("Address(O) :"), in_.address);
-        pairLine(QStringLiteral("Permanent Account No :"), in_.pan, QStringLiteral("Date of Birth :"),
-                 in_.dateOfBirth, false);
+        pairLine(QStringLiteral("Permanent Account No :"), in_.pan,
+                 QStringLiteral("Date of Birth :"), in_.dateOfBirth, false);
         pairLine(QStringLiteral("Status :"), QStringLiteral("Individual"),
                  QStringLiteral("Resident Status :"), QStringLiteral("Resident"), false);
         pairLine(QStringLiteral("Previous year :"),
@@ -180,8 +182,10 @@ class ItrLayout {
             nearestTen(magnitude), {true});
 
         sectionTitle(QStringLiteral("COMPREHENSIVE DETAIL"));
-        if (!in_.isBusiness) salaryDetail();
-        else businessDetail();
+        if (!in_.isBusiness)
+            salaryDetail();
+        else
+            businessDetail();
         if (money::toPaise(gains) > 0) {
             f_.space(4);
             row(QStringLiteral("Income From Capital Gain(s)"), gains, {true, 0, true});
@@ -194,8 +198,7 @@ class ItrLayout {
         }
         if (money::toPaise(x.otherSourcesIncome) != 0) {
             f_.space(4);
-            row(QStringLiteral("Income From Other Sources"), x.otherSourcesIncome,
-                {true, 0, true});
+            row(QStringLiteral("Income From Other Sources"), x.otherSourcesIncome, {true, 0, true});
         }
         f_.space(16);
         f_.text(QStringLiteral("Verified By : ") + in_.name, kBold);
@@ -313,8 +316,8 @@ QCoro::Task<> ItrComputationPdfGenerator::generateAndPrint(ItrReportInputs in) {
     auto shared = std::make_shared<ItrReportInputs>(std::move(in));
     QString name = fileName(*shared);
     const PageFormat format = PdfCommon::resolvePageFormat(QStringLiteral("A4"));
-    QCoro::Task<> printed = PdfCommon::printAndSave(
-        std::move(name), format, [shared] { return render(*shared).bytes; });
+    QCoro::Task<> printed = PdfCommon::printAndSave(std::move(name), format,
+                                                    [shared] { return render(*shared).bytes; });
     co_await printed;
 }
 

@@ -254,8 +254,9 @@ const char* kBoth2026 =
 
 TEST(IncomeTaxEngine, TheYearsRowsAndTheNoteWhenAnEarlierYearStandsIn) {
     std::string both2027 = kBoth2026;
-    both2027 += "2027-28,New,All,0,500000,0,75000,0,0,0,4\n"
-                "2027-28,New,All,500000,-1,20,75000,0,0,0,4\n";
+    both2027 +=
+        "2027-28,New,All,0,500000,0,75000,0,0,0,4\n"
+        "2027-28,New,All,500000,-1,20,75000,0,0,0,4\n";
     const auto rows = master(both2027.c_str());
     IncomeTaxComputationInput in = salary(1075000);
     in.assessmentYear = QStringLiteral("2027-28");
@@ -309,24 +310,28 @@ TEST(IncomeTaxEngine, AMissingAgeGroupFailsBothRegimes) {
 
 TEST(IncomeTaxEngine, SlabBandsFollowSlabMaxNotSlabMin) {
     // Bands start where the band before ended; slab_min only orders the rows.
-    const auto rows = master("2026-27,New,All,0,100000,0,0,0,0,0,4\n"
-                             "2026-27,New,All,999,300000,10,0,0,0,0,4\n"
-                             "2026-27,New,All,5000,-1,20,0,0,0,0,4\n");
+    const auto rows = master(
+        "2026-27,New,All,0,100000,0,0,0,0,0,4\n"
+        "2026-27,New,All,999,300000,10,0,0,0,0,4\n"
+        "2026-27,New,All,5000,-1,20,0,0,0,0,4\n");
     EXPECT_RUPEES(TaxMasterEngine::_computeSlabTax(rows, 0), 0);
     EXPECT_RUPEES(TaxMasterEngine::_computeSlabTax(rows, -5), 0);
     EXPECT_RUPEES(TaxMasterEngine::_computeSlabTax(rows, 100000), 0);
     EXPECT_RUPEES(TaxMasterEngine::_computeSlabTax(rows, 250000), 15000);
     EXPECT_RUPEES(TaxMasterEngine::_computeSlabTax(rows, 400000), 20000 + 20000);
     // Without an open last band, income above it carries no tax.
-    const auto closed = master("2026-27,New,All,0,100000,0,0,0,0,0,4\n"
-                               "2026-27,New,All,1,300000,10,0,0,0,0,4\n");
+    const auto closed = master(
+        "2026-27,New,All,0,100000,0,0,0,0,0,4\n"
+        "2026-27,New,All,1,300000,10,0,0,0,0,4\n");
     EXPECT_RUPEES(TaxMasterEngine::_computeSlabTax(closed, 900000), 20000);
 }
 
 TEST(IncomeTaxEngine, TextForm) {
-    const TaxRegimeResult r = TaxMasterEngine::computeOver(shippedRows(), salary(1285000)).newResult;
+    const TaxRegimeResult r =
+        TaxMasterEngine::computeOver(shippedRows(), salary(1285000)).newResult;
     const QString text = r.toString();
-    EXPECT_TRUE(text.startsWith(QString::fromUtf8("NEW REGIME\n  Gross Total Income   : \u20b91285000\n")));
+    EXPECT_TRUE(
+        text.startsWith(QString::fromUtf8("NEW REGIME\n  Gross Total Income   : \u20b91285000\n")));
     EXPECT_NE(text.indexOf(QString::fromUtf8("\n  Marginal Relief      : \u20b951500\n")), -1);
     EXPECT_NE(text.indexOf(QString::fromUtf8(
                   "\n  LTCG 112A (Gross/Exempt/Taxable): \u20b90 / \u20b90 / \u20b90\n")),
@@ -355,8 +360,9 @@ TEST(AnnualStatementRecords, OtherSourcesAndTextForms) {
     f16.gross = 1250000.5;
     f16.employer = QStringLiteral("Acme");
     f16.months = 12;
-    EXPECT_EQ(f16.toString(), QStringLiteral("Form16Data(AY: null, Gross: 1250000.5, StdDed: 0.0, "
-                                             "Taxable: 0.0, Payable: 0.0, TDS: 0.0, Employer: Acme)"));
+    EXPECT_EQ(f16.toString(),
+              QStringLiteral("Form16Data(AY: null, Gross: 1250000.5, StdDed: 0.0, "
+                             "Taxable: 0.0, Payable: 0.0, TDS: 0.0, Employer: Acme)"));
     f16.ay = QStringLiteral("2026-27");
     EXPECT_TRUE(f16.toString().startsWith(QStringLiteral("Form16Data(AY: 2026-27, ")));
 }
