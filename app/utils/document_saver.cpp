@@ -136,4 +136,13 @@ void DocumentSaver::setDownloadsFolder(const QString& folder) {
     downloadsOverride() = folder;
 }
 
+QString DocumentSaver::safeFileName(const QString& name) {
+    static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
+    QString out = name;
+    for (QChar& ch : out)
+        if (ch.isSpace() || ch.category() == QChar::Other_Control || unsafe.contains(ch))
+            ch = QLatin1Char('_');
+    return out;
+}
+
 }  // namespace orvanta

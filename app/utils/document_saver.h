@@ -25,6 +25,10 @@ class DocumentSaver {
     // after the own call completes: a later save overwrites it.
     static std::optional<QString> lastError();
 
+    // `name` fit to stand in a file name: each blank, / \\ : * ? " < > | and control character
+    // made "_" ("M/s Sample Traders" gives "M_s_Sample_Traders").
+    static QString safeFileName(const QString& name);
+
     // label + "-" + extractNumberFromVoucherNo(voucherNo) + suffix + "." + extension:
     // ("pdf", "OV/CreditNote/0012", "CreditNote") gives "CreditNote-0012.pdf".
     static QString buildFileName(const QString& extension, const QString& voucherNo,

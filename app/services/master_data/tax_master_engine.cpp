@@ -1,10 +1,15 @@
 #include "tax_master_engine.h"
 
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
 #include <optional>
 
 #include "services/data_error.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/master_csv.h"
+#include "utils/income_tax_calculator.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -13,7 +18,198 @@ std::optional<std::vector<TaxSlabRow>>& slabCache() {
     static std::optional<std::vector<TaxSlabRow>> rows;
     return rows;
 }
+
+// The start year of an assessment-year label "2026-27"; -1 when it is not one.
+int assessmentStartYear(const QString& label) {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+    const auto m = pattern.match(label.trimmed());
+    if (!m.hasMatch()) return -1;
+    const int start = m.captured(1).toInt();
+    return (start + 1) % 100 == m.captured(2).toInt() ? start : -1;
+}
+
+// Surcharge lines, highest first: tested income above `above` pays the rate of the regime.
+struct SurchargeLine {
+    double above;
+    double oldRate;
+    double newRate;
+};
+constexpr SurchargeLine kSurchargeLines[] = {
+    {50000000, 0.37, 0.25},
+    {20000000, 0.25, 0.25},
+    {10000000, 0.15, 0.15},
+    {5000000, 0.10, 0.10},
+};
+// Tax on gains u/s 111A and 112A carries at most this surcharge.
+constexpr double kGainsSurchargeCap = 0.15;
+constexpr double kLtcgExemption = 125000;
+constexpr double kLtcgRate = 0.125;
+constexpr double kStcgRate = 0.20;
+
+bool paiseNotAbove(double a, double b) {
+    return money::toPaise(a) <= money::toPaise(b);
+}
 }  // namespace
+
+double TaxMasterEngine::_computeSlabTax(const std::vector<TaxSlabRow>& rows, double income) {
+    if (income <= 0) return 0;
+    double tax = 0;
+    double start = 0;
+    for (const TaxSlabRow& row : rows) {
+        const bool open = row.slabMax < 0;
+        const double end = open ? income : std::min(income, row.slabMax);
+        if (end > start) tax += (end - start) * row.ratePercent / 100.0;
+        if (open || income <= row.slabMax) break;
+        start = row.slabMax;
+    }
+    return money::round(tax);
+}
+
+TaxRegimeResult TaxMasterEngine::_computeRegime(const std::vector<TaxSlabRow>& allRows,
+                                                const IncomeTaxComputationInput& in,
+                                                const QString& regimeName) {
+    const bool isNew = regimeName == QStringLiteral("New");
+    QString ageGroup = QStringLiteral("All");
+    if (!isNew) {
+        ageGroup = in.ageCategory == AgeCategory::superSenior80Plus ? QStringLiteral("Super_Senior")
+                   : in.ageCategory == AgeCategory::senior60to79    ? QStringLiteral("Senior")
+                                                                    : QStringLiteral("Normal");
+    }
+    // The year's law: the input's own year when the master has it, else the newest year before it
+    // (any newest year for a label that is no assessment year).
+    const int wanted = assessmentStartYear(in.assessmentYear);
+    QString chosenYear;
+    int chosenStart = -1;
+    for (const TaxSlabRow& row : allRows) {
+        if (row.regime != regimeName || row.ageGroup != ageGroup) continue;
+        if (row.assessmentYear == in.assessmentYear.trimmed()) {
+            chosenYear = row.assessmentYear;
+            chosenStart = 1 << 30;
+            continue;
+        }
+        const int start = assessmentStartYear(row.assessmentYear);
+        if (start < 0 || (wanted >= 0 && start > wanted) || start <= chosenStart) continue;
+        chosenYear = row.assessmentYear;
+        chosenStart = start;
+    }
+    std::vector<TaxSlabRow> rows;
+    for (const TaxSlabRow& row : allRows)
+        if (!chosenYear.isEmpty() && row.assessmentYear == chosenYear &&
+            row.regime == regimeName && row.ageGroup == ageGroup)
+            rows.push_back(row);
+    if (rows.empty())
+        throw DataError(QStringLiteral("AY=") + in.assessmentYear + QStringLiteral(", regime=") +
+                        regimeName + QStringLiteral(", age_group=") + ageGroup +
+                        QStringLiteral(" के लिए टैक्स मास्टर में कोई स्लैब नहीं मिला।"));
+    std::stable_sort(rows.begin(), rows.end(), [](const TaxSlabRow& a, const TaxSlabRow& b) {
+        return a.slabMin < b.slabMin;
+    });
+    const TaxSlabRow& first = rows.front();
+
+    TaxRegimeResult r;
+    r.regime = isNew ? TaxRegime::newRegime : TaxRegime::old;
+    r.slabYear = chosenYear;
+    r.assessmentYear = in.assessmentYear;
+    r.cessPercent = first.cessPercent;
+    double bandStart = 0;
+    for (const TaxSlabRow& row : rows) {
+        r.bands.push_back({bandStart, row.slabMax, row.ratePercent});
+        if (row.slabMax < 0) break;
+        bandStart = row.slabMax;
+    }
+
+    const DeductionComputationResult d = IncomeTaxCalculator::computeDeductionsAndAdjustedIncome(
+        in, isNew, first.stdDeductionSalary);
+    r.totalDeductions = d.totalDeductions;
+    r.hraExemption = d.hraExemption;
+    r.ltaExemption = d.ltaExemption;
+    r.deduction80GG = d.deduction80GG;
+    r.standardDeduction = d.standardDeduction;
+
+    // Nearest multiple of ten rupees, five up (section 288A), in whole paise.
+    const qint64 netPaise = std::max<qint64>(
+        0, money::toPaise(d.adjustedIncome) - money::toPaise(d.totalDeductions));
+    r.taxableIncome = money::fromPaise((netPaise + 500) / 1000 * 1000);
+    r.slabTax = _computeSlabTax(rows, r.taxableIncome);
+
+    // Gains: a short-term loss is set off against the long-term gain, a long-term loss against
+    // nothing; what stays below 0 counts 0.
+    r.ltcgGross = std::max(0.0, in.ltcg112A + std::min(0.0, in.stcg111A));
+    r.stcgGross = std::max(0.0, in.stcg111A);
+    r.ltcgExempt = std::min(r.ltcgGross, kLtcgExemption);
+    r.ltcgTaxable = r.ltcgGross - r.ltcgExempt;
+    // A resident's basic exemption that the normal income leaves unused absorbs the short-term
+    // gain first, then the taxable long-term gain.
+    double unused = 0;
+    if (first.ratePercent == 0 && first.slabMax > 0)
+        unused = std::max(0.0, first.slabMax - r.taxableIncome);
+    const double stcgCharged = std::max(0.0, r.stcgGross - unused);
+    unused = std::max(0.0, unused - r.stcgGross);
+    r.ltcgTaxable = std::max(0.0, r.ltcgTaxable - unused);
+    r.ltcgTax = money::round(r.ltcgTaxable * kLtcgRate);
+    r.stcgTax = money::round(stcgCharged * kStcgRate);
+
+    // Rebate u/s 87A on the total income, up to the slab tax (never on the gains' tax).
+    const double tested = r.taxableIncome + r.ltcgGross + r.stcgGross;
+    if (first.rebate87aMaxAmt > 0 && paiseNotAbove(tested, first.rebate87aIncomeLimit))
+        r.rebate87A = std::min(r.slabTax, first.rebate87aMaxAmt);
+    r.taxAfterRebate = money::round(r.slabTax - r.rebate87A);
+    if (first.marginalReliefApplicable && first.rebate87aIncomeLimit > 0 &&
+        !paiseNotAbove(r.taxableIncome, first.rebate87aIncomeLimit)) {
+        const double excess = money::round(r.taxableIncome - first.rebate87aIncomeLimit);
+        if (money::toPaise(r.taxAfterRebate) > money::toPaise(excess)) {
+            r.marginalRelief = money::round(r.taxAfterRebate - excess);
+            r.taxAfterRebate = excess;
+        }
+    }
+
+    const double gainsTax = r.ltcgTax + r.stcgTax;
+    const double taxBefore = money::round(r.taxAfterRebate + gainsTax);
+    const double surchargeIncome = tested;
+    for (std::size_t i = 0; i < std::size(kSurchargeLines); ++i) {
+        const SurchargeLine& line = kSurchargeLines[i];
+        if (paiseNotAbove(surchargeIncome, line.above)) continue;
+        const double rate = isNew ? line.newRate : line.oldRate;
+        const double rateBelow = i + 1 < std::size(kSurchargeLines)
+                                     ? (isNew ? kSurchargeLines[i + 1].newRate
+                                              : kSurchargeLines[i + 1].oldRate)
+                                     : 0.0;
+        r.surcharge = money::round(rate * r.taxAfterRebate +
+                                   std::min(rate, kGainsSurchargeCap) * gainsTax);
+        // Marginal relief: past a threshold the tax may grow by no more than the income above it.
+        // Only where the rate steps up; the threshold's tax is its slab tax with the rate below.
+        if (rate > rateBelow) {
+            const double thresholdTax =
+                money::round(_computeSlabTax(rows, line.above) * (1.0 + rateBelow));
+            const double partOver = taxBefore + r.surcharge - thresholdTax;
+            const double excess = surchargeIncome - line.above;
+            if (money::toPaise(partOver) > money::toPaise(excess)) {
+                const double relief =
+                    std::min(r.surcharge, money::round(partOver - excess));
+                r.surcharge = money::round(r.surcharge - relief);
+                r.marginalRelief = money::round(r.marginalRelief + relief);
+            }
+        }
+        break;
+    }
+    r.cess = money::round(first.cessPercent / 100.0 * (taxBefore + r.surcharge));
+    r.totalTax = money::round(taxBefore + r.surcharge + r.cess);
+    r.grossTotalIncome = money::round(d.adjustedIncome + r.ltcgGross + r.stcgGross);
+    return r;
+}
+
+IncomeTaxComputationResult TaxMasterEngine::computeOver(const std::vector<TaxSlabRow>& rows,
+                                                        const IncomeTaxComputationInput& input) {
+    IncomeTaxComputationResult out;
+    out.oldResult = _computeRegime(rows, input, QStringLiteral("Old"));
+    out.newResult = _computeRegime(rows, input, QStringLiteral("New"));
+    return out;
+}
+
+IncomeTaxComputationResult TaxMasterEngine::compute(const IncomeTaxComputationInput& input) {
+    const std::vector<TaxSlabRow> rows = _loadSlabs();
+    return computeOver(rows, input);
+}
 
 std::vector<TaxSlabRow> TaxMasterEngine::parseSlabs(const QString& text) {
     const MasterCsv csv(QStringLiteral("tax_master_2026.csv"), text);

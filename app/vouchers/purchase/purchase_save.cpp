@@ -36,7 +36,7 @@ QString purchaseText(const char* text) {
     return QString::fromUtf8(text);
 }
 
-Json text(const QString& value) {
+Json jsonText(const QString& value) {
     return value.toStdString();
 }
 
@@ -144,12 +144,12 @@ QString PurchaseScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids
 
 QString PurchaseScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
     Json o = Json::object();
-    o["name"] = text(_partyNameController.trimmed());
-    o["gstin"] = text(_partyGstinController.trimmed());
-    o["pan"] = text(ids.partyPan);
-    o["address"] = text(_partyAddress);
-    o["phone"] = text(_partyPhone);
-    o["email"] = text(_partyEmail);
+    o["name"] = jsonText(_partyNameController.trimmed());
+    o["gstin"] = jsonText(_partyGstinController.trimmed());
+    o["pan"] = jsonText(ids.partyPan);
+    o["address"] = jsonText(_partyAddress);
+    o["phone"] = jsonText(_partyPhone);
+    o["email"] = jsonText(_partyEmail);
     return BillLetterhead::compactText(o);
 }
 

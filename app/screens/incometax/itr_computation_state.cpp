@@ -1,0 +1,391 @@
+#include "screens/incometax/itr_computation_state.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <cmath>
+
+#include "language/app_strings.h"
+#include "services/data_error.h"
+#include "services/master_data/tax_master_engine.h"
+#include "services/prefs/preference_store.h"
+#include "utils/money.h"
+
+namespace orvanta {
+
+namespace {
+using F = ItrComputationState::Field;
+using G = ItrComputationState::Flag;
+
+// Fields that only redraw; every other editable field recomputes.
+bool redrawOnly(F f) {
+    return f == F::houseCount || f == F::standardDeduction;
+}
+bool redrawOnly(G g) {
+    return g == G::otherCapitalAssetSold || g == G::presumptive;
+}
+// The next financial year's label as an assessment year: "2025-26" -> "2026-27".
+QString nextYearLabel(const QString& fy) {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+    const auto m = pattern.match(fy.trimmed());
+    if (!m.hasMatch()) return fy;
+    const int start = m.captured(1).toInt();
+    if ((start + 1) % 100 != m.captured(2).toInt()) return fy;
+    return QString::number(start + 1) + QLatin1Char('-') +
+           QStringLiteral("%1").arg((start + 2) % 100, 2, 10, QLatin1Char('0'));
+}
+}  // namespace
+
+ItrServices ItrServices::defaults() {
+    ItrServices s;
+    s.compute = [](const IncomeTaxComputationInput& in) { return TaxMasterEngine::compute(in); };
+    s.preference = [](const QString& key) {
+        try {
+            return PreferenceStore::instance().getString(key).value_or(QString());
+        } catch (const std::exception&) {
+            return QString();  // an unreadable preference counts as empty
+        }
+    };
+    const auto none = [](QString, QString) -> QCoro::Task<double> { co_return 0.0; };
+    s.bookDepreciation = none;
+    s.itActDepreciation = none;
+    s.fixedAssetSaleResult = none;
+    s.report = [](ItrReportInputs in) {
+        return ItrComputationPdfGenerator::generateAndPrint(std::move(in));
+    };
+    return s;
+}
+
+ItrComputationState::ItrComputationState(QString companyName, QString pan, QString financialYear,
+                                         QString companyId, ItrLoaders loaders,
+                                         ItrServices services)
+    : companyName_(std::move(companyName)),
+      pan_(std::move(pan)),
+      financialYear_(std::move(financialYear)),
+      companyId_(std::move(companyId)),
+      loaders_(std::move(loaders)),
+      services_(std::move(services)) {
+    for (QString& t : texts_) t = QStringLiteral("0");
+    texts_[static_cast<int>(F::grossSalary)].clear();
+    texts_[static_cast<int>(F::standardDeduction)].clear();
+    texts_[static_cast<int>(F::houseCount)] = QStringLiteral("1");
+}
+
+ItrComputationState::~ItrComputationState() {
+    *closed_ = true;
+}
+
+QString ItrComputationState::assessmentYear() const {
+    return nextYearLabel(financialYear_);
+}
+
+double ItrComputationState::_num(const QString& text) {
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);  // QString::toDouble reads the C locale
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+void ItrComputationState::changed() {
+    if (onChanged) onChanged();
+}
+
+void ItrComputationState::setText(Field f, const QString& text) {
+    if (f == Field::count) return;
+    texts_[static_cast<int>(f)] = text;
+    if (!redrawOnly(f)) {
+        _computeFinal();
+        if (f == Field::grossSalary) _computePreview();
+    }
+    changed();
+}
+
+void ItrComputationState::setFlag(Flag f, bool on) {
+    if (f == Flag::count) return;
+    flags_[static_cast<int>(f)] = on;
+    if (!redrawOnly(f)) _computeFinal();
+    changed();
+}
+
+void ItrComputationState::setAgeCategory(AgeCategory age) {
+    ageCategory_ = age;
+    _computeFinal();
+    _computePreview();
+    changed();
+}
+
+bool ItrComputationState::isShown(Field f) const {
+    if (!selectedRegime_) return false;
+    switch (f) {
+        case F::houseCount:
+            return !isBusiness_;
+        case F::jjaa:
+            return isBusiness_;
+        default:
+            break;
+    }
+    if (static_cast<int>(f) < static_cast<int>(F::basicSalary)) return true;
+    if (*selectedRegime_ != TaxRegime::old) return false;
+    if (f == F::d80TTA) return ageCategory_ == AgeCategory::below60;
+    if (f == F::d80TTB) return ageCategory_ != AgeCategory::below60;
+    if (f == F::rent80GG) return flag(G::claim80GG);
+    return f != F::count;
+}
+
+bool ItrComputationState::isShown(Flag f) const {
+    if (!selectedRegime_) return false;
+    if (f == G::otherCapitalAssetSold) return !isBusiness_;
+    if (f == G::presumptive) return isBusiness_;
+    return *selectedRegime_ == TaxRegime::old && f != G::count;
+}
+
+IncomeTaxComputationInput ItrComputationState::_buildInput() const {
+    const auto n = [this](F f) { return _num(text(f)); };
+    IncomeTaxComputationInput in;
+    in.ageCategory = ageCategory_;
+    in.grossSalary = n(F::grossSalary);
+    in.housePropertyIncome = n(F::houseProperty);
+    in.otherSourcesIncome = n(F::otherSources);
+    in.basicSalary = n(F::basicSalary);
+    in.hraReceived = n(F::hraReceived);
+    in.rentPaid = n(F::rentPaid);
+    in.isMetroCity = flag(G::metroCity);
+    in.ltaExemption = n(F::lta);
+    in.deduction80C = n(F::d80C);
+    in.healthInsuranceSelf = n(F::healthSelf);
+    in.selfSeniorCitizen = flag(G::selfSeniorCitizen);
+    in.healthInsuranceParents = n(F::healthParents);
+    in.parentsSeniorCitizen = flag(G::parentsSeniorCitizen);
+    in.deduction80CCD1B = n(F::d80CCD1B);
+    in.deduction80TTA = n(F::d80TTA);
+    in.deduction80TTB = n(F::d80TTB);
+    in.homeLoanInterest = n(F::homeLoan);
+    in.deduction80DD = n(F::d80DD);
+    in.severeDisability80DD = flag(G::dependantSevereDisability);
+    in.deduction80DDB = n(F::d80DDB);
+    in.patientSeniorCitizen = flag(G::patientSeniorCitizen);
+    in.deduction80E = n(F::d80E);
+    in.deduction80EEA = n(F::d80EEA);
+    in.deduction80G = n(F::d80G);
+    in.rentPaid80GG = n(F::rent80GG);
+    in.claim80GG = flag(G::claim80GG);
+    in.deduction80U = n(F::d80U);
+    in.severeDisability80U = flag(G::selfSevereDisability);
+    in.otherDeductions = n(F::otherDeductions);
+    in.employerNps80CCD2 = n(F::employerNps);
+    in.agniveer80CCH = n(F::agniveer);
+    in.deduction80JJAA = n(F::jjaa);
+    in.ltcg112A = n(F::ltcg112A);
+    in.stcg111A = n(F::stcg111A);
+    in.tdsDeducted = n(F::tds);
+    in.advanceTaxPaid = n(F::advanceTax);
+    in.assessmentYear = assessmentYear();
+    in.isBusinessIncome = isBusiness_;
+    return in;
+}
+
+std::optional<IncomeTaxComputationResult> ItrComputationState::run(
+    const IncomeTaxComputationInput& input) {
+    if (*closed_ || !services_.compute) return std::nullopt;
+    try {
+        return services_.compute(input);
+    } catch (const std::exception& e) {
+        notice_ = AppStrings::template_(QStringLiteral("itr_tax_master_error_template"),
+                                        {{QStringLiteral("error"), messageOf(e)}});
+        return std::nullopt;
+    }
+}
+
+void ItrComputationState::_computePreview() {
+    const double gross = _num(text(F::grossSalary));
+    if (!(gross > 0)) {
+        preview_.reset();
+        return;
+    }
+    IncomeTaxComputationInput in;
+    in.ageCategory = ageCategory_;
+    in.grossSalary = gross;
+    in.assessmentYear = assessmentYear();
+    in.isBusinessIncome = isBusiness_;
+    if (auto r = run(in)) preview_ = std::move(r);
+}
+
+void ItrComputationState::_computeFinal() {
+    if (auto r = run(_buildInput())) finalResult_ = std::move(r);
+}
+
+void ItrComputationState::_selectRegime(TaxRegime regime) {
+    selectedRegime_ = regime;
+    changed();
+    _computeFinal();
+    changed();
+}
+
+ApplicableItrForm ItrComputationState::_applicableItrForm() const {
+    const double total = _num(text(F::grossSalary)) + _num(text(F::houseProperty)) +
+                         _num(text(F::otherSources)) + _num(text(F::ltcg112A)) +
+                         _num(text(F::stcg111A));
+    const bool withinFiftyLakh = money::toPaise(total) <= money::toPaise(5000000);
+    if (isBusiness_)
+        return flag(G::presumptive) && withinFiftyLakh ? ApplicableItrForm::itr4
+                                                       : ApplicableItrForm::itr3;
+    bool ok = false;
+    int houses = text(F::houseCount).trimmed().toInt(&ok);
+    if (!ok) houses = 1;
+    const bool itr2 = !withinFiftyLakh || houses > 2 ||
+                      money::toPaise(_num(text(F::stcg111A))) > 0 ||
+                      money::toPaise(_num(text(F::ltcg112A))) > money::toPaise(125000) ||
+                      flag(G::otherCapitalAssetSold);
+    return itr2 ? ApplicableItrForm::itr2 : ApplicableItrForm::itr1;
+}
+
+QCoro::Task<> ItrComputationState::_loadAppData() {
+    const std::shared_ptr<bool> closed = closed_;
+    const ItrLoaders loaders = loaders_;
+    const ItrAmountLoader* order[] = {&loaders.netProfit, &loaders.salesTotal,
+                                      &loaders.purchaseTotal, &loaders.tdsReceivable,
+                                      &loaders.advanceTax};
+    double values[5] = {};
+    bool failed = false;
+    for (int i = 0; i < 5; ++i) {
+        if (!*order[i]) {
+            failed = true;
+            break;
+        }
+        try {
+            QCoro::Task<double> task = (*order[i])();
+            values[i] = co_await task;
+        } catch (...) {
+            failed = true;
+            break;
+        }
+    }
+    if (failed || *closed) co_return;
+    netProfit_ = values[0];
+    salesTotal_ = values[1];
+    purchaseTotal_ = values[2];
+    tdsReceivable_ = values[3];
+    advanceTaxPaid_ = values[4];
+    const auto whole = [](double v) {
+        return QString::number(static_cast<qint64>(money::round(v, 0)));
+    };
+    if (money::toPaise(_num(text(F::tds))) == 0 && tdsReceivable_ > 0)
+        texts_[static_cast<int>(F::tds)] = whole(tdsReceivable_);
+    if (money::toPaise(_num(text(F::advanceTax))) == 0 && advanceTaxPaid_ > 0)
+        texts_[static_cast<int>(F::advanceTax)] = whole(advanceTaxPaid_);
+    changed();
+}
+
+bool ItrComputationState::_checkGstLinked() const {
+    if (companyId_.isEmpty() || !services_.preference) return false;
+    return !services_.preference(companyId_ + QStringLiteral("_gstin")).trimmed().isEmpty();
+}
+
+QCoro::Task<> ItrComputationState::_checkBusinessMode() {
+    const bool linked = _checkGstLinked();
+    if (*closed_) co_return;
+    isBusiness_ = linked;
+    checkingBusinessMode_ = false;
+    changed();
+}
+
+QCoro::Task<ItrReportInputs> ItrComputationState::_reportInputs() {
+    ItrReportInputs in;
+    in.input = _buildInput();
+    in.result = finalResult_->of(*selectedRegime_);
+    in.isNewRegime = *selectedRegime_ == TaxRegime::newRegime;
+    in.isBusiness = isBusiness_;
+    in.financialYear = financialYear_;
+    in.pan = pan_;
+    in.netProfit = netProfit_;
+    in.form16 = _form16;
+    in.hraExemption = in.result.hraExemption;
+    in.ltaExemption = in.result.ltaExemption;
+    in.standardDeduction = in.result.standardDeduction;
+    in.name = companyName_;
+    if (isBusiness_ && !companyId_.isEmpty()) {
+        const auto pref = [this](const char* suffix) {
+            return services_.preference
+                       ? services_.preference(companyId_ + QString::fromLatin1(suffix)).trimmed()
+                       : QString();
+        };
+        const QString proprietor = pref("_proprietor_name");
+        if (!proprietor.isEmpty()) in.name = proprietor;
+        in.fatherName = pref("_father_name");
+        in.address = pref("_proprietor_address");
+        in.dateOfBirth = pref("_dob");
+        const QString id = companyId_, fy = financialYear_;
+        const ItrServices services = services_;
+        if (services.bookDepreciation) {
+            QCoro::Task<double> book = services.bookDepreciation(id, fy);
+            in.bookDepreciation = co_await book;
+        }
+        if (services.itActDepreciation) {
+            QCoro::Task<double> itAct = services.itActDepreciation(id, fy);
+            in.itActDepreciation = co_await itAct;
+        }
+        if (services.fixedAssetSaleResult) {
+            QCoro::Task<double> sold = services.fixedAssetSaleResult(id, fy);
+            in.fixedAssetSaleResult = co_await sold;
+        }
+    }
+    co_return in;
+}
+
+QCoro::Task<> ItrComputationState::_generateReport() {
+    const std::shared_ptr<bool> closed = closed_;
+    const auto report = services_.report;
+    QCoro::Task<ItrReportInputs> building = _reportInputs();
+    ItrReportInputs in = co_await building;
+    if (*closed || !report) co_return;
+    QCoro::Task<> printing = report(std::move(in));
+    co_await printing;
+}
+
+void ItrComputationState::close() {
+    *closed_ = true;
+}
+
+QString ItrComputationState::rupees(double amount) {
+    return QStringLiteral("\u20b9") + QString::number(static_cast<qint64>(money::round(amount, 0)));
+}
+
+QStringList ItrComputationState::regimeCardLines(TaxRegime regime) const {
+    if (!preview_) return {uiText("itr_card_enter_gross")};
+    const TaxRegimeResult& r = preview_->of(regime);
+    return {AppStrings::template_(QStringLiteral("itr_card_taxable_template"),
+                                  {{QStringLiteral("amount"), rupees(r.taxableIncome)}}),
+            AppStrings::template_(QStringLiteral("itr_card_tax_template"),
+                                  {{QStringLiteral("amount"), rupees(r.totalTax)}})};
+}
+
+std::vector<std::pair<QString, QString>> ItrComputationState::finalCardRows() const {
+    std::vector<std::pair<QString, QString>> rows;
+    if (!finalResult_ || !selectedRegime_) return rows;
+    const TaxRegimeResult& r = finalResult_->of(*selectedRegime_);
+    const auto add = [&rows](const char* key, double amount) {
+        rows.emplace_back(uiText(key), rupees(amount));
+    };
+    const auto positive = [](double v) { return money::toPaise(v) > 0; };
+    if (positive(r.hraExemption)) add("itr_row_hra", -r.hraExemption);
+    if (positive(r.ltaExemption)) add("itr_row_lta", -r.ltaExemption);
+    if (positive(r.deduction80GG)) add("itr_row_80gg", -r.deduction80GG);
+    add("itr_row_taxable", r.taxableIncome);
+    add("itr_row_slab", r.slabTax);
+    if (positive(r.rebate87A)) add("itr_row_rebate", -r.rebate87A);
+    if (positive(r.marginalRelief)) add("itr_row_relief", -r.marginalRelief);
+    if (positive(r.ltcgTax)) add("itr_row_ltcg", r.ltcgTax);
+    if (positive(r.stcgTax)) add("itr_row_stcg", r.stcgTax);
+    add("itr_row_cess", r.cess);  // the label stays "4 %" whatever the master holds
+    add("itr_row_total", r.totalTax);
+    return rows;
+}
+
+QString ItrComputationState::slabYearNote() const {
+    const auto& shown = finalResult_ ? finalResult_ : preview_;
+    if (!shown) return {};
+    const QString note = shown->oldResult.slabYearNote();
+    return note.isEmpty() ? shown->newResult.slabYearNote() : note;
+}
+
+}  // namespace orvanta

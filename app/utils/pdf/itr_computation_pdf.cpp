@@ -1,0 +1,324 @@
+#include "itr_computation_pdf.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+
+#include "utils/document_saver.h"
+#include "utils/money.h"
+#include "utils/pdf/pdf_common.h"
+#include "utils/pdf/report_page_flow.h"
+
+namespace orvanta {
+
+namespace {
+QString itrAmount(double v) {
+    return money::formatIndian(v, 0);
+}
+// Nearest multiple of ten rupees, five up (sections 288A and 288B); `v` not negative.
+double nearestTen(double v) {
+    const qint64 paise = money::toPaise(v);
+    return money::fromPaise((paise + 500) / 1000 * 1000);
+}
+int fyStart(const QString& fy) {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2,4})$"));
+    const auto m = pattern.match(fy.trimmed());
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+const PdfTextStyle kPlain{};
+const PdfTextStyle kBold{9, true};
+const PdfTextStyle kSmallGrey{8, false, false, false, QColor(110, 110, 110)};
+const PdfTextStyle kHead8{8, true};
+
+// An amount row's options: bold, the label's indent, a rule above, no row at 0.
+struct RowOpts {
+    bool bold = false;
+    double indent = 0;
+    bool topBorder = false;
+    bool hideIfZero = false;
+};
+
+// The document's builders over one page flow.
+class ItrLayout {
+  public:
+    ItrLayout(ReportPageFlow& flow, const ItrReportInputs& in) : f_(flow), in_(in) {}
+
+    void kv(const QString& label, const QString& value, bool bold = false) {
+        const QString v = value;
+        const double h = std::max(f_.canvas().textHeight(label, kPlain, 130),
+                                  f_.canvas().textHeight(v, kPlain, f_.width() - 130)) +
+                         2;
+        f_.block(h, [=](PdfCanvas& c, const QRectF& box) {
+            c.text(QRectF(box.left(), box.top(), 130, box.height()), label, kPlain);
+            c.text(QRectF(box.left() + 130, box.top(), box.width() - 130, box.height()), v,
+                   bold ? kBold : kPlain);
+        });
+    }
+    void sectionTitle(const QString& title) {
+        f_.space(6);
+        f_.block(20, [=](PdfCanvas& c, const QRectF& box) {
+            c.line(box.topLeft(), box.topRight(), 0.7, Qt::black);
+            c.text(box, title, PdfTextStyle{10, true}, Qt::AlignCenter);
+            c.line(box.bottomLeft(), box.bottomRight(), 0.7, Qt::black);
+        });
+        f_.space(6);
+    }
+    void row(const QString& label, double amount, RowOpts o = {}) {
+        if (o.hideIfZero && money::toPaise(amount) == 0) return;
+        const PdfTextStyle& st = o.bold ? kBold : kPlain;
+        const QString a = itrAmount(amount);
+        f_.block(16, [=](PdfCanvas& c, const QRectF& box) {
+            if (o.topBorder) c.line(box.topLeft(), box.topRight(), 0.5, Qt::black);
+            const QRectF inner = box.adjusted(o.indent, 2.5, 0, -2.5);
+            c.text(inner, label, st);
+            c.text(inner, a, st, Qt::AlignRight | Qt::AlignTop);
+        });
+    }
+    void note(const QString& text, double indent) {
+        f_.block(13, [=](PdfCanvas& c, const QRectF& box) {
+            c.text(box.adjusted(indent, 1, 0, 0), text, kSmallGrey);
+        });
+    }
+    // Label over three parts, then amounts over two parts each, right-aligned.
+    void columns(const QStringList& cells, const PdfTextStyle& first, const PdfTextStyle& rest,
+                 bool ruleBelow = false) {
+        f_.block(16, [=](PdfCanvas& c, const QRectF& box) {
+            const double part = box.width() / (3 + 2.0 * (cells.size() - 1));
+            double x = box.left();
+            for (qsizetype i = 0; i < cells.size(); ++i) {
+                const double w = i == 0 ? 3 * part : 2 * part;
+                c.text(QRectF(x, box.top() + 2.5, w, box.height() - 5), cells.at(i),
+                       i == 0 ? first : rest,
+                       i == 0 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
+                x += w;
+            }
+            if (ruleBelow) c.line(box.bottomLeft(), box.bottomRight(), 0.5, Qt::black);
+        });
+    }
+    void _incomeHeadRow(const QString& label, double amount) {
+        columns({label, itrAmount(amount), itrAmount(amount)}, kPlain, kPlain);
+    }
+    void _salaryParticularRow(const QString& label, double total, double exempted, double taxable,
+                              bool bold = false) {
+        const PdfTextStyle& st = bold ? kBold : kPlain;
+        columns({label, itrAmount(total), itrAmount(exempted), itrAmount(taxable)}, st, st);
+    }
+
+    void build() {
+        const TaxRegimeResult& r = in_.result;
+        const IncomeTaxComputationInput& x = in_.input;
+        kv(QStringLiteral("Name :"), in_.name, true);
+        if (!in_.fatherName.trimmed().isEmpty())
+            kv(QStringLiteral("Father's Name :"), in_.fatherName);
+        if (!in_.address.trimmed().isEmpty()) kv(QStringLiteral("Address(O) :"), in_.address);
+        pairLine(QStringLiteral("Permanent Account No :"), in_.pan,
+                 QStringLiteral("Date of Birth :"), in_.dateOfBirth, false);
+        pairLine(QStringLiteral("Status :"), QStringLiteral("Individual"),
+                 QStringLiteral("Resident Status :"), QStringLiteral("Resident"), false);
+        pairLine(QStringLiteral("Previous year :"),
+                 ItrComputationPdfGenerator::previousYear(in_.financialYear),
+                 QStringLiteral("Assessment Year :"),
+                 ItrComputationPdfGenerator::assessmentYear(in_.financialYear), true);
+        const QString yearNote = r.slabYearNote();
+        if (!yearNote.isEmpty()) {
+            f_.space(2);
+            f_.text(yearNote, kSmallGrey);
+        }
+
+        sectionTitle(QStringLiteral("Computation of Total Income") +
+                     (in_.isNewRegime ? QStringLiteral(" (as per 115BAC)") : QString()));
+        columns({QStringLiteral("Income Heads"), QStringLiteral("Income Before Set off"),
+                 QStringLiteral("Income After Set off")},
+                kBold, kHead8, true);
+        _incomeHeadRow(in_.isBusiness ? QStringLiteral("Income From Business or Profession")
+                                      : QStringLiteral("Income from Salary"),
+                       x.grossSalary);
+        if (money::toPaise(x.housePropertyIncome) != 0)
+            _incomeHeadRow(QStringLiteral("Income from House Property"), x.housePropertyIncome);
+        const double blockGain = std::max(0.0, x.stcgSection50);
+        const double specialGains = r.stcgGross + r.ltcgGross;
+        const double gains = specialGains + blockGain;
+        if (money::toPaise(gains) > 0)
+            _incomeHeadRow(QStringLiteral("Income from Capital Gains"), gains);
+        if (money::toPaise(x.otherSourcesIncome) != 0)
+            _incomeHeadRow(QStringLiteral("Income from Other Sources"), x.otherSourcesIncome);
+        row(QStringLiteral("Gross Total Income"), r.grossTotalIncome, {true, 0, true});
+        row(QStringLiteral("Less : Deduction under Chapter VIA"), r.totalDeductions);
+        const double totalIncome = std::max(0.0, r.grossTotalIncome - r.totalDeductions);
+        row(QStringLiteral("Total Income"), totalIncome, {true, 0, true});
+        row(QStringLiteral("Rounding off u/s 288A"), nearestTen(totalIncome));
+        f_.space(4);
+        row(QStringLiteral("Income Taxable at Normal Rate"), r.taxableIncome);
+        if (money::toPaise(specialGains) > 0)
+            row(QStringLiteral("Income Taxable at Special Rate"), specialGains);
+
+        sectionTitle(QStringLiteral("TAX CALCULATION"));
+        const double exemption = r.bands.empty() || r.bands.front().to < 0 ? 0 : r.bands.front().to;
+        row(QStringLiteral("Basic Exemption Limit Rs."), exemption);
+        row(QStringLiteral("Tax at Normal Rates"), r.slabTax);
+        note(ItrComputationPdfGenerator::slabFormula(r), 6);
+        row(QStringLiteral("Tax on Short Term Capital Gain (Sec 111A) @ 20%"), r.stcgTax,
+            {false, 0, false, true});
+        row(QStringLiteral("Tax on Long Term Capital Gain (Sec 112A) @ 12.5%"), r.ltcgTax,
+            {false, 0, false, true});
+        row(QStringLiteral("Total Tax"), r.slabTax + r.stcgTax + r.ltcgTax, {true, 0, true});
+        row(QStringLiteral("Less : Tax Rebate u/s 87A"), r.rebate87A, {false, 0, false, true});
+        row(QStringLiteral("Less : Marginal Relief"), r.marginalRelief, {false, 0, false, true});
+        row(QStringLiteral("Add : Surcharge"), r.surcharge, {false, 0, false, true});
+        row(QStringLiteral("Add : Health and Education Cess"), r.cess, {false, 0, false, true});
+        row(QStringLiteral("Total"), r.totalTax, {true, 0, true});
+        const double prepaid = x.tdsDeducted + x.advanceTaxPaid;
+        row(QStringLiteral("Less : TDS/TCS"), prepaid);
+        const double balance = money::round(r.totalTax - prepaid);
+        row(QStringLiteral("Assessed Tax"), balance, {true, 0, true});
+        const bool payable = money::toPaise(balance) >= 0;
+        const double magnitude = payable ? balance : -balance;
+        row(payable ? QStringLiteral("Amount Payable") : QStringLiteral("Amount Refundable"),
+            magnitude);
+        row(payable ? QStringLiteral("Tax Rounded Off u/s 288B")
+                    : QStringLiteral("Amount Refundable Rounded Off u/s 288B"),
+            nearestTen(magnitude), {true});
+
+        sectionTitle(QStringLiteral("COMPREHENSIVE DETAIL"));
+        if (!in_.isBusiness)
+            salaryDetail();
+        else
+            businessDetail();
+        if (money::toPaise(gains) > 0) {
+            f_.space(4);
+            row(QStringLiteral("Income From Capital Gain(s)"), gains, {true, 0, true});
+            row(QStringLiteral("Total Capital Gain(s)"), gains, {false, 6});
+            row(QStringLiteral("Taxable L.T.C.G. Falling Under Proviso to Sec.112 & 112A"),
+                r.ltcgTaxable, {false, 6});
+            row(QStringLiteral("Taxable S.T.C.G. Under Sec.111A"), r.stcgGross, {false, 6});
+            if (money::toPaise(blockGain) > 0)
+                row(QStringLiteral("Short Term Capital Gain u/s 50"), blockGain, {false, 6});
+        }
+        if (money::toPaise(x.otherSourcesIncome) != 0) {
+            f_.space(4);
+            row(QStringLiteral("Income From Other Sources"), x.otherSourcesIncome, {true, 0, true});
+        }
+        f_.space(16);
+        f_.text(QStringLiteral("Verified By : ") + in_.name, kBold);
+    }
+
+  private:
+    void pairLine(const QString& l1, const QString& v1, const QString& l2, const QString& v2,
+                  bool boldSecond) {
+        f_.block(14, [=](PdfCanvas& c, const QRectF& box) {
+            const double half = box.width() / 2;
+            c.text(QRectF(box.left(), box.top(), 130, 14), l1, kPlain);
+            c.text(QRectF(box.left() + 130, box.top(), half - 130, 14), v1, kPlain);
+            c.text(QRectF(box.left() + half, box.top(), 110, 14), l2, kPlain);
+            c.text(QRectF(box.left() + half + 110, box.top(), half - 110, 14), v2,
+                   boldSecond ? kBold : kPlain);
+        });
+    }
+    void salaryDetail() {
+        const IncomeTaxComputationInput& x = in_.input;
+        row(QStringLiteral("Income from salary"), x.grossSalary, {true});
+        const double std = in_.result.standardDeduction;
+        if (in_.form16 && !in_.form16->employer.trimmed().isEmpty()) {
+            const Form16Data& f16 = *in_.form16;
+            f_.text(QStringLiteral("Name of employer : ") + f16.employer, kPlain);
+            f_.text(QStringLiteral("Employment Period(In Month) : ") + QString::number(f16.months),
+                    kPlain);
+            columns({QStringLiteral("Particular"), QStringLiteral("Total Amount"),
+                     QStringLiteral("Exempted Amount"), QStringLiteral("Taxable Amount")},
+                    kHead8, kHead8, true);
+            const double exempt = in_.hraExemption + in_.ltaExemption;
+            _salaryParticularRow(QStringLiteral("Gross Salary"), f16.gross, exempt,
+                                 f16.gross - exempt);
+            if (f16.perquisites > 0)
+                _salaryParticularRow(QStringLiteral("Perquisites u/s 17(2)"), f16.perquisites, 0,
+                                     f16.perquisites);
+            _salaryParticularRow(QStringLiteral("Total"), f16.gross + f16.perquisites, exempt,
+                                 f16.gross + f16.perquisites - exempt, true);
+        } else {
+            row(QStringLiteral("Gross Salary"), x.grossSalary, {false, 6});
+        }
+        row(QStringLiteral("Standard Deduction"), std, {false, 6});
+        row(QStringLiteral("Total Taxable Salary"), x.grossSalary - std, {true, 0, true});
+    }
+    void businessDetail() {
+        const IncomeTaxComputationInput& x = in_.input;
+        row(QStringLiteral("Income from Business & Profession Details"), x.grossSalary, {true});
+        f_.text(in_.name, kBold);
+        row(QStringLiteral("Net Profit As per P&L A/c"), in_.netProfit, {false, 6});
+        note(QStringLiteral("Add:Items Inadmissible/for Separate Consideration"), 6);
+        row(QStringLiteral("Depreciation Separately Considered"), in_.bookDepreciation,
+            {false, 12});
+        if (money::toPaise(in_.fixedAssetSaleResult) > 0)
+            row(QStringLiteral("Add: Loss on Sale of Fixed Assets"), in_.fixedAssetSaleResult,
+                {false, 12});
+        else if (money::toPaise(in_.fixedAssetSaleResult) < 0)
+            row(QStringLiteral("Less: Profit on Sale of Fixed Assets"), -in_.fixedAssetSaleResult,
+                {false, 12});
+        const double subTotal = in_.netProfit + in_.bookDepreciation + in_.fixedAssetSaleResult;
+        row(QStringLiteral("Sub Total"), subTotal, {false, 6, true});
+        note(QStringLiteral("Less:Items Admissible/for Separate Consideration"), 6);
+        row(QStringLiteral("Depreciation Allowed as Per IT Act"), in_.itActDepreciation,
+            {false, 12});
+        row(QStringLiteral("Income From ") + in_.name, subTotal - in_.itActDepreciation,
+            {false, 6, true});
+        row(QStringLiteral("Total of Business & Profession"), x.grossSalary, {true, 0, true});
+    }
+
+    ReportPageFlow& f_;
+    const ItrReportInputs& in_;
+};
+}  // namespace
+
+QString ItrComputationPdfGenerator::previousYear(const QString& fy) {
+    const int start = fyStart(fy);
+    return start < 0 ? fy : QString::number(start) + QLatin1Char('-') + QString::number(start + 1);
+}
+
+QString ItrComputationPdfGenerator::assessmentYear(const QString& fy) {
+    const int start = fyStart(fy);
+    return start < 0 ? QString()
+                     : QString::number(start + 1) + QLatin1Char('-') + QString::number(start + 2);
+}
+
+QString ItrComputationPdfGenerator::fileName(const ItrReportInputs& in) {
+    return QStringLiteral("Computation_") + DocumentSaver::safeFileName(in.name) +
+           QLatin1Char('_') + DocumentSaver::safeFileName(previousYear(in.financialYear)) +
+           QStringLiteral(".pdf");
+}
+
+QString ItrComputationPdfGenerator::slabFormula(const TaxRegimeResult& r) {
+    const double income = r.taxableIncome;
+    double lower = 0, sum = 0, rate = 0;
+    for (const TaxBand& band : r.bands) {
+        rate = band.ratePercent;
+        if (band.to < 0 || income <= band.to) break;
+        sum += (band.to - lower) * band.ratePercent / 100.0;
+        lower = band.to;
+    }
+    QString out = QStringLiteral("((") + itrAmount(income) + QLatin1Char('-') + itrAmount(lower) +
+                  QStringLiteral(")*") + QString::number(qRound(rate)) + QLatin1Char('%');
+    if (money::toPaise(sum) > 0) out += QLatin1Char('+') + itrAmount(sum);
+    return out + QLatin1Char(')');
+}
+
+RenderedDocument ItrComputationPdfGenerator::render(const ItrReportInputs& in) {
+    ReportPaper paper;
+    paper.margin = 28;
+    paper.title = fileName(in);
+    ReportPageFlow::Parts parts;
+    parts.body = [&in](ReportPageFlow& flow) { ItrLayout(flow, in).build(); };
+    return ReportPageFlow::render(paper, parts);
+}
+
+QCoro::Task<> ItrComputationPdfGenerator::generateAndPrint(ItrReportInputs in) {
+    auto shared = std::make_shared<ItrReportInputs>(std::move(in));
+    QString name = fileName(*shared);
+    const PageFormat format = PdfCommon::resolvePageFormat(QStringLiteral("A4"));
+    QCoro::Task<> printed = PdfCommon::printAndSave(std::move(name), format,
+                                                    [shared] { return render(*shared).bytes; });
+    co_await printed;
+}
+
+}  // namespace orvanta

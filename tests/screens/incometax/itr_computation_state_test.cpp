@@ -1,0 +1,322 @@
+// The income-tax computation screen's state without widgets: amounts read as typed, both
+// regimes live, the final card, the ITR form, the books' figures and the mode check.
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <stdexcept>
+
+#include "language/app_language_notifier.h"
+#include "screens/incometax/itr_computation_state.h"
+#include "services/data_error.h"
+#include "services/master_data/tax_master_engine.h"
+
+using namespace orvanta;
+using F = ItrComputationState::Field;
+using G = ItrComputationState::Flag;
+
+namespace {
+
+const std::vector<TaxSlabRow>& slabRows() {
+    static const std::vector<TaxSlabRow> rows = [] {
+        QFile f(QDir(qEnvironmentVariable("ORVANTA_SOURCE_DIR"))
+                    .filePath(QStringLiteral("assets/data/tax_master_2026.csv")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return TaxMasterEngine::parseSlabs(QString::fromUtf8(f.readAll()));
+    }();
+    return rows;
+}
+
+ItrAmountLoader amount(double v) {
+    return [v]() -> QCoro::Task<double> { co_return v; };
+}
+ItrAmountLoader failing() {
+    return []() -> QCoro::Task<double> {
+        throw std::runtime_error("books closed");
+        co_return 0.0;
+    };
+}
+
+ItrLoaders books(double tdsReceivable = 0, double advanceTax = 0) {
+    return {amount(1190000), amount(5000000), amount(3000000), amount(tdsReceivable),
+            amount(advanceTax)};
+}
+
+ItrServices services(QString gstin = {}) {
+    ItrServices s;
+    s.compute = [](const IncomeTaxComputationInput& in) {
+        return TaxMasterEngine::computeOver(slabRows(), in);
+    };
+    s.preference = [gstin](const QString& key) {
+        return key == QStringLiteral("c1_gstin") ? gstin : QString();
+    };
+    return s;
+}
+
+struct StateFixture : ::testing::Test {
+    void SetUp() override { appLanguageNotifier().setValue(AppLanguage::english); }
+    ItrComputationState state{QStringLiteral("Sample Traders"),
+                              QStringLiteral("ABCDE1234F"),
+                              QStringLiteral("2025-26"),
+                              QStringLiteral("c1"),
+                              books(),
+                              services()};
+};
+
+TEST(ItrComputationState, NumReadsGroupedAmountsAndNothingElse) {
+    const std::pair<const char*, double> cases[] = {
+        {"1,50,000", 150000}, {" 1285000 ", 1285000},
+        {"12345.6", 12345.6}, {"-300000", -300000},
+        {"abc", 0},           {"", 0},
+        {"nan", 0},           {"inf", 0},
+        {"1e400", 0},         {"12,34,5x", 0},
+        {"1.5.0", 0},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(ItrComputationState::_num(QString::fromUtf8(text)), value) << text;
+}
+
+TEST_F(StateFixture, GrossSalaryDrivesBothCardsAndTheFinalCard) {
+    EXPECT_EQ(state.assessmentYear(), QStringLiteral("2026-27"));
+    EXPECT_EQ(state.regimeCardLines(TaxRegime::newRegime),
+              QStringList{QStringLiteral("Enter Gross Salary")});
+    EXPECT_TRUE(state.finalCardRows().empty());
+
+    state.setText(F::grossSalary, QStringLiteral("1285000"));
+    EXPECT_EQ(
+        state.regimeCardLines(TaxRegime::newRegime),
+        (QStringList{QString::fromUtf8("Taxable: ₹1210000"), QString::fromUtf8("Tax: ₹10400")}));
+    EXPECT_EQ(
+        state.regimeCardLines(TaxRegime::old),
+        (QStringList{QString::fromUtf8("Taxable: ₹1235000"), QString::fromUtf8("Tax: ₹190320")}));
+    EXPECT_TRUE(state.finalCardRows().empty());  // no regime chosen yet
+    ASSERT_TRUE(state.finalResult());            // but worked out already
+
+    state._selectRegime(TaxRegime::newRegime);
+    using Row = std::pair<QString, QString>;
+    EXPECT_EQ(
+        state.finalCardRows(),
+        (std::vector<Row>{{QStringLiteral("Taxable Income"), QString::fromUtf8("₹1210000")},
+                          {QStringLiteral("Tax as per Slab"), QString::fromUtf8("₹61500")},
+                          {QStringLiteral("Marginal Relief"), QString::fromUtf8("₹-51500")},
+                          {QStringLiteral("Cess (4%)"), QString::fromUtf8("₹400")},
+                          {QStringLiteral("Total tax liability"), QString::fromUtf8("₹10400")}}));
+    state.setText(F::grossSalary, QStringLiteral("9,25,000"));
+    const auto rows = state.finalCardRows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[2], Row(QStringLiteral("Rebate 87A"), QString::fromUtf8("₹-25000")));
+
+    // Clearing the gross salary clears the preview; both cards ask for it again.
+    state.setText(F::grossSalary, QString());
+    EXPECT_FALSE(state.preview());
+    EXPECT_EQ(state.regimeCardLines(TaxRegime::old),
+              QStringList{QStringLiteral("Enter Gross Salary")});
+    state.setText(F::grossSalary, QStringLiteral("0"));
+    EXPECT_FALSE(state.preview());
+}
+
+TEST_F(StateFixture, HiddenDeductionsStillFeedTheInput) {
+    state._selectRegime(TaxRegime::old);
+    state.setText(F::grossSalary, QStringLiteral("1200000"));
+    state.setText(F::d80C, QStringLiteral("1,50,000"));
+    EXPECT_TRUE(state.isShown(F::d80C));
+    EXPECT_TRUE(state.isShown(F::d80TTA));
+    EXPECT_FALSE(state.isShown(F::d80TTB));
+    EXPECT_FALSE(state.isShown(F::rent80GG));
+    state.setFlag(G::claim80GG, true);
+    EXPECT_TRUE(state.isShown(F::rent80GG));
+    const double oldTax = state.finalResult()->oldResult.totalTax;
+
+    state._selectRegime(TaxRegime::newRegime);
+    EXPECT_FALSE(state.isShown(F::d80C));
+    EXPECT_TRUE(state.isShown(F::houseCount));
+    EXPECT_FALSE(state.isShown(F::jjaa));
+    EXPECT_EQ(state._buildInput().deduction80C, 150000);
+    EXPECT_EQ(state.finalResult()->oldResult.totalTax, oldTax);
+    EXPECT_TRUE(state._buildInput().claim80GG);
+    EXPECT_FALSE(state._buildInput().isBusinessIncome);
+}
+
+TEST_F(StateFixture, ApplicableItrFormOfBothModes) {
+    struct Case {
+        F field;
+        const char* text;
+        ApplicableItrForm form;
+    };
+    const Case salaried[] = {
+        {F::grossSalary, "5000000", ApplicableItrForm::itr1},
+        {F::grossSalary, "5000001", ApplicableItrForm::itr2},
+        {F::ltcg112A, "125000", ApplicableItrForm::itr1},
+        {F::ltcg112A, "125001", ApplicableItrForm::itr2},
+        {F::stcg111A, "1", ApplicableItrForm::itr2},
+        {F::houseCount, "3", ApplicableItrForm::itr2},
+        {F::houseCount, "2", ApplicableItrForm::itr1},
+        {F::houseCount, "", ApplicableItrForm::itr1},
+        {F::houseCount, "two", ApplicableItrForm::itr1},
+    };
+    for (const Case& c : salaried) {
+        ItrComputationState s(QString(), QString(), QStringLiteral("2025-26"), QString(), books(),
+                              services());
+        s.setText(c.field, QString::fromUtf8(c.text));
+        EXPECT_EQ(s._applicableItrForm(), c.form) << c.text;
+    }
+    state.setFlag(G::otherCapitalAssetSold, true);
+    EXPECT_EQ(state._applicableItrForm(), ApplicableItrForm::itr2);
+
+    ItrComputationState business(QString(), QString(), QStringLiteral("2025-26"),
+                                 QStringLiteral("c1"), books(),
+                                 services(QStringLiteral("03ABCDE1234F1Z5")));
+    QCoro::waitFor(business._checkBusinessMode());
+    ASSERT_TRUE(business.isBusiness());
+    EXPECT_FALSE(business.checkingBusinessMode());
+    EXPECT_EQ(business._applicableItrForm(), ApplicableItrForm::itr3);
+    business.setFlag(G::presumptive, true);
+    business.setText(F::grossSalary, QStringLiteral("5000000"));
+    EXPECT_EQ(business._applicableItrForm(), ApplicableItrForm::itr4);
+    business.setText(F::grossSalary, QStringLiteral("5000001"));
+    EXPECT_EQ(business._applicableItrForm(), ApplicableItrForm::itr3);
+    EXPECT_TRUE(business._buildInput().isBusinessIncome);
+}
+
+TEST(ItrComputationState, GstinOfBlanksIsSalariedMode) {
+    ItrComputationState s(QString(), QString(), QStringLiteral("2025-26"), QStringLiteral("c1"),
+                          books(), services(QStringLiteral("   ")));
+    EXPECT_TRUE(s.checkingBusinessMode());
+    QCoro::waitFor(s._checkBusinessMode());
+    EXPECT_FALSE(s.isBusiness());
+    EXPECT_FALSE(s.checkingBusinessMode());
+    // No company: salaried without asking.
+    ItrComputationState none(QString(), QString(), QStringLiteral("2025-26"), QString(), books(),
+                             services(QStringLiteral("03ABCDE1234F1Z5")));
+    EXPECT_FALSE(none._checkGstLinked());
+}
+
+TEST(ItrComputationState, BooksFillTdsAndAdvanceTaxOnlyWhenTheyReadZero) {
+    ItrComputationState s(QString(), QString(), QStringLiteral("2025-26"), QString(),
+                          books(12345.6, 7000), services());
+    s.setText(F::advanceTax, QStringLiteral("500"));
+    s.setText(F::tds, QString());
+    QCoro::waitFor(s._loadAppData());
+    EXPECT_EQ(s.netProfit(), 1190000);
+    EXPECT_EQ(s.tdsReceivable(), 12345.6);
+    EXPECT_EQ(s.text(F::tds), QStringLiteral("12346"));
+    EXPECT_EQ(s.text(F::advanceTax), QStringLiteral("500"));
+
+    ItrLoaders broken = books(12345.6, 7000);
+    broken.tdsReceivable = failing();
+    ItrComputationState f(QString(), QString(), QStringLiteral("2025-26"), QString(), broken,
+                          services());
+    QCoro::waitFor(f._loadAppData());
+    EXPECT_EQ(f.netProfit(), 0);
+    EXPECT_EQ(f.salesTotal(), 0);
+    EXPECT_EQ(f.purchaseTotal(), 0);
+    EXPECT_EQ(f.tdsReceivable(), 0);
+    EXPECT_EQ(f.advanceTaxPaid(), 0);
+    EXPECT_EQ(f.text(F::tds), QStringLiteral("0"));
+    EXPECT_TRUE(f.notice().isEmpty());
+
+    // After the close nothing arrives.
+    ItrComputationState c(QString(), QString(), QStringLiteral("2025-26"), QString(),
+                          books(12345.6, 7000), services());
+    c.close();
+    QCoro::waitFor(c._loadAppData());
+    EXPECT_EQ(c.netProfit(), 0);
+    EXPECT_EQ(c.text(F::tds), QStringLiteral("0"));
+}
+
+TEST(ItrComputationState, AFailedComputationKeepsTheResultsShown) {
+    bool fail = false;
+    ItrServices s = services();
+    s.compute = [&fail](const IncomeTaxComputationInput& in) {
+        if (fail) throw DataError(QStringLiteral("AY=2026-27, regime=Old, age_group=Senior"));
+        return TaxMasterEngine::computeOver(slabRows(), in);
+    };
+    appLanguageNotifier().setValue(AppLanguage::english);
+    ItrComputationState st(QString(), QString(), QStringLiteral("2025-26"), QString(), books(), s);
+    st.setText(F::grossSalary, QStringLiteral("1285000"));
+    fail = true;
+    st.setText(F::grossSalary, QStringLiteral("1500000"));
+    EXPECT_EQ(st.notice(), QStringLiteral("Problem reading data from Tax master (CSV): "
+                                          "AY=2026-27, regime=Old, age_group=Senior"));
+    EXPECT_EQ(st.preview()->newResult.taxableIncome, 1210000);
+    EXPECT_EQ(st.finalResult()->newResult.totalTax, 10400);
+}
+
+TEST(ItrComputationState, BusinessReportTakesTheProprietorAndTheYearsDepreciation) {
+    ItrServices s = services(QStringLiteral("03ABCDE1234F1Z5"));
+    s.preference = [](const QString& key) {
+        if (key == QStringLiteral("c1_gstin")) return QStringLiteral("03ABCDE1234F1Z5");
+        if (key == QStringLiteral("c1_proprietor_name")) return QStringLiteral("  Ram Lal ");
+        if (key == QStringLiteral("c1_father_name")) return QStringLiteral("Shyam Lal");
+        if (key == QStringLiteral("c1_dob")) return QStringLiteral("01/04/1970");
+        return QString();
+    };
+    QStringList asked;
+    const auto figure = [&asked](double v, const char* what) {
+        return [v, what, &asked](QString id, QString fy) -> QCoro::Task<double> {
+            asked << QString::fromLatin1(what) + QLatin1Char(':') + id + QLatin1Char(':') + fy;
+            co_return v;
+        };
+    };
+    s.bookDepreciation = figure(35250, "book");
+    s.itActDepreciation = figure(45750, "itAct");
+    s.fixedAssetSaleResult = figure(70000, "sold");
+    std::optional<ItrReportInputs> printedInputs;
+    s.report = [&printedInputs](ItrReportInputs in) -> QCoro::Task<> {
+        printedInputs = std::move(in);
+        co_return;
+    };
+    ItrComputationState st(QStringLiteral("Sample Traders"), QStringLiteral("ABCDE1234F"),
+                           QStringLiteral("2025-26"), QStringLiteral("c1"), books(), s);
+    QCoro::waitFor(st._checkBusinessMode());
+    QCoro::waitFor(st._loadAppData());
+    st._selectRegime(TaxRegime::newRegime);
+    st.setText(F::grossSalary, QStringLiteral("1179500"));
+    QCoro::waitFor(st._generateReport());
+    ASSERT_TRUE(printedInputs);
+    EXPECT_EQ(printedInputs->name, QStringLiteral("Ram Lal"));
+    EXPECT_EQ(printedInputs->fatherName, QStringLiteral("Shyam Lal"));
+    EXPECT_EQ(printedInputs->dateOfBirth, QStringLiteral("01/04/1970"));
+    EXPECT_TRUE(printedInputs->address.isEmpty());
+    EXPECT_EQ(printedInputs->bookDepreciation, 35250);
+    EXPECT_EQ(printedInputs->itActDepreciation, 45750);
+    EXPECT_EQ(printedInputs->fixedAssetSaleResult, 70000);
+    EXPECT_EQ(printedInputs->netProfit, 1190000);
+    EXPECT_EQ(printedInputs->standardDeduction, 0);  // business income
+    EXPECT_TRUE(printedInputs->isBusiness);
+    EXPECT_EQ(asked,
+              (QStringList{QStringLiteral("book:c1:2025-26"), QStringLiteral("itAct:c1:2025-26"),
+                           QStringLiteral("sold:c1:2025-26")}));
+
+    // Salaried: the company's name, nothing asked of the books.
+    asked.clear();
+    ItrComputationState salaried(QStringLiteral("Sample Traders"), QString(),
+                                 QStringLiteral("2025-26"), QStringLiteral("c2"), books(), s);
+    QCoro::waitFor(salaried._checkBusinessMode());
+    salaried._selectRegime(TaxRegime::old);
+    salaried.setText(F::grossSalary, QStringLiteral("1000000"));
+    QCoro::waitFor(salaried._generateReport());
+    EXPECT_EQ(printedInputs->name, QStringLiteral("Sample Traders"));
+    EXPECT_EQ(printedInputs->standardDeduction, 50000);
+    EXPECT_FALSE(printedInputs->isNewRegime);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST(ItrComputationState, AnUnreadableYearIsPassedOnAndNoted) {
+    ItrComputationState s(QString(), QString(), QStringLiteral("FY25"), QString(), books(),
+                          services());
+    EXPECT_EQ(s.assessmentYear(), QStringLiteral("FY25"));
+    s.setText(F::grossSalary, QStringLiteral("1285000"));
+    EXPECT_EQ(
+        s.slabYearNote(),
+        QString::fromUtf8("Tax master of AY 2026-27 used for AY FY25 — check this year's rates"));
+    ItrComputationState next(QString(), QString(), QStringLiteral("2026-27"), QString(), books(),
+                             services());
+    EXPECT_EQ(next.assessmentYear(), QStringLiteral("2027-28"));
+    ItrComputationState century(QString(), QString(), QStringLiteral("2099-00"), QString(), books(),
+                                services());
+    EXPECT_EQ(century.assessmentYear(), QStringLiteral("2100-01"));
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The computation of total income as printed: particulars and years, the heads, the tax with
+// its formula over the bands used, the balance rounded u/s 288B, the business detail, the file
+// name; checked through qpdf and pdftotext.
+#include <gtest/gtest.h>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include "fakes/pdf_tool.h"
+#include "services/master_data/tax_master_engine.h"
+#include "utils/document_saver.h"
+#include "utils/pdf/itr_computation_pdf.h"
+
+using namespace orvanta;
+
+namespace {
+
+const std::vector<TaxSlabRow>& pdfSlabRows() {
+    static const std::vector<TaxSlabRow> rows = [] {
+        QFile f(QDir(qEnvironmentVariable("ORVANTA_SOURCE_DIR"))
+                    .filePath(QStringLiteral("assets/data/tax_master_2026.csv")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return TaxMasterEngine::parseSlabs(QString::fromUtf8(f.readAll()));
+    }();
+    return rows;
+}
+
+ItrReportInputs report(IncomeTaxComputationInput input, bool isNew, bool business = false,
+                       QString fy = QStringLiteral("2025-26")) {
+    ItrReportInputs in;
+    in.name = QStringLiteral("Sample Traders");
+    in.financialYear = fy;
+    in.pan = QStringLiteral("ABCDE1234F");
+    in.isBusiness = business;
+    input.isBusinessIncome = business;
+    in.isNewRegime = isNew;
+    in.input = input;
+    const auto result = TaxMasterEngine::computeOver(pdfSlabRows(), input);
+    in.result = isNew ? result.newResult : result.oldResult;
+    in.standardDeduction = in.result.standardDeduction;
+    return in;
+}
+
+// The document's text with every run of blanks and line breaks made one blank.
+QString printed(const ItrReportInputs& in, const char* keepAs, int* pages = nullptr) {
+    const RenderedDocument doc = ItrComputationPdfGenerator::render(in);
+    test::keepPdfForReview(QString::fromLatin1(keepAs), doc.bytes);
+    const test::PdfTool tool(doc.bytes);
+    EXPECT_EQ(tool.qpdfCheck(), 0);
+    if (pages) *pages = doc.pages;
+    // The faces set "ff", "fi" and "fl" as ligatures; the text is compared as letters.
+    return tool.text()
+        .replace(QChar(0xFB00), QStringLiteral("ff"))
+        .replace(QChar(0xFB01), QStringLiteral("fi"))
+        .replace(QChar(0xFB02), QStringLiteral("fl"))
+        .simplified();
+}
+
+void expectAll(const QString& text, std::initializer_list<const char*> parts) {
+    for (const char* p : parts)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(p))) << p << "\n in: " << text.toStdString();
+}
+
+TEST(ItrComputationPdf, NewRegimeRefundRoundedToTen) {
+    IncomeTaxComputationInput x;
+    x.grossSalary = 1285004;
+    x.tdsDeducted = 15004;
+    const ItrReportInputs in = report(x, true);
+    EXPECT_EQ(ItrComputationPdfGenerator::fileName(in),
+              QStringLiteral("Computation_Sample_Traders_2025-2026.pdf"));
+    int pages = 0;
+    const QString text = printed(in, "itr_new_refund", &pages);
+    expectAll(text, {"Previous year : 2025-2026", "Assessment Year : 2026-2027",
+                     "Computation of Total Income (as per 115BAC)",
+                     "Income from Salary 12,85,004 12,85,004", "Total Income 12,10,004",
+                     "Rounding off u/s 288A 12,10,000", "Basic Exemption Limit Rs. 4,00,000",
+                     "((12,10,000-12,00,000)*15%+60,000)", "Less : Marginal Relief 51,500",
+                     "Less : TDS/TCS 15,004", "Assessed Tax -4,604", "Amount Refundable 4,604",
+                     "Amount Refundable Rounded Off u/s 288B 4,600", "Standard Deduction 75,000",
+                     "Verified By : Sample Traders"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Rebate")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Surcharge")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Tax master of AY")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 / %1").arg(pages)));
+}
+
+TEST(ItrComputationPdf, OldRegimeFormulaAndPayable) {
+    IncomeTaxComputationInput x;
+    x.grossSalary = 1550000;
+    const QString text = printed(report(x, false), "itr_old_payable");
+    expectAll(text, {"Basic Exemption Limit Rs. 2,50,000", "((15,00,000-10,00,000)*30%+1,12,500)",
+                     "Amount Payable 2,73,000", "Tax Rounded Off u/s 288B 2,73,000",
+                     "Less : TDS/TCS 0", "Standard Deduction 50,000"});
+    EXPECT_FALSE(text.contains(QStringLiteral("115BAC")));
+    // The first band alone: no running sum.
+    IncomeTaxComputationInput low;
+    low.grossSalary = 375000;
+    EXPECT_EQ(ItrComputationPdfGenerator::slabFormula(report(low, true).result),
+              QStringLiteral("((3,00,000-0)*0%)"));
+}
+
+TEST(ItrComputationPdf, BusinessDetailWithSoldAssetsAndABlockGain) {
+    IncomeTaxComputationInput x;
+    x.grossSalary = 1179500;
+    ItrReportInputs in = report(x, true, true);
+    in.netProfit = 1190000;
+    in.bookDepreciation = 35250;
+    in.itActDepreciation = 45750;
+    expectAll(printed(in, "itr_business"),
+              {"Income From Business or Profession 11,79,500",
+               "Net Profit As per P&L A/c 11,90,000", "Depreciation Separately Considered 35,250",
+               "Sub Total 12,25,250", "Depreciation Allowed as Per IT Act 45,750",
+               "Income From Sample Traders 11,79,500", "Total of Business & Profession 11,79,500"});
+    EXPECT_FALSE(printed(in, "itr_business").contains(QStringLiteral("Sale of Fixed Assets")));
+
+    in.fixedAssetSaleResult = 70000;
+    x.stcgSection50 = 15000;
+    ItrReportInputs withGain = report(x, true, true);
+    withGain.netProfit = 1190000;
+    withGain.bookDepreciation = 35250;
+    withGain.itActDepreciation = 45750;
+    withGain.fixedAssetSaleResult = 70000;
+    const QString text = printed(withGain, "itr_business_sold");
+    expectAll(text,
+              {"Add: Loss on Sale of Fixed Assets 70,000", "Sub Total 12,95,250",
+               "Income From Sample Traders 12,49,500", "Income from Capital Gains 15,000 15,000",
+               "Short Term Capital Gain u/s 50 15,000", "Taxable S.T.C.G. Under Sec.111A 0",
+               "Income Taxable at Normal Rate 11,94,500"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Income Taxable at Special Rate")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Income from salary")));
+}
+
+TEST(ItrComputationPdf, YearsNamesAndTheStandInNote) {
+    IncomeTaxComputationInput x;
+    x.grossSalary = 1285000;
+    ItrReportInputs odd = report(x, true, false, QStringLiteral("FY25"));
+    odd.input.assessmentYear = QStringLiteral("FY25");
+    odd.result = TaxMasterEngine::computeOver(pdfSlabRows(), odd.input).newResult;
+    EXPECT_EQ(ItrComputationPdfGenerator::previousYear(QStringLiteral("FY25")),
+              QStringLiteral("FY25"));
+    EXPECT_TRUE(ItrComputationPdfGenerator::assessmentYear(QStringLiteral("FY25")).isEmpty());
+    const QString text = printed(odd, "itr_fy25");
+    expectAll(text, {"Previous year : FY25",
+                     "Tax master of AY 2026-27 used for AY FY25 — check this year's rates"});
+    EXPECT_EQ(ItrComputationPdfGenerator::fileName(odd),
+              QStringLiteral("Computation_Sample_Traders_FY25.pdf"));
+
+    odd.name = QStringLiteral("M/s Sample Traders");
+    odd.financialYear = QStringLiteral("2025-26");
+    EXPECT_EQ(ItrComputationPdfGenerator::fileName(odd),
+              QStringLiteral("Computation_M_s_Sample_Traders_2025-2026.pdf"));
+    EXPECT_EQ(DocumentSaver::safeFileName(QStringLiteral("a\\b:c*d?e\"f<g>h|i\tj")),
+              QStringLiteral("a_b_c_d_e_f_g_h_i_j"));
+}
+
+}  // namespace
