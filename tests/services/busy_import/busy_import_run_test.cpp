@@ -9,7 +9,11 @@
 #include <unistd.h>
 
 #include "busy_import_books.h"
+#include "fakes/busy_export_generator.h"
+#include "fakes/busy_export_writer.h"
 #include "fakes/qstring_print.h"
+#include "services/reports/ledger_report_helper.h"
+#include "utils/money.h"
 #include <QtCore/QTemporaryDir>
 #include "services/db/database_helper.h"
 
@@ -354,6 +358,56 @@ TEST(BusyImportRun, AKilledImportLeavesAFileWithoutIt) {
     EXPECT_TRUE(BusyImporter::isCompanyEmpty(*db, kCo));
     EXPECT_TRUE(db->query(QStringLiteral("SELECT 1 FROM ledgers WHERE account_code LIKE 'USR_ACC_%'")).empty());
     EXPECT_EQ(BusyImporter::run(*db, kCo, plan, BusyBooks::kGstin).journals, 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BusyImportRun, AGeneratedCompanyImportsWholeAndOnce) {
+    BusyBooks b;
+    BusyGeneratedExport gen = BusyGeneratedExport::make(20241, 3000);
+    std::vector<BusyData> parsed;
+    BusyExportWriter masters, first, second;
+    masters.cdata = true;
+    first.prefix = QStringLiteral("b:");
+    first.reversed = true;
+    second.skipped = second.doctype = true;
+    // A voucher file before the masters: the masters still win ("CASH" and "SUNDRY DEBTORS"
+    // of the voucher files are dropped).
+    parsed.push_back(BusyData::parse(first.write(gen.files[1])));
+    parsed.push_back(BusyData::parse(masters.write(gen.files[0])));
+    parsed.push_back(BusyData::parse(second.write(gen.files[2])));
+    BusyData merged = BusyData::merge(std::move(parsed));
+    ASSERT_EQ(merged.vouchers.size(), 3000u);
+    const BusyBalances busy = merged.closingBalances();
+    const BusyImportResult r =
+        BusyImporter::run(*b.db, kCo, BusyGeneratedExport::planFor(std::move(merged)), BusyBooks::kGstin);
+    EXPECT_EQ(r.groupsNew, gen.newGroups);
+    EXPECT_EQ(r.accountsNew, gen.newLedgers);
+    EXPECT_EQ(r.invoices, gen.invoices);
+    EXPECT_EQ(r.payments, gen.payments);
+    EXPECT_EQ(r.journals, gen.journals);
+    EXPECT_EQ(r.contras, gen.contras);
+    EXPECT_EQ(r.cancelledVouchers, gen.cancelled);
+    EXPECT_EQ(r.asJournal.size(), gen.asJournal);
+    EXPECT_EQ(r.tdsLinked, gen.tdsLinked);
+    EXPECT_EQ(r.unmatchedRefs.size(), gen.unmatched);
+    EXPECT_GT(gen.cancelled, 10);
+    EXPECT_GT(gen.tdsLinked, 50);
+    // Every ledger as the export sees it, read afresh (the chart's ledgers started at 0).
+    const LedgerBalanceMap books = LedgerReportHelper::balancesAsOf(*b.db, kCo, QStringLiteral("9999-12-31"));
+    const auto targets = BusyGeneratedExport::chartTargets();
+    int checked = 0;
+    for (const QString& name : busy.names()) {
+        const QString code = targets.value(name, b.codeOf(name));
+        ASSERT_FALSE(code.isEmpty()) << name.toStdString();
+        EXPECT_TRUE(money::withinMilli(books.value(code), busy.rupeesOf(name), 11)) << name.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 270);
+    EXPECT_EQ(books.value(b.codeOf(QStringLiteral("Big Ledger"))), 1e12);
+    EXPECT_EQ(refusalOf(b), QStringLiteral("Is company mein pehle se voucher hain"));
 }
 
 }  // namespace
