@@ -4,6 +4,7 @@
 #include <QtCore/QXmlStreamReader>
 
 #include <cmath>
+#include <unordered_map>
 
 #include "utils/import_text_decoder.h"
 #include "utils/money.h"
@@ -12,35 +13,75 @@ namespace orvanta {
 
 namespace {
 
-// One element of the master or voucher being read: its full name, the joined text inside it and
-// its children, as indexes into the record's node list.
+// Element names as small numbers, so that a record's nodes hold no strings of their own. Names
+// beyond the table's bound all read as one unknown name that matches nothing.
+class BusyNameIds {
+  public:
+    static constexpr int kUnknown = -1;
+    int idOf(QStringView name) {
+        const size_t h = qHash(name);
+        auto range = ids_.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it)
+            if (names_[size_t(it->second)] == name) return it->second;
+        if (names_.size() >= 4096) return kUnknown;
+        names_.push_back(name.toString());
+        const int id = int(names_.size()) - 1;
+        ids_.emplace(h, id);
+        return id;
+    }
+    // The id of a name the reader looks for (REQUIRES: looked up before parsing is over).
+    int known(QStringView name) { return idOf(name); }
+
+  private:
+    std::unordered_multimap<size_t, int> ids_;
+    std::vector<QString> names_;
+};
+
+// One element of the master or voucher being read: its name, where its text (nested elements'
+// included) lies in the record's text, and its children, as indexes into the node list.
 struct BusyNode {
-    QString name;
-    QString text;
+    int name = BusyNameIds::kUnknown;
+    qsizetype textStart = 0;
+    qsizetype textEnd = 0;
     int firstChild = -1;
     int lastChild = -1;
     int next = -1;
 };
 
-// The elements of one master or voucher, node 0 being its own element.
+// The elements of one master or voucher, node 0 being its own element, and all their text in
+// document order.
 class BusyRecord {
   public:
     std::vector<BusyNode> nodes;
+    QString text_;
 
     // The first direct child of that name, or -1 (also for parent -1).
-    int child(int parent, QStringView name) const {
-        if (parent < 0) return -1;
-        for (int c = nodes[parent].firstChild; c >= 0; c = nodes[c].next)
-            if (nodes[c].name == name) return c;
+    int child(int parent, int name) const {
+        if (parent < 0 || name == BusyNameIds::kUnknown) return -1;
+        for (int c = nodes[size_t(parent)].firstChild; c >= 0; c = nodes[size_t(c)].next)
+            if (nodes[size_t(c)].name == name) return c;
         return -1;
     }
     template <typename Fn>
-    void each(int parent, QStringView name, Fn&& fn) const {
-        if (parent < 0) return;
-        for (int c = nodes[parent].firstChild; c >= 0; c = nodes[c].next)
-            if (nodes[c].name == name) fn(c);
+    void each(int parent, int name, Fn&& fn) const {
+        if (parent < 0 || name == BusyNameIds::kUnknown) return;
+        for (int c = nodes[size_t(parent)].firstChild; c >= 0; c = nodes[size_t(c)].next)
+            if (nodes[size_t(c)].name == name) fn(c);
     }
-    QString text(int node) const { return node < 0 ? QString() : nodes[node].text.trimmed(); }
+    QString text(int node) const {
+        if (node < 0) return QString();
+        const BusyNode& n = nodes[size_t(node)];
+        return QStringView(text_).mid(n.textStart, n.textEnd - n.textStart).trimmed().toString();
+    }
+    QString text(int parent, int name) const { return text(child(parent, name)); }
+
+    // The same by name, for the reader's own names.
+    BusyNameIds* ids = nullptr;
+    int child(int parent, QStringView name) const { return child(parent, ids->known(name)); }
+    template <typename Fn>
+    void each(int parent, QStringView name, Fn&& fn) const {
+        each(parent, ids->known(name), std::forward<Fn>(fn));
+    }
     QString text(int parent, QStringView name) const { return text(child(parent, name)); }
 };
 
@@ -117,13 +158,15 @@ class BusyParser {
   public:
     BusyData data;
 
+    BusyParser() { record_.ids = &ids_; }
+
     void parse(const QByteArray& bytes) {
         if (bytes.size() > BusyData::kMaxFileBytes) throw BusyFormatError();
         std::optional<QString> text = ImportTextDecoder::decode(bytes);
         if (!text) throw BusyFormatError();
         QXmlStreamReader reader;
         reader.setNamespaceProcessing(false);
-        constexpr qsizetype kChunk = qsizetype(1) << 20;
+        constexpr qsizetype kChunk = qsizetype(1) << 16;
         qsizetype offset = 0;
         const qsizetype total = text->size();
         do {
@@ -194,16 +237,17 @@ class BusyParser {
             if (container_ != Container::section && name != recordName_) return;
             inRecord_ = true;
             record_.nodes.clear();
-            record_.nodes.push_back(BusyNode{name.toString(), {}, -1, -1, -1});
+            record_.text_.truncate(0);
+            record_.nodes.push_back(BusyNode{ids_.idOf(name), 0, 0, -1, -1, -1});
             stack_.clear();
             stack_.push_back(0);
-            recordChars_ = 0;
             return;
         }
         if (!inRecord_) return;
         const int parent = stack_.back();
         const int index = int(record_.nodes.size());
-        record_.nodes.push_back(BusyNode{name.toString(), {}, -1, -1, -1});
+        const qsizetype at = record_.text_.size();
+        record_.nodes.push_back(BusyNode{ids_.idOf(name), at, at, -1, -1, -1});
         BusyNode& p = record_.nodes[parent];
         if (p.lastChild < 0) p.firstChild = index;
         else record_.nodes[p.lastChild].next = index;
@@ -213,6 +257,7 @@ class BusyParser {
 
     void _end() {
         if (inRecord_ && depth_ >= 3) {
+            record_.nodes[size_t(stack_.back())].textEnd = record_.text_.size();
             stack_.pop_back();
             if (stack_.empty()) {
                 inRecord_ = false;
@@ -225,9 +270,8 @@ class BusyParser {
 
     void _characters(QStringView text) {
         if (!inRecord_ || stack_.size() < 2) return;
-        recordChars_ += text.size() * qsizetype(stack_.size() - 1);
-        if (recordChars_ > BusyData::kMaxRecordChars) throw BusyFormatError();
-        for (size_t i = 1; i < stack_.size(); ++i) record_.nodes[stack_[i]].text += text;
+        if (record_.text_.size() + text.size() > BusyData::kMaxRecordChars) throw BusyFormatError();
+        record_.text_.append(text);
     }
 
     Container _containerOf(QStringView name) {
@@ -366,8 +410,8 @@ class BusyParser {
     bool inRecord_ = false;
     BusyRecord record_;
     std::vector<int> stack_;
-    qsizetype recordChars_ = 0;
     BusyNames names_;
+    BusyNameIds ids_;
 };
 
 }  // namespace

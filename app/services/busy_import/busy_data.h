@@ -113,7 +113,7 @@ struct BusyData {
     std::vector<BusyVoucher> vouchers;
 
     // The largest file and nesting read; a file past them is refused as not an export.
-    static constexpr qsizetype kMaxFileBytes = qsizetype(1) << 30;
+    static constexpr qsizetype kMaxFileBytes = qsizetype(256) << 20;
     static constexpr int kMaxDepth = 64;
     // The text one master or voucher may hold, all its fields together.
     static constexpr qsizetype kMaxRecordChars = qsizetype(4) << 20;

@@ -57,7 +57,7 @@ class BusyRun {
 
     BusyImportResult run() {
         if (db_.inTransaction())
-            throw DataError(QStringLiteral("The import needs a connection outside a transaction"));
+            throw DataError(QStringLiteral("Import se pehle database ka transaction khula hai"));
         _refuseUnlessEmpty();
         {
             SqlTransaction txn(db_, TransactionMode::Immediate);

@@ -63,23 +63,34 @@ BusyRowWriter::~BusyRowWriter() = default;
 
 qint64 BusyRowWriter::insert(const QString& table,
                              const std::vector<std::pair<QString, QVariant>>& row) {
-    QString key = table;
-    for (const auto& [column, value] : row) key += u'|' + column;
-    auto it = statements_.find(key);
-    QString sql;
-    if (it == statements_.end()) {
-        QStringList columns, marks;
+    // Found by a hash of the table and column names, and checked against them, so that a row
+    // costs no key text of its own.
+    size_t h = qHash(table);
+    for (const auto& [column, value] : row) h = h * 31 + qHash(column);
+    Prepared* found = nullptr;
+    auto range = statements_.equal_range(h);
+    for (auto it = range.first; it != range.second && !found; ++it) {
+        Prepared& p = it->second;
+        bool same = p.table == table && p.columns.size() == qsizetype(row.size());
+        for (size_t i = 0; same && i < row.size(); ++i) same = p.columns[qsizetype(i)] == row[i].first;
+        if (same) found = &p;
+    }
+    if (!found) {
+        QStringList columns, quoted, marks;
         for (const auto& [column, value] : row) {
-            columns.append(quoteIdentifier(column));
+            columns.append(column);
+            quoted.append(quoteIdentifier(column));
             marks.append(QStringLiteral("?"));
         }
-        sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (") +
-              columns.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
-        it = statements_.insert(key, std::make_shared<SqlStatement>(db_, sql));
+        const QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table) +
+                            QStringLiteral(" (") + quoted.join(u',') + QStringLiteral(") VALUES (") +
+                            marks.join(u',') + u')';
+        auto statement = std::make_shared<SqlStatement>(db_, sql);
+        found = &statements_.emplace(h, Prepared{table, columns, sql, std::move(statement)})->second;
     } else {
-        db_.runFailureHook(QStringLiteral("INSERT INTO ") + table);
+        db_.runFailureHook(found->sql);
     }
-    SqlStatement& st = **it;
+    SqlStatement& st = *found->statement;
     st.reset();
     int i = 1;
     for (const auto& [column, value] : row) st.bind(i++, value);

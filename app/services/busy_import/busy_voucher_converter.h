@@ -6,9 +6,11 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <memory>
+#include <unordered_map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,8 +36,14 @@ class BusyRowWriter {
     SqliteDatabase& database() { return db_; }
 
   private:
+    struct Prepared {
+        QString table;
+        QStringList columns;
+        QString sql;
+        std::shared_ptr<SqlStatement> statement;
+    };
     SqliteDatabase& db_;
-    QHash<QString, std::shared_ptr<SqlStatement>> statements_;
+    std::unordered_multimap<size_t, Prepared> statements_;
 };
 
 // What the run knows when the vouchers are converted.

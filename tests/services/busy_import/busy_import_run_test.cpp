@@ -344,7 +344,8 @@ TEST(BusyImportRun, AKilledImportLeavesAFileWithoutIt) {
         auto db = DatabaseHelper::instance().openDatabase(path);
         int rows = 0;
         db->setFailureHook([&](const QString& sql) {
-            if (sql.startsWith(QLatin1String("INSERT INTO journal_")) && ++rows == 500) raise(SIGKILL);
+            if (sql.startsWith(QLatin1String("INSERT")) && sql.contains(QLatin1String("journal_")) && ++rows == 500)
+                raise(SIGKILL);
             return QString();
         });
         BusyImporter::run(*db, kCo, plan, BusyBooks::kGstin);
