@@ -408,6 +408,7 @@ TEST(BusyImportRun, AGeneratedCompanyImportsWholeAndOnce) {
     }
     EXPECT_GT(checked, 270);
     EXPECT_EQ(books.value(b.codeOf(QStringLiteral("Big Ledger"))), 1e12);
+    EXPECT_TRUE(b.rows(QStringLiteral("SELECT 1 FROM sync_log")).empty());  // no change log, no sync
     EXPECT_EQ(refusalOf(b), QStringLiteral("Is company mein pehle se voucher hain"));
 }
 
