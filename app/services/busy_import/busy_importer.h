@@ -2,6 +2,9 @@
 // The import of another accounting program's data export into an empty company.
 #include <QtCore/QString>
 
+#include "services/busy_import/busy_import_plan.h"
+#include "services/busy_import/busy_import_result.h"
+
 namespace orvanta {
 
 class SqliteDatabase;
@@ -12,6 +15,16 @@ class BusyImporter {
     // payment_voucher_master, journal_master and contra_voucher_master holds a row of it.
     // RAISES DataError.
     static bool isCompanyEmpty(SqliteDatabase& db, const QString& companyId);
+
+    // Writes the plan into the empty company in one immediate transaction: groups, ledgers
+    // (new or merged), bill-wise openings, items, every voucher, the export's financial year;
+    // then proves every ledger's balance against the export's closing balance and commits.
+    // Writes no change-log rows and asks for no sync. `db` must be the company's own database
+    // (the balance proof reads the books through it) and must not be inside a transaction.
+    // RAISES BusyImportRefusal for the import's own refusals and DataError for the database or
+    // an amount beyond money's range; nothing is written then.
+    static BusyImportResult run(SqliteDatabase& db, const QString& companyId,
+                                const BusyImportPlan& plan, const QString& companyGstin);
 };
 
 }  // namespace orvanta

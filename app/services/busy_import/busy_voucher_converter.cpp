@@ -1,0 +1,554 @@
+#include "busy_voucher_converter.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_report_helper.h"
+#include "utils/money.h"
+
+namespace orvanta {
+
+namespace {
+
+const QString kInvoiceLink = QStringLiteral("against_invoice_id");
+const QString kJournalLink = QStringLiteral("against_journal_id");
+const QString kClearanceLink = QStringLiteral("against_clearance_id");
+const QString kOpeningLink = QStringLiteral("against_opening_bill_id");
+
+double _paise(double rupees) { return money::round(rupees, 2); }
+double _rupeesOfMilli(qint64 milli) { return double(milli) / 1000.0; }
+QVariant _orNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+bool _isRealDate(const QString& date) {
+    return date.size() == 10 && QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+QString _kindLabel(BusyVoucherKind kind) {
+    switch (kind) {
+        case BusyVoucherKind::sale: return QStringLiteral("Sale");
+        case BusyVoucherKind::purchase: return QStringLiteral("Purchase");
+        case BusyVoucherKind::saleReturn: return QStringLiteral("Sale Return");
+        case BusyVoucherKind::purchaseReturn: return QStringLiteral("Purchase Return");
+        case BusyVoucherKind::receipt: return QStringLiteral("Receipt");
+        case BusyVoucherKind::payment: return QStringLiteral("Payment");
+        case BusyVoucherKind::journal: return QStringLiteral("Journal");
+        case BusyVoucherKind::contra: return QStringLiteral("Contra");
+    }
+    return QString();
+}
+
+int _method2Count(const BusyVoucher& v) {
+    int n = 0;
+    for (const BusyEntry& e : v.entries)
+        for (const BusyBillRef& r : e.billRefs) n += r.method == 2 ? 1 : 0;
+    return n;
+}
+
+// The first rate written before a "%" in a tax category ("GST 18%" -> 18).
+double _rateOf(const QString& taxCategory) {
+    static const QRegularExpression kRate(QStringLiteral("(\\d+(\\.\\d+)?)\\s*%"));
+    const auto m = kRate.match(taxCategory);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+}  // namespace
+
+BusyRowWriter::BusyRowWriter(SqliteDatabase& db) : db_(db) {}
+BusyRowWriter::~BusyRowWriter() = default;
+
+qint64 BusyRowWriter::insert(const QString& table,
+                             const std::vector<std::pair<QString, QVariant>>& row) {
+    // Found by a hash of the table and column names, and checked against them, so that a row
+    // costs no key text of its own.
+    size_t h = qHash(table);
+    for (const auto& [column, value] : row) h = h * 31 + qHash(column);
+    Prepared* found = nullptr;
+    auto range = statements_.equal_range(h);
+    for (auto it = range.first; it != range.second && !found; ++it) {
+        Prepared& p = it->second;
+        bool same = p.table == table && p.columns.size() == qsizetype(row.size());
+        for (size_t i = 0; same && i < row.size(); ++i) same = p.columns[qsizetype(i)] == row[i].first;
+        if (same) found = &p;
+    }
+    if (!found) {
+        QStringList columns, quoted, marks;
+        for (const auto& [column, value] : row) {
+            columns.append(column);
+            quoted.append(quoteIdentifier(column));
+            marks.append(QStringLiteral("?"));
+        }
+        const QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table) +
+                            QStringLiteral(" (") + quoted.join(u',') + QStringLiteral(") VALUES (") +
+                            marks.join(u',') + u')';
+        auto statement = std::make_shared<SqlStatement>(db_, sql);
+        found = &statements_.emplace(h, Prepared{table, columns, sql, std::move(statement)})->second;
+    } else {
+        db_.runFailureHook(found->sql);
+    }
+    SqlStatement& st = *found->statement;
+    st.reset();
+    int i = 1;
+    for (const auto& [column, value] : row) st.bind(i++, value);
+    st.step();
+    return db_.lastInsertRowId();
+}
+
+QString BusyConversionState::unitCodeOf(const QString& unitName) const {
+    const auto it = unitCodes.constFind(unitName.toLower());
+    return it != unitCodes.constEnd() ? *it : unitName.toUpper();
+}
+
+BusyVoucherConverter::BusyVoucherConverter(BusyRowWriter& writer, BusyConversionState& state)
+    : writer_(writer), state_(state), result_(*state.result) {}
+
+QString BusyVoucherConverter::_codeOf(const QString& name) const {
+    const auto it = state_.codeByName.constFind(name);
+    if (it == state_.codeByName.constEnd())
+        throw BusyImportRefusal(QStringLiteral("Voucher ka khaata import mein nahi hai: ") + name);
+    return *it;
+}
+
+QString BusyVoucherConverter::_key(const QString& code, const QString& refNo) const {
+    return code + u'|' + refNo.trimmed().toLower();
+}
+
+const BusyVoucherConverter::Link* BusyVoucherConverter::_link(const QString& code,
+                                                              const QString& refNo) const {
+    const auto it = billIndex_.constFind(_key(code, refNo));
+    return it == billIndex_.constEnd() ? nullptr : &*it;
+}
+
+QString BusyVoucherConverter::_journalNumber(const QString& text) {
+    QString number = text.trimmed();
+    if (number.isEmpty()) number = QStringLiteral("JV-") + QString::number(journalCounter_++);
+    QString candidate = number;
+    for (int k = 2; journalNumbers_.contains(candidate); ++k)
+        candidate = number + u'-' + QString::number(k);
+    journalNumbers_.insert(candidate);
+    return candidate;
+}
+
+void BusyVoucherConverter::_fillIndexFromOpenings() {
+    SqlStatement st(writer_.database(),
+                    QStringLiteral("SELECT id, account_code, bill_ref FROM opening_balance_bills "
+                                   "WHERE company_id = ? ORDER BY id"));
+    st.bind(1, state_.companyId);
+    while (st.step()) {
+        const QString key = _key(st.text(1), st.isNull(2) ? QString() : st.text(2));
+        if (!billIndex_.contains(key)) billIndex_.insert(key, Link{kOpeningLink, st.int64(0)});
+    }
+}
+
+void BusyVoucherConverter::convertAll(const std::vector<BusyVoucher>& vouchers) {
+    // A voucher that counts must carry a real date: one the reader could not read (or read
+    // into a day that does not exist) would be stored where no report finds it.
+    for (const BusyVoucher& v : vouchers) {
+        if (!v.cancelled && !_isRealDate(v.date))
+            throw BusyImportRefusal(QStringLiteral("Voucher ki tareekh sahi nahi hai: ") +
+                                    _kindLabel(v.kind) + u' ' + v.voucherNo + QStringLiteral(" (") +
+                                    v.dateText + u')');
+    }
+    _fillIndexFromOpenings();
+    std::vector<size_t> order(vouchers.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return vouchers[a].date < vouchers[b].date; });
+    std::vector<size_t> later;
+    for (size_t i : order) {
+        const BusyVoucher& v = vouchers[i];
+        if (v.cancelled) ++result_.cancelledVouchers;
+        switch (v.kind) {
+            case BusyVoucherKind::receipt:
+            case BusyVoucherKind::payment:
+                later.push_back(i);
+                break;
+            case BusyVoucherKind::journal:
+                _journal(v);
+                break;
+            case BusyVoucherKind::contra:
+                _contra(v);
+                break;
+            default:
+                _bill(v);
+                break;
+        }
+    }
+    for (size_t i : later) _receiptOrPayment(vouchers[i]);
+}
+
+qint64 BusyVoucherConverter::_storeAsJournal(const BusyVoucher& v, const QString& number,
+                                             const std::optional<QString>& partyBillNo) {
+    std::vector<QString> codes;
+    codes.reserve(v.entries.size());
+    for (const BusyEntry& e : v.entries) codes.push_back(_codeOf(e.account));
+    const qint64 id = writer_.insert(
+        QStringLiteral("journal_master"),
+        {{QStringLiteral("company_id"), state_.companyId},
+         {QStringLiteral("voucher_no"), _journalNumber(number)},
+         {QStringLiteral("voucher_date"), v.date},
+         {QStringLiteral("narration"), v.narration},
+         {QStringLiteral("is_cancelled"), v.cancelled ? 1 : 0},
+         {QStringLiteral("party_bill_no"), partyBillNo ? QVariant(*partyBillNo) : QVariant()}});
+    for (size_t k = 0; k < v.entries.size(); ++k) {
+        const BusyEntry& e = v.entries[k];
+        writer_.insert(QStringLiteral("journal_entries"),
+                       {{QStringLiteral("journal_id"), id},
+                        {QStringLiteral("account_code"), codes[k]},
+                        {QStringLiteral("entry_type"),
+                         e.debit ? QStringLiteral("DEBIT") : QStringLiteral("CREDIT")},
+                        {QStringLiteral("amount"), e.amount}});
+    }
+    ++result_.journals;
+    return id;
+}
+
+void BusyVoucherConverter::_listAsJournal(const QString& typeText, const BusyVoucher& v) {
+    result_.asJournal.append(typeText + u' ' + v.voucherNo + QStringLiteral(" (") + v.date + u')');
+}
+
+void BusyVoucherConverter::_bill(const BusyVoucher& v) {
+    struct Shape {
+        const char* type;
+        bool positiveDebit;
+        const char* mainLedger;
+        const char* taxEnding;
+        bool charges;
+    };
+    static const Shape kSale{"SALE", false, "ACC_SALES_LOCAL", "OUTPUT", true};
+    static const Shape kPurchase{"PURCHASE", true, "ACC_PURCHASE_LOCAL", "INPUT", true};
+    static const Shape kSaleReturn{"CREDIT_NOTE", true, "ACC_SALES_LOCAL", "OUTPUT", false};
+    static const Shape kPurchaseReturn{"DEBIT_NOTE", false, "ACC_PURCHASE_LOCAL", "INPUT", false};
+    const Shape& shape = v.kind == BusyVoucherKind::sale       ? kSale
+                         : v.kind == BusyVoucherKind::purchase ? kPurchase
+                         : v.kind == BusyVoucherKind::saleReturn ? kSaleReturn
+                                                                 : kPurchaseReturn;
+    const QString type = QString::fromLatin1(shape.type);
+    const QString main = QString::fromLatin1(shape.mainLedger);
+    const QString ending = QString::fromLatin1(shape.taxEnding);
+    const QString cgstCode = QStringLiteral("ACC_CGST_") + ending;
+    const QString sgstCode = QStringLiteral("ACC_SGST_") + ending;
+    const QString igstCode = QStringLiteral("ACC_IGST_") + ending;
+
+    const auto partyIt = state_.codeByName.constFind(v.party);
+    const QString partyCode =
+        partyIt == state_.codeByName.constEnd() ? QString() : *partyIt;
+    bool fits = !partyCode.isEmpty() && !LedgerReportHelper::isSystemLedger(partyCode) &&
+                !v.entries.empty();
+    // Sums in milli-rupees, so thousands of lines add up without drift.
+    qint64 party = 0, taxable = 0, cgst = 0, sgst = 0, igst = 0, roundOff = 0;
+    std::vector<std::pair<QString, qint64>> charges;
+    for (const BusyEntry& e : v.entries) {
+        const QString code = _codeOf(e.account);
+        const qint64 amount = money::toMilli(e.amount);
+        const qint64 signedMilli = e.debit == shape.positiveDebit ? amount : -amount;
+        if (code == partyCode) party -= signedMilli;
+        else if (code == main) taxable += signedMilli;
+        else if (code == cgstCode) cgst += signedMilli;
+        else if (code == sgstCode) sgst += signedMilli;
+        else if (code == igstCode) igst += signedMilli;
+        else if (code == QLatin1String("ACC_ROUND_OFF")) roundOff += signedMilli;
+        else if (shape.charges && !LedgerReportHelper::isSystemLedger(code)) {
+            auto c = std::find_if(charges.begin(), charges.end(),
+                                  [&](const auto& p) { return p.first == code; });
+            if (c == charges.end()) charges.emplace_back(code, signedMilli);
+            else c->second += signedMilli;
+        } else {
+            fits = false;
+        }
+    }
+    if (cgst < -5 || sgst < -5 || igst < -5 || party <= 0) fits = false;
+    if (v.cancelled && v.entries.empty() && !partyCode.isEmpty()) fits = true;
+    if (!fits) {
+        _storeAsJournal(v, type + u'-' + v.voucherNo, std::nullopt);
+        _listAsJournal(QString(type).replace(u'_', u' '), v);
+        return;
+    }
+    qint64 taxableAll = taxable;
+    for (const auto& c : charges) taxableAll += c.second;
+    const QString customerState =
+        v.partyGstin.size() >= 2 ? v.partyGstin.left(2) : state_.companyStateCode;
+    const qint64 id = writer_.insert(
+        QStringLiteral("invoice_master"),
+        {{QStringLiteral("company_id"), state_.companyId},
+         {QStringLiteral("voucher_type"), type},
+         {QStringLiteral("invoice_no"), v.voucherNo},
+         {QStringLiteral("invoice_date"), v.date},
+         {QStringLiteral("account_code"), partyCode},
+         {QStringLiteral("company_state_code"), state_.companyStateCode},
+         {QStringLiteral("customer_state_code"), customerState},
+         {QStringLiteral("supply_type"),
+          v.partyGstin.isEmpty() ? QStringLiteral("B2C-Small") : QStringLiteral("B2B")},
+         {QStringLiteral("taxable_amount"), _paise(_rupeesOfMilli(taxableAll))},
+         {QStringLiteral("cgst_total"), _paise(_rupeesOfMilli(std::max<qint64>(cgst, 0)))},
+         {QStringLiteral("sgst_total"), _paise(_rupeesOfMilli(std::max<qint64>(sgst, 0)))},
+         {QStringLiteral("igst_total"), _paise(_rupeesOfMilli(std::max<qint64>(igst, 0)))},
+         {QStringLiteral("round_off"), _paise(_rupeesOfMilli(roundOff))},
+         {QStringLiteral("grand_total"), _paise(_rupeesOfMilli(party))},
+         {QStringLiteral("narration"), v.narration},
+         {QStringLiteral("is_cancelled"), v.cancelled ? 1 : 0},
+         {QStringLiteral("source"), QStringLiteral("MANUAL")}});
+    const bool interState = igst > 5;
+    for (const BusyItemLine& line : v.itemLines) {
+        const double rate = _rateOf(line.taxCategory);
+        const double tax = _paise(line.netAmount * rate / 100.0);
+        const double half = interState ? 0.0 : _paise(tax / 2.0);
+        writer_.insert(
+            QStringLiteral("invoice_item_entries"),
+            {{QStringLiteral("invoice_id"), id},
+             {QStringLiteral("item_name"), line.itemName},
+             {QStringLiteral("hsn_cd"), line.hsn},
+             {QStringLiteral("uqc_code"), state_.unitCodeOf(line.unit)},
+             {QStringLiteral("quantity"), line.quantity},
+             {QStringLiteral("rate"), line.price},
+             {QStringLiteral("discount_amount"),
+              _paise(std::max(0.0, line.quantity * line.price - line.netAmount))},
+             {QStringLiteral("gst_rate"), rate},
+             {QStringLiteral("cgst_amount"), half},
+             {QStringLiteral("sgst_amount"), half},
+             {QStringLiteral("igst_amount"), interState ? tax : 0.0},
+             {QStringLiteral("item_description"), _orNull(line.description)}});
+    }
+    for (const auto& [code, milli] : charges) {
+        if (std::llabs(milli) < 5) continue;
+        writer_.insert(QStringLiteral("invoice_extra_charges"),
+                       {{QStringLiteral("invoice_id"), id},
+                        {QStringLiteral("account_code"), code},
+                        {QStringLiteral("description"), state_.ledgers.value(code).nameEn},
+                        {QStringLiteral("amount"), _paise(_rupeesOfMilli(milli))}});
+    }
+    if (!v.cancelled) billIndex_.insert(_key(partyCode, v.voucherNo), Link{kInvoiceLink, id});
+    ++result_.invoices;
+    result_.refsNotCarried += _method2Count(v);
+}
+
+bool BusyVoucherConverter::_tdsJournal(const BusyVoucher& v) {
+    if (v.cancelled || v.entries.size() != 2) return false;
+    const BusyEntry* partyEntry = nullptr;
+    const BusyEntry* taxEntry = nullptr;
+    for (const BusyEntry& e : v.entries)
+        if (!partyEntry && !LedgerReportHelper::isSystemLedger(_codeOf(e.account))) partyEntry = &e;
+    if (!partyEntry) partyEntry = &v.entries.front();
+    for (const BusyEntry& e : v.entries)
+        if (!taxEntry && !e.debit) taxEntry = &e;
+    if (!taxEntry) taxEntry = &v.entries.back();
+    if (!partyEntry->debit || taxEntry->debit || partyEntry->billRefs.empty()) return false;
+    const QString partyCode = _codeOf(partyEntry->account);
+    const QString taxCode = _codeOf(taxEntry->account);
+    std::vector<const Link*> links;
+    qint64 refs = 0;
+    for (const BusyBillRef& r : partyEntry->billRefs) {
+        const Link* link = _link(partyCode, r.refNo);
+        if (r.method != 2 || money::toMilli(r.value) <= 5 || !link ||
+            (link->column != kInvoiceLink && link->column != kJournalLink))
+            return false;
+        links.push_back(link);
+        refs += money::toMilli(r.value);
+    }
+    if (std::llabs(money::toMilli(partyEntry->amount) - refs) >= 11) return false;
+    if (state_.ledgers.value(taxCode).groupCode != QLatin1String("GRP_DUTIES_TAXES")) return false;
+    for (size_t k = 0; k < partyEntry->billRefs.size(); ++k) {
+        const BusyBillRef& r = partyEntry->billRefs[k];
+        const bool onInvoice = links[k]->column == kInvoiceLink;
+        const QString number = v.voucherNo.trimmed().isEmpty()
+                                   ? QStringLiteral("TDS-") + r.refNo
+                                   : v.voucherNo;
+        const qint64 id = writer_.insert(
+            QStringLiteral("journal_master"),
+            {{QStringLiteral("company_id"), state_.companyId},
+             {QStringLiteral("voucher_no"), _journalNumber(number)},
+             {QStringLiteral("voucher_date"), v.date},
+             {QStringLiteral("narration"), v.narration},
+             {QStringLiteral("is_cancelled"), 0},
+             {onInvoice ? QStringLiteral("tds_against_invoice_id")
+                        : QStringLiteral("tds_against_journal_id"),
+              links[k]->id}});
+        for (const auto& [code, side] : {std::pair{partyCode, QStringLiteral("DEBIT")},
+                                         std::pair{taxCode, QStringLiteral("CREDIT")}}) {
+            writer_.insert(QStringLiteral("journal_entries"),
+                           {{QStringLiteral("journal_id"), id},
+                            {QStringLiteral("account_code"), code},
+                            {QStringLiteral("entry_type"), side},
+                            {QStringLiteral("amount"), r.value}});
+        }
+    }
+    ++result_.journals;
+    result_.tdsLinked += int(partyEntry->billRefs.size());
+    return true;
+}
+
+void BusyVoucherConverter::_journal(const BusyVoucher& v) {
+    if (_tdsJournal(v)) return;
+    std::optional<QString> partyBillNo;
+    QString billAccount;
+    for (const BusyEntry& e : v.entries) {
+        if (e.debit || partyBillNo) continue;
+        for (const BusyBillRef& r : e.billRefs) {
+            if (r.method == 1) {
+                partyBillNo = r.refNo;
+                billAccount = e.account;
+                break;
+            }
+        }
+    }
+    const qint64 id = _storeAsJournal(v, v.voucherNo, partyBillNo);
+    if (partyBillNo && !v.cancelled)
+        billIndex_.insert(_key(_codeOf(billAccount), *partyBillNo), Link{kJournalLink, id});
+    result_.refsNotCarried += _method2Count(v);
+}
+
+void BusyVoucherConverter::_contra(const BusyVoucher& v) {
+    const BusyEntry* dr = nullptr;
+    const BusyEntry* cr = nullptr;
+    int debits = 0, credits = 0;
+    for (const BusyEntry& e : v.entries) {
+        if (e.debit) ++debits, dr = &e;
+        else ++credits, cr = &e;
+    }
+    if (debits != 1 || credits != 1) {
+        _listAsJournal(QStringLiteral("CONTRA"), v);
+        _storeAsJournal(v, QStringLiteral("CONTRA-") + v.voucherNo, std::nullopt);
+        return;
+    }
+    const QString drCode = _codeOf(dr->account);
+    const QString crCode = _codeOf(cr->account);
+    const QString number = _journalNumber(
+        v.voucherNo.trimmed().isEmpty() ? QString() : QStringLiteral("CON-") + v.voucherNo);
+    writer_.insert(QStringLiteral("contra_voucher_master"),
+                   {{QStringLiteral("company_id"), state_.companyId},
+                    {QStringLiteral("voucher_no"), number},
+                    {QStringLiteral("voucher_date"), v.date},
+                    {QStringLiteral("dr_account_code"), drCode},
+                    {QStringLiteral("cr_account_code"), crCode},
+                    {QStringLiteral("total_amount"), dr->amount},
+                    {QStringLiteral("inst_no"), v.voucherNo},
+                    {QStringLiteral("narration"), v.narration},
+                    {QStringLiteral("is_cancelled"), v.cancelled ? 1 : 0}});
+    ++result_.contras;
+}
+
+void BusyVoucherConverter::_receiptOrPayment(const BusyVoucher& v) {
+    const bool payment = v.kind == BusyVoucherKind::payment;
+    std::vector<const BusyEntry*> partySide, otherSide;
+    for (const BusyEntry& e : v.entries) (e.debit == payment ? partySide : otherSide).push_back(&e);
+    const BusyEntry* bank = nullptr;
+    QString bankCode;
+    for (const BusyEntry* e : otherSide) {
+        const QString code = _codeOf(e->account);
+        if (!LedgerReportHelper::isSystemLedger(code)) {
+            bank = e;
+            bankCode = code;
+            break;
+        }
+    }
+    if (partySide.empty() || !bank) {
+        _listAsJournal(payment ? QStringLiteral("PAYMENT") : QStringLiteral("RECEIPT"), v);
+        _storeAsJournal(v, (payment ? QStringLiteral("PAY-") : QStringLiteral("REC-")) + v.voucherNo,
+                        std::nullopt);
+        return;
+    }
+    std::vector<QString> partyCodes;
+    qint64 total = 0;
+    for (const BusyEntry* e : partySide) {
+        partyCodes.push_back(_codeOf(e->account));
+        total += money::toMilli(e->amount);
+    }
+    QString instrument;
+    for (const BusyEntry& e : v.entries)
+        if (instrument.isEmpty() && !e.instrumentNo.isEmpty()) instrument = e.instrumentNo;
+    if (instrument.isEmpty()) instrument = v.voucherNo;
+    const QString type = payment ? QStringLiteral("PAYMENT") : QStringLiteral("RECEIPT");
+    const qint64 id = writer_.insert(
+        QStringLiteral("payment_voucher_master"),
+        {{QStringLiteral("company_id"), state_.companyId},
+         {QStringLiteral("voucher_type"), type},
+         {QStringLiteral("voucher_no"), v.voucherNo},
+         {QStringLiteral("voucher_date"), v.date},
+         {QStringLiteral("account_code"), partyCodes.front()},
+         {QStringLiteral("bank_cash_account_code"), bankCode},
+         {QStringLiteral("total_amount"), _paise(_rupeesOfMilli(total))},
+         {QStringLiteral("inst_no"), instrument},
+         {QStringLiteral("narration"), v.narration},
+         {QStringLiteral("is_cancelled"), v.cancelled ? 1 : 0}});
+    std::vector<qint64> mainLineIds(partySide.size(), 0);
+    for (size_t k = 1; k < partySide.size(); ++k)
+        mainLineIds[k] = writer_.insert(QStringLiteral("payment_voucher_extra_lines"),
+                                        {{QStringLiteral("payment_voucher_id"), id},
+                                         {QStringLiteral("account_code"), partyCodes[k]},
+                                         {QStringLiteral("amount"), partySide[k]->amount},
+                                         {QStringLiteral("line_side"), QStringLiteral("MAIN")}});
+    bool bankLines = false;
+    for (const BusyEntry* e : otherSide) {
+        if (e == bank) continue;
+        bankLines = true;
+        writer_.insert(QStringLiteral("payment_voucher_extra_lines"),
+                       {{QStringLiteral("payment_voucher_id"), id},
+                        {QStringLiteral("account_code"), _codeOf(e->account)},
+                        {QStringLiteral("amount"), e->amount},
+                        {QStringLiteral("line_side"), QStringLiteral("BANK")}});
+    }
+    const QString label = payment ? QStringLiteral("Payment") : QStringLiteral("Receipt");
+    for (size_t k = 0; k < partySide.size(); ++k) {
+        const BusyEntry& e = *partySide[k];
+        for (const BusyBillRef& r : e.billRefs) {
+            const qint64 milli = money::toMilli(r.value);
+            if (std::llabs(milli) < 5) continue;
+            const bool onPartySide = payment ? milli > 0 : milli < 0;
+            std::vector<std::pair<QString, QVariant>> row{
+                {QStringLiteral("payment_voucher_id"), id},
+                {QStringLiteral("ref_no"), r.refNo},
+                {QStringLiteral("ref_date"), r.date.isEmpty() ? v.date : r.date},
+                {QStringLiteral("dr_cr"), onPartySide ? QStringLiteral("DR") : QStringLiteral("CR")},
+                {QStringLiteral("amount_cleared"), std::abs(r.value)}};
+            const Link* link = r.method == 2 ? _link(partyCodes[k], r.refNo) : nullptr;
+            if (link) {
+                row.emplace_back(QStringLiteral("clearance_type"), QStringLiteral("ADJUSTMENT"));
+                row.emplace_back(link->column, link->id);
+                writer_.insert(QStringLiteral("payment_clearance_entries"), row);
+                continue;
+            }
+            row.emplace_back(QStringLiteral("clearance_type"), QStringLiteral("ON_ACCOUNT"));
+            const qint64 clearance = writer_.insert(QStringLiteral("payment_clearance_entries"), row);
+            if (r.method != 2 && !v.cancelled)
+                billIndex_.insert(_key(partyCodes[k], r.refNo), Link{kClearanceLink, clearance});
+            if (r.method == 2)
+                result_.unmatchedRefs.append(e.account + QStringLiteral(": ") + r.refNo +
+                                             QStringLiteral(" (") + label + u' ' + v.voucherNo +
+                                             QStringLiteral(", ") + v.date + u')');
+        }
+    }
+    if (!v.cancelled &&
+        state_.ledgers.value(bankCode).groupCode == QLatin1String("GRP_BANK_ACCOUNTS")) {
+        const auto clear = [&](const QString& srcTable, qint64 srcId, const QString& date) {
+            writer_.insert(QStringLiteral("bank_reconciliation_status"),
+                           {{QStringLiteral("company_id"), state_.companyId},
+                            {QStringLiteral("bank_account_code"), bankCode},
+                            {QStringLiteral("src_table"), srcTable},
+                            {QStringLiteral("src_id"), srcId},
+                            {QStringLiteral("clr_date"), date}});
+        };
+        if (bankLines) {
+            for (const BusyEntry& e : v.entries) {
+                if (!e.clearDate.isEmpty()) {
+                    clear(QStringLiteral("PAYMENT"), id, e.clearDate);
+                    break;
+                }
+            }
+        } else {
+            for (size_t k = 0; k < partySide.size(); ++k) {
+                const QString date =
+                    partySide[k]->clearDate.isEmpty() ? bank->clearDate : partySide[k]->clearDate;
+                if (date.isEmpty()) continue;
+                if (k == 0) clear(QStringLiteral("PAYMENT"), id, date);
+                else clear(QStringLiteral("PAYMENT_LINE"), mainLineIds[k], date);
+            }
+        }
+    }
+    ++result_.payments;
+}
+
+}  // namespace orvanta
