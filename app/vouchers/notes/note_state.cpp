@@ -19,6 +19,8 @@
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/clock.h"
 #include "utils/money.h"
+#include "utils/outside_json.h"
+#include "vouchers/common/company_snapshot_fields.h"
 #include "vouchers/common/party_filter.h"
 
 namespace orvanta {
@@ -46,7 +48,7 @@ QString noteJsonText(const Json& object, const char* key) {
 
 Json noteSnapshotObject(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty()) return Json();
-    Json parsed = Json::parse(text->toStdString(), nullptr, false);
+    Json parsed = OutsideJson::parseOrDiscarded(*text, OutsideJson::kMaxStoredBytes);
     return parsed.is_object() ? parsed : Json();
 }
 
@@ -275,37 +277,7 @@ void NoteScreenState::_loadVoucherForView() {
             _partyPincode = noteTextOf(ledger->value(QStringLiteral("pincode")));
         }
         if (company.is_object()) {
-            const auto take = [&](const char* key, QString& field) {
-                if (company.contains(key) && company[key].is_string())
-                    field = noteJsonText(company, key);
-            };
-            take("name", _companyName);
-            take("address", _companyAddress);
-            take("gstin", _companyGstin);
-            take("msme", _companyMsme);
-            take("phone", _companyPhone);
-            take("email", _companyEmail);
-            take("upiId", _companyUpiId);
-            if (company.contains("logoPath")) {
-                const QString logo = noteJsonText(company, "logoPath");
-                _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
-            }
-            if (company.contains("bankDetails") && company["bankDetails"].is_object()) {
-                _companyBankDetails.clear();
-                for (const auto& [key, value] : company["bankDetails"].items())
-                    if (value.is_string())
-                        _companyBankDetails.emplace_back(
-                            QString::fromStdString(key),
-                            QString::fromStdString(value.get<std::string>()));
-            }
-            if (company.contains("termsAndConditions") &&
-                company["termsAndConditions"].is_array()) {
-                _companyTermsAndConditions.clear();
-                for (const Json& line : company["termsAndConditions"])
-                    if (line.is_string())
-                        _companyTermsAndConditions
-                            << QString::fromStdString(line.get<std::string>());
-            }
+            CompanySnapshotFields::apply(company, *this);
             if (!isDebit()) {
                 _seriesId = noteJsonText(company, "seriesId");
                 _brandOf = noteJsonText(company, "brandOf");

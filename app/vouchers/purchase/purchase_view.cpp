@@ -16,6 +16,7 @@
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/json.h"
+#include "vouchers/common/company_snapshot_fields.h"
 #include "utils/outside_json.h"
 #include "vouchers/purchase/purchase_state.h"
 #include "vouchers/sale/sale_bill_state.h"
@@ -151,39 +152,7 @@ void PurchaseScreenState::_loadVoucherForView() {
         const Json company =
             OutsideJson::parseOrDiscarded(bill.companySnapshotJson.value_or(QString()),
                                           OutsideJson::kMaxStoredBytes);
-        if (company.is_object()) {
-            const auto take = [&](const char* key, QString& field) {
-                if (company.contains(key) && company[key].is_string())
-                    field = jsonText(company, key);
-            };
-            take("name", _companyName);
-            take("address", _companyAddress);
-            take("gstin", _companyGstin);
-            take("msme", _companyMsme);
-            take("phone", _companyPhone);
-            take("email", _companyEmail);
-            take("upiId", _companyUpiId);
-            if (company.contains("logoPath")) {
-                const QString logo = jsonText(company, "logoPath");
-                _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
-            }
-            if (company.contains("bankDetails") && company["bankDetails"].is_object()) {
-                _companyBankDetails.clear();
-                for (const auto& [key, value] : company["bankDetails"].items())
-                    if (value.is_string())
-                        _companyBankDetails.emplace_back(
-                            QString::fromStdString(key),
-                            QString::fromStdString(value.get<std::string>()));
-            }
-            if (company.contains("termsAndConditions") &&
-                company["termsAndConditions"].is_array()) {
-                _companyTermsAndConditions.clear();
-                for (const Json& line : company["termsAndConditions"])
-                    if (line.is_string())
-                        _companyTermsAndConditions
-                            << QString::fromStdString(line.get<std::string>());
-            }
-        }
+        if (company.is_object()) CompanySnapshotFields::apply(company, *this);
         const QDate date = QDate::fromString(bill.invoiceDate, QStringLiteral("yyyy-MM-dd"));
         if (!dialogs_.isShown()) return;
 
