@@ -24,6 +24,7 @@
 #include "reports/tds/tds_excel_exporter.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/app_data_store.h"
+#include "services/reports/ledger_report_helper.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/vouchers/tds_engine.h"
 #include "services/tax/tds_report_helper.h"
@@ -192,6 +193,23 @@ void BM_GroupedLedgerOfTheBusiestLedgerOverTheYear(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 
+// The same account's plain statement over the year (opening and rows, ungrouped): the part of
+// the grouped ledger that the ledger report shares.
+void BM_PlainStatementOfTheBusiestLedgerOverTheYear(benchmark::State& state) {
+    Fixture& f = fixture();
+    size_t rows = 0;
+    for (auto _ : state) {
+        const double opening =
+            LedgerReportHelper::getOpeningBalance(*f.db, f.yearLedger, kCompany, kYearFrom);
+        rows = LedgerReportHelper::getLedgerEntries(*f.db, f.yearLedger, kCompany, kYearFrom,
+                                                    kDate)
+                   .size();
+        benchmark::DoNotOptimize(opening);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 // The quarterly file's rows and bytes from a built report (the file's save is left out).
 void BM_QuarterCsvOfTheBusiestQuarter(benchmark::State& state) {
     Fixture& f = fixture();
@@ -258,6 +276,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_GroupedLedgerOfTheBusiestLedgerOverTheYear",
                                  BM_GroupedLedgerOfTheBusiestLedgerOverTheYear)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PlainStatementOfTheBusiestLedgerOverTheYear",
+                                 BM_PlainStatementOfTheBusiestLedgerOverTheYear)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_QuarterCsvOfTheBusiestQuarter",
                                  BM_QuarterCsvOfTheBusiestQuarter)
