@@ -9,6 +9,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTabWidget>
 #include <QtTest/QTest>
 
 #include "fakes/counting_drive_sync.h"
@@ -16,9 +17,12 @@
 #include "fakes/home_shell_harness.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
+#include "reports/tds/tds_report_screen.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/shell_side_panel.h"
 #include "services/cloud/drive_sync_service.h"
+#include "services/prefs/preference_store.h"
+#include "services/tax/company_tds_helper.h"
 #include "utils/pdf/invoice_pdf_generator.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/add_account_state.h"
@@ -249,6 +253,44 @@ TEST_F(KeyboardFlows, EnterInTheYearQuestionSwitchesTheYearAndSavesEscKeepsTheBi
         {"Return", "ok"},
         {"Return", "purchaseDate", [&] { EXPECT_EQ(purchases(), 1); }},
     });
+}
+
+// The TDS report, opened from the Reports menu of a company with a TAN: the account box has the
+// keys, Tab walks account, From, To, View Ledger and Generate Excel, Enter on View Ledger opens
+// the ledger and Esc from it gives the button back its focus, Ctrl+Tab and Ctrl+Shift+Tab switch
+// the tabs from a button (each tab keeps its own focus), and Esc gives the shell its keys back.
+TEST_F(KeyboardFlows, TheTdsReportIsWalkedWithTabAndClosedWithEsc) {
+    PreferenceStore::instance().setString(company_->id() + s("_tan"), s("DELA12345B"));
+    CompanyTdsHelper::refreshNotifier();
+    QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::reports), Qt::LeftButton);
+    auto tab = [&] {
+        auto* screen = top<TdsReportScreen>();
+        return screen ? screen->findChild<QTabWidget*>(s("tdsTabs"))->currentIndex() : -1;
+    };
+    // Ledger, Outstanding, Bank Reconciliation, Trial Balance, Profit & Loss, Balance Sheet, TDS.
+    std::vector<Step> steps{{"", "DesktopFlyoutMenu_3"}};
+    for (int i = 0; i < 6; ++i) steps.push_back({"Down", "DesktopFlyoutMenu_3"});
+    const std::vector<Step> report{
+        {"Return", "tdsAccount",
+         [&] {
+             ASSERT_NE(top<TdsReportScreen>(), nullptr);
+             for (int i = 0; i < 300 && top<TdsReportScreen>()->state().loading(); ++i)
+                 QTest::qWait(10);
+             EXPECT_EQ(tab(), 0);
+         }},
+        {"Tab", "tdsFrom"},
+        {"Tab", "tdsTo"},
+        {"Tab", "tdsViewLedger"},
+        {"Return", "ledgerViewScreen", [&] { EXPECT_EQ(h_->depth(), 3); }},
+        {"Esc", "tdsViewLedger", [&] { EXPECT_EQ(h_->depth(), 2); }},
+        {"Tab", "tdsLedgerExport"},
+        {"Ctrl+Tab", "tdsChipQ1", [&] { EXPECT_EQ(tab(), 1); }},
+        {"Ctrl+Shift+Tab", "tdsLedgerExport", [&] { EXPECT_EQ(tab(), 0); }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Alt+F2", "itemName"},
+    };
+    steps.insert(steps.end(), report.begin(), report.end());
+    h_->run(steps);
 }
 
 // The company set-up, opened from the Company menu: its first field has the keys; a save that a
