@@ -7,6 +7,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
+#include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_save.h"
 #include "utils/clock.h"
 
@@ -171,6 +172,9 @@ void SampleVoucher::saveUntilKilled(const QString& path, const QString& companyI
             saveBill(db, companyId, serial);
         else
             save(*db, companyId, serial);
+        // A read after each save recomputes the months the save marked, so that the kill may
+        // also land inside the cache's recompute.
+        LedgerReportHelper::balancesAsOf(*db, companyId, QStringLiteral("9999-12-31"));
         out << "committed " << serial << std::endl;
     }
 }

@@ -49,7 +49,7 @@ class SampleVoucher {
     // The child side of a kill test: opens `path` (DatabaseHelper::openDatabase, as the program
     // does) and saves vouchers of `shape` `firstSerial`, `firstSerial` + 1, ... until the
     // process is killed, writing "committed <serial>" to `out` (flushed) after each commit
-    // returned. RAISES DataError when a save fails.
+    // returned and the company's balances read back through the month totals cache. RAISES DataError when a save fails.
     [[noreturn]] static void saveUntilKilled(const QString& path, const QString& companyId,
                                              qint64 firstSerial, std::ostream& out,
                                              Shape shape = Shape::Voucher);

@@ -201,7 +201,15 @@ void TrialBalanceScreen::redraw() {
                                    : state_.subtitleOf(kTbPresets[i]));
     }
     const bool loading = state_.loading();
+    if (loading && view_->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+        viewRefocus_ = true;
+    }
     view_->setEnabled(!loading);
+    if (!loading && viewRefocus_) {
+        viewRefocus_ = false;
+        if (hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+    }
     progress_->setVisible(loading);
     const bool hasRows = !loading && !state_.rows().empty();
     table_->setVisible(hasRows);

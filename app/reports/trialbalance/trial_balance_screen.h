@@ -58,6 +58,9 @@ class TrialBalanceScreen final : public QWidget {
     QTableWidget* table_;
     ReportOutputBar* output_;
     QString lastNotice_;
+    // View had the focus when a load disabled it: the page holds the focus meanwhile (a
+    // disabled button's focus would pass out of the page) and gives it back once loaded.
+    bool viewRefocus_ = false;
 };
 
 }  // namespace orvanta

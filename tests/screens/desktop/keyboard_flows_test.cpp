@@ -10,6 +10,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
 #include <QtTest/QTest>
 
 #include "fakes/counting_drive_sync.h"
@@ -24,6 +25,8 @@
 #include "services/prefs/preference_store.h"
 #include "services/tax/company_tds_helper.h"
 #include "utils/pdf/invoice_pdf_generator.h"
+#include "reports/ledger/ledger_view_screen.h"
+#include "reports/trialbalance/trial_balance_screen.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/add_account_state.h"
 #include "vouchers/purchase/purchase_screen.h"
@@ -434,5 +437,78 @@ TEST_F(KeyboardFlows, AChargeAccountIsChosenFromItsListWithTheKeys) {
         {"Down", "chargeAccount"},
         {"Return", "chargeAccount", [&] { EXPECT_EQ(charge(), s("ACC_FREIGHT_OUTWARD")); }},
         {"Tab", "chargeAmount"},
+    });
+}
+
+// The trial balance as a user reaches it: its key in the shell, the previous year chosen among
+// the preset ranges with the arrow keys, Enter on View, and Enter on a row opens that ledger's
+// statement for the dates loaded; Esc walks back to the trial balance and then to the shell.
+TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsStatement) {
+    // The clock stands in March 2026: the previous year is 2024-25. The bill of this year must
+    // stay out of it.
+    company_->bill("SALE", "S-1", "2024-06-10", 1180, 180, "ACC_ASHA");
+    company_->bill("PURCHASE", "P-1", "2024-09-01", 1000, 0, "ACC_BALAJI");
+    company_->bill("SALE", "S-2", "2025-12-01", 500, 0, "ACC_ASHA");
+    auto* screen = static_cast<TrialBalanceScreen*>(nullptr);
+    auto table = [&] { return screen->findChild<QTableWidget*>(s("tbTable")); };
+    auto cell = [&](int row, int col) {
+        const QTableWidgetItem* item = table()->item(row, col);
+        return item ? item->text() : s("(none)");
+    };
+    QString opened;
+    h_->run({
+        {"Alt+T", "tbView",
+         [&] {
+             screen = top<TrialBalanceScreen>();
+             ASSERT_NE(screen, nullptr);
+             EXPECT_EQ(screen->state().preset(), TrialBalancePreset::currentFy);
+         }},
+        // Back into the preset ranges at the last one, Up to the previous year, Space chooses
+        // it, back to View.
+        {"Shift+Tab", "tbPreset4"},
+        {"Up", "tbPreset3"},
+        {"Up", "tbPreset2"},
+        {"Up", "tbPreset1"},
+        {"Space", "tbPreset1",
+         [&] { EXPECT_EQ(screen->state().preset(), TrialBalancePreset::previousFy); }},
+        {"Tab*tbView", "tbView"},
+        // View is disabled while it loads; the focus stays on the page and comes back to it.
+        {"Return", "tbView",
+         [&] {
+             ASSERT_TRUE(HomeShellHarness::waitFor(
+                 [&] { return !screen->state().loading() && !screen->state().rows().empty(); }));
+             HomeShellHarness::settle();
+             EXPECT_EQ(screen->state().loadedFrom(), QDate(2024, 4, 1));
+             EXPECT_EQ(screen->state().loadedTo(), QDate(2025, 3, 31));
+             const int last = table()->rowCount() - 1;
+             ASSERT_GT(last, 0);
+             EXPECT_EQ(cell(last, 1), s("Total"));
+             EXPECT_EQ(cell(last, 2), s("2,180.00"));
+             EXPECT_EQ(cell(last, 3), s("2,180.00"));
+             EXPECT_EQ(screen->state().rows().size(), static_cast<size_t>(last));
+         }},
+        {"Tab", "tbTable"},
+        {"Down", "tbTable",
+         [&] {
+             const int row = table()->currentRow();
+             ASSERT_GE(row, 0);
+             ASSERT_LT(row, static_cast<int>(screen->state().rows().size()));
+             opened = screen->state().rows()[static_cast<size_t>(row)].accountCode;
+         }},
+        {"Return", "ledgerViewScreen",
+         [&] {
+             auto* statement = top<LedgerViewScreen>();
+             ASSERT_NE(statement, nullptr);
+             EXPECT_EQ(h_->depth(), 3);
+             EXPECT_TRUE(statement->arguments().contains(s("accountCode: ") + opened));
+             EXPECT_TRUE(statement->arguments().contains(s("fromDate: 2024-04-01")));
+             EXPECT_TRUE(statement->arguments().contains(s("toDate: 2025-03-31")));
+         }},
+        {"Esc", "tbTable",
+         [&] {
+             EXPECT_EQ(top<TrialBalanceScreen>(), screen);
+             EXPECT_EQ(cell(table()->rowCount() - 1, 2), s("2,180.00"));
+         }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
 }

@@ -2,7 +2,9 @@
 // process saves vouchers in a loop and is killed (SIGKILL) at a random moment, again and
 // again; after each kill the file is sound, every voucher the child reported committed is there
 // whole, and no voucher is there in part. The same for sale bills saved through the voucher
-// save routine (header, item lines, charges and their log rows under one batch id).
+// save routine (header, item lines, charges and their log rows under one batch id). The child
+// reads the balances after each save, so the kill also lands in the month totals cache's
+// recompute; after each kill the cache is whole and every cached balance equals its derivation.
 #include <gtest/gtest.h>
 #include <QtCore/QThread>
 
@@ -13,11 +15,34 @@
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/helpers/helper_process.h"
+#include "services/reports/ledger_month_totals.h"
+#include "services/reports/ledger_report_helper.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 using test::SampleVoucher;
 
 namespace {
+
+// Every ledger's balance read through the month totals cache equals the derived one, to the
+// paisa, on dates that take every cached month and none of the month the vouchers fall in.
+void expectCacheEqualsDerived(SqliteDatabase& db, const QString& company) {
+    ASSERT_TRUE(LedgerMonthTotals::intact(db));
+    for (const QString& before : {QStringLiteral("9999-12-31"), QStringLiteral("2024-07-01"),
+                                  QStringLiteral("2024-06-15")}) {
+        SCOPED_TRACE(before.toStdString());
+        const auto cached = LedgerMonthTotals::balancesAsOf(db, company, before);
+        ASSERT_TRUE(cached.has_value());
+        const LedgerBalanceMap derived =
+            LedgerReportHelper::derivedBalancesAsOf(db, company, before);
+        ASSERT_EQ(cached->keys().size(), derived.keys().size());
+        for (auto it = derived.constBegin(); it != derived.constEnd(); ++it) {
+            ASSERT_TRUE(cached->contains(it.key())) << it.key().toStdString();
+            ASSERT_EQ(money::toPaise(cached->value(it.key())), money::toPaise(it.value()))
+                << it.key().toStdString();
+        }
+    }
+}
 
 // `command` is the child's ("vouchers" or "bills"), saving vouchers of `shape`.
 void killWhileSaving(const QString& command, SampleVoucher::Shape shape) {
@@ -55,6 +80,8 @@ void killWhileSaving(const QString& command, SampleVoucher::Shape shape) {
         }
         const QStringList partial = SampleVoucher::partialVouchers(db, company, shape);
         ASSERT_TRUE(partial.isEmpty()) << partial.join(QLatin1Char('\n')).toStdString();
+        expectCacheEqualsDerived(db, company);
+        if (::testing::Test::HasFatalFailure()) return;
     }
     EXPECT_GT(reported, 0);
 }
