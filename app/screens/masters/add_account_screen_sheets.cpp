@@ -127,7 +127,8 @@ QCoro::Task<> AddAccountScreen::_showActionOptions(QVariantMap row) {
         co_await state_->_startEdit(row);
         if (self && guard_) co_await guard_->reload();
     } else if (clicked == del) {
-        co_await _confirmDeleteAccount(row.value(QStringLiteral("account_code")).toString());
+        const QString code = row.value(QStringLiteral("account_code")).toString();
+        co_await _confirmDeleteAccount(code);
     }
 }
 
