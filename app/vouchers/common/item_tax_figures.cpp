@@ -1,5 +1,6 @@
 #include "vouchers/common/item_tax_figures.h"
 
+#include "services/master_data/gst_state_codes.h"
 #include "utils/money.h"
 
 namespace orvanta::ItemTaxFigures {
@@ -62,6 +63,27 @@ QString twoDecimals(double value, ZeroSign zeroSign) {
         return zeroSign == ZeroSign::keepMinus && value < 0 ? QStringLiteral("-0.00")
                                                             : QStringLiteral("0.00");
     return QString::number(rounded, 'f', 2);
+}
+
+std::optional<bool> isIntraState(const QString& ownGstin, const QString& partyGstin,
+                                 bool partyChosen, const QString& partyLedgerState) {
+    const QString own = ownGstin.trimmed();
+    if (own.size() < 2) return std::nullopt;
+    const QString party = partyGstin.trimmed();
+    if (party.size() >= 2) return own.left(2) == party.left(2);
+    if (!partyChosen) return std::nullopt;
+    const auto code = GstStateCodes::codeOfStateName(partyLedgerState);
+    return !code || *code == own.left(2);
+}
+
+QString partyStateCode(const QString& ownGstin, const QString& partyGstin, bool partyChosen,
+                       const QString& partyLedgerState) {
+    const QString party = partyGstin.trimmed();
+    if (party.size() >= 2) return party.left(2);
+    if (partyChosen)
+        if (const auto code = GstStateCodes::codeOfStateName(partyLedgerState)) return *code;
+    const QString own = ownGstin.trimmed();
+    return own.size() < 2 ? QString() : own.left(2);
 }
 
 }  // namespace orvanta::ItemTaxFigures

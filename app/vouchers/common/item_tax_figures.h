@@ -60,6 +60,16 @@ Proposals propose(const PurchaseTotals& computed, ZeroSign zeroSign);
 // only with ZeroSign::keepMinus.
 QString twoDecimals(double value, ZeroSign zeroSign);
 
+// Whether a bill between the company (`ownGstin`) and a party is within one state: by the two
+// GSTINs' state codes, else, for a chosen party without GSTIN, by the state its ledger names
+// (within the state when that is unknown). Nothing when it cannot tell: the company's GSTIN
+// has no state code, or no party is chosen and none typed.
+std::optional<bool> isIntraState(const QString& ownGstin, const QString& partyGstin,
+                                 bool partyChosen, const QString& partyLedgerState);
+// The party's state code by the same rule; the company's own code when it cannot tell.
+QString partyStateCode(const QString& ownGstin, const QString& partyGstin, bool partyChosen,
+                       const QString& partyLedgerState);
+
 }  // namespace ItemTaxFigures
 
 }  // namespace orvanta

@@ -12,7 +12,6 @@
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "services/master_data/gst_state_codes.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "vouchers/common/voucher_counter_series.h"
@@ -359,21 +358,10 @@ void NoteScreenState::_selectParty(const QVariantMap& ledger) {
 
 void NoteScreenState::_checkGstState() {
     if (isViewMode()) return;
-    const QString own = _companyGstin.trimmed();
-    if (own.size() < 2) return;
-    const QString party = _partyGstin.trimmed();
-    bool intra = _isIntraState;
-    if (party.size() >= 2) {
-        intra = own.left(2) == party.left(2);
-    } else if (!_partyAccountCode.trimmed().isEmpty()) {
-        // A chosen party without GSTIN: the state its ledger names; same state when unknown.
-        const auto code = GstStateCodes::codeOfStateName(_partyState);
-        intra = !code || *code == own.left(2);
-    } else {
-        return;
-    }
-    if (intra == _isIntraState) return;
-    _isIntraState = intra;
+    const std::optional<bool> intra = ItemTaxFigures::isIntraState(
+        _companyGstin, _partyGstin, !_partyAccountCode.trimmed().isEmpty(), _partyState);
+    if (!intra || *intra == _isIntraState) return;
+    _isIntraState = *intra;
     // The old split would stay in the fields of the other kind and still count.
     _autoFillRoundOff();
 }
@@ -384,11 +372,8 @@ QString NoteScreenState::companyStateCode() const {
 }
 
 QString NoteScreenState::customerStateCode() const {
-    const QString party = _partyGstin.trimmed();
-    if (party.size() >= 2) return party.left(2);
-    if (!_partyAccountCode.trimmed().isEmpty())
-        if (const auto code = GstStateCodes::codeOfStateName(_partyState)) return *code;
-    return companyStateCode();
+    return ItemTaxFigures::partyStateCode(_companyGstin, _partyGstin,
+                                          !_partyAccountCode.trimmed().isEmpty(), _partyState);
 }
 
 void NoteScreenState::_loadPartyBills() {

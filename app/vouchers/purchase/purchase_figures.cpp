@@ -4,7 +4,6 @@
 
 #include "models/app_notifiers.h"
 #include "services/ai/scanned_results.h"
-#include "services/master_data/gst_state_codes.h"
 #include "services/vouchers/extra_charge_gst.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/clock.h"
@@ -186,21 +185,10 @@ void PurchaseScreenState::_selectParty(const QVariantMap& ledger) {
 
 void PurchaseScreenState::_checkGstState() {
     if (isViewMode()) return;
-    const QString own = _companyGstin.trimmed();
-    if (own.size() < 2) return;
-    const QString party = _partyGstinController.trimmed();
-    bool intra = _isIntraState;
-    if (party.size() >= 2) {
-        intra = own.left(2) == party.left(2);
-    } else if (!_partyAccountCode.trimmed().isEmpty()) {
-        // A chosen supplier without GSTIN: the state its ledger names; same state when unknown.
-        const auto code = GstStateCodes::codeOfStateName(_partyLedgerState);
-        intra = !code || *code == own.left(2);
-    } else {
-        return;
-    }
-    if (intra == _isIntraState) return;
-    _isIntraState = intra;
+    const std::optional<bool> intra = ItemTaxFigures::isIntraState(
+        _companyGstin, _partyGstinController, !_partyAccountCode.trimmed().isEmpty(), _partyLedgerState);
+    if (!intra || *intra == _isIntraState) return;
+    _isIntraState = *intra;
     _autoFillRoundOff();
 }
 
@@ -210,11 +198,8 @@ QString PurchaseScreenState::companyStateCode() const {
 }
 
 QString PurchaseScreenState::customerStateCode() const {
-    const QString party = _partyGstinController.trimmed();
-    if (party.size() >= 2) return party.left(2);
-    if (!_partyAccountCode.trimmed().isEmpty())
-        if (const auto code = GstStateCodes::codeOfStateName(_partyLedgerState)) return *code;
-    return companyStateCode();
+    return ItemTaxFigures::partyStateCode(_companyGstin, _partyGstinController,
+                                          !_partyAccountCode.trimmed().isEmpty(), _partyLedgerState);
 }
 
 bool PurchaseScreenState::partyQueryIsExact() const {
