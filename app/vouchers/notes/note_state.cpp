@@ -40,9 +40,7 @@ double noteNumberOf(const QVariant& v) {
 }
 
 QString noteJsonText(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return QString();
-    return QString::fromStdString(it->get<std::string>());
+    return CompanySnapshotFields::textAt(object, key);
 }
 
 Json noteSnapshotObject(const std::optional<QString>& text) {

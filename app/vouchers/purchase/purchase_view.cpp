@@ -45,9 +45,7 @@ QString plainTwoDecimals(double value) {
 }
 
 QString jsonText(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return QString();
-    return QString::fromStdString(it->get<std::string>());
+    return CompanySnapshotFields::textAt(object, key);
 }
 
 }  // namespace
