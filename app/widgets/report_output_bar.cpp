@@ -10,18 +10,13 @@
 
 namespace orvanta {
 
-namespace {
-
-// Runs the action as `kind`; the run's task goes on by itself.
-void runAs(ReportOutput kind, const ReportOutputBar::Action& action) {
+void runReportActionAs(ReportOutput kind, const std::function<QCoro::Task<>()>& action) {
     if (!action) return;
-    ReportOutputBar::Action call = action;
-    QCoro::Task<> run = ReportOutputScope::run(
-        kind, [&call](ReportOutputScope::Carry) { return call(); });
+    std::function<QCoro::Task<>()> call = action;
+    QCoro::Task<> run =
+        ReportOutputScope::run(kind, [&call](ReportOutputScope::Carry) { return call(); });
     (void)run;
 }
-
-}  // namespace
 
 ReportOutputBar::ReportOutputBar(Action action, QString printLabel, QWidget* parent)
     : QWidget(parent), action_(std::move(action)), printLabel_(std::move(printLabel)) {
@@ -40,9 +35,12 @@ ReportOutputBar::ReportOutputBar(Action action, QString printLabel, QWidget* par
     print_ = button("reportOutputPrint", QStyle::SP_FileDialogDetailedView);
     pdf_ = button("reportOutputPdf", QStyle::SP_FileIcon);
     excel_ = button("reportOutputExcel", QStyle::SP_FileDialogListView);
-    connect(print_, &QPushButton::clicked, this, [this] { runAs(ReportOutput::print, action_); });
-    connect(pdf_, &QPushButton::clicked, this, [this] { runAs(ReportOutput::pdf, action_); });
-    connect(excel_, &QPushButton::clicked, this, [this] { runAs(ReportOutput::excel, action_); });
+    connect(print_, &QPushButton::clicked, this,
+            [this] { runReportActionAs(ReportOutput::print, action_); });
+    connect(pdf_, &QPushButton::clicked, this,
+            [this] { runReportActionAs(ReportOutput::pdf, action_); });
+    connect(excel_, &QPushButton::clicked, this,
+            [this] { runReportActionAs(ReportOutput::excel, action_); });
     setAction(action_);
     retranslate();
 }

@@ -8,9 +8,15 @@
 
 #include <functional>
 
+#include "utils/pdf/report_output.h"
+
 class QPushButton;
 
 namespace orvanta {
+
+// Starts `action` with `kind` as the ambient output kind; the run goes on by itself and its
+// result is not awaited. Nothing happens without an action.
+void runReportActionAs(ReportOutput kind, const std::function<QCoro::Task<>()>& action);
 
 class ReportOutputBar final : public QWidget {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
 
 #include "screens/app_test_fixture.h"
 #include "screens/shell/navigator_stack.h"
@@ -12,6 +13,7 @@
 #include "widgets/brand_footer.h"
 #include "widgets/custom_required_field.h"
 #include "widgets/labeled_field.h"
+#include "widgets/report_output_buttons.h"
 #include "widgets/smart_navigation.h"
 
 using namespace orvanta;
@@ -72,9 +74,9 @@ TEST_F(BrandFooterTest, ShowsTheMakersContactDetailsFromTheSettings) {
     const auto s = DeploymentSettings::fromJson(Json::parse(R"({"maker": {"phones": ["+91 1",
         "+91 2"], "web_address": "www.maker.example"}})"));
     EXPECT_EQ(s.maker.phones, QStringList({QStringLiteral("+91 1"), QStringLiteral("+91 2")}));
-    EXPECT_EQ(DeploymentSettings::fromJson(Json::parse(R"({"maker": {"phones": "+91 3"}})"))
-                  .maker.phones,
-              QStringList{QStringLiteral("+91 3")})
+    EXPECT_EQ(
+        DeploymentSettings::fromJson(Json::parse(R"({"maker": {"phones": "+91 3"}})")).maker.phones,
+        QStringList{QStringLiteral("+91 3")})
         << "a single number is a list of one";
     EXPECT_EQ(s.maker.name, QStringLiteral("Tavinor")) << "built-in value";
     EXPECT_EQ(s.maker.logoAsset, QStringLiteral("assets/tavinor_logo.png")) << "built-in value";
@@ -123,4 +125,36 @@ TEST_F(BrandFooterTest, AppBarCentresItsTitleEndsInTheNavigationAndHidesItsArrow
     QCoreApplication::processEvents();
     EXPECT_FALSE(inside.backArrowShown());
     EXPECT_FALSE(inside.findChild<QWidget*>(QStringLiteral("appBarBack"))->isVisible());
+}
+
+// The icon row: fixed tooltips whatever icon and label it is given, disabled until it has a
+// routine, and each button starts the routine with its own output kind in force.
+using ReportOutputButtonsTest = test::AppTestFixture;
+
+TEST_F(ReportOutputButtonsTest, TooltipsDisablingAndTheKindOfEachButton) {
+    ReportOutputButtons row({}, QColor(Qt::white), QIcon(), QStringLiteral("Print Report"));
+    const std::vector<QToolButton*> buttons = {row.printButton(), row.pdfButton(),
+                                               row.excelButton()};
+    EXPECT_EQ(row.printButton()->toolTip(), QStringLiteral("Print"));
+    EXPECT_EQ(row.pdfButton()->toolTip(), QStringLiteral("Save as PDF"));
+    EXPECT_EQ(row.excelButton()->toolTip(), QStringLiteral("Export to Excel"));
+    for (QToolButton* b : buttons) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_TRUE(b->text().isEmpty());
+        EXPECT_FALSE(b->icon().isNull());
+        b->click();  // nothing to run: no crash, nothing started
+    }
+
+    std::vector<ReportOutput> seen;
+    row.setAction([&seen]() -> QCoro::Task<> {
+        seen.push_back(ReportOutputScope::current());
+        return []() -> QCoro::Task<> { co_return; }();
+    });
+    for (QToolButton* b : buttons) {
+        EXPECT_TRUE(b->isEnabled());
+        b->click();
+    }
+    EXPECT_EQ(seen, (std::vector<ReportOutput>{ReportOutput::print, ReportOutput::pdf,
+                                               ReportOutput::excel}));
+    EXPECT_EQ(ReportOutputScope::current(), ReportOutput::print);
 }
