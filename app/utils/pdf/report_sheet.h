@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "utils/sheet_file.h"
+
 namespace orvanta {
 
 // A cell as a report hands it over: absent, text, whole number or real number.
@@ -23,21 +25,6 @@ struct ReportSheet {
     // round (money::fixedText: 2.675 -> "2.68", -0.004 -> "0.00", -12 -> "-12.00"; NaN "NaN";
     // from 10^21 its exponential text), anything else its plain text.
     void add(const std::vector<SheetValue>& cells, bool bold = false);
-};
-
-// One worksheet of a workbook.
-struct SheetTable {
-    QString name;
-    std::vector<QStringList> rows;
-};
-
-class SheetFile {
-  public:
-    // The workbook (XLSX bytes) of one worksheet; empty cells are left out, `boldRows` bold.
-    // With `numeric`, a cell of an optional minus, digits, a point and two digits is a number.
-    // RAISES DataError when the workbook cannot be made.
-    static QByteArray writeXlsx(const SheetTable& table, const std::set<int>& boldRows,
-                                bool numeric);
 };
 
 }  // namespace orvanta

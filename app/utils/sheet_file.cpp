@@ -1,0 +1,658 @@
+#include "utils/sheet_file.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
+
+#include <xlsxwriter.h>
+#include <zip.h>
+#include <pugixml.hpp>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "utils/import_text_decoder.h"
+#include "utils/money.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr qint64 kMemberCap = 64LL * 1024 * 1024;
+constexpr qint64 kTotalCap = 128LL * 1024 * 1024;
+constexpr int kMaxDepth = 64;
+constexpr int kMaxRow = 1048576;
+constexpr int kMaxColumn = 16384;  // XFD
+// Cells a workbook may open up to once short rows are padded: far beyond any list of masters,
+// far below what would exhaust memory.
+constexpr qint64 kMaxCells = 20'000'000;
+
+std::optional<std::pair<qint64, qint64>>& capsOverride() {
+    static std::optional<std::pair<qint64, qint64>> caps;
+    return caps;
+}
+
+int& failingWriterCall() {
+    static int n = 0;
+    return n;
+}
+
+[[noreturn]] void notWorkbook() {
+    throw SheetFormatError(SheetFile::notWorkbookText());
+}
+[[noreturn]] void tooLarge() {
+    throw SheetFormatError(SheetFile::tooLargeText());
+}
+
+// ---- CSV ----------------------------------------------------------------------------------
+
+std::vector<QStringList> csvRows(const QString& text) {
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    const auto endField = [&] {
+        row << field.trimmed();
+        field.clear();
+    };
+    const auto endRow = [&] {
+        rows.push_back(row);
+        row.clear();
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text[i];
+        if (quoted) {
+            if (ch == u'"') {
+                if (i + 1 < n && text[i + 1] == u'"') {
+                    field += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += ch;
+            }
+            continue;
+        }
+        if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u',') {
+            endField();
+        } else if (ch == u'\r' || ch == u'\n') {
+            if (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            endField();
+            endRow();
+        } else {
+            field += ch;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        endField();
+        endRow();
+    }
+    return rows;
+}
+
+// ---- the archive --------------------------------------------------------------------------
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+class Archive {
+  public:
+    explicit Archive(const QByteArray& bytes) : bytes_(bytes) {
+        const auto caps = capsOverride().value_or(std::pair{kMemberCap, kTotalCap});
+        memberCap_ = caps.first;
+        totalLeft_ = caps.second;
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source =
+            zip_source_buffer_create(bytes_.constData(), zip_uint64_t(bytes_.size()), 0, &error);
+        if (!source) fail(&error);
+        zip_.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
+        if (!zip_) {
+            zip_source_free(source);
+            fail(&error);
+        }
+    }
+
+    // The member's bytes inflated in memory, or nothing when there is no member of that exact
+    // path. RAISES SheetFormatError past the caps or for a damaged member.
+    std::optional<QByteArray> member(const QString& path) {
+        const QByteArray name = path.toUtf8();
+        const zip_int64_t index = zip_name_locate(zip_.get(), name.constData(), ZIP_FL_ENC_RAW);
+        if (index < 0) return std::nullopt;
+        std::unique_ptr<zip_file_t, ZipFileCloser> file(
+            zip_fopen_index(zip_.get(), zip_uint64_t(index), 0));
+        if (!file) fail(zip_get_error(zip_.get()));
+        QByteArray out;
+        std::array<char, 64 * 1024> chunk{};
+        for (;;) {
+            const zip_int64_t got = zip_fread(file.get(), chunk.data(), chunk.size());
+            if (got < 0) fail(zip_file_get_error(file.get()));
+            if (got == 0) break;
+            if (out.size() + got > memberCap_ || got > totalLeft_) tooLarge();
+            totalLeft_ -= got;
+            out.append(chunk.data(), qsizetype(got));
+        }
+        return out;
+    }
+
+  private:
+    [[noreturn]] static void fail(zip_error_t* error) {
+        const QString message = QString::fromUtf8(zip_error_strerror(error));
+        zip_error_fini(error);
+        throw SheetFormatError(message);
+    }
+
+    QByteArray bytes_;  // the archive reads from these while it lives
+    std::unique_ptr<zip_t, ZipCloser> zip_;
+    qint64 memberCap_ = kMemberCap;
+    qint64 totalLeft_ = kTotalCap;
+};
+
+// ---- XML ----------------------------------------------------------------------------------
+
+QString localName(const char* qualified) {
+    const QString name = QString::fromUtf8(qualified);
+    const qsizetype colon = name.indexOf(u':');
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+void refuseDoctype(const QByteArray& xml) {
+    if (xml.contains("<!DOCTYPE")) notWorkbook();
+}
+
+// The small members (workbook, relationships) as a tree; deeper than the limit is refused.
+pugi::xml_document parsedTree(const QByteArray& xml) {
+    refuseDoctype(xml);
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result =
+        doc.load_buffer(xml.constData(), size_t(xml.size()),
+                        pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
+    if (!result) throw SheetFormatError(QString::fromUtf8(result.description()));
+    std::vector<std::pair<pugi::xml_node, int>> stack{{doc, 0}};
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (node.type() == pugi::node_doctype) notWorkbook();
+        if (depth > kMaxDepth) notWorkbook();
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+            stack.emplace_back(child, depth + 1);
+    }
+    return doc;
+}
+
+pugi::xml_node rootOf(const pugi::xml_document& doc) {
+    return doc.document_element();
+}
+
+std::vector<pugi::xml_node> kids(pugi::xml_node element, const QString& name) {
+    std::vector<pugi::xml_node> out;
+    if (!element) return out;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && localName(child.name()) == name)
+            out.push_back(child);
+    return out;
+}
+
+// A streaming pass over a large member (worksheet, shared strings): the handler sees every
+// token with the element depth (the root is 1); a DTD, nesting past the limit or broken XML
+// stops the pass.
+class XmlPass {
+  public:
+    explicit XmlPass(const QByteArray& xml) : reader_(xml) { refuseDoctype(xml); }
+
+    template <typename OnStart, typename OnText, typename OnEnd>
+    void run(OnStart onStart, OnText onText, OnEnd onEnd) {
+        int depth = 0;
+        while (!reader_.atEnd()) {
+            switch (reader_.readNext()) {
+                case QXmlStreamReader::DTD:
+                case QXmlStreamReader::EntityReference:
+                    notWorkbook();
+                case QXmlStreamReader::StartElement:
+                    if (++depth > kMaxDepth) notWorkbook();
+                    onStart(depth, reader_.name(), reader_.attributes());
+                    break;
+                case QXmlStreamReader::EndElement:
+                    onEnd(depth);
+                    --depth;
+                    break;
+                case QXmlStreamReader::Characters:
+                    onText(reader_.text());
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (reader_.hasError()) throw SheetFormatError(reader_.errorString());
+    }
+
+  private:
+    QXmlStreamReader reader_;
+};
+
+// The rich-text walk of one si or is element, fed token by token: the texts of its t elements
+// (whatever they hold), phonetic runs (rPh) left out, text elsewhere ignored.
+class RichText {
+  public:
+    void start(int depth, QStringView name) {
+        if (skipDepth_ || tDepth_) return;
+        if (name == u"rPh")
+            skipDepth_ = depth;
+        else if (name == u"t")
+            tDepth_ = depth;
+    }
+    void text(QStringView text) {
+        if (tDepth_ && !skipDepth_) out_ += text;
+    }
+    void end(int depth) {
+        if (depth == skipDepth_) skipDepth_ = 0;
+        if (depth == tDepth_) tDepth_ = 0;
+    }
+    QString take() {
+        QString out = std::move(out_);
+        out_.clear();
+        skipDepth_ = tDepth_ = 0;
+        return out;
+    }
+
+  private:
+    QString out_;
+    int skipDepth_ = 0;
+    int tDepth_ = 0;
+};
+
+// "_xHHHH_" stands for the character U+HHHH; "_x005F_" before such a form keeps it literal.
+QString decodeEscapes(const QString& text) {
+    if (!text.contains(u"_x")) return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype at = 0;
+    auto it = escape.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(at, m.capturedStart() - at);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        at = m.capturedEnd();
+    }
+    out += QStringView(text).mid(at);
+    return out;
+}
+
+std::vector<QString> sharedStrings(const QByteArray& xml) {
+    std::vector<QString> out;
+    RichText rich;
+    bool inItem = false;
+    XmlPass(xml).run(
+        [&](int depth, QStringView name, const QXmlStreamAttributes&) {
+            if (depth == 2 && name == u"si") {
+                inItem = true;
+                rich.take();
+            } else if (inItem) {
+                rich.start(depth, name);
+            }
+        },
+        [&](QStringView text) {
+            if (inItem) rich.text(text);
+        },
+        [&](int depth) {
+            if (!inItem) return;
+            if (depth == 2) {
+                out.push_back(decodeEscapes(rich.take()));
+                inItem = false;
+            } else {
+                rich.end(depth);
+            }
+        });
+    return out;
+}
+
+// "C12" -> 2 (0-based); a reference opening with no letter -> -1.
+int columnOf(QStringView reference) {
+    int column = 0;
+    for (const QChar ch : reference) {
+        const char16_t c = QChar(ch).toUpper().unicode();
+        if (c < u'A' || c > u'Z') break;
+        column = column * 26 + (c - u'A' + 1);
+        if (column > kMaxColumn) notWorkbook();
+    }
+    return column - 1;
+}
+
+class WorksheetReader {
+  public:
+    WorksheetReader(const std::vector<QString>& shared, qint64& cellsLeft)
+        : shared_(shared), cellsLeft_(cellsLeft) {}
+
+    std::vector<QStringList> read(const QByteArray& xml) {
+        XmlPass(xml).run(
+            [this](int d, QStringView n, const QXmlStreamAttributes& a) { start(d, n, a); },
+            [this](QStringView t) { text(t); }, [this](int d) { end(d); });
+        return std::move(rows_);
+    }
+
+  private:
+    void start(int depth, QStringView name, const QXmlStreamAttributes& attrs) {
+        if (depth == 2 && name == u"sheetData" && !sheetDataSeen_) {
+            sheetDataSeen_ = true;
+            inSheetData_ = true;
+        } else if (inSheetData_ && depth == 3 && name == u"row") {
+            startRow(attrs);
+        } else if (inRow_ && depth == 4 && name == u"c") {
+            inCell_ = true;
+            cellRef_ = attrs.value(QStringLiteral("r")).toString();
+            cellType_ = attrs.value(QStringLiteral("t")).toString();
+            haveV_ = haveIs_ = inV_ = inIs_ = false;
+            v_.clear();
+            inline_.clear();
+        } else if (inCell_ && depth == 5 && name == u"v" && !haveV_) {
+            haveV_ = inV_ = true;
+        } else if (inCell_ && depth == 5 && name == u"is" && !haveIs_) {
+            haveIs_ = inIs_ = true;
+            rich_.take();
+        } else if (inIs_) {
+            rich_.start(depth, name);
+        }
+    }
+
+    void text(QStringView text) {
+        if (inV_) v_ += text;
+        if (inIs_) rich_.text(text);
+    }
+
+    void end(int depth) {
+        if (inIs_ && depth == 5) {
+            inline_ = decodeEscapes(rich_.take());
+            inIs_ = false;
+        } else if (inIs_) {
+            rich_.end(depth);
+        } else if (inV_ && depth == 5) {
+            inV_ = false;
+        } else if (inCell_ && depth == 4) {
+            endCell();
+            inCell_ = false;
+        } else if (inRow_ && depth == 3) {
+            inRow_ = false;
+        } else if (inSheetData_ && depth == 2) {
+            inSheetData_ = false;
+        }
+    }
+
+    void startRow(const QXmlStreamAttributes& attrs) {
+        bool ok = false;
+        qint64 number = attrs.value(QStringLiteral("r")).toLongLong(&ok);
+        if (!ok) number = 0;
+        if (number > kMaxRow) notWorkbook();
+        while (qint64(rows_.size()) + 1 < number) addRow();
+        addRow();
+        inRow_ = true;
+    }
+
+    void addRow() {
+        if (--cellsLeft_ < 0) tooLarge();
+        rows_.emplace_back();
+    }
+
+    void endCell() {
+        QStringList& row = rows_.back();
+        int column = int(row.size());
+        if (!cellRef_.isEmpty()) {
+            column = columnOf(cellRef_);
+            if (column < 0) return;
+        }
+        if (column >= kMaxColumn) notWorkbook();
+        const qint64 grow = qint64(column) + 1 - row.size();
+        if (grow > 0) {
+            cellsLeft_ -= grow;
+            if (cellsLeft_ < 0) tooLarge();
+            while (row.size() <= column) row << QString();
+        }
+        row[column] = cellText().trimmed();
+    }
+
+    QString cellText() const {
+        if (cellType_ == u"s") {
+            bool ok = false;
+            const qlonglong index = v_.trimmed().toLongLong(&ok);
+            if (!ok || index < 0 || index >= qlonglong(shared_.size())) return {};
+            return shared_[size_t(index)];
+        }
+        if (cellType_ == u"inlineStr") return haveIs_ ? inline_ : QString();
+        if (cellType_ == u"str" || cellType_ == u"e") return decodeEscapes(v_);
+        if (cellType_ == u"b") return v_ == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        const QByteArray latin = v_.trimmed().toLatin1();
+        double value = 0;
+        const char* first = latin.constData();
+        const char* last = first + latin.size();
+        const auto [ptr, ec] = std::from_chars(first, last, value);
+        if (latin.isEmpty() || ec != std::errc() || ptr != last || !std::isfinite(value)) return v_;
+        return SheetFile::numberText(value);
+    }
+
+    const std::vector<QString>& shared_;
+    qint64& cellsLeft_;
+    std::vector<QStringList> rows_;
+    RichText rich_;
+    bool sheetDataSeen_ = false, inSheetData_ = false, inRow_ = false, inCell_ = false;
+    bool haveV_ = false, haveIs_ = false, inV_ = false, inIs_ = false;
+    QString cellRef_, cellType_, v_, inline_;
+};
+
+std::vector<SheetTable> readWorkbook(const QByteArray& bytes) {
+    Archive archive(bytes);
+    const std::optional<QByteArray> workbookXml = archive.member(QStringLiteral("xl/workbook.xml"));
+    if (!workbookXml) notWorkbook();
+    const pugi::xml_document workbook = parsedTree(*workbookXml);
+
+    std::vector<QString> shared;
+    if (const auto xml = archive.member(QStringLiteral("xl/sharedStrings.xml")))
+        shared = sharedStrings(*xml);
+
+    QHash<QString, QString> targets;
+    if (const auto xml = archive.member(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
+        const pugi::xml_document rels = parsedTree(*xml);
+        for (const pugi::xml_node rel : kids(rootOf(rels), QStringLiteral("Relationship")))
+            targets.insert(QString::fromUtf8(rel.attribute("Id").value()),
+                           QString::fromUtf8(rel.attribute("Target").value()));
+    }
+
+    std::vector<SheetTable> out;
+    qint64 cellsLeft = kMaxCells;
+    const std::vector<pugi::xml_node> sheetsLists =
+        kids(rootOf(workbook), QStringLiteral("sheets"));
+    if (sheetsLists.empty()) return out;
+    for (const pugi::xml_node sheet : kids(sheetsLists.front(), QStringLiteral("sheet"))) {
+        QString relId;
+        for (const pugi::xml_attribute a : sheet.attributes()) {
+            const QString qualified = QString::fromUtf8(a.name());
+            if (qualified.contains(u':') && localName(a.name()) == u"id")
+                relId = QString::fromUtf8(a.value());
+        }
+        const QString target = targets.value(relId);
+        if (relId.isEmpty() || target.isEmpty()) continue;
+        const QString path =
+            target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+        SheetTable table;
+        table.name = QString::fromUtf8(sheet.attribute("name").value());
+        if (const auto xml = archive.member(path))
+            table.rows = WorksheetReader(shared, cellsLeft).read(*xml);
+        out.push_back(std::move(table));
+    }
+    return out;
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+void checkSheetNames(const std::vector<SheetTable>& sheets) {
+    QSet<QString> seen;
+    for (const SheetTable& s : sheets) {
+        const QString& name = s.name;
+        const bool bad = name.isEmpty() || name.size() > 31 ||
+                         name.contains(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]"))) ||
+                         name.startsWith(u'\'') || name.endsWith(u'\'');
+        if (bad) throw DataError(QStringLiteral("A worksheet cannot be named \"%1\"").arg(name));
+        const QString folded = name.toCaseFolded();
+        if (seen.contains(folded))
+            throw DataError(QStringLiteral("Two worksheets are named \"%1\"").arg(name));
+        seen.insert(folded);
+    }
+}
+
+// A text as the workbook holds it: a literal "_xHHHH_" kept literal, the two non-characters
+// U+FFFE and U+FFFF (no reader takes them) as U+FFFD; control characters are left to the
+// library, which writes them as "_xHHHH_".
+QByteArray cellBytes(const QString& text) {
+    QString out = text;
+    if (out.contains(u"_x")) {
+        static const QRegularExpression literal(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+        out.replace(literal, QStringLiteral("_x005F_\\1"));
+    }
+    out.replace(QChar(0xFFFE), QChar(0xFFFD)).replace(QChar(0xFFFF), QChar(0xFFFD));
+    return out.toUtf8();
+}
+
+class WorkbookWriter {
+  public:
+    explicit WorkbookWriter(const QByteArray& path) {
+        book_ = workbook_new(path.constData());
+        if (!book_ || failHere()) throw DataError(QStringLiteral("The workbook could not be made"));
+    }
+    ~WorkbookWriter() {
+        if (book_) workbook_close(book_);  // an abandoned workbook: its file is discarded
+    }
+
+    lxw_worksheet* addSheet(const QString& name) {
+        lxw_worksheet* sheet = workbook_add_worksheet(book_, name.toUtf8().constData());
+        if (!sheet || failHere()) fail();
+        return sheet;
+    }
+    lxw_format* format(int numberFormat, bool bold) {
+        lxw_format* f = workbook_add_format(book_);
+        if (!f || failHere()) fail();
+        format_set_num_format_index(f, uint8_t(numberFormat));
+        if (bold) format_set_bold(f);
+        return f;
+    }
+    void check(lxw_error result) {
+        if (result != LXW_NO_ERROR || failHere()) fail();
+    }
+    void close() {
+        lxw_workbook* book = std::exchange(book_, nullptr);
+        if (workbook_close(book) != LXW_NO_ERROR || failHere())
+            throw DataError(QStringLiteral("The workbook could not be written"));
+    }
+
+  private:
+    bool failHere() { return ++calls_ == failingWriterCall(); }
+    [[noreturn]] static void fail() {
+        throw DataError(QStringLiteral("The workbook could not be written"));
+    }
+
+    lxw_workbook* book_ = nullptr;
+    int calls_ = 0;
+};
+
+}  // namespace
+
+QString SheetFile::numberText(double value) {
+    if (!std::isfinite(value)) return money::shortestText(value);
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
+    double rounded = value;
+    if (std::fabs(value) < 1e15) rounded = std::round(value * 1e6) / 1e6;
+    if (rounded == 0) rounded = 0;  // no "-0.0"
+    char buf[400];
+    const bool exponent = std::fabs(rounded) >= 1e21;
+    const auto res = exponent
+                         ? std::to_chars(buf, buf + sizeof buf, rounded)
+                         : std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buf, qsizetype(res.ptr - buf));
+    if (!exponent && !text.contains(u'.')) text += QStringLiteral(".0");
+    return text;
+}
+
+std::vector<SheetTable> SheetFile::read(const QByteArray& bytes) {
+    if (bytes.startsWith(QByteArray::fromHex("D0CF11E0"))) notWorkbook();
+    if (bytes.size() > 3 && bytes.startsWith("PK")) return readWorkbook(bytes);
+    const std::optional<QString> text = ImportTextDecoder::decode(bytes);
+    if (!text) notWorkbook();
+    return {SheetTable{QString(), csvRows(*text)}};
+}
+
+QByteArray SheetFile::writeXlsx(const SheetTable& table, const std::set<int>& boldRows,
+                                bool numeric) {
+    return writeXlsx(std::vector<SheetTable>{table}, boldRows, numeric);
+}
+
+QByteArray SheetFile::writeXlsx(const std::vector<SheetTable>& sheets,
+                                const std::set<int>& boldRows, bool numeric) {
+    checkSheetNames(sheets);
+    static const QRegularExpression money(QStringLiteral("^-?[0-9]+\\.[0-9]{2}$"));
+    QTemporaryDir dir;
+    if (!dir.isValid()) throw DataError(QStringLiteral("No temporary folder for the workbook"));
+    const QString filePath = dir.filePath(QStringLiteral("sheet.xlsx"));
+    {
+        WorkbookWriter book(QFile::encodeName(filePath));
+        lxw_format* text = book.format(49, false);
+        lxw_format* boldText = book.format(49, true);
+        lxw_format* number = book.format(4, false);
+        lxw_format* boldNumber = book.format(4, true);
+        for (const SheetTable& table : sheets) {
+            lxw_worksheet* sheet = book.addSheet(table.name);
+            qsizetype columns = 1;
+            for (const QStringList& row : table.rows) columns = std::max(columns, row.size());
+            for (qsizetype c = 0; c < columns; ++c) {
+                qsizetype width = 12;
+                for (const QStringList& row : table.rows)
+                    if (c < row.size()) width = std::max(width, row[c].size() + 2);
+                book.check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                                                double(std::min<qsizetype>(width, 60)), text));
+            }
+            for (int r = 0; r < int(table.rows.size()); ++r) {
+                const bool bold = boldRows.count(r) > 0;
+                // Every row is written, an empty one too.
+                book.check(worksheet_set_row(sheet, lxw_row_t(r), LXW_DEF_ROW_HEIGHT, nullptr));
+                const QStringList& row = table.rows[size_t(r)];
+                for (int c = 0; c < row.size(); ++c) {
+                    const QString& cell = row[c];
+                    if (cell.isEmpty()) continue;
+                    if (numeric && money.match(cell).hasMatch())
+                        book.check(worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c),
+                                                          cell.toDouble(),
+                                                          bold ? boldNumber : number));
+                    else
+                        book.check(worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
+                                                          cellBytes(cell).constData(),
+                                                          bold ? boldText : text));
+                }
+            }
+        }
+        book.close();
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DataError(QStringLiteral("The workbook could not be read back"));
+    return file.readAll();
+}
+
+void SheetFile::setInflateCapsForTests(std::optional<std::pair<qint64, qint64>> caps) {
+    capsOverride() = caps;
+}
+
+void SheetFile::failWriterCallForTests(int n) {
+    failingWriterCall() = n;
+}
+
+}  // namespace orvanta

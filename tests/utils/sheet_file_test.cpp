@@ -1,0 +1,466 @@
+// Spreadsheet files: CSV and XLSX read to cell texts, refused with a reason when they are not
+// what they claim, and workbooks written that read back and open in a spreadsheet program.
+#include <gtest/gtest.h>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <zip.h>
+
+#include <cstring>
+
+#include "fakes/soffice.h"
+#include "fakes/utf8_text.h"
+#include "utils/sheet_file.h"
+
+using namespace orvanta;
+
+namespace {
+
+using Members = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// An archive of the members as given (deflated), built in a file and read back.
+QByteArray zipOf(const Members& members) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("t.zip")));
+    int error = 0;
+    zip_t* z = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(z, nullptr);
+    for (const auto& [name, bytes] : members) {
+        auto* copy = static_cast<char*>(malloc(size_t(bytes.size()) + 1));
+        memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(bytes.size()), 1);
+        EXPECT_GE(zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8), 0);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    QFile f(QString::fromLocal8Bit(path));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+QByteArray xml(const QByteArray& body) {
+    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") + body;
+}
+
+const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A workbook of worksheets given as their sheetData bodies; the relationship ids are rId1...
+QByteArray workbookOf(const std::vector<std::pair<const char*, QByteArray>>& sheets,
+                      const QByteArray& shared = {}) {
+    QByteArray list, rels;
+    Members members;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const QByteArray n = QByteArray::number(qulonglong(i + 1));
+        list += "<sheet name=\"" + QByteArray(sheets[i].first) + "\" sheetId=\"" + n +
+                "\" r:id=\"rId" + n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        members.emplace_back(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1).toUtf8(),
+                             xml((QByteArray("<worksheet xmlns=\"") + kMain + "\"><sheetData>" +
+                                  sheets[i].second + "</sheetData></worksheet>")));
+    }
+    members.emplace_back(QByteArray("xl/workbook.xml"),
+                         xml((QByteArray("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
+                              "\"><sheets>" + list + "</sheets></workbook>")));
+    members.emplace_back(QByteArray("xl/_rels/workbook.xml.rels"),
+                         xml(("<Relationships>" + rels + "</Relationships>")));
+    if (!shared.isEmpty())
+        members.emplace_back(
+            QByteArray("xl/sharedStrings.xml"),
+            xml((QByteArray("<sst xmlns=\"") + kMain + "\">" + shared + "</sst>")));
+    return zipOf(members);
+}
+
+std::vector<QStringList> rowsOf(const QByteArray& bytes, size_t sheet = 0) {
+    const std::vector<SheetTable> tables = SheetFile::read(bytes);
+    EXPECT_GT(tables.size(), sheet);
+    return tables.size() > sheet ? tables[sheet].rows : std::vector<QStringList>{};
+}
+
+QString refusal(const QByteArray& bytes) {
+    try {
+        SheetFile::read(bytes);
+    } catch (const SheetFormatError& e) {
+        return e.message();
+    }
+    return QStringLiteral("(read)");
+}
+
+QByteArray memberOf(const QByteArray& book, const char* name) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("b.xlsx")));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(book);
+    f.close();
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), f.fileName(), QString::fromLatin1(name)});
+    EXPECT_TRUE(unzip.waitForFinished());
+    return unzip.readAllStandardOutput();
+}
+
+QString q(const char* c) { return QString::fromUtf8(c); }
+QString q(const QString& c) { return c; }
+template <typename... T>
+QStringList r(const T&... cells) {
+    return QStringList{q(cells)...};
+}
+using Rows = std::vector<QStringList>;
+
+}  // namespace
+
+TEST(SheetFileCsv, EveryRuleOfTheTextReader) {
+    struct Case {
+        QByteArray bytes;
+        std::vector<QStringList> rows;
+    } cases[] = {
+        {"\xEF\xBB\xBFName,City\r\nRavi,Pune", {r("Name", "City"), r("Ravi", "Pune")}},
+        {"Caf\xE9,Ravi\x92s", {r(s("Café"), s("Ravi’s"))}},
+        {"a, b ,\"c,d\"", {r("a", "b", "c,d")}},
+        {"\"x\"\"y\"", {r("x\"y")}},
+        {"ab\"c,d\"e", {r("abc,de")}},
+        {"\"line\nbreak\",2\rnext\r\nlast", {r("line\nbreak", "2"), r("next"), r("last")}},
+        {"a\n\nb\n", {r("a"), r(""), r("b")}},
+        {"PK,", {r("PK", "")}},  // three bytes opening PK: text
+        {"\"open, to the end\nstill", {r("open, to the end\nstill")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const std::vector<SheetTable> tables = SheetFile::read(c.bytes);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(tables[0].name, QString());
+        EXPECT_EQ(tables[0].rows, c.rows);
+    }
+}
+
+TEST(SheetFileXlsx, RowsCellsNumbersAndTexts) {
+    const QByteArray shared =
+        "<si><r><t>Ravi </t></r><r><rPr><b/></rPr><t>Traders</t></r><rPh><t>ラビ</t></rPh></si>"
+        "<si><t>a_x000D_b</t></si><si><t>_x005F_x0041_</t></si>";
+    const QByteArray book = workbookOf(
+        {{"Accounts",
+          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"C1\"><v>45292</v></c></row>"
+          "<row r=\"3\"><c r=\"A3\"><v>12.5</v></c><c><v>0.30000000000000004</v></c>"
+          "<c><v>1e15</v></c><c t=\"b\"><v>1</v></c><c t=\"b\"><v>0</v></c></row>"
+          "<row r=\"7\"><c r=\"b7\" t=\"s\"><v>1</v></c><c r=\"C7\" t=\"s\"><v>2</v></c>"
+          "<c r=\"D7\" t=\"s\"><v>9</v></c><c r=\"E7\" t=\"s\"><v></v></c>"
+          "<c r=\"F7\" t=\"d\"><v>2024-04-01</v></c><c r=\"1G\"><v>5</v></c>"
+          "<c r=\"G7\" t=\"inlineStr\"><is><t>  in line  </t></is></c>"
+          "<c r=\"H7\" t=\"str\"><v>=A1</v></c></row>"},
+         {"Items", "<row><c><v>-3</v></c></row>"}},
+        shared);
+    const std::vector<SheetTable> tables = SheetFile::read(book);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].name, QStringLiteral("Accounts"));
+    EXPECT_EQ(tables[1].name, QStringLiteral("Items"));
+    const std::vector<QStringList>& rows = tables[0].rows;
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0], (r("Ravi Traders", "", "45292")));
+    EXPECT_EQ(rows[1], QStringList());
+    EXPECT_EQ(rows[2], (r("12.5", "0.3", "1000000000000000.0", "TRUE", "FALSE")));
+    EXPECT_EQ(rows[3], QStringList());
+    EXPECT_EQ(rows[6],
+              (r("", "a\rb", "_x0041_", "", "", "2024-04-01", "in line", "=A1")));
+    EXPECT_EQ(tables[1].rows, (std::vector<QStringList>{r("-3")}));
+}
+
+TEST(SheetFileXlsx, PrefixesTargetsAndSheetsThatCannotBeFound) {
+    const QByteArray sheetXml =
+        xml("<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Ravi</x:t></x:is>"
+            "</x:c></x:row></x:sheetData></x:worksheet>");
+    const QByteArray book = zipOf({
+        {"xl/workbook.xml",
+         xml("<x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+             "xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+             "<x:sheets><x:sheet name=\"Absolute\" rel:id=\"r1\"/><x:sheet name=\"NoPrefix\" "
+             "id=\"r1\"/><x:sheet name=\"EmptyTarget\" rel:id=\"r2\"/><x:sheet name=\"Missing\" "
+             "rel:id=\"r3\"/></x:sheets></x:workbook>")},
+        {"xl/_rels/workbook.xml.rels",
+         xml("<Relationships><Relationship Id=\"r1\" Target=\"/xl/worksheets/sheet1.xml\"/>"
+             "<Relationship Id=\"r2\" Target=\"\"/><Relationship Id=\"r3\" "
+             "Target=\"worksheets/gone.xml\"/></Relationships>")},
+        {"xl/worksheets/sheet1.xml", sheetXml},
+    });
+    const std::vector<SheetTable> tables = SheetFile::read(book);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].name, QStringLiteral("Absolute"));
+    EXPECT_EQ(tables[0].rows, (std::vector<QStringList>{r("Ravi")}));
+    EXPECT_EQ(tables[1].name, QStringLiteral("Missing"));
+    EXPECT_TRUE(tables[1].rows.empty());
+}
+
+TEST(SheetFileXlsx, RefusedFilesSayWhy) {
+    const QString notXlsx = SheetFile::notWorkbookText();
+    const QByteArray good = workbookOf({{"S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"}});
+    QByteArray flipped =
+        workbookOf({{"S", QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>") +
+                              QByteArray(400, 'q') + "</t></is></c></row>"}});
+    // A byte inside the first member's deflated data (after its 30-byte header and name).
+    const qsizetype data = 30 + qsizetype(strlen("xl/worksheets/sheet1.xml")) + 8;
+    flipped[data] = char(flipped[data] ^ 0x55);
+    QByteArray deep;
+    for (int i = 0; i < 65; ++i) deep += "<d>";
+    for (int i = 0; i < 65; ++i) deep += "</d>";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString message;  // empty: any message but the fixed two
+    } cases[] = {
+        {"PK and junk", QByteArray("PK") + QByteArray(10, '\x07'), {}},
+        {"cut in half", good.left(good.size() / 2), {}},
+        {"flipped byte", flipped, {}},
+        {"no workbook", zipOf({{"xl/other.xml", xml("<a/>")}}), notXlsx},
+        {"old workbook", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(100, '\0'), notXlsx},
+        {"doctype", zipOf({{"xl/workbook.xml", xml("<!DOCTYPE w [<!ENTITY e \"x\">]><w/>")}}),
+         notXlsx},
+        {"row past the last", workbookOf({{"S", "<row r=\"1048577\"/>"}}), notXlsx},
+        {"column past XFD", workbookOf({{"S", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"}}),
+         notXlsx},
+        {"65 levels", workbookOf({{"S", "<row r=\"1\"><c r=\"A1\"><v>" + deep + "</v></c></row>"}}),
+         notXlsx},
+        {"broken xml", zipOf({{"xl/workbook.xml", xml("<workbook><sheets></workbook>")}}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString message = refusal(c.bytes);
+        EXPECT_NE(message, QStringLiteral("(read)"));
+        if (!c.message.isEmpty())
+            EXPECT_EQ(message, c.message);
+        else
+            EXPECT_TRUE(message != notXlsx && message != SheetFile::tooLargeText() &&
+                        !message.isEmpty())
+                << message.toStdString();
+    }
+    // The last cell XFD is still a cell.
+    EXPECT_EQ(
+        rowsOf(workbookOf({{"S", "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row>"}}))[0].size(),
+        16384);
+}
+
+namespace {
+
+// A member of `size` blanks, produced as the archive asks for it: no big buffer anywhere.
+struct Blanks {
+    zip_uint64_t size;
+    zip_uint64_t given = 0;
+};
+
+zip_int64_t blanksSource(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* b = static_cast<Blanks*>(state);
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            b->given = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t n = std::min(len, b->size - b->given);
+            memset(data, ' ', size_t(n));
+            b->given += n;
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = b->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return 2 * sizeof(int);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, -1);
+        default:
+            return -1;
+    }
+}
+
+QByteArray bombOf(zip_uint64_t size) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bomb.xlsx")));
+    int error = 0;
+    zip_t* z = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    Blanks blanks{size};
+    zip_source_t* src = zip_source_function(z, blanksSource, &blanks);
+    zip_file_add(z, "xl/workbook.xml", src, 0);
+    EXPECT_EQ(zip_close(z), 0);
+    QFile f(QString::fromLocal8Bit(path));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// Sets the stated uncompressed size of every entry, local and central, to `claimed`.
+void claimSize(QByteArray& zip, quint32 claimed) {
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = char((claimed >> (8 * i)) & 0xFF);
+    };
+    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4))
+        put(at + 22);
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+        put(at + 24);
+}
+
+}  // namespace
+
+TEST(SheetFileXlsx, AMemberInflatingPastItsCapIsRefusedWhateverTheDirectoryClaims) {
+    SheetFile::setInflateCapsForTests(std::pair<qint64, qint64>{4 << 20, 8 << 20});
+    QByteArray bomb = bombOf(48u << 20);
+    EXPECT_LT(bomb.size(), 1 << 20);
+    EXPECT_EQ(refusal(bomb), SheetFile::tooLargeText());
+    claimSize(bomb, 1024);
+    EXPECT_EQ(refusal(bomb), SheetFile::tooLargeText());
+    SheetFile::setInflateCapsForTests(std::nullopt);
+}
+
+TEST(SheetFileWriter, MembersWidthsNumbersAndTheRoundTrip) {
+    SheetTable a{QStringLiteral("Accounts"),
+                 {r("Name", "Opening"),
+                  r("Ravi & <Sons> \"Ltd\"", "1234.50", QString(70, u'x')),
+                  {},
+                  r("-0.25", "12.500", "1,234.50", "12")}};
+    SheetTable b{s("खाते"),
+                 {{s("राम ट्रेडर्स"), s("😀"), QStringLiteral("a\u0001b"), QStringLiteral("x_x0041_y"),
+                   QString(QChar(0xFFFE))}}};
+    const QByteArray book = SheetFile::writeXlsx({a, b}, {0}, true);
+    const QString sheet1 = QString::fromUtf8(memberOf(book, "xl/worksheets/sheet1.xml"));
+    // 19 characters and 2; the library adds its own padding to every width.
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("<col min=\"1\" max=\"1\" width=\"21.7109375\"")))
+        << sheet1.toStdString();
+    EXPECT_EQ(sheet1.count(QStringLiteral("<col min")), 4);  // the longest row
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("width=\"60.7109375\""))) << sheet1.toStdString();
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("width=\"12.7109375\""))) << sheet1.toStdString();
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("<row r=\"3\""))) << "the empty row is written";
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("<v>1234.5</v>"))) << sheet1.toStdString();
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("<v>-0.25</v>"))) << sheet1.toStdString();
+    const QString styles = QString::fromUtf8(memberOf(book, "xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(QStringLiteral("numFmtId=\"4\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("numFmtId=\"49\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("Calibri")));
+
+    const std::vector<SheetTable> back = SheetFile::read(book);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, QStringLiteral("Accounts"));
+    EXPECT_EQ(back[1].name, s("खाते"));
+    EXPECT_EQ(back[0].rows[1], (r("Ravi & <Sons> \"Ltd\"", "1234.5", QString(70, u'x'))));
+    EXPECT_EQ(back[0].rows[2], QStringList());
+    EXPECT_EQ(back[0].rows[3], (r("-0.25", "12.500", "1,234.50", "12")));
+    EXPECT_EQ(back[1].rows[0], (QStringList{s("राम ट्रेडर्स"), s("😀"), QStringLiteral("a\u0001b"),
+                                            QStringLiteral("x_x0041_y"), QString(QChar(0xFFFD))}));
+
+    // Without numbers every cell is text.
+    EXPECT_EQ(SheetFile::read(SheetFile::writeXlsx({a}))[0].rows[1][1], QStringLiteral("1234.50"));
+}
+
+TEST(SheetFileWriter, NamesAWorkbookCannotHoldAndFailingCallsRaise) {
+    const auto attempt = [](std::vector<SheetTable> sheets) {
+        try {
+            SheetFile::writeXlsx(sheets);
+        } catch (const DataError&) {
+            return true;
+        }
+        return false;
+    };
+    for (const QString& name :
+         {QString(), QStringLiteral("Bad[1]"), QString(32, u'n'), QStringLiteral("'Q1"),
+          QStringLiteral("Q1'"), QStringLiteral("a/b")})
+        EXPECT_TRUE(attempt({{name, {r("x")}}})) << name.toStdString();
+    EXPECT_TRUE(attempt({{q("Items"), {r("x")}}, {q("ITEMS"), {r("y")}}}));
+    EXPECT_FALSE(attempt({{QString(31, u'n'), {r("x")}}}));
+    for (int call : {1, 3, 9, 12}) {
+        SCOPED_TRACE(call);
+        SheetFile::failWriterCallForTests(call);
+        EXPECT_TRUE(attempt({{q("Report"), {r("a", "b"), r("c")}}}));
+    }
+    SheetFile::failWriterCallForTests(0);
+}
+
+TEST(SheetFileWriter, TheSpreadsheetProgramOpensWhatIsWrittenAndItsFilesReadBack) {
+    if (!test::haveSoffice()) GTEST_SKIP() << "no spreadsheet program";
+    QTemporaryDir dir;
+    const auto save = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString report =
+        save(QStringLiteral("report.xlsx"),
+             SheetFile::writeXlsx({{QStringLiteral("Report"),
+                                    {r("Name", "Amount"), r("Ravi", "1234.50"), r("Code", "12.500")}}},
+                                  {0}, true));
+    // A flat ODS of two sheets, as a user's own program would have saved it.
+    const QString ods = save(QStringLiteral("book.fods"), R"FODS(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:body><office:spreadsheet>
+<table:table table:name="Party List">
+ <table:table-row><table:table-cell table:number-columns-spanned="3" office:value-type="string"><text:p>Party List</text:p></table:table-cell><table:covered-table-cell table:number-columns-repeated="2"/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>Name</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="21"><text:p>21</text:p></table:table-cell><table:table-cell table:formula="of:=[.B2]*2" office:value-type="float" office:value="42"><text:p>42</text:p></table:table-cell></table:table-row>
+ <table:table-row table:number-rows-repeated="3"><table:table-cell/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>  Ravi  </text:p></table:table-cell><table:table-cell office:value-type="date" office:date-value="2024-04-01"><text:p>01/04/24</text:p></table:table-cell><table:table-cell office:value-type="percentage" office:value="0.18"><text:p>18%</text:p></table:table-cell><table:table-cell table:formula="of:=TRUE()" office:value-type="boolean" office:boolean-value="true"><text:p>TRUE</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>Ra<text:span>vi</text:span></text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="Items"><table:table-row><table:table-cell office:value-type="string"><text:p>Item</text:p></table:table-cell></table:table-row></table:table>
+</office:spreadsheet></office:body></office:document>
+)FODS");
+    QString error;
+    // Cells as shown, UTF-8, comma-separated.
+    ASSERT_TRUE(test::sofficeConvert(
+        {report}, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
+        dir.path(), &error))
+        << error.toStdString();
+    ASSERT_TRUE(test::sofficeConvert({ods}, QStringLiteral("xlsx"), dir.path(), &error))
+        << error.toStdString();
+    QFile csv(dir.filePath(QStringLiteral("report.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\"1,234.50\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("12.500"))) << text.toStdString();
+
+    QFile xlsx(dir.filePath(QStringLiteral("book.xlsx")));
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    const std::vector<SheetTable> tables = SheetFile::read(xlsx.readAll());
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].name, QStringLiteral("Party List"));
+    EXPECT_EQ(tables[1].name, QStringLiteral("Items"));
+    const std::vector<QStringList>& rows = tables[0].rows;
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[0].value(0), QStringLiteral("Party List"));
+    EXPECT_EQ(rows[0].value(1), QString());
+    EXPECT_EQ(rows[1], (r("Name", "21", "42")));
+    for (int r = 2; r < 5; ++r) EXPECT_TRUE(rows[size_t(r)].join(QString()).isEmpty()) << r;
+    EXPECT_EQ(rows[5], (r("Ravi", "45383", "0.18", "TRUE", "Ravi")));
+}
+
+TEST(SheetFileXlsx, TenThousandRowsReadToTheLastCell) {
+    SheetTable big{QStringLiteral("Accounts"), {}};
+    for (int r = 0; r <= 10000; ++r) {
+        QStringList row;
+        for (int c = 0; c < 14; ++c) row << QStringLiteral("r%1c%2").arg(r).arg(c);
+        big.rows.push_back(row);
+    }
+    const std::vector<SheetTable> back = SheetFile::read(SheetFile::writeXlsx({big}));
+    ASSERT_EQ(back[0].rows.size(), 10001u);
+    EXPECT_EQ(back[0].rows.back().value(13), QStringLiteral("r10000c13"));
+}
+
+TEST(SheetFileNumbers, NumberCellTexts) {
+    const std::pair<double, const char*> cases[] = {{45292, "45292"},
+                                                    {-3, "-3"},
+                                                    {0, "0"},
+                                                    {12.5, "12.5"},
+                                                    {0.30000000000000004, "0.3"},
+                                                    {1e15, "1000000000000000.0"},
+                                                    {1.0 / 3, "0.333333"},
+                                                    {1e21, "1e+21"},
+                                                    {-0.0000001, "0.0"},
+                                                    {123456789.123456789, "123456789.123457"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(SheetFile::numberText(value), QString::fromLatin1(text)) << text;
+}
