@@ -10,6 +10,7 @@
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
+#include "services/accounts/account_codes.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/data_error.h"
 #include "services/db/company_lease.h"
@@ -208,7 +209,11 @@ AddAccountState::SaveResult AddAccountState::_writeAccount(SqliteDatabase& db) {
         "bank_ifsc_code, net_banking_url, gstin_verified, bank_branch_address");
 
     if (!_editingAccountCode) {
-        const QString code = QStringLiteral("USR_ACC_") + QString::number(Clock::epochMillis());
+        // Under the write lock: a code another save took in the same millisecond moves on.
+        const QString code =
+            QStringLiteral("USR_ACC_") +
+            QString::number(AccountCodes::nextFreeNumber(db, companyId, QStringLiteral("USR_ACC_"),
+                                                         Clock::epochMillis()));
         QVariantList params{companyId, code};
         params << values << currentValue;
         db.execute(QStringLiteral("INSERT INTO ledgers (company_id, account_code, ") + columns +

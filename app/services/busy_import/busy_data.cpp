@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "utils/decimal_text.h"
 #include "utils/import_text_decoder.h"
 #include "utils/money.h"
 
@@ -94,28 +95,7 @@ QStringView _localName(QStringView qualified) {
 // Anything else (the empty text, "nan", "inf", "1e400") reads 0.
 double _number(QString text) {
     text.remove(u',');
-    const QStringView s = QStringView(text).trimmed();
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
-    qsizetype digits = 0;
-    while (i < n && s[i].isDigit() && s[i].unicode() < 128) ++i, ++digits;
-    if (i < n && s[i] == u'.') {
-        ++i;
-        while (i < n && s[i].unicode() >= '0' && s[i].unicode() <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-        ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
-        qsizetype exp = 0;
-        while (i < n && s[i].unicode() >= '0' && s[i].unicode() <= '9') ++i, ++exp;
-        if (exp == 0) return 0;
-    }
-    if (i != n) return 0;
-    bool ok = false;
-    const double v = s.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    return readDecimal(QStringView(text).trimmed()).value_or(0);
 }
 
 // d-m-yyyy or d/m/yyyy (parts as they stand) to yyyy-mm-dd; anything else gives "".

@@ -716,3 +716,19 @@ TEST_F(PincodeAutoFill, AnAnswerForAnOlderPinIsDroppedAndAVerifiedCityStays) {
 }
 
 }  // namespace
+
+// Two accounts saved in the same millisecond (the clock does not move): the second code moves
+// on to the next free number instead of failing on the first one's.
+TEST_F(AccountMaster, TwoAccountsInOneMillisecondGetTwoCodes) {
+    QStringList codes;
+    for (const char* name : {"Same Ms One", "Same Ms Two"}) {
+        auto st = open();
+        fillParty(*st, name);
+        const auto r = save(*st);
+        ASSERT_EQ(r.kind, Kind::inserted) << r.message.toStdString();
+        codes << r.code;
+    }
+    const qint64 now = Clock::epochMillis();
+    EXPECT_EQ(codes, (QStringList{s("USR_ACC_") + QString::number(now),
+                                  s("USR_ACC_") + QString::number(now + 1)}));
+}

@@ -7,6 +7,7 @@
 #include <QtCore/QRegularExpression>
 
 #include "language/app_strings.h"
+#include "services/accounts/account_codes.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/busy_import/busy_importer.h"
 #include "services/cloud/desktop_google_auth.h"
@@ -225,11 +226,16 @@ QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row)
 QCoro::Task<bool> CompanySetupState::addExtraBankAccount(BankEntryForm form) {
     if (form.bankName.trimmed().isEmpty() || _companyId.isEmpty()) co_return false;
     const std::weak_ptr<int> alive = alive_;
-    const QString code = QStringLiteral("USR_ACC_") + QString::number(Clock::epochMillis());
+    const qint64 now = Clock::epochMillis();
     try {
-        auto insert = [id = _companyId, code, form](SqliteDatabase& db) {
+        auto insert = [id = _companyId, now, form](SqliteDatabase& db) {
             const QString batch = SyncLogHelper::newBatchId();
             SqlTransaction txn(db, TransactionMode::Immediate);
+            // Under the write lock: a code taken in the same millisecond moves on.
+            const QString code =
+                QStringLiteral("USR_ACC_") +
+                QString::number(
+                    AccountCodes::nextFreeNumber(db, id, QStringLiteral("USR_ACC_"), now));
             db.execute(kInsertBank, bankValues(id, code, form, 0));
             SyncLogHelper::logEntry(txn, batch, id, QStringLiteral("INSERT"),
                                     QStringLiteral("ledgers"), std::nullopt, code);
