@@ -1,12 +1,15 @@
 #include "reports/gst/gst_summary_page.h"
 
 #include <QtCore/QEvent>
+
+#include <algorithm>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -67,67 +70,121 @@ QIcon gstIcon(GstIcon kind, const QColor& color) {
     return QIcon(pixmap);
 }
 
-QLabel* gstTableCell(QWidget* parent, const QString& text, Qt::Alignment align, bool bold,
-                     bool indented) {
-    auto* cell = new QLabel(text, parent);
-    cell->setObjectName(QStringLiteral("gstCell"));
-    cell->setProperty("bold", bold);
-    cell->setProperty("indented", indented);
-    cell->setAlignment(align | Qt::AlignVCenter);
-    cell->setWordWrap(true);
-    cell->setMinimumWidth(0);
-    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+namespace {
+
+constexpr int kGstIndentRole = Qt::UserRole + 1;
+
+// Draws a cell inside its insets: 6 logical pixels at either side, 18 at the left of an
+// indented one.
+class GstCellDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem inset(option);
+        inset.rect = option.rect.adjusted(insetOf(index), 0, -6, 0);
+        QStyledItemDelegate::paint(painter, inset, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem inset(option);
+        inset.rect.setWidth(option.rect.width() - insetOf(index) - 6);
+        initStyleOption(&inset, index);
+        const int width = std::max(1, inset.rect.width());
+        const QRect text = inset.fontMetrics.boundingRect(
+            QRect(0, 0, width, 10000), int(inset.displayAlignment) | Qt::TextWordWrap,
+            inset.text);
+        return QSize(option.rect.width(), text.height() + 12);
+    }
+
+  private:
+    static int insetOf(const QModelIndex& index) {
+        return index.data(kGstIndentRole).toBool() ? 18 : 6;
+    }
+};
+
+}  // namespace
+
+QTableWidgetItem* gstTableCell(const QString& text, Qt::Alignment align, bool bold,
+                               bool indented) {
+    auto* cell = new QTableWidgetItem(text);
+    cell->setTextAlignment(align | Qt::AlignVCenter);
+    cell->setFlags(Qt::ItemIsEnabled);
+    cell->setData(kGstIndentRole, indented);
+    if (bold) {
+        QFont font = cell->font();
+        font.setBold(true);
+        cell->setFont(font);
+    }
     return cell;
 }
 
 GstSummaryTable::GstSummaryTable(QStringList captions, std::vector<double> shares, int width,
                                  QWidget* parent)
-    : QFrame(parent), grid_(new QGridLayout(this)), columns_(int(captions.size())) {
+    : QTableWidget(0, int(captions.size()), parent) {
     setObjectName(QStringLiteral("gstTable"));
-    setFixedWidth(width);
-    // Every cell draws its right and lower edge; the frame draws the left and upper one.
+    setItemDelegate(new GstCellDelegate(this));
+    setHorizontalHeaderLabels(captions);
+    for (int c = 0; c < columnCount(); ++c)
+        // The header draws the flags of this role as they are: word wrap included.
+        horizontalHeaderItem(c)->setData(
+            Qt::TextAlignmentRole,
+            int((c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter) | Qt::TextWordWrap);
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setWordWrap(true);
+    setShowGrid(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral(
-        "#gstTable { background: white; border-left: 1px solid #94A3B8;"
-        " border-top: 1px solid #94A3B8; }"
-        "QLabel#gstCell { border-right: 1px solid #94A3B8; border-bottom: 1px solid #94A3B8;"
-        " padding: 5px 6px; color: #0F172A; }"
-        "QLabel#gstCell[bold=\"true\"] { font-weight: 700; }"
-        "QLabel#gstCell[indented=\"true\"] { padding-left: 18px; }"
-        "QLabel#gstHead { background: #1A365D; color: white; font-weight: 700;"
-        " border-right: 1px solid #94A3B8; border-bottom: 1px solid #94A3B8; padding: 6px; }"));
-    grid_->setContentsMargins(1, 1, 0, 0);
-    grid_->setSpacing(0);
-    for (int c = 0; c < columns_; ++c) {
-        QLabel* head = gstTableCell(this, captions[c], c == 0 ? Qt::AlignLeft : Qt::AlignRight,
-                                    true);
-        head->setObjectName(QStringLiteral("gstHead"));
-        grid_->addWidget(head, 0, c);
-        grid_->setColumnStretch(c, int(shares[size_t(c)] * 100));
+        "QTableWidget { background: white; color: #0F172A; gridline-color: #94A3B8;"
+        " border: 1px solid #94A3B8; }"
+        "QHeaderView::section { background: #1A365D; color: white; font-weight: 700;"
+        " padding: 4px 6px; border: 0; border-right: 1px solid #94A3B8; }"));
+    setFixedWidth(width);
+    // The columns share what is inside the frame; the last one takes what rounding leaves.
+    double total = 0;
+    for (double share : shares) total += share;
+    const int inside = width - 2 * frameWidth();
+    int used = 0;
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < columnCount(); ++c) {
+        const int w = c + 1 == columnCount() ? inside - used
+                                             : int(inside * shares[size_t(c)] / total);
+        setColumnWidth(c, w);
+        used += w;
     }
+    // Room for captions that wrap onto three lines.
+    horizontalHeader()->setFixedHeight(fontMetrics().lineSpacing() * 3 + 12);
+    fitHeight();
 }
 
 void GstSummaryTable::setRows(const std::vector<Row>& rows) {
-    for (QLabel* cell : cells_) {
-        grid_->removeWidget(cell);
-        delete cell;
-    }
-    cells_.clear();
-    rows_ = int(rows.size());
-    for (int r = 0; r < rows_; ++r) {
+    setRowCount(0);
+    setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
         const Row& row = rows[size_t(r)];
-        for (int c = 0; c < columns_; ++c) {
+        for (int c = 0; c < columnCount(); ++c) {
             const QString text = c < row.cells.size() ? row.cells[c] : QString();
-            QLabel* cell = c == 0 ? gstTableCell(this, text, Qt::AlignLeft, row.bold, row.indented)
-                                  : gstTableCell(this, text, Qt::AlignRight, row.bold);
-            grid_->addWidget(cell, r + 1, c);
-            cells_.push_back(cell);
+            setItem(r, c,
+                    c == 0 ? gstTableCell(text, Qt::AlignLeft, row.bold, row.indented)
+                           : gstTableCell(text, Qt::AlignRight, row.bold));
         }
     }
+    resizeRowsToContents();
+    fitHeight();
+}
+
+void GstSummaryTable::fitHeight() {
+    int height = horizontalHeader()->height() + 2 * frameWidth();
+    for (int r = 0; r < rowCount(); ++r) height += rowHeight(r);
+    setFixedHeight(height);
 }
 
 QString GstSummaryTable::cellText(int row, int column) const {
-    if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return QString();
-    return cells_[size_t(row * columns_ + column)]->text();
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? cell->text() : QString();
 }
 
 GstBusyButton::GstBusyButton(const QIcon& icon, bool filled, QWidget* parent)
@@ -222,17 +279,9 @@ GstSummaryPage::GstSummaryPage(std::unique_ptr<GstSummaryState> state, AppBar::L
     period_->setAlignment(Qt::AlignCenter);
     column->addWidget(period_);
 
-    // The table keeps its width; the strip around it scrolls sideways in a narrow window.
+    // The table keeps its width: in a narrower window the body scrolls sideways.
     table_ = new GstSummaryTable(std::move(captions), std::move(shares), tableWidth, content);
-    auto* sideways = new QScrollArea(content);
-    sideways->setObjectName(QStringLiteral("gstTableScroller"));
-    sideways->setFrameShape(QFrame::NoFrame);
-    sideways->setFocusPolicy(Qt::NoFocus);
-    sideways->setWidgetResizable(false);
-    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sideways->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    sideways->setWidget(table_);
-    column->addWidget(sideways);
+    column->addWidget(table_, 0, Qt::AlignHCenter);
 
     auto* card = new QFrame(content);
     card->setObjectName(QStringLiteral("gstTotalCard"));
@@ -302,11 +351,14 @@ GstSummaryPage::GstSummaryPage(std::unique_ptr<GstSummaryState> state, AppBar::L
     connect(state_.get(), &GstSummaryState::noticed, this, [this](const QString& text) {
         if (NoticeBar* bar = NoticeBar::of(this)) bar->post(text, NoticeBar::Tone::plain);
     });
+    retranslate();
 }
 
-void GstSummaryPage::start(QCoro::Task<> loading) {
-    retranslate();
-    keep(std::move(loading));
+void GstSummaryPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    keep(runLoad());
 }
 
 void GstSummaryPage::retranslate() {
@@ -332,18 +384,22 @@ void GstSummaryPage::refresh() {
         const QStringList amounts = cardAmounts();
         for (size_t i = 0; i < cardAmounts_.size(); ++i)
             cardAmounts_[i]->setText(int(i) < amounts.size() ? amounts[int(i)] : QString());
-        table_->adjustSize();
         loaded_ = true;
         NavigatorStack::pageLoaded(this);
     }
-    export_->setBusy(s.exporting());
-    json_->setBusy(s.generating());
-    // A button that was off while its action ran takes the focus back when the focus went to
-    // its neighbour or nowhere meanwhile.
+    // A focused button that turns off would hand the focus on to whatever follows it, out of
+    // the page even; the page holds it meanwhile and gives it back below.
+    for (GstBusyButton* b : {export_, json_}) {
+        const bool busy = b == export_ ? s.exporting() : s.generating();
+        if (busy && b->hasFocus()) setFocus(Qt::OtherFocusReason);
+        b->setBusy(busy);
+    }
+    // A button that was off while its action ran takes the focus back from the page (or from
+    // nowhere); a focus the user moved meanwhile stays where it is.
     const auto giveBack = [this](QPointer<QPushButton>& pressed, bool busy) {
         if (busy || !pressed) return;
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus == this || focus == export_ || focus == json_) pressed->setFocus();
+        if (!focus || focus == this) pressed->setFocus();
         pressed.clear();
     };
     giveBack(exportFocus_, s.exporting());

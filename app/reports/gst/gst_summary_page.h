@@ -4,10 +4,11 @@
 // heading and period, the summary table, the totals card, the row of the two buttons (Export to
 // Excel, Generate JSON) and the footer. Each button is off and shows a ring in place of its icon
 // while its own action runs. Keys: Tab walks the buttons, Enter runs the focused one, Esc closes
-// the page. Notices go to the plain notice bar.
+// the page. Notices go to the plain notice bar. The summary is read when the page first shows.
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -18,7 +19,6 @@
 #include "reports/gst/gst_summary_state.h"
 #include "widgets/app_bar.h"
 
-class QGridLayout;
 class QLabel;
 class QScrollArea;
 
@@ -32,12 +32,13 @@ QIcon gstIcon(GstIcon kind, const QColor& color);
 
 // One cell of a summary table: `text` aligned as asked, bold, and moved right (18 instead of 6
 // logical pixels) when indented. Shared by both summaries.
-QLabel* gstTableCell(QWidget* parent, const QString& text, Qt::Alignment align = Qt::AlignLeft,
-                     bool bold = false, bool indented = false);
+QTableWidgetItem* gstTableCell(const QString& text, Qt::Alignment align = Qt::AlignLeft,
+                               bool bold = false, bool indented = false);
 
 // A summary table of a fixed width with grid lines: a navy header row of the captions, then
-// one row per summary row; the columns share the width in the given proportions.
-class GstSummaryTable final : public QFrame {
+// one row per summary row, each as tall as its wrapped texts; the columns share the width in
+// the given proportions. The table is as tall as its rows: the page scrolls, not the table.
+class GstSummaryTable final : public QTableWidget {
     Q_OBJECT
   public:
     struct Row {
@@ -48,15 +49,11 @@ class GstSummaryTable final : public QFrame {
     GstSummaryTable(QStringList captions, std::vector<double> shares, int width,
                     QWidget* parent = nullptr);
     void setRows(const std::vector<Row>& rows);
-    int rowCount() const { return rows_; }
     // The text shown in a body row's column, "" outside the table.
     QString cellText(int row, int column) const;
 
   private:
-    QGridLayout* grid_;
-    int columns_;
-    int rows_ = 0;
-    std::vector<QLabel*> cells_;
+    void fitHeight();
 };
 
 // A button of the summary's row that shows a small ring in place of its icon while busy.
@@ -101,16 +98,18 @@ class GstSummaryPage : public QWidget {
     virtual std::vector<GstSummaryTable::Row> tableRows() const = 0;
     virtual QStringList cardAmounts() const = 0;
     virtual QString periodText() const = 0;
+    virtual QCoro::Task<> runLoad() = 0;
     virtual QCoro::Task<> runExport() = 0;
     virtual QCoro::Task<> runJson() = 0;
 
-    // Starts the load; the subclass calls it once its own state is in place.
-    void start(QCoro::Task<> loading);
     void refresh();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The first showing starts the load: the page is in its navigator by then, so that a
+    // failure's notice reaches the navigator's bar.
+    void showEvent(QShowEvent* event) override;
 
   private:
     void retranslate();
@@ -133,6 +132,7 @@ class GstSummaryPage : public QWidget {
     // The buttons pressed whose action runs: the focus comes back to each when it ends.
     QPointer<QPushButton> exportFocus_;
     QPointer<QPushButton> jsonFocus_;
+    bool started_ = false;
     bool loaded_ = false;
 };
 

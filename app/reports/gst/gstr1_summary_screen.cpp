@@ -12,7 +12,6 @@ Gstr1SummaryScreen::Gstr1SummaryScreen(QString companyId, QString from, QString 
                      Gstr1ExcelExporter::captions(), {2.4, 0.8, 1.1, 1.1, 1.1, 1.0, 1.0, 1.0},
                      900, parent) {
     setObjectName(QStringLiteral("gstr1SummaryScreen"));
-    start(state().load());
 }
 
 std::vector<GstSummaryTable::Row> Gstr1SummaryScreen::tableRows() const {
@@ -29,6 +28,10 @@ QStringList Gstr1SummaryScreen::cardAmounts() const {
 
 QString Gstr1SummaryScreen::periodText() const {
     return state().periodLine();
+}
+
+QCoro::Task<> Gstr1SummaryScreen::runLoad() {
+    return state().load();
 }
 
 QCoro::Task<> Gstr1SummaryScreen::runExport() {

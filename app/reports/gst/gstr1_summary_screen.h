@@ -10,7 +10,7 @@ namespace orvanta {
 class Gstr1SummaryScreen final : public GstSummaryPage {
     Q_OBJECT
   public:
-    // `from` and `to` are yyyy-mm-dd. Starts reading the summary at once.
+    // `from` and `to` are yyyy-mm-dd. The summary is read when it first shows.
     Gstr1SummaryScreen(QString companyId, QString from, QString to, QWidget* parent = nullptr);
 
     Gstr1SummaryScreenState& state() {
@@ -24,6 +24,7 @@ class Gstr1SummaryScreen final : public GstSummaryPage {
     std::vector<GstSummaryTable::Row> tableRows() const override;
     QStringList cardAmounts() const override;
     QString periodText() const override;
+    QCoro::Task<> runLoad() override;
     QCoro::Task<> runExport() override;
     QCoro::Task<> runJson() override;
 };

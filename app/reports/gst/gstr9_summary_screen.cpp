@@ -12,7 +12,6 @@ Gstr9SummaryScreen::Gstr9SummaryScreen(QString companyId, QString from, QString 
                      AppBar::Leading::backArrow, QStringLiteral("GSTR-9 (Annual Return)"),
                      Gstr9ExcelExporter::captions(), {2.8, 1.2, 1.0, 1.0, 1.0}, 700, parent) {
     setObjectName(QStringLiteral("gstr9SummaryScreen"));
-    start(state().load());
 }
 
 std::vector<GstSummaryTable::Row> Gstr9SummaryScreen::tableRows() const {
@@ -29,6 +28,10 @@ QStringList Gstr9SummaryScreen::cardAmounts() const {
 
 QString Gstr9SummaryScreen::periodText() const {
     return state().yearLine();
+}
+
+QCoro::Task<> Gstr9SummaryScreen::runLoad() {
+    return state().load();
 }
 
 QCoro::Task<> Gstr9SummaryScreen::runExport() {

@@ -10,7 +10,7 @@ namespace orvanta {
 class Gstr9SummaryScreen final : public GstSummaryPage {
     Q_OBJECT
   public:
-    // `from` and `to` are yyyy-mm-dd; `fyLabel` as "2024-25". Starts reading at once.
+    // `from` and `to` are yyyy-mm-dd; `fyLabel` as "2024-25". Read when it first shows.
     Gstr9SummaryScreen(QString companyId, QString from, QString to, QString fyLabel,
                        QWidget* parent = nullptr);
 
@@ -25,6 +25,7 @@ class Gstr9SummaryScreen final : public GstSummaryPage {
     std::vector<GstSummaryTable::Row> tableRows() const override;
     QStringList cardAmounts() const override;
     QString periodText() const override;
+    QCoro::Task<> runLoad() override;
     QCoro::Task<> runExport() override;
     QCoro::Task<> runJson() override;
 };
