@@ -10,6 +10,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
@@ -24,6 +28,7 @@
 #include "utils/clock.h"
 #include "utils/document_saver.h"
 #include "utils/json.h"
+#include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
 
 using namespace orvanta;
@@ -283,6 +288,30 @@ TEST_F(GstReturnsKeys, PicturesOfTheScreensShowTheirFiguresInEnglishAndHindi) {
         EXPECT_EQ(page->exportButton()->width(), page->jsonButton()->width());
         EXPECT_TRUE(page->exportButton()->isVisible() && page->jsonButton()->isVisible());
         shot(annual ? "gstr9_summary_en.png" : "gstr1_summary_en.png");
+        // While the JSON waits on its saver, its button is off and shows its ring; Export stays
+        // usable.
+        bool letGo = false;
+        page->summaryState().setSaver(
+            [&letGo](QByteArray bytes, QString name) -> QCoro::Task<std::optional<QString>> {
+                while (!letGo) {
+                    QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(5));
+                    co_await std::move(pause);
+                }
+                QCoro::Task<std::optional<QString>> saving =
+                    DocumentSaver::saveBytes(std::move(bytes), std::move(name));
+                co_return co_await std::move(saving);
+            });
+        QTest::mouseClick(page->jsonButton(), Qt::LeftButton);
+        HomeShellHarness::settle(100);
+        auto* json = static_cast<GstBusyButton*>(page->jsonButton());
+        EXPECT_TRUE(json->busy());
+        EXPECT_FALSE(json->isEnabled());
+        EXPECT_TRUE(page->exportButton()->isEnabled());
+        EXPECT_TRUE(json->findChild<CircularProgressIndicator*>()->isVisible());
+        shot(annual ? "gstr9_summary_json_busy.png" : "gstr1_summary_json_busy.png");
+        letGo = true;
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return json->isEnabled(); }));
+        EXPECT_FALSE(json->findChild<CircularProgressIndicator*>()->isVisible());
         language(AppLanguage::hindi);
         EXPECT_EQ(page->jsonButton()->text(), k("JSON बनाएँ"));
         shot(annual ? "gstr9_summary_hi.png" : "gstr1_summary_hi.png");
@@ -308,5 +337,5 @@ TEST_F(GstReturnsKeys, PicturesOfTheScreensShowTheirFiguresInEnglishAndHindi) {
     shot("gstr1_summary_failed_load.png");
     QTest::mouseClick(failed->exportButton(), Qt::LeftButton);
     HomeShellHarness::settle(100);
-    EXPECT_FALSE(QDir(DocumentSaver::targetFolder()).exists());
+    EXPECT_EQ(QDir(DocumentSaver::targetFolder()).entryList({k("*.csv")}), QStringList());
 }
