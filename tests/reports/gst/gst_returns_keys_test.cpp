@@ -208,6 +208,9 @@ TEST_F(GstReturnsKeys, BothReturnsArePickedViewedAndSavedWithTheKeysAlone) {
     add({
         {"Return", "gstr9StartDate",
          [&] { EXPECT_EQ(returns()->state().date(Return::gstr9, true), QDate(2024, 4, 1)); }},
+        // The picker opens on today again; Esc keeps the date the box holds.
+        {"Return", calendar},
+        {"Esc", "gstr9StartDate", [&] { EXPECT_EQ(box(Return::gstr9, true), k("01/04/2024")); }},
         {"Tab", "gstr9EndDate"},
         {"Space", calendar},
         {"Return", "gstr9EndDate"},
