@@ -1,23 +1,58 @@
 #pragma once
-// The GST returns screen.
-// Not built yet: a placeholder that shows its title and arguments.
-#include "screens/shell/placeholder_screen.h"
+// The GST returns screen (route "/gst_returns"): one card for GSTR-1 and one for GSTR-9, each
+// with a starting and an ending date box and a View button that opens that return's summary
+// over this screen. All values and rules live in GstReturnsScreenState.
+// Keys: Tab walks starting, ending, View of the first card, then of the second; Space or Enter
+// on a date box opens the date picker; Enter on View opens the summary; Esc closes the screen.
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <vector>
+
+#include "reports/gst/gst_returns_state.h"
+
+class QLabel;
 
 namespace orvanta {
 
-class GstReturnsScreen final : public PlaceholderScreen {
+class GstReturnsScreen final : public QWidget {
+    Q_OBJECT
   public:
-    explicit GstReturnsScreen(QString companyId, QWidget* parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("rpt_gst_returns_title"), {arg("companyId", companyId)},
-                            parent),
-          companyId_(std::move(companyId)) {
-        setObjectName(QStringLiteral("gstReturnsScreen"));
-    }
+    using Return = GstReturnsScreenState::Return;
 
-    const QString& companyId() const { return companyId_; }
+    explicit GstReturnsScreen(QString companyId, QWidget* parent = nullptr);
+
+    const QString& companyId() const { return state_.companyId(); }
+    GstReturnsScreenState& state() { return state_; }
+    QPushButton* dateBox(Return card, bool starting) const;
+    // The text a date box shows now.
+    QString dateBoxText(Return card, bool starting) const;
+    QPushButton* viewButton(Return card) const { return views_[size_t(card)]; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
-    QString companyId_;
+    QWidget* _returnCard(Return card, QWidget* parent);
+    QCoro::Task<> _pickDate(Return card, bool starting);
+    void open(Return card);
+    void refresh();
+    void retranslate();
+    void keep(QCoro::Task<> task);
+
+    GstReturnsScreenState state_;
+    std::vector<QCoro::Task<>> running_;
+    // GSTR-1 starting, ending, GSTR-9 starting, ending.
+    std::array<QPushButton*, 4> boxes_{};
+    std::array<QLabel*, 4> boxTexts_{};
+    std::array<QLabel*, 4> boxLabels_{};
+    std::array<QPushButton*, 2> views_{};
 };
 
 }  // namespace orvanta

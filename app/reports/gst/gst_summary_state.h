@@ -1,0 +1,84 @@
+#pragma once
+// What the two GST return summaries (GSTR-1 and GSTR-9) share apart from their widgets: the
+// company and period they show, the letterhead read from the company profile, the loading,
+// exporting and JSON flags, the notices and the way files are saved. A load or an action is a
+// unit of work on the company; an ending that arrives after the state is gone is dropped.
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <optional>
+
+#include "reports/gst/gst_file_save.h"
+
+namespace orvanta {
+
+class GstSummaryState : public QObject {
+    Q_OBJECT
+
+  public:
+    // The letterhead lines of a company's profile (its "_name", "_gstin" as stored, and the
+    // address: ReportAddress::block's lines joined by ", ", "" when it has none).
+    // RAISES DataError when the preferences cannot be read.
+    struct Letterhead {
+        QString companyName;
+        QString addressLine;
+        QString gstin;
+    };
+    static Letterhead readLetterhead(const QString& companyId);
+
+    const QString& companyId() const { return companyId_; }
+    const QString& from() const { return from_; }  // yyyy-mm-dd
+    const QString& to() const { return to_; }      // yyyy-mm-dd
+    bool loading() const { return loading_; }
+    bool exporting() const { return exporting_; }
+    bool generating() const { return generating_; }
+    const QString& companyName() const { return head_.companyName; }
+    const QString& addressLine() const { return head_.addressLine; }
+    const QString& gstin() const { return head_.gstin; }
+    // "GSTIN : " and the GSTIN as stored; "" when none is stored (a GSTIN of blanks shows).
+    QString gstinLine() const;
+    // Why the load failed, nothing when it did not (or has not ended).
+    const std::optional<QString>& loadError() const { return loadError_; }
+    // The latest notice shown, nothing before the first.
+    const std::optional<QString>& notice() const { return notice_; }
+
+    // The file saver of the two actions (DocumentSaver::saveBytes when never set).
+    void setSaver(GstFileSave save) { saver_ = std::move(save); }
+
+    // An amount as the summaries show it: "-" when it rounds to no paisa (of either sign),
+    // else ReportFormat::formatIndianAmount (-1180 gives "-1,180.00").
+    static QString _fmt(double amount);
+    // yyyy-mm-dd as dd-mm-yyyy (ReportFormat::_displayDate).
+    static QString _display(const QString& iso);
+
+  Q_SIGNALS:
+    void changed();
+    // A notice to show in the page's plain notice bar (after changed()).
+    void noticed(const QString& text);
+
+  protected:
+    GstSummaryState(QString companyId, QString from, QString to, QObject* parent);
+
+    // Ends the load: the letterhead (also after a failure, when it was read), the error if any.
+    void finishLoad(Letterhead head, const std::optional<QString>& error);
+    // Ends a JSON action: `error` (the build or save raised), else saved or not.
+    void finishJson(const std::optional<QString>& saved, const std::optional<QString>& error);
+    void finishExport(const std::optional<QString>& saved);
+    void notify(const QString& text);
+    // The trimmed GSTIN the portal file is made for; nothing (and the notice shown) when the
+    // company has none.
+    std::optional<QString> jsonGstin();
+
+    QString companyId_;
+    QString from_;
+    QString to_;
+    bool loading_ = true;
+    bool exporting_ = false;
+    bool generating_ = false;
+    Letterhead head_;
+    std::optional<QString> loadError_;
+    std::optional<QString> notice_;
+    GstFileSave saver_;
+};
+
+}  // namespace orvanta
