@@ -258,4 +258,11 @@ QString shortestText(double value) {
     return QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
 }
 
+QString drCrText(double amount) {
+    const qint64 paise = toPaise(amount);
+    if (paise == 0) return {};
+    return fixedText(fromPaise(std::llabs(paise)), 2) +
+           (paise > 0 ? QStringLiteral(" Dr") : QStringLiteral(" Cr"));
+}
+
 }  // namespace orvanta::money

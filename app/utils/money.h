@@ -65,5 +65,8 @@ QString formatIndian(double value, int decimals = 2);
 QString fixedText(double value, int decimals = 2);
 // The shortest text that reads back as the same double ("0.1", "12", "1e+21").
 QString shortestText(double value);
+// An opening as the import screens show it: "1250.50 Dr", "300.00 Cr" (debit positive), no
+// grouping; "" when it rounds to no paisa. RAISES DataError as toPaise().
+QString drCrText(double amount);
 
 }  // namespace orvanta::money

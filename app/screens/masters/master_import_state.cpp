@@ -1,0 +1,382 @@
+#include "screens/masters/master_import_state.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+#include "language/app_strings.h"
+#include "models/app_notifiers.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/master_data/app_data_store.h"
+#include "services/master_import/master_importer.h"
+#include "utils/gst_rates.h"
+#include "utils/money.h"
+
+namespace orvanta {
+
+namespace {
+
+QString withValues(const char* key, const AppStrings::Values& values) {
+    return AppStrings::template_(QString::fromLatin1(key), values);
+}
+
+QString joinedRemark(const QStringList& parts) {
+    return parts.join(QStringLiteral(" · "));
+}
+
+}  // namespace
+
+MasterImportScreenState::MasterImportScreenState(QString companyId,
+                                                 std::unique_ptr<MasterImportDialogs> dialogs,
+                                                 QObject* parent)
+    : QObject(parent), companyId_(std::move(companyId)), dialogs_(std::move(dialogs)) {}
+
+MasterImportScreenState::~MasterImportScreenState() = default;
+
+bool MasterImportScreenState::gst() {
+    return isGstApplicableNotifier().value();
+}
+
+QString MasterImportScreenState::problemText(MasterProblem problem) {
+    return AppStrings::of(QStringLiteral("mimp_p_") + masterProblemName(problem));
+}
+
+QString MasterImportScreenState::rateText(double value) {
+    const qint64 paise = money::toPaise(value);
+    if (paise == 0) return {};
+    if (paise % 100 == 0) return QString::number(paise / 100);
+    return money::fixedText(value, 2);
+}
+
+std::vector<SheetTable> MasterImportScreenState::templateSheets(const QStringList& groupNames) {
+    const auto row = [](std::initializer_list<const char*> cells) {
+        QStringList out;
+        for (const char* c : cells) out << QString::fromUtf8(c);
+        return out;
+    };
+    SheetTable accounts{
+        QStringLiteral("Accounts"),
+        {row({"Name", "Group", "Opening Balance", "Dr/Cr", "Address", "City", "State", "PIN",
+              "GSTIN", "PAN", "Mobile", "Email", "Bank Account No", "IFSC"})}};
+    SheetTable items{QStringLiteral("Items"),
+                     {row({"Item Name", "Unit", "HSN", "GST %", "Sale Price", "Purchase Price"})}};
+    QStringList rates;
+    for (const double r : GstRates::standard()) rates << GstRates::text(r);
+    const QString rateLine = QStringLiteral("GST %: ") +
+                             rates.mid(0, rates.size() - 1).join(u", ") + QStringLiteral(" or ") +
+                             rates.last() + u'.';
+    const QStringList instructions = {
+        QStringLiteral("Accounts sheet: Name and Group are compulsory."),
+        QStringLiteral("Group must be one of the names in column B."),
+        QStringLiteral("Opening Balance: amount, and Dr or Cr in the next column."),
+        QStringLiteral("Items sheet: Item Name is compulsory."),
+        QStringLiteral("Unit: PCS, KG, MTR, BOX ... (blank = PCS)."),
+        rateLine,
+        QStringLiteral("HSN: 4, 6 or 8 digits."),
+        QStringLiteral("Do not change the headings in row 1."),
+        QStringLiteral("An account already in Orvanta: only its blank details are filled."),
+    };
+    SheetTable readMe{QStringLiteral("Read me"),
+                      {row({"How to fill", "Group names of this company"})}};
+    const qsizetype lines = std::max(instructions.size(), groupNames.size());
+    for (qsizetype i = 0; i < lines; ++i)
+        readMe.rows.push_back({instructions.value(i), groupNames.value(i)});
+    return {accounts, items, readMe};
+}
+
+void MasterImportScreenState::refilter() {
+    shownAccounts_.clear();
+    shownItems_.clear();
+    if (!plan_) return;
+    const QString needle = search_.toLower();
+    const auto matches = [&](const QString& name) {
+        return needle.isEmpty() || name.toLower().contains(needle);
+    };
+    for (int i = 0; i < int(plan_->accounts.size()); ++i) {
+        const MasterAccountMap& a = plan_->accounts[size_t(i)];
+        if (onlyNew_ && a.existingCode) continue;
+        if (matches(a.source.name)) shownAccounts_.push_back(i);
+    }
+    for (int i = 0; i < int(plan_->items.size()); ++i) {
+        const MasterItemMap& it = plan_->items[size_t(i)];
+        if (onlyNew_ && it.exists) continue;
+        if (matches(it.source.name)) shownItems_.push_back(i);
+    }
+}
+
+void MasterImportScreenState::setSearch(const QString& text) {
+    if (search_ == text) return;
+    search_ = text;
+    refilter();
+    Q_EMIT changed();
+}
+
+void MasterImportScreenState::setOnlyNew(bool on) {
+    if (onlyNew_ == on) return;
+    onlyNew_ = on;
+    refilter();
+    Q_EMIT changed();
+}
+
+void MasterImportScreenState::setAccountTick(int row, bool on) {
+    if (!plan_ || row < 0 || row >= int(plan_->accounts.size())) return;
+    MasterAccountMap& a = plan_->accounts[size_t(row)];
+    if (plan_->blocker(a)) return;
+    a.tick = on;
+    Q_EMIT changed();
+}
+
+void MasterImportScreenState::setItemTick(int row, bool on) {
+    if (!plan_ || row < 0 || row >= int(plan_->items.size())) return;
+    MasterItemMap& i = plan_->items[size_t(row)];
+    if (i.exists || i.problem) return;
+    i.tick = on;
+    Q_EMIT changed();
+}
+
+MasterImportScreenState::AccountRow MasterImportScreenState::accountRow(int row) const {
+    AccountRow out;
+    if (!plan_ || row < 0 || row >= int(plan_->accounts.size())) return out;
+    const MasterAccountMap& a = plan_->accounts[size_t(row)];
+    const std::optional<MasterProblem> blocker = plan_->blocker(a);
+    out.tickOn = a.tick && !blocker;
+    out.tickEnabled = !blocker;
+    out.name = a.source.name;
+    out.clickable = !a.duplicate;
+    if (!a.existingCode) {
+        out.groupIsBox = true;
+        const MasterGroupOption* g = a.groupCode ? plan_->group(*a.groupCode) : nullptr;
+        out.groupMissing = g == nullptr;
+        out.group = g ? g->nameEn
+                      : (a.source.group.isEmpty() ? uiText("mimp_choose_group") : a.source.group);
+        out.opening = money::drCrText(a.source.opening);
+        out.target = uiText("bimp_create_new");
+        out.targetNew = true;
+    } else {
+        out.group = a.source.group;
+        out.target = *a.existingCode;
+        for (const MasterLedgerOption& l : plan_->ledgers)
+            if (l.accountCode == *a.existingCode) out.target = l.nameEn;
+    }
+    if (blocker) {
+        out.remark = problemText(*blocker);
+        out.remarkTone = Tone::orange;
+    } else {
+        QStringList parts;
+        if (a.existingCode) parts << uiText("mimp_fill_blanks");
+        if (a.badGstin) parts << problemText(MasterProblem::badGstin);
+        if (a.badPan) parts << problemText(MasterProblem::badPan);
+        out.remark = joinedRemark(parts);
+        out.remarkTone = (a.badGstin || a.badPan) ? Tone::orange : Tone::grey;
+    }
+    return out;
+}
+
+MasterImportScreenState::ItemRow MasterImportScreenState::itemRow(int row) const {
+    ItemRow out;
+    if (!plan_ || row < 0 || row >= int(plan_->items.size())) return out;
+    const MasterItemMap& i = plan_->items[size_t(row)];
+    const bool withGst = gst();
+    out.tickOn = i.tick && !i.exists && !i.problem;
+    out.tickEnabled = !i.exists && !i.problem;
+    out.name = i.source.name;
+    out.unit = i.unit.value_or(i.source.unit);
+    out.hsn = withGst ? i.source.hsn : QString();
+    out.gstRate = withGst ? rateText(i.source.gstRate) : QString();
+    out.salePrice = rateText(i.source.salePrice);
+    if (i.exists) {
+        out.remark = uiText("bimp_already");
+        out.remarkTone = Tone::grey;
+    } else if (i.problem) {
+        out.remark = problemText(*i.problem);
+        out.remarkTone = Tone::orange;
+    }
+    return out;
+}
+
+QString MasterImportScreenState::accountsTabText() const {
+    return uiText("bimp_tab_accounts") + QStringLiteral(" (") +
+           QString::number(plan_ ? plan_->accounts.size() : 0) + u')';
+}
+
+QString MasterImportScreenState::itemsTabText() const {
+    return uiText("bimp_tab_items") + QStringLiteral(" (") +
+           QString::number(plan_ ? plan_->items.size() : 0) + u')';
+}
+
+QString MasterImportScreenState::summaryText() const {
+    if (!plan_) return {};
+    return withValues("mimp_summary_template",
+                      {{QStringLiteral("file"), fileName_},
+                       {QStringLiteral("accounts"), QString::number(plan_->accountsToSave())},
+                       {QStringLiteral("items"), QString::number(plan_->itemsToSave())}});
+}
+
+int MasterImportScreenState::toSave() const {
+    return plan_ ? plan_->accountsToSave() + plan_->itemsToSave() : 0;
+}
+
+QString MasterImportScreenState::importText() const {
+    return uiText("bimp_import") + QStringLiteral(" (") + QString::number(toSave()) + u')';
+}
+
+void MasterImportScreenState::chooseAnotherFile() {
+    plan_.reset();
+    fileName_.clear();
+    refilter();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> MasterImportScreenState::chooseFile() {
+    const std::weak_ptr<int> token = alive_;
+    const std::optional<QString> path = co_await dialogs_->chooseFileToOpen();
+    if (!alive(token) || !path || path->isEmpty() || busy_) co_return;
+    const QString name = QFileInfo(*path).fileName();
+    busy_ = true;
+    Q_EMIT changed();
+    std::optional<QString> failure;
+    try {
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DataError(QStringLiteral("Could not open ") + *path + QStringLiteral(": ") +
+                            file.errorString());
+        const MasterFile parsed = MasterImporter::parse(SheetFile::read(file.readAll()));
+        if (parsed.isEmpty()) throw SheetFormatError(uiText("mimp_nothing_found"));
+        const UnitTable units =
+            MasterImporter::parseUnits(AppDataStore::load(MasterImporter::unitAssetPath()));
+        const bool withGst = gst();
+        const QString companyId = companyId_;
+        auto build = [&parsed, &units, withGst, companyId](SqliteDatabase& db) {
+            return MasterImporter::buildPlan(db, companyId, parsed, withGst, units);
+        };
+        MasterImportPlan plan = co_await runOnCompanyDatabase(companyId, build);
+        if (!alive(token)) co_return;
+        plan_ = std::move(plan);
+        fileName_ = name;
+        search_.clear();
+        onlyNew_ = false;
+        refilter();
+    } catch (const std::exception& e) {
+        failure = withValues("mimp_bad_file_template", {{QStringLiteral("file"), name}}) +
+                  QStringLiteral("\n\n") + messageOf(e);
+    }
+    if (!alive(token)) co_return;
+    busy_ = false;
+    Q_EMIT changed();
+    if (failure) co_await dialogs_->showMessage(*failure, true);
+}
+
+QCoro::Task<> MasterImportScreenState::saveTemplate() {
+    const std::weak_ptr<int> token = alive_;
+    std::optional<QString> failure;
+    std::optional<QString> saved;
+    try {
+        const QString companyId = companyId_;
+        auto names = [companyId](SqliteDatabase& db) {
+            QStringList out;
+            for (const QVariantMap& row :
+                 db.query(QStringLiteral("SELECT name_en FROM account_groups WHERE company_id = "
+                                         "? ORDER BY name_en"),
+                          {companyId}))
+                out << row.value(QStringLiteral("name_en")).toString();
+            return out;
+        };
+        const QStringList groups = co_await runOnCompanyDatabase(companyId, names);
+        if (!alive(token)) co_return;
+        const QByteArray bytes = SheetFile::writeXlsx(templateSheets(groups));
+        const QString proposed = QStringLiteral("Orvanta-Import-Template.xlsx");
+        std::optional<QString> path = co_await dialogs_->chooseFileToSave(proposed);
+        if (!alive(token) || !path || path->isEmpty()) co_return;
+        if (!path->toLower().endsWith(QStringLiteral(".xlsx"))) *path += QStringLiteral(".xlsx");
+        QSaveFile file(*path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw DataError(QStringLiteral("Could not write ") + *path + QStringLiteral(": ") +
+                            file.errorString());
+        saved = *path;
+    } catch (const std::exception& e) {
+        failure = messageOf(e);
+    }
+    if (!alive(token)) co_return;
+    if (failure) {
+        co_await dialogs_->showMessage(*failure, true);
+    } else if (saved) {
+        const QString done =
+            withValues("mimp_template_saved_template", {{QStringLiteral("path"), *saved}});
+        co_await dialogs_->showMessage(done, false);
+    }
+}
+
+QCoro::Task<> MasterImportScreenState::runImport() {
+    if (!plan_ || busy_ || toSave() == 0) co_return;
+    const std::weak_ptr<int> token = alive_;
+    busy_ = true;
+    Q_EMIT changed();
+    QString message;
+    bool failed = false;
+    try {
+        const QString companyId = companyId_;
+        const bool withGst = gst();
+        const MasterImportPlan& plan = *plan_;
+        auto write = [&plan, companyId, withGst](SqliteDatabase& db) {
+            return MasterImporter::run(db, companyId, plan, withGst);
+        };
+        const MasterImportResult result = co_await runOnCompanyDatabase(companyId, write);
+        if (!alive(token)) co_return;
+        plan_.reset();
+        fileName_.clear();
+        refilter();
+        message = withValues("mimp_done_template",
+                             {{QStringLiteral("new"), QString::number(result.newAccounts)},
+                              {QStringLiteral("updated"), QString::number(result.updatedAccounts)},
+                              {QStringLiteral("items"), QString::number(result.newItems)}});
+    } catch (const std::exception& e) {
+        failed = true;
+        message = uiText("mimp_failed_nothing_saved") + QStringLiteral("\n\n") + messageOf(e);
+    }
+    if (!alive(token)) co_return;
+    busy_ = false;
+    Q_EMIT changed();
+    co_await dialogs_->showMessage(message, failed);
+}
+
+QCoro::Task<> MasterImportScreenState::pickGroup(int row) {
+    if (!plan_ || row < 0 || row >= int(plan_->accounts.size())) co_return;
+    const MasterAccountMap& a = plan_->accounts[size_t(row)];
+    if (a.duplicate || a.existingCode) co_return;
+    std::vector<MasterImportDialogs::Option> options;
+    for (const MasterGroupOption& g : plan_->groups) options.push_back({g.groupCode, g.nameEn});
+    const std::weak_ptr<int> token = alive_;
+    const QString title = a.source.name;
+    const std::optional<QString> chosen = co_await dialogs_->pick(title, options, false);
+    if (!alive(token) || !chosen || chosen->isEmpty() || !plan_ ||
+        row >= int(plan_->accounts.size()))
+        co_return;
+    plan_->accounts[size_t(row)].groupCode = *chosen;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> MasterImportScreenState::pickTarget(int row) {
+    if (!plan_ || row < 0 || row >= int(plan_->accounts.size())) co_return;
+    const MasterAccountMap& a = plan_->accounts[size_t(row)];
+    if (a.duplicate) co_return;
+    std::vector<MasterImportDialogs::Option> options;
+    for (const MasterLedgerOption& l : plan_->ledgers) options.push_back({l.accountCode, l.nameEn});
+    const std::weak_ptr<int> token = alive_;
+    const QString title = a.source.name;
+    const std::optional<QString> chosen = co_await dialogs_->pick(title, options, true);
+    if (!alive(token) || !chosen || !plan_ || row >= int(plan_->accounts.size())) co_return;
+    MasterAccountMap& target = plan_->accounts[size_t(row)];
+    if (chosen->isEmpty())
+        target.existingCode.reset();
+    else
+        target.existingCode = *chosen;
+    refilter();
+    Q_EMIT changed();
+}
+
+}  // namespace orvanta
