@@ -163,6 +163,11 @@ std::optional<double> ProfitLossScreenState::readClosingStock(const QString& tex
 
 QCoro::Task<> ProfitLossScreenState::view() {
     if (loading_) co_return;
+    // A notice shown before is posted again when this view fails the same way.
+    if (!notice_.isEmpty()) {
+        notice_.clear();
+        Q_EMIT changed();
+    }
     const std::optional<double> closing = readClosingStock(stockText_);
     if (!closing) {
         notice_ = uiText("pl_closing_stock_invalid");
@@ -294,8 +299,18 @@ ProfitLossPdfInput ProfitLossScreenState::printInput() const {
 
 QCoro::Task<> ProfitLossScreenState::print() {
     if (!result_) co_return;
-    ProfitLossPdfInput in = printInput();
-    co_await ProfitLossPdfGenerator::generateAndPrint(std::move(in));
+    QPointer<ProfitLossScreenState> self(this);
+    QString failure;
+    try {
+        ProfitLossPdfInput in = printInput();
+        QCoro::Task<> printing = ProfitLossPdfGenerator::generateAndPrint(std::move(in));
+        co_await std::move(printing);
+    } catch (const std::exception& e) {
+        failure = plMessage(e, "The profit and loss account could not be printed");
+    }
+    if (!self || failure.isEmpty()) co_return;
+    notice_ = failure;
+    Q_EMIT changed();
 }
 
 }  // namespace orvanta

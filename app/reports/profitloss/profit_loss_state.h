@@ -121,7 +121,7 @@ class ProfitLossScreenState final : public QObject {
 
     // The print routine: the shown result with its own period end and the company's letterhead,
     // handed to the document in the output the running report button chose. Nothing without a
-    // result.
+    // result; a failure sets the notice.
     QCoro::Task<> print();
     // What print() hands to the document. RAISES DataError when the profile cannot be read.
     ProfitLossPdfInput printInput() const;
