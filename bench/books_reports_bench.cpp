@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "ledger_books_generator.h"
+#include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -125,8 +126,15 @@ void BM_TrialBalanceAfterOneSave(benchmark::State& state) { trialBalance(state, 
 // The View of the profit and loss account of the year: the opening stock and the account;
 // with `booked`, first the closing-stock journal that brings the stock to a figure that differs
 // from the books' (its save marks the year's last month).
+// A save's sync request, kept from the drive: the benchmark has no event loop for its timer.
+class BenchQuietSync final : public DriveSyncService {
+  public:
+    void scheduleSync(const QString&) override {}
+};
+
 void profitLoss(benchmark::State& state, bool booked) {
     const std::shared_ptr<SqliteDatabase> db = fixture().db;
+    DriveSyncService::setInstance(std::make_unique<BenchQuietSync>());
     // The year's stock is still open on 15 March 2024: its journal may be saved.
     Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
     const QString from = QStringLiteral("2023-04-01");
@@ -138,10 +146,12 @@ void profitLoss(benchmark::State& state, bool booked) {
         const double opening = ProfitLossHelper::getOpeningStock(*db, kCompany, from);
         const ProfitLossResult r =
             ProfitLossHelper::getProfitLoss(*db, kCompany, from, kTo, 100000.0, opening);
+        // Kept, not passed to DoNotOptimize: its register form garbles a double under GCC.
         net = r.netProfit;
-        benchmark::DoNotOptimize(net);
+        benchmark::ClobberMemory();
     }
     Clock::reset();
+    DriveSyncService::resetForTests();
     state.counters["net_profit"] = net;
     peakMemory(state);
 }

@@ -107,7 +107,7 @@ void plSheetSide(ReportSheet& sheet, const PlPdfSides& sides) {
     }
     if (!money::withinMilli(sides.debitTotal, sides.creditTotal, 5)) {
         const double gap = std::abs(sides.debitTotal - sides.creditTotal);
-        const bool debitSmaller = sides.debitTotal < sides.creditTotal;
+        const bool debitSmaller = money::toMilli(sides.debitTotal) < money::toMilli(sides.creditTotal);
         sheet.add({QStringLiteral("Diff in Books"), debitSmaller ? SheetValue(gap) : SheetValue(),
                    QStringLiteral("Diff in Books"), debitSmaller ? SheetValue() : SheetValue(gap)},
                   true);
@@ -180,7 +180,7 @@ std::pair<std::vector<PlPdfRow>, std::vector<PlPdfRow>> ProfitLossPdfGenerator::
     credit.resize(n);
     if (!money::withinMilli(sides.debitTotal, sides.creditTotal, 5)) {
         const double gap = std::abs(sides.debitTotal - sides.creditTotal);
-        const bool debitSmaller = sides.debitTotal < sides.creditTotal;
+        const bool debitSmaller = money::toMilli(sides.debitTotal) < money::toMilli(sides.creditTotal);
         const auto diff = [gap](bool carries) {
             return PlPdfRow{QStringLiteral("Diff in Books"),
                             carries ? std::optional<double>(gap) : std::nullopt, false, true,
