@@ -317,3 +317,22 @@ TEST(PlGroupDrillDown, ListsTheOwnLinesAndOpensEachByItsKind) {
     EXPECT_EQ(empty.totalText(), s("Total: 0.00"));
     EXPECT_TRUE(empty.lines().empty());
 }
+
+TEST_F(ProfitLossStateTest, ALossStandsOnTheCreditSideAndIsBroughtDownToTheDebit) {
+    seedSimpleBooks(books(), 50000);
+    ProfitLossScreenState state(kPlsCo);
+    QCoro::waitFor(state.start());
+    state.setStockText(s("15000"));
+    QCoro::waitFor(state.view());
+    ASSERT_TRUE(state.result());
+    const PlScreenBlock trading = state.tradingBlock();
+    EXPECT_EQ(lines(trading.credit), (QStringList{s("Closing Stock 15000.00"), s("Sale 80000.00"),
+                                                  s("Gross Loss 15000.00")}));
+    EXPECT_EQ(trading.credit.back().tint, PlTint::red);
+    EXPECT_EQ(money::toPaise(trading.total.amount), 11000000);
+    const PlScreenBlock pl = state.profitLossBlock();
+    EXPECT_EQ(lines(pl.debit), QStringList{s("Gross Loss b/d 15000.00")});
+    EXPECT_FALSE(pl.debit[0].bold);
+    EXPECT_EQ(lines(pl.credit), QStringList{s("Nett Loss 15000.00")});
+    EXPECT_EQ(money::toPaise(pl.total.amount), 1500000);
+}
