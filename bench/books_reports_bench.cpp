@@ -138,6 +138,13 @@ void profitLoss(benchmark::State& state, bool booked) {
     // The year's stock is still open on 15 March 2024: its journal may be saved.
     Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
     const QString from = QStringLiteral("2023-04-01");
+    // The books are the cached file of every run: the journals booked here go again after it.
+    const auto lastId = [&db](const char* table) {
+        return db->scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + QLatin1String(table))
+            ->toLongLong();
+    };
+    const qint64 lastJournal = lastId("journal_master");
+    const qint64 lastLog = lastId("sync_log");
     double net = 0;
     int round = 0;
     for (auto _ : state) {
@@ -149,6 +156,13 @@ void profitLoss(benchmark::State& state, bool booked) {
         // Kept, not passed to DoNotOptimize: its register form garbles a double under GCC.
         net = r.netProfit;
         benchmark::ClobberMemory();
+    }
+    if (booked) {
+        SqlTransaction txn(*db);
+        db->execute(QStringLiteral("DELETE FROM journal_entries WHERE journal_id > ?"), {lastJournal});
+        db->execute(QStringLiteral("DELETE FROM journal_master WHERE id > ?"), {lastJournal});
+        db->execute(QStringLiteral("DELETE FROM sync_log WHERE id > ?"), {lastLog});
+        txn.commit();
     }
     Clock::reset();
     DriveSyncService::resetForTests();
