@@ -1,7 +1,9 @@
 // The books' reports on generated books (100,000 vouchers, or ORVANTA_BENCH_VOUCHERS of them):
 // the trial balance as on 31-03-2024 derived from the voucher tables (the month totals cache
 // off) and read through the cache, also right after one voucher's save marks its month; and
-// the cache's rebuild over every month of the books.
+// the profit and loss account of the year 2023-24 as its View computes it (opening stock and
+// the account), also right after a closing-stock journal's save; and the cache's rebuild over
+// every month of the books.
 //
 // The books are the cached ones of ledger_bench (bench/cache); the first open here adds the
 // month totals to that file, which later opens find made. Every benchmark reports the
@@ -20,12 +22,15 @@
 #include <memory>
 
 #include "ledger_books_generator.h"
+#include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/reports/profit_loss_helper.h"
 #include "services/reports/trial_balance_helper.h"
+#include "utils/clock.h"
 
 using namespace orvanta;
 
@@ -118,6 +123,56 @@ void BM_TrialBalanceDerived(benchmark::State& state) { trialBalance(state, false
 void BM_TrialBalanceCached(benchmark::State& state) { trialBalance(state, true, false); }
 void BM_TrialBalanceAfterOneSave(benchmark::State& state) { trialBalance(state, true, true); }
 
+// The View of the profit and loss account of the year: the opening stock and the account;
+// with `booked`, first the closing-stock journal that brings the stock to a figure that differs
+// from the books' (its save marks the year's last month).
+// A save's sync request, kept from the drive: the benchmark has no event loop for its timer.
+class BenchQuietSync final : public DriveSyncService {
+  public:
+    void scheduleSync(const QString&) override {}
+};
+
+void profitLoss(benchmark::State& state, bool booked) {
+    const std::shared_ptr<SqliteDatabase> db = fixture().db;
+    DriveSyncService::setInstance(std::make_unique<BenchQuietSync>());
+    // The year's stock is still open on 15 March 2024: its journal may be saved.
+    Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    const QString from = QStringLiteral("2023-04-01");
+    // The books are the cached file of every run: the journals booked here go again after it.
+    const auto lastId = [&db](const char* table) {
+        return db->scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + QLatin1String(table))
+            ->toLongLong();
+    };
+    const qint64 lastJournal = lastId("journal_master");
+    const qint64 lastLog = lastId("sync_log");
+    double net = 0;
+    int round = 0;
+    for (auto _ : state) {
+        if (booked)
+            ProfitLossHelper::postClosingStockAdjustment(db, kTo, kCompany, 100000.0 + 10 * (++round % 2));
+        const double opening = ProfitLossHelper::getOpeningStock(*db, kCompany, from);
+        const ProfitLossResult r =
+            ProfitLossHelper::getProfitLoss(*db, kCompany, from, kTo, 100000.0, opening);
+        // Kept, not passed to DoNotOptimize: its register form garbles a double under GCC.
+        net = r.netProfit;
+        benchmark::ClobberMemory();
+    }
+    if (booked) {
+        SqlTransaction txn(*db);
+        db->execute(QStringLiteral("DELETE FROM journal_entries WHERE journal_id > ?"), {lastJournal});
+        db->execute(QStringLiteral("DELETE FROM journal_master WHERE id > ?"), {lastJournal});
+        db->execute(QStringLiteral("DELETE FROM sync_log WHERE id > ?"), {lastLog});
+        txn.commit();
+    }
+    Clock::reset();
+    DriveSyncService::resetForTests();
+    state.counters["net_profit"] = net;
+    peakMemory(state);
+}
+
+void BM_ProfitLossYear(benchmark::State& state) { profitLoss(state, false); }
+void BM_ProfitLossAfterClosingStock(benchmark::State& state) { profitLoss(state, true); }
+
 // Every month of the books totalled afresh, as an open does for a file without the cache.
 void BM_MonthTotalsRebuild(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;
@@ -137,6 +192,8 @@ void BM_MonthTotalsRebuild(benchmark::State& state) {
 BENCHMARK(BM_TrialBalanceDerived)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalanceCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalanceAfterOneSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfitLossYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfitLossAfterClosingStock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthTotalsRebuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -50,7 +50,7 @@ const std::map<QString, QSet<QString>>& ownKeys() {
                               "ledgerview_show_all",         "depr_title",
                               "depr_calculate_now",          "depr_recalculate",
                               "depr_particulars_header",     "depr_total_label",
-                              "depr_print_report_button"})
+                              "depr_print_report_button", "pl_closing_stock_invalid"})
             m[QString::fromLatin1(k)] = {};
         m[QStringLiteral("ewb_required_badge")] = names({"{tax}"});
         m[QStringLiteral("sale_ewb_json_saved_template")] = names({"{path}"});
@@ -107,9 +107,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1231u);
-    ASSERT_EQ(byKey.size(), 1231u);
-    ASSERT_EQ(ownKeys().size(), 69u);
+    ASSERT_EQ(rows.size(), 1232u);
+    ASSERT_EQ(byKey.size(), 1232u);
+    ASSERT_EQ(ownKeys().size(), 70u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

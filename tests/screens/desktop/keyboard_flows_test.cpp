@@ -26,6 +26,9 @@
 #include "services/tax/company_tds_helper.h"
 #include "utils/pdf/invoice_pdf_generator.h"
 #include "reports/ledger/ledger_view_screen.h"
+#include "utils/money.h"
+#include "reports/profitloss/pl_group_drill_down_screen.h"
+#include "reports/profitloss/profit_loss_screen.h"
 #include "reports/trialbalance/trial_balance_screen.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/add_account_state.h"
@@ -511,4 +514,68 @@ TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsSta
          }},
         {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
+}
+
+// The profit and loss account as a user reaches it: the Reports menu, the closing stock typed in
+// the field that has the keys, Enter on View books it and shows the account, Tab to the
+// purchase heading and Enter opens its ledgers, Enter on a ledger opens its statement for the
+// account's period; Esc walks back to the account and then to the shell.
+TEST_F(KeyboardFlows, TheProfitAndLossIsViewedWithATypedClosingStockAndOpenedDownToALedger) {
+    company_->bill("SALE", "S-1", "2025-06-10", 1000);
+    company_->bill("PURCHASE", "P-1", "2025-09-01", 600, 0, "ACC_BALAJI");
+    QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::reports), Qt::LeftButton);
+    auto* screen = static_cast<ProfitLossScreen*>(nullptr);
+    // Ledger, Outstanding, Bank Reconciliation, Trial Balance, Profit & Loss.
+    std::vector<Step> steps{{"", "DesktopFlyoutMenu_3"}};
+    for (int i = 0; i < 4; ++i) steps.push_back({"Down", "DesktopFlyoutMenu_3"});
+    const std::vector<Step> account{
+        {"Return", "plClosingStock",
+         [&] {
+             screen = top<ProfitLossScreen>();
+             ASSERT_NE(screen, nullptr);
+             ASSERT_TRUE(HomeShellHarness::waitFor(
+                 [&] { return screen->stockField()->text() == s("0.00"); }));
+         }},
+        {"Ctrl+A", "plClosingStock"},
+        {"\"500\"", "plClosingStock"},
+        {"Tab", "plView"},
+        {"Return", "plView",
+         [&] {
+             ASSERT_TRUE(HomeShellHarness::waitFor(
+                 [&] { return !screen->state().loading() && screen->state().result(); }));
+             HomeShellHarness::settle();
+             const ProfitLossResult& r = *screen->state().result();
+             EXPECT_EQ(money::toPaise(r.closingStock), 50000);
+             EXPECT_EQ(money::toPaise(r.grossProfit), 90000);
+             EXPECT_EQ(money::toPaise(r.netProfit), 90000);
+             EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries WHERE account_code = "
+                             "'ACC_STOCK_IN_HAND' AND entry_type = 'DEBIT' AND amount = 500"),
+                       1);
+             EXPECT_EQ(count("SELECT COUNT(*) FROM sync_log WHERE table_name = 'journal_entries'"), 2);
+         }},
+        {"Tab", "plOpenPurchase"},
+        {"Return", "plDrillList",
+         [&] {
+             auto* drill = top<PlGroupDrillDownScreen>();
+             ASSERT_NE(drill, nullptr);
+             EXPECT_EQ(drill->state().title(), s("Purchase"));
+             EXPECT_EQ(drill->state().totalText(), s("Total: 600.00"));
+             EXPECT_EQ(drill->list()->count(), 1);
+             EXPECT_EQ(h_->depth(), 3);
+         }},
+        {"Return", "ledgerViewScreen",
+         [&] {
+             auto* statement = top<LedgerViewScreen>();
+             ASSERT_NE(statement, nullptr);
+             EXPECT_EQ(h_->depth(), 4);
+             EXPECT_TRUE(statement->arguments().contains(s("accountCode: ACC_PURCHASE_LOCAL")));
+             EXPECT_TRUE(statement->arguments().contains(s("fromDate: 2025-04-01")));
+             EXPECT_TRUE(statement->arguments().contains(s("toDate: 2026-03-31")));
+         }},
+        {"Esc", "plDrillList", [&] { EXPECT_EQ(h_->depth(), 3); }},
+        {"Esc", "plOpenPurchase", [&] { EXPECT_EQ(top<ProfitLossScreen>(), screen); }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+    };
+    steps.insert(steps.end(), account.begin(), account.end());
+    h_->run(steps);
 }
