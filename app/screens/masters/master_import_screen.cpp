@@ -22,6 +22,7 @@
 
 #include "language/app_strings.h"
 #include "platform/message_channel.h"
+#include "screens/masters/target_picker_dialog.h"
 #include "screens/shell/navigator_stack.h"
 #include "widgets/app_bar.h"
 #include "widgets/circular_progress_indicator.h"
@@ -73,85 +74,6 @@ QCoro::Task<int> runPanel(QDialog* dialog) {
     co_return guard ? result : int(QDialog::Rejected);
 }
 
-// The picker: a search that holds the focus, "Create new" first in the ledger picker, the
-// options by English name; Down enters the list, Enter chooses (in the search: the first one
-// listed), Esc or Close leaves everything as it was.
-class MasterPicker final : public QDialog {
-  public:
-    MasterPicker(const QString& title, const std::vector<MasterImportDialogs::Option>& options,
-                 bool withCreateNew, QWidget* parent)
-        : QDialog(parent), options_(options), withCreateNew_(withCreateNew) {
-        setObjectName(QStringLiteral("masterImportPicker"));
-        setWindowTitle(title);
-        resize(460, 460);
-        auto* column = new QVBoxLayout(this);
-        auto* heading = new QLabel(title, this);
-        heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
-        column->addWidget(heading);
-        search_ = new QLineEdit(this);
-        search_->setObjectName(QStringLiteral("masterImportPickerSearch"));
-        search_->setPlaceholderText(uiText("bimp_search"));
-        column->addWidget(search_);
-        list_ = new QListWidget(this);
-        list_->setObjectName(QStringLiteral("masterImportPickerList"));
-        column->addWidget(list_, 1);
-        auto* close = new QPushButton(uiButtonText("close"), this);
-        close->setAutoDefault(false);
-        column->addWidget(close, 0, Qt::AlignRight);
-        connect(close, &QPushButton::clicked, this, &QDialog::reject);
-        connect(search_, &QLineEdit::textChanged, this, [this] { fill(); });
-        connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-            chosen_ = item->data(Qt::UserRole).toString();
-            accept();
-        });
-        search_->installEventFilter(this);
-        fill();
-        search_->setFocus();
-    }
-    const QString& chosen() const { return chosen_; }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == search_ && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Down && list_->count() > 0) {
-                list_->setFocus();
-                list_->setCurrentRow(0);
-                return true;
-            }
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list_->count() > 0) {
-                chosen_ = list_->item(0)->data(Qt::UserRole).toString();
-                accept();
-                return true;
-            }
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-
-  private:
-    void fill() {
-        list_->clear();
-        const QString needle = search_->text().toLower();
-        if (withCreateNew_) {
-            auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_FileDialogNewFolder),
-                                             uiText("bimp_create_new"), list_);
-            item->setData(Qt::UserRole, QString());
-            item->setForeground(toneColor(Tone::green));
-        }
-        for (const MasterImportDialogs::Option& o : options_) {
-            if (!needle.isEmpty() && !o.name.toLower().contains(needle)) continue;
-            auto* item = new QListWidgetItem(o.name, list_);
-            item->setData(Qt::UserRole, o.code);
-        }
-    }
-
-    std::vector<MasterImportDialogs::Option> options_;
-    bool withCreateNew_;
-    QLineEdit* search_;
-    QListWidget* list_;
-    QString chosen_;
-};
-
 class StandardMasterImportDialogs final : public MasterImportDialogs {
   public:
     explicit StandardMasterImportDialogs(QWidget* parent) : parent_(parent) {}
@@ -198,10 +120,10 @@ class StandardMasterImportDialogs final : public MasterImportDialogs {
     QCoro::Task<std::optional<QString>> pick(QString title, std::vector<Option> options,
                                              bool withCreateNew) override {
         if (!parent_) co_return std::nullopt;
-        auto* picker = new MasterPicker(title, options, withCreateNew, parent_);
+        auto* picker = new TargetPickerDialog(title, options, withCreateNew, parent_);
         picker->setAttribute(Qt::WA_DeleteOnClose, false);
         QPointer<QWidget> back = parent_->window()->focusWidget();
-        QPointer<MasterPicker> guard(picker);
+        QPointer<TargetPickerDialog> guard(picker);
         const int result = co_await runPanel(picker);
         std::optional<QString> chosen;
         if (guard && result == QDialog::Accepted) chosen = guard->chosen();

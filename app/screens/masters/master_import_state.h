@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "screens/masters/import_target_option.h"
 #include "services/master_import/master_import_plan.h"
 #include "utils/sheet_file.h"
 
@@ -19,10 +20,7 @@ namespace orvanta {
 
 class MasterImportDialogs {
   public:
-    struct Option {
-        QString code;
-        QString name;
-    };
+    using Option = ImportTargetOption;
     virtual ~MasterImportDialogs() = default;
     // A chosen path; nothing when cancelled.
     virtual QCoro::Task<std::optional<QString>> chooseFileToOpen() = 0;
