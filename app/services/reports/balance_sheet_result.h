@@ -10,11 +10,11 @@
 namespace orvanta {
 
 struct BSLineItem {
-    QString nameEn;  // the ledger's name_en, a tax's name ("CGST") or a line of the system's own
+    QString nameEn = {};  // the ledger's name_en, a tax's name ("CGST") or a line of the system's own
     double amount = 0.0;  // magnitude of the balance, never negative
     // The string-table key of a line of the system's own (the screen shows it translated;
     // documents print nameEn); empty for a ledger or a tax.
-    QString textKey;
+    QString textKey = {};
 };
 
 struct BSHeading {

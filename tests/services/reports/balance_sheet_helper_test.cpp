@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/balance_sheet_books.h"
+#include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
