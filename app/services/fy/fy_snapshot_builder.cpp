@@ -9,7 +9,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/fy/fy_fingerprint.h"
-#include "services/reports/ledger_report_helper.h"
+#include "services/reports/profit_loss_helper.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -101,22 +101,8 @@ public:
     }
 
 private:
-    // Debits less credits of every account's lines of the year, the closing journals' lines
-    // left out: the year's totals in one statement, less what its closing journals posted.
     QHash<QString, double> yearMovements() {
-        QHash<QString, double> moved;
-        for (const LedgerBalance& b : LedgerReportHelper::periodBalances(db_, companyId_, from_, to_))
-            moved.insert(b.accountCode, b.debit - b.credit);
-        SqlStatement closing(
-            db_, QStringLiteral("SELECT je.account_code, SUM(CASE je.entry_type WHEN 'DEBIT' THEN "
-                                "je.amount WHEN 'CREDIT' THEN -je.amount ELSE 0 END) FROM "
-                                "journal_master jm JOIN journal_entries je ON je.journal_id = jm.id "
-                                "WHERE jm.company_id = ? AND jm.is_cancelled = 0 AND "
-                                "jm.voucher_date BETWEEN ? AND ? AND substr(jm.voucher_no, 1, 8) = "
-                                "'FYCLOSE-' GROUP BY je.account_code"));
-        closing.bindAll({companyId_, from_, to_});
-        while (closing.step()) moved[closing.text(0)] -= closing.real(1);
-        return moved;
+        return ProfitLossHelper::periodMovements(db_, companyId_, from_, to_);
     }
 
     void readLedgers() {
