@@ -12,6 +12,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/reports/profit_loss_helper.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -255,34 +256,13 @@ LedgerBalanceMap BalanceSheetHelper::_balancesOn(SqliteDatabase& db, const QStri
 
 double BalanceSheetHelper::_currentYearProfit(SqliteDatabase& db, const QString& companyId,
                                               const QString& fromDate, const QString& asOnDate) {
-    // The year's income and expense movements, its closing journals left out, and the stock
-    // ledger's change over the year as closing less opening stock. The stock adjustment
-    // ledger's movement is that same change and is not counted twice.
-    QHash<QString, double> moved;
-    for (const LedgerBalance& b : LedgerReportHelper::periodBalances(db, companyId, fromDate, asOnDate))
-        moved.insert(b.accountCode, b.debit - b.credit);
-    SqlStatement closing(
-        db, QStringLiteral("SELECT je.account_code, SUM(CASE je.entry_type WHEN 'DEBIT' THEN "
-                           "je.amount WHEN 'CREDIT' THEN -je.amount ELSE 0 END) FROM "
-                           "journal_master jm JOIN journal_entries je ON je.journal_id = jm.id "
-                           "WHERE jm.company_id = ? AND jm.is_cancelled = 0 AND "
-                           "jm.voucher_date BETWEEN ? AND ? AND substr(jm.voucher_no, 1, 8) = "
-                           "'FYCLOSE-' GROUP BY je.account_code"));
-    closing.bindAll({companyId, fromDate, asOnDate});
-    while (closing.step()) moved[closing.text(0)] -= closing.real(1);
-    qint64 paise = 0;
-    for (const BsLedger& l :
-         bsLedgersInGroups(db, companyId, FinancialYearHelper::closingRootGroups())) {
-        if (l.code == QStringLiteral("ACC_STOCK_ADJUSTMENT")) continue;
-        paise -= money::toPaise(moved.value(l.code));
-    }
-    const QString stock = QStringLiteral("ACC_STOCK_IN_HAND");
-    const double closingStock = _balancesOn(db, companyId, asOnDate).value(stock);
-    const QString dayBefore = QDate::fromString(fromDate, QStringLiteral("yyyy-MM-dd"))
-                                  .addDays(-1)
-                                  .toString(QStringLiteral("yyyy-MM-dd"));
-    const double openingStock = _balancesOn(db, companyId, dayBefore).value(stock);
-    return money::fromPaise(paise + money::toPaise(closingStock) - money::toPaise(openingStock));
+    // No closing-stock journal is written for a balance sheet: the stock ledger's own balance
+    // is the closing stock, the same balance that stands under the current assets.
+    const double openingStock = ProfitLossHelper::getOpeningStock(db, companyId, fromDate);
+    const double closingStock = ProfitLossHelper::getStockBalance(db, asOnDate, companyId);
+    return ProfitLossHelper::getProfitLoss(db, companyId, fromDate, asOnDate, closingStock,
+                                           openingStock)
+        .netProfit;
 }
 
 BalanceSheetResult BalanceSheetHelper::getBalanceSheet(const QString& asOnDate,

@@ -55,8 +55,9 @@ class BalanceSheetHelper {
                                         const QString& asOnDate);
 
   private:
-    // The net profit (> 0) or loss of the year's income and expense from `fromDate` to
-    // `asOnDate`, with the opening and closing stock of the stock ledger.
+    // The net profit (> 0) or loss of the profit and loss account from `fromDate` to
+    // `asOnDate` (its closing journals left out), with the stock ledger's balance before the
+    // first day as the opening stock and on the date as the closing stock.
     static double _currentYearProfit(SqliteDatabase& db, const QString& companyId,
                                      const QString& fromDate, const QString& asOnDate);
 };

@@ -210,3 +210,21 @@ TEST_F(BalanceSheetEngine, TheCurrentYearRunsFromItsFirstOfApril) {
     journal("2026-04-02", "ACC_SALARY", "ACC_CASH", 500);
     EXPECT_EQ(bs("2026-04-02").currentYearProfit, 0.0);
 }
+
+// The year's result is the profit and loss account's: the stock booked by a closing-stock
+// journal counts once (as closing less opening stock), a capital gain counts, and the sheet
+// balances, also in the next year with the stock change left unclosed.
+TEST_F(BalanceSheetEngine, TheStockBookedAndACapitalGainKeepTheSheetBalanced) {
+    writeBalanceSheetBooks(*books_);
+    journal("2026-03-31", "ACC_STOCK_IN_HAND", "ACC_STOCK_ADJUSTMENT", 7500);
+    journal("2025-12-01", "ACC_CASH", "ACC_STCG_ASSETS", 1000);
+    const BalanceSheetResult r = bs("2026-03-31");
+    EXPECT_EQ(money::toPaise(r.currentYearProfit), 3450000);  // 26,000 + 7,500 + 1,000
+    EXPECT_EQ(money::toPaise(r.totalLiabilities), 62050000);
+    EXPECT_EQ(money::toPaise(r.totalAssets), 62050000);
+    const BalanceSheetResult next = bs("2026-06-30");
+    EXPECT_EQ(next.currentYearProfit, 0.0);
+    EXPECT_EQ(described(next.profitLossAccount),
+              s("Profit & Loss Account 34500.00: Earlier Years not Closed 34500.00"));
+    EXPECT_EQ(money::toPaise(next.totalLiabilities), money::toPaise(next.totalAssets));
+}
