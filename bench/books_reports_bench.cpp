@@ -1,7 +1,8 @@
 // The books' reports on generated books (100,000 vouchers, or ORVANTA_BENCH_VOUCHERS of them):
 // the trial balance as on 31-03-2024 derived from the voucher tables (the month totals cache
 // off) and read through the cache, also right after one voucher's save marks its month; and
-// the cache's rebuild over every month of the books.
+// the cache's rebuild over every month of the books; the balance sheet's view (the sheet with
+// the year's profit and loss and both annexures) derived and cached as the trial balance.
 //
 // The books are the cached ones of ledger_bench (bench/cache); the first open here adds the
 // month totals to that file, which later opens find made. Every benchmark reports the
@@ -23,6 +24,7 @@
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/balance_sheet_helper.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/trial_balance_helper.h"
@@ -118,6 +120,28 @@ void BM_TrialBalanceDerived(benchmark::State& state) { trialBalance(state, false
 void BM_TrialBalanceCached(benchmark::State& state) { trialBalance(state, true, false); }
 void BM_TrialBalanceAfterOneSave(benchmark::State& state) { trialBalance(state, true, true); }
 
+// What the balance sheet's View computes: the sheet with the year's profit and loss, and both
+// annexures, as on the year end.
+void balanceSheet(benchmark::State& state, bool cached) {
+    SqliteDatabase& db = *fixture().db;
+    LedgerMonthTotals::setEnabled(cached);
+    size_t blocks = 0;
+    for (auto _ : state) {
+        const BalanceSheetResult r = BalanceSheetHelper::getBalanceSheet(db, kTo, kCompany);
+        const auto assets = BalanceSheetHelper::getCurrentAssetsBreakdown(db, kTo, kCompany);
+        const auto liabilities =
+            BalanceSheetHelper::getCurrentLiabilitiesBreakdown(db, kTo, kCompany);
+        blocks = assets.size() + liabilities.size();
+        benchmark::DoNotOptimize(r.totalAssets);
+    }
+    LedgerMonthTotals::setEnabled(true);
+    state.counters["blocks"] = static_cast<double>(blocks);
+    peakMemory(state);
+}
+
+void BM_BalanceSheetDerived(benchmark::State& state) { balanceSheet(state, false); }
+void BM_BalanceSheetCached(benchmark::State& state) { balanceSheet(state, true); }
+
 // Every month of the books totalled afresh, as an open does for a file without the cache.
 void BM_MonthTotalsRebuild(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;
@@ -137,6 +161,8 @@ void BM_MonthTotalsRebuild(benchmark::State& state) {
 BENCHMARK(BM_TrialBalanceDerived)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalanceCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalanceAfterOneSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceSheetDerived)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceSheetCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthTotalsRebuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

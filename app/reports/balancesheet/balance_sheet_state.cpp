@@ -109,7 +109,9 @@ QCoro::Task<> BalanceSheetScreenState::view() {
     Computed computed;
     QString failure;
     try {
-        computed = co_await DatabaseHelper::instance().runWithCompany(
+        // Named here: GCC 12 frees a temporary with a destructor inside a co_await's operands
+        // twice.
+        QCoro::Task<Computed> unit = DatabaseHelper::instance().runWithCompany(
             companyId, [&companyId, &dateText](CompanyLease& lease) -> QCoro::Task<Computed> {
                 SqliteDatabase& db = *lease.database();
                 Computed c;
@@ -119,6 +121,7 @@ QCoro::Task<> BalanceSheetScreenState::view() {
                     BalanceSheetHelper::getCurrentLiabilitiesBreakdown(db, dateText, companyId);
                 co_return c;
             });
+        computed = co_await std::move(unit);
     } catch (const std::exception& e) {
         failure = messageOf(e);
         if (failure.isEmpty()) failure = uiText("bs_view_failed");
