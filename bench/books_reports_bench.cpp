@@ -127,12 +127,9 @@ void balanceSheet(benchmark::State& state, bool cached) {
     LedgerMonthTotals::setEnabled(cached);
     size_t blocks = 0;
     for (auto _ : state) {
-        const BalanceSheetResult r = BalanceSheetHelper::getBalanceSheet(db, kTo, kCompany);
-        const auto assets = BalanceSheetHelper::getCurrentAssetsBreakdown(db, kTo, kCompany);
-        const auto liabilities =
-            BalanceSheetHelper::getCurrentLiabilitiesBreakdown(db, kTo, kCompany);
-        blocks = assets.size() + liabilities.size();
-        benchmark::DoNotOptimize(r.totalAssets);
+        const BalanceSheetView view = BalanceSheetHelper::getView(db, kTo, kCompany);
+        blocks = view.assets.size() + view.liabilities.size();
+        benchmark::DoNotOptimize(view.result.totalAssets);
     }
     LedgerMonthTotals::setEnabled(true);
     state.counters["blocks"] = static_cast<double>(blocks);

@@ -101,25 +101,15 @@ QCoro::Task<> BalanceSheetScreenState::view() {
     const QString companyId = companyId_;
     const QDate date = asOnDate_;
     const QString dateText = ReportFormat::_iso(date);
-    struct Computed {
-        BalanceSheetResult result;
-        std::vector<BSSubGroup> assets;
-        std::vector<BSSubGroup> liabilities;
-    };
-    Computed computed;
+    BalanceSheetView computed;
     QString failure;
     try {
         // Named here: GCC 12 frees a temporary with a destructor inside a co_await's operands
         // twice.
-        QCoro::Task<Computed> unit = DatabaseHelper::instance().runWithCompany(
-            companyId, [&companyId, &dateText](CompanyLease& lease) -> QCoro::Task<Computed> {
-                SqliteDatabase& db = *lease.database();
-                Computed c;
-                c.result = BalanceSheetHelper::getBalanceSheet(db, dateText, companyId);
-                c.assets = BalanceSheetHelper::getCurrentAssetsBreakdown(db, dateText, companyId);
-                c.liabilities =
-                    BalanceSheetHelper::getCurrentLiabilitiesBreakdown(db, dateText, companyId);
-                co_return c;
+        QCoro::Task<BalanceSheetView> unit = DatabaseHelper::instance().runWithCompany(
+            companyId,
+            [&companyId, &dateText](CompanyLease& lease) -> QCoro::Task<BalanceSheetView> {
+                co_return BalanceSheetHelper::getView(*lease.database(), dateText, companyId);
             });
         computed = co_await std::move(unit);
     } catch (const std::exception& e) {

@@ -205,7 +205,7 @@ QHash<QString, double> bsOwnClosingLines(SqliteDatabase& db, const QString& comp
 // "Profit & Loss Account": the Profit & Loss group's ledgers without what the year's own
 // closing posted to them (the current year's result holds that), and the income and expense
 // that earlier years left standing in their ledgers, unclosed.
-BSHeading bsProfitLossAccount(const BsBooks& books, const QString& yearStart) {
+BSHeading bsProfitLossAccount(const BsBooks& books, const LedgerBalanceMap& before) {
     BSHeading h;
     h.title = QStringLiteral("Profit & Loss Account");
     const QHash<QString, double> closing =
@@ -215,10 +215,6 @@ BSHeading bsProfitLossAccount(const BsBooks& books, const QString& yearStart) {
         if (bsTaxLedgers().contains(l.code)) continue;
         bsAppend(h, l.name, books.balances.value(l.code) - closing.value(l.code));
     }
-    const QDate start = QDate::fromString(yearStart, QStringLiteral("yyyy-MM-dd"));
-    const QString dayBefore = start.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-    const LedgerBalanceMap before =
-        BalanceSheetHelper::_balancesOn(books.db, books.companyId, dayBefore);
     qint64 unclosed = 0;
     for (const BsLedger& l : bsLedgersInGroups(books.db, books.companyId,
                                                FinancialYearHelper::closingRootGroups()))
@@ -255,11 +251,8 @@ LedgerBalanceMap BalanceSheetHelper::_balancesOn(SqliteDatabase& db, const QStri
 }
 
 double BalanceSheetHelper::_currentYearProfit(SqliteDatabase& db, const QString& companyId,
-                                              const QString& fromDate, const QString& asOnDate) {
-    // No closing-stock journal is written for a balance sheet: the stock ledger's own balance
-    // is the closing stock, the same balance that stands under the current assets.
-    const double openingStock = ProfitLossHelper::getOpeningStock(db, companyId, fromDate);
-    const double closingStock = ProfitLossHelper::getStockBalance(db, asOnDate, companyId);
+                                              const QString& fromDate, const QString& asOnDate,
+                                              double openingStock, double closingStock) {
     return ProfitLossHelper::getProfitLoss(db, companyId, fromDate, asOnDate, closingStock,
                                            openingStock)
         .netProfit;
@@ -270,24 +263,57 @@ BalanceSheetResult BalanceSheetHelper::getBalanceSheet(const QString& asOnDate,
     return getBalanceSheet(*LedgerReportHelper::_requireDb(), asOnDate, companyId);
 }
 
+namespace {
+
+// The sheet of the books' date, with the blocks of both annexures it totals.
+BalanceSheetResult bsSheet(const BsBooks& books, const std::vector<BsBlock>& liabilityBlocks,
+                           const std::vector<BsBlock>& assetBlocks);
+
+}  // namespace
+
 BalanceSheetResult BalanceSheetHelper::getBalanceSheet(SqliteDatabase& db,
                                                        const QString& asOnDate,
                                                        const QString& companyId) {
     const BsBooks books(db, companyId, asOnDate);
+    return bsSheet(books, bsLiabilityBlocks(books), bsAssetBlocks(books));
+}
+
+BalanceSheetView BalanceSheetHelper::getView(SqliteDatabase& db, const QString& asOnDate,
+                                             const QString& companyId) {
+    const BsBooks books(db, companyId, asOnDate);
+    const std::vector<BsBlock> liabilities = bsLiabilityBlocks(books);
+    const std::vector<BsBlock> assets = bsAssetBlocks(books);
+    return {bsSheet(books, liabilities, assets), bsSubGroups(assets), bsSubGroups(liabilities)};
+}
+
+namespace {
+
+BalanceSheetResult bsSheet(const BsBooks& books, const std::vector<BsBlock>& liabilityBlocks,
+                           const std::vector<BsBlock>& assetBlocks) {
+    SqliteDatabase& db = books.db;
+    const QString& companyId = books.companyId;
+    const QString& asOnDate = books.asOnDate;
     BalanceSheetResult r;
     r.capital = books.heading(bsGroups({"GRP_CAPITAL", "GRP_RESERVES_SURPLUS"}),
                               QStringLiteral("Capital Account"));
     r.loans = books.heading(
         bsGroups({"GRP_LOANS", "GRP_SECURED_LOANS", "GRP_UNSECURED_LOANS", "GRP_BANK_OD"}),
         QStringLiteral("Loans (Liability)"));
-    const double currentLiabilities = bsNetOf(bsLiabilityBlocks(books));
+    const double currentLiabilities = bsNetOf(liabilityBlocks);
     r.fixedAssets = books.heading(bsGroups({"GRP_FIXED_ASSETS"}), QStringLiteral("Fixed Assets"));
     r.investments = books.heading(bsGroups({"GRP_INVESTMENTS"}), QStringLiteral("Investments"));
-    const double currentAssets = bsNetOf(bsAssetBlocks(books));
+    const double currentAssets = bsNetOf(assetBlocks);
 
-    const QString yearStart = _fyStartFor(asOnDate);
-    r.profitLossAccount = bsProfitLossAccount(books, yearStart);
-    const double p = _currentYearProfit(db, companyId, yearStart, asOnDate);
+    // Every account on the eve of the year: the earlier years' results and the opening stock.
+    const QString yearStart = BalanceSheetHelper::_fyStartFor(asOnDate);
+    const QString dayBefore = QDate::fromString(yearStart, QStringLiteral("yyyy-MM-dd"))
+                                  .addDays(-1)
+                                  .toString(QStringLiteral("yyyy-MM-dd"));
+    const LedgerBalanceMap before = BalanceSheetHelper::_balancesOn(db, companyId, dayBefore);
+    r.profitLossAccount = bsProfitLossAccount(books, before);
+    const QString stock = QStringLiteral("ACC_STOCK_IN_HAND");
+    const double p = BalanceSheetHelper::_currentYearProfit(
+        db, companyId, yearStart, asOnDate, before.value(stock), books.balances.value(stock));
     // A result that rounds to no paisa is no result: neither side shows a line for it.
     r.currentYearProfit = money::isSettled(p) ? 0.0 : p;
 
@@ -297,6 +323,8 @@ BalanceSheetResult BalanceSheetHelper::getBalanceSheet(SqliteDatabase& db,
                     (r.currentYearProfit < 0 ? -r.currentYearProfit : 0);
     return r;
 }
+
+}  // namespace
 
 std::vector<BSSubGroup> BalanceSheetHelper::getCurrentLiabilitiesBreakdown(
     const QString& asOnDate, const QString& companyId) {

@@ -21,6 +21,13 @@ namespace orvanta {
 
 class SqliteDatabase;
 
+// What the balance sheet screen's view shows: the sheet and both annexures of one date.
+struct BalanceSheetView {
+    BalanceSheetResult result;
+    std::vector<BSSubGroup> assets;
+    std::vector<BSSubGroup> liabilities;
+};
+
 class BalanceSheetHelper {
   public:
     // The balance sheet as on `asOnDate` (yyyy-mm-dd). On the database of the unit of work in
@@ -45,6 +52,11 @@ class BalanceSheetHelper {
                                                              const QString& asOnDate,
                                                              const QString& companyId);
 
+    // getBalanceSheet, getCurrentAssetsBreakdown and getCurrentLiabilitiesBreakdown of the
+    // date from one valuation of the ledgers. RAISES DataError.
+    static BalanceSheetView getView(SqliteDatabase& db, const QString& asOnDate,
+                                    const QString& companyId);
+
     // The first day of the financial year holding a yyyy-mm-dd date: "<year>-04-01", the
     // date's year from April on, the year before from January to March.
     // RAISES DataError when the text does not begin with a year and a month.
@@ -54,12 +66,14 @@ class BalanceSheetHelper {
     static LedgerBalanceMap _balancesOn(SqliteDatabase& db, const QString& companyId,
                                         const QString& asOnDate);
 
-  private:
     // The net profit (> 0) or loss of the profit and loss account from `fromDate` to
-    // `asOnDate` (its closing journals left out), with the stock ledger's balance before the
-    // first day as the opening stock and on the date as the closing stock.
+    // `asOnDate` (ProfitLossHelper::getProfitLoss, its closing journals left out) with the
+    // stock ledger's balances on the eve of the first day and on the date as its opening and
+    // closing stock (what getOpeningStock and getStockBalance give, taken from the sheet's own
+    // valuation). No closing-stock journal is written for a balance sheet.
     static double _currentYearProfit(SqliteDatabase& db, const QString& companyId,
-                                     const QString& fromDate, const QString& asOnDate);
+                                     const QString& fromDate, const QString& asOnDate,
+                                     double openingStock, double closingStock);
 };
 
 }  // namespace orvanta

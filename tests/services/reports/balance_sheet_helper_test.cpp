@@ -11,6 +11,7 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/reports/balance_sheet_helper.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/reports/profit_loss_helper.h"
 #include "utils/money.h"
 
 using namespace orvanta;
@@ -82,6 +83,14 @@ TEST_F(BalanceSheetEngine, TheWorkedBooksBalanceAtTheYearEnd) {
                            s("Cash-in-hand 76000.00: Cash 76000.00"),
                            s("Stock-in-hand 50000.00: Stock 50000.00"),
                            s("Sundry Debtors 86000.00: (party)")}));
+    // The screen's view: the same three from one valuation.
+    const BalanceSheetView view = BalanceSheetHelper::getView(*db_, s("2026-03-31"), kBsCo);
+    EXPECT_EQ(described(view.result.capital), described(r.capital));
+    EXPECT_EQ(view.result.currentYearProfit, r.currentYearProfit);
+    EXPECT_EQ(view.result.totalLiabilities, r.totalLiabilities);
+    EXPECT_EQ(view.result.totalAssets, r.totalAssets);
+    EXPECT_EQ(described(view.liabilities), described(liabilities("2026-03-31")));
+    EXPECT_EQ(described(view.assets), described(assets("2026-03-31")));
 }
 
 // Every ledger valued from the month totals equals its stored opening plus its statement's
@@ -220,6 +229,11 @@ TEST_F(BalanceSheetEngine, TheStockBookedAndACapitalGainKeepTheSheetBalanced) {
     journal("2025-12-01", "ACC_CASH", "ACC_STCG_ASSETS", 1000);
     const BalanceSheetResult r = bs("2026-03-31");
     EXPECT_EQ(money::toPaise(r.currentYearProfit), 3450000);  // 26,000 + 7,500 + 1,000
+    const QString from = s("2025-04-01"), to = s("2026-03-31");
+    const ProfitLossResult pl = ProfitLossHelper::getProfitLoss(
+        *db_, kBsCo, from, to, ProfitLossHelper::getStockBalance(*db_, to, kBsCo),
+        ProfitLossHelper::getOpeningStock(*db_, kBsCo, from));
+    EXPECT_EQ(money::toPaise(pl.netProfit), 3450000) << "the profit and loss account's own";
     EXPECT_EQ(money::toPaise(r.totalLiabilities), 62050000);
     EXPECT_EQ(money::toPaise(r.totalAssets), 62050000);
     const BalanceSheetResult next = bs("2026-06-30");
