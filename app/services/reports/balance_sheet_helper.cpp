@@ -225,6 +225,43 @@ BSHeading bsProfitLossAccount(const BsBooks& books, const LedgerBalanceMap& befo
     return h;
 }
 
+// The sheet of the books' date, with the blocks of both annexures it totals.
+BalanceSheetResult bsSheet(const BsBooks& books, const std::vector<BsBlock>& liabilityBlocks,
+                           const std::vector<BsBlock>& assetBlocks) {
+    SqliteDatabase& db = books.db;
+    const QString& companyId = books.companyId;
+    const QString& asOnDate = books.asOnDate;
+    BalanceSheetResult r;
+    r.capital = books.heading(bsGroups({"GRP_CAPITAL", "GRP_RESERVES_SURPLUS"}),
+                              QStringLiteral("Capital Account"));
+    r.loans = books.heading(
+        bsGroups({"GRP_LOANS", "GRP_SECURED_LOANS", "GRP_UNSECURED_LOANS", "GRP_BANK_OD"}),
+        QStringLiteral("Loans (Liability)"));
+    const double currentLiabilities = bsNetOf(liabilityBlocks);
+    r.fixedAssets = books.heading(bsGroups({"GRP_FIXED_ASSETS"}), QStringLiteral("Fixed Assets"));
+    r.investments = books.heading(bsGroups({"GRP_INVESTMENTS"}), QStringLiteral("Investments"));
+    const double currentAssets = bsNetOf(assetBlocks);
+
+    // Every account on the eve of the year: the earlier years' results and the opening stock.
+    const QString yearStart = BalanceSheetHelper::_fyStartFor(asOnDate);
+    const QString dayBefore = QDate::fromString(yearStart, QStringLiteral("yyyy-MM-dd"))
+                                  .addDays(-1)
+                                  .toString(QStringLiteral("yyyy-MM-dd"));
+    const LedgerBalanceMap before = BalanceSheetHelper::_balancesOn(db, companyId, dayBefore);
+    r.profitLossAccount = bsProfitLossAccount(books, before);
+    const QString stock = QStringLiteral("ACC_STOCK_IN_HAND");
+    const double p = BalanceSheetHelper::_currentYearProfit(
+        db, companyId, yearStart, asOnDate, before.value(stock), books.balances.value(stock));
+    // A result that rounds to no paisa is no result: neither side shows a line for it.
+    r.currentYearProfit = money::isSettled(p) ? 0.0 : p;
+
+    r.totalLiabilities = -r.capital.net - r.profitLossAccount.net - r.loans.net -
+                         currentLiabilities + (r.currentYearProfit > 0 ? r.currentYearProfit : 0);
+    r.totalAssets = r.fixedAssets.net + r.investments.net + currentAssets +
+                    (r.currentYearProfit < 0 ? -r.currentYearProfit : 0);
+    return r;
+}
+
 }  // namespace
 
 QString BalanceSheetHelper::_fyStartFor(const QString& date) {
@@ -263,14 +300,6 @@ BalanceSheetResult BalanceSheetHelper::getBalanceSheet(const QString& asOnDate,
     return getBalanceSheet(*LedgerReportHelper::_requireDb(), asOnDate, companyId);
 }
 
-namespace {
-
-// The sheet of the books' date, with the blocks of both annexures it totals.
-BalanceSheetResult bsSheet(const BsBooks& books, const std::vector<BsBlock>& liabilityBlocks,
-                           const std::vector<BsBlock>& assetBlocks);
-
-}  // namespace
-
 BalanceSheetResult BalanceSheetHelper::getBalanceSheet(SqliteDatabase& db,
                                                        const QString& asOnDate,
                                                        const QString& companyId) {
@@ -286,45 +315,6 @@ BalanceSheetView BalanceSheetHelper::getView(SqliteDatabase& db, const QString& 
     return {bsSheet(books, liabilities, assets), bsSubGroups(assets), bsSubGroups(liabilities)};
 }
 
-namespace {
-
-BalanceSheetResult bsSheet(const BsBooks& books, const std::vector<BsBlock>& liabilityBlocks,
-                           const std::vector<BsBlock>& assetBlocks) {
-    SqliteDatabase& db = books.db;
-    const QString& companyId = books.companyId;
-    const QString& asOnDate = books.asOnDate;
-    BalanceSheetResult r;
-    r.capital = books.heading(bsGroups({"GRP_CAPITAL", "GRP_RESERVES_SURPLUS"}),
-                              QStringLiteral("Capital Account"));
-    r.loans = books.heading(
-        bsGroups({"GRP_LOANS", "GRP_SECURED_LOANS", "GRP_UNSECURED_LOANS", "GRP_BANK_OD"}),
-        QStringLiteral("Loans (Liability)"));
-    const double currentLiabilities = bsNetOf(liabilityBlocks);
-    r.fixedAssets = books.heading(bsGroups({"GRP_FIXED_ASSETS"}), QStringLiteral("Fixed Assets"));
-    r.investments = books.heading(bsGroups({"GRP_INVESTMENTS"}), QStringLiteral("Investments"));
-    const double currentAssets = bsNetOf(assetBlocks);
-
-    // Every account on the eve of the year: the earlier years' results and the opening stock.
-    const QString yearStart = BalanceSheetHelper::_fyStartFor(asOnDate);
-    const QString dayBefore = QDate::fromString(yearStart, QStringLiteral("yyyy-MM-dd"))
-                                  .addDays(-1)
-                                  .toString(QStringLiteral("yyyy-MM-dd"));
-    const LedgerBalanceMap before = BalanceSheetHelper::_balancesOn(db, companyId, dayBefore);
-    r.profitLossAccount = bsProfitLossAccount(books, before);
-    const QString stock = QStringLiteral("ACC_STOCK_IN_HAND");
-    const double p = BalanceSheetHelper::_currentYearProfit(
-        db, companyId, yearStart, asOnDate, before.value(stock), books.balances.value(stock));
-    // A result that rounds to no paisa is no result: neither side shows a line for it.
-    r.currentYearProfit = money::isSettled(p) ? 0.0 : p;
-
-    r.totalLiabilities = -r.capital.net - r.profitLossAccount.net - r.loans.net -
-                         currentLiabilities + (r.currentYearProfit > 0 ? r.currentYearProfit : 0);
-    r.totalAssets = r.fixedAssets.net + r.investments.net + currentAssets +
-                    (r.currentYearProfit < 0 ? -r.currentYearProfit : 0);
-    return r;
-}
-
-}  // namespace
 
 std::vector<BSSubGroup> BalanceSheetHelper::getCurrentLiabilitiesBreakdown(
     const QString& asOnDate, const QString& companyId) {
