@@ -2,8 +2,9 @@
 // the trial balance as on 31-03-2024 derived from the voucher tables (the month totals cache
 // off) and read through the cache, also right after one voucher's save marks its month; and
 // the profit and loss account of the year 2023-24 as its View computes it (opening stock and
-// the account), also right after a closing-stock journal's save; and the cache's rebuild over
-// every month of the books.
+// the account), also right after a closing-stock journal's save; the balance sheet's view (the
+// sheet with the year's profit and loss and both annexures) derived and cached as the trial
+// balance; and the cache's rebuild over every month of the books.
 //
 // The books are the cached ones of ledger_bench (bench/cache); the first open here adds the
 // month totals to that file, which later opens find made. Every benchmark reports the
@@ -26,6 +27,7 @@
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/balance_sheet_helper.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/profit_loss_helper.h"
@@ -172,6 +174,24 @@ void profitLoss(benchmark::State& state, bool booked) {
 
 void BM_ProfitLossYear(benchmark::State& state) { profitLoss(state, false); }
 void BM_ProfitLossAfterClosingStock(benchmark::State& state) { profitLoss(state, true); }
+// What the balance sheet's View computes: the sheet with the year's profit and loss, and both
+// annexures, as on the year end.
+void balanceSheet(benchmark::State& state, bool cached) {
+    SqliteDatabase& db = *fixture().db;
+    LedgerMonthTotals::setEnabled(cached);
+    size_t blocks = 0;
+    for (auto _ : state) {
+        const BalanceSheetView view = BalanceSheetHelper::getView(db, kTo, kCompany);
+        blocks = view.assets.size() + view.liabilities.size();
+        benchmark::DoNotOptimize(view.result.totalAssets);
+    }
+    LedgerMonthTotals::setEnabled(true);
+    state.counters["blocks"] = static_cast<double>(blocks);
+    peakMemory(state);
+}
+
+void BM_BalanceSheetDerived(benchmark::State& state) { balanceSheet(state, false); }
+void BM_BalanceSheetCached(benchmark::State& state) { balanceSheet(state, true); }
 
 // Every month of the books totalled afresh, as an open does for a file without the cache.
 void BM_MonthTotalsRebuild(benchmark::State& state) {
@@ -194,6 +214,8 @@ BENCHMARK(BM_TrialBalanceCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalanceAfterOneSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLossYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLossAfterClosingStock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceSheetDerived)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceSheetCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthTotalsRebuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

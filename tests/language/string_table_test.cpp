@@ -96,6 +96,9 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("dnote_ewb_json_saved_template")] = names({"{path}"});
         m[QStringLiteral("dnote_ewb_json_save_error_template")] = names({"{error}"});
         m[QStringLiteral("vnum_note_number_too_long_template")] = names({"{error}"});
+        for (const char* k :
+             {"bs_as_on_date", "bs_pl_unclosed_years", "bs_view_failed", "bs_print_failed"})
+            m[QString::fromLatin1(k)] = {};
         return m;
     }();
     return keys;
@@ -107,9 +110,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1232u);
-    ASSERT_EQ(byKey.size(), 1232u);
-    ASSERT_EQ(ownKeys().size(), 70u);
+    ASSERT_EQ(rows.size(), 1236u);
+    ASSERT_EQ(byKey.size(), 1236u);
+    ASSERT_EQ(ownKeys().size(), 74u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

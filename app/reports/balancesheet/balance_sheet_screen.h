@@ -1,23 +1,73 @@
 #pragma once
-// The balance sheet.
-// Not built yet: a placeholder that shows its title and arguments.
-#include "screens/shell/placeholder_screen.h"
+// The balance sheet screen: the as-on date box, four preset chips, View, the bordered list of
+// liabilities above assets with the current year's result, the annexures' blocks, the Diff in
+// Books and Total lines, "View full P&L report" and the output bar. It draws its state
+// (BalanceSheetScreenState) and turns keys and clicks into its calls: Tab walks the date box,
+// the chips, View and the linked lines; Enter picks a date, chooses a chip, views, or opens a
+// linked line (the outstanding report of creditors or debtors as on the shown result's date,
+// the depreciation schedule); Esc closes the page.
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <vector>
+
+#include "reports/balancesheet/balance_sheet_state.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QFrame;
 
 namespace orvanta {
 
-class BalanceSheetScreen final : public PlaceholderScreen {
+class AppBar;
+class CircularProgressIndicator;
+class ReportOutputBar;
+
+class BalanceSheetScreen final : public QWidget {
+    Q_OBJECT
   public:
-    explicit BalanceSheetScreen(QString companyId, QWidget* parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("rpt_balance_sheet_title"),
-                            {arg("companyId", companyId)}, parent),
-          companyId_(std::move(companyId)) {
-        setObjectName(QStringLiteral("balanceSheetScreen"));
-    }
+    explicit BalanceSheetScreen(QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
+    BalanceSheetScreenState& state() { return state_; }
+    QPushButton* viewButton() const { return view_; }
+    // The list's frame (hidden without a result).
+    QFrame* list() const { return list_; }
+    // Opens what a linked line opens; nothing for a line without a link.
+    void openLink(BalanceSheetLine::Link link);
+    // Opens the profit and loss account on its own period.
+    void openProfitLoss();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    void redraw();
+    void retranslate();
+    void fillList();
+    QCoro::Task<> pick();
+
     QString companyId_;
+    BalanceSheetScreenState state_;
+    AppBar* bar_;
+    QLabel* caption_;
+    QPushButton* dateBox_;
+    std::array<QPushButton*, 4> chips_{};
+    QPushButton* view_;
+    CircularProgressIndicator* progress_;
+    QFrame* list_;
+    QVBoxLayout* listColumn_;
+    QPushButton* fullPl_;
+    ReportOutputBar* output_;
+    int shownFailures_ = 0;
+    bool wasLoading_ = false;
+    // View had the focus when a view disabled it: the page holds the focus meanwhile and gives
+    // it back once computed.
+    bool viewRefocus_ = false;
 };
 
 }  // namespace orvanta

@@ -17,15 +17,7 @@ namespace orvanta {
 
 namespace {
 
-// The roots whose ledgers a closing clears into profit and loss.
-const QStringList& closingRoots() {
-    static const QStringList roots = {
-        QStringLiteral("GRP_SALES"),           QStringLiteral("GRP_PURCHASE"),
-        QStringLiteral("GRP_DIRECT_EXPENSE"),  QStringLiteral("GRP_DIRECT_INCOME"),
-        QStringLiteral("GRP_INDIRECT_EXPENSE"), QStringLiteral("GRP_INDIRECT_INCOME"),
-        QStringLiteral("GRP_DEPRECIATION"),    QStringLiteral("GRP_CAPITAL_GAINS")};
-    return roots;
-}
+const QStringList& closingRoots() { return FinancialYearHelper::closingRootGroups(); }
 
 struct ClosingLine {
     QString accountCode;
@@ -52,6 +44,15 @@ QString FinancialYearHelper::endDateFor(int startYear) {
 
 QString FinancialYearHelper::yearText(int startYear) {
     return QString::number(startYear) + QLatin1Char('-') + QString::number(startYear + 1).mid(2);
+}
+
+const QStringList& FinancialYearHelper::closingRootGroups() {
+    static const QStringList roots = {
+        QStringLiteral("GRP_SALES"),           QStringLiteral("GRP_PURCHASE"),
+        QStringLiteral("GRP_DIRECT_EXPENSE"),  QStringLiteral("GRP_DIRECT_INCOME"),
+        QStringLiteral("GRP_INDIRECT_EXPENSE"), QStringLiteral("GRP_INDIRECT_INCOME"),
+        QStringLiteral("GRP_DEPRECIATION"),    QStringLiteral("GRP_CAPITAL_GAINS")};
+    return roots;
 }
 
 QString FinancialYearHelper::closingVoucherNo(int startYear) {

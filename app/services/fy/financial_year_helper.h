@@ -6,6 +6,7 @@
 // from Clock.
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 
 #include <optional>
@@ -25,6 +26,10 @@ public:
     static QString yearText(int startYear);
     // "FYCLOSE-2024".
     static QString closingVoucherNo(int startYear);
+    // The eight groups whose ledgers (and the user-made groups below them) a closing clears
+    // into ACC_PROFIT_LOSS: sales, purchase, direct and indirect expense and income,
+    // depreciation and capital gains.
+    static const QStringList& closingRootGroups();
 
     // The start year of the company's active year, or nothing.
     static std::optional<int> getActiveFYStartYear(SqliteDatabase& db, const QString& companyId);

@@ -9,6 +9,8 @@ const QColor kFooterGrey(0x75, 0x75, 0x75);
 const PdfTextStyle kFooterStyle{7, false, false, false, kFooterGrey, true};
 constexpr double kFooterGap = 4;  // between the body's end and the footer line
 
+PdfTextStyle rpfNoteStyle() { return PdfTextStyle{.size = 6.5, .color = kFooterGrey}; }
+
 QPageSize turnedIfAsked(const ReportPaper& paper) {
     if (!paper.landscape) return paper.pageSize;
     const QSizeF points = paper.pageSize.rectPoints().size();
@@ -138,6 +140,28 @@ void ReportPageFlow::block(double height,
     if (!inHeading_) freshPage_ = false;
 }
 
+double ReportPageFlow::noteHeight(const ReportCell& cell, double width) const {
+    if (cell.header || cell.note.isEmpty()) return 0;
+    return canvas_.textHeight(cell.note, rpfNoteStyle(),
+                              width - cell.inset.left() - cell.inset.right());
+}
+
+void ReportPageFlow::drawWithNote(const ReportCell& cell, const QRectF& box) {
+    // The text and its note stand together, centred in the row's height.
+    const double textHeight = PdfCommon::tableCell(canvas_, box, cell.text, cell.style,
+                                                   cell.inset, cell.align, false);
+    const double noteH = noteHeight(cell, box.width());
+    const double top = box.top() + std::max(0.0, (box.height() - textHeight - noteH) / 2);
+    PdfCommon::tableCell(canvas_, QRectF(box.left(), top, box.width(), textHeight), cell.text,
+                         cell.style, cell.inset, cell.align);
+    const Qt::Alignment a = cell.align == CellAlign::right    ? Qt::AlignRight
+                            : cell.align == CellAlign::centre ? Qt::AlignHCenter
+                                                              : Qt::AlignLeft;
+    canvas_.text(QRectF(box.left() + cell.inset.left(), top + textHeight - cell.inset.bottom(),
+                        box.width() - cell.inset.left() - cell.inset.right(), noteH),
+                 cell.note, rpfNoteStyle(), a | Qt::AlignTop);
+}
+
 std::vector<double> ReportPageFlow::cellHeights(const ReportRow& row,
                                                 const std::vector<double>& widths) {
     std::vector<double> out;
@@ -148,7 +172,8 @@ std::vector<double> ReportPageFlow::cellHeights(const ReportRow& row,
         const QRectF box(x, y_, widths[i], 0);
         out.push_back(cell.header ? PdfCommon::tableHeaderCell(canvas_, box, cell.text, false)
                                   : PdfCommon::tableCell(canvas_, box, cell.text, cell.style,
-                                                         cell.inset, cell.align, false));
+                                                         cell.inset, cell.align, false) +
+                                        noteHeight(cell, widths[i]));
         x += widths[i];
     }
     return out;
@@ -183,9 +208,11 @@ void ReportPageFlow::row(const ReportTable& table, const ReportRow& row) {
                 const QRectF cellBox(x, y_, widths[i], h);
                 if (cell.header)
                     PdfCommon::tableHeaderCell(canvas_, cellBox, cell.text);
-                else
+                else if (cell.note.isEmpty())
                     PdfCommon::tableCell(canvas_, cellBox, cell.text, cell.style, cell.inset,
                                          cell.align);
+                else
+                    drawWithNote(cell, cellBox);
             }
             x += widths[i];
         }

@@ -57,6 +57,8 @@ struct ReportCell {
     PdfTextStyle style = {};  // 9 points, regular, black
     QMarginsF inset = QMarginsF(5, 5, 5, 5);
     bool header = false;  // a column title: PdfCommon::tableHeaderCell, style and inset unused
+    // A small line under the text, inside the same inset (6.5 points, grey); none when empty.
+    QString note = {};
 };
 
 struct ReportRow {
@@ -120,6 +122,8 @@ class ReportPageFlow {
     void nextPage();
     void footer();
     std::vector<double> cellHeights(const ReportRow& row, const std::vector<double>& widths);
+    double noteHeight(const ReportCell& cell, double width) const;
+    void drawWithNote(const ReportCell& cell, const QRectF& box);
 
     const Parts& parts_;
     const int pageCount_;  // 0 while counting

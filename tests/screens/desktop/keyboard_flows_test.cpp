@@ -29,6 +29,8 @@
 #include "utils/money.h"
 #include "reports/profitloss/pl_group_drill_down_screen.h"
 #include "reports/profitloss/profit_loss_screen.h"
+#include "reports/balancesheet/balance_sheet_screen.h"
+#include "screens/shell/placeholder_screen.h"
 #include "reports/trialbalance/trial_balance_screen.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/add_account_state.h"
@@ -578,4 +580,66 @@ TEST_F(KeyboardFlows, TheProfitAndLossIsViewedWithATypedClosingStockAndOpenedDow
     };
     steps.insert(steps.end(), account.begin(), account.end());
     h_->run(steps);
+}
+
+// The balance sheet as a user reaches it: its key in the shell, Previous FY End chosen among the
+// chips by the keys, Enter on View, the totals read back, Enter on Sundry Debtors opens the
+// outstanding report as on the sheet's date, and Esc walks back to the sheet, then the shell.
+TEST_F(KeyboardFlows, TheBalanceSheetOfThePreviousYearEndOpensItsDebtors) {
+    // The clock stands in March 2026: the previous year end is 31/03/2025. Sale 1,000 + 180
+    // tax to Asha, purchase 800 from Balaji: creditors 800, taxes 180, profit 200; debtors
+    // 1,180. The sale of this year stays out.
+    company_->bill("SALE", "S-1", "2024-06-10", 1180, 180, "ACC_ASHA");
+    company_->bill("PURCHASE", "P-1", "2024-09-01", 800, 0, "ACC_BALAJI");
+    company_->bill("SALE", "S-2", "2025-12-01", 500, 0, "ACC_ASHA");
+    auto* screen = static_cast<BalanceSheetScreen*>(nullptr);
+    auto totals = [&] {
+        QStringList out;
+        QString label;
+        for (QLabel* l : screen->list()->findChildren<QLabel*>()) {
+            if (l->objectName() == s("bsLineLabel")) label = l->text();
+            if (l->objectName() == s("bsLineAmount") && label == s("Total")) out << l->text();
+        }
+        return out;
+    };
+    h_->run({
+        {"Alt+B", "bsView",
+         [&] {
+             screen = top<BalanceSheetScreen>();
+             ASSERT_NE(screen, nullptr);
+             EXPECT_EQ(screen->state().preset(), BalanceSheetPreset::currentFyEnd);
+             EXPECT_FALSE(screen->list()->isVisible());
+         }},
+        {"Shift+Tab", "bsPreset3"},
+        {"Shift+Tab", "bsPreset2"},
+        {"Return", "bsPreset2",
+         [&] {
+             EXPECT_EQ(screen->state().preset(), BalanceSheetPreset::previousFyEnd);
+             EXPECT_EQ(screen->state().asOnDate(), QDate(2025, 3, 31));
+         }},
+        {"Tab*bsView", "bsView"},
+        {"Return", "bsView",
+         [&] {
+             ASSERT_TRUE(HomeShellHarness::waitFor(
+                 [&] { return !screen->state().loading() && screen->state().result(); }));
+             HomeShellHarness::settle();
+             EXPECT_EQ(screen->state().resultDate(), QDate(2025, 3, 31));
+             EXPECT_EQ(totals(), (QStringList{s("1,180.00"), s("1,180.00")}));
+         }},
+        {"Tab*bsLinkDebtors", "bsLinkDebtors"},
+        {"Return", "outstandingScreen",
+         [&] {
+             auto* page = dynamic_cast<PlaceholderScreen*>(h_->topPage());
+             ASSERT_NE(page, nullptr);
+             EXPECT_EQ(h_->depth(), 3);
+             EXPECT_TRUE(page->arguments().contains(s("groupCode: GRP_SUNDRY_DEBTORS")));
+             EXPECT_TRUE(page->arguments().contains(s("reportDate: 2025-03-31")));
+         }},
+        {"Esc", "bsLinkDebtors",
+         [&] {
+             EXPECT_EQ(top<BalanceSheetScreen>(), screen);
+             EXPECT_EQ(totals(), (QStringList{s("1,180.00"), s("1,180.00")}));
+         }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+    });
 }
