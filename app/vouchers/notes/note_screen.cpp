@@ -327,8 +327,10 @@ void NoteScreen::refresh() {
     headerNo_->setText(number.isEmpty() ? QStringLiteral("...") : number);
     viewBanner_->setVisible(view);
     date_->setText(st._noteDate.date().toString(QStringLiteral("d/M/yyyy")));
-    refreshParty();
+    // The link first: a chosen party hides its list, and the focus then moves on to the bill
+    // search that the choice has just shown.
     refreshLink();
+    refreshParty();
     if (reason_->toPlainText() != st._reasonController)
         reason_->setPlainText(st._reasonController);
     for (QLineEdit* e : {partyName_, billSearch_, taxEdits_[0], taxEdits_[1], taxEdits_[2],

@@ -279,11 +279,15 @@ QWidget* NoteScreen::buildBottomBar() {
     ringRow->addWidget(printRing_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     ringRow->addStretch(1);
     printRing_->hide();
+    // The bottom bar is for the pointer (its keys are Alt+P, Alt+X and F2): a focused button
+    // would take Enter, and a reprint that disables it would hand the focus to the cancel.
+    print_->setFocusPolicy(Qt::NoFocus);
     connect(print_, &QPushButton::clicked, this, [this] { start(state_->_reprintNote()); });
     column->addWidget(print_);
 
     main_ = new QPushButton;
     main_->setObjectName(QStringLiteral("noteMainButton"));
+    main_->setFocusPolicy(Qt::NoFocus);
     connect(main_, &QPushButton::clicked, this, [this] {
         if (state_->isViewMode())
             start(state_->cancelVoucher());
@@ -318,6 +322,8 @@ QWidget* NoteScreen::buildForm() {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Page Up and Page Down are the neighbouring notes, not a scroll of the page.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     auto* items = new QVBoxLayout(content);
     items->setContentsMargins(12, 8, 12, 8);

@@ -1,0 +1,292 @@
+// The credit and debit note screens in the program's real window: the keys of a new, a filled and
+// a viewed note, the lines the grid and the state hold, copy and paste, the reprint, the page's
+// looks, and a sale return entered by keys from the party to the cancel.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+#include "fakes/counting_drive_sync.h"
+#include "fakes/dashboard_company.h"
+#include "fakes/home_shell_harness.h"
+#include "fakes/pictures_only.h"
+#include "fakes/qstring_print.h"
+#include "fakes/utf8_text.h"
+#include "language/app_strings.h"
+#include "models/app_notifiers.h"
+#include "screens/app_test_fixture.h"
+#include "screens/masters/add_account_screen.h"
+#include "screens/masters/add_item_screen.h"
+#include "screens/security/company_security_service.h"
+#include "services/cloud/drive_sync_service.h"
+#include "services/reports/ledger_report_helper.h"
+#include "utils/document_saver.h"
+#include "utils/money.h"
+#include "vouchers/common/desktop_item_grid.h"
+#include "vouchers/common/voucher_hotkeys.h"
+#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/notes/credit_note_screen.h"
+#include "vouchers/notes/debit_note_screen.h"
+#include "vouchers/sale/sale_bill_eway_sections.h"
+#include "widgets/notice_bar.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+using Step = HomeShellHarness::Step;
+
+namespace {
+
+class NoteScreens : public AppTestFixture {
+  protected:
+    void SetUp() override {
+        AppTestFixture::SetUp();
+        fakes_.fakeAll({"launcher", "print"});
+        DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync_));
+        company_ = std::make_unique<DashboardCompany>(QDateTime(QDate(2025, 4, 20), QTime(10, 0)));
+        const std::pair<const char*, const char*> profile[] = {
+            {"_gstin", "03AAACO1234A1Z5"}, {"_street", "12 Mall Road"},
+            {"_state", "Punjab"},          {"_pincode", "141001"},
+            {"_upi_id", "orvanta@upi"},    {"_bank_name", "Punjab Bank"},
+            {"_account_no", "001234"},     {"_ifsc_code", "PUNB0001234"},
+        };
+        for (const auto& [suffix, value] : profile)
+            PreferenceStore::instance().setString(id() + s(suffix), s(value));
+        ledger("ACC_ALPHA", "Alpha Traders", "GRP_SUNDRY_DEBTORS", "03ABCPA1234A1Z1");
+        ledger("ACC_ALPS", "Alps Agencies", "GRP_SUNDRY_DEBTORS", "07ABCPA9999A1Z1");
+        ledger("ACC_BETA", "Beta Mills", "GRP_SUNDRY_CREDITORS", "03CCCCB5678B1Z2");
+        for (const auto& [name, gst, price] :
+             {std::tuple{"Bolt", 18.0, 100.0}, std::tuple{"Nut", 5.0, 5.5}})
+            db().execute(s("INSERT INTO items (company_id, item_name, hsn_code, gst_rate, unit, "
+                           "selling_price, purchase_price) VALUES (?, ?, '7318', ?, 'PCS', ?, ?)"),
+                         {id(), s(name), gst, price, price - 1});
+        sale12_ = bill("SALE", "ACC_ALPHA", "INV-12", "2025-03-28",
+                       {{"Bolt", 2, 100, 18}, {"Nut", 10, 5.5, 5}});
+        bill("SALE", "ACC_ALPS", "INV-13", "2025-03-29", {{"Bolt", 1, 100, 18}});
+        bill("PURCHASE", "ACC_BETA", "PB-7", "2025-04-02", {{"Bolt", 5, 99, 18}});
+        DocumentSaver::setDownloadsFolder(downloads_.path());
+        VoucherHotkeys::copied().reset();
+        h_ = std::make_unique<HomeShellHarness>();
+        h_->openCompany(id(), s("Orvanta Traders"));
+        isGstApplicableNotifier().setValue(true);
+    }
+    void TearDown() override {
+        h_.reset();
+        DocumentSaver::setDownloadsFolder(QString());
+        company_.reset();
+        DriveSyncService::resetForTests();
+        AppTestFixture::TearDown();
+    }
+
+    QString id() const { return company_->id(); }
+    SqliteDatabase& db() { return company_->db(); }
+    void ledger(const char* code, const char* name, const char* group, const char* gstin) {
+        db().execute(s("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                       "group_code, gstin, state) VALUES (?, ?, ?, ?, ?, ?, 'Punjab')"),
+                     {id(), s(code), s(name), s(name), s(group), s(gstin)});
+    }
+    struct Line {
+        const char* name;
+        double qty, rate, gst;
+    };
+    qint64 bill(const char* type, const char* party, const char* no, const char* date,
+                std::vector<Line> lines, int cancelled = 0) {
+        db().execute(s("INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
+                       "invoice_date, account_code, company_state_code, customer_state_code, "
+                       "supply_type, taxable_amount, cgst_total, sgst_total, igst_total, "
+                       "grand_total, is_cancelled) VALUES (?, ?, ?, ?, ?, '03', '03', 'B2B', 0, "
+                       "0, 0, 0, 0, ?)"),
+                     {id(), s(type), s(no), s(date), s(party), cancelled});
+        const qint64 bill = db().scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
+        for (const Line& l : lines)
+            db().execute(s("INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, "
+                           "uqc_code, quantity, rate, gst_rate, discount_amount, cgst_amount, "
+                           "sgst_amount, igst_amount) VALUES (?, ?, '7318', 'PCS', ?, ?, ?, 0, 0, "
+                           "0, 0)"),
+                         {bill, s(l.name), l.qty, l.rate, l.gst});
+        return bill;
+    }
+    qint64 count(const QString& sql) { return db().scalar(sql)->toLongLong(); }
+    template <typename T>
+    T* top() {
+        return dynamic_cast<T*>(h_->topPage());
+    }
+    NoteScreen* note() { return dynamic_cast<NoteScreen*>(h_->topPage()); }
+    QString notice() {
+        QWidget* page = h_->topPage();
+        return page ? NoticeBar::of(page)->shownText() : QString();
+    }
+    QString kept(const char* name = "CreditNote-1001.pdf") const {
+        return QDir(downloads_.path()).filePath(s("Orvanta/") + s(name));
+    }
+    std::size_t printCalls() const {
+        std::size_t n = 0;
+        for (const RecordedCall& c : fakes_.calls()) n += c.plugin == "print";
+        return n;
+    }
+    // Whether the notice bar shows the text of `key` or holds it next (a notice waits for the
+    // ones posted before it).
+    bool shows(const char* key) {
+        const QString want = AppStrings::of(s(key));
+        const auto held = [&] {
+            QWidget* page = h_->topPage();
+            return page && (NoticeBar::of(page)->shownText() == want ||
+                            NoticeBar::of(page)->pendingTexts().contains(want));
+        };
+        const bool seen = HomeShellHarness::waitFor(held, 2000);
+        if (!seen) ADD_FAILURE() << "shown: " << notice().toStdString() << ", wanted " << key;
+        return seen;
+    }
+    static QString text(const char* key) { return AppStrings::of(s(key)); }
+    static void shoot(QWidget* w, const char* name) {
+        const QString dir =
+            QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
+        QDir().mkpath(dir);
+        w->window()->grab().save(QDir(dir).filePath(s(name)));
+    }
+
+    CountingDriveSync::Log sync_;
+    std::unique_ptr<DashboardCompany> company_;
+    std::unique_ptr<HomeShellHarness> h_;
+    QTemporaryDir downloads_;
+    qint64 sale12_ = 0;
+};
+
+}  // namespace
+
+// A sale return by keys alone: the party and its bill taken from their lists, a quantity
+// lowered, the save, then the saved note listed, reprinted, copied, pasted and cancelled.
+TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
+    h_->run({
+        {"Ctrl+K", "noteParty", [&] { ASSERT_NE(top<CreditNoteScreen>(), nullptr); }},
+        {"\"alp\"", "noteParty",
+         [&] {
+             EXPECT_TRUE(note()->partyList()->isVisible());
+             EXPECT_EQ(note()->partyList()->count(), 2);
+         }},
+        {"Tab", "notePartyList"},
+        {"Return", "noteBillSearch",
+         [&] {
+             EXPECT_EQ(note()->state()._partyAccountCode, s("ACC_ALPHA"));
+             EXPECT_FALSE(note()->partyList()->isVisible());
+         }},
+        {"\"12\"", "noteBillSearch", [&] { EXPECT_EQ(note()->billList()->count(), 1); }},
+        {"Tab", "noteBillList"},
+        {"Return", "noteReason",
+         [&] {
+             EXPECT_EQ(note()->state()._items.size(), 2u);
+             EXPECT_EQ(note()->grid()->objectName(), s("item-grid-1"));
+             EXPECT_TRUE(note()->linkedPanel()->isVisible());
+         }},
+        {"Tab*gridQty1", "gridQty1"},
+        {"Ctrl+A", "gridQty1"},
+        {"\"3\"", "gridQty1"},
+        {"Tab", "gridUnit1",
+         [&] {
+             NoteScreen* n = note();
+             EXPECT_EQ(n->taxField(0)->text(), s("18.41"));
+             EXPECT_EQ(n->taxField(1)->text(), s("18.41"));
+             EXPECT_EQ(n->taxField(2)->text(), s("0.00"));
+             EXPECT_EQ(n->taxField(3)->text(), s("-0.32"));
+             EXPECT_EQ(n->grandTotalLabel()->text(), s("Rs. 253.00"));
+             EXPECT_EQ(n->grid()->objectName(), s("item-grid-1")) << "the grid's own report";
+         }},
+        {"F2", "DesktopHomeShell"},
+    });
+    ASSERT_FALSE(HasFailure());
+    const QVariantMap saved =
+        db().query(s("SELECT * FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE'")).at(0);
+    EXPECT_EQ(money::toPaise(saved.value(s("taxable_amount")).toDouble()), 21650);
+    EXPECT_EQ(money::toPaise(saved.value(s("cgst_total")).toDouble()), 1841);
+    EXPECT_EQ(money::toPaise(saved.value(s("sgst_total")).toDouble()), 1841);
+    EXPECT_EQ(money::toPaise(saved.value(s("round_off")).toDouble()), -32);
+    EXPECT_EQ(money::toPaise(saved.value(s("grand_total")).toDouble()), 25300);
+    EXPECT_EQ(saved.value(s("original_invoice_id")).toLongLong(), sale12_);
+    const qint64 noteId = saved.value(s("id")).toLongLong();
+    EXPECT_NEAR(db().scalar(s("SELECT cgst_amount FROM invoice_item_entries WHERE invoice_id = ? "
+                              "AND item_name = 'Nut'"),
+                            {noteId})
+                    ->toDouble(),
+                0.4125, 1e-9);
+    const auto rowsOf = [&](const char* account) {
+        std::vector<LedgerRow> mine;
+        for (const LedgerRow& row : LedgerReportHelper::getLedgerEntries(
+                 s(account), id(), s("2025-04-01"), s("2026-03-31")))
+            if (row.vType == s("CREDIT_NOTE")) mine.push_back(row);
+        return mine;
+    };
+    ASSERT_EQ(rowsOf("ACC_ALPHA").size(), 1u);
+    EXPECT_EQ(money::toPaise(rowsOf("ACC_ALPHA").front().credit), 25300);
+    ASSERT_EQ(rowsOf("ACC_ROUND_OFF").size(), 1u);
+    EXPECT_EQ(money::toPaise(rowsOf("ACC_ROUND_OFF").front().credit), 32);
+
+    // The saved note: listed, opened, printed again, copied; pasted into a new note.
+    db().execute(s("INSERT OR REPLACE INTO companies (id, name) VALUES (?, 'Orvanta Traders')"),
+                 {id()});
+    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id(), s("Ram"), s("ab"))));
+    NoteScreen* fresh = nullptr;
+    std::size_t prints = 0;
+    h_->run({
+        {"Ctrl+K", "noteParty", [&] { fresh = note(); }},
+        {"F5", "voucherListScreen", [&] { EXPECT_NE(top<VoucherListScreen>(), nullptr); }},
+        {"Tab*voucherList", "voucherList"},
+        {"Down", "voucherList"},
+        {"Return", "voucherHotkeys",
+         [&] {
+             ASSERT_NE(note(), nullptr);
+             EXPECT_TRUE(note()->state().isViewMode());
+             EXPECT_EQ(note()->state()._items.size(), 2u);
+         }},
+        {"", "voucherHotkeys",
+         [&] {
+             // The save printed it: the copy it kept goes, so the reprint must make it again.
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] { return QFile::exists(kept()); }));
+             ASSERT_TRUE(QFile::remove(kept()));
+             prints = printCalls();
+         }},
+        {"Alt+P", "voucherHotkeys",
+         [&] {
+             EXPECT_TRUE(HomeShellHarness::waitFor([&] { return QFile::exists(kept()); }));
+             EXPECT_EQ(printCalls(), prints + 1);
+             EXPECT_FALSE(note()->state()._isReprinting);
+             // While one runs the keys start none.
+             note()->state()._isReprinting = true;
+             note()->refresh();
+         }},
+        {"Ctrl+P", "voucherHotkeys",
+         [&] {
+             EXPECT_EQ(printCalls(), prints + 1);
+             EXPECT_FALSE(note()->printButton()->isEnabled());
+             note()->state()._isReprinting = false;
+             note()->refresh();
+         }},
+        {"F12", "voucherHotkeys", [&] { shows("dsk_copy_done"); }},
+        {"Esc", "voucherList"},
+        {"Esc", "noteParty", [&] { EXPECT_EQ(note(), fresh); }},
+        {"Alt+F12", "noteParty",
+         [&] {
+             NoteScreenState& st = note()->state();
+             EXPECT_EQ(st._partyAccountCode, s("ACC_ALPHA"));
+             ASSERT_EQ(st._items.size(), 2u);
+             EXPECT_EQ(st._items[1].name, s("Nut"));
+             EXPECT_DOUBLE_EQ(st._items[1].qty, 3);
+             shows("dsk_paste_done");
+         }},
+        {"PgUp", "voucherHotkeys", [&] { EXPECT_TRUE(note()->state().isViewMode()); }},
+        {"Alt+X", "QLineEdit"},
+        {"\"ab\"", "QLineEdit"},
+        {"Return", "noteParty", [&] { EXPECT_EQ(note(), fresh); }},
+    });
+    EXPECT_EQ(count(s("SELECT is_cancelled FROM invoice_master WHERE voucher_type = "
+                      "'CREDIT_NOTE'")),
+              1);
+    EXPECT_TRUE(rowsOf("ACC_ALPHA").empty());
+}
