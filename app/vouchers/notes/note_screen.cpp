@@ -42,6 +42,22 @@ void setIfChanged(QLineEdit* edit, const QString& text) {
     if (edit->text() != text) edit->setText(text);
 }
 
+// F3, Alt+F1, Ctrl+F1 (party), Alt+F2, Ctrl+F2 (item), Alt+M, Ctrl+M (the party's master).
+bool isMasterKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    const bool altOrCtrl = mods == Qt::AltModifier || mods == Qt::ControlModifier;
+    switch (event.key()) {
+        case Qt::Key_F3:
+            return mods == Qt::NoModifier;
+        case Qt::Key_F1:
+        case Qt::Key_F2:
+        case Qt::Key_M:
+            return altOrCtrl;
+        default:
+            return false;
+    }
+}
+
 NoticeBar::Tone barTone(NoteNotice::Tone tone) {
     switch (tone) {
         case NoteNotice::Tone::success:
@@ -144,7 +160,22 @@ void NoteScreen::resizeEvent(QResizeEvent* event) {
 
 void NoteScreen::keyPressEvent(QKeyEvent* event) {
     if (NavigatorStack::popOnEscape(this, event)) return;
+    // A viewed note offers no party or item master: its keys stop here instead of reaching the
+    // shell, which would open an empty master over the note.
+    if (state_->isViewMode() && isMasterKey(*event)) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+bool NoteScreen::focusNextPrevChild(bool next) {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w != hotkeys_ && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isEnabled() && w->isVisible())
+            return QWidget::focusNextPrevChild(next);
+    hotkeys_->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void NoteScreen::rebind() {

@@ -81,6 +81,8 @@ class NoteScreen : public QWidget {
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab on a page with no control to go to (a viewed credit note) keeps the keys on the page.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     QWidget* buildForm();

@@ -18,6 +18,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
+#include "fakes/pdf_tool.h"
 #include "fakes/pictures_only.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
@@ -257,6 +258,16 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
              EXPECT_TRUE(HomeShellHarness::waitFor([&] { return QFile::exists(kept()); }));
              EXPECT_EQ(printCalls(), prints + 1);
              EXPECT_FALSE(note()->state()._isReprinting);
+             QFile file(kept());
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             const QByteArray bytes = file.readAll();
+             keepPdfForReview(s("credit_note_reprint"), bytes);
+             const PdfTool pdf(bytes);
+             EXPECT_EQ(pdf.qpdfCheck(), 0);
+             const QString printed = pdf.text();
+             for (const char* want : {"CREDIT NOTE", "OV/CrNote/1001", "20/4/2025",
+                                      "Against Sale Bill", "INV-12", "2025-03-28"})
+                 EXPECT_TRUE(printed.contains(s(want))) << want << "\n" << printed.toStdString();
              // While one runs the keys start none.
              note()->state()._isReprinting = true;
              note()->refresh();
@@ -289,4 +300,155 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
                       "'CREDIT_NOTE'")),
               1);
     EXPECT_TRUE(rowsOf("ACC_ALPHA").empty());
+}
+
+// The keys of a new note, without a line and with lines: each works only where the screen
+// offers its action.
+TEST_F(NoteScreens, TheKeysOfANewNoteFollowItsLines) {
+    const qint64 older = bill("CREDIT_NOTE", "ACC_ALPHA", "OV/CrNote/0007", "2025-04-05",
+                              {{"Bolt", 1, 100, 18}});
+    bill("CREDIT_NOTE", "ACC_ALPHA", "OV/CrNote/0008", "2025-04-06", {{"Bolt", 1, 100, 18}}, 1);
+    VoucherCopy sale;
+    sale.voucherType = s("SALE");
+    sale.itemLines = {{s("Bolt"), QString(), 0, s("PCS"), 1, 100, QString(), false}};
+    VoucherHotkeys::copied() = sale;
+    const auto initialName = [&]() -> QString {
+        if (auto* a = top<AddAccountScreen>()) return a->initialName();
+        if (auto* i = top<AddItemScreen>()) return i->initialName();
+        return s("(no master)");
+    };
+    const auto notes = [&] {
+        return count(s("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE'"));
+    };
+    NoteScreen* screen = nullptr;
+    h_->run({
+        {"Ctrl+K", "noteParty", [&] { screen = note(); }},
+        {"F2", "noteParty",
+         [&] {
+             EXPECT_EQ(notes(), 2);
+             EXPECT_TRUE(screen->state().notices.empty());
+             EXPECT_FALSE(screen->mainButton()->isEnabled());
+         }},
+        {"Alt+P", "noteParty", [&] { EXPECT_EQ(printCalls(), 0u); }},
+        {"Ctrl+P", "noteParty", [&] { EXPECT_EQ(printCalls(), 0u); }},
+        {"Backspace", "noteParty"},  // the test's Ctrl+P carries the letter as text
+        {"\"gupta\"", "noteParty", [&] { EXPECT_TRUE(screen->partyMissingRow()->isVisible()); }},
+        {"F3", "nameField", [&] { EXPECT_EQ(initialName(), s("gupta")); }},
+        {"Esc", "noteParty"},
+        {"Alt+F1", "nameField", [&] { EXPECT_EQ(initialName(), s("gupta")); }},
+        {"Esc", "noteParty"},
+        {"Ctrl+F1", "nameField"},
+        {"Esc", "noteParty"},
+        {"Alt+F2", "itemName", [&] { EXPECT_EQ(initialName(), QString()); }},
+        {"Esc", "noteParty"},
+        {"Ctrl+F2", "itemName", [&] { EXPECT_EQ(initialName(), QString()); }},
+        {"Esc", "noteParty"},
+        {"Alt+M", "noteParty", [&] { EXPECT_EQ(note(), screen) << "no party chosen"; }},
+        {"F12", "noteParty",
+         [&] {
+             shows("dsk_copy_nothing");
+             ASSERT_TRUE(VoucherHotkeys::copied());
+             EXPECT_EQ(VoucherHotkeys::copied()->voucherType, s("SALE")) << "the slot is kept";
+         }},
+        {"Alt+F12", "noteParty",
+         [&] {
+             shows("dsk_paste_other_type");
+             EXPECT_TRUE(screen->state()._items.empty());
+         }},
+        {"PgDown", "noteParty", [&] { shows("dsk_no_more_vouchers"); }},
+        {"Alt+X", "noteParty", [&] { EXPECT_EQ(note(), screen); }},
+        {"PgUp", "voucherHotkeys",
+         [&] {
+             ASSERT_NE(note(), screen);
+             EXPECT_EQ(note()->voucherId(), std::optional<int>(int(older)))
+                 << "the newest note not cancelled";
+             EXPECT_EQ(h_->depth(), 3) << "on top of the new note";
+         }},
+        {"Esc", "noteParty",
+         [&] {
+             NoteScreenState& st = screen->state();
+             st._selectParty(st._parties.at(0));
+             st._onGridChanged({{s("Bolt"), s("7318"), 18, s("PCS"), 2, 100, QString(), true}});
+         }},
+        {"Alt+M", "nameField",
+         [&] {
+             ASSERT_NE(top<AddAccountScreen>(), nullptr);
+             EXPECT_EQ(top<AddAccountScreen>()->accountCode(), std::optional<QString>(s("ACC_ALPHA")));
+         }},
+        {"Esc", "noteParty"},
+        {"Ctrl+M", "nameField"},
+        {"Esc", "noteParty"},
+        {"F3", "nameField"},
+        {"Esc", "noteParty"},
+        {"F12", "noteParty",
+         [&] {
+             shows("dsk_copy_done");
+             EXPECT_EQ(VoucherHotkeys::copied()->voucherType, s("CREDIT_NOTE"));
+             EXPECT_EQ(VoucherHotkeys::copied()->partyCode, s("ACC_ALPHA"));
+         }},
+        {"Alt+F12", "noteParty", [&] { shows("dsk_paste_done"); }},
+        {"", "noteParty",
+         [&] {
+             // Two presses before the first save has ended make one note.
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+         }},
+        {"", "DesktopHomeShell", [&] { EXPECT_EQ(notes(), 3); }},
+    });
+}
+
+// A viewed note: only print, copy, the list, its neighbours and the cancel answer; the rest of
+// the keys do nothing and nothing of the form takes a key.
+TEST_F(NoteScreens, AViewedNoteAnswersOnlyItsOwnKeys) {
+    const qint64 first = bill("CREDIT_NOTE", "ACC_ALPHA", "OV/CrNote/0001", "2025-04-05",
+                              {{"Bolt", 1, 100, 18}});
+    const qint64 second = bill("CREDIT_NOTE", "ACC_ALPHA", "OV/CrNote/0002", "2025-04-10",
+                               {{"Nut", 4, 5.5, 5}});
+    h_->shell()->content()->push(new CreditNoteScreen(id(), s("view"), int(first)));
+    const int depth = h_->depth();
+    h_->run({
+        {"", "voucherHotkeys",
+         [&] {
+             ASSERT_NE(note(), nullptr);
+             EXPECT_EQ(note()->state()._items.size(), 1u);
+             EXPECT_TRUE(note()->grid()->cell(0, DesktopItemGridState::Cell::item)->isReadOnly());
+         }},
+        {"F2", "voucherHotkeys"},
+        {"F3", "voucherHotkeys", [&] { EXPECT_EQ(h_->depth(), depth); }},
+        {"Alt+F1", "voucherHotkeys", [&] { EXPECT_EQ(h_->depth(), depth); }},
+        {"Alt+F2", "voucherHotkeys", [&] { EXPECT_EQ(h_->depth(), depth); }},
+        {"Ctrl+F2", "voucherHotkeys", [&] { EXPECT_EQ(h_->depth(), depth); }},
+        {"Alt+M", "voucherHotkeys", [&] { EXPECT_EQ(h_->depth(), depth); }},
+        {"Tab", "voucherHotkeys"},
+        {"F12", "voucherHotkeys", [&] { shows("dsk_copy_done"); }},
+        {"Alt+F12", "voucherHotkeys",
+         [&] {
+             EXPECT_FALSE(NoticeBar::of(h_->topPage())
+                              ->pendingTexts()
+                              .contains(text("dsk_paste_done")));
+             EXPECT_EQ(note()->state()._gridVersion, 1);
+         }},
+        {"PgDown", "voucherHotkeys",
+         [&] {
+             EXPECT_EQ(note()->voucherId(), std::optional<int>(int(second)));
+             EXPECT_EQ(h_->depth(), depth) << "a neighbour replaces the viewed note";
+         }},
+        {"PgDown", "voucherHotkeys", [&] { shows("dsk_no_more_vouchers"); }},
+        {"PgUp", "voucherHotkeys",
+         [&] { EXPECT_EQ(note()->voucherId(), std::optional<int>(int(first))); }},
+        {"F5", "voucherListScreen", [&] { EXPECT_NE(top<VoucherListScreen>(), nullptr); }},
+        {"Esc", "voucherHotkeys"},
+    });
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE' "
+                      "AND is_cancelled = 0")),
+              2);
+
+    // Opened for viewing without a note: nothing to cancel.
+    h_->shell()->content()->push(new CreditNoteScreen(id(), s("view"), std::nullopt));
+    const int bare = h_->depth();
+    h_->run({
+        {"", "voucherHotkeys", [&] { EXPECT_FALSE(note()->mainButton()->isEnabled()); }},
+        {"Alt+X", "voucherHotkeys", [&] { EXPECT_EQ(h_->depth(), bare); }},
+        {"Ctrl+X", "voucherHotkeys", [&] { EXPECT_EQ(h_->depth(), bare); }},
+    });
 }
