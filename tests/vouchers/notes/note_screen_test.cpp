@@ -452,3 +452,174 @@ TEST_F(NoteScreens, AViewedNoteAnswersOnlyItsOwnKeys) {
         {"Ctrl+X", "voucherHotkeys", [&] { EXPECT_EQ(h_->depth(), bare); }},
     });
 }
+
+namespace {
+
+// The item master as a test answers it: saves under `saveAs` (a new item, or the edited one
+// renamed), or closes unsaved when it is empty.
+class AnsweringMasters final : public SaleBillMasters {
+  public:
+    explicit AnsweringMasters(SqliteDatabase& db, QString companyId)
+        : db_(db), companyId_(std::move(companyId)) {}
+    QString saveAs;
+    QStringList opened;
+
+    QCoro::Task<Outcome> openAccount(QString, QString initialName,
+                                     std::optional<QString> code) override {
+        opened << s("account:") + initialName + code.value_or(QString());
+        co_return Outcome{};
+    }
+    QCoro::Task<Outcome> openItem(QString, QString initialName,
+                                  std::optional<QString> itemName) override {
+        opened << s("item:") + initialName + QLatin1Char('/') + itemName.value_or(QString());
+        if (saveAs.isEmpty()) co_return Outcome{};
+        if (itemName)
+            db_.execute(s("UPDATE items SET item_name = ? WHERE company_id = ? AND item_name = ?"),
+                        {saveAs, companyId_, *itemName});
+        else
+            db_.execute(s("INSERT INTO items (company_id, item_name, hsn_code, gst_rate, unit, "
+                          "selling_price) VALUES (?, ?, '7318', 12, 'PCS', 9)"),
+                        {companyId_, saveAs});
+        co_return Outcome{true, saveAs};
+    }
+
+  private:
+    SqliteDatabase& db_;
+    QString companyId_;
+};
+
+DesktopItemLine fixedLine(const char* name, double qty, double rate, double gst) {
+    return {s(name), s("7318"), gst, s("PCS"), qty, rate, QString(), true};
+}
+
+}  // namespace
+
+// The lines the state takes from the grid and from outside it, and when the grid is made anew.
+TEST_F(NoteScreens, TheLinesComeFromTheGridAndANewGridOnlyWhenTheyMovedFromOutside) {
+    h_->run({{"Ctrl+K", "noteParty"}});
+    NoteScreen* n = note();
+    ASSERT_NE(n, nullptr);
+    NoteScreenState& st = n->state();
+    const auto settle = [] { HomeShellHarness::settle(); };
+
+    // The grid's reports keep their grid.
+    DesktopItemLine noRate = fixedLine("Nut", 1, 0, 5);
+    st._onGridChanged({fixedLine("Bolt", 2, 100, 18)});
+    settle();
+    ASSERT_EQ(st._items.size(), 1u);
+    EXPECT_DOUBLE_EQ(st._items[0].amt, 200);
+    EXPECT_EQ(st._cgstController, s("18.00"));
+    EXPECT_EQ(st._itemsSignature, s("Bolt|2.0|100.0|PCS|"));
+    EXPECT_EQ(n->grid()->objectName(), s("item-grid-0"));
+    EXPECT_FALSE(n->noItemsLabel()->isVisible());
+    EXPECT_TRUE(n->mainButton()->isEnabled());
+
+    isGstApplicableNotifier().setValue(false);
+    st._onGridChanged({fixedLine("Bolt", 3, 33.333, 18)});
+    settle();
+    EXPECT_DOUBLE_EQ(st._items[0].gstRate, 0);
+    EXPECT_DOUBLE_EQ(st._items[0].amt, 3 * 33.333);
+    EXPECT_EQ(money::toMilli(st._items[0].amt), 99999);
+    EXPECT_EQ(n->grid()->objectName(), s("item-grid-0"));
+    EXPECT_EQ(n->summaryTitle()->text(), s("Bill Summary"));
+    EXPECT_EQ(n->taxableLabel()->text(), s("Sub Total"));
+    EXPECT_FALSE(n->taxField(0)->isVisibleTo(n));
+    isGstApplicableNotifier().setValue(true);
+
+    // An original bill with the same lines keeps the grid; the lines are the bill's.
+    st._onGridChanged({fixedLine("Bolt", 2, 100, 0)});
+    st._selectParty(st._parties.at(0));  // Alpha Traders, whose INV-12 has Bolt and Nut
+    const int version = st._gridVersion;
+    db().execute(s("DELETE FROM invoice_item_entries WHERE invoice_id = ? AND item_name = 'Nut'"),
+                 {sale12_});
+    st.askReplaceItems = nullptr;  // the question answered yes
+    QCoro::waitFor(st._selectOriginalBill(st._partyBills.at(0)));
+    settle();
+    EXPECT_EQ(st._gridVersion, version);
+    ASSERT_EQ(st._items.size(), 1u);
+    EXPECT_DOUBLE_EQ(st._items[0].gstRate, 18) << "the bill's rate";
+
+    // A paste makes a new grid, which fills the lines from today's master and reports them.
+    db().execute(s("UPDATE items SET gst_rate = 5 WHERE item_name = 'Bolt'"));
+    st._loadDbMasterData();
+    VoucherCopy copy;
+    copy.voucherType = s("CREDIT_NOTE");
+    copy.partyCode = s("ACC_NOBODY");
+    copy.narration = s("Damaged");
+    copy.itemLines = {fixedLine("Bolt", 4, 100, 18), noRate};
+    st._pasteVoucher(copy);
+    settle();
+    EXPECT_EQ(st._gridVersion, version + 1);
+    EXPECT_EQ(n->grid()->objectName(), QStringLiteral("item-grid-%1").arg(version + 1));
+    ASSERT_EQ(st._items.size(), 1u) << "a line without a rate is no line";
+    EXPECT_DOUBLE_EQ(st._items[0].gstRate, 5);
+    EXPECT_DOUBLE_EQ(st._items[0].qty, 4);
+    EXPECT_EQ(st._partyAccountCode, s("ACC_ALPHA")) << "a party not listed keeps the present one";
+    EXPECT_EQ(n->reasonField()->toPlainText(), s("Damaged"));
+    st._pasteVoucher(copy);
+    settle();
+    EXPECT_EQ(st._items.size(), 1u);
+    EXPECT_DOUBLE_EQ(st._items[0].qty, 4) << "twice is once";
+    EXPECT_EQ(st._gridVersion, version + 2);
+
+    // A saved note of twelve lines: a new grid that holds them all.
+    std::vector<Line> twelve;
+    for (int i = 1; i <= 12; ++i) twelve.push_back({"Bolt", double(i), 100, 18});
+    const qint64 big = bill("CREDIT_NOTE", "ACC_ALPHA", "OV/CrNote/0003", "2025-04-05", twelve);
+    h_->shell()->content()->push(new CreditNoteScreen(id(), s("view"), int(big)));
+    settle();
+    NoteScreen* view = note();
+    ASSERT_NE(view, n);
+    EXPECT_EQ(view->state()._items.size(), 12u);
+    EXPECT_EQ(view->state()._gridVersion, 1);
+    EXPECT_EQ(view->grid()->objectName(), s("item-grid-1"));
+    EXPECT_GE(view->grid()->state().rowCount(), 12);
+    EXPECT_EQ(view->grid()->cell(11, DesktopItemGridState::Cell::quantity)->text(), s("12"));
+}
+
+// A debit note's grid report clears the e-way bill's marks, also while the form is locked.
+TEST_F(NoteScreens, ADebitNotesGridReportUnlocksIt) {
+    h_->run({{"Ctrl+D", "noteParty", [&] { ASSERT_NE(top<DebitNoteScreen>(), nullptr); }}});
+    NoteScreenState& st = note()->state();
+    st._ewayJsonGenerated = st._isInvoiceLocked = true;
+    note()->refresh();
+    EXPECT_FALSE(note()->partyField()->isEnabled());
+    st._onGridChanged({fixedLine("Bolt", 2, 100, 18)});
+    HomeShellHarness::settle();
+    EXPECT_FALSE(st._ewayJsonGenerated);
+    EXPECT_FALSE(st._isInvoiceLocked);
+    EXPECT_EQ(note()->grid()->objectName(), s("item-grid-0"));
+    EXPECT_TRUE(note()->partyField()->isEnabled());
+}
+
+// Items made and changed from the grid's own keys go into its rows.
+TEST_F(NoteScreens, TheGridsMasterKeysPickTheSavedItem) {
+    h_->run({{"Ctrl+K", "noteParty"}});
+    AnsweringMasters masters(db(), id());
+    note()->state().masters = &masters;
+    const auto itemIn = [&](int row) {
+        return note()->grid()->cell(row, DesktopItemGridState::Cell::item)->text();
+    };
+    h_->run({
+        {"Tab*gridItem0", "gridItem0"},
+        {"\"bolt m8\"", "gridItem0"},
+        {"", "gridItem0", [&] { masters.saveAs = s("Bolt M8"); }},
+        {"F3", "gridQty0",
+         [&] {
+             EXPECT_EQ(masters.opened, QStringList{s("item:bolt m8/")});
+             EXPECT_EQ(itemIn(0), s("Bolt M8"));
+             masters.saveAs = s("Bolt M10");
+         }},
+        {"Alt+M", "gridItem0",
+         [&] {
+             EXPECT_EQ(masters.opened.back(), s("item:/Bolt M8"));
+             EXPECT_EQ(itemIn(0), s("Bolt M10"));
+             masters.saveAs.clear();
+         }},
+        {"Alt+F2", "gridItem0",
+         [&] {
+             EXPECT_EQ(masters.opened.back(), s("item:/"));
+             EXPECT_EQ(itemIn(0), s("Bolt M10")) << "closed unsaved: the row stays";
+         }},
+    });
+}
