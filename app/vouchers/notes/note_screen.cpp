@@ -389,8 +389,13 @@ void NoteScreen::refresh() {
         ewayNumber_->setVisible(ewayShown);
         ewayNumber_->refresh();
     }
-    // No click, key or focus reaches the form of a viewed or locked note.
-    lockBillRegion(form_, view || (st.isDebit() && st._isInvoiceLocked), nullptr);
+    // No click, key or focus reaches the form of a viewed or locked note. A field that held the
+    // focus hands it to the page's keys, which would otherwise go nowhere.
+    const bool formLocked = view || (st.isDebit() && st._isInvoiceLocked);
+    QWidget* focused = window()->focusWidget();
+    const bool focusInForm = formLocked && focused && form_->isAncestorOf(focused);
+    lockBillRegion(form_, formLocked, nullptr);
+    if (focusInForm) hotkeys_->setFocus(Qt::OtherFocusReason);
 
     print_->setVisible(view);
     print_->setEnabled(!st._isReprinting);

@@ -623,3 +623,143 @@ TEST_F(NoteScreens, TheGridsMasterKeysPickTheSavedItem) {
          }},
     });
 }
+
+// What the page shows in each of its looks, and which parts of it still react.
+TEST_F(NoteScreens, ThePageShowsEachLookAndLocksTheFormArea) {
+    h_->run({{"Ctrl+K", "noteParty"}});
+    NoteScreen* n = note();
+    NoteScreenState& st = n->state();
+    EXPECT_FALSE(n->mainButton()->isEnabled());
+    EXPECT_TRUE(n->noItemsLabel()->isVisible());
+    EXPECT_EQ(n->mainButton()->text(), s("SAVE && PRINT CREDIT NOTE"));
+    EXPECT_EQ(n->titleLabel()->text(), text("cn_title"));
+    st._noteNo = s("  ");
+    n->refresh();
+    EXPECT_EQ(n->headerNumber()->text(), s("..."));
+    EXPECT_TRUE(n->linkPrompt()->isVisible());
+    EXPECT_FALSE(n->billSearchField()->isVisible());
+
+    // The date picker: from 1 January 2020 to five years after today.
+    QTest::mouseClick(n->dateButton(), Qt::LeftButton);
+    QCalendarWidget* calendar = nullptr;
+    ASSERT_TRUE(HomeShellHarness::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = w->findChild<QCalendarWidget*>(s("noteCalendar"))) calendar = c;
+        return calendar != nullptr && calendar->isVisible();
+    }));
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1)) << "31 December 2019 is not offered";
+    EXPECT_EQ(calendar->maximumDate(), QDate(2030, 4, 20)) << "nor 21 April 2030";
+    EXPECT_EQ(calendar->selectedDate(), QDate(2025, 4, 20));
+    calendar->window()->close();
+    HomeShellHarness::settle();
+
+    // "alp": both parties listed with their GSTINs, a click chooses one.
+    QTest::keyClicks(n->partyField(), s("alp"));
+    HomeShellHarness::settle();
+    ASSERT_TRUE(n->partyList()->isVisible());
+    EXPECT_LE(n->partyList()->height(), 130);
+    ASSERT_EQ(n->partyList()->count(), 2);
+    EXPECT_EQ(n->partyList()->item(1)->text(), s("Alps Agencies\n07ABCPA9999A1Z1"));
+    QListWidget* list = n->partyList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    HomeShellHarness::settle();
+    EXPECT_EQ(st._partyAccountCode, s("ACC_ALPS"));
+    EXPECT_FALSE(st._isIntraState);
+    EXPECT_TRUE(n->partyGstinLabel()->isVisible());
+    EXPECT_TRUE(n->billSearchField()->isVisible());
+    QTest::keyClicks(n->billSearchField(), s("13"));
+    HomeShellHarness::settle();
+    ASSERT_EQ(n->billList()->count(), 1);
+    EXPECT_EQ(n->billList()->item(0)->text(), s("INV-13\n2025-03-29 | ₹0"));
+    QTest::mouseClick(n->billList()->viewport(), Qt::LeftButton, {},
+                      n->billList()->visualItemRect(n->billList()->item(0)).center());
+    HomeShellHarness::settle();
+    EXPECT_TRUE(n->linkedPanel()->isVisible());
+    EXPECT_FALSE(n->billSearchField()->isVisible());
+    EXPECT_TRUE(n->taxField(2)->isVisible()) << "IGST for another state";
+    EXPECT_FALSE(n->taxField(0)->isVisible());
+    EXPECT_EQ(n->grandTotalLabel()->text(), s("Rs. 118.00"));
+
+    n->partyField()->clear();
+    QTest::keyClicks(n->partyField(), s("zzz"));
+    HomeShellHarness::settle();
+    EXPECT_TRUE(n->partyMissingRow()->isVisible());
+    EXPECT_TRUE(n->partyAddButton()->isVisible());
+    EXPECT_FALSE(n->partyList()->isVisible());
+
+    // Saving: the cover lies over the body, not over the title or the bottom bar.
+    st._isSaving = true;
+    n->refresh();
+    EXPECT_TRUE(n->busyLayer()->isVisible());
+    const QRect cover(n->busyLayer()->mapTo(n, QPoint()), n->busyLayer()->size());
+    EXPECT_GT(cover.top(), n->titleLabel()->mapTo(n, QPoint()).y());
+    EXPECT_LT(cover.bottom(), n->grandTotalLabel()->mapTo(n, QPoint()).y());
+    EXPECT_FALSE(n->mainButton()->isEnabled());
+    st._isSaving = false;
+    n->refresh();
+}
+
+TEST_F(NoteScreens, ADebitNoteShowsItsEwayBillAndLocksAllButItsNumber) {
+    ledger("ACC_GAMMA", "Gamma Steels", "GRP_SUNDRY_CREDITORS", "07GGGGG1234G1Z1");
+    const qint64 purchase = bill("PURCHASE", "ACC_GAMMA", "PB-9", "2025-04-03", {{"Bolt", 1, 90, 18}});
+    h_->run({{"Ctrl+D", "noteParty"}});
+    NoteScreen* n = note();
+    NoteScreenState& st = n->state();
+    EXPECT_EQ(n->mainButton()->text(), s("SAVE && PRINT DEBIT NOTE"));
+    EXPECT_FALSE(n->ewaySection()->isVisible());
+    for (const QVariantMap& p : st._parties)
+        if (p.value(s("account_code")) == s("ACC_GAMMA")) st._selectParty(p);
+    st._onGridChanged({fixedLine("Bolt", 1, 90, 18)});
+    HomeShellHarness::settle();
+    ASSERT_TRUE(n->ewaySection()->isVisible()) << "another state: offered at any amount";
+    EXPECT_TRUE(n->ewayNumberSection()->isVisible());
+    EXPECT_FALSE(n->lockBanner()->isVisible());
+    EXPECT_FALSE(n->ewayNumberSection()->updateButton()->isVisible());
+
+    QTest::mouseClick(n->ewaySection()->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(HomeShellHarness::waitFor([&] { return st._isInvoiceLocked; }));
+    HomeShellHarness::settle();
+    EXPECT_TRUE(n->lockBanner()->isVisible());
+    for (QWidget* w : std::initializer_list<QWidget*>{n->partyField(), n->dateButton(),
+                                                      n->reasonField(), n->taxField(2),
+                                                      n->ewaySection()->transporterField()})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(n->grid()->cell(0, DesktopItemGridState::Cell::quantity)->isEnabled());
+    EXPECT_TRUE(n->lockBanner()->unlockButton()->isEnabled());
+    EXPECT_TRUE(n->ewayNumberSection()->numberField()->isEnabled());
+    EXPECT_TRUE(n->ewayNumberSection()->dateBox()->isEnabled());
+    EXPECT_TRUE(n->mainButton()->isEnabled());
+
+    // A paste unlocks it.
+    VoucherCopy copy;
+    copy.voucherType = s("DEBIT_NOTE");
+    copy.partyCode = s("ACC_GAMMA");
+    copy.itemLines = {fixedLine("Nut", 2, 5, 5)};
+    VoucherHotkeys::copied() = copy;
+    h_->run({{"Alt+F12", "voucherHotkeys"}});
+    EXPECT_FALSE(st._isInvoiceLocked);
+    EXPECT_TRUE(n->partyField()->isEnabled());
+
+    // Viewed: the number, its date and Update still react.
+    const qint64 saved = bill("DEBIT_NOTE", "ACC_GAMMA", "OV/DrNote/0001", "2025-04-05",
+                              {{"Bolt", 1, 90, 18}});
+    db().execute(s("UPDATE invoice_master SET customer_state_code = '07', original_invoice_id = ? "
+                   "WHERE id = ?"),
+                 {purchase, saved});
+    h_->shell()->content()->push(new DebitNoteScreen(id(), s("view"), int(saved)));
+    HomeShellHarness::settle();
+    NoteScreen* v = note();
+    ASSERT_TRUE(v->ewaySection()->isVisibleTo(v));
+    EXPECT_TRUE(v->viewBanner()->isVisible());
+    EXPECT_EQ(v->titleLabel()->text(), text("dnote_view_title"));
+    EXPECT_EQ(v->mainButton()->text(), s("CANCEL VOUCHER"));
+    EXPECT_TRUE(v->printButton()->isVisible());
+    EXPECT_FALSE(v->partyField()->isEnabled());
+    EXPECT_FALSE(v->ewaySection()->transporterField()->isEnabled());
+    EXPECT_TRUE(v->ewayNumberSection()->numberField()->isEnabled());
+    EXPECT_TRUE(v->ewayNumberSection()->updateButton()->isVisible());
+    EXPECT_TRUE(v->ewayNumberSection()->updateButton()->isEnabled());
+    EXPECT_TRUE(v->linkedPanel()->isVisible());
+    EXPECT_FALSE(v->lockBanner()->isVisible());
+}
