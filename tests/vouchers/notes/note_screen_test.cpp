@@ -14,6 +14,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
@@ -22,6 +23,7 @@
 #include "fakes/pictures_only.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
+#include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "screens/app_test_fixture.h"
@@ -762,4 +764,76 @@ TEST_F(NoteScreens, ADebitNoteShowsItsEwayBillAndLocksAllButItsNumber) {
     EXPECT_TRUE(v->ewayNumberSection()->updateButton()->isEnabled());
     EXPECT_TRUE(v->linkedPanel()->isVisible());
     EXPECT_FALSE(v->lockBanner()->isVisible());
+}
+
+// Pictures for a reviewer, at 1100 x 680 and maximised: a new credit note with its party, link
+// and lines in English and Hindi, a viewed note, a debit note with its e-way bill and locked,
+// and the saving cover.
+TEST_F(NoteScreens, Screenshots) {
+    ORVANTA_PICTURES_ONLY();
+    ledger("ACC_GAMMA", "Gamma Steels", "GRP_SUNDRY_CREDITORS", "07GGGGG1234G1Z1");
+    bill("PURCHASE", "ACC_GAMMA", "PB-9", "2025-04-03", {{"Bolt", 1, 90, 18}});
+    const qint64 saved = bill("CREDIT_NOTE", "ACC_ALPHA", "OV/CrNote/0001", "2025-04-05",
+                              {{"Bolt", 2, 100, 18}, {"Nut", 3, 5.5, 5}});
+    db().execute(s("UPDATE invoice_master SET original_invoice_id = ?, cgst_total = 18.41, "
+                   "sgst_total = 18.41, round_off = -0.32, taxable_amount = 216.5, grand_total "
+                   "= 253, narration = 'Damaged in transit' WHERE id = ?"),
+                 {sale12_, saved});
+    for (const auto& [w, h, suffix] : {std::tuple{1100, 680, "small"}, std::tuple{0, 0, "max"}}) {
+        if (w) {
+            h_->app().showNormal();
+            h_->app().resize(w, h);
+        } else {
+            h_->app().showMaximized();
+        }
+        HomeShellHarness::settle(300);
+        const auto name = [&](const char* what) {
+            return QStringLiteral("note_%1_%2.png").arg(s(what), s(suffix)).toStdString();
+        };
+        for (const auto& [language, tag] : {std::pair{AppLanguage::english, "credit_new_en"},
+                                            std::pair{AppLanguage::hindi, "credit_new_hi"}}) {
+            appLanguageNotifier().setValue(language);
+            h_->run({{"Ctrl+K", "noteParty"}});
+            NoteScreenState& st = note()->state();
+            st._selectParty(st._parties.at(0));
+            st.askReplaceItems = nullptr;
+            QCoro::waitFor(st._selectOriginalBill(st._partyBills.at(0)));
+            st._reasonController = s("Damaged in transit");
+            note()->refresh();
+            HomeShellHarness::settle(200);
+            shoot(note(), name(tag).c_str());
+            if (language == AppLanguage::english) {
+                st._isSaving = true;
+                note()->refresh();
+                HomeShellHarness::settle(100);
+                shoot(note(), name("credit_saving").c_str());
+                st._isSaving = false;
+            }
+            h_->shell()->content()->pop();
+            HomeShellHarness::settle(200);
+        }
+        appLanguageNotifier().setValue(AppLanguage::english);
+        h_->shell()->content()->push(new CreditNoteScreen(id(), s("view"), int(saved)));
+        HomeShellHarness::settle(300);
+        shoot(note(), name("credit_view").c_str());
+        h_->shell()->content()->pop();
+
+        h_->run({{"Ctrl+D", "noteParty"}});
+        NoteScreenState& st = note()->state();
+        for (const QVariantMap& p : st._parties)
+            if (p.value(s("account_code")) == s("ACC_GAMMA")) st._selectParty(p);
+        // Lines from outside the grid (as a saved note's): the grid is built from them.
+        st._items = {{s("Bolt"), s("7318"), s("PCS"), 400, 150, 60000, 18, QString()}};
+        st._autoFillRoundOff();
+        HomeShellHarness::settle(200);
+        note()->findChild<QScrollArea*>()->ensureWidgetVisible(note()->ewayNumberSection());
+        HomeShellHarness::settle(100);
+        shoot(note(), name("debit_eway").c_str());
+        st._ewayJsonGenerated = st._isInvoiceLocked = true;
+        note()->refresh();
+        HomeShellHarness::settle(200);
+        shoot(note(), name("debit_locked").c_str());
+        h_->shell()->content()->pop();
+        HomeShellHarness::settle(200);
+    }
 }
