@@ -202,8 +202,10 @@ void NoteScreen::rebind() {
         };
         a.onAddItem = [self] {
             if (!self) return;
+            // Outside the grid the new item is made with no name and goes into no row.
             self->start([](QPointer<NoteScreen> screen) -> QCoro::Task<void> {
-                co_await masterForGrid(screen, QString(), false);
+                const QString noName;
+                co_await masterForGrid(screen, noName, false);
             }(self));
         };
         a.onPaste = [self](const VoucherCopy& copy) {

@@ -764,6 +764,21 @@ TEST_F(NoteScreens, ADebitNoteShowsItsEwayBillAndLocksAllButItsNumber) {
     EXPECT_TRUE(v->ewayNumberSection()->updateButton()->isEnabled());
     EXPECT_TRUE(v->linkedPanel()->isVisible());
     EXPECT_FALSE(v->lockBanner()->isVisible());
+
+    // Its reprint: the purchase bill it corrects, no e-way lines (the bank details it hands over
+    // are printed on sale bills only).
+    QTest::mouseClick(v->printButton(), Qt::LeftButton);
+    const QString copyPath = kept("DebitNote-0001.pdf");
+    ASSERT_TRUE(HomeShellHarness::waitFor([&] { return QFile::exists(copyPath); }));
+    QFile file(copyPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PdfTool pdf(file.readAll());
+    EXPECT_EQ(pdf.qpdfCheck(), 0);
+    const QString printed = pdf.text();
+    for (const char* want : {"DEBIT NOTE", "OV/DrNote/0001", "5/4/2025", "Against Purchase Bill",
+                             "PB-9"})
+        EXPECT_TRUE(printed.contains(s(want))) << want << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(s("E-Way"), Qt::CaseInsensitive)) << printed.toStdString();
 }
 
 // Pictures for a reviewer, at 1100 x 680 and maximised: a new credit note with its party, link
