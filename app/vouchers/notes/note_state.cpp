@@ -21,6 +21,7 @@
 #include "utils/outside_json.h"
 #include "vouchers/common/company_snapshot_fields.h"
 #include "vouchers/common/party_filter.h"
+#include "vouchers/purchase/purchase_state.h"
 
 namespace orvanta {
 
@@ -179,6 +180,7 @@ void NoteScreenState::_loadDbMasterData() {
         if (!dialogs_.isShown()) return;
         _parties = std::move(parties);
         _dbItems = std::move(items);
+        ++_masterDataVersion;
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + messageOf(e);
     }
@@ -301,7 +303,7 @@ void NoteScreenState::_loadVoucherForView() {
             item.amt = item.qty * item.rate;
             _items.push_back(item);
         }
-        ++_gridVersion;
+        // The next build sees the lines moved and makes a new grid of them.
     } catch (const std::exception& e) {
         qDebug().noquote() << (isDebit() ? QStringLiteral("Error loading debit note voucher for view: ")
                                          : QStringLiteral("Error loading credit note voucher for view: ")) +
@@ -446,9 +448,8 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
         item.amt = item.qty * item.rate;
         _items.push_back(item);
     }
+    // Lines equal to the grid's keep it; others make a new grid at the next build.
     _pendingGridLines.clear();
-    _pendingGridLines = gridLines();
-    ++_gridVersion;
     if (isDebit()) _clearEwayMarks();
     _autoFillRoundOff();
     _noticeText(AppStrings::template_(QStringLiteral("note_items_copied_template"),
@@ -563,8 +564,17 @@ void NoteScreenState::_onGridChanged(const std::vector<DesktopItemLine>& lines) 
         item.description = l.description;
         _items.push_back(item);
     }
+    _itemsSignature = PurchaseScreenState::_itemsSig(_items);
     if (isDebit()) _clearEwayMarks();
     _autoFillRoundOff();
+}
+
+bool NoteScreenState::syncGridVersion() {
+    const QString sig = PurchaseScreenState::_itemsSig(_items);
+    if (sig == _itemsSignature) return false;
+    _itemsSignature = sig;
+    ++_gridVersion;
+    return true;
 }
 
 std::vector<DesktopItemLine> NoteScreenState::gridLines() const {

@@ -30,6 +30,7 @@
 #include "models/invoice_item_model.h"
 #include "models/invoice_model.h"
 #include "models/voucher_tax_id_snapshot.h"
+#include "services/vouchers/voucher_copy.h"
 #include "utils/json.h"
 #include "utils/pdf/invoice_pdf_generator.h"
 #include "vouchers/common/eway_bill_rules.h"
@@ -123,6 +124,7 @@ class NoteScreenState {
     QString _partyPincode;  // debit note
     std::vector<QVariantMap> _parties;
     std::vector<QVariantMap> _dbItems;
+    int _masterDataVersion = 0;  // counts the loads, so a grid built before one gets the items
 
     // --- Original bill.
     std::optional<qint64> _originalInvoiceId;
@@ -143,7 +145,9 @@ class NoteScreenState {
 
     // --- Item grid.
     int _gridVersion = 0;
+    QString _itemsSignature;  // the lines as the grid last had them
     std::vector<DesktopItemLine> _pendingGridLines;
+    bool _isReprinting = false;
 
     // --- What the state tells its screen.
     std::function<void()> onChanged;
@@ -198,8 +202,12 @@ class NoteScreenState {
     QCoro::Task<void> _modifyParty();
 
     // --- Figures.
+    // The grid's report: the lines afresh, their signature, the proposals.
     void _onGridChanged(const std::vector<DesktopItemLine>& lines);
     std::vector<DesktopItemLine> gridLines() const;
+    // Raises the grid version when the lines changed from outside the grid (a viewed note, an
+    // original bill's items that differ in name, quantity, rate, unit or description); true then.
+    bool syncGridVersion();
     PurchaseTotals _computeTaxTotals() const;
     PurchaseTotals _getEffectiveTotals() const;
     void _autoFillRoundOff();
@@ -243,6 +251,27 @@ class NoteScreenState {
     std::vector<InvoiceItemModel> itemModels() const;
     // What a save prints and a reprint prints again.
     InvoicePrintRecord printRecord() const;
+
+    // --- Copy, paste, items in place, reprint, cancel.
+    // The party, the lines (values fixed, "PCS" for no unit) and the trimmed reason.
+    VoucherCopy _copyVoucher() const;
+    // A copy of this kind on a new note: its party when this note lists it (chosen as a pick
+    // is), its reason, and its lines handed to a new grid, which fills them from the master.
+    void _pasteVoucher(const VoucherCopy& copy);
+    // The item master over the note; the saved item's name (after the lists are reloaded), or
+    // none when it closed unsaved. Not in view mode.
+    QCoro::Task<std::optional<QString>> _promptAddNewItem(QString initialName = QString());
+    // The item master on `itemName`; its name after the save (the given one when the master
+    // told none), or none when it closed unsaved.
+    QCoro::Task<std::optional<QString>> _modifyItem(QString itemName);
+    // View mode: prints the saved note again and holds the busy mark until the printing
+    // (its dialog included) has ended. A failure is a debug line.
+    QCoro::Task<void> _reprintNote();
+    QCoro::Task<void> _reprintCreditNote() { return _reprintNote(); }
+    QCoro::Task<void> _reprintDebitNote() { return _reprintNote(); }
+    // View mode: the cancel flow (on the debit note with the e-way flag when a number is
+    // typed); closes the screen with true when the note was cancelled.
+    QCoro::Task<void> cancelVoucher();
 
   private:
     void _changed();

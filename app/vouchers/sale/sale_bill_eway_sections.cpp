@@ -55,8 +55,51 @@ QVBoxLayout* column(QLabel* caption, QWidget* input) {
 
 }  // namespace
 
+EwaySectionBinding EwaySectionBinding::of(SaleBillScreenState& state) {
+    EwaySectionBinding b;
+    b.transporter = &state._transporterController;
+    b.vehicle = &state._vehicleNoController;
+    b.distance = &state._distanceController;
+    b.number = &state._ewayBillNoController;
+    b.numberError = &state._ewayBillNoError;
+    b.date = &state._ewayBillDate;
+    SaleBillScreenState* s = &state;
+    b.texts = [s] {
+        Texts t;
+        t.heading = uiText("ewb_section");
+        t.badge = QStringLiteral("⚠ ") +
+                  AppStrings::template_(
+                      QStringLiteral("ewb_required_badge"),
+                      {{QStringLiteral("tax"), s->_isInterState ? QStringLiteral("IGST")
+                                                                : QStringLiteral("CGST+SGST")}});
+        t.transporter = uiText("ewb_transporter_label");
+        t.vehicle = uiText("ewb_vehicle_label");
+        t.distance = uiText("ewb_distance_label");
+        t.generate = uiText("ewb_generate_json");
+        t.numberHeading = uiText("ewb_no_date_section");
+        t.numberNote = uiText("ewb_no_date_note");
+        t.numberLabel = uiText("ewb_no_label");
+        t.dateLabel = uiText("ewb_date_label");
+        t.update = uiText("ewb_update_details");
+        t.locked = uiText("ewb_locked_notice");
+        t.unlock = uiText("unlock_invoice");
+        return t;
+    };
+    b.isViewMode = [s] { return s->isViewMode(); };
+    b.isLocked = [s] { return s->_isInvoiceLocked; };
+    b.generate = [s] { s->_showEwayBillJsonDialog(); };
+    b.update = [s] { s->_updateEwayBillDetails(); };
+    b.unlock = [s] { s->_confirmUnlockInvoice(); };
+    b.paste = [s](const QString& text) { s->_pasteEwayBillNo(text); };
+    b.today = [] { return QDate::currentDate(); };
+    return b;
+}
+
 SaleBillEwaySection::SaleBillEwaySection(SaleBillScreenState& state, QWidget* parent)
-    : QFrame(parent), state_(state) {
+    : SaleBillEwaySection(EwaySectionBinding::of(state), parent) {}
+
+SaleBillEwaySection::SaleBillEwaySection(EwaySectionBinding binding, QWidget* parent)
+    : QFrame(parent), b_(std::move(binding)) {
     setObjectName(QStringLiteral("card"));
     setStyleSheet(kCard);
     heading_ = label(this, kHeading);
@@ -96,36 +139,33 @@ SaleBillEwaySection::SaleBillEwaySection(SaleBillScreenState& state, QWidget* pa
     layout->addWidget(generate_);
 
     connect(transporter_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { state_._transporterController = text; });
+            [this](const QString& text) { *b_.transporter = text; });
     connect(vehicle_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { state_._vehicleNoController = text; });
+            [this](const QString& text) { *b_.vehicle = text; });
     connect(distance_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { state_._distanceController = text; });
-    connect(generate_, &QPushButton::clicked, this, [this] { state_._showEwayBillJsonDialog(); });
+            [this](const QString& text) { *b_.distance = text; });
+    connect(generate_, &QPushButton::clicked, this, [this] { b_.generate(); });
     refresh();
 }
 
 void SaleBillEwaySection::refresh() {
-    heading_->setText(uiText("ewb_section"));
-    badge_->setText(QStringLiteral("⚠ ") +
-                    AppStrings::template_(QStringLiteral("ewb_required_badge"),
-                                          {{QStringLiteral("tax"),
-                                            state_._isInterState ? QStringLiteral("IGST")
-                                                                 : QStringLiteral("CGST+SGST")}}));
-    transporterLabel_->setText(uiText("ewb_transporter_label"));
-    vehicleLabel_->setText(uiText("ewb_vehicle_label"));
-    distanceLabel_->setText(uiText("ewb_distance_label"));
-    generate_->setText(uiText("ewb_generate_json"));
-    if (transporter_->text() != state_._transporterController)
-        transporter_->setText(state_._transporterController);
-    if (vehicle_->text() != state_._vehicleNoController)
-        vehicle_->setText(state_._vehicleNoController);
-    if (distance_->text() != state_._distanceController)
-        distance_->setText(state_._distanceController);
+    const EwaySectionBinding::Texts t = b_.texts();
+    heading_->setText(t.heading);
+    badge_->setText(t.badge);
+    transporterLabel_->setText(t.transporter);
+    vehicleLabel_->setText(t.vehicle);
+    distanceLabel_->setText(t.distance);
+    generate_->setText(t.generate);
+    if (transporter_->text() != *b_.transporter) transporter_->setText(*b_.transporter);
+    if (vehicle_->text() != *b_.vehicle) vehicle_->setText(*b_.vehicle);
+    if (distance_->text() != *b_.distance) distance_->setText(*b_.distance);
 }
 
 SaleBillEwayNumberSection::SaleBillEwayNumberSection(SaleBillScreenState& state, QWidget* parent)
-    : QFrame(parent), state_(state) {
+    : SaleBillEwayNumberSection(EwaySectionBinding::of(state), parent) {}
+
+SaleBillEwayNumberSection::SaleBillEwayNumberSection(EwaySectionBinding binding, QWidget* parent)
+    : QFrame(parent), b_(std::move(binding)) {
     setObjectName(QStringLiteral("card"));
     setStyleSheet(kCard);
     heading_ = label(this, kHeading);
@@ -173,56 +213,61 @@ SaleBillEwayNumberSection::SaleBillEwayNumberSection(SaleBillScreenState& state,
     layout->addWidget(update_);
 
     connect(number_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        state_._ewayBillNoController = text;
-        state_._ewayBillNoError.clear();
+        *b_.number = text;
+        if (b_.numberError) b_.numberError->clear();
         numberError_->hide();
     });
     connect(paste, &QAction::triggered, this, [this] { pasteFromClipboard(); });
     connect(date_, &QPushButton::clicked, this, [this] { pickDate(); });
-    connect(update_, &QPushButton::clicked, this, [this] { state_._updateEwayBillDetails(); });
+    connect(update_, &QPushButton::clicked, this, [this] { b_.update(); });
     refresh();
 }
 
 void SaleBillEwayNumberSection::refresh() {
-    heading_->setText(uiText("ewb_no_date_section"));
-    note_->setText(uiText("ewb_no_date_note"));
-    numberLabel_->setText(uiText("ewb_no_label"));
-    dateLabel_->setText(uiText("ewb_date_label"));
-    update_->setText(uiText("ewb_update_details"));
-    update_->setVisible(state_.isViewMode());
-    if (number_->text() != state_._ewayBillNoController)
-        number_->setText(state_._ewayBillNoController);
-    numberError_->setText(state_._ewayBillNoError);
-    numberError_->setVisible(!state_._ewayBillNoError.isEmpty());
-    date_->setText(state_._ewayBillDate ? state_._ewayBillDate->toString(QStringLiteral("d/M/yyyy"))
-                                        : QStringLiteral("--/--/----"));
+    const EwaySectionBinding::Texts t = b_.texts();
+    heading_->setText(t.numberHeading);
+    heading_->setVisible(!t.numberHeading.isEmpty());
+    note_->setText(t.numberNote);
+    numberLabel_->setText(t.numberLabel);
+    dateLabel_->setText(t.dateLabel);
+    update_->setText(t.update);
+    update_->setVisible(b_.isViewMode());
+    if (number_->text() != *b_.number) number_->setText(*b_.number);
+    const QString error = b_.numberError ? *b_.numberError : QString();
+    numberError_->setText(error);
+    numberError_->setVisible(!error.isEmpty());
+    date_->setText(*b_.date ? (*b_.date)->toString(QStringLiteral("d/M/yyyy"))
+                            : QStringLiteral("--/--/----"));
 }
 
 void SaleBillEwayNumberSection::pasteFromClipboard() {
-    state_._pasteEwayBillNo(QGuiApplication::clipboard()->text());
+    b_.paste(QGuiApplication::clipboard()->text());
     refresh();
 }
 
 void SaleBillEwayNumberSection::pickDate() {
     QDialog dialog(this);
-    dialog.setWindowTitle(uiText("ewb_date_label"));
+    dialog.setWindowTitle(b_.texts().dateLabel);
     auto* calendar = new QCalendarWidget(&dialog);
-    const QDate today = QDate::currentDate();
+    const QDate today = b_.today();
     const auto [first, last] = SaleBillScreenState::datePickerRange(today);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(
-        SaleBillScreenState::datePickerStart(state_._ewayBillDate.value_or(today), today));
+        SaleBillScreenState::datePickerStart(b_.date->value_or(today), today));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(calendar);
     connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
     connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
     if (dialog.exec() != QDialog::Accepted) return;
-    state_._ewayBillDate = calendar->selectedDate();
+    *b_.date = calendar->selectedDate();
     refresh();
 }
 
 SaleBillLockBanner::SaleBillLockBanner(SaleBillScreenState& state, QWidget* parent)
-    : QFrame(parent), state_(state) {
+    : SaleBillLockBanner(EwaySectionBinding::of(state), parent) {}
+
+SaleBillLockBanner::SaleBillLockBanner(EwaySectionBinding binding, QWidget* parent)
+    : QFrame(parent), b_(std::move(binding)) {
     setObjectName(QStringLiteral("lockBanner"));
     setStyleSheet(
         QStringLiteral("QFrame#lockBanner { background: #FFEBEE; border: 1px solid #E57373; "
@@ -242,14 +287,15 @@ SaleBillLockBanner::SaleBillLockBanner(SaleBillScreenState& state, QWidget* pare
     row->addWidget(text_, 1);
     layout->addLayout(row);
     layout->addWidget(unlock_);
-    connect(unlock_, &QPushButton::clicked, this, [this] { state_._confirmUnlockInvoice(); });
+    connect(unlock_, &QPushButton::clicked, this, [this] { b_.unlock(); });
     refresh();
 }
 
 void SaleBillLockBanner::refresh() {
-    text_->setText(uiText("ewb_locked_notice"));
-    unlock_->setText(uiText("unlock_invoice"));
-    setVisible(state_._isInvoiceLocked && !state_.isViewMode());
+    const EwaySectionBinding::Texts t = b_.texts();
+    text_->setText(t.locked);
+    unlock_->setText(t.unlock);
+    setVisible(b_.isLocked() && !b_.isViewMode());
 }
 
 SaleBillChallanScanButton::SaleBillChallanScanButton(SaleBillScreenState& state, QWidget* parent)

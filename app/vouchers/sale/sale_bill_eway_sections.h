@@ -1,10 +1,15 @@
 #pragma once
-// The sale bill's e-way bill pieces as the bill screen places them: the e-way section (transport
-// details and the Generate button) inside the bill region, the number-and-date section below it,
-// the lock banner that heads a locked bill, the challan scan button, and the lock of the bill
-// region. Each draws a SaleBillScreenState and turns clicks and typing into calls on it.
+// The e-way bill pieces of a goods voucher as its screen places them: the e-way section (transport
+// details and the Generate button) inside the form, the number-and-date section below it, the
+// lock banner that heads a locked form, the challan scan button, and the lock of the form region.
+// Each draws its voucher through an EwaySectionBinding (the sale bill's or the debit note's) and
+// turns clicks and typing into calls on it.
+#include <QtCore/QDate>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QPushButton>
+
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -13,11 +18,40 @@ namespace orvanta {
 
 class SaleBillScreenState;
 
+// What the e-way pieces read and change of a voucher, and the texts they show. The pointed-to
+// fields belong to the voucher's state, which must outlive the pieces.
+struct EwaySectionBinding {
+    struct Texts {
+        QString heading, badge, transporter, vehicle, distance, generate;
+        QString numberHeading;  // empty: no heading over the number section
+        QString numberNote, numberLabel, dateLabel, update;
+        QString locked, unlock;
+    };
+    QString* transporter = nullptr;
+    QString* vehicle = nullptr;
+    QString* distance = nullptr;
+    QString* number = nullptr;
+    QString* numberError = nullptr;  // none: the voucher keeps no error of the number
+    std::optional<QDate>* date = nullptr;
+    std::function<Texts()> texts;  // asked at every redraw (language, tax kind)
+    std::function<bool()> isViewMode;
+    std::function<bool()> isLocked;
+    std::function<void()> generate;
+    std::function<void()> update;
+    std::function<void()> unlock;
+    std::function<void(const QString&)> paste;  // the clipboard's text
+    std::function<QDate()> today;
+
+    // The sale bill's fields, texts and flows.
+    static EwaySectionBinding of(SaleBillScreenState& state);
+};
+
 // "E-Way Bill": the badge, transporter, vehicle and distance, and "Generate E-Way Bill JSON".
 class SaleBillEwaySection : public QFrame {
   public:
     // `state` must outlive the section.
     explicit SaleBillEwaySection(SaleBillScreenState& state, QWidget* parent = nullptr);
+    explicit SaleBillEwaySection(EwaySectionBinding binding, QWidget* parent = nullptr);
     // Draws the state (texts in the interface language in force).
     void refresh();
     QLineEdit* transporterField() const { return transporter_; }
@@ -26,7 +60,7 @@ class SaleBillEwaySection : public QFrame {
     QPushButton* generateButton() const { return generate_; }
 
   private:
-    SaleBillScreenState& state_;
+    EwaySectionBinding b_;
     QLabel* heading_;
     QLabel* badge_;
     QLabel* transporterLabel_;
@@ -43,6 +77,7 @@ class SaleBillEwaySection : public QFrame {
 class SaleBillEwayNumberSection : public QFrame {
   public:
     explicit SaleBillEwayNumberSection(SaleBillScreenState& state, QWidget* parent = nullptr);
+    explicit SaleBillEwayNumberSection(EwaySectionBinding binding, QWidget* parent = nullptr);
     void refresh();
     QLineEdit* numberField() const { return number_; }
     QPushButton* dateBox() const { return date_; }
@@ -53,7 +88,7 @@ class SaleBillEwayNumberSection : public QFrame {
   private:
     void pickDate();
 
-    SaleBillScreenState& state_;
+    EwaySectionBinding b_;
     QLabel* heading_;
     QLabel* note_;
     QLabel* numberLabel_;
@@ -69,11 +104,12 @@ class SaleBillEwayNumberSection : public QFrame {
 class SaleBillLockBanner : public QFrame {
   public:
     explicit SaleBillLockBanner(SaleBillScreenState& state, QWidget* parent = nullptr);
+    explicit SaleBillLockBanner(EwaySectionBinding binding, QWidget* parent = nullptr);
     void refresh();
     QPushButton* unlockButton() const { return unlock_; }
 
   private:
-    SaleBillScreenState& state_;
+    EwaySectionBinding b_;
     QLabel* text_;
     QPushButton* unlock_;
 };

@@ -1,0 +1,469 @@
+// The note screen: start-up, drawing the state, the item grid, the keys and the dialogs.
+#include "vouchers/notes/note_screen.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyle>
+
+#include "language/app_language_notifier.h"
+#include "language/app_strings.h"
+#include "models/app_notifiers.h"
+#include "screens/shell/navigator_stack.h"
+#include "services/data_error.h"
+#include "utils/clock.h"
+#include "utils/money.h"
+#include "vouchers/common/desktop_item_grid.h"
+#include "vouchers/common/qt_voucher_dialogs.h"
+#include "vouchers/common/voucher_hotkeys.h"
+#include "vouchers/sale/sale_bill_eway_sections.h"
+#include "vouchers/sale/sale_bill_state.h"
+#include "widgets/circular_progress_indicator.h"
+#include "widgets/notice_bar.h"
+
+namespace orvanta {
+
+namespace {
+
+QString noteTwo(double value) {
+    const double r = money::round(value, 2);
+    return QString::number(r == 0 ? 0.0 : r, 'f', 2);
+}
+
+void setIfChanged(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) edit->setText(text);
+}
+
+// F3, Alt+F1, Ctrl+F1 (party), Alt+F2, Ctrl+F2 (item), Alt+M, Ctrl+M (the party's master).
+bool isMasterKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    const bool altOrCtrl = mods == Qt::AltModifier || mods == Qt::ControlModifier;
+    switch (event.key()) {
+        case Qt::Key_F3:
+            return mods == Qt::NoModifier;
+        case Qt::Key_F1:
+        case Qt::Key_F2:
+        case Qt::Key_M:
+            return altOrCtrl;
+        default:
+            return false;
+    }
+}
+
+NoticeBar::Tone barTone(NoteNotice::Tone tone) {
+    switch (tone) {
+        case NoteNotice::Tone::success:
+            return NoticeBar::Tone::success;
+        case NoteNotice::Tone::error:
+            return NoticeBar::Tone::error;
+        case NoteNotice::Tone::plain:
+            break;
+    }
+    return NoticeBar::Tone::plain;
+}
+
+}  // namespace
+
+NoteScreen::NoteScreen(NoteKind kind, QString companyId, QString mode,
+                       std::optional<int> voucherId, QWidget* parent)
+    : QWidget(parent), voucherId_(voucherId) {
+    QPointer<NoteScreen> self(this);
+    dialogs_ = QtVoucherDialogs::forVoucherScreen(this, [self](const QString& text, bool success) {
+        if (self)
+            NoticeBar::of(self)->post(text,
+                                      success ? NoticeBar::Tone::success : NoticeBar::Tone::error);
+    });
+    masters_ = screenSaleBillMasters(this);
+    state_ = std::make_unique<NoteScreenState>(
+        kind, std::move(companyId), *dialogs_, std::move(mode),
+        voucherId ? std::optional<qint64>(*voucherId) : std::nullopt);
+    state_->masters = masters_.get();
+    state_->onChanged = [this] { refresh(); };
+    state_->onNotice = [this](const NoteNotice& n) {
+        NoticeBar::of(this)->post(n.text, barTone(n.tone));
+    };
+    state_->onClose = [this](bool result) {
+        if (NavigatorStack* nav = NavigatorStack::of(this)) nav->pop(result);
+    };
+    state_->askReplaceItems = [this] { return askReplaceItems(); };
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget;
+    auto* loading = new QWidget;
+    auto* loadingBox = new QVBoxLayout(loading);
+    loadingBox->addWidget(new CircularProgressIndicator(36), 0, Qt::AlignCenter);
+    pages_->addWidget(loading);
+    pages_->addWidget(buildForm());
+    hotkeys_ = new VoucherHotkeys(state_->companyId, state_->voucherType(),
+                                  state_->isViewMode() ? state_->voucherId : std::nullopt, {},
+                                  pages_, dialogs_);
+    outer->addWidget(hotkeys_);
+    connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, [this] { retranslate(); });
+    retranslate();
+    refresh();
+}
+
+NoteScreen::~NoteScreen() {
+    // The grid and the sections call into the state while they go: drop them first.
+    state_->onChanged = nullptr;
+    state_->onNotice = nullptr;
+    delete hotkeys_;
+    hotkeys_ = nullptr;
+}
+
+QLineEdit* NoteScreen::taxField(int which) const {
+    return which >= 0 && which < 4 ? taxEdits_[which] : nullptr;
+}
+
+std::pair<QDate, QDate> NoteScreen::datePickerRange(const QDate& today) {
+    return SaleBillScreenState::datePickerRange(today);
+}
+
+void NoteScreen::start(QCoro::Task<void> task) {
+    // The flow goes on by itself once the task is dropped; the state's life guard stops it
+    // where the screen has gone meanwhile.
+    QCoro::Task<void> running = std::move(task);
+}
+
+void NoteScreen::retranslate() {
+    const bool debit = state_->isDebit();
+    const bool view = state_->isViewMode();
+    title_->setText(AppStrings::of(debit ? (view ? QStringLiteral("dnote_view_title")
+                                                 : QStringLiteral("dnote_title"))
+                                         : (view ? QStringLiteral("cn_view_title")
+                                                 : QStringLiteral("cn_title"))));
+    viewBannerText_->setText(AppStrings::of(debit ? QStringLiteral("dnote_view_mode_banner")
+                                                  : QStringLiteral("voucher_view_mode_notice")));
+    refresh();
+}
+
+void NoteScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    state_->start();
+}
+
+void NoteScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (busy_) busy_->setGeometry(body_->rect());
+}
+
+void NoteScreen::keyPressEvent(QKeyEvent* event) {
+    if (NavigatorStack::popOnEscape(this, event)) return;
+    // A viewed note offers no party or item master: its keys stop here instead of reaching the
+    // shell, which would open an empty master over the note.
+    if (state_->isViewMode() && isMasterKey(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool NoteScreen::focusNextPrevChild(bool next) {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w != hotkeys_ && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isEnabled() && w->isVisible())
+            return QWidget::focusNextPrevChild(next);
+    hotkeys_->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void NoteScreen::rebind() {
+    const NoteScreenState& st = *state_;
+    const bool view = st.isViewMode();
+    VoucherHotkeys::Actions a;
+    QPointer<NoteScreen> self(this);
+    a.onCopy = [self]() -> std::optional<VoucherCopy> {
+        if (!self) return std::nullopt;
+        return self->state_->_copyVoucher();
+    };
+    if (view) {
+        if (!st._isReprinting)
+            a.onPrint = [self] {
+                if (self) self->start(self->state_->_reprintNote());
+            };
+    } else {
+        if (!st._items.empty())
+            a.onSave = [self] {
+                if (self) self->start(self->state_->_saveNote());
+            };
+        a.onAddParty = [self] {
+            if (self) self->start(self->state_->_promptAddNewParty());
+        };
+        a.onAddItem = [self] {
+            if (!self) return;
+            // Outside the grid the new item is made with no name and goes into no row.
+            self->start([](QPointer<NoteScreen> screen) -> QCoro::Task<void> {
+                const QString noName;
+                co_await masterForGrid(screen, noName, false);
+            }(self));
+        };
+        a.onPaste = [self](const VoucherCopy& copy) {
+            if (self) self->state_->_pasteVoucher(copy);
+        };
+        a.onModifyMaster = [self] {
+            if (self) self->start(self->state_->_modifyParty());
+        };
+    }
+    hotkeys_->rebind(std::move(a), view ? st.voucherId : std::nullopt);
+}
+
+void NoteScreen::rebuildGrid() {
+    // A new grid is a new set of lines (viewed, copied in, pasted): the keys start at the top.
+    const bool hadFocus = grid_ && grid_->isAncestorOf(window()->focusWidget());
+    if (grid_) {
+        gridHost_->removeWidget(grid_);
+        grid_->hide();
+        grid_->deleteLater();
+        grid_ = nullptr;
+    }
+    NoteScreenState& st = *state_;
+    DesktopItemGrid::Options o;
+    o.masterItems = st._dbItems;
+    o.priceKeys = st.isDebit()
+                      ? QStringList{QStringLiteral("purchase_price"), QStringLiteral("selling_price")}
+                      : QStringList{QStringLiteral("selling_price"), QStringLiteral("purchase_price")};
+    o.initialLines = st.gridLines();
+    QPointer<NoteScreen> self(this);
+    o.onChanged = [self](const std::vector<DesktopItemLine>& lines) {
+        if (self) self->state_->_onGridChanged(lines);
+    };
+    o.askDescription = st._askDescription;
+    o.readOnly = st.isViewMode();
+    o.showGstInfo = isGstApplicableNotifier().value();
+    // The grid owns these callbacks and may go while the master is open: what the waiting
+    // coroutine needs lives in its own frame (its parameters), not in the callback.
+    o.onAddItem = [self](QString name) { return masterForGrid(self, std::move(name), false); };
+    o.onModifyItem = [self](QString name) { return masterForGrid(self, std::move(name), true); };
+    gridMasterVersion_ = st._masterDataVersion;
+    grid_ = new DesktopItemGrid(std::move(o));
+    grid_->setObjectName(QStringLiteral("item-grid-%1").arg(st._gridVersion));
+    gridHost_->addWidget(grid_);
+    // Made after the form: Tab goes from the reason into the grid, as the page reads.
+    grid_->placeInTabOrderAfter(reason_);
+    builtGridVersion_ = st._gridVersion;
+    if (hadFocus) NavigatorStack::focusFirstField(this);
+}
+
+QCoro::Task<std::optional<QString>> NoteScreen::masterForGrid(QPointer<NoteScreen> self,
+                                                               QString name, bool modify) {
+    if (!self) co_return std::nullopt;
+    std::optional<QString> saved;
+    if (modify)
+        saved = co_await self->state_->_modifyItem(name);
+    else
+        saved = co_await self->state_->_promptAddNewItem(name);
+    if (self && self->grid_) {
+        self->gridMasterVersion_ = self->state_->_masterDataVersion;
+        self->grid_->setMasterItems(self->state_->_dbItems);
+    }
+    co_return saved;
+}
+
+void NoteScreen::refreshParty() {
+    const NoteScreenState& st = *state_;
+    const bool view = st.isViewMode();
+    setIfChanged(partyName_, st._partyNameController);
+    const NoteScreenState::PartySearch found = st.partySearch();
+    const bool list = !view && found.showList;
+    QStringList rows;
+    if (list)
+        for (int i : found.matches) {
+            const QVariantMap& p = st._parties.at(std::size_t(i));
+            rows << p.value(QStringLiteral("name_en")).toString() + QLatin1Char('\n') +
+                        p.value(QStringLiteral("gstin")).toString();
+        }
+    QStringList shown;
+    for (int i = 0; i < partyList_->count(); ++i) shown << partyList_->item(i)->text();
+    if (shown != rows) {
+        partyList_->clear();
+        partyList_->addItems(rows);
+        if (!rows.isEmpty()) partyList_->setCurrentRow(0);
+    }
+    partyList_->setVisible(list);
+    partyMissing_->setVisible(!view && found.showNotAvailable);
+    partyGstin_->setText(st._partyGstin);
+    partyGstin_->setVisible(found.exact && !st._partyGstin.isEmpty());
+}
+
+void NoteScreen::refreshLink() {
+    const NoteScreenState& st = *state_;
+    const bool party = !st._partyAccountCode.trimmed().isEmpty();
+    const bool linked = st._originalInvoiceId.has_value();
+    linkPrompt_->setVisible(!party && !linked);
+    linkSearch_->setVisible(party && !linked);
+    linked_->setVisible(linked);
+    linkedText_->setText(QStringLiteral("Linked: <b>") +
+                         st._originalInvoiceNo.value_or(QString()).toHtmlEscaped() +
+                         QStringLiteral("</b>"));
+    setIfChanged(billSearch_, st._billSearchController);
+    noBills_->setVisible(st._partyBills.empty());
+    const bool query = !st._billSearchController.trimmed().isEmpty();
+    QStringList rows;
+    if (!st._partyBills.empty() && query)
+        for (const QVariantMap& bill : st.billMatches())
+            rows << bill.value(QStringLiteral("invoice_no")).toString() + QLatin1Char('\n') +
+                        NoteScreenState::billSubtitle(bill);
+    QStringList shown;
+    for (int i = 0; i < billList_->count(); ++i) shown << billList_->item(i)->text();
+    if (shown != rows) {
+        billList_->clear();
+        billList_->addItems(rows);
+        if (!rows.isEmpty()) billList_->setCurrentRow(0);
+    }
+    billList_->setVisible(!st._partyBills.empty() && query);
+}
+
+void NoteScreen::refreshSummary() {
+    const NoteScreenState& st = *state_;
+    const bool gst = isGstApplicableNotifier().value();
+    const PurchaseTotals t = st._getEffectiveTotals();
+    summaryTitle_->setText(gst ? QStringLiteral("Tax Summary") : QStringLiteral("Bill Summary"));
+    taxableLabel_->setText(gst ? QStringLiteral("Taxable Amt") : QStringLiteral("Sub Total"));
+    taxableValue_->setText(noteTwo(t.taxable));
+    const bool taxRows = gst && money::toPaise(t.taxable) > 0;
+    taxRows_[0]->setVisible(taxRows && st._isIntraState);
+    taxRows_[1]->setVisible(taxRows && st._isIntraState);
+    taxRows_[2]->setVisible(taxRows && !st._isIntraState);
+    setIfChanged(taxEdits_[0], st._cgstController);
+    setIfChanged(taxEdits_[1], st._sgstController);
+    setIfChanged(taxEdits_[2], st._igstController);
+    setIfChanged(taxEdits_[3], st._roundOffController);
+    QString grand;
+    try {
+        grand = noteTwo(st.grandTotal());
+    } catch (const std::exception&) {
+        grand = QStringLiteral("-");  // lines beyond any paisa count: no total to show
+    }
+    grandTotal_->setText(QStringLiteral("Rs. ") + grand);
+}
+
+void NoteScreen::refresh() {
+    if (refreshing_ || !state_ || !title_) return;
+    refreshing_ = true;
+    NoteScreenState& st = *state_;
+    const bool view = st.isViewMode();
+    const bool loading = st._isLoadingProfile || (view && st._isLoadingVoucher);
+    pages_->setCurrentIndex(loading ? 0 : 1);
+
+    const QString number = st._noteNo.trimmed();
+    headerNo_->setText(number.isEmpty() ? QStringLiteral("...") : number);
+    viewBanner_->setVisible(view);
+    date_->setText(st._noteDate.date().toString(QStringLiteral("d/M/yyyy")));
+    // The link first: a chosen party hides its list, and the focus then moves on to the bill
+    // search that the choice has just shown.
+    refreshLink();
+    refreshParty();
+    if (reason_->toPlainText() != st._reasonController)
+        reason_->setPlainText(st._reasonController);
+    for (QLineEdit* e : {partyName_, billSearch_, taxEdits_[0], taxEdits_[1], taxEdits_[2],
+                         taxEdits_[3]})
+        e->setReadOnly(view);
+    reason_->setReadOnly(view);
+    noItems_->setVisible(st._items.empty());
+
+    st.syncGridVersion();
+    if (!loading && builtGridVersion_ != st._gridVersion) rebuildGrid();
+    // The masters loaded after the grid was built.
+    if (grid_ && gridMasterVersion_ != st._masterDataVersion) {
+        gridMasterVersion_ = st._masterDataVersion;
+        grid_->setMasterItems(st._dbItems);
+    }
+    refreshSummary();
+
+    const bool ewayShown = st.isDebit() && st._isEwayBillRequired();
+    if (lockBanner_) lockBanner_->refresh();
+    if (eway_) {
+        eway_->setVisible(ewayShown);
+        eway_->refresh();
+    }
+    if (ewayNumber_) {
+        ewayNumber_->setVisible(ewayShown);
+        ewayNumber_->refresh();
+    }
+    // No click, key or focus reaches the form of a viewed or locked note. A field that held the
+    // focus hands it to the page's keys, which would otherwise go nowhere.
+    const bool formLocked = view || (st.isDebit() && st._isInvoiceLocked);
+    QWidget* focused = window()->focusWidget();
+    const bool focusInForm = formLocked && focused && form_->isAncestorOf(focused);
+    lockBillRegion(form_, formLocked, nullptr);
+    if (focusInForm) hotkeys_->setFocus(Qt::OtherFocusReason);
+
+    print_->setVisible(view);
+    print_->setEnabled(!st._isReprinting);
+    print_->setIcon(st._isReprinting ? QIcon() : style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    printRing_->setVisible(st._isReprinting);
+    main_->setEnabled(view ? st.voucherId.has_value() : !st._items.empty() && !st._isSaving);
+    busy_->setGeometry(body_->rect());
+    busy_->setVisible(st._isSaving);
+    if (st._isSaving) busy_->raise();
+    rebind();
+    refreshing_ = false;
+}
+
+void NoteScreen::pickDate() {
+    NoteScreenState& st = *state_;
+    if (st.isViewMode()) return;
+    const QDate today = Clock::now().date();
+    const auto [first, last] = datePickerRange(today);
+    auto dialog = std::make_unique<QDialog>(this);
+    dialog->setObjectName(QStringLiteral("noteDatePicker"));
+    dialog->setWindowTitle(QStringLiteral("DATE"));
+    auto* calendar = new QCalendarWidget(dialog.get());
+    calendar->setObjectName(QStringLiteral("noteCalendar"));
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(SaleBillScreenState::datePickerStart(st._noteDate.date(), today));
+    auto* layout = new QVBoxLayout(dialog.get());
+    layout->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::activated, dialog.get(), &QDialog::accept);
+    connect(calendar, &QCalendarWidget::clicked, dialog.get(), &QDialog::accept);
+    QPointer<QCalendarWidget> cal(calendar);
+    QPointer<NoteScreen> self(this);
+    start([](std::unique_ptr<QDialog> d, QPointer<QCalendarWidget> c,
+             QPointer<NoteScreen> screen) -> QCoro::Task<void> {
+        const bool ok = co_await awaitDialog(std::move(d));
+        if (!ok || !c || !screen) co_return;
+        NoteScreenState& s = screen->state();
+        s._noteDate = QDateTime(c->selectedDate(), s._noteDate.time());
+        screen->refresh();
+    }(std::move(dialog), cal, self));
+}
+
+QCoro::Task<bool> NoteScreen::askReplaceItems() {
+    auto dialog = std::make_unique<QDialog>(this);
+    dialog->setObjectName(QStringLiteral("noteReplaceItems"));
+    dialog->setWindowTitle(QString::fromUtf8("मौजूदा आइटम बदले जाएंगे"));
+    auto* box = new QVBoxLayout(dialog.get());
+    auto* title = new QLabel(QString::fromUtf8("मौजूदा आइटम बदले जाएंगे"));
+    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
+    box->addWidget(title);
+    auto* body = new QLabel(QString::fromUtf8(
+        "अभी लिस्ट में जो आइटम हैं वो हट जाएंगे और चुने गए बिल के आइटम आ जाएंगे। जारी रखें?"));
+    body->setWordWrap(true);
+    box->addWidget(body);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* no = new QPushButton(QString::fromUtf8("रद्द करें"));
+    no->setObjectName(QStringLiteral("noteReplaceNo"));
+    auto* yes = new QPushButton(QString::fromUtf8("जारी रखें"));
+    yes->setObjectName(QStringLiteral("noteReplaceYes"));
+    connect(no, &QPushButton::clicked, dialog.get(), &QDialog::reject);
+    connect(yes, &QPushButton::clicked, dialog.get(), &QDialog::accept);
+    buttons->addWidget(no);
+    buttons->addWidget(yes);
+    box->addLayout(buttons);
+    no->setFocus();
+    co_return co_await awaitDialog(std::move(dialog));
+}
+
+}  // namespace orvanta

@@ -1,0 +1,457 @@
+// The note screen's widgets, top to bottom: title bar, the scrolling body (banners, the form
+// area, the e-way bill number section) and the bottom bar.
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
+
+#include "language/app_strings.h"
+#include "theme/app_colors.h"
+#include "utils/clock.h"
+#include "utils/figure_limits.h"
+#include "vouchers/notes/note_screen.h"
+#include "vouchers/sale/sale_bill_eway_sections.h"
+#include "widgets/app_screen.h"
+#include "widgets/asset_image.h"
+#include "widgets/brand_footer.h"
+#include "widgets/circular_progress_indicator.h"
+#include "widgets/labeled_field.h"
+#include "widgets/smart_navigation.h"
+
+namespace orvanta {
+
+namespace {
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QLabel* noteHeading(const QString& text, QWidget* parent = nullptr) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: #1A365D;"));
+    return label;
+}
+
+// A list of suggestions under a field: a row is taken by a click, or by Enter or Space while
+// the list has the focus (Tab reaches it); the field itself binds no key.
+class RowChooser final : public QObject {
+  public:
+    explicit RowChooser(QListWidget* list) : QObject(list), list_(list) {
+        list->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return false;
+        if (QListWidgetItem* item = list_->currentItem()) Q_EMIT list_->itemClicked(item);
+        return true;
+    }
+
+  private:
+    QListWidget* list_;
+};
+
+QListWidget* suggestionList(const char* name) {
+    auto* list = new QListWidget;
+    list->setObjectName(QString::fromLatin1(name));
+    list->setMaximumHeight(130);
+    list->setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
+    new RowChooser(list);
+    return list;
+}
+
+}  // namespace
+
+QWidget* NoteScreen::buildTitleBar() {
+    const bool debit = state_->isDebit();
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("noteTitleBar"));
+    bar->setStyleSheet(QStringLiteral("#noteTitleBar { background: %1; } QLabel { color: white; }")
+                           .arg(QColor::fromRgba(debit ? AppColors::debitNoteBar
+                                                       : AppColors::creditNoteBar)
+                                    .name()));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(bar);
+    auto* logo = new QLabel;
+    logo->setPixmap(assetImage(QStringLiteral("assets/orvanta_logo.png"), 32));
+    logo->setFixedSize(32, 32);
+    headerNo_ = new QLabel;
+    headerNo_->setObjectName(QStringLiteral("noteHeaderNo"));
+    headerNo_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("noteTitle"));
+    title_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
+    auto* caption = new QLabel(debit ? u8("Purchase Return") : u8("Sale Return"));
+    caption->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    row->addWidget(logo);
+    row->addWidget(headerNo_);
+    row->addStretch(1);
+    row->addWidget(title_);
+    row->addWidget(caption);
+    row->addStretch(1);
+    row->addWidget(new SmartNavigation(debit ? AppScreen::debitNote : AppScreen::creditNote));
+    return bar;
+}
+
+QWidget* NoteScreen::buildPartySection() {
+    const bool debit = state_->isDebit();
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    partyName_ = new QLineEdit;
+    partyName_->setObjectName(QStringLiteral("noteParty"));
+    partyName_->setPlaceholderText(debit ? u8("Type supplier name...")
+                                         : u8("Type customer name..."));
+    connect(partyName_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_->setPartyName(t); });
+    column->addWidget(
+        new LabeledField(debit ? u8("Supplier (Party)") : u8("Customer (Party)"), partyName_));
+    partyList_ = suggestionList("notePartyList");
+    connect(partyList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const auto found = state_->partySearch().matches;
+        const int row = partyList_->row(item);
+        if (row >= 0 && row < int(found.size()))
+            state_->_selectParty(state_->_parties.at(std::size_t(found[std::size_t(row)])));
+    });
+    column->addWidget(partyList_);
+    partyMissing_ = new QWidget;
+    auto* missingRow = new QHBoxLayout(partyMissing_);
+    missingRow->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(u8("⛔"));
+    auto* missingText =
+        new QLabel(debit ? u8("Party available nahi hai (या इनसे अभी तक कोई Purchase नहीं हुआ)")
+                         : u8("Party available nahi hai (या इनको अभी तक कोई Sale नहीं हुई)"));
+    missingText->setStyleSheet(QStringLiteral("color: #C62828;"));
+    missingText->setWordWrap(true);
+    partyAdd_ = new QPushButton(u8("Add"));
+    partyAdd_->setObjectName(QStringLiteral("notePartyAdd"));
+    connect(partyAdd_, &QPushButton::clicked, this, [this] { start(state_->_promptAddNewParty()); });
+    missingRow->addWidget(icon);
+    missingRow->addWidget(missingText, 1);
+    missingRow->addWidget(partyAdd_);
+    column->addWidget(partyMissing_);
+    partyGstin_ = new QLabel;
+    partyGstin_->setObjectName(QStringLiteral("notePartyGstin"));
+    partyGstin_->setStyleSheet(QStringLiteral("color: #475569; padding-left: 118px;"));
+    column->addWidget(partyGstin_);
+    return box;
+}
+
+QWidget* NoteScreen::buildLinkSection() {
+    const bool debit = state_->isDebit();
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 4, 0, 4);
+
+    auto* prompt = new QLabel(
+        debit ? u8("पहले सप्लायर चुनें, फिर उनका मूल Purchase Bill लिंक कर सकते हैं (वैकल्पिक)")
+              : u8("पहले ग्राहक चुनें, फिर उनका मूल Sale Bill लिंक कर सकते हैं (वैकल्पिक)"));
+    prompt->setObjectName(QStringLiteral("noteLinkPrompt"));
+    prompt->setWordWrap(true);
+    prompt->setStyleSheet(QStringLiteral(
+        "#noteLinkPrompt { background: #F1F5F9; color: #64748B; padding: 8px; border-radius: 6px; }"));
+    linkPrompt_ = prompt;
+    column->addWidget(prompt);
+
+    linkSearch_ = new QWidget;
+    auto* search = new QVBoxLayout(linkSearch_);
+    search->setContentsMargins(0, 0, 0, 0);
+    billSearch_ = new QLineEdit;
+    billSearch_->setObjectName(QStringLiteral("noteBillSearch"));
+    billSearch_->setPlaceholderText(debit ? u8("Purchase bill no. टाइप करें...")
+                                          : u8("Sale bill no. टाइप करें..."));
+    connect(billSearch_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        state_->_billSearchController = t;
+        refresh();
+    });
+    search->addWidget(new LabeledField(
+        debit ? u8("Original Purchase Bill (वैकल्पिक)") : u8("Original Sale Bill (वैकल्पिक)"),
+        billSearch_));
+    noBills_ = new QLabel(debit ? u8("इस सप्लायर का कोई Purchase Bill नहीं मिला")
+                                : u8("इस ग्राहक का कोई Sale Bill नहीं मिला"));
+    noBills_->setStyleSheet(QStringLiteral("color: #888;"));
+    search->addWidget(noBills_);
+    billList_ = suggestionList("noteBillList");
+    connect(billList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const auto found = state_->billMatches();
+        const int row = billList_->row(item);
+        if (row >= 0 && row < int(found.size()))
+            start(state_->_selectOriginalBill(found[std::size_t(row)]));
+    });
+    search->addWidget(billList_);
+    column->addWidget(linkSearch_);
+
+    linked_ = new QFrame;
+    linked_->setObjectName(QStringLiteral("noteLinked"));
+    linked_->setStyleSheet(QStringLiteral(
+        "#noteLinked { background: #E8F5E9; border: 1px solid #A5D6A7; border-radius: 6px; }"));
+    auto* linkedRow = new QHBoxLayout(linked_);
+    linkedText_ = new QLabel;
+    auto* remove = new QPushButton(u8("Remove"));
+    remove->setObjectName(QStringLiteral("noteLinkRemove"));
+    connect(remove, &QPushButton::clicked, this, [this] { state_->removeOriginalBill(); });
+    linkedRow->addWidget(new QLabel(u8("🔗")));
+    linkedRow->addWidget(linkedText_, 1);
+    linkedRow->addWidget(remove);
+    column->addWidget(linked_);
+    return box;
+}
+
+QWidget* NoteScreen::buildSummary() {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("noteSummary"));
+    card->setStyleSheet(QStringLiteral(
+        "#noteSummary { border: 1px solid #C5CAE9; border-radius: 8px; background: white; }"));
+    auto* box = new QVBoxLayout(card);
+    summaryTitle_ = noteHeading(QString(), card);
+    box->addWidget(summaryTitle_);
+    const auto row = [&](QLabel* label, QWidget* value) {
+        auto* w = new QWidget;
+        auto* r = new QHBoxLayout(w);
+        r->setContentsMargins(0, 2, 0, 2);
+        r->addWidget(label);
+        r->addStretch(1);
+        r->addWidget(value);
+        box->addWidget(w);
+        return w;
+    };
+    taxableLabel_ = new QLabel;
+    taxableValue_ = new QLabel;
+    taxableValue_->setObjectName(QStringLiteral("noteTaxable"));
+    row(taxableLabel_, taxableValue_);
+    const char* labels[] = {"CGST", "SGST", "IGST", "Rounded Off"};
+    for (int i = 0; i < 4; ++i) {
+        auto* edit = new QLineEdit;
+        edit->setObjectName(QStringLiteral("noteTax%1").arg(i));
+        edit->setAlignment(Qt::AlignRight);
+        edit->setFixedWidth(120);
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        edit->setMaxLength(figure_limits::kMaxLength);
+        taxEdits_[i] = edit;
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, i](const QString& t) { state_->setFigureText(i, t); });
+        QWidget* w = row(new QLabel(u8(labels[i])), edit);
+        if (i < 3) taxRows_[i] = w;
+    }
+    return card;
+}
+
+QWidget* NoteScreen::buildBottomBar() {
+    const bool debit = state_->isDebit();
+    auto* bar = new QWidget;
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* strip = new QFrame;
+    strip->setObjectName(QStringLiteral("noteTotalStrip"));
+    strip->setStyleSheet(
+        QStringLiteral("#noteTotalStrip { background: #1A365D; } QLabel { color: white; }"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    auto* totalRow = new QHBoxLayout(strip);
+    auto* grand = new QLabel(u8("GRAND TOTAL"));
+    grand->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    grandTotal_ = new QLabel;
+    grandTotal_->setObjectName(QStringLiteral("noteGrandTotal"));
+    grandTotal_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
+    totalRow->addWidget(grand);
+    totalRow->addStretch(1);
+    totalRow->addWidget(grandTotal_);
+    column->addWidget(strip);
+
+    print_ = new QPushButton(u8("PRINT / RE-GENERATE"));
+    print_->setObjectName(QStringLiteral("notePrint"));
+    print_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    print_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: white; color: #1A365D; border: 1px solid #1A365D; "
+        "padding: 8px; font-weight: 600; } QPushButton:disabled { color: #94A3B8; "
+        "border-color: #94A3B8; }"));
+    auto* ringRow = new QHBoxLayout(print_);
+    ringRow->setContentsMargins(12, 0, 0, 0);
+    printRing_ = new CircularProgressIndicator(16);
+    ringRow->addWidget(printRing_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    ringRow->addStretch(1);
+    printRing_->hide();
+    // The bottom bar is for the pointer (its keys are Alt+P, Alt+X and F2): a focused button
+    // would take Enter, and a reprint that disables it would hand the focus to the cancel.
+    print_->setFocusPolicy(Qt::NoFocus);
+    connect(print_, &QPushButton::clicked, this, [this] { start(state_->_reprintNote()); });
+    column->addWidget(print_);
+
+    main_ = new QPushButton;
+    main_->setObjectName(QStringLiteral("noteMainButton"));
+    main_->setFocusPolicy(Qt::NoFocus);
+    connect(main_, &QPushButton::clicked, this, [this] {
+        if (state_->isViewMode())
+            start(state_->cancelVoucher());
+        else
+            start(state_->_saveNote());
+    });
+    main_->setText(state_->isViewMode() ? u8("CANCEL VOUCHER")
+                   : debit              ? u8("SAVE && PRINT DEBIT NOTE")
+                                        : u8("SAVE && PRINT CREDIT NOTE"));
+    main_->setIcon(style()->standardIcon(state_->isViewMode() ? QStyle::SP_DialogCancelButton
+                                                              : QStyle::SP_DialogSaveButton));
+    main_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; padding: 10px; "
+                       "font-weight: 700; } QPushButton:disabled { background: #BDBDBD; }")
+            .arg(state_->isViewMode() ? QStringLiteral("#C62828") : QStringLiteral("#1565C0")));
+    column->addWidget(main_);
+    column->addWidget(new BrandFooter);
+    return bar;
+}
+
+QWidget* NoteScreen::buildForm() {
+    NoteScreenState& st = *state_;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTitleBar());
+
+    body_ = new QWidget;
+    auto* bodyBox = new QVBoxLayout(body_);
+    bodyBox->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // Page Up and Page Down are the neighbouring notes, not a scroll of the page.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget;
+    auto* items = new QVBoxLayout(content);
+    items->setContentsMargins(12, 8, 12, 8);
+
+    auto* banner = new QFrame;
+    banner->setObjectName(QStringLiteral("noteViewBanner"));
+    banner->setStyleSheet(QStringLiteral(
+        "#noteViewBanner { background: #ECEFF1; border: 1px solid #90A4AE; border-radius: 6px; }"));
+    auto* bannerRow = new QHBoxLayout(banner);
+    bannerRow->addWidget(new QLabel(u8("👁")));
+    viewBannerText_ = new QLabel;
+    viewBannerText_->setWordWrap(true);
+    viewBannerText_->setStyleSheet(QStringLiteral("color: #37474F;"));
+    bannerRow->addWidget(viewBannerText_, 1);
+    viewBanner_ = banner;
+    items->addWidget(banner);
+
+    const auto binding = [this] {
+        NoteScreenState* s = state_.get();
+        EwaySectionBinding b;
+        b.transporter = &s->_transporterController;
+        b.vehicle = &s->_vehicleNoController;
+        b.distance = &s->_distanceController;
+        b.number = &s->_ewayBillNoController;
+        b.date = &s->_ewayBillDate;
+        b.texts = [s] {
+            EwaySectionBinding::Texts t;
+            t.heading = u8("🚚 E-Way Bill");
+            t.badge = s->_isEwayBillMandatory()
+                          ? u8("⚠ E-Way Bill अनिवार्य है (") +
+                                (s->_isIntraState ? u8("CGST+SGST") : u8("IGST")) +
+                                u8(" — इस राशि पर)")
+                          : u8("⚠ E-Way Bill (वैकल्पिक — इस राशि पर अनिवार्य नहीं)");
+            t.transporter = u8("TRANSPORTER (वैकल्पिक)");
+            t.vehicle = u8("VEHICLE NO. (वैकल्पिक)");
+            t.distance = u8("DISTANCE IN KM (वैकल्पिक)");
+            t.generate = u8("E-Way Bill JSON बनाएं");
+            t.numberNote = u8("Govt portal पर JSON अपलोड करने के बाद जो E-Way Bill No. मिले, वो "
+                              "यहाँ डालें (वैकल्पिक)");
+            t.numberLabel = u8("E-WAY BILL नंबर");
+            t.dateLabel = u8("E-WAY BILL तारीख");
+            t.update = u8("Update E-Way Bill Details");
+            t.locked = AppStrings::of(QStringLiteral("dnote_locked_banner"));
+            t.unlock = u8("🔓 Unlock Invoice");
+            return t;
+        };
+        b.isViewMode = [s] { return s->isViewMode(); };
+        b.isLocked = [s] { return s->_isInvoiceLocked; };
+        QPointer<NoteScreen> self(this);
+        b.generate = [self, s] {
+            if (self) self->start(s->_showEwayBillJsonDialog());
+        };
+        b.update = [self, s] {
+            if (self) self->start(s->_updateEwayBillDetails());
+        };
+        b.unlock = [self, s] {
+            if (self) self->start(s->_confirmUnlockInvoice());
+        };
+        b.paste = [s](const QString& text) { s->_pasteEwayBillNo(text); };
+        b.today = [] { return Clock::now().date(); };
+        return b;
+    };
+    if (st.isDebit()) {
+        lockBanner_ = new SaleBillLockBanner(binding());
+        items->addWidget(lockBanner_);
+    }
+
+    // The form area: what the view mode and the debit note's lock close.
+    form_ = new QWidget;
+    form_->setObjectName(QStringLiteral("noteFormArea"));
+    auto* form = new QVBoxLayout(form_);
+    form->setContentsMargins(0, 0, 0, 0);
+    date_ = new QPushButton;
+    date_->setObjectName(QStringLiteral("noteDate"));
+    date_->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    date_->setStyleSheet(QStringLiteral(
+        "QPushButton { text-align: left; border: 1px solid #CBD5E1; border-radius: 4px; "
+        "padding: 6px; background: white; color: #1A1A1A; } "
+        "QPushButton:focus { border: 2px solid #3B82F6; }"));
+    connect(date_, &QPushButton::clicked, this, [this] { pickDate(); });
+    form->addWidget(new LabeledField(u8("DATE"), date_));
+    form->addWidget(buildPartySection());
+    form->addWidget(buildLinkSection());
+    reason_ = new QPlainTextEdit;
+    reason_->setObjectName(QStringLiteral("noteReason"));
+    reason_->setTabChangesFocus(true);
+    reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 2 + 16);
+    connect(reason_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!refreshing_) state_->_reasonController = reason_->toPlainText();
+    });
+    form->addWidget(new LabeledField(u8("वापसी का कारण (वैकल्पिक)"), reason_));
+    auto* itemsHead = new QHBoxLayout;
+    itemsHead->addWidget(noteHeading(u8("Returned Items")));
+    noItems_ = new QLabel(u8("(No items added)"));
+    noItems_->setObjectName(QStringLiteral("noteNoItems"));
+    noItems_->setStyleSheet(QStringLiteral("color: #888;"));
+    itemsHead->addWidget(noItems_);
+    itemsHead->addStretch(1);
+    form->addLayout(itemsHead);
+    gridHost_ = new QVBoxLayout;
+    form->addLayout(gridHost_);
+    form->addWidget(buildSummary());
+    if (st.isDebit()) {
+        eway_ = new SaleBillEwaySection(binding());
+        form->addWidget(eway_);
+    }
+    items->addWidget(form_);
+    if (st.isDebit()) {
+        ewayNumber_ = new SaleBillEwayNumberSection(binding());
+        items->addWidget(ewayNumber_);
+    }
+    // Room to scroll the last section clear of the bottom bar.
+    items->addSpacing(48);
+    items->addStretch(1);
+    scroll->setWidget(content);
+    bodyBox->addWidget(scroll);
+    column->addWidget(body_, 1);
+
+    busy_ = new QWidget(body_);
+    busy_->setObjectName(QStringLiteral("noteBusyLayer"));
+    busy_->setStyleSheet(QStringLiteral("#noteBusyLayer { background: rgba(0, 0, 0, 77); }"));
+    busy_->setAttribute(Qt::WA_StyledBackground);
+    auto* busyBox = new QVBoxLayout(busy_);
+    busyBox->addWidget(new CircularProgressIndicator(36), 0, Qt::AlignCenter);
+    busy_->hide();
+
+    column->addWidget(buildBottomBar());
+    return page;
+}
+
+}  // namespace orvanta
