@@ -14,25 +14,51 @@ namespace {
 
 QString qs(const char* text) { return QString::fromUtf8(text); }
 
-// Label of a ledger of the voucher's own company, COALESCE(name_en, <fallback>); NULL when the
-// company has no such ledger, and plain NULL without `labels`: a sum reads no label, and its
-// look-up per line is most of the cost of a balance.
-QString ledgerLabel(bool labels, const char* codeColumn, const char* companyColumn,
+// How a branch gives the label of a ledger it names. `subquery`: COALESCE(name_en, <fallback>)
+// of the voucher's own company's ledger, NULL when the company has no such ledger. `none`:
+// plain NULL (a sum reads no label, and its look-up per line is most of the cost of a
+// balance). `deferred`: NULL, with the code to look up as label_code and how as label_mode
+// (1 with its fallback, 2 without), for a caller that names the ledgers from one read of the
+// company's names rather than one look-up per line.
+enum class LabelForm { subquery, none, deferred };
+
+constexpr int kLabelWithFallback = 1;
+constexpr int kLabelWithoutFallback = 2;
+
+// The other_label column (with label_code and label_mode when deferred) of a ledger's name.
+QString ledgerLabel(LabelForm form, const char* codeColumn, const char* companyColumn,
                     const char* fallback) {
-    if (!labels) return QStringLiteral("NULL");
+    switch (form) {
+        case LabelForm::none:
+            return QStringLiteral("NULL AS other_label");
+        case LabelForm::deferred:
+            return QStringLiteral("NULL AS other_label, ") + qs(codeColumn) +
+                   QStringLiteral(" AS label_code, %1 AS label_mode").arg(kLabelWithFallback);
+        case LabelForm::subquery:
+            break;
+    }
     return QStringLiteral("(SELECT COALESCE(l.name_en, ") + qs(fallback) +
            QStringLiteral(") FROM ledgers l WHERE l.company_id = ") + qs(companyColumn) +
-           QStringLiteral(" AND l.account_code = ") + qs(codeColumn) + QStringLiteral(")");
+           QStringLiteral(" AND l.account_code = ") + qs(codeColumn) +
+           QStringLiteral(") AS other_label");
 }
 
-LedgerBranch branchI(const QString& company, const QString& account) {
+// The other_label column of a label that needs no ledger.
+QString fixedLabel(LabelForm form, const QString& expression) {
+    QString column = expression + QStringLiteral(" AS other_label");
+    if (form == LabelForm::deferred) column += QStringLiteral(", NULL AS label_code, 0 AS label_mode");
+    return column;
+}
+
+LedgerBranch branchI(const QString& company, const QString& account, LabelForm form) {
     return {QStringLiteral(
                 "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
-                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, "
-                "CASE im.voucher_type WHEN 'SALE' THEN 'Sales' WHEN 'PURCHASE' THEN 'Purchase' "
-                "WHEN 'CREDIT_NOTE' THEN 'Sales Return' WHEN 'DEBIT_NOTE' THEN 'Purchase Return' "
-                "END AS other_label, "
-                "CASE WHEN im.voucher_type IN ('SALE', 'DEBIT_NOTE') THEN im.grand_total ELSE 0 "
+                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, ") +
+                fixedLabel(form, QStringLiteral(
+                    "CASE im.voucher_type WHEN 'SALE' THEN 'Sales' WHEN 'PURCHASE' THEN 'Purchase' "
+                    "WHEN 'CREDIT_NOTE' THEN 'Sales Return' WHEN 'DEBIT_NOTE' THEN 'Purchase Return' "
+                    "END")) +
+                QStringLiteral(", CASE WHEN im.voucher_type IN ('SALE', 'DEBIT_NOTE') THEN im.grand_total ELSE 0 "
                 "END AS debit, "
                 "CASE WHEN im.voucher_type IN ('PURCHASE', 'CREDIT_NOTE') THEN im.grand_total "
                 "ELSE 0 END AS credit "
@@ -49,12 +75,12 @@ QString extraLinesSum(const char* sideTest) {
            qs(sideTest) + QStringLiteral("), 0)");
 }
 
-LedgerBranch branchP2(const QString& company, const QString& account, bool labels) {
+LedgerBranch branchP2(const QString& company, const QString& account, LabelForm labels) {
     const QString bankLines = extraLinesSum("= 'BANK'");
     return {QStringLiteral("SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, "
                            "pv.id AS src_id, pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, ") +
                 ledgerLabel(labels, "pv.account_code", "pv.company_id", "pv.account_code") +
-                QStringLiteral(" AS other_label, CASE WHEN pv.voucher_type = 'RECEIPT' THEN "
+                QStringLiteral(", CASE WHEN pv.voucher_type = 'RECEIPT' THEN "
                                "pv.total_amount - ") +
                 bankLines +
                 QStringLiteral(" ELSE 0 END AS debit, CASE WHEN pv.voucher_type = 'PAYMENT' THEN "
@@ -67,12 +93,12 @@ LedgerBranch branchP2(const QString& company, const QString& account, bool label
 }
 
 LedgerBranch branchContra(const QString& company, const QString& account, bool debited,
-                          bool labels) {
+                          LabelForm labels) {
     const char* own = debited ? "cv.dr_account_code" : "cv.cr_account_code";
     const char* other = debited ? "cv.cr_account_code" : "cv.dr_account_code";
     return {QStringLiteral("SELECT cv.voucher_date AS entry_date, 'CONTRA' AS src_table, "
                            "cv.id AS src_id, 'CONTRA' AS v_type, cv.voucher_no AS voucher_no, ") +
-                ledgerLabel(labels, other, "cv.company_id", other) + QStringLiteral(" AS other_label, ") +
+                ledgerLabel(labels, other, "cv.company_id", other) + QStringLiteral(", ") +
                 (debited ? QStringLiteral("cv.total_amount AS debit, 0 AS credit ")
                          : QStringLiteral("0 AS debit, cv.total_amount AS credit ")) +
                 QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ? AND ") +
@@ -82,13 +108,13 @@ LedgerBranch branchContra(const QString& company, const QString& account, bool d
 
 // The charges drive the join (CROSS JOIN fixes the order in SQLite): a ledger has few charge
 // rows, while the bills of a period are many.
-LedgerBranch branchE(const QString& company, const QString& account) {
+LedgerBranch branchE(const QString& company, const QString& account, LabelForm form) {
     return {QStringLiteral(
                 "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
-                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, "
-                "CASE im.voucher_type WHEN 'SALE' THEN 'Sales' WHEN 'PURCHASE' THEN 'Purchase' "
-                "END AS other_label, "
-                "CASE WHEN (im.voucher_type = 'PURCHASE' AND ec.amount > 0) OR "
+                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, ") +
+                fixedLabel(form, QStringLiteral("CASE im.voucher_type WHEN 'SALE' THEN 'Sales' "
+                                                "WHEN 'PURCHASE' THEN 'Purchase' END")) +
+                QStringLiteral(", CASE WHEN (im.voucher_type = 'PURCHASE' AND ec.amount > 0) OR "
                 "(im.voucher_type = 'SALE' AND ec.amount < 0) THEN ABS(ec.amount) ELSE 0 END "
                 "AS debit, "
                 "CASE WHEN (im.voucher_type = 'SALE' AND ec.amount > 0) OR "
@@ -99,13 +125,13 @@ LedgerBranch branchE(const QString& company, const QString& account) {
             {account, company}, QStringLiteral("im.invoice_date")};
 }
 
-LedgerBranch branchP1(const QString& company, const QString& account, bool labels) {
+LedgerBranch branchP1(const QString& company, const QString& account, LabelForm labels) {
     const QString mainLines = extraLinesSum("<> 'BANK'");
     return {QStringLiteral("SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, "
                            "pv.id AS src_id, pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, ") +
                 ledgerLabel(labels, "pv.bank_cash_account_code", "pv.company_id",
                             "pv.bank_cash_account_code") +
-                QStringLiteral(" AS other_label, CASE WHEN pv.voucher_type = 'PAYMENT' THEN "
+                QStringLiteral(", CASE WHEN pv.voucher_type = 'PAYMENT' THEN "
                                "pv.total_amount - ") +
                 mainLines +
                 QStringLiteral(" ELSE 0 END AS debit, CASE WHEN pv.voucher_type = 'RECEIPT' THEN "
@@ -117,15 +143,23 @@ LedgerBranch branchP1(const QString& company, const QString& account, bool label
             {company, account}, QStringLiteral("pv.voucher_date")};
 }
 
-LedgerBranch branchX(const QString& company, const QString& account) {
+LedgerBranch branchX(const QString& company, const QString& account, LabelForm form) {
     // A payment debits its party-side extra lines and credits its bank-side ones; a receipt
-    // the reverse.
+    // the reverse. The label is the other side's ledger, without a fallback.
+    const QString opposite = QStringLiteral(
+        "CASE WHEN x.line_side = 'BANK' THEN pv.account_code ELSE pv.bank_cash_account_code END");
+    const QString label =
+        form == LabelForm::none ? QStringLiteral("NULL AS other_label")
+        : form == LabelForm::deferred
+            ? QStringLiteral("NULL AS other_label, ") + opposite +
+                  QStringLiteral(" AS label_code, %1 AS label_mode").arg(kLabelWithoutFallback)
+            : QStringLiteral("(SELECT l.name_en FROM ledgers l WHERE l.company_id = pv.company_id "
+                             "AND l.account_code = ") +
+                  opposite + QStringLiteral(") AS other_label");
     return {QStringLiteral(
                 "SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, pv.id AS src_id, "
-                "pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, "
-                "(SELECT l.name_en FROM ledgers l WHERE l.company_id = pv.company_id AND "
-                "l.account_code = CASE WHEN x.line_side = 'BANK' THEN pv.account_code "
-                "ELSE pv.bank_cash_account_code END) AS other_label, "
+                "pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, ") +
+                label + QStringLiteral(", "
                 "CASE WHEN (pv.voucher_type = 'PAYMENT') = (x.line_side <> 'BANK') "
                 "THEN x.amount ELSE 0 END AS debit, "
                 "CASE WHEN (pv.voucher_type = 'PAYMENT') = (x.line_side <> 'BANK') "
@@ -136,12 +170,12 @@ LedgerBranch branchX(const QString& company, const QString& account) {
             {company, account}, QStringLiteral("pv.voucher_date")};
 }
 
-LedgerBranch branchJ(const QString& company, const QString& account) {
+LedgerBranch branchJ(const QString& company, const QString& account, LabelForm form) {
     return {QStringLiteral(
                 "SELECT jm.voucher_date AS entry_date, 'JOURNAL' AS src_table, jm.id AS src_id, "
-                "'JOURNAL' AS v_type, jm.voucher_no AS voucher_no, "
-                "COALESCE(NULLIF(jm.narration, ''), 'Journal Entry') AS other_label, "
-                "CASE WHEN je.entry_type = 'DEBIT' THEN je.amount ELSE 0 END AS debit, "
+                "'JOURNAL' AS v_type, jm.voucher_no AS voucher_no, ") +
+                fixedLabel(form, QStringLiteral("COALESCE(NULLIF(jm.narration, ''), 'Journal Entry')")) +
+                QStringLiteral(", CASE WHEN je.entry_type = 'DEBIT' THEN je.amount ELSE 0 END AS debit, "
                 "CASE WHEN je.entry_type = 'CREDIT' THEN je.amount ELSE 0 END AS credit "
                 "FROM journal_entries je JOIN journal_master jm ON jm.id = je.journal_id "
                 "WHERE jm.company_id = ? AND je.account_code = ? AND jm.is_cancelled = 0"),
@@ -205,16 +239,33 @@ const DerivedLines* derivedFor(const QString& accountCode) {
     return nullptr;
 }
 
-LedgerBranch branchS(const QString& company, const DerivedLines& d, bool labels) {
+LedgerBranch branchS(const QString& company, const DerivedLines& d, LabelForm labels) {
     QString where = QStringLiteral("im.company_id = ? AND im.is_cancelled = 0 AND im.voucher_type IN ") +
                     qs(d.types);
     if (*d.condition) where += QStringLiteral(" AND ") + qs(d.condition);
     return {QStringLiteral("SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, "
                            "im.id AS src_id, im.voucher_type AS v_type, im.invoice_no AS voucher_no, ") +
                 ledgerLabel(labels, "im.account_code", "im.company_id", "im.account_code") +
-                QStringLiteral(" AS other_label, ") + qs(d.debit) + QStringLiteral(" AS debit, ") +
+                QStringLiteral(", ") + qs(d.debit) + QStringLiteral(" AS debit, ") +
                 qs(d.credit) + QStringLiteral(" AS credit FROM invoice_master im WHERE ") + where,
             {company}, QStringLiteral("im.invoice_date")};
+}
+
+// The branch list of an account (LedgerReportHelper::_branches) with its labels in `form`.
+std::vector<LedgerBranch> branchList(const QString& accountCode, const QString& companyId,
+                                     LabelForm form) {
+    if (const DerivedLines* d = derivedFor(accountCode)) {
+        return {branchS(companyId, *d, form), branchP1(companyId, accountCode, form),
+                branchX(companyId, accountCode, form), branchJ(companyId, accountCode, form)};
+    }
+    return {branchI(companyId, accountCode, form),
+            branchP2(companyId, accountCode, form),
+            branchContra(companyId, accountCode, true, form),
+            branchContra(companyId, accountCode, false, form),
+            branchE(companyId, accountCode, form),
+            branchP1(companyId, accountCode, form),
+            branchX(companyId, accountCode, form),
+            branchJ(companyId, accountCode, form)};
 }
 
 // The lines of the bills' charges that a derived ledger takes off (sales the charges of
@@ -248,6 +299,9 @@ std::vector<LedgerBranch> sumBranches(const QString& accountCode, const QString&
     }
     return branches;
 }
+
+// What a sales or purchase bill line takes off its taxable value, as the line's SQL writes it.
+const char* const kChargesTakenOff = " - " CHARGES;
 
 #undef CHARGES
 
@@ -284,6 +338,80 @@ class SharedTexts {
     QHash<QByteArray, QString> seen_;
 };
 
+// The English names of a company's ledgers, read once for a statement: the label of a line
+// whose branch defers it (see LabelForm).
+class StatementNames {
+  public:
+    StatementNames(SqliteDatabase& db, const QString& companyId) {
+        SqlStatement st(db, QStringLiteral("SELECT account_code, name_en FROM ledgers "
+                                           "WHERE company_id = ?"));
+        st.bind(1, companyId);
+        while (st.step()) {
+            const QByteArrayView code = st.utf8(0);
+            if (code.data() == nullptr) continue;
+            names_.insert(QByteArray(code.data(), code.size()),
+                          st.isNull(1) ? QString() : st.text(1));
+        }
+    }
+
+    // The ledger's name; its code when the name is NULL and `fallback`; empty when the company
+    // has no such ledger (or no code was given).
+    QString label(QByteArrayView code, bool fallback) const {
+        if (code.data() == nullptr) return QString();
+        const auto found = names_.constFind(QByteArray::fromRawData(code.data(), code.size()));
+        if (found == names_.constEnd()) return QString();
+        if (found->isNull() && fallback) return QString::fromUtf8(code);
+        return *found;
+    }
+
+  private:
+    QHash<QByteArray, QString> names_;
+};
+
+// The sum of each bill's charges, read once for a statement of the sales or purchase ledger,
+// whose line of a sale (of a purchase) is the taxable value less those charges. The charges of
+// one bill are added in the order of the charge index, as a sum per line would add them.
+class BillCharges {
+  public:
+    BillCharges(SqliteDatabase& db, const QString& companyId, const QString& accountCode,
+                const QString& fromDate, const QString& toDate) {
+        if (accountCode == QLatin1String("ACC_SALES_LOCAL")) {
+            billType_ = "SALE";
+            onDebit_ = false;
+        } else if (accountCode == QLatin1String("ACC_PURCHASE_LOCAL")) {
+            billType_ = "PURCHASE";
+            onDebit_ = true;
+        } else {
+            return;
+        }
+        SqlStatement st(db, QStringLiteral(
+                                "SELECT c.invoice_id, c.amount FROM invoice_master im "
+                                "JOIN invoice_extra_charges c ON c.invoice_id = im.id WHERE im.company_id = ? "
+                                "AND im.is_cancelled = 0 AND im.voucher_type = ? "
+                                "AND im.invoice_date BETWEEN ? AND ?"));
+        st.bindAll({companyId, QString::fromLatin1(billType_), fromDate, toDate});
+        while (st.step()) {
+            if (st.isNull(1)) continue;  // SUM leaves NULL out
+            sums_[st.int64(0)] += st.real(1);
+        }
+    }
+
+    bool active() const { return billType_ != nullptr; }
+    QByteArrayView billType() const { return QByteArrayView(billType_); }
+    // True when the ledger's bill line is a debit (purchase), false for a credit (sales).
+    bool onDebit() const { return onDebit_; }
+    // The bill's charges, or null when it has none.
+    const double* of(qint64 billId) const {
+        const auto found = sums_.constFind(billId);
+        return found == sums_.constEnd() ? nullptr : &*found;
+    }
+
+  private:
+    const char* billType_ = nullptr;
+    bool onDebit_ = false;
+    QHash<qint64, double> sums_;
+};
+
 }  // namespace
 
 std::shared_ptr<SqliteDatabase> LedgerReportHelper::_requireDb() {
@@ -302,18 +430,7 @@ QStringList LedgerReportHelper::systemLedgerCodes() {
 
 std::vector<LedgerBranch> LedgerReportHelper::_branches(const QString& accountCode,
                                                         const QString& companyId, bool labels) {
-    if (const DerivedLines* d = derivedFor(accountCode)) {
-        return {branchS(companyId, *d, labels), branchP1(companyId, accountCode, labels),
-                branchX(companyId, accountCode), branchJ(companyId, accountCode)};
-    }
-    return {branchI(companyId, accountCode),
-            branchP2(companyId, accountCode, labels),
-            branchContra(companyId, accountCode, true, labels),
-            branchContra(companyId, accountCode, false, labels),
-            branchE(companyId, accountCode),
-            branchP1(companyId, accountCode, labels),
-            branchX(companyId, accountCode),
-            branchJ(companyId, accountCode)};
+    return branchList(accountCode, companyId, labels ? LabelForm::subquery : LabelForm::none);
 }
 
 std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(const QString& accountCode,
@@ -328,9 +445,18 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
                                                             const QString& companyId,
                                                             const QString& fromDate,
                                                             const QString& toDate) {
+    // The statement names the ledgers opposite from one read of the company's names, and the
+    // sales and purchase ledgers take each bill's charges off from one read of the period's
+    // charges, instead of a look-up per line inside the statement; the lines are those of the
+    // branches (_branches) all the same.
+    const StatementNames names(db, companyId);
+    std::vector<LedgerBranch> branches = branchList(accountCode, companyId, LabelForm::deferred);
+    const BillCharges charges(db, companyId, accountCode, fromDate, toDate);
+    if (charges.active()) branches.front().sql.replace(QString::fromUtf8(kChargesTakenOff), QString());
+
     QVariantList args;
-    const QString sql = unionOf(_branches(accountCode, companyId),
-                                QStringLiteral(" BETWEEN ? AND ?"), {fromDate, toDate}, args) +
+    const QString sql = unionOf(branches, QStringLiteral(" BETWEEN ? AND ?"), {fromDate, toDate},
+                                args) +
                         QStringLiteral(" ORDER BY entry_date ASC, src_id ASC");
     SqlStatement st(db, sql);
     st.bindAll(args);
@@ -343,14 +469,25 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
     std::vector<std::vector<LedgerRow>> blocks;
     size_t count = 0;
     SharedTexts shared;
+    // Columns: entry_date, src_table, src_id, v_type, voucher_no, other_label, label_code,
+    // label_mode, debit, credit.
     while (st.step()) {
         if (blocks.empty() || blocks.back().size() == kBlock) {
             blocks.emplace_back();
             blocks.back().reserve(kBlock);
         }
-        blocks.back().emplace_back(shared.of(st.utf8(0)), shared.of(st.utf8(1)), st.int64(2),
-                                   shared.of(st.utf8(3)), st.text(4), shared.of(st.utf8(5)),
-                                   st.real(6), st.real(7));
+        const qint64 srcId = st.int64(2);
+        const QByteArrayView type = st.utf8(3);
+        double debit = st.real(8);
+        double credit = st.real(9);
+        if (charges.active() && type == charges.billType()) {
+            if (const double* taken = charges.of(srcId)) (charges.onDebit() ? debit : credit) -= *taken;
+        }
+        const int labelMode = static_cast<int>(st.int64(7));
+        QString label = labelMode == 0 ? shared.of(st.utf8(5))
+                                       : names.label(st.utf8(6), labelMode == kLabelWithFallback);
+        blocks.back().emplace_back(shared.of(st.utf8(0)), shared.of(st.utf8(1)), srcId,
+                                   shared.of(type), st.text(4), std::move(label), debit, credit);
         ++count;
     }
     if (blocks.size() == 1) {
