@@ -35,6 +35,7 @@ void LedgerBottomPanel::open(QWidget* focus) {
 void LedgerBottomPanel::close() {
     if (closing_) return;
     closing_ = true;
+    setObjectName(QString());  // no longer found as the page's open panel
     if (parentWidget()) parentWidget()->removeEventFilter(this);
     hide();
     deleteLater();

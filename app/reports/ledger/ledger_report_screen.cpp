@@ -162,7 +162,9 @@ LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
 }
 
 LedgerBottomPanel* LedgerReportScreen::picker() const {
-    return findChild<LedgerBottomPanel*>(QStringLiteral("ledgerPicker"), Qt::FindDirectChildrenOnly);
+    // One that is closing (hidden, deleted soon) counts as gone.
+    auto* panel = findChild<LedgerBottomPanel*>(QStringLiteral("ledgerPicker"), Qt::FindDirectChildrenOnly);
+    return panel && !panel->isHidden() ? panel : nullptr;
 }
 
 QLineEdit* LedgerReportScreen::pickerSearch() const {

@@ -313,6 +313,12 @@ LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QStri
     outer->addWidget(closing_);
     outer->addWidget(new BrandFooter(this));
 
+    // The lines come first in the Tab order: they are the page's first field.
+    QWidget::setTabOrder(lines_, output_->printButton());
+    QWidget::setTabOrder(output_->printButton(), output_->pdfButton());
+    QWidget::setTabOrder(output_->pdfButton(), output_->excelButton());
+    QWidget::setTabOrder(output_->excelButton(), refresh_);
+
     holdTimer_ = new QTimer(this);
     holdTimer_->setSingleShot(true);
     holdTimer_->setInterval(kLvHoldMs);
@@ -343,7 +349,9 @@ QAbstractListModel* LedgerViewScreen::linesModel() const {
 }
 
 LedgerBottomPanel* LedgerViewScreen::tdsPanel() const {
-    return findChild<LedgerBottomPanel*>(QStringLiteral("ledgerTdsPanel"), Qt::FindDirectChildrenOnly);
+    // One that is closing (hidden, deleted soon) counts as gone.
+    auto* panel = findChild<LedgerBottomPanel*>(QStringLiteral("ledgerTdsPanel"), Qt::FindDirectChildrenOnly);
+    return panel && !panel->isHidden() ? panel : nullptr;
 }
 
 void LedgerViewScreen::retranslate() {
@@ -538,7 +546,10 @@ void LedgerViewScreen::changeEvent(QEvent* event) {
 void LedgerViewScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The statement takes the keys as it opens.
-    if (!focusWidget() || focusWidget() == this) lines_->setFocus(Qt::OtherFocusReason);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        lines_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 }  // namespace orvanta

@@ -91,6 +91,7 @@ class LedgerViewScreen final : public QWidget {
     QTimer* holdTimer_;
     int pressedLine_ = -1;
     bool heldDown_ = false;
+    bool shownOnce_ = false;
     const LedgerRow* shownData_ = nullptr;
     size_t shownCount_ = 0;
     QString lastNotice_;

@@ -338,14 +338,29 @@ class SharedTexts {
     QHash<QByteArray, QString> seen_;
 };
 
-// The English names of a company's ledgers, read once for a statement: the label of a line
-// whose branch defers it (see LabelForm).
+// The English names of a company's ledgers, read once for a statement when its first line
+// needs one: the label of a line whose branch defers it (see LabelForm).
 class StatementNames {
   public:
-    StatementNames(SqliteDatabase& db, const QString& companyId) {
-        SqlStatement st(db, QStringLiteral("SELECT account_code, name_en FROM ledgers "
-                                           "WHERE company_id = ?"));
-        st.bind(1, companyId);
+    StatementNames(SqliteDatabase& db, const QString& companyId) : db_(db), companyId_(companyId) {}
+
+    // The ledger's name; its code when the name is NULL and `fallback`; empty when the company
+    // has no such ledger (or no code was given).
+    QString label(QByteArrayView code, bool fallback) {
+        if (code.data() == nullptr) return QString();
+        if (!read_) read();
+        const auto found = names_.constFind(QByteArray::fromRawData(code.data(), code.size()));
+        if (found == names_.constEnd()) return QString();
+        if (found->isNull() && fallback) return QString::fromUtf8(code);
+        return *found;
+    }
+
+  private:
+    void read() {
+        read_ = true;
+        SqlStatement st(db_, QStringLiteral("SELECT account_code, name_en FROM ledgers "
+                                            "WHERE company_id = ?"));
+        st.bind(1, companyId_);
         while (st.step()) {
             const QByteArrayView code = st.utf8(0);
             if (code.data() == nullptr) continue;
@@ -354,17 +369,9 @@ class StatementNames {
         }
     }
 
-    // The ledger's name; its code when the name is NULL and `fallback`; empty when the company
-    // has no such ledger (or no code was given).
-    QString label(QByteArrayView code, bool fallback) const {
-        if (code.data() == nullptr) return QString();
-        const auto found = names_.constFind(QByteArray::fromRawData(code.data(), code.size()));
-        if (found == names_.constEnd()) return QString();
-        if (found->isNull() && fallback) return QString::fromUtf8(code);
-        return *found;
-    }
-
-  private:
+    SqliteDatabase& db_;
+    const QString& companyId_;
+    bool read_ = false;
     QHash<QByteArray, QString> names_;
 };
 
@@ -449,7 +456,7 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
     // sales and purchase ledgers take each bill's charges off from one read of the period's
     // charges, instead of a look-up per line inside the statement; the lines are those of the
     // branches (_branches) all the same.
-    const StatementNames names(db, companyId);
+    StatementNames names(db, companyId);
     std::vector<LedgerBranch> branches = branchList(accountCode, companyId, LabelForm::deferred);
     const BillCharges charges(db, companyId, accountCode, fromDate, toDate);
     if (charges.active()) branches.front().sql.replace(QString::fromUtf8(kChargesTakenOff), QString());
