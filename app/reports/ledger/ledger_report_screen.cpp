@@ -59,7 +59,10 @@ class LrPickerDelegate final : public QStyledItemDelegate {
                     QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight,
                                                   name.width()));
         QFont small = font;
-        small.setPointSizeF(font.pointSizeF() * 0.8);
+        if (font.pointSizeF() > 0)
+            small.setPointSizeF(font.pointSizeF() * 0.8);
+        else if (font.pixelSize() > 0)
+            small.setPixelSize(std::max(1, font.pixelSize() * 4 / 5));
         p->setFont(small);
         p->setPen(QColor(0x75, 0x75, 0x75));
         p->drawText(QRect(r.left() + 12, name.bottom(), r.width() - 24, r.height() / 2 - 6),

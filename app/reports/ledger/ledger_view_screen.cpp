@@ -43,6 +43,15 @@ const QColor kLvDivider(0xE0, 0xE0, 0xE0);
 const QColor kLvBadge(0xE3, 0xF2, 0xFD);
 const QColor kLvBadgeText(0x15, 0x65, 0xC0);
 
+// The font `factor` times as large, whether it is set in points or in pixels.
+QFont lvScaled(QFont font, double factor) {
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor + 0.5)));
+    return font;
+}
+
 QString lvAmounts(const LedgerRow& row) {
     QStringList parts;
     if (row.debit > 0 || row.debit < 0)
@@ -143,8 +152,7 @@ class LvLineDelegate final : public QStyledItemDelegate {
                     Qt::AlignLeft | Qt::AlignVCenter, date);
         x += fm.horizontalAdvance(date) + 10;
 
-        QFont small = font;
-        small.setPointSizeF(font.pointSizeF() * 0.85);
+        const QFont small = lvScaled(font, 0.85);
         const QFontMetrics sm(small);
         const QString type = LedgerReportHelper::typeLabel(row.vType);
         const QRect badge(x, top + 2, sm.horizontalAdvance(type) + 12, rowHeight - 4);
@@ -220,9 +228,8 @@ LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QStri
     headingColumn->setSpacing(2);
     accountLabel_ = new ElidedLabel(heading);
     accountLabel_->setObjectName(QStringLiteral("ledgerAccountName"));
-    QFont bold = accountLabel_->font();
+    QFont bold = lvScaled(accountLabel_->font(), 1.15);
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
     accountLabel_->setFont(bold);
     accountLabel_->setText(state_.accountName());
     headingColumn->addWidget(accountLabel_);
@@ -333,7 +340,7 @@ LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QStri
 }
 
 QStringList LedgerViewScreen::arguments() const {
-    const auto arg = [](const char* name, const QString& value) {
+    const auto arg = [](const char* name, const QString& value) -> QString {
         return QString::fromLatin1(name) + QStringLiteral(": ") + value;
     };
     return {arg("companyId", state_.companyId()),
@@ -428,6 +435,8 @@ void LedgerViewScreen::showTdsDetails(size_t line) {
     auto* list = new QListWidget(panel->panel());
     list->setObjectName(QStringLiteral("ledgerTdsRows"));
     list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet(QStringLiteral("QListWidget::item { border-bottom: 1px solid #E0E0E0; }"
+                                       "QListWidget::item:selected { background: #FFF8DC; }"));
     std::vector<TdsDeduction> deductions;
     if (row.groupKey) {
         const auto found = state_.tdsGroups().find(*row.groupKey);
@@ -436,8 +445,10 @@ void LedgerViewScreen::showTdsDetails(size_t line) {
     for (const TdsDeduction& d : deductions) {
         auto* item = new QListWidgetItem(list);
         item->setData(Qt::UserRole, d.journalId);
-        item->setText(d.voucherNo + QLatin1Char('\n') + LedgerViewState::tdsRowSubtitle(d) +
-                      QStringLiteral("\nCr ") + ReportFormat::formatIndianAmount(d.tds));
+        // The row's texts, for assistive reading; the row widget draws them.
+        item->setData(Qt::AccessibleTextRole,
+                      QString(d.voucherNo + QLatin1Char('\n') + LedgerViewState::tdsRowSubtitle(d) +
+                              QStringLiteral("\nCr ") + ReportFormat::formatIndianAmount(d.tds)));
         auto* cell = new QWidget(list);
         auto* cellRow = new QHBoxLayout(cell);
         cellRow->setContentsMargins(8, 4, 8, 4);
@@ -452,7 +463,6 @@ void LedgerViewScreen::showTdsDetails(size_t line) {
         cellRow->addLayout(texts, 1);
         cellRow->addWidget(new QLabel(QStringLiteral("Cr ") + ReportFormat::formatIndianAmount(d.tds), cell));
         item->setSizeHint(cell->sizeHint());
-        item->setForeground(Qt::transparent);
         list->setItemWidget(item, cell);
     }
     if (list->count() > 0) list->setCurrentRow(0);

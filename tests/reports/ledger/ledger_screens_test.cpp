@@ -198,7 +198,8 @@ TEST_F(LedgerScreens, AGroupedTdsLineOpensItsDeductionsAndARowItsJournal) {
     auto* rows = panel->findChild<QListWidget*>(s("ledgerTdsRows"));
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(rows->count(), 1);
-    EXPECT_TRUE(rows->item(0)->text().contains(s("10-04-2025 · Bill 45 · Amt 20,000.00")));
+    EXPECT_TRUE(rows->item(0)->data(Qt::AccessibleTextRole).toString().contains(
+        s("10-04-2025 · Bill 45 · Amt 20,000.00")));
     EXPECT_LE(panel->panel()->height(), static_cast<int>(screen->height() * 0.7) + 1);
     shot(nav_, "ledger_tds_panel.png");
     // Enter on the row opens the journal over the panel, which stays underneath.
