@@ -322,20 +322,36 @@ double realOf(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
 // The texts that repeat down a statement (dates, voucher types, the label opposite) made once
 // and shared by every line that carries them: a long statement then costs one allocation a
 // line (its voucher number) rather than six.
+// One table per column: a column mostly repeats the text of the line before (a date, a voucher
+// type), which is then answered without hashing.
 class SharedTexts {
   public:
     QString of(QByteArrayView utf8) {
         if (utf8.data() == nullptr) return QString();  // NULL
+        if (hasLast_ && utf8 == QByteArrayView(last_)) return lastText_;
         const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
         const auto found = seen_.constFind(key);
-        if (found != seen_.constEnd()) return *found;
+        if (found != seen_.constEnd()) {
+            remember(found.key(), *found);
+            return *found;
+        }
         const QString text = QString::fromUtf8(utf8);
-        seen_.insert(QByteArray(utf8.data(), utf8.size()), text);
+        const auto added = seen_.insert(QByteArray(utf8.data(), utf8.size()), text);
+        remember(added.key(), text);
         return text;
     }
 
   private:
+    void remember(const QByteArray& key, const QString& text) {
+        last_ = key;
+        lastText_ = text;
+        hasLast_ = true;
+    }
+
     QHash<QByteArray, QString> seen_;
+    QByteArray last_;
+    QString lastText_;
+    bool hasLast_ = false;
 };
 
 // The English names of a company's ledgers, read once for a statement when its first line
@@ -349,10 +365,17 @@ class StatementNames {
     QString label(QByteArrayView code, bool fallback) {
         if (code.data() == nullptr) return QString();
         if (!read_) read();
-        const auto found = names_.constFind(QByteArray::fromRawData(code.data(), code.size()));
-        if (found == names_.constEnd()) return QString();
-        if (found->isNull() && fallback) return QString::fromUtf8(code);
-        return *found;
+        // A statement mostly names the same few ledgers line after line.
+        if (!(hasLast_ && code == QByteArrayView(lastCode_))) {
+            lastCode_ = QByteArray(code.data(), code.size());
+            const auto found = names_.constFind(lastCode_);
+            lastFound_ = found != names_.constEnd();
+            lastName_ = lastFound_ ? *found : QString();
+            hasLast_ = true;
+        }
+        if (!lastFound_) return QString();
+        if (lastName_.isNull() && fallback) return QString::fromUtf8(code);
+        return lastName_;
     }
 
   private:
@@ -373,6 +396,10 @@ class StatementNames {
     const QString& companyId_;
     bool read_ = false;
     QHash<QByteArray, QString> names_;
+    bool hasLast_ = false;
+    QByteArray lastCode_;
+    bool lastFound_ = false;
+    QString lastName_;
 };
 
 // The sum of each bill's charges, read once for a statement of the sales or purchase ledger,
@@ -475,7 +502,7 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
     constexpr size_t kBlock = 512;
     std::vector<std::vector<LedgerRow>> blocks;
     size_t count = 0;
-    SharedTexts shared;
+    SharedTexts dates, kinds, types, labels;
     // Columns: entry_date, src_table, src_id, v_type, voucher_no, other_label, label_code,
     // label_mode, debit, credit.
     while (st.step()) {
@@ -491,10 +518,10 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
             if (const double* taken = charges.of(srcId)) (charges.onDebit() ? debit : credit) -= *taken;
         }
         const int labelMode = static_cast<int>(st.int64(7));
-        QString label = labelMode == 0 ? shared.of(st.utf8(5))
+        QString label = labelMode == 0 ? labels.of(st.utf8(5))
                                        : names.label(st.utf8(6), labelMode == kLabelWithFallback);
-        blocks.back().emplace_back(shared.of(st.utf8(0)), shared.of(st.utf8(1)), srcId,
-                                   shared.of(type), st.text(4), std::move(label), debit, credit);
+        blocks.back().emplace_back(dates.of(st.utf8(0)), kinds.of(st.utf8(1)), srcId,
+                                   types.of(type), st.text(4), std::move(label), debit, credit);
         ++count;
     }
     if (blocks.size() == 1) {

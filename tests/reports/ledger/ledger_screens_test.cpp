@@ -15,7 +15,12 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
 #include "fakes/books_fixture.h"
+#include "fakes/fake_channels.h"
+#include "fakes/pdf_tool.h"
 #include "fakes/tds_books.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
@@ -26,6 +31,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "utils/clock.h"
+#include "utils/document_saver.h"
 #include "widgets/report_output_buttons.h"
 
 using namespace orvanta;
@@ -261,4 +267,35 @@ TEST_F(LedgerScreens, TheLedgerReportAndItsPickerInHindi) {
     EXPECT_FALSE(statement->state().skipOpening());
     EXPECT_EQ(statement->state().fromIso(), s("2025-04-01"));
     EXPECT_EQ(statement->state().toIso(), s("2025-06-10"));
+}
+
+// Print from the opening strip's printer button: the print dialog (a fake) gets the document,
+// and a copy of it lands in the downloads folder without the hidden line.
+TEST_F(LedgerScreens, ThePrinterButtonPrintsTheVisibleLinesAndKeepsACopy) {
+    QTemporaryDir downloads;
+    DocumentSaver::setDownloadsFolder(downloads.path());
+    FakeChannels channels;
+    int printed = 0;
+    channels.fake("print", [&printed](const std::string&, const Json&) {
+        ++printed;
+        return Json(true);
+    });
+    channels.fake("launcher", [](const std::string&, const Json&) { return Json(true); });
+    LedgerViewScreen* screen = openCash();
+    screen->state().toggleHide(2);
+    auto* output = screen->findChild<ReportOutputButtons*>();
+    ASSERT_NE(output, nullptr);
+    output->printButton()->click();
+    const QString copy = downloads.filePath(s("Orvanta/Ledger-Cash-01-04-2025-to-30-04-2025.pdf"));
+    for (int i = 0; i < 300 && !QFile::exists(copy); ++i) QTest::qWait(10);
+    DocumentSaver::setDownloadsFolder(QString());
+    EXPECT_EQ(printed, 1);
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    PdfTool tool(f.readAll());
+    EXPECT_EQ(tool.qpdfCheck(), 0);
+    const QString text = tool.text();
+    EXPECT_TRUE(text.contains(s("R/1")));
+    EXPECT_FALSE(text.contains(s("J/1"))) << "the hidden line is not printed";
+    EXPECT_TRUE(screen->state().notice().isEmpty());
 }
