@@ -32,6 +32,7 @@
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 
@@ -167,7 +168,10 @@ void BM_StatementOfBusiestLedger(benchmark::State& state) {
 void BM_LedgerViewLoad(benchmark::State& state) {
     fixture();
     {
-        // The first unit of work on the company prepares its file once: not the statement's.
+        // The opening balance comes from the month totals, as in the program once the books
+        // are opened; and the first unit of work on the company prepares its file once. Neither
+        // is the statement's.
+        LedgerMonthTotals::refresh(*fixture().db, kCompany);
         LedgerViewState warm(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo,
                              false);
         QCoro::waitFor(warm.load());

@@ -2,6 +2,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
@@ -24,6 +25,8 @@
 #include "vouchers/common/voucher_form_parts.h"
 #include "widgets/app_bar.h"
 #include "widgets/brand_footer.h"
+#include "widgets/form_icon.h"
+#include "widgets/line_icon.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
 
@@ -117,6 +120,8 @@ LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
     selectLabel_ = lrHeading(QString(), body);
     column->addWidget(selectLabel_);
     account_ = lrBox(QStringLiteral("ledgerAccountBox"), QStyle::SP_DirHomeIcon, body);
+    account_->setIcon(QIcon(formIconPixmap(FormIcon::person, 18, QColor(0x54, 0x6E, 0x7A),
+                                           devicePixelRatioF())));
     account_->installEventFilter(this);
     connect(account_, &QPushButton::clicked, this, [this] { pickAccount(); });
     column->addWidget(account_);
@@ -149,7 +154,7 @@ LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
     column->addSpacing(12);
     view_ = new QPushButton(body);
     view_->setObjectName(QStringLiteral("ledgerView"));
-    view_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    view_->setIcon(QIcon(lineIconPixmap(LineIcon::document, 18, Qt::white, devicePixelRatioF())));
     view_->setMinimumHeight(44);
     view_->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
@@ -218,7 +223,8 @@ void LedgerReportScreen::openPicker(std::vector<QVariantMap> ledgers) {
     auto* search = new QLineEdit(panel->panel());
     search->setObjectName(QStringLiteral("ledgerSearch"));
     search->setPlaceholderText(uiText("ledger_search_account"));
-    search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+    search->addAction(QIcon(formIconPixmap(FormIcon::search, 18, QColor(0x75, 0x75, 0x75),
+                                           devicePixelRatioF())),
                       QLineEdit::LeadingPosition);
     search->setMinimumHeight(38);
     panel->content()->addWidget(search);

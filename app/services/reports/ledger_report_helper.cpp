@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 
 #include <iterator>
+#include <limits>
 
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -271,15 +272,20 @@ std::vector<LedgerBranch> branchList(const QString& accountCode, const QString& 
 // The lines of the bills' charges that a derived ledger takes off (sales the charges of
 // sales, purchase those of purchases), one line per charge, on the side of that ledger's bill
 // line and negated: summed with the bill lines taken without their charges they give the same
-// total, while each bill no longer looks up its own charges. For balances only.
-LedgerBranch chargesTakenOff(const QString& company, const QString& accountCode) {
+// total, while each bill no longer looks up its own charges. For balances only. Over the whole
+// history before a date the charges drive the join (they are fewer than the bills); over a
+// range of dates the bills of the range do, found by their date, so that a month is not read
+// through every charge of every year.
+LedgerBranch chargesTakenOff(const QString& company, const QString& accountCode, bool range) {
     const bool sales = accountCode == QLatin1String("ACC_SALES_LOCAL");
     return {QStringLiteral(
                 "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
                 "im.voucher_type AS v_type, im.invoice_no AS voucher_no, NULL AS other_label, ") +
                 (sales ? QStringLiteral("0 AS debit, -c.amount AS credit ")
                        : QStringLiteral("-c.amount AS debit, 0 AS credit ")) +
-                QStringLiteral("FROM invoice_extra_charges c CROSS JOIN invoice_master im ON "
+                QStringLiteral("FROM invoice_extra_charges c ") +
+                (range ? QStringLiteral("JOIN") : QStringLiteral("CROSS JOIN")) +
+                QStringLiteral(" invoice_master im ON "
                                "im.id = c.invoice_id WHERE im.company_id = ? AND "
                                "im.is_cancelled = 0 AND im.voucher_type = ") +
                 (sales ? QStringLiteral("'SALE'") : QStringLiteral("'PURCHASE'")),
@@ -289,13 +295,14 @@ LedgerBranch chargesTakenOff(const QString& company, const QString& accountCode)
 
 // The branches of an account for its sums: as the statement's, without labels, and for the
 // sales and purchase ledgers with the bills' charges taken off in a branch of their own.
-std::vector<LedgerBranch> sumBranches(const QString& accountCode, const QString& companyId) {
+std::vector<LedgerBranch> sumBranches(const QString& accountCode, const QString& companyId,
+                                      bool range) {
     std::vector<LedgerBranch> branches =
         LedgerReportHelper::_branches(accountCode, companyId, false);
     if (accountCode == QLatin1String("ACC_SALES_LOCAL") ||
         accountCode == QLatin1String("ACC_PURCHASE_LOCAL")) {
         branches.front().sql.replace(QStringLiteral(" - " CHARGES), QString());
-        branches.push_back(chargesTakenOff(companyId, accountCode));
+        branches.push_back(chargesTakenOff(companyId, accountCode, range));
     }
     return branches;
 }
@@ -402,48 +409,59 @@ class StatementNames {
     QString lastName_;
 };
 
-// The sum of each bill's charges, read once for a statement of the sales or purchase ledger,
-// whose line of a sale (of a purchase) is the taxable value less those charges. The charges of
-// one bill are added in the order of the charge index, as a sum per line would add them.
+// The charges a statement of the sales or purchase ledger takes off its bill lines (a sale's
+// line, or a purchase's, is the taxable value less the bill's charges), read once after the
+// lines in one pass over the charge index for the range of those bills' ids, instead of a sum
+// per line. Each bill's charges are added in the index's order (by amount), as the sum per
+// line adds them.
 class BillCharges {
   public:
-    BillCharges(SqliteDatabase& db, const QString& companyId, const QString& accountCode,
-                const QString& fromDate, const QString& toDate) {
+    explicit BillCharges(const QString& accountCode) {
         if (accountCode == QLatin1String("ACC_SALES_LOCAL")) {
             billType_ = "SALE";
-            onDebit_ = false;
         } else if (accountCode == QLatin1String("ACC_PURCHASE_LOCAL")) {
             billType_ = "PURCHASE";
             onDebit_ = true;
-        } else {
-            return;
-        }
-        SqlStatement st(db, QStringLiteral(
-                                "SELECT c.invoice_id, c.amount FROM invoice_master im "
-                                "JOIN invoice_extra_charges c ON c.invoice_id = im.id WHERE im.company_id = ? "
-                                "AND im.is_cancelled = 0 AND im.voucher_type = ? "
-                                "AND im.invoice_date BETWEEN ? AND ?"));
-        st.bindAll({companyId, QString::fromLatin1(billType_), fromDate, toDate});
-        while (st.step()) {
-            if (st.isNull(1)) continue;  // SUM leaves NULL out
-            sums_[st.int64(0)] += st.real(1);
         }
     }
 
     bool active() const { return billType_ != nullptr; }
-    QByteArrayView billType() const { return QByteArrayView(billType_); }
-    // True when the ledger's bill line is a debit (purchase), false for a credit (sales).
-    bool onDebit() const { return onDebit_; }
-    // The bill's charges, or null when it has none.
-    const double* of(qint64 billId) const {
-        const auto found = sums_.constFind(billId);
-        return found == sums_.constEnd() ? nullptr : &*found;
+    QLatin1String billType() const { return QLatin1String(billType_); }
+
+    // A line of such a bill, at `index` in the statement.
+    void note(size_t index, qint64 billId) {
+        lines_.push_back({index, billId});
+        lowest_ = std::min(lowest_, billId);
+        highest_ = std::max(highest_, billId);
+    }
+
+    // Takes each noted bill's charges off its line.
+    void apply(SqliteDatabase& db, std::vector<std::vector<LedgerRow>>& blocks, size_t blockSize) {
+        if (lines_.empty()) return;
+        QHash<qint64, double> sums;
+        SqlStatement st(db, QStringLiteral("SELECT invoice_id, amount FROM invoice_extra_charges "
+                                           "WHERE invoice_id BETWEEN ? AND ? "
+                                           "ORDER BY invoice_id, amount"));
+        st.bindAll({lowest_, highest_});
+        while (st.step()) {
+            if (st.isNull(1)) continue;  // SUM leaves NULL out
+            sums[st.int64(0)] += st.real(1);
+        }
+        if (sums.isEmpty()) return;
+        for (const auto& [index, billId] : lines_) {
+            const auto found = sums.constFind(billId);
+            if (found == sums.constEnd()) continue;
+            LedgerRow& row = blocks[index / blockSize][index % blockSize];
+            (onDebit_ ? row.debit : row.credit) -= *found;
+        }
     }
 
   private:
     const char* billType_ = nullptr;
     bool onDebit_ = false;
-    QHash<qint64, double> sums_;
+    std::vector<std::pair<size_t, qint64>> lines_;
+    qint64 lowest_ = std::numeric_limits<qint64>::max();
+    qint64 highest_ = std::numeric_limits<qint64>::min();
 };
 
 }  // namespace
@@ -480,12 +498,12 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
                                                             const QString& fromDate,
                                                             const QString& toDate) {
     // The statement names the ledgers opposite from one read of the company's names, and the
-    // sales and purchase ledgers take each bill's charges off from one read of the period's
-    // charges, instead of a look-up per line inside the statement; the lines are those of the
+    // sales and purchase ledgers take each bill's charges off from one read of the charges of
+    // its bills, instead of a look-up per line inside the statement; the lines are those of the
     // branches (_branches) all the same.
     StatementNames names(db, companyId);
     std::vector<LedgerBranch> branches = branchList(accountCode, companyId, LabelForm::deferred);
-    const BillCharges charges(db, companyId, accountCode, fromDate, toDate);
+    BillCharges charges(accountCode);
     if (charges.active()) branches.front().sql.replace(QString::fromUtf8(kChargesTakenOff), QString());
 
     QVariantList args;
@@ -510,20 +528,21 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
             blocks.emplace_back();
             blocks.back().reserve(kBlock);
         }
+        QString date = dates.of(st.utf8(0));
+        QString kind = kinds.of(st.utf8(1));
         const qint64 srcId = st.int64(2);
-        const QByteArrayView type = st.utf8(3);
-        double debit = st.real(8);
-        double credit = st.real(9);
-        if (charges.active() && type == charges.billType()) {
-            if (const double* taken = charges.of(srcId)) (charges.onDebit() ? debit : credit) -= *taken;
-        }
+        QString type = types.of(st.utf8(3));
         const int labelMode = static_cast<int>(st.int64(7));
         QString label = labelMode == 0 ? labels.of(st.utf8(5))
                                        : names.label(st.utf8(6), labelMode == kLabelWithFallback);
-        blocks.back().emplace_back(dates.of(st.utf8(0)), kinds.of(st.utf8(1)), srcId,
-                                   types.of(type), st.text(4), std::move(label), debit, credit);
+        // Of a system ledger only the derived bill lines come from the bills.
+        if (charges.active() && type == charges.billType() && kind == QLatin1String("INVOICE"))
+            charges.note(count, srcId);
+        blocks.back().emplace_back(std::move(date), std::move(kind), srcId, std::move(type),
+                                   st.text(4), std::move(label), st.real(8), st.real(9));
         ++count;
     }
+    if (charges.active()) charges.apply(db, blocks, kBlock);
     if (blocks.size() == 1) {
         blocks.front().shrink_to_fit();
         return std::move(blocks.front());
@@ -557,7 +576,7 @@ LedgerMovement LedgerReportHelper::derivedAccountRangeTotals(SqliteDatabase& db,
                                                              const QVariant& beforeDate) {
     QVariantList args;
     QStringList selects;
-    for (const LedgerBranch& b : sumBranches(accountCode, companyId)) {
+    for (const LedgerBranch& b : sumBranches(accountCode, companyId, true)) {
         selects << b.sql + QStringLiteral(" AND ") + b.dateCol + QStringLiteral(" >= ? AND ") +
                        b.dateCol + QStringLiteral(" < ?");
         args << b.args << fromDate << beforeDate;
@@ -576,7 +595,8 @@ double LedgerReportHelper::derivedOpeningBalance(SqliteDatabase& db, const QStri
     // The stored opening is read in the same statement, as a scalar subquery.
     QVariantList args{companyId, accountCode};
     const QString lines =
-        unionOf(sumBranches(accountCode, companyId), QStringLiteral(" < ?"), {beforeDate}, args);
+        unionOf(sumBranches(accountCode, companyId, false), QStringLiteral(" < ?"), {beforeDate},
+                args);
     const QString sql =
         QStringLiteral("SELECT COALESCE(CAST((SELECT o.opening_balance FROM ledgers o "
                        "WHERE o.company_id = ? AND o.account_code = ? LIMIT 1) AS REAL), 0.0) "
