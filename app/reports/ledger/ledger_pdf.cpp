@@ -3,7 +3,9 @@
 #include <QtCore/QRegularExpression>
 
 #include <cmath>
+#include <exception>
 
+#include "utils/money.h"
 #include "utils/pdf/pdf_common.h"
 #include "utils/pdf/report_page_flow.h"
 #include "utils/report_format.h"
@@ -37,9 +39,19 @@ ReportRow ledgerTitleRow() {
     return r;
 }
 
+// Whether an amount is there to print: not 0 at the paisa (a value that is no amount at all,
+// NaN or beyond any ledger, is printed as it is).
+bool ledgerHasAmount(double amount) {
+    try {
+        return money::toPaise(amount) != 0;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 // An amount cell's text: empty for an amount of 0.
 QString ledgerAmountCell(double amount) {
-    return amount > 0 || amount < 0 ? ReportFormat::formatIndianAmount(amount) : QString();
+    return ledgerHasAmount(amount) ? ReportFormat::formatIndianAmount(amount) : QString();
 }
 
 QString ledgerMagnitude(double balance) {
@@ -169,7 +181,7 @@ ReportSheet LedgerPdfGenerator::sheet(const LedgerPdfInput& in) {
         sheet.add({SheetValue(), SheetValue(), SheetValue(), QStringLiteral("Opening Balance"),
                    SheetValue(), SheetValue(), std::fabs(in.opening),
                    ReportFormat::drCr(in.opening)});
-    const auto amount = [](double a) { return a > 0 || a < 0 ? SheetValue(a) : SheetValue(); };
+    const auto amount = [](double a) { return ledgerHasAmount(a) ? SheetValue(a) : SheetValue(); };
     for (const LedgerPdfRow& r : in.rows)
         sheet.add({r.date, r.type, r.voucherNo, r.account, amount(r.debit), amount(r.credit),
                    r.balance, r.isDr ? QStringLiteral("Dr") : QStringLiteral("Cr")});

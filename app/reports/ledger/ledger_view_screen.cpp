@@ -17,10 +17,13 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <exception>
+
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_bottom_panel.h"
 #include "screens/shell/navigator_stack.h"
 #include "services/reports/ledger_report_helper.h"
+#include "utils/money.h"
 #include "utils/report_format.h"
 #include "widgets/app_bar.h"
 #include "widgets/brand_footer.h"
@@ -52,11 +55,21 @@ QFont lvScaled(QFont font, double factor) {
     return font;
 }
 
+// An amount shows when it is not 0 at the paisa (NaN and the like show as they are: a paint
+// never raises).
+bool lvShown(double amount) {
+    try {
+        return money::toPaise(amount) != 0;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 QString lvAmounts(const LedgerRow& row) {
     QStringList parts;
-    if (row.debit > 0 || row.debit < 0)
+    if (lvShown(row.debit))
         parts << QStringLiteral("Dr ") + ReportFormat::formatIndianAmount(row.debit);
-    if (row.credit > 0 || row.credit < 0)
+    if (lvShown(row.credit))
         parts << QStringLiteral("Cr ") + ReportFormat::formatIndianAmount(row.credit);
     return parts.join(QStringLiteral("   "));
 }

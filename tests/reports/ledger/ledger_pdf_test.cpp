@@ -72,8 +72,9 @@ TEST(LedgerPdf, TheStatementPrintsItsLinesTotalsAndClosingUnderTheLetterhead) {
     in.email = s("acc@example.in");
     in.gstin = s("03AAACG1234A1Z5");
     in.msme = s("UDYAM-PB-01-0000001");
-    // A zero charge line prints with both amount cells empty.
+    // A zero charge line prints with both amount cells empty; so does a residue below a paisa.
     in.rows.push_back({s("20-04-2025"), s("Sale"), s("S/9"), s("Sales"), 0, 0, 500, true});
+    in.rows.push_back({s("21-04-2025"), s("Sale"), s("S/10"), s("Sales"), 0.004, 0, 500, true});
     const RenderedDocument doc = LedgerPdfGenerator::render(in);
     test::keepPdfForReview(s("ledger_cash_april"), doc.bytes);
     PdfTool tool(doc.bytes);
@@ -89,7 +90,8 @@ TEST(LedgerPdf, TheStatementPrintsItsLinesTotalsAndClosingUnderTheLetterhead) {
           "10-04-2025 Payment P/1 Beta Supplies 12,000.00 3,000.00 Dr",
           "12-04-2025 Journal J/1 Cash withdrawn 4,500.00 1,500.00 Cr",
           "15-04-2025 Contra C/1 Sample Bank A/c 1234 2,000.00 500.00 Dr",
-          "20-04-2025 Sale S/9 Sales 500.00 Dr", "Grand Total 12,000.00 16,500.00",
+          "20-04-2025 Sale S/9 Sales 500.00 Dr", "21-04-2025 Sale S/10 Sales 500.00 Dr",
+          "Grand Total 12,000.00 16,500.00",
           "Closing Bal. = Rs. 500.00 Dr", "Page 1 / 1"})
         EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(s("Opening Balance"))) << "no opening row in the table";
