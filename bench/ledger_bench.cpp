@@ -1,7 +1,8 @@
 // The ledger engine on generated books (100,000 vouchers, or ORVANTA_BENCH_VOUCHERS of them):
 // the balance of every ledger at a date, in one statement and one call per ledger; the
 // from-to balances of a year; the statement of the busiest ledger for a year, with its SQL
-// timed apart from the building of its rows; the open items of one party; and the plain SQLite
+// timed apart from the building of its rows, and the ledger statement screen's load of it and
+// a hidden line's recomputation; the open items of one party; and the plain SQLite
 // floor: one SUM ... GROUP BY account over a postings-shaped covering index of the same books.
 //
 // The books are generated once and kept in the build folder (bench/cache), named after the
@@ -24,10 +25,14 @@
 #include <cstdio>
 #include <memory>
 
+#include <qcoro/qcorotask.h>
+
 #include "ledger_books_generator.h"
+#include "reports/ledger/ledger_view_state.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 
@@ -158,6 +163,45 @@ void BM_StatementOfBusiestLedger(benchmark::State& state) {
     peakMemory(state);
 }
 
+// The ledger statement screen's load of the busiest ledger's year: its lines, the TDS grouping
+// (nothing to group here), the opening balance and the running balances, as the screen opens.
+void BM_LedgerViewLoad(benchmark::State& state) {
+    fixture();
+    {
+        // The opening balance comes from the month totals, as in the program once the books
+        // are opened; and the first unit of work on the company prepares its file once. Neither
+        // is the statement's.
+        LedgerMonthTotals::refresh(*fixture().db, kCompany);
+        LedgerViewState warm(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo,
+                             false);
+        QCoro::waitFor(warm.load());
+    }
+    size_t lines = 0;
+    for (auto _ : state) {
+        LedgerViewState view(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo,
+                             false);
+        QCoro::waitFor(view.load());
+        lines = view.lines().size();
+        benchmark::DoNotOptimize(view.closingBalance());
+    }
+    state.SetLabel(fixture().busiest.toStdString());
+    state.counters["lines"] = static_cast<double>(lines);
+    peakMemory(state);
+}
+
+// One line hidden and shown again on that statement: the running balances of every line
+// recomputed, twice.
+void BM_LedgerViewHideToggle(benchmark::State& state) {
+    LedgerViewState view(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo, false);
+    QCoro::waitFor(view.load());
+    for (auto _ : state) {
+        view.toggleHide(view.lines().size() / 2);
+        view.toggleHide(view.lines().size() / 2);
+        benchmark::DoNotOptimize(view.closingBalance());
+    }
+    state.counters["lines"] = static_cast<double>(view.lines().size());
+}
+
 // The same statement stepped through without reading its columns: its SQL alone.
 void BM_StatementSqlOnly(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;
@@ -262,6 +306,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_StatementOfBusiestLedger", BM_StatementOfBusiestLedger)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StatementSqlOnly", BM_StatementSqlOnly)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LedgerViewLoad", BM_LedgerViewLoad)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LedgerViewHideToggle", BM_LedgerViewHideToggle)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_OpenItemsOfOneParty", BM_OpenItemsOfOneParty)
         ->Unit(benchmark::kMicrosecond);
     if (LedgerBooksGenerator::benchVoucherCount() <= 100000)

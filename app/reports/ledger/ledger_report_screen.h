@@ -1,23 +1,71 @@
 #pragma once
-// The ledger report of one account.
-// Not built yet: a placeholder that shows its title and arguments.
-#include "screens/shell/placeholder_screen.h"
+// The entry to the ledger (route "/ledger_report"): an account chosen from a searchable list,
+// the From and To dates and whether to skip the opening balance; "View Ledger" opens the
+// statement (LedgerViewScreen) over this screen, which stays as it was underneath. Enter on a
+// box or button presses it; Esc closes the page. The account picker is a panel at the page's
+// foot, three quarters high, with its search field focused: Down and Up move into and through
+// the list, Enter chooses, Esc dismisses it and keeps the previous choice.
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#include "reports/ledger/ledger_report_state.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 
 namespace orvanta {
 
-class LedgerReportScreen final : public PlaceholderScreen {
-  public:
-    explicit LedgerReportScreen(QString companyId, QWidget* parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("rpt_ledger_title"), {arg("companyId", companyId)},
-                            parent),
-          companyId_(std::move(companyId)) {
-        setObjectName(QStringLiteral("ledgerReportScreen"));
-    }
+class AppBar;
+class LedgerBottomPanel;
 
-    const QString& companyId() const { return companyId_; }
+class LedgerReportScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit LedgerReportScreen(QString companyId, QWidget* parent = nullptr);
+
+    const QString& companyId() const { return state_.companyId(); }
+    LedgerReportState& state() { return state_; }
+    QPushButton* accountBox() const { return account_; }
+    QPushButton* viewButton() const { return view_; }
+    // The picker while it is open, else null; its search field and list.
+    LedgerBottomPanel* picker() const;
+    QLineEdit* pickerSearch() const;
+    QListWidget* pickerList() const;
+
+    // The actions of the account box and of "View Ledger".
+    QCoro::Task<> pickAccount();
+    void viewLedger();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
-    QString companyId_;
+    void redraw();
+    void retranslate();
+    void openPicker(std::vector<QVariantMap> ledgers);
+    void fillPicker();
+    void choosePicked();
+    QCoro::Task<> pick(bool from);
+
+    LedgerReportState state_;
+    AppBar* bar_;
+    QLabel* selectLabel_;
+    QPushButton* account_;
+    QPushButton* fromBox_;
+    QPushButton* toBox_;
+    QCheckBox* skip_;
+    QPushButton* view_;
+    std::unique_ptr<AccountPickerState> picker_;
+    QString lastNotice_;
 };
 
 }  // namespace orvanta

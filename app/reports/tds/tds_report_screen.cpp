@@ -17,7 +17,7 @@
 #include "language/app_strings.h"
 #include "reports/tds/tds_excel_exporter.h"
 #include "screens/shell/navigator_stack.h"
-#include "screens/shell/placeholder_screen.h"
+#include "reports/ledger/ledger_view_screen.h"
 #include "utils/report_format.h"
 #include "vouchers/common/voucher_form_parts.h"
 #include "widgets/app_bar.h"
@@ -31,15 +31,6 @@ namespace {
 
 const char* const kTdsChipKeys[] = {"tds_quarter_q1", "tds_quarter_q2", "tds_quarter_q3",
                                     "tds_quarter_q4"};
-
-// The ledger view until it is built: its title and the arguments it would be opened with.
-class TdsLedgerViewPlaceholder final : public PlaceholderScreen {
-  public:
-    TdsLedgerViewPlaceholder(const QStringList& arguments)
-        : PlaceholderScreen(QStringLiteral("ledger_view_ledger_button"), arguments) {
-        setObjectName(QStringLiteral("ledgerViewScreen"));
-    }
-};
 
 QFrame* tdsDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -309,14 +300,9 @@ void TdsReportScreen::openLedger() {
     if (!state_.canViewLedger()) return;
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) return;
-    const QStringList arguments{
-        QStringLiteral("companyId: ") + state_.companyId(),
-        QStringLiteral("accountCode: ") + *state_.selectedAccount(),
-        QStringLiteral("accountName: ") + state_.selectedAccountName(),
-        QStringLiteral("fromDate: ") + ReportFormat::_iso(state_.from()),
-        QStringLiteral("toDate: ") + ReportFormat::_iso(state_.to()),
-        QStringLiteral("showOpening: true")};
-    nav->push(new TdsLedgerViewPlaceholder(arguments));
+    nav->push(new LedgerViewScreen(state_.companyId(), *state_.selectedAccount(),
+                                   state_.selectedAccountName(), ReportFormat::_iso(state_.from()),
+                                   ReportFormat::_iso(state_.to()), false));
 }
 
 bool TdsReportScreen::eventFilter(QObject* watched, QEvent* event) {

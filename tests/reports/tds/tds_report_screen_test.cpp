@@ -13,6 +13,7 @@
 #include "language/app_language_notifier.h"
 #include "reports/tds/tds_report_screen.h"
 #include "screens/shell/navigator_stack.h"
+#include "reports/ledger/ledger_view_screen.h"
 #include "screens/shell/placeholder_screen.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -125,7 +126,7 @@ TEST_F(TdsScreen, TheLedgerTabByKeys) {
     screen->viewLedgerButton()->setFocus();
     settle();
     key(Qt::Key_Return);
-    auto* view = qobject_cast<PlaceholderScreen*>(nav_.top());
+    auto* view = qobject_cast<LedgerViewScreen*>(nav_.top());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->arguments().contains(w("accountCode: ACC_TDS_JOB_WORK")));
     EXPECT_TRUE(view->arguments().contains(w("fromDate: 2025-04-01")));

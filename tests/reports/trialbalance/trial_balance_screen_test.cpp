@@ -14,9 +14,9 @@
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
+#include "reports/ledger/ledger_view_screen.h"
 #include "reports/trialbalance/trial_balance_screen.h"
 #include "screens/shell/navigator_stack.h"
-#include "screens/shell/placeholder_screen.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "utils/clock.h"
@@ -125,7 +125,7 @@ TEST_F(TrialBalancePage, PreviousYearByKeysThenARowOpensItsStatement) {
     EXPECT_EQ(table->currentRow(), 1);
     keyAtFocus(Qt::Key_Return);
     ASSERT_EQ(nav.depth(), 3);
-    auto* statement = qobject_cast<PlaceholderScreen*>(nav.top());
+    auto* statement = qobject_cast<LedgerViewScreen*>(nav.top());
     ASSERT_NE(statement, nullptr);
     EXPECT_EQ(statement->objectName(), s("ledgerViewScreen"));
     EXPECT_EQ(statement->arguments(),

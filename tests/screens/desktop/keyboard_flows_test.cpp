@@ -5,6 +5,7 @@
 #include <QtCore/QSet>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
@@ -25,6 +26,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/tax/company_tds_helper.h"
 #include "utils/pdf/invoice_pdf_generator.h"
+#include "reports/ledger/ledger_report_screen.h"
 #include "reports/ledger/ledger_view_screen.h"
 #include "utils/money.h"
 #include "reports/profitloss/pl_group_drill_down_screen.h"
@@ -289,7 +291,7 @@ TEST_F(KeyboardFlows, TheTdsReportIsWalkedWithTabAndClosedWithEsc) {
         {"Tab", "tdsFrom"},
         {"Tab", "tdsTo"},
         {"Tab", "tdsViewLedger"},
-        {"Return", "ledgerViewScreen", [&] { EXPECT_EQ(h_->depth(), 3); }},
+        {"Return", "ledgerLines", [&] { EXPECT_EQ(h_->depth(), 3); }},
         {"Esc", "tdsViewLedger", [&] { EXPECT_EQ(h_->depth(), 2); }},
         {"Tab", "tdsLedgerExport"},
         {"Ctrl+Tab", "tdsChipQ1", [&] { EXPECT_EQ(tab(), 1); }},
@@ -500,7 +502,7 @@ TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsSta
              ASSERT_LT(row, static_cast<int>(screen->state().rows().size()));
              opened = screen->state().rows()[static_cast<size_t>(row)].accountCode;
          }},
-        {"Return", "ledgerViewScreen",
+        {"Return", "ledgerLines",
          [&] {
              auto* statement = top<LedgerViewScreen>();
              ASSERT_NE(statement, nullptr);
@@ -640,6 +642,78 @@ TEST_F(KeyboardFlows, TheBalanceSheetOfThePreviousYearEndOpensItsDebtors) {
              EXPECT_EQ(top<BalanceSheetScreen>(), screen);
              EXPECT_EQ(totals(), (QStringList{s("1,180.00"), s("1,180.00")}));
          }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+    });
+}
+
+// The ledger as a user reaches it: Alt+L opens the ledger report with the keys on the account
+// box, Enter opens the picker with the keys in its search, typing filters and Enter chooses,
+// Enter on View Ledger opens the statement with the keys on its lines; Down twice and F9 hide
+// the journal from the totals and the closing balance; Enter on the receipt opens it and Esc
+// comes back to the same statement, not reloaded, with the journal still hidden.
+TEST_F(KeyboardFlows, ALedgerIsChosenViewedAndALineHiddenWithTheKeys) {
+    Books& books = company_->books();
+    books.payment({.type = s("RECEIPT"), .no = s("R/1"), .date = s("2025-04-05"),
+                   .party = s("ACC_ASHA"), .total = 10000});
+    books.payment({.no = s("P/1"), .date = s("2025-04-10"), .party = s("ACC_BALAJI"),
+                   .total = 12000});
+    books.journal({.no = s("J/1"), .date = s("2025-04-12"), .narration = s("Cash withdrawn"),
+                   .lines = {{s("ACC_CASH"), s("CREDIT"), 4500}, {s("ACC_ASHA"), s("DEBIT"), 4500}}});
+    LedgerViewScreen* statement = nullptr;
+    const LedgerRow* loadedLines = nullptr;
+    auto label = [&](const char* name) {
+        auto* l = statement->findChild<QLabel*>(s(name));
+        return l ? l->text() : s("(none)");
+    };
+    h_->run({
+        {"Alt+L", "ledgerAccountBox",
+         [&] { ASSERT_NE(top<LedgerReportScreen>(), nullptr); }},
+        {"Return", "ledgerSearch"},
+        {"\"cash\"", "ledgerSearch"},
+        {"Return", "ledgerAccountBox",
+         [&] {
+             const auto& chosen = top<LedgerReportScreen>()->state().account();
+             ASSERT_TRUE(chosen.has_value());
+             EXPECT_EQ(chosen->value(s("account_code")).toString(), s("ACC_CASH"));
+         }},
+        {"Tab*ledgerView", "ledgerView"},
+        {"Return", "ledgerLines",
+         [&] {
+             statement = top<LedgerViewScreen>();
+             ASSERT_NE(statement, nullptr);
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] { return !statement->state().loading(); }));
+             EXPECT_EQ(statement->state().fromIso(), s("2025-04-01"));
+             EXPECT_EQ(statement->state().toIso(), s("2026-03-05"));
+             ASSERT_EQ(statement->state().lines().size(), 3u);
+             loadedLines = statement->state().lines().data();
+         }},
+        {"Down", "ledgerLines"},
+        {"Down", "ledgerLines", [&] { EXPECT_EQ(statement->state().selection(), 2); }},
+        {"Down", "ledgerLines", [&] { EXPECT_EQ(statement->state().selection(), 2); }},
+        {"F9", "ledgerLines",
+         [&] {
+             EXPECT_EQ(statement->state().hiddenCount(), 1);
+             EXPECT_TRUE(label("ledgerTotals").contains(s("Total Credit: 12,000.00")))
+                 << label("ledgerTotals").toStdString();
+             EXPECT_EQ(label("ledgerClosing"), s("Closing Bal. = Rs. 2,000.00 Cr"));
+             EXPECT_EQ(label("ledgerHiddenCount"), s("Hidden Entries: 1"));
+         }},
+        {"Up", "ledgerLines"},
+        {"Up", "ledgerLines", [&] { EXPECT_EQ(statement->state().selection(), 0); }},
+        // The receipt opens for viewing (its form scrolls, the fields are read-only).
+        {"Return", "QScrollArea",
+         [&] {
+             EXPECT_EQ(h_->depth(), 4);
+             EXPECT_EQ(h_->topPage()->objectName(), s("receiptScreen"));
+         }},
+        {"Esc", "ledgerLines",
+         [&] {
+             EXPECT_EQ(top<LedgerViewScreen>(), statement);
+             EXPECT_EQ(statement->state().lines().data(), loadedLines) << "not reloaded";
+             EXPECT_EQ(statement->state().hiddenCount(), 1);
+             EXPECT_EQ(label("ledgerClosing"), s("Closing Bal. = Rs. 2,000.00 Cr"));
+         }},
+        {"Esc", "ledgerView"},
         {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
 }

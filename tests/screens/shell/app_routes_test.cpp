@@ -5,7 +5,7 @@
 #include <QtWidgets/QLabel>
 
 #include "fakes/debug_capture.h"
-#include "reports/ledger/ledger_report_screen.h"
+#include "reports/gst/gst_returns_screen.h"
 #include "reports/outstanding/outstanding_screen.h"
 #include "reports/reports_screen.h"
 #include "screens/app_test_fixture.h"
@@ -238,10 +238,10 @@ TEST_F(RoutesTest, APlaceholderShowsItsTitleAndArgumentsAndEscClosesIt) {
     nav.push(new QWidget());
     nav.resize(600, 400);
     nav.show();
-    auto* page = dynamic_cast<LedgerReportScreen*>(
-        nav.pushNamed(QStringLiteral("/ledger_report"), QStringLiteral("OVCOMP007")));
+    auto* page = dynamic_cast<GstReturnsScreen*>(
+        nav.pushNamed(QStringLiteral("/gst_returns"), QStringLiteral("OVCOMP007")));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->title(), QStringLiteral("Ledger"));
+    EXPECT_EQ(page->title(), QStringLiteral("GST Returns"));
     EXPECT_EQ(page->arguments(), QStringList{QStringLiteral("companyId: OVCOMP007")});
     auto* body = page->findChild<QLabel*>(QStringLiteral("placeholderBody"));
     ASSERT_NE(body, nullptr);

@@ -344,3 +344,100 @@ TEST(LedgerIndexesOnOpen, AnExistingFileSaysWhileItsBooksArePrepared) {
     EXPECT_TRUE(reports.empty());
     DatabaseHelper::instance().setPreparingBooksHandler({});
 }
+
+namespace {
+
+// The statement as the branches give it in one SQL statement, each label looked up per line:
+// what getLedgerEntries returned before it named the ledgers from one read of the names and
+// took the bills' charges off from one read of the charges.
+std::vector<LedgerRow> branchStatement(SqliteDatabase& db, const QString& account,
+                                       const QString& from, const QString& to) {
+    QStringList selects;
+    QVariantList args;
+    for (const LedgerBranch& b : LedgerReportHelper::_branches(account, kCo)) {
+        selects << b.sql + QStringLiteral(" AND ") + b.dateCol + QStringLiteral(" BETWEEN ? AND ?");
+        args << b.args << from << to;
+    }
+    SqlStatement st(db, selects.join(QStringLiteral(" UNION ALL ")) +
+                            QStringLiteral(" ORDER BY entry_date ASC, src_id ASC"));
+    st.bindAll(args);
+    std::vector<LedgerRow> rows;
+    while (st.step())
+        rows.emplace_back(st.text(0), st.text(1), st.int64(2), st.text(3), st.text(4), st.text(5),
+                          st.real(6), st.real(7));
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(LedgerEngine, TheStatementEqualsTheBranchesLookedUpLineByLine) {
+    const auto q = [](const char* t) { return QString::fromUtf8(t); };
+    books_->ledger(q("FREIGHT"), q("Freight Outward"), q("GRP_INDIRECT_EXPENSES"));
+    // A charge of a ledger that is not there, a party without a ledger, a bank without one.
+    const std::vector<std::pair<QString, double>> charges{
+        {q("FREIGHT"), 100.1}, {q("GHOST"), -20.7}, {q("FREIGHT"), 0.3}, {q("FREIGHT"), 0}};
+    books_->bill({.no = q("S1"), .date = q("2024-04-01"), .party = q("PARTY"), .taxable = 1000.55,
+                  .cgst = 36.05, .sgst = 36.05, .roundOff = 0.4, .grand = 1153.15,
+                  .charges = charges});
+    books_->bill({.no = q("S2"), .date = q("2024-06-30"), .party = q("NOLEDGER"), .taxable = 500,
+                  .igst = 90, .roundOff = -0.3, .grand = 589.7});
+    books_->bill({.type = q("PURCHASE"), .no = q("B1"), .date = q("2024-06-30"), .party = q("PARTY"),
+                  .taxable = 777.77, .cgst = 7, .sgst = 7, .grand = 801.87,
+                  .charges = {{q("FREIGHT"), 10.1}, {q("FREIGHT"), 2.2}, {q("GHOST"), 5.5}}});
+    books_->bill({.type = q("CREDIT_NOTE"), .no = q("CN1"), .date = q("2024-07-01"),
+                  .party = q("PARTY"), .taxable = 100, .cgst = 9, .sgst = 9, .roundOff = 0.3,
+                  .grand = 118.3, .charges = {{q("FREIGHT"), 3}}});
+    books_->bill({.type = q("DEBIT_NOTE"), .no = q("DN1"), .date = q("2024-07-02"),
+                  .party = q("PARTY"), .taxable = 50, .igst = 9, .grand = 59});
+    books_->bill({.no = q("SX"), .date = q("2024-07-03"), .party = q("PARTY"), .taxable = 10,
+                  .grand = 10, .charges = {{q("FREIGHT"), 1}}, .cancelled = true});
+    books_->bill({.no = q("S3"), .date = q("2025-04-01"), .party = q("PARTY"), .taxable = 10,
+                  .grand = 10, .charges = {{q("FREIGHT"), 1}}});
+    books_->payment({.no = q("P1"), .date = q("2024-08-01"), .party = q("PARTY"),
+                     .bank = q("BANK1"), .total = 10000,
+                     .extras = {{q("FREIGHT"), 500, q("MAIN")}, {q("GHOST"), 100, q("BANK")}}});
+    books_->payment({.type = q("RECEIPT"), .no = q("R1"), .date = q("2024-08-01"),
+                     .party = q("NOLEDGER"), .bank = q("NOBANK"), .total = 2500,
+                     .extras = {{q("FREIGHT"), 25, q("BANK")}}});
+    books_->contra(q("C1"), q("2024-09-01"), q("BANK1"), q("ACC_CASH"), 700);
+    books_->contra(q("C2"), q("2024-09-02"), q("NOBANK"), q("BANK1"), 70);
+    books_->journal({.no = q("J1"), .date = q("2024-10-01"),
+                     .lines = {{q("PARTY"), q("DEBIT"), 1000}, {q("PARTY"), q("DEBIT"), 500},
+                               {q("FREIGHT"), q("CREDIT"), 1500}}});
+    books_->journal({.no = q("J2"), .date = q("2024-10-01"), .narration = q("Round off fixed"),
+                     .lines = {{q("ACC_ROUND_OFF"), q("DEBIT"), 0.1}, {q("ACC_SALES_LOCAL"),
+                                                                         q("CREDIT"), 0.1}}});
+
+    QStringList accounts = LedgerReportHelper::systemLedgerCodes();
+    accounts << q("PARTY") << q("NOLEDGER") << q("BANK1") << q("NOBANK") << q("ACC_CASH")
+             << q("FREIGHT") << q("GHOST") << q("NOBODY");
+    size_t seen = 0;
+    for (const QString& account : accounts) {
+        for (const auto& [from, to] : {std::pair{q("2024-04-01"), q("2025-03-31")},
+                                       std::pair{q("2024-06-30"), q("2024-06-30")}}) {
+            const auto expected = branchStatement(*db_, account, from, to);
+            const auto got = LedgerReportHelper::getLedgerEntries(*db_, account, kCo, from, to);
+            ASSERT_EQ(got.size(), expected.size()) << account.toStdString();
+            for (size_t i = 0; i < got.size(); ++i) {
+                SCOPED_TRACE(account.toStdString() + " line " + std::to_string(i));
+                EXPECT_EQ(got[i].entryDate, expected[i].entryDate);
+                EXPECT_EQ(got[i].srcTable, expected[i].srcTable);
+                EXPECT_EQ(got[i].srcId, expected[i].srcId);
+                EXPECT_EQ(got[i].vType, expected[i].vType);
+                EXPECT_EQ(got[i].voucherNo, expected[i].voucherNo);
+                EXPECT_EQ(got[i].otherLabel, expected[i].otherLabel);
+                EXPECT_EQ(got[i].debit, expected[i].debit);  // to the last bit
+                EXPECT_EQ(got[i].credit, expected[i].credit);
+                EXPECT_FALSE(got[i].groupKey.has_value());
+            }
+            seen += got.size();
+        }
+    }
+    EXPECT_GT(seen, 40u);
+    // The labels that need a ledger: the party's name, or nothing without its ledger.
+    const auto sales = LedgerReportHelper::getLedgerEntries(*db_, q("ACC_SALES_LOCAL"), kCo,
+                                                            q("2024-04-01"), q("2025-03-31"));
+    ASSERT_GE(sales.size(), 2u);
+    EXPECT_EQ(sales[0].otherLabel, q("Ravi Traders"));
+    EXPECT_EQ(sales[1].otherLabel, QString()) << "a party without a ledger";
+}

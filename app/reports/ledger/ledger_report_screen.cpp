@@ -1,0 +1,364 @@
+#include "reports/ledger/ledger_report_screen.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QVBoxLayout>
+
+#include "language/app_language_notifier.h"
+#include "language/app_strings.h"
+#include "reports/ledger/ledger_bottom_panel.h"
+#include "reports/ledger/ledger_view_screen.h"
+#include "screens/shell/navigator_stack.h"
+#include "utils/report_format.h"
+#include "vouchers/common/voucher_form_parts.h"
+#include "widgets/app_bar.h"
+#include "widgets/brand_footer.h"
+#include "widgets/form_icon.h"
+#include "widgets/line_icon.h"
+#include "widgets/notice_bar.h"
+#include "widgets/page_background.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr int kLrGroupRole = Qt::UserRole + 1;
+constexpr int kLrRowRole = Qt::UserRole + 2;
+
+// A picker row: the name, and under it the group code, small and grey.
+class LrPickerDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), 44};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        p->save();
+        const QRect r = option.rect;
+        const bool current = option.state & QStyle::State_Selected;
+        p->fillRect(r, current ? QColor(0xE3, 0xF2, 0xFD) : QColor(Qt::white));
+        p->setPen(QColor(0xE0, 0xE0, 0xE0));
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        QFont font = option.font;
+        p->setFont(font);
+        p->setPen(QColor(0x21, 0x21, 0x21));
+        const QRect name(r.left() + 12, r.top() + 4, r.width() - 24, r.height() / 2);
+        p->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight,
+                                                  name.width()));
+        QFont small = font;
+        if (font.pointSizeF() > 0)
+            small.setPointSizeF(font.pointSizeF() * 0.8);
+        else if (font.pixelSize() > 0)
+            small.setPixelSize(std::max(1, font.pixelSize() * 4 / 5));
+        p->setFont(small);
+        p->setPen(QColor(0x75, 0x75, 0x75));
+        p->drawText(QRect(r.left() + 12, name.bottom(), r.width() - 24, r.height() / 2 - 6),
+                    Qt::AlignLeft | Qt::AlignVCenter, index.data(kLrGroupRole).toString());
+        p->restore();
+    }
+};
+
+QPushButton* lrBox(const QString& name, QStyle::StandardPixmap icon, QWidget* parent) {
+    auto* box = new QPushButton(parent);
+    box->setObjectName(name);
+    box->setIcon(parent->style()->standardIcon(icon));
+    box->setMinimumHeight(40);
+    box->setStyleSheet(QStringLiteral(
+        "QPushButton { text-align: left; padding-left: 10px; background: white; "
+        "border: 1px solid #CBD5E1; border-radius: 8px; }"
+        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    return box;
+}
+
+QLabel* lrHeading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    return label;
+}
+
+}  // namespace
+
+LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
+    : QWidget(parent), state_(std::move(companyId)) {
+    setObjectName(QStringLiteral("ledgerReportScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    fillWithPageBackground(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    bar_ = new AppBar(QStringLiteral("ledger_title"), AppScreen::ledger, AppBar::Leading::logo,
+                      this);
+    outer->addWidget(bar_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto* body = new QWidget(scroll);
+    fillWithPageBackground(body);
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(32, 20, 32, 20);
+    column->setSpacing(8);
+
+    selectLabel_ = lrHeading(QString(), body);
+    column->addWidget(selectLabel_);
+    account_ = lrBox(QStringLiteral("ledgerAccountBox"), QStyle::SP_DirHomeIcon, body);
+    account_->setIcon(QIcon(formIconPixmap(FormIcon::person, 18, QColor(0x54, 0x6E, 0x7A),
+                                           devicePixelRatioF())));
+    account_->installEventFilter(this);
+    connect(account_, &QPushButton::clicked, this, [this] { pickAccount(); });
+    column->addWidget(account_);
+
+    column->addSpacing(8);
+    column->addWidget(lrHeading(QStringLiteral("From Date"), body));
+    fromBox_ = lrBox(QStringLiteral("ledgerFromDate"), QStyle::SP_FileDialogContentsView, body);
+    fromBox_->installEventFilter(this);
+    connect(fromBox_, &QPushButton::clicked, this, [this] { pick(true); });
+    column->addWidget(fromBox_);
+    column->addWidget(lrHeading(QStringLiteral("To Date"), body));
+    toBox_ = lrBox(QStringLiteral("ledgerToDate"), QStyle::SP_FileDialogContentsView, body);
+    toBox_->installEventFilter(this);
+    connect(toBox_, &QPushButton::clicked, this, [this] { pick(false); });
+    column->addWidget(toBox_);
+
+    column->addSpacing(8);
+    column->addWidget(lrHeading(QStringLiteral("Options"), body));
+    auto* frame = new QFrame(body);
+    frame->setObjectName(QStringLiteral("ledgerOptions"));
+    frame->setStyleSheet(QStringLiteral(
+        "#ledgerOptions { border: 1px solid #CBD5E1; border-radius: 8px; background: white; }"));
+    auto* frameColumn = new QVBoxLayout(frame);
+    skip_ = new QCheckBox(QStringLiteral("Skip Opening Balance"), frame);
+    skip_->setObjectName(QStringLiteral("ledgerSkipOpening"));
+    connect(skip_, &QCheckBox::toggled, this, [this](bool on) { state_.setSkipOpening(on); });
+    frameColumn->addWidget(skip_);
+    column->addWidget(frame);
+
+    column->addSpacing(12);
+    view_ = new QPushButton(body);
+    view_->setObjectName(QStringLiteral("ledgerView"));
+    view_->setIcon(QIcon(lineIconPixmap(LineIcon::document, 18, Qt::white, devicePixelRatioF())));
+    view_->setMinimumHeight(44);
+    view_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
+        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    view_->installEventFilter(this);
+    connect(view_, &QPushButton::clicked, this, [this] { viewLedger(); });
+    column->addWidget(view_);
+    column->addStretch(1);
+    column->addWidget(new BrandFooter(body));
+
+    connect(&state_, &LedgerReportState::changed, this, &LedgerReportScreen::redraw);
+    retranslate();
+}
+
+LedgerBottomPanel* LedgerReportScreen::picker() const {
+    // One that is closing (hidden, deleted soon) counts as gone.
+    auto* panel = findChild<LedgerBottomPanel*>(QStringLiteral("ledgerPicker"), Qt::FindDirectChildrenOnly);
+    return panel && !panel->isHidden() ? panel : nullptr;
+}
+
+QLineEdit* LedgerReportScreen::pickerSearch() const {
+    LedgerBottomPanel* p = picker();
+    return p ? p->findChild<QLineEdit*>(QStringLiteral("ledgerSearch")) : nullptr;
+}
+
+QListWidget* LedgerReportScreen::pickerList() const {
+    LedgerBottomPanel* p = picker();
+    return p ? p->findChild<QListWidget*>(QStringLiteral("ledgerPickerList")) : nullptr;
+}
+
+void LedgerReportScreen::retranslate() {
+    selectLabel_->setText(uiText("ledger_select_account"));
+    view_->setText(uiText("ledger_view_ledger_button"));
+    redraw();
+}
+
+void LedgerReportScreen::redraw() {
+    const QString name = state_.accountName();
+    account_->setText(name.isEmpty() && !state_.account() ? uiText("ledger_choose_account") : name);
+    account_->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding-left: 10px; background: white; "
+                       "border: 1px solid #CBD5E1; border-radius: 8px; color: %1; }"
+                       "QPushButton:focus { border: 2px solid #F59E0B; }")
+            .arg(state_.account() ? QStringLiteral("#212121") : QStringLiteral("#9E9E9E")));
+    fromBox_->setText(ReportFormat::_display(state_.fromDate()));
+    toBox_->setText(ReportFormat::_display(state_.toDate()));
+    skip_->setChecked(state_.skipOpening());
+    if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
+        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(state_.notice(), NoticeBar::Tone::error);
+    }
+    lastNotice_ = state_.notice();
+}
+
+QCoro::Task<> LedgerReportScreen::pickAccount() {
+    if (picker()) co_return;
+    QPointer<LedgerReportScreen> self(this);
+    QCoro::Task<std::optional<std::vector<QVariantMap>>> loading = state_.loadLedgers();
+    std::optional<std::vector<QVariantMap>> ledgers = co_await std::move(loading);
+    if (!self || !ledgers || !isVisible() || picker()) co_return;
+    openPicker(std::move(*ledgers));
+}
+
+void LedgerReportScreen::openPicker(std::vector<QVariantMap> ledgers) {
+    picker_ = std::make_unique<AccountPickerState>(std::move(ledgers), appLanguageNotifier().value());
+    auto* panel = new LedgerBottomPanel(this, 0.75, true, QStringLiteral("ledgerPicker"));
+    auto* search = new QLineEdit(panel->panel());
+    search->setObjectName(QStringLiteral("ledgerSearch"));
+    search->setPlaceholderText(uiText("ledger_search_account"));
+    search->addAction(QIcon(formIconPixmap(FormIcon::search, 18, QColor(0x75, 0x75, 0x75),
+                                           devicePixelRatioF())),
+                      QLineEdit::LeadingPosition);
+    search->setMinimumHeight(38);
+    panel->content()->addWidget(search);
+    auto* list = new QListWidget(panel->panel());
+    list->setObjectName(QStringLiteral("ledgerPickerList"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->setItemDelegate(new LrPickerDelegate(list));
+    panel->content()->addWidget(list, 1);
+    search->installEventFilter(this);
+    list->installEventFilter(this);
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!picker_) return;
+        picker_->setSearch(text);
+        fillPicker();
+    });
+    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (QListWidget* l = pickerList()) l->setCurrentItem(item);
+        choosePicked();
+    });
+    QPointer<LedgerReportScreen> self(this);
+    panel->setOnDismiss([self] {
+        if (!self) return;
+        self->picker_.reset();
+        self->account_->setFocus(Qt::OtherFocusReason);
+    });
+    fillPicker();
+    panel->open(search);
+}
+
+void LedgerReportScreen::fillPicker() {
+    QListWidget* list = pickerList();
+    if (!list || !picker_) return;
+    list->clear();
+    for (size_t row : picker_->shown()) {
+        auto* item = new QListWidgetItem(picker_->nameOf(row), list);
+        item->setData(kLrGroupRole, picker_->groupOf(row));
+        item->setData(kLrRowRole, static_cast<qulonglong>(row));
+    }
+    if (list->count() > 0) list->setCurrentRow(0);
+}
+
+void LedgerReportScreen::choosePicked() {
+    QListWidget* list = pickerList();
+    LedgerBottomPanel* panel = picker();
+    if (!list || !panel || !picker_) return;
+    QListWidgetItem* item = list->currentItem();
+    if (!item) return;
+    const size_t row = item->data(kLrRowRole).toULongLong();
+    std::optional<QVariantMap> chosen;
+    if (row < picker_->ledgers().size()) chosen = picker_->ledgers()[row];
+    panel->close();
+    picker_.reset();
+    state_.choose(std::move(chosen));
+    account_->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> LedgerReportScreen::pick(bool from) {
+    QPointer<LedgerReportScreen> self(this);
+    const QDate current = from ? state_.fromDate() : state_.toDate();
+    QCoro::Task<std::optional<QDate>> picking = voucher_form::pickDate(
+        this, current, QString::fromLatin1(from ? "From Date" : "To Date"),
+        LedgerReportState::firstPickableDate(), LedgerReportState::lastPickableDate());
+    const std::optional<QDate> chosen = co_await std::move(picking);
+    if (!self || !chosen) co_return;
+    if (from)
+        state_.setFromDate(*chosen);
+    else
+        state_.setToDate(*chosen);
+}
+
+void LedgerReportScreen::viewLedger() {
+    const LedgerReportState::ViewChoice c = state_.viewChoice();
+    if (!c.refusalKey.isEmpty()) {
+        if (NoticeBar* bar = NoticeBar::of(this))
+            bar->post(AppStrings::of(c.refusalKey), NoticeBar::Tone::plain);
+        return;
+    }
+    if (NavigatorStack* nav = NavigatorStack::of(this))
+        nav->push(new LedgerViewScreen(state_.companyId(), c.accountCode, c.accountName, c.fromIso,
+                                       c.toIso, c.skipOpening));
+}
+
+bool LedgerReportScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    QLineEdit* search = pickerSearch();
+    QListWidget* list = pickerList();
+    if (search && watched == search) {
+        if (key->key() == Qt::Key_Down && list && list->count() > 0) {
+            list->setFocus(Qt::OtherFocusReason);
+            if (list->currentRow() < 0) list->setCurrentRow(0);
+            return true;
+        }
+        if (enter) {
+            choosePicked();
+            return true;
+        }
+        return false;
+    }
+    if (list && watched == list) {
+        if (key->key() == Qt::Key_Up && list->currentRow() <= 0 && search) {
+            search->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (enter) {
+            choosePicked();
+            return true;
+        }
+        return false;
+    }
+    if (enter && (watched == account_ || watched == fromBox_ || watched == toBox_ ||
+                  watched == view_)) {
+        static_cast<QPushButton*>(watched)->click();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void LedgerReportScreen::keyPressEvent(QKeyEvent* event) {
+    if (NavigatorStack::popOnEscape(this, event)) return;
+    QWidget::keyPressEvent(event);
+}
+
+void LedgerReportScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void LedgerReportScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) account_->setFocus();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,263 @@
+#include "reports/ledger/ledger_view_state.h"
+
+#include <QtCore/QPointer>
+
+#include <cmath>
+#include <exception>
+
+#include "reports/report_address.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/prefs/preference_store.h"
+#include "services/reports/ledger_report_helper.h"
+#include "utils/report_format.h"
+
+namespace orvanta {
+
+namespace {
+
+// The result of one load, carried out of the unit of work.
+struct LedgerViewLoad {
+    std::vector<LedgerRow> lines;
+    std::map<QString, std::vector<TdsDeduction>> groups;
+    double opening = 0;
+};
+
+}  // namespace
+
+LedgerViewState::LedgerViewState(QString companyId, QString accountCode, QString accountName,
+                                 QString fromIso, QString toIso, bool skipOpening,
+                                 QObject* parent)
+    : QObject(parent),
+      companyId_(std::move(companyId)),
+      accountCode_(std::move(accountCode)),
+      accountName_(std::move(accountName)),
+      fromIso_(std::move(fromIso)),
+      toIso_(std::move(toIso)),
+      skipOpening_(skipOpening) {
+    recompute();
+}
+
+std::optional<double> LedgerViewState::runningBalance(size_t line) const {
+    if (line >= lines_.size() || hiddenLine_[line]) return std::nullopt;
+    return balances_[line];
+}
+
+QString LedgerViewState::periodText() const {
+    return QStringLiteral("From ") + ReportFormat::_displayDate(fromIso_) + QStringLiteral(" to ") +
+           ReportFormat::_displayDate(toIso_);
+}
+
+QString LedgerViewState::openingText() const {
+    return LedgerPdfGenerator::openingText(opening_, skipOpening_);
+}
+
+QString LedgerViewState::closingText() const {
+    return LedgerPdfGenerator::closingText(closing_);
+}
+
+QString LedgerViewState::balanceText(double balance) {
+    return ReportFormat::formatIndianAmount(std::fabs(balance)) + QLatin1Char(' ') +
+           ReportFormat::drCr(balance);
+}
+
+void LedgerViewState::recompute() {
+    const size_t n = lines_.size();
+    hiddenLine_.assign(n, 0);
+    balances_.assign(n, 0.0);
+    totalDebit_ = 0;
+    totalCredit_ = 0;
+    double running = opening_;
+    const bool anyHidden = !hidden_.isEmpty();
+    for (size_t i = 0; i < n; ++i) {
+        const LedgerRow& row = lines_[i];
+        if (anyHidden && hidden_.contains(row.hideKey())) {
+            hiddenLine_[i] = 1;
+            continue;
+        }
+        totalDebit_ += row.debit;
+        totalCredit_ += row.credit;
+        running += row.debit - row.credit;
+        balances_[i] = running;
+    }
+    closing_ = running;
+}
+
+QCoro::Task<> LedgerViewState::load() {
+    if (running_) co_return;
+    QPointer<LedgerViewState> self(this);
+    running_ = true;
+    loading_ = true;
+    Q_EMIT changed();
+    const QString companyId = companyId_;
+    const QString account = accountCode_;
+    const QString from = fromIso_;
+    const QString to = toIso_;
+    const bool skip = skipOpening_;
+    LedgerViewLoad loaded;
+    QString failure;
+    try {
+        loaded = co_await DatabaseHelper::instance().runWithCompany(
+            companyId,
+            [&companyId, &account, &from, &to, skip](CompanyLease& lease)
+                -> QCoro::Task<LedgerViewLoad> {
+                SqliteDatabase& db = *lease.database();
+                LedgerViewLoad out;
+                TdsGroupedRows grouped = TdsReportHelper::groupRows(
+                    db, companyId, from, account,
+                    LedgerReportHelper::getLedgerEntries(db, account, companyId, from, to), to);
+                out.lines = std::move(grouped.rows);
+                out.groups = std::move(grouped.groups);
+                if (!skip) out.opening = LedgerReportHelper::getOpeningBalance(db, account, companyId, from);
+                co_return out;
+            });
+    } catch (const std::exception& e) {
+        failure = messageOf(e);
+        if (failure.isEmpty()) failure = QStringLiteral("The ledger could not be read");
+    }
+    if (!self) co_return;
+    running_ = false;
+    loading_ = false;
+    notice_ = failure;
+    if (failure.isEmpty()) {
+        lines_ = std::move(loaded.lines);
+        groups_ = std::move(loaded.groups);
+        opening_ = loaded.opening;
+        if (selection_ >= static_cast<int>(lines_.size()))
+            selection_ = std::max(0, static_cast<int>(lines_.size()) - 1);
+        recompute();
+    }
+    Q_EMIT changed();
+}
+
+void LedgerViewState::toggleHide(size_t line) {
+    if (line >= lines_.size()) return;
+    const QString key = lines_[line].hideKey();
+    if (!hidden_.remove(key)) hidden_.insert(key);
+    recompute();
+    Q_EMIT changed();
+}
+
+void LedgerViewState::toggleHideSelected() {
+    if (selection_ < 0) return;
+    toggleHide(static_cast<size_t>(selection_));
+}
+
+void LedgerViewState::showAll() {
+    if (hidden_.isEmpty()) return;
+    hidden_.clear();
+    recompute();
+    Q_EMIT changed();
+}
+
+bool LedgerViewState::moveSelection(int step) {
+    if (lines_.empty()) return false;
+    const int last = static_cast<int>(lines_.size()) - 1;
+    const int next = std::clamp(selection_ + step, 0, last);
+    if (next == selection_) return false;
+    selection_ = next;
+    Q_EMIT changed();
+    return true;
+}
+
+void LedgerViewState::select(size_t line) {
+    if (line >= lines_.size() || static_cast<int>(line) == selection_) return;
+    selection_ = static_cast<int>(line);
+    Q_EMIT changed();
+}
+
+QVariantMap LedgerViewState::voucherArgs(const QString& companyId, qint64 voucherId) {
+    return {{QStringLiteral("companyId"), companyId},
+            {QStringLiteral("mode"), QStringLiteral("view")},
+            {QStringLiteral("voucherId"), voucherId}};
+}
+
+LedgerViewState::Activation LedgerViewState::activationOf(size_t line) const {
+    Activation a;
+    if (line >= lines_.size()) return a;
+    const LedgerRow& row = lines_[line];
+    a.line = line;
+    if (row.groupKey) {
+        a.kind = Activation::Kind::tdsDetails;
+        return a;
+    }
+    a.kind = Activation::Kind::voucher;
+    a.route = LedgerReportHelper::routeNameFor(row.vType);
+    a.args = voucherArgs(companyId_, row.srcId);
+    return a;
+}
+
+LedgerViewState::Activation LedgerViewState::activationOfSelected() const {
+    if (selection_ < 0) return {};
+    return activationOf(static_cast<size_t>(selection_));
+}
+
+QString LedgerViewState::tdsSubheading(const LedgerRow& line) {
+    return line.otherLabel + QStringLiteral(" · Cr ") + ReportFormat::formatIndianAmount(line.credit);
+}
+
+QString LedgerViewState::tdsRowSubtitle(const TdsDeduction& d) {
+    QStringList parts{ReportFormat::_displayDate(d.date)};
+    if (!d.billNo.isEmpty()) parts << QStringLiteral("Bill ") + d.billNo;
+    if (d.baseAmount) parts << QStringLiteral("Amt ") + ReportFormat::formatIndianAmount(*d.baseAmount);
+    return parts.join(QStringLiteral(" · "));
+}
+
+std::vector<LedgerPdfRow> LedgerViewState::printedLines() const {
+    std::vector<LedgerPdfRow> rows;
+    rows.reserve(lines_.size());
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (hiddenLine_[i]) continue;
+        const LedgerRow& r = lines_[i];
+        const double balance = balances_[i];
+        rows.push_back({ReportFormat::_displayDate(r.entryDate),
+                        LedgerReportHelper::typeLabel(r.vType), r.voucherNo, r.otherLabel, r.debit,
+                        r.credit, std::fabs(balance), !ReportFormat::isBelowZero(balance)});
+    }
+    return rows;
+}
+
+LedgerPdfInput LedgerViewState::printInput() const {
+    const auto pref = [this](const char* field) {
+        return PreferenceStore::instance()
+            .getString(companyId_ + QLatin1Char('_') + QLatin1String(field))
+            .value_or(QString());
+    };
+    const ReportContact contact = ReportAddress::contact(companyId_);
+    LedgerPdfInput in;
+    in.accountName = accountName_;
+    in.address = ReportAddress::block(companyId_);
+    in.email = contact.email;
+    in.gstin = pref("gstin");
+    in.msme = contact.msme;
+    in.companyName = pref("name");
+    in.closing = closing_;
+    in.opening = opening_;
+    in.totalCredit = totalCredit_;
+    in.totalDebit = totalDebit_;
+    in.mobile = contact.mobile;
+    in.fromText = ReportFormat::_displayDate(fromIso_);
+    in.rows = printedLines();
+    in.skipOpening = skipOpening_;
+    in.toText = ReportFormat::_displayDate(toIso_);
+    return in;
+}
+
+QCoro::Task<> LedgerViewState::exportPdf() {
+    if (loading_) co_return;
+    QPointer<LedgerViewState> self(this);
+    QString failure;
+    try {
+        LedgerPdfInput in = printInput();
+        QCoro::Task<> printing = LedgerPdfGenerator::generateAndPrint(std::move(in));
+        co_await std::move(printing);
+    } catch (const std::exception& e) {
+        failure = messageOf(e);
+        if (failure.isEmpty()) failure = QStringLiteral("The ledger could not be printed");
+    }
+    if (!self || failure.isEmpty()) co_return;
+    notice_ = failure;
+    Q_EMIT changed();
+}
+
+}  // namespace orvanta
