@@ -20,6 +20,7 @@
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
+#include "reports/ledger/ledger_view_screen.h"
 #include "reports/profitloss/pl_group_drill_down_screen.h"
 #include "reports/profitloss/profit_loss_screen.h"
 #include "screens/shell/navigator_stack.h"
@@ -154,7 +155,7 @@ TEST_F(ProfitLossPage, TheWorkedBooksByKeysDownToALedgerStatement) {
     EXPECT_EQ(list->currentRow(), 2);
     keyAtFocus(Qt::Key_Return);
     ASSERT_EQ(nav.depth(), 4);
-    auto* statement = qobject_cast<PlaceholderScreen*>(nav.top());
+    auto* statement = qobject_cast<LedgerViewScreen*>(nav.top());
     ASSERT_NE(statement, nullptr);
     EXPECT_EQ(statement->objectName(), s("ledgerViewScreen"));
     EXPECT_TRUE(statement->arguments().contains(s("accountCode: ACC_SALARY")));

@@ -567,7 +567,7 @@ TEST_F(KeyboardFlows, TheProfitAndLossIsViewedWithATypedClosingStockAndOpenedDow
              EXPECT_EQ(drill->list()->count(), 1);
              EXPECT_EQ(h_->depth(), 3);
          }},
-        {"Return", "ledgerViewScreen",
+        {"Return", "ledgerLines",
          [&] {
              auto* statement = top<LedgerViewScreen>();
              ASSERT_NE(statement, nullptr);
