@@ -63,9 +63,8 @@ ScheduleRead readSchedule(SqliteDatabase& db, const QString& companyId, const QS
     return out;
 }
 
-QString rupeeText(double amount) {
-    return QStringLiteral("₹") + money::formatIndian(amount, 0);
-}
+// The templates put the rupee sign before the amount.
+QString rupeeText(double amount) { return money::formatIndian(amount, 0); }
 
 }  // namespace
 
