@@ -142,7 +142,11 @@ void DepreciationScheduleScreen::redraw() {
     blocks_->setVisible(!state_.blockLines().isEmpty());
     output_->setPrintLabel(uiText("depr_print_report_button"));
     if (hasRows) fillTable();
-    if (keep && isVisible()) {
+    // Once read, the page's button takes the focus the page held.
+    if (!loading && focused == this) {
+        QPushButton* next = hasRows ? recalculate_ : calculate_;
+        if (next->isEnabled()) next->setFocus(Qt::OtherFocusReason);
+    } else if (keep && isVisible()) {
         QPushButton* next = hasRows ? recalculate_ : calculate_;
         if (next->isVisibleTo(this) && next->isEnabled())
             next->setFocus(Qt::OtherFocusReason);
@@ -213,7 +217,12 @@ void DepreciationScheduleScreen::changeEvent(QEvent* event) {
 
 void DepreciationScheduleScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) setFocus();
+    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) {
+        if (state_.loading())
+            setFocus();
+        else
+            (state_.rows().empty() ? calculate_ : recalculate_)->setFocus();
+    }
 }
 
 }  // namespace orvanta
