@@ -47,7 +47,7 @@ QComboBox* baCombo(QWidget* parent, const char* name) {
 QLineEdit* baField(QWidget* parent, const char* name) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
-    field->setMinimumHeight(34);
+    field->setMinimumHeight(42);
     return field;
 }
 

@@ -65,10 +65,10 @@ DepreciationScheduleScreen::DepreciationScheduleScreen(QString companyId, QWidge
     emptyColumn->addWidget(emptyText_);
     calculate_ = new QPushButton(empty_);
     calculate_->setObjectName(QStringLiteral("deprCalculate"));
-    calculate_->setMinimumHeight(40);
+    calculate_->setMinimumSize(240, 44);
     calculate_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     calculate_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; border-radius: 8px; padding: 0 24px; "
+        "QPushButton { background: #1A365D; color: white; border-radius: 8px; "
         "font-weight: 600; } QPushButton:disabled { background: #94A3B8; } "
         "QPushButton:focus { border: 2px solid #F59E0B; }"));
     calculate_->installEventFilter(this);
@@ -102,8 +102,8 @@ DepreciationScheduleScreen::DepreciationScheduleScreen(QString companyId, QWidge
     table_->horizontalHeader()->setStyleSheet(QStringLiteral(
         "QHeaderView::section { background: #1A365D; color: white; font-weight: 600; "
         "padding: 4px; border: 0; }"));
-    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 9; ++c) table_->setColumnWidth(c, c == 1 ? 70 : 130);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    for (int c = 0; c < 9; ++c) table_->setColumnWidth(c, c == 0 ? 220 : c == 1 ? 70 : 120);
     filledColumn->addWidget(table_, 1);
     blocks_ = new QLabel(filled_);
     blocks_->setObjectName(QStringLiteral("deprBlocks"));

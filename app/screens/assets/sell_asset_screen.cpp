@@ -98,7 +98,7 @@ SellAssetScreen::SellAssetScreen(QString companyId, QWidget* parent)
     column->addWidget(valueLabel_);
     value_ = new QLineEdit(body);
     value_->setObjectName(QStringLiteral("sellValue"));
-    value_->setMinimumHeight(34);
+    value_->setMinimumHeight(42);
     column->addWidget(value_);
     accountLabel_ = saCaption(body);
     column->addWidget(accountLabel_);
