@@ -24,8 +24,12 @@ struct ScheduleRead {
     std::vector<std::tuple<QString, double, double>> blocks;
 };
 
-ScheduleRead readSchedule(SqliteDatabase& db, const QString& companyId, const QString& fy) {
-    ScheduleRead out;
+}  // namespace
+
+std::vector<DepreciationScheduleRow> DepreciationScheduleState::readRows(SqliteDatabase& db,
+                                                                        const QString& companyId,
+                                                                        const QString& fy) {
+    std::vector<DepreciationScheduleRow> out;
     const auto rows = db.query(
         QStringLiteral("SELECT s.account_code, s.rate, s.opening_wdv, s.additions_full_rate, "
                        "s.additions_half_rate, s.deletions, s.value_before_dep, "
@@ -45,13 +49,21 @@ ScheduleRead readSchedule(SqliteDatabase& db, const QString& companyId, const QS
                               "deletions", "value_before_dep", "depreciation_amount",
                               "closing_wdv"})
             row.amounts[static_cast<size_t>(i++)] = r.value(QString::fromLatin1(c)).toDouble();
-        out.rows.push_back(std::move(row));
+        out.push_back(std::move(row));
     }
     // Plain character-code order: upper-case names before lower-case ones.
-    std::stable_sort(out.rows.begin(), out.rows.end(),
+    std::stable_sort(out.begin(), out.end(),
                      [](const DepreciationScheduleRow& a, const DepreciationScheduleRow& b) {
                          return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
                      });
+    return out;
+}
+
+namespace {
+
+ScheduleRead readSchedule(SqliteDatabase& db, const QString& companyId, const QString& fy) {
+    ScheduleRead out;
+    out.rows = DepreciationScheduleState::readRows(db, companyId, fy);
     for (const QVariantMap& b :
          db.query(QStringLiteral("SELECT block_id, depreciation_amount, stcg_stcl_amount FROM "
                                  "fixed_asset_blocks WHERE company_id = ? AND financial_year = ? "

@@ -15,6 +15,8 @@
 
 namespace orvanta {
 
+class SqliteDatabase;
+
 class DepreciationScheduleState final : public QObject {
     Q_OBJECT
   public:
@@ -38,6 +40,12 @@ class DepreciationScheduleState final : public QObject {
     const QString& notice() const { return notice_; }
     bool noticeIsError() const { return noticeIsError_; }
     int noticeSerial() const { return noticeSerial_; }
+
+    // The year's rows, sorted by name in character-code order (upper case before lower case);
+    // a row without its ledger is named by its code. RAISES DataError.
+    static std::vector<DepreciationScheduleRow> readRows(SqliteDatabase& db,
+                                                         const QString& companyId,
+                                                         const QString& financialYear);
 
     // An amount on screen: "-" for exactly 0, else whole rupees with Indian grouping.
     static QString screenAmount(double amount);

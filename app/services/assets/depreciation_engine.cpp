@@ -122,6 +122,12 @@ QString DepreciationEngine::freeVoucherNo(SqliteDatabase& db, const QString& pre
 
 DepreciationRunResult DepreciationEngine::runYear(const QString& companyId,
                                                   const QString& financialYear) {
+    return runYear(VoucherDbHelper::saveDatabase(), companyId, financialYear);
+}
+
+DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase> database,
+                                                  const QString& companyId,
+                                                  const QString& financialYear) {
     const FyBounds fy = boundsOf(financialYear);
     const QDate today = Clock::today();
     if (today < fy.start)
@@ -129,7 +135,8 @@ DepreciationRunResult DepreciationEngine::runYear(const QString& companyId,
                                               {{QStringLiteral("fy"), financialYear}}));
     const QString journalDate = std::min(today, fy.end).toString(Qt::ISODate);
     // The lock test comes first: a locked year writes nothing.
-    VoucherSave save(QVariant(companyId), QVariant(journalDate), QStringLiteral("JOURNAL"));
+    VoucherSave save(std::move(database), QVariant(companyId), QVariant(journalDate),
+                     QStringLiteral("JOURNAL"));
     SqliteDatabase& db = save.database();
     DepreciationRunResult result;
 

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <vector>
 
 #include "services/assets/asset_block_computation.h"
@@ -61,6 +62,9 @@ class DepreciationEngine {
     // (made when missing) and credits each asset, and posts what a sold asset leaves in its
     // ledger to ACC_STCL_ASSETS (a loss) or ACC_STCG_ASSETS (a gain). RAISES as above.
     static DepreciationRunResult runYear(const QString& companyId, const QString& financialYear);
+    // The same on a given company database (REQUIRES: not the shared in-memory one).
+    static DepreciationRunResult runYear(std::shared_ptr<SqliteDatabase> db,
+                                         const QString& companyId, const QString& financialYear);
 
     // Marks the asset disposed of on `date` for `saleValue` and, for a value above 0, posts
     // "ASD-<ms>" dated that day: the receiving account debited, the asset credited; its

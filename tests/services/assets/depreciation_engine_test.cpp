@@ -19,6 +19,20 @@ namespace {
 
 const QString kCo = QStringLiteral("OVCOMP001");
 
+// A drive that holds the company linked and records the full snapshots asked of it.
+class LinkedDrive : public CountingDriveSync {
+  public:
+    LinkedDrive(Log& log, QStringList& snapshots) : CountingDriveSync(log), snapshots_(snapshots) {}
+    QCoro::Task<DriveSyncStatus> getStatus(QString) override { co_return DriveSyncStatus{true, 0}; }
+    QCoro::Task<bool> uploadFullSnapshot(QString companyId, QString reason) override {
+        snapshots_ << companyId + QLatin1Char(':') + reason;
+        co_return true;
+    }
+
+  private:
+    QStringList& snapshots_;
+};
+
 class DepreciationRuns : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -267,6 +281,24 @@ TEST_F(DepreciationRuns, SkipsWhatWasNotHeldAndWritesNothingWhenTheJournalFails)
     const auto result = DepreciationEngine::runYear(kCo, s("2025-26"));
     ASSERT_EQ(result.rows.size(), 1u);
     EXPECT_EQ(result.rows[0].accountCode, s("GEN"));
+}
+
+TEST_F(DepreciationRuns, ALockedYearWritesNothingAndALinkedCompanyGetsAFullSnapshot) {
+    asset("GEN", "Generator", 15, 85000, s("2023-01-01"));
+    const qint64 logged = count("sync_log");
+    // 2023-24's journal would be dated 31 March 2024, in a year locked since September 2024.
+    EXPECT_THROW(DepreciationEngine::runYear(kCo, s("2023-24")), DataError);
+    EXPECT_EQ(count("asset_depreciation_schedule"), 0);
+    EXPECT_EQ(count("ledgers", "current_wdv IS NOT NULL"), 0);
+    EXPECT_EQ(count("sync_log"), logged);
+
+    QStringList snapshots;
+    DriveSyncService::setInstance(std::make_unique<LinkedDrive>(sync_, snapshots));
+    const auto rows =
+        QCoro::waitFor(DepreciationEngine::runAssetWiseDepreciation(kCo, s("2025-26")));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(s("depreciation")).toDouble(), 12750);
+    EXPECT_EQ(snapshots, QStringList{s("OVCOMP001:depreciation")});
 }
 
 TEST_F(DepreciationRuns, ADisposalIsOneSaveAndALockedDateWritesNothing) {
