@@ -57,14 +57,14 @@ BuyLists readBuyLists(SqliteDatabase& db, const QString& companyId) {
     return out;
 }
 
-int indexOfCode(const std::vector<QVariantMap>& list, const QString& code) {
+int buyIndexOf(const std::vector<QVariantMap>& list, const QString& code) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].value(QStringLiteral("account_code")).toString() == code)
             return static_cast<int>(i);
     return -1;
 }
 
-QString codeAt(const std::vector<QVariantMap>& list, int index) {
+QString buyCodeAt(const std::vector<QVariantMap>& list, int index) {
     return index >= 0 && index < static_cast<int>(list.size())
                ? list[static_cast<size_t>(index)].value(QStringLiteral("account_code")).toString()
                : QString();
@@ -205,14 +205,14 @@ QCoro::Task<> BuyAssetState::load() {
     if (!*alive) co_return;
     loading_ = false;
     if (lists) {
-        const QString assetCode = codeAt(assets_, asset_);
-        const QString creditCode = codeAt(creditAccounts(), credit_);
+        const QString assetCode = buyCodeAt(assets_, asset_);
+        const QString creditCode = buyCodeAt(creditAccounts(), credit_);
         assets_ = std::move(lists->assets);
         bankCash_ = std::move(lists->bankCash);
         parties_ = std::move(lists->parties);
         companyGstin_ = lists->gstin;
-        asset_ = indexOfCode(assets_, assetCode);
-        credit_ = indexOfCode(creditAccounts(), creditCode);
+        asset_ = buyIndexOf(assets_, assetCode);
+        credit_ = buyIndexOf(creditAccounts(), creditCode);
     }
     Q_EMIT changed();
 }
@@ -244,7 +244,7 @@ RowMap BuyAssetState::journalHeader() const {
 }
 
 std::vector<RowMap> BuyAssetState::journalLines() const {
-    std::vector<RowMap> lines{buyLine(codeAt(assets_, asset_), "DEBIT", basePaise())};
+    std::vector<RowMap> lines{buyLine(buyCodeAt(assets_, asset_), "DEBIT", basePaise())};
     if (gstType_ == GstType::intraState && gstPaise() > 0) {
         lines.push_back(buyLine(QStringLiteral("ACC_CGST_INPUT"), "DEBIT", halfGstPaise()));
         lines.push_back(buyLine(QStringLiteral("ACC_SGST_INPUT"), "DEBIT", halfGstPaise()));
@@ -255,13 +255,13 @@ std::vector<RowMap> BuyAssetState::journalLines() const {
     if (roundOff != 0)
         lines.push_back(buyLine(QStringLiteral("ACC_ROUND_OFF"), roundOff > 0 ? "DEBIT" : "CREDIT",
                                 roundOff > 0 ? roundOff : -roundOff));
-    lines.push_back(buyLine(codeAt(creditAccounts(), credit_), "CREDIT", grandTotalPaise()));
+    lines.push_back(buyLine(buyCodeAt(creditAccounts(), credit_), "CREDIT", grandTotalPaise()));
     return lines;
 }
 
 void BuyAssetState::_saveNow() const {
     RowMap header = journalHeader();
-    const QString assetCode = codeAt(assets_, asset_);
+    const QString assetCode = buyCodeAt(assets_, asset_);
     VoucherSave save(header.value(QStringLiteral("company_id")),
                      header.value(QStringLiteral("voucher_date")), QStringLiteral("JOURNAL"));
     SqliteDatabase& db = save.database();

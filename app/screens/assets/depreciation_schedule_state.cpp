@@ -19,7 +19,7 @@ namespace orvanta {
 
 namespace {
 
-struct ScheduleRead {
+struct SchedRead {
     std::vector<DepreciationScheduleRow> rows;
     std::vector<std::tuple<QString, double, double>> blocks;
 };
@@ -61,8 +61,8 @@ std::vector<DepreciationScheduleRow> DepreciationScheduleState::readRows(SqliteD
 
 namespace {
 
-ScheduleRead readSchedule(SqliteDatabase& db, const QString& companyId, const QString& fy) {
-    ScheduleRead out;
+SchedRead schedReadAll(SqliteDatabase& db, const QString& companyId, const QString& fy) {
+    SchedRead out;
     out.rows = DepreciationScheduleState::readRows(db, companyId, fy);
     for (const QVariantMap& b :
          db.query(QStringLiteral("SELECT block_id, depreciation_amount, stcg_stcl_amount FROM "
@@ -76,7 +76,7 @@ ScheduleRead readSchedule(SqliteDatabase& db, const QString& companyId, const QS
 }
 
 // The templates put the rupee sign before the amount.
-QString rupeeText(double amount) { return money::formatIndian(amount, 0); }
+QString schedRupees(double amount) { return money::formatIndian(amount, 0); }
 
 }  // namespace
 
@@ -96,7 +96,7 @@ QString DepreciationScheduleState::endText() const {
 }
 
 QString DepreciationScheduleState::screenAmount(double amount) {
-    if (amount == 0) return QStringLiteral("-");
+    if (money::toPaise(amount) == 0) return QStringLiteral("-");
     return money::formatIndian(amount, 0);
 }
 
@@ -106,7 +106,7 @@ QStringList DepreciationScheduleState::blockLines() const {
     for (const Block& b : blocks_) total += money::toPaise(b.depreciation);
     QStringList lines{AppStrings::template_(QStringLiteral("depr_it_blocks_template"),
                                             {{QStringLiteral("amount"),
-                                              rupeeText(money::fromPaise(total))}})};
+                                              schedRupees(money::fromPaise(total))}})};
     for (const Block& b : blocks_) {
         const qint64 p = money::toPaise(b.gainOrLoss);
         if (p == 0) continue;
@@ -114,7 +114,7 @@ QStringList DepreciationScheduleState::blockLines() const {
             p > 0 ? QStringLiteral("depr_block_gain_template")
                   : QStringLiteral("depr_block_loss_template"),
             {{QStringLiteral("block"), b.id},
-             {QStringLiteral("amount"), rupeeText(std::abs(b.gainOrLoss))}});
+             {QStringLiteral("amount"), schedRupees(std::abs(b.gainOrLoss))}});
     }
     return lines;
 }
@@ -130,13 +130,13 @@ QCoro::Task<> DepreciationScheduleState::load() {
     loading_ = true;
     Q_EMIT changed();
     const QString companyId = companyId_, fy = financialYear_;
-    ScheduleRead read;
+    SchedRead read;
     bool ok = true;
     try {
-        auto body = [&companyId, &fy](CompanyLease& lease) -> QCoro::Task<ScheduleRead> {
-            co_return readSchedule(*lease.database(), companyId, fy);
+        auto body = [&companyId, &fy](CompanyLease& lease) -> QCoro::Task<SchedRead> {
+            co_return schedReadAll(*lease.database(), companyId, fy);
         };
-        QCoro::Task<ScheduleRead> reading =
+        QCoro::Task<SchedRead> reading =
             DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
         read = co_await reading;
     } catch (const std::exception& e) {

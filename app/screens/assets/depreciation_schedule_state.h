@@ -47,7 +47,7 @@ class DepreciationScheduleState final : public QObject {
                                                          const QString& companyId,
                                                          const QString& financialYear);
 
-    // An amount on screen: "-" for exactly 0, else whole rupees with Indian grouping.
+    // An amount on screen: "-" for 0 (to the paisa), else whole rupees with Indian grouping.
     static QString screenAmount(double amount);
 
     // Reads the year's rows (sorted by name, byte order) and blocks in a unit of work on the

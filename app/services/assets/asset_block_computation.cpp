@@ -27,7 +27,7 @@ void AssetBlockComputation::compute() {
     const qint64 halfBase = std::max<qint64>(0, h - std::max<qint64>(0, s - o - f));
     const double raw =
         money::fromPaise(fullBase) * rate / 100.0 + money::fromPaise(halfBase) * rate / 200.0;
-    const qint64 dep = raw > 0 ? money::paiseUpToRupee(raw) : 0;
+    const qint64 dep = money::toPaise(raw) > 0 ? money::paiseUpToRupee(raw) : 0;
     depreciation = money::fromPaise(dep);
     closingWdv = money::fromPaise(held - dep);
 }

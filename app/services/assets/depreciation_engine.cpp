@@ -25,17 +25,17 @@ namespace orvanta {
 
 namespace {
 
-const QString kFixedAssets = QStringLiteral("GRP_FIXED_ASSETS");
-const QString kJournals = QStringLiteral("journal_master");
-const QString kJournalLines = QStringLiteral("journal_entries");
-const QString kLedgers = QStringLiteral("ledgers");
+const QString kDepFixedAssets = QStringLiteral("GRP_FIXED_ASSETS");
+const QString kDepJournals = QStringLiteral("journal_master");
+const QString kDepJournalLines = QStringLiteral("journal_entries");
+const QString kDepLedgers = QStringLiteral("ledgers");
 
-struct FyBounds {
+struct DepFyBounds {
     int startYear = 0;
     QDate start, end;
 };
 
-FyBounds boundsOf(const QString& fy) {
+DepFyBounds depBoundsOf(const QString& fy) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})$"));
     const auto m = pattern.match(fy);
     const int start = m.hasMatch() ? m.captured(1).toInt() : 0;
@@ -44,34 +44,34 @@ FyBounds boundsOf(const QString& fy) {
     return {start, QDate(start, 4, 1), QDate(start + 1, 3, 31)};
 }
 
-QString previousYear(int startYear) {
+QString depPreviousYear(int startYear) {
     return QString::number(startYear - 1) + QLatin1Char('-') +
            QStringLiteral("%1").arg(startYear % 100, 2, 10, QLatin1Char('0'));
 }
 
-// Only the calendar day of a stored date counts; a time of day after it is ignored.
-std::optional<QDate> dayOf(const QVariant& value) {
+// Only the calendar day of a depStored date counts; a time of day after it is ignored.
+std::optional<QDate> depDayOf(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     const QDate d = QDate::fromString(value.toString().trimmed().left(10), Qt::ISODate);
     if (!d.isValid()) return std::nullopt;
     return d;
 }
 
-double stored(double v) { return money::round(v, 2); }
+double depStored(double v) { return money::round(v, 2); }
 
-RowMap line(const QString& account, const char* side, double amount) {
+RowMap depLine(const QString& account, const char* side, double amount) {
     return {{QStringLiteral("account_code"), account},
             {QStringLiteral("entry_type"), QString::fromLatin1(side)},
-            {QStringLiteral("amount"), stored(amount)}};
+            {QStringLiteral("amount"), depStored(amount)}};
 }
 
-void logLedgerUpdate(VoucherSave& save, const QString& code) {
+void depLogLedgerUpdate(VoucherSave& save, const QString& code) {
     SyncLogHelper::logEntry(save.transaction(), save.batchId(), save.companyId(),
-                            QStringLiteral("UPDATE"), kLedgers, std::nullopt, code);
+                            QStringLiteral("UPDATE"), kDepLedgers, std::nullopt, code);
 }
 
 // The depreciation ledger beside an asset, made as the account master makes it when missing.
-void ensureDepreciationLedger(VoucherSave& save, const QString& code, const QString& name) {
+void depEnsureLedger(VoucherSave& save, const QString& code, const QString& name) {
     SqliteDatabase& db = save.database();
     const QString dep = code + QStringLiteral("_DEP");
     const int made = db.execute(
@@ -82,16 +82,16 @@ void ensureDepreciationLedger(VoucherSave& save, const QString& code, const QStr
          QString(QStringLiteral("मूल्यह्रास - ") + name)});
     if (made > 0)
         SyncLogHelper::logEntry(save.transaction(), save.batchId(), save.companyId(),
-                                QStringLiteral("INSERT"), kLedgers, std::nullopt, dep);
+                                QStringLiteral("INSERT"), kDepLedgers, std::nullopt, dep);
 }
 
-double yearSum(const QString& sql, const QString& companyId, const QString& fy) {
+double depYearSum(const QString& sql, const QString& companyId, const QString& fy) {
     auto db = VoucherDbHelper::sharedDatabase();
     const auto v = db->scalar(sql, {companyId, fy});
     return v && v->isValid() ? v->toDouble() : 0.0;
 }
 
-QCoro::Task<double> onCompany(QString companyId, std::function<double()> read) {
+QCoro::Task<double> depOnCompany(QString companyId, std::function<double()> read) {
     auto body = [read]() -> QCoro::Task<double> { co_return read(); };
     QCoro::Task<double> reading = DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
     co_return co_await reading;
@@ -128,7 +128,7 @@ DepreciationRunResult DepreciationEngine::runYear(const QString& companyId,
 DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase> database,
                                                   const QString& companyId,
                                                   const QString& financialYear) {
-    const FyBounds fy = boundsOf(financialYear);
+    const DepFyBounds fy = depBoundsOf(financialYear);
     const QDate today = Clock::today();
     if (today < fy.start)
         throw DataError(AppStrings::template_(QStringLiteral("depr_year_not_begun_template"),
@@ -150,7 +150,7 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
         const qint64 id = r.value(QStringLiteral("id")).toLongLong();
         db.execute(QStringLiteral("UPDATE journal_master SET is_cancelled = 1 WHERE id = ?"), {id});
         SyncLogHelper::logEntry(save.transaction(), save.batchId(), companyId,
-                                QStringLiteral("UPDATE"), kJournals, id);
+                                QStringLiteral("UPDATE"), kDepJournals, id);
     }
 
     const auto ledgers = db.query(
@@ -159,7 +159,7 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
                        "WHERE company_id = ? AND asset_code IS NOT NULL AND group_code IN "
                        "(SELECT group_code FROM account_groups WHERE company_id = ? AND "
                        "(group_code = ? OR under_group_code = ?)) ORDER BY rowid"),
-        {companyId, companyId, kFixedAssets, kFixedAssets});
+        {companyId, companyId, kDepFixedAssets, kDepFixedAssets});
     if (ledgers.empty()) return result;
 
     // Cost dated up to 180 days before the year's end earns the full rate, later cost half.
@@ -182,8 +182,8 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
     for (const QVariantMap& l : ledgers) {
         const double rate = l.value(QStringLiteral("depreciation_rate")).toDouble();
         if (!(rate > 0)) continue;
-        const auto bought = dayOf(l.value(QStringLiteral("purchase_date")));
-        const auto disposed = dayOf(l.value(QStringLiteral("disposal_date")));
+        const auto bought = depDayOf(l.value(QStringLiteral("purchase_date")));
+        const auto disposed = depDayOf(l.value(QStringLiteral("disposal_date")));
         if (disposed && *disposed < fy.start) continue;
         if (bought && *bought > fy.end) continue;
 
@@ -198,7 +198,7 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
         row.additionsFull = found == openingAndFull.end() ? 0.0 : found->second.second;
         row.additionsHalf = halfDebits.count(row.accountCode) ? halfDebits[row.accountCode] : 0.0;
         if (bought && *bought >= fy.start) {
-            // Bought in the year: its stored opening balance is its cost on the purchase day.
+            // Bought in the year: its depStored opening balance is its cost on the purchase day.
             const double cost = l.value(QStringLiteral("opening_balance")).toDouble();
             if (bought->daysTo(fy.end) + 1 >= 180)
                 row.additionsFull += cost;
@@ -209,10 +209,10 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
         }
         row.disposed = disposed && *disposed <= fy.end;
         if (row.disposed) row.deletions = l.value(QStringLiteral("disposal_value")).toDouble();
-        row.openingWdv = stored(row.openingWdv);
-        row.additionsFull = stored(row.additionsFull);
-        row.additionsHalf = stored(row.additionsHalf);
-        row.deletions = stored(row.deletions);
+        row.openingWdv = depStored(row.openingWdv);
+        row.additionsFull = depStored(row.additionsFull);
+        row.additionsHalf = depStored(row.additionsHalf);
+        row.deletions = depStored(row.deletions);
         const qint64 valuePaise = money::toPaise(row.openingWdv) + money::toPaise(row.additionsFull) +
                                   money::toPaise(row.additionsHalf) - money::toPaise(row.deletions);
         row.valueBeforeDep = money::fromPaise(valuePaise);
@@ -220,7 +220,7 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
         if (!row.disposed && valuePaise > 0) {
             const double raw = (row.openingWdv + row.additionsFull) * rate / 100.0 +
                                row.additionsHalf * rate / 200.0;
-            depPaise = raw > 0 ? std::min(money::paiseUpToRupee(raw), valuePaise) : 0;
+            depPaise = money::toPaise(raw) > 0 ? std::min(money::paiseUpToRupee(raw), valuePaise) : 0;
             row.closingWdv = money::fromPaise(valuePaise - depPaise);
         } else if (!row.disposed) {
             row.closingWdv = row.valueBeforeDep;
@@ -241,24 +241,24 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
              {QStringLiteral("depreciation_amount"), row.depreciation},
              {QStringLiteral("closing_wdv"), row.closingWdv}});
         if (depPaise > 0) {
-            ensureDepreciationLedger(save, row.accountCode, row.name);
-            lines.push_back(line(row.accountCode + QStringLiteral("_DEP"), "DEBIT", row.depreciation));
-            lines.push_back(line(row.accountCode, "CREDIT", row.depreciation));
+            depEnsureLedger(save, row.accountCode, row.name);
+            lines.push_back(depLine(row.accountCode + QStringLiteral("_DEP"), "DEBIT", row.depreciation));
+            lines.push_back(depLine(row.accountCode, "CREDIT", row.depreciation));
             totalPaise += depPaise;
         }
         // A sold asset leaves the books: what its ledger still holds after the sale is the
         // book loss (above 0) or gain (below 0) of the sale.
         if (row.disposed && valuePaise > 0) {
-            lines.push_back(line(QStringLiteral("ACC_STCL_ASSETS"), "DEBIT", row.valueBeforeDep));
-            lines.push_back(line(row.accountCode, "CREDIT", row.valueBeforeDep));
+            lines.push_back(depLine(QStringLiteral("ACC_STCL_ASSETS"), "DEBIT", row.valueBeforeDep));
+            lines.push_back(depLine(row.accountCode, "CREDIT", row.valueBeforeDep));
         } else if (row.disposed && valuePaise < 0) {
-            lines.push_back(line(row.accountCode, "DEBIT", -row.valueBeforeDep));
-            lines.push_back(line(QStringLiteral("ACC_STCG_ASSETS"), "CREDIT", -row.valueBeforeDep));
+            lines.push_back(depLine(row.accountCode, "DEBIT", -row.valueBeforeDep));
+            lines.push_back(depLine(QStringLiteral("ACC_STCG_ASSETS"), "CREDIT", -row.valueBeforeDep));
         }
         db.execute(QStringLiteral("UPDATE ledgers SET current_wdv = ? WHERE company_id = ? AND "
                                   "account_code = ?"),
                    {row.closingWdv, companyId, row.accountCode});
-        logLedgerUpdate(save, row.accountCode);
+        depLogLedgerUpdate(save, row.accountCode);
         result.rows.push_back(std::move(row));
     }
 
@@ -284,17 +284,17 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
     db.execute(QStringLiteral("DELETE FROM fixed_asset_blocks WHERE company_id = ? AND "
                               "financial_year = ?"),
                {companyId, financialYear});
-    const QString before = previousYear(fy.startYear);
+    const QString before = depPreviousYear(fy.startYear);
     for (AssetBlockComputation& b : blocks) {
         const auto carried = db.scalar(
             QStringLiteral("SELECT closing_wdv FROM fixed_asset_blocks WHERE company_id = ? AND "
                            "block_id = ? AND financial_year = ?"),
             {companyId, b.blockId, before});
         if (carried && carried->isValid()) b.opening = carried->toDouble();
-        b.opening = stored(b.opening);
-        b.additionsFull = stored(b.additionsFull);
-        b.additionsHalf = stored(b.additionsHalf);
-        b.sales = stored(b.sales);
+        b.opening = depStored(b.opening);
+        b.additionsFull = depStored(b.additionsFull);
+        b.additionsHalf = depStored(b.additionsHalf);
+        b.sales = depStored(b.sales);
         b.compute();
         VoucherSave::insertRow(db, QStringLiteral("fixed_asset_blocks"),
                                {{QStringLiteral("company_id"), companyId},
@@ -316,7 +316,7 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
         result.totalDepreciation = money::fromPaise(totalPaise);
         result.voucherNo = freeVoucherNo(db, QStringLiteral("DEP-") + financialYear + QLatin1Char('-'));
         const qint64 id = save.insertLogged(
-            kJournals,
+            kDepJournals,
             {{QStringLiteral("company_id"), companyId},
              {QStringLiteral("voucher_no"), result.voucherNo},
              {QStringLiteral("voucher_date"), journalDate},
@@ -327,7 +327,7 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
              {QStringLiteral("is_cancelled"), 0}});
         for (RowMap l : lines) {
             l.insert(QStringLiteral("journal_id"), id);
-            save.insertLogged(kJournalLines, l);
+            save.insertLogged(kDepJournalLines, l);
         }
     }
     save.commit();
@@ -373,26 +373,26 @@ void DepreciationEngine::disposeAssetNow(const QString& accountCode, const QStri
     const int changed = db.execute(
         QStringLiteral("UPDATE ledgers SET disposal_date = ?, disposal_value = ? WHERE "
                        "company_id = ? AND account_code = ?"),
-        {date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), stored(saleValue), companyId,
+        {date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), depStored(saleValue), companyId,
          accountCode});
     if (changed == 0) throw DataError(QStringLiteral("the asset no longer exists"));
-    logLedgerUpdate(save, accountCode);
+    depLogLedgerUpdate(save, accountCode);
     if (money::toPaise(saleValue) > 0) {
         const QString text = narration.trimmed();
         const qint64 id = save.insertLogged(
-            kJournals, {{QStringLiteral("company_id"), companyId},
+            kDepJournals, {{QStringLiteral("company_id"), companyId},
                         {QStringLiteral("voucher_no"), freeVoucherNo(db, QStringLiteral("ASD-"))},
                         {QStringLiteral("voucher_date"), day},
                         {QStringLiteral("narration"),
                          text.isEmpty() ? QString(QStringLiteral("Fixed Asset disposal — ") + accountCode)
                                         : text},
                         {QStringLiteral("is_cancelled"), 0}});
-        RowMap debit = line(receivedInCode, "DEBIT", saleValue);
+        RowMap debit = depLine(receivedInCode, "DEBIT", saleValue);
         debit.insert(QStringLiteral("journal_id"), id);
-        save.insertLogged(kJournalLines, debit);
-        RowMap credit = line(accountCode, "CREDIT", saleValue);
+        save.insertLogged(kDepJournalLines, debit);
+        RowMap credit = depLine(accountCode, "CREDIT", saleValue);
         credit.insert(QStringLiteral("journal_id"), id);
-        save.insertLogged(kJournalLines, credit);
+        save.insertLogged(kDepJournalLines, credit);
     }
     save.commit();
 }
@@ -410,8 +410,8 @@ QCoro::Task<> DepreciationEngine::disposeAsset(QString accountCode, QString comp
 
 QCoro::Task<double> DepreciationEngine::getTotalBookDepreciation(QString companyId,
                                                                  QString financialYear) {
-    return onCompany(companyId, [companyId, financialYear] {
-        return yearSum(QStringLiteral("SELECT SUM(depreciation_amount) FROM "
+    return depOnCompany(companyId, [companyId, financialYear] {
+        return depYearSum(QStringLiteral("SELECT SUM(depreciation_amount) FROM "
                                       "asset_depreciation_schedule WHERE company_id = ? AND "
                                       "financial_year = ?"),
                        companyId, financialYear);
@@ -420,24 +420,24 @@ QCoro::Task<double> DepreciationEngine::getTotalBookDepreciation(QString company
 
 QCoro::Task<double> DepreciationEngine::getTotalItActDepreciation(QString companyId,
                                                                   QString financialYear) {
-    return onCompany(companyId, [companyId, financialYear] {
-        return yearSum(QStringLiteral("SELECT SUM(depreciation_amount) FROM fixed_asset_blocks "
+    return depOnCompany(companyId, [companyId, financialYear] {
+        return depYearSum(QStringLiteral("SELECT SUM(depreciation_amount) FROM fixed_asset_blocks "
                                       "WHERE company_id = ? AND financial_year = ?"),
                        companyId, financialYear);
     });
 }
 
 QCoro::Task<double> DepreciationEngine::getTotalBlockGain(QString companyId, QString financialYear) {
-    return onCompany(companyId, [companyId, financialYear] {
-        return yearSum(QStringLiteral("SELECT SUM(stcg_stcl_amount) FROM fixed_asset_blocks "
+    return depOnCompany(companyId, [companyId, financialYear] {
+        return depYearSum(QStringLiteral("SELECT SUM(stcg_stcl_amount) FROM fixed_asset_blocks "
                                       "WHERE company_id = ? AND financial_year = ?"),
                        companyId, financialYear);
     });
 }
 
 QCoro::Task<double> DepreciationEngine::getBookSaleResult(QString companyId, QString financialYear) {
-    return onCompany(companyId, [companyId, financialYear] {
-        return yearSum(
+    return depOnCompany(companyId, [companyId, financialYear] {
+        return depYearSum(
             QStringLiteral(
                 "SELECT SUM(CASE WHEN e.account_code = 'ACC_STCL_ASSETS' AND e.entry_type = "
                 "'DEBIT' THEN e.amount WHEN e.account_code = 'ACC_STCG_ASSETS' AND e.entry_type = "

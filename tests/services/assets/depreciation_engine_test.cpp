@@ -318,6 +318,16 @@ TEST_F(DepreciationRuns, ADisposalIsOneSaveAndALockedDateWritesNothing) {
     EXPECT_EQ(count("sync_log"), 4);  // the ledger, the header, two lines
     EXPECT_EQ(db_->scalar(s("SELECT COUNT(DISTINCT batch_id) FROM sync_log"))->toLongLong(), 1);
 
+    // A number already taken moves on to the next millisecond.
+    const QString taken = s("ASD-") + QString::number(Clock::epochMillis());
+    db_->execute(s("UPDATE journal_master SET voucher_no = ?"), {taken});
+    asset("FAN", "Fan", 15, 500, s("2023-06-01"));
+    DepreciationEngine::disposeAssetNow(s("FAN"), kCo, QDateTime(QDate(2025, 11, 16), QTime(0, 0)),
+                                        s("BANK1"), 100);
+    EXPECT_EQ(count("journal_master", "voucher_no = 'ASD-' || (CAST(SUBSTR((SELECT MIN(voucher_no) "
+                                      "FROM journal_master), 5) AS INTEGER) + 1)"),
+              1);
+
     asset("OLD", "Old Press", 15, 1000, s("2023-05-01"));
     const qint64 logged = count("sync_log");
     try {
