@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -79,9 +80,13 @@ void printWithDialog(engine::PluginRegistrar* registrar, const Json& args, engin
     const Json format = args.value("format", Json::object());
     if (format.is_object() && format.contains("widthMm") && format.contains("heightMm")) {
         const QSizeF mm(format.at("widthMm").get<double>(), format.at("heightMm").get<double>());
-        if (mm.width() > 0 && mm.height() > 0)
-            printer->setPageSize(
-                QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch));
+        if (mm.width() > 0 && mm.height() > 0) {
+            // A sheet wider than high is the upright paper turned.
+            const bool across = mm.width() > mm.height();
+            printer->setPageSize(QPageSize(across ? mm.transposed() : mm, QPageSize::Millimeter,
+                                           QString(), QPageSize::FuzzyOrientationMatch));
+            printer->setPageOrientation(across ? QPageLayout::Landscape : QPageLayout::Portrait);
+        }
     }
     auto* dialog = new QPrintDialog(printer.get(), engine::viewWidget(registrar));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,6 +14,10 @@
 #include <QtGui/QPdfWriter>
 #include <QtPdf/QPdfDocument>
 #include <QtPrintSupport/QPrintDialog>
+#include <QtGui/QPageLayout>
+
+#include <functional>
+#include <optional>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -423,6 +427,30 @@ TEST_F(PrintPluginTest, PrintDialogOffersTheJobNameAndPaperAndPrintsWhenAccepted
     const QByteArray file = waitForPrintedFile();
     ASSERT_FALSE(file.isEmpty());
     expectBoxInPlace(file);
+}
+
+// A sheet wider than high (an A4 landscape schedule) reaches the dialog as A4 turned.
+TEST_F(PrintPluginTest, PrintDialogTurnsAWideSheetToLandscape) {
+    const Json args = {{"name", "FixedAssets-2025-26.pdf"},
+                       {"bytes", boxPdf().toBase64().toStdString()},
+                       {"format", {{"widthMm", 297}, {"heightMm", 210}}}};
+    std::optional<QPageLayout> layout;
+    std::function<void()> answer = [&layout, &answer]() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QPrintDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            layout = dialog->printer()->pageLayout();
+            dialog->reject();
+            return;
+        }
+        QTimer::singleShot(50, answer);
+    };
+    QTimer::singleShot(50, answer);
+    const ChannelResult r = call("print", "printPdfWithDialog", args);
+    ASSERT_TRUE(r.ok) << r.errorMessage.toStdString();
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(layout->pageSize().id(), QPageSize::A4);
 }
 
 // A payment advice of sixty bills through the print dialog onto the queue: every page of the

@@ -1,23 +1,56 @@
 #pragma once
-// The depreciation schedule of a financial year.
-// Not built yet: a placeholder that shows its title and arguments.
-#include "screens/shell/placeholder_screen.h"
+// The depreciation schedule of the current financial year: the not-calculated view with
+// "Calculate Now", or the summary line with Recalculate, the table (heading row, a row per
+// asset, the total row), the income-tax block lines and the output bar. Esc leaves the page.
+#include <QtWidgets/QWidget>
+
+#include "screens/assets/depreciation_schedule_state.h"
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
 
 namespace orvanta {
 
-class DepreciationScheduleScreen final : public PlaceholderScreen {
+class AppBar;
+class CircularProgressIndicator;
+class ReportOutputBar;
+
+class DepreciationScheduleScreen final : public QWidget {
+    Q_OBJECT
   public:
-    explicit DepreciationScheduleScreen(QString companyId, QWidget* parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("view_depreciation_schedule"),
-                            {arg("companyId", companyId)}, parent),
-          companyId_(std::move(companyId)) {
-        setObjectName(QStringLiteral("depreciationScheduleScreen"));
-    }
+    explicit DepreciationScheduleScreen(QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
+    DepreciationScheduleState& state() { return state_; }
+    QTableWidget* table() const { return table_; }
+    QPushButton* calculateButton() const { return calculate_; }
+    QPushButton* recalculateButton() const { return recalculate_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    void redraw();
+    void fillTable();
+
     QString companyId_;
+    DepreciationScheduleState state_;
+    AppBar* bar_;
+    CircularProgressIndicator* progress_;
+    QWidget* empty_;
+    QLabel* emptyText_;
+    QPushButton* calculate_;
+    QWidget* filled_;
+    QLabel* summary_;
+    QPushButton* recalculate_;
+    QTableWidget* table_;
+    QLabel* blocks_;
+    ReportOutputBar* output_;
+    int shownNotice_ = 0;
 };
 
 }  // namespace orvanta

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "language/app_strings.h"
+#include "services/assets/depreciation_engine.h"
 #include "services/data_error.h"
 #include "services/master_data/tax_master_engine.h"
 #include "services/prefs/preference_store.h"
@@ -45,10 +46,9 @@ ItrServices ItrServices::defaults() {
             return QString();  // an unreadable preference counts as empty
         }
     };
-    const auto none = [](QString, QString) -> QCoro::Task<double> { co_return 0.0; };
-    s.bookDepreciation = none;
-    s.itActDepreciation = none;
-    s.fixedAssetSaleResult = none;
+    s.bookDepreciation = &DepreciationEngine::getTotalBookDepreciation;
+    s.itActDepreciation = &DepreciationEngine::getTotalItActDepreciation;
+    s.fixedAssetSaleResult = &DepreciationEngine::getBookSaleResult;
     s.report = [](ItrReportInputs in) {
         return ItrComputationPdfGenerator::generateAndPrint(std::move(in));
     };

@@ -33,8 +33,8 @@ struct ItrServices {
     // A preference's text, empty when missing (PreferenceStore by default).
     std::function<QString(const QString& key)> preference;
     // The depreciation totals of the year (books, income-tax act) and the book result on sold
-    // fixed assets (a loss positive), by company and financial year. The defaults answer 0
-    // until the fixed-asset register provides them.
+    // fixed assets (a loss positive), by company and financial year (DepreciationEngine by
+    // default).
     using YearFigure = std::function<QCoro::Task<double>(QString companyId, QString financialYear)>;
     YearFigure bookDepreciation, itActDepreciation, fixedAssetSaleResult;
     // Prints the computation (ItrComputationPdfGenerator::generateAndPrint by default).

@@ -24,9 +24,17 @@ struct PageFormat {
     explicit PageFormat(const QPageSize& size) : pageSize(size) {}
     QPageSize pageSize;
     double marginPoints = 56.69291338582677;  // 20 mm
+    bool landscape = false;  // the page turned: its longer side across
     bool isA5() const { return pageSize.id() == QPageSize::A5; }
-    double widthMm() const { return pageSize.size(QPageSize::Millimeter).width(); }
-    double heightMm() const { return pageSize.size(QPageSize::Millimeter).height(); }
+    // The sheet as it lies, turned when landscape.
+    double widthMm() const {
+        const QSizeF mm = pageSize.size(QPageSize::Millimeter);
+        return landscape ? mm.height() : mm.width();
+    }
+    double heightMm() const {
+        const QSizeF mm = pageSize.size(QPageSize::Millimeter);
+        return landscape ? mm.width() : mm.height();
+    }
 };
 
 // The partner of PdfCanvas::text for the document's cells: draws and answers the height used.

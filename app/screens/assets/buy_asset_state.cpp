@@ -1,0 +1,323 @@
+#include "screens/assets/buy_asset_state.h"
+
+#include <QtCore/QDebug>
+
+#include <cmath>
+
+#include "language/app_strings.h"
+#include "services/accounts/account_group_helper.h"
+#include "services/assets/depreciation_engine.h"
+#include "services/data_error.h"
+#include "services/db/company_lease.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/db/sync_log_helper.h"
+#include "services/vouchers/voucher_db_helper.h"
+#include "services/vouchers/voucher_save.h"
+#include "utils/clock.h"
+#include "utils/money.h"
+
+namespace orvanta {
+
+namespace {
+
+double buyNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+QString buyRupees(qint64 paise) { return QStringLiteral("₹") + money::fixedText(money::fromPaise(paise)); }
+
+struct BuyLists {
+    std::vector<QVariantMap> assets, bankCash, parties;
+    QString gstin;
+};
+
+BuyLists readBuyLists(SqliteDatabase& db, const QString& companyId) {
+    BuyLists out;
+    out.assets = db.query(
+        QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND group_code IN (SELECT "
+                       "group_code FROM account_groups WHERE company_id = ? AND (group_code = "
+                       "'GRP_FIXED_ASSETS' OR under_group_code = 'GRP_FIXED_ASSETS')) "
+                       "ORDER BY name_en"),
+        {companyId, companyId});
+    out.bankCash = VoucherDbHelper::getBankCashAccounts(companyId);
+    const GroupInClause creditors =
+        AccountGroupHelper::inClause(db, companyId, {QStringLiteral("GRP_SUNDRY_CREDITORS")});
+    QVariantList params{companyId};
+    for (const QString& c : creditors.codes) params << c;
+    out.parties = db.query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
+                                          "group_code IN (") +
+                               creditors.placeholders + QStringLiteral(") ORDER BY name_en"),
+                           params);
+    const auto gstin =
+        db.scalar(QStringLiteral("SELECT gstin FROM companies WHERE id = ? LIMIT 1"), {companyId});
+    out.gstin = gstin && gstin->isValid() ? gstin->toString() : QString();
+    return out;
+}
+
+int buyIndexOf(const std::vector<QVariantMap>& list, const QString& code) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].value(QStringLiteral("account_code")).toString() == code)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString buyCodeAt(const std::vector<QVariantMap>& list, int index) {
+    return index >= 0 && index < static_cast<int>(list.size())
+               ? list[static_cast<size_t>(index)].value(QStringLiteral("account_code")).toString()
+               : QString();
+}
+
+RowMap buyLine(const QString& account, const char* side, qint64 paise) {
+    return {{QStringLiteral("account_code"), account},
+            {QStringLiteral("entry_type"), QString::fromLatin1(side)},
+            {QStringLiteral("amount"), money::fromPaise(paise)}};
+}
+
+}  // namespace
+
+BuyAssetState::BuyAssetState(QString companyId, QObject* parent)
+    : QObject(parent), companyId_(std::move(companyId)), purchaseDate_(Clock::now()) {}
+
+BuyAssetState::~BuyAssetState() { *alive_ = false; }
+
+const std::vector<QVariantMap>& BuyAssetState::creditAccounts() const {
+    return side_ == CreditSide::bankCash ? bankCash_ : parties_;
+}
+
+qint64 BuyAssetState::basePaise() const { return money::toPaise(buyNumber(amountText_)); }
+
+qint64 BuyAssetState::halfGstPaise() const {
+    if (gstType_ != GstType::intraState) return 0;
+    return money::toPaise(buyNumber(amountText_) * buyNumber(gstRateText_) / 200.0);
+}
+
+qint64 BuyAssetState::gstPaise() const {
+    switch (gstType_) {
+        case GstType::none:
+            return 0;
+        case GstType::intraState:
+            return 2 * halfGstPaise();
+        case GstType::interState:
+            break;
+    }
+    return money::toPaise(buyNumber(amountText_) * buyNumber(gstRateText_) / 100.0);
+}
+
+qint64 BuyAssetState::roundOffPaise() const { return money::toPaise(buyNumber(roundOffText_)); }
+
+qint64 BuyAssetState::grandTotalPaise() const {
+    return basePaise() + gstPaise() + roundOffPaise();
+}
+
+QString BuyAssetState::taxLine() const {
+    if (gstType_ == GstType::intraState)
+        return QStringLiteral("CGST: ") + buyRupees(halfGstPaise()) + QStringLiteral("   SGST: ") +
+               buyRupees(halfGstPaise());
+    if (gstType_ == GstType::interState) return QStringLiteral("IGST: ") + buyRupees(gstPaise());
+    return QString();
+}
+
+QString BuyAssetState::grandTotalText() const {
+    return uiText("buyasset_grand_total") + QStringLiteral(": ") + buyRupees(grandTotalPaise());
+}
+
+void BuyAssetState::_autoSuggestRoundOff() {
+    const qint64 total = basePaise() + gstPaise();
+    if (total <= 0) return;
+    const qint64 rounded = (total + 50) / 100 * 100;  // halves away from zero; total > 0
+    const QString current = roundOffText_.trimmed();
+    if (!current.isEmpty() && current != QStringLiteral("0")) return;
+    roundOffText_ = money::fixedText(money::fromPaise(rounded - total));
+}
+
+void BuyAssetState::setAmountText(const QString& text) {
+    amountText_ = text;
+    _autoSuggestRoundOff();
+    Q_EMIT changed();
+}
+
+void BuyAssetState::setGstRateText(const QString& text) {
+    gstRateText_ = text;
+    _autoSuggestRoundOff();
+    Q_EMIT changed();
+}
+
+void BuyAssetState::setRoundOffText(const QString& text) {
+    roundOffText_ = text;
+    Q_EMIT changed();
+}
+
+void BuyAssetState::setGstType(GstType type) {
+    gstType_ = type;
+    Q_EMIT changed();
+}
+
+void BuyAssetState::setCreditSide(CreditSide side) {
+    side_ = side;
+    credit_ = -1;
+    Q_EMIT changed();
+}
+
+void BuyAssetState::selectAsset(int index) {
+    asset_ = index >= 0 && index < static_cast<int>(assets_.size()) ? index : -1;
+    Q_EMIT changed();
+}
+
+void BuyAssetState::selectCredit(int index) {
+    credit_ = index >= 0 && index < static_cast<int>(creditAccounts().size()) ? index : -1;
+    _autoDetectGstTypeFromParty();
+    Q_EMIT changed();
+}
+
+void BuyAssetState::_autoDetectGstTypeFromParty() {
+    if (side_ != CreditSide::party || credit_ < 0) return;
+    const QString party =
+        parties_[static_cast<size_t>(credit_)].value(QStringLiteral("gstin")).toString().trimmed();
+    const QString own = companyGstin_.trimmed();
+    if (party.size() < 2 || own.size() < 2) return;
+    gstType_ = party.left(2) == own.left(2) ? GstType::intraState : GstType::interState;
+}
+
+void BuyAssetState::setPurchaseDay(const QDate& day) {
+    purchaseDate_ = QDateTime(day, QTime(0, 0));
+    Q_EMIT changed();
+}
+
+QCoro::Task<> BuyAssetState::load() {
+    const std::shared_ptr<bool> alive = alive_;
+    loading_ = true;
+    Q_EMIT changed();
+    const QString companyId = companyId_;
+    std::optional<BuyLists> lists;
+    try {
+        auto body = [&companyId](CompanyLease& lease) -> QCoro::Task<BuyLists> {
+            co_return readBuyLists(*lease.database(), companyId);
+        };
+        QCoro::Task<BuyLists> reading =
+            DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+        lists = co_await reading;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("BuyAssetScreen load error: ") + messageOf(e);
+    }
+    if (!*alive) co_return;
+    loading_ = false;
+    if (lists) {
+        const QString assetCode = buyCodeAt(assets_, asset_);
+        const QString creditCode = buyCodeAt(creditAccounts(), credit_);
+        assets_ = std::move(lists->assets);
+        bankCash_ = std::move(lists->bankCash);
+        parties_ = std::move(lists->parties);
+        companyGstin_ = lists->gstin;
+        asset_ = buyIndexOf(assets_, assetCode);
+        credit_ = buyIndexOf(creditAccounts(), creditCode);
+    }
+    Q_EMIT changed();
+}
+
+std::optional<BuyAssetState::FieldError> BuyAssetState::validate() const {
+    if (asset_ < 0) return FieldError{Field::asset, uiText("buyasset_select_asset_validator")};
+    const QString amount = amountText_.trimmed();
+    if (amount.isEmpty()) return FieldError{Field::amount, uiText("buyasset_enter_amount")};
+    bool ok = false;
+    const double value = amount.toDouble(&ok);
+    // A purchase of nothing or less is no purchase.
+    if (!ok || !std::isfinite(value) || money::toPaise(value) <= 0)
+        return FieldError{Field::amount, uiText("buyasset_enter_valid_amount")};
+    if (credit_ < 0)
+        return FieldError{Field::creditAccount, uiText("buyasset_select_account_validator")};
+    return std::nullopt;
+}
+
+RowMap BuyAssetState::journalHeader() const {
+    const QString text = narration_.trimmed();
+    const QString name =
+        asset_ >= 0 ? assets_[static_cast<size_t>(asset_)].value(QStringLiteral("name_en")).toString()
+                    : QString();
+    return {{QStringLiteral("company_id"), companyId_},
+            {QStringLiteral("voucher_date"), purchaseDate_.date().toString(Qt::ISODate)},
+            {QStringLiteral("narration"),
+             text.isEmpty() ? QString(QStringLiteral("Fixed Asset purchase — ") + name) : text},
+            {QStringLiteral("is_cancelled"), 0}};
+}
+
+std::vector<RowMap> BuyAssetState::journalLines() const {
+    std::vector<RowMap> lines{buyLine(buyCodeAt(assets_, asset_), "DEBIT", basePaise())};
+    if (gstType_ == GstType::intraState && gstPaise() > 0) {
+        lines.push_back(buyLine(QStringLiteral("ACC_CGST_INPUT"), "DEBIT", halfGstPaise()));
+        lines.push_back(buyLine(QStringLiteral("ACC_SGST_INPUT"), "DEBIT", halfGstPaise()));
+    } else if (gstType_ == GstType::interState && gstPaise() > 0) {
+        lines.push_back(buyLine(QStringLiteral("ACC_IGST_INPUT"), "DEBIT", gstPaise()));
+    }
+    const qint64 roundOff = roundOffPaise();
+    if (roundOff != 0)
+        lines.push_back(buyLine(QStringLiteral("ACC_ROUND_OFF"), roundOff > 0 ? "DEBIT" : "CREDIT",
+                                roundOff > 0 ? roundOff : -roundOff));
+    lines.push_back(buyLine(buyCodeAt(creditAccounts(), credit_), "CREDIT", grandTotalPaise()));
+    return lines;
+}
+
+void BuyAssetState::_saveNow() const {
+    RowMap header = journalHeader();
+    const QString assetCode = buyCodeAt(assets_, asset_);
+    VoucherSave save(header.value(QStringLiteral("company_id")),
+                     header.value(QStringLiteral("voucher_date")), QStringLiteral("JOURNAL"));
+    SqliteDatabase& db = save.database();
+    header.insert(QStringLiteral("voucher_no"),
+                  DepreciationEngine::freeVoucherNo(db, QStringLiteral("ASP-")));
+    const qint64 id = save.insertLogged(QStringLiteral("journal_master"), header);
+    for (RowMap l : journalLines()) {
+        l.insert(QStringLiteral("journal_id"), id);
+        save.insertLogged(QStringLiteral("journal_entries"), l);
+    }
+    // The engine reads the purchase date to tell the year and the rate of the cost; one
+    // already stored is never changed.
+    const int changed = db.execute(
+        QStringLiteral("UPDATE ledgers SET purchase_date = ? WHERE company_id = ? AND "
+                       "account_code = ? AND (purchase_date IS NULL OR TRIM(purchase_date) = '')"),
+        {purchaseDate_.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), companyId_, assetCode});
+    if (changed > 0)
+        SyncLogHelper::logEntry(save.transaction(), save.batchId(), companyId_,
+                                QStringLiteral("UPDATE"), QStringLiteral("ledgers"), std::nullopt,
+                                assetCode);
+    save.commit();
+}
+
+void BuyAssetState::_post(const QString& text, bool error) {
+    notice_ = text;
+    noticeIsError_ = error;
+    ++noticeSerial_;
+}
+
+QCoro::Task<bool> BuyAssetState::save() {
+    if (saving_ || validate()) co_return false;
+    const std::shared_ptr<bool> alive = alive_;
+    saving_ = true;
+    Q_EMIT changed();
+    QString failure;
+    try {
+        auto body = [this]() -> QCoro::Task<bool> {
+            _saveNow();
+            co_return true;
+        };
+        QCoro::Task<bool> saving = DatabaseHelper::instance().runWithCompany(companyId_, std::move(body));
+        co_await saving;
+    } catch (const std::exception& e) {
+        failure = messageOf(e);
+        qDebug().noquote() << QStringLiteral("Asset purchase save error: ") + failure;
+    }
+    if (!*alive) co_return failure.isEmpty();
+    saving_ = false;
+    if (failure.isEmpty())
+        _post(uiText("buyasset_saved_success"), false);
+    else
+        _post(AppStrings::template_(QStringLiteral("buyasset_save_error_template"),
+                                    {{QStringLiteral("error"), failure}}),
+              true);
+    Q_EMIT changed();
+    co_return failure.isEmpty();
+}
+
+}  // namespace orvanta

@@ -1,0 +1,121 @@
+#pragma once
+// What the buy-fixed-asset screen holds and decides: the asset, the purchase date, the amount
+// before GST with its GST (none, CGST+SGST, IGST) and round-off, the bank, cash or supplier
+// that pays, the narration, and the one save of the purchase journal. Each GST half is taken
+// to the paisa and the GST is their sum, so the journal, the tax line and the grand total agree.
+#include <QtCore/QDateTime>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "models/row_map.h"
+
+namespace orvanta {
+
+class BuyAssetState final : public QObject {
+    Q_OBJECT
+  public:
+    enum class GstType { none, intraState, interState };
+    enum class CreditSide { bankCash, party };
+    enum class Field { asset, amount, creditAccount };
+    struct FieldError {
+        Field field;
+        QString message;
+    };
+
+    explicit BuyAssetState(QString companyId, QObject* parent = nullptr);
+    ~BuyAssetState() override;
+
+    const QString& companyId() const { return companyId_; }
+    bool loading() const { return loading_; }
+    bool saving() const { return saving_; }
+    const std::vector<QVariantMap>& assets() const { return assets_; }
+    // The bank and cash list or the party list, by the credit side.
+    const std::vector<QVariantMap>& creditAccounts() const;
+    int selectedAsset() const { return asset_; }
+    int selectedCredit() const { return credit_; }
+    CreditSide creditSide() const { return side_; }
+    GstType gstType() const { return gstType_; }
+    const QDateTime& purchaseDate() const { return purchaseDate_; }
+    const QString& amountText() const { return amountText_; }
+    const QString& gstRateText() const { return gstRateText_; }
+    const QString& roundOffText() const { return roundOffText_; }
+    const QString& narration() const { return narration_; }
+
+    // In whole paise: the base amount, each GST half (CGST+SGST), the GST, the round-off and
+    // the grand total (base + GST + round-off).
+    qint64 basePaise() const;
+    qint64 halfGstPaise() const;
+    qint64 gstPaise() const;
+    qint64 roundOffPaise() const;
+    qint64 grandTotalPaise() const;
+    // "CGST: ₹90.04   SGST: ₹90.04", "IGST: ₹180.07"; empty without GST.
+    QString taxLine() const;
+    // "Grand Total: ₹1180.00".
+    QString grandTotalText() const;
+
+    // Each change proposes a round-off while the round-off is blank or "0".
+    void setAmountText(const QString& text);
+    void setGstRateText(const QString& text);
+    void setRoundOffText(const QString& text);
+    void setNarration(const QString& text) { narration_ = text; }
+    void setGstType(GstType type);
+    // Clears the chosen credit account; the GST type stays.
+    void setCreditSide(CreditSide side);
+    void selectAsset(int index);
+    // Then sets the GST type from the supplier's and the company's state codes.
+    void selectCredit(int index);
+    // Midnight of the picked day.
+    void setPurchaseDay(const QDate& day);
+
+    // Reads the lists and the company's GSTIN in a unit of work; a failure leaves them as they
+    // were. Selections stay (by account code).
+    QCoro::Task<> load();
+
+    // The first field that is wrong and its message, or nothing.
+    std::optional<FieldError> validate() const;
+    // The journal's header and lines as the save writes them (voucher_no not yet given).
+    RowMap journalHeader() const;
+    std::vector<RowMap> journalLines() const;
+    // Validates, then saves the journal (with the asset's purchase date when it has none) in
+    // one save. True when saved; the notice tells the outcome.
+    QCoro::Task<bool> save();
+    const QString& notice() const { return notice_; }
+    bool noticeIsError() const { return noticeIsError_; }
+    int noticeSerial() const { return noticeSerial_; }
+
+  Q_SIGNALS:
+    void changed();
+
+  private:
+    void _autoSuggestRoundOff();
+    void _autoDetectGstTypeFromParty();
+    void _post(const QString& text, bool error);
+    void _saveNow() const;
+
+    QString companyId_;
+    QString amountText_;
+    QString gstRateText_ = QStringLiteral("18");
+    QString roundOffText_ = QStringLiteral("0");
+    QString narration_;
+    bool loading_ = true;
+    bool saving_ = false;
+    std::vector<QVariantMap> assets_, bankCash_, parties_;
+    int asset_ = -1, credit_ = -1;
+    CreditSide side_ = CreditSide::bankCash;
+    GstType gstType_ = GstType::none;
+    QString companyGstin_;
+    QDateTime purchaseDate_;
+    QString notice_;
+    bool noticeIsError_ = false;
+    int noticeSerial_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace orvanta

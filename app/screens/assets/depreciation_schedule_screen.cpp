@@ -1,0 +1,228 @@
+#include "screens/assets/depreciation_schedule_screen.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include "language/app_strings.h"
+#include "screens/shell/navigator_stack.h"
+#include "widgets/app_bar.h"
+#include "widgets/circular_progress_indicator.h"
+#include "widgets/notice_bar.h"
+#include "widgets/page_background.h"
+#include "widgets/report_output_bar.h"
+
+namespace orvanta {
+
+namespace {
+
+QTableWidgetItem* dsItem(const QString& text, Qt::Alignment align, bool bold = false) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(align | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (bold) {
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+    }
+    return item;
+}
+
+}  // namespace
+
+DepreciationScheduleScreen::DepreciationScheduleScreen(QString companyId, QWidget* parent)
+    : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
+    setObjectName(QStringLiteral("depreciationScheduleScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    fillWithPageBackground(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    bar_ = new AppBar(QStringLiteral("depr_title"), AppScreen::reports, AppBar::Leading::logo, this);
+    outer->addWidget(bar_);
+
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(10);
+    outer->addWidget(body, 1);
+
+    progress_ = new CircularProgressIndicator(36, body);
+    column->addWidget(progress_, 0, Qt::AlignCenter);
+
+    empty_ = new QWidget(body);
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->addStretch(1);
+    emptyText_ = new QLabel(empty_);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyText_->setWordWrap(true);
+    emptyColumn->addWidget(emptyText_);
+    calculate_ = new QPushButton(empty_);
+    calculate_->setObjectName(QStringLiteral("deprCalculate"));
+    calculate_->setMinimumSize(240, 44);
+    calculate_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    calculate_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #1A365D; color: white; border-radius: 8px; "
+        "font-weight: 600; } QPushButton:disabled { background: #94A3B8; } "
+        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    calculate_->installEventFilter(this);
+    connect(calculate_, &QPushButton::clicked, this, [this] { state_.run(); });
+    emptyColumn->addWidget(calculate_, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(2);
+    column->addWidget(empty_, 1);
+
+    filled_ = new QWidget(body);
+    auto* filledColumn = new QVBoxLayout(filled_);
+    filledColumn->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout();
+    summary_ = new QLabel(filled_);
+    summary_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    top->addWidget(summary_, 1);
+    recalculate_ = new QPushButton(filled_);
+    recalculate_->setObjectName(QStringLiteral("deprRecalculate"));
+    recalculate_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    recalculate_->setFlat(true);
+    recalculate_->installEventFilter(this);
+    connect(recalculate_, &QPushButton::clicked, this, [this] { state_.run(); });
+    top->addWidget(recalculate_);
+    filledColumn->addLayout(top);
+    table_ = new QTableWidget(0, 9, filled_);
+    table_->setObjectName(QStringLiteral("deprTable"));
+    table_->verticalHeader()->hide();
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table_->horizontalHeader()->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background: #1A365D; color: white; font-weight: 600; "
+        "padding: 4px; border: 0; }"));
+    table_->horizontalHeader()->setStretchLastSection(true);
+    for (int c = 0; c < 9; ++c) table_->setColumnWidth(c, c == 0 ? 220 : c == 1 ? 70 : 120);
+    filledColumn->addWidget(table_, 1);
+    blocks_ = new QLabel(filled_);
+    blocks_->setObjectName(QStringLiteral("deprBlocks"));
+    blocks_->setWordWrap(true);
+    filledColumn->addWidget(blocks_);
+    output_ = new ReportOutputBar([this]() { return state_.print(); },
+                                  uiText("depr_print_report_button"), filled_);
+    filledColumn->addWidget(output_);
+    column->addWidget(filled_, 1);
+
+    connect(&state_, &DepreciationScheduleState::changed, this, &DepreciationScheduleScreen::redraw);
+    redraw();
+    state_.load();
+}
+
+void DepreciationScheduleScreen::redraw() {
+    const bool loading = state_.loading();
+    const bool hasRows = !state_.rows().empty();
+    progress_->setVisible(loading);
+    // A button that goes away or is disabled with the focus would pass it out of the page.
+    QWidget* focused = focusWidget();
+    const bool keep = focused == calculate_ || focused == recalculate_;
+    empty_->setVisible(!loading && !hasRows);
+    filled_->setVisible(!loading && hasRows);
+    emptyText_->setText(AppStrings::template_(QStringLiteral("depr_not_calculated_template"),
+                                              {{QStringLiteral("fy"), state_.financialYear()}}));
+    calculate_->setText(uiText("depr_calculate_now"));
+    calculate_->setEnabled(!state_.running());
+    recalculate_->setText(uiText("depr_recalculate"));
+    recalculate_->setEnabled(!state_.running());
+    summary_->setText(AppStrings::template_(
+        QStringLiteral("depr_summary_template"),
+        {{QStringLiteral("fy"), state_.financialYear()},
+         {QStringLiteral("count"), QString::number(state_.rows().size())}}));
+    blocks_->setText(state_.blockLines().join(QLatin1Char('\n')));
+    blocks_->setVisible(!state_.blockLines().isEmpty());
+    output_->setPrintLabel(uiText("depr_print_report_button"));
+    if (hasRows) fillTable();
+    // Once read, the page's button takes the focus the page held.
+    if (!loading && focused == this) {
+        QPushButton* next = hasRows ? recalculate_ : calculate_;
+        if (next->isEnabled()) next->setFocus(Qt::OtherFocusReason);
+    } else if (keep && isVisible()) {
+        QPushButton* next = hasRows ? recalculate_ : calculate_;
+        if (next->isVisibleTo(this) && next->isEnabled())
+            next->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
+    if (state_.noticeSerial() != shownNotice_) {
+        shownNotice_ = state_.noticeSerial();
+        if (NoticeBar* bar = NoticeBar::of(this))
+            bar->post(state_.notice(),
+                      state_.noticeIsError() ? NoticeBar::Tone::error : NoticeBar::Tone::success);
+    }
+}
+
+void DepreciationScheduleScreen::fillTable() {
+    const QString start = state_.startText(), end = state_.endText();
+    table_->setHorizontalHeaderLabels(
+        {uiText("depr_particulars_header"), QStringLiteral("Rate %"),
+         QStringLiteral("As on ") + start, QStringLiteral("Addl. >180d"),
+         QStringLiteral("Addl. <180d"), QStringLiteral("Deletion"),
+         QStringLiteral("As on ") + end + QStringLiteral("\n(before dep.)"),
+         QStringLiteral("Depreciation"), QStringLiteral("WDV as on ") + end});
+    const auto& rows = state_.rows();
+    table_->setRowCount(static_cast<int>(rows.size()) + 1);
+    int r = 0;
+    for (const DepreciationScheduleRow& row : rows) {
+        table_->setItem(r, 0, dsItem(row.name, Qt::AlignLeft));
+        table_->setItem(r, 1, dsItem(DepreciationSchedulePdfGenerator::rateText(row.rate), Qt::AlignLeft));
+        for (int c = 0; c < 7; ++c)
+            table_->setItem(r, c + 2,
+                            dsItem(DepreciationScheduleState::screenAmount(row.amounts[static_cast<size_t>(c)]),
+                                   Qt::AlignRight));
+        ++r;
+    }
+    const auto totals = state_.totals();
+    table_->setItem(r, 0, dsItem(uiText("depr_total_label"), Qt::AlignLeft, true));
+    table_->setItem(r, 1, dsItem(QString(), Qt::AlignLeft, true));
+    for (int c = 0; c < 7; ++c)
+        table_->setItem(r, c + 2,
+                        dsItem(DepreciationScheduleState::screenAmount(totals[static_cast<size_t>(c)]),
+                               Qt::AlignRight, true));
+    for (int c = 0; c < 9; ++c) table_->item(r, c)->setBackground(QColor(26, 54, 93, 20));
+}
+
+bool DepreciationScheduleScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (enter && button && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DepreciationScheduleScreen::keyPressEvent(QKeyEvent* event) {
+    if (NavigatorStack::popOnEscape(this, event)) return;
+    QWidget::keyPressEvent(event);
+}
+
+void DepreciationScheduleScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) redraw();
+    QWidget::changeEvent(event);
+}
+
+void DepreciationScheduleScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) {
+        if (state_.loading())
+            setFocus();
+        else
+            (state_.rows().empty() ? calculate_ : recalculate_)->setFocus();
+    }
+}
+
+}  // namespace orvanta

@@ -1,0 +1,214 @@
+#include "screens/assets/depreciation_schedule_state.h"
+
+#include <QtCore/QDebug>
+
+#include <algorithm>
+
+#include "language/app_strings.h"
+#include "reports/report_address.h"
+#include "services/assets/depreciation_engine.h"
+#include "services/data_error.h"
+#include "services/db/company_lease.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/fy/financial_year_helper.h"
+#include "services/prefs/preference_store.h"
+#include "utils/money.h"
+
+namespace orvanta {
+
+namespace {
+
+struct SchedRead {
+    std::vector<DepreciationScheduleRow> rows;
+    std::vector<std::tuple<QString, double, double>> blocks;
+};
+
+}  // namespace
+
+std::vector<DepreciationScheduleRow> DepreciationScheduleState::readRows(SqliteDatabase& db,
+                                                                        const QString& companyId,
+                                                                        const QString& fy) {
+    std::vector<DepreciationScheduleRow> out;
+    const auto rows = db.query(
+        QStringLiteral("SELECT s.account_code, s.rate, s.opening_wdv, s.additions_full_rate, "
+                       "s.additions_half_rate, s.deletions, s.value_before_dep, "
+                       "s.depreciation_amount, s.closing_wdv, (SELECT l.name_en FROM ledgers l "
+                       "WHERE l.company_id = s.company_id AND l.account_code = s.account_code "
+                       "LIMIT 1) AS name_en FROM asset_depreciation_schedule s "
+                       "WHERE s.company_id = ? AND s.financial_year = ?"),
+        {companyId, fy});
+    for (const QVariantMap& r : rows) {
+        DepreciationScheduleRow row;
+        row.accountCode = r.value(QStringLiteral("account_code")).toString();
+        const QVariant name = r.value(QStringLiteral("name_en"));
+        row.name = name.isValid() && !name.isNull() ? name.toString() : row.accountCode;
+        row.rate = r.value(QStringLiteral("rate")).toDouble();
+        int i = 0;
+        for (const char* c : {"opening_wdv", "additions_full_rate", "additions_half_rate",
+                              "deletions", "value_before_dep", "depreciation_amount",
+                              "closing_wdv"})
+            row.amounts[static_cast<size_t>(i++)] = r.value(QString::fromLatin1(c)).toDouble();
+        out.push_back(std::move(row));
+    }
+    // Plain character-code order: upper-case names before lower-case ones.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DepreciationScheduleRow& a, const DepreciationScheduleRow& b) {
+                         return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+                     });
+    return out;
+}
+
+namespace {
+
+SchedRead schedReadAll(SqliteDatabase& db, const QString& companyId, const QString& fy) {
+    SchedRead out;
+    out.rows = DepreciationScheduleState::readRows(db, companyId, fy);
+    for (const QVariantMap& b :
+         db.query(QStringLiteral("SELECT block_id, depreciation_amount, stcg_stcl_amount FROM "
+                                 "fixed_asset_blocks WHERE company_id = ? AND financial_year = ? "
+                                 "ORDER BY block_id"),
+                  {companyId, fy}))
+        out.blocks.emplace_back(b.value(QStringLiteral("block_id")).toString(),
+                                b.value(QStringLiteral("depreciation_amount")).toDouble(),
+                                b.value(QStringLiteral("stcg_stcl_amount")).toDouble());
+    return out;
+}
+
+// The templates put the rupee sign before the amount.
+QString schedRupees(double amount) { return money::formatIndian(amount, 0); }
+
+}  // namespace
+
+DepreciationScheduleState::DepreciationScheduleState(QString companyId, QObject* parent)
+    : QObject(parent), companyId_(std::move(companyId)), financialYear_(FinancialYearHelper::currentFY()) {}
+
+DepreciationScheduleState::~DepreciationScheduleState() { *alive_ = false; }
+
+QString DepreciationScheduleState::startText() const {
+    const int start = financialYear_.left(4).toInt();
+    return QDate(start, 4, 1).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString DepreciationScheduleState::endText() const {
+    const int start = financialYear_.left(4).toInt();
+    return QDate(start + 1, 3, 31).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString DepreciationScheduleState::screenAmount(double amount) {
+    if (money::toPaise(amount) == 0) return QStringLiteral("-");
+    return money::formatIndian(amount, 0);
+}
+
+QStringList DepreciationScheduleState::blockLines() const {
+    if (blocks_.empty()) return {};
+    qint64 total = 0;
+    for (const Block& b : blocks_) total += money::toPaise(b.depreciation);
+    QStringList lines{AppStrings::template_(QStringLiteral("depr_it_blocks_template"),
+                                            {{QStringLiteral("amount"),
+                                              schedRupees(money::fromPaise(total))}})};
+    for (const Block& b : blocks_) {
+        const qint64 p = money::toPaise(b.gainOrLoss);
+        if (p == 0) continue;
+        lines << AppStrings::template_(
+            p > 0 ? QStringLiteral("depr_block_gain_template")
+                  : QStringLiteral("depr_block_loss_template"),
+            {{QStringLiteral("block"), b.id},
+             {QStringLiteral("amount"), schedRupees(std::abs(b.gainOrLoss))}});
+    }
+    return lines;
+}
+
+void DepreciationScheduleState::_post(const QString& text, bool error) {
+    notice_ = text;
+    noticeIsError_ = error;
+    ++noticeSerial_;
+}
+
+QCoro::Task<> DepreciationScheduleState::load() {
+    const std::shared_ptr<bool> alive = alive_;
+    loading_ = true;
+    Q_EMIT changed();
+    const QString companyId = companyId_, fy = financialYear_;
+    SchedRead read;
+    bool ok = true;
+    try {
+        auto body = [&companyId, &fy](CompanyLease& lease) -> QCoro::Task<SchedRead> {
+            co_return schedReadAll(*lease.database(), companyId, fy);
+        };
+        QCoro::Task<SchedRead> reading =
+            DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+        read = co_await reading;
+    } catch (const std::exception& e) {
+        ok = false;
+        qDebug().noquote() << QStringLiteral("DepreciationScheduleScreen load error: ") +
+                                  messageOf(e);
+    }
+    if (!*alive) co_return;
+    loading_ = false;
+    if (ok) {
+        rows_ = std::move(read.rows);
+        blocks_.clear();
+        for (const auto& [id, dep, gain] : read.blocks) blocks_.push_back({id, dep, gain});
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> DepreciationScheduleState::run() {
+    if (running_) co_return;
+    const std::shared_ptr<bool> alive = alive_;
+    running_ = true;
+    Q_EMIT changed();
+    const QString companyId = companyId_, fy = financialYear_;
+    QString failure;
+    try {
+        QCoro::Task<std::vector<QVariantMap>> running =
+            DepreciationEngine::runAssetWiseDepreciation(companyId, fy);
+        co_await running;
+    } catch (const std::exception& e) {
+        failure = messageOf(e);
+        qDebug().noquote() << QStringLiteral("Run depreciation error: ") + failure;
+    }
+    if (!*alive) co_return;
+    if (failure.isEmpty()) {
+        QCoro::Task<> reading = load();
+        co_await reading;
+        if (!*alive) co_return;
+        _post(AppStrings::template_(QStringLiteral("depr_calc_success_template"),
+                                    {{QStringLiteral("fy"), fy}}),
+              false);
+    } else {
+        _post(AppStrings::template_(QStringLiteral("pf_something_wrong_template"),
+                                    {{QStringLiteral("error"), failure}}),
+              true);
+    }
+    running_ = false;
+    Q_EMIT changed();
+}
+
+DepreciationSchedulePdfInput DepreciationScheduleState::printInput() const {
+    const auto pref = [this](const char* field) {
+        return PreferenceStore::instance()
+            .getString(companyId_ + QLatin1Char('_') + QLatin1String(field))
+            .value_or(QString());
+    };
+    DepreciationSchedulePdfInput in;
+    in.endText = endText();
+    in.startText = startText();
+    in.address = ReportAddress::block(companyId_);
+    in.gstin = pref("gstin");
+    in.companyName = pref("name");
+    in.financialYear = financialYear_;
+    in.rows = rows_;
+    in.totals = totals();
+    return in;
+}
+
+QCoro::Task<> DepreciationScheduleState::print() {
+    if (rows_.empty()) co_return;
+    DepreciationSchedulePdfInput in = printInput();
+    QCoro::Task<> printing = DepreciationSchedulePdfGenerator::generateAndPrint(std::move(in));
+    co_await printing;
+}
+
+}  // namespace orvanta

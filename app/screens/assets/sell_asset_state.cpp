@@ -1,0 +1,173 @@
+#include "screens/assets/sell_asset_state.h"
+
+#include <QtCore/QDebug>
+
+#include <cmath>
+
+#include "language/app_strings.h"
+#include "services/assets/depreciation_engine.h"
+#include "services/data_error.h"
+#include "services/db/company_lease.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_report_helper.h"
+#include "services/vouchers/voucher_db_helper.h"
+#include "utils/clock.h"
+#include "utils/money.h"
+
+namespace orvanta {
+
+namespace {
+
+struct SellLists {
+    std::vector<QVariantMap> assets, bankCash;
+    QHash<QString, double> balances;
+};
+
+SellLists readSellLists(SqliteDatabase& db, const QString& companyId) {
+    SellLists out;
+    out.assets = db.query(
+        QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND asset_code IS NOT NULL AND "
+                       "disposal_date IS NULL AND group_code IN (SELECT group_code FROM "
+                       "account_groups WHERE company_id = ? AND (group_code = 'GRP_FIXED_ASSETS' "
+                       "OR under_group_code = 'GRP_FIXED_ASSETS')) ORDER BY name_en"),
+        {companyId, companyId});
+    out.bankCash = VoucherDbHelper::getBankCashAccounts(companyId);
+    if (!out.assets.empty()) {
+        // The book value is what the asset's ledger holds, sales and runs included.
+        const LedgerBalanceMap all =
+            LedgerReportHelper::balancesAsOf(db, companyId, QStringLiteral("9999-12-31"));
+        for (const QVariantMap& a : out.assets) {
+            const QString code = a.value(QStringLiteral("account_code")).toString();
+            out.balances.insert(code, all.value(code));
+        }
+    }
+    return out;
+}
+
+std::optional<QDate> sellDayOf(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    const QDate d = QDate::fromString(value.toString().trimmed().left(10), Qt::ISODate);
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+SellAssetState::SellAssetState(QString companyId, QObject* parent)
+    : QObject(parent), companyId_(std::move(companyId)), disposalDate_(Clock::now()) {}
+
+SellAssetState::~SellAssetState() { *alive_ = false; }
+
+double SellAssetState::bookValue() const {
+    if (asset_ < 0) return 0;
+    return balances_.value(
+        assets_[static_cast<size_t>(asset_)].value(QStringLiteral("account_code")).toString());
+}
+
+QString SellAssetState::bookValueLine() const {
+    if (asset_ < 0) return QString();
+    return AppStrings::template_(QStringLiteral("sellasset_current_wdv_template"),
+                                 {{QStringLiteral("value"), money::fixedText(bookValue())}});
+}
+
+void SellAssetState::selectAsset(int index) {
+    asset_ = index >= 0 && index < static_cast<int>(assets_.size()) ? index : -1;
+    Q_EMIT changed();
+}
+
+void SellAssetState::selectAccount(int index) {
+    account_ = index >= 0 && index < static_cast<int>(bankCash_.size()) ? index : -1;
+    Q_EMIT changed();
+}
+
+void SellAssetState::setDisposalDay(const QDate& day) {
+    disposalDate_ = QDateTime(day, QTime(0, 0));
+    Q_EMIT changed();
+}
+
+QCoro::Task<> SellAssetState::load() {
+    const std::shared_ptr<bool> alive = alive_;
+    loading_ = true;
+    Q_EMIT changed();
+    const QString companyId = companyId_;
+    std::optional<SellLists> lists;
+    try {
+        auto body = [&companyId](CompanyLease& lease) -> QCoro::Task<SellLists> {
+            co_return readSellLists(*lease.database(), companyId);
+        };
+        QCoro::Task<SellLists> reading =
+            DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+        lists = co_await reading;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("SellAssetScreen load error: ") + messageOf(e);
+    }
+    if (!*alive) co_return;
+    loading_ = false;
+    if (lists) {
+        assets_ = std::move(lists->assets);
+        bankCash_ = std::move(lists->bankCash);
+        balances_ = std::move(lists->balances);
+        asset_ = -1;
+        account_ = -1;
+    }
+    Q_EMIT changed();
+}
+
+std::optional<SellAssetState::FieldError> SellAssetState::validate() const {
+    if (asset_ < 0) return FieldError{Field::asset, uiText("sellasset_select_asset_validator")};
+    const QString value = saleValueText_.trimmed();
+    if (value.isEmpty()) return FieldError{Field::saleValue, uiText("sellasset_enter_sale_value")};
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || money::toPaise(v) < 0)
+        return FieldError{Field::saleValue, uiText("sellasset_enter_valid_amount")};
+    if (account_ < 0)
+        return FieldError{Field::account, uiText("sellasset_select_account_validator")};
+    return std::nullopt;
+}
+
+void SellAssetState::_post(const QString& text, bool error) {
+    notice_ = text;
+    noticeIsError_ = error;
+    ++noticeSerial_;
+}
+
+QCoro::Task<bool> SellAssetState::save() {
+    if (saving_ || validate()) co_return false;
+    const QVariantMap asset = assets_[static_cast<size_t>(asset_)];
+    if (const auto bought = sellDayOf(asset.value(QStringLiteral("purchase_date")));
+        bought && disposalDate_.date() < *bought) {
+        _post(uiText("sellasset_disposal_before_purchase"), true);
+        Q_EMIT changed();
+        co_return false;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    saving_ = true;
+    Q_EMIT changed();
+    const QString code = asset.value(QStringLiteral("account_code")).toString();
+    const QString received =
+        bankCash_[static_cast<size_t>(account_)].value(QStringLiteral("account_code")).toString();
+    const double value = money::round(saleValueText_.trimmed().toDouble(), 2);
+    QString failure;
+    try {
+        QCoro::Task<> disposing = DepreciationEngine::disposeAsset(code, companyId_, disposalDate_,
+                                                                   received, value, narration_);
+        co_await disposing;
+    } catch (const std::exception& e) {
+        failure = messageOf(e);
+        qDebug().noquote() << QStringLiteral("Asset disposal save error: ") + failure;
+    }
+    if (!*alive) co_return failure.isEmpty();
+    saving_ = false;
+    if (failure.isEmpty())
+        _post(uiText("sellasset_saved_success"), false);
+    else
+        _post(AppStrings::template_(QStringLiteral("sellasset_save_error_template"),
+                                    {{QStringLiteral("error"), failure}}),
+              true);
+    Q_EMIT changed();
+    co_return failure.isEmpty();
+}
+
+}  // namespace orvanta

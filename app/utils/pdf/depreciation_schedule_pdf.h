@@ -1,0 +1,60 @@
+#pragma once
+// The fixed-asset schedule of a year ("List Of Fixed Assets") as an A4 landscape document and
+// as a spreadsheet, handed to the print-or-save step, which picks the output the running
+// report button chose.
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <vector>
+
+#include "utils/pdf/pdf_canvas.h"
+#include "utils/pdf/report_sheet.h"
+
+namespace orvanta {
+
+// One asset's row of asset_depreciation_schedule with the name it is shown by.
+struct DepreciationScheduleRow {
+    QString accountCode;
+    QString name;  // the ledger's name_en, else the account code
+    double rate = 0;
+    // opening, additions > 180 days, additions < 180 days, deletion, before depreciation,
+    // depreciation, closing: the order of the columns.
+    std::array<double, 7> amounts{};
+};
+
+// The seven column sums, in column order.
+std::array<double, 7> depreciationTotals(const std::vector<DepreciationScheduleRow>& rows);
+
+struct DepreciationSchedulePdfInput {
+    QString endText;    // dd.mm.yyyy
+    QString startText;  // dd.mm.yyyy
+    QString address;    // lines joined by line breaks; may be empty
+    QString gstin;      // may be empty
+    QString companyName;
+    QString financialYear;  // 2025-26
+    std::vector<DepreciationScheduleRow> rows;
+    std::array<double, 7> totals{};
+};
+
+class DepreciationSchedulePdfGenerator {
+  public:
+    // "FixedAssets-<year>.pdf".
+    static QString fileName(const QString& financialYear);
+    // The nine column titles of the document and the sheet.
+    static std::vector<QString> columnTitles(const QString& startText, const QString& endText);
+    // An amount as the document prints it: whole rupees with Indian grouping, "-" when that
+    // rounds to 0.
+    static QString amountText(double amount);
+    // The rate rounded to a whole number and "%".
+    static QString rateText(double rate);
+    // The header block on page 1 only, the column titles once, a row per asset and the bold
+    // total row, on A4 landscape. RAISES DataError outside a graphical application.
+    static RenderedDocument render(const DepreciationSchedulePdfInput& in);
+    static ReportSheet sheet(const DepreciationSchedulePdfInput& in);
+    // Both, through PdfCommon::printAndSave. Errors of that step are not caught.
+    static QCoro::Task<> generateAndPrint(DepreciationSchedulePdfInput in);
+};
+
+}  // namespace orvanta
