@@ -14,6 +14,7 @@ namespace orvanta {
 class StatementEntryForm;
 
 class StatementEntryDialog final : public QDialog {
+    Q_OBJECT
   public:
     StatementEntryDialog(StatementEntryForm& form, QWidget* parent);
     const std::vector<QLineEdit*>& edits() const { return edits_; }

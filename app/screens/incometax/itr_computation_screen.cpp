@@ -542,7 +542,11 @@ QCoro::Task<> ItrComputationScreen::runEntry(std::unique_ptr<StatementEntryForm>
     if (guard) guard->deleteLater();
     if (!self) co_return;
     if (result == QDialog::Accepted) form->saveInto(state_);
-    if (back) back->setFocus();
+    // The dialog's window hands the activation back; the focus returns to what opened it.
+    if (back) {
+        back->window()->activateWindow();
+        back->setFocus();
+    }
 }
 
 QCoro::Task<> ItrComputationScreen::_showManualTisEntryDialog() {
