@@ -1,8 +1,10 @@
 #include "screens/incometax/itr_computation_screen.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -14,6 +16,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "screens/incometax/annual_statement_dialog.h"
+#include "screens/incometax/annual_statement_entry.h"
+#include "screens/incometax/annual_statement_texts.h"
 #include "screens/shell/navigator_stack.h"
 #include "services/data_error.h"
 #include "utils/money.h"
@@ -205,6 +210,69 @@ void ItrComputationScreen::build() {
     yearNote_->setStyleSheet(QStringLiteral("color: #616161;"));
     list->addWidget(yearNote_);
 
+    // The outside figures: Form 16 or the 26AS totals, AIS/TIS, their comparison and checks.
+    matchCaption_ = itrHeading(body);
+    list->addWidget(matchCaption_);
+    auto* sources = new QHBoxLayout;
+    for (QPushButton** card : {&sourceLeft_, &sourceTis_}) {
+        *card = new QPushButton(body);
+        (*card)->setMinimumHeight(56);
+        (*card)->setFocusPolicy(Qt::StrongFocus);
+        (*card)->installEventFilter(this);
+        sources->addWidget(*card, 1);
+    }
+    sourceLeft_->setObjectName(QStringLiteral("itrSourceLeft"));
+    sourceTis_->setObjectName(QStringLiteral("itrSourceTis"));
+    connect(sourceLeft_, &QPushButton::clicked, this, [this] {
+        keep(state_.isBusiness() ? _showManualTdsAdvanceTaxDialog() : _showManualForm16Dialog());
+    });
+    connect(sourceTis_, &QPushButton::clicked, this, [this] { keep(_showManualTisEntryDialog()); });
+    list->addLayout(sources);
+    compare_ = new QFrame(body);
+    compare_->setObjectName(QStringLiteral("itrCompare"));
+    compare_->setStyleSheet(QStringLiteral(
+        "#itrCompare { background: white; border: 1px solid #B0BEC5; border-radius: 8px; }"));
+    auto* cl = new QVBoxLayout(compare_);
+    compareTable_ = new QLabel(compare_);
+    compareTable_->setObjectName(QStringLiteral("itrCompareTable"));
+    compareTable_->setTextFormat(Qt::RichText);
+    cl->addWidget(compareTable_);
+    compareWarning_ = new QLabel(compare_);
+    compareWarning_->setObjectName(QStringLiteral("itrCompareWarning"));
+    compareWarning_->setWordWrap(true);
+    compareWarning_->setStyleSheet(
+        QStringLiteral("background: #FFF3E0; color: #BF360C; padding: 8px; border-radius: 6px;"));
+    cl->addWidget(compareWarning_);
+    auto* compareButtons = new QHBoxLayout;
+    fixAis_ = new QPushButton(statement_texts::fixAis(), compare_);
+    fixAis_->setObjectName(QStringLiteral("itrFixAis"));
+    continue_ = new QPushButton(statement_texts::continueAnyway(), compare_);
+    continue_->setObjectName(QStringLiteral("itrContinueAnyway"));
+    for (QPushButton* b : {fixAis_, continue_}) {
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
+        compareButtons->addWidget(b);
+    }
+    compareButtons->addStretch(1);
+    cl->addLayout(compareButtons);
+    connect(fixAis_, &QPushButton::clicked, this, [this] { keep(_showManualTisEntryDialog()); });
+    connect(continue_, &QPushButton::clicked, this, [this] { state_.continueAnyway(); });
+    list->addWidget(compare_);
+    warnings_ = new QLabel(body);
+    warnings_->setObjectName(QStringLiteral("itrForm16Warnings"));
+    warnings_->setWordWrap(true);
+    warnings_->setStyleSheet(QStringLiteral(
+        "background: #FFF3E0; color: #8A3B00; border: 1px solid #FB8C00; padding: 10px; "
+        "border-radius: 6px;"));
+    list->addWidget(warnings_);
+    messages_ = new QLabel(body);
+    messages_->setObjectName(QStringLiteral("itrTisMessages"));
+    messages_->setWordWrap(true);
+    messages_->setStyleSheet(QStringLiteral(
+        "background: #E3F2FD; color: #0D3C61; border: 1px solid #1E88E5; padding: 10px; "
+        "border-radius: 6px;"));
+    list->addWidget(messages_);
+
     hint_ = new QLabel(body);
     hint_->setObjectName(QStringLiteral("itrHint"));
     hint_->setAlignment(Qt::AlignCenter);
@@ -368,6 +436,7 @@ void ItrComputationScreen::refresh() {
     const QString note = state_.slabYearNote();
     yearNote_->setText(note);
     yearNote_->setVisible(!note.isEmpty());
+    refreshStatements();
 
     for (int i = 0; i < ItrComputationState::kFieldCount; ++i) {
         QLineEdit* e = edits_[static_cast<size_t>(i)];
@@ -408,6 +477,92 @@ void ItrComputationScreen::refresh() {
     showNotice();
 }
 
+void ItrComputationScreen::refreshStatements() {
+    const bool business = state_.isBusiness();
+    matchCaption_->setText(statement_texts::matchCaption(business));
+    const auto card = [](QPushButton* b, const QString& title, bool linked) {
+        b->setText(title + u'\n' +
+                   (linked ? statement_texts::linked() : statement_texts::tapToEnter()) +
+                   (linked ? QStringLiteral("  \u2714") : QStringLiteral("  \u270E")));
+        b->setStyleSheet(
+            linked
+                ? QStringLiteral("QPushButton { background: #E8F5E9; color: #1B5E20; border: 1px "
+                                 "solid #2E7D32; border-radius: 8px; text-align: left; padding: "
+                                 "8px; } QPushButton:focus { border: 2px solid #F59E0B; }")
+                : QStringLiteral("QPushButton { background: white; color: #37474F; border: 1px "
+                                 "solid #B0BEC5; border-radius: 8px; text-align: left; padding: "
+                                 "8px; } QPushButton:focus { border: 2px solid #F59E0B; }"));
+    };
+    if (business)
+        card(sourceLeft_, statement_texts::tdsCard(), state_._tdsAdvanceTaxEntered);
+    else
+        card(sourceLeft_, statement_texts::form16Card(), state_._form16.has_value());
+    card(sourceTis_, statement_texts::tisCard(), state_._tisData.has_value());
+
+    compare_->setVisible(!state_.checkingBusinessMode());
+    QString html = QStringLiteral(
+                       "<table width='100%' cellspacing='4'><tr><td width='28%'></td>"
+                       "<td width='36%' align='right'><b>%1</b></td>"
+                       "<td width='36%' align='right'><b>AIS</b></td></tr>"
+                       "<tr><td colspan='3'><hr/></td></tr>")
+                       .arg(state_.compareAppTitle().toHtmlEscaped());
+    for (const ItrComputationState::CompareRow& r : state_.compareRows()) {
+        const QString ais = ItrComputationState::rupees(r.aisAmount);
+        html +=
+            QStringLiteral("<tr><td>%1</td><td align='right'>%2</td><td align='right'>%3</td></tr>")
+                .arg(r.label.toHtmlEscaped(), ItrComputationState::rupees(r.appAmount),
+                     r.differs() ? QStringLiteral("<b><span style='color:#BF360C'>") + ais +
+                                       QStringLiteral("</span></b>")
+                                 : ais);
+    }
+    compareTable_->setText(html + QStringLiteral("</table>"));
+    const bool warn = state_.comparisonWarningShown();
+    compareWarning_->setText(QStringLiteral("\u26A0 ") +
+                             statement_texts::mismatch(state_.compareAppTitle()));
+    for (QWidget* w : std::initializer_list<QWidget*>{compareWarning_, fixAis_, continue_})
+        w->setVisible(warn);
+    warnings_->setText(state_._form16Warnings.join(u'\n'));
+    warnings_->setVisible(!state_._form16Warnings.isEmpty());
+    messages_->setText(state_._tisMessages.join(u'\n'));
+    messages_->setVisible(!state_._tisMessages.isEmpty());
+}
+
+void ItrComputationScreen::keep(QCoro::Task<> task) {
+    std::erase_if(running_, [](const QCoro::Task<>& t) { return t.isReady(); });
+    if (!task.isReady()) running_.push_back(std::move(task));
+}
+
+QCoro::Task<> ItrComputationScreen::runEntry(std::unique_ptr<StatementEntryForm> form) {
+    QPointer<ItrComputationScreen> self(this);
+    QPointer<QWidget> back = QApplication::focusWidget();
+    auto* dialog = new StatementEntryDialog(*form, this);
+    QPointer<StatementEntryDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (guard) guard->deleteLater();
+    if (!self) co_return;
+    if (result == QDialog::Accepted) form->saveInto(state_);
+    // The dialog's window hands the activation back; the focus returns to what opened it.
+    if (back) {
+        back->window()->activateWindow();
+        back->setFocus();
+    }
+}
+
+QCoro::Task<> ItrComputationScreen::_showManualTisEntryDialog() {
+    co_await runEntry(std::make_unique<TisEntryState>(state_));
+}
+
+QCoro::Task<> ItrComputationScreen::_showManualForm16Dialog() {
+    if (state_.isBusiness()) co_return;
+    co_await runEntry(std::make_unique<Form16EntryState>(state_));
+}
+
+QCoro::Task<> ItrComputationScreen::_showManualTdsAdvanceTaxDialog() {
+    if (!state_.isBusiness()) co_return;
+    co_await runEntry(std::make_unique<TdsAdvanceTaxState>(state_));
+}
+
 void ItrComputationScreen::showNotice() {
     if (state_.notice().isEmpty()) return;
     NoticeBar::of(this)->post(state_.notice());
@@ -437,7 +592,9 @@ bool ItrComputationScreen::eventFilter(QObject* watched, QEvent* event) {
     // A regime card takes Enter as well as Space.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        for (QPushButton* card : cards_) {
+        const std::array<QPushButton*, 6> pressed = {cards_[0],  cards_[1], sourceLeft_,
+                                                     sourceTis_, fixAis_,   continue_};
+        for (QPushButton* card : pressed) {
             if (watched == card && key->modifiers() == Qt::NoModifier &&
                 (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
                 card->click();

@@ -7,11 +7,14 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "screens/incometax/itr_computation_state.h"
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +23,7 @@ class QVBoxLayout;
 namespace orvanta {
 
 class AppBar;
+class StatementEntryForm;
 
 class ItrComputationScreen final : public QWidget {
     Q_OBJECT
@@ -41,6 +45,18 @@ class ItrComputationScreen final : public QWidget {
     QLabel* itrFormLabel() const { return itrForm_; }
 
     QCoro::Task<> _generateComputationPdf();
+    // The entry dialogs of Form 16, AIS/TIS and the 26AS totals; a dialog not saved changes
+    // nothing.
+    QCoro::Task<> _showManualTisEntryDialog();
+    QCoro::Task<> _showManualForm16Dialog();
+    QCoro::Task<> _showManualTdsAdvanceTaxDialog();
+    QPushButton* sourceCard(bool left) const { return left ? sourceLeft_ : sourceTis_; }
+    QLabel* compareTable() const { return compareTable_; }
+    QLabel* compareWarning() const { return compareWarning_; }
+    QPushButton* fixAisButton() const { return fixAis_; }
+    QPushButton* continueButton() const { return continue_; }
+    QLabel* warningsBox() const { return warnings_; }
+    QLabel* messagesBox() const { return messages_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -52,6 +68,7 @@ class ItrComputationScreen final : public QWidget {
     void retranslate();
     void refresh();
     void showNotice();
+    void refreshStatements();
 
     ItrComputationState state_;
     AppBar* bar_ = nullptr;
@@ -61,6 +78,19 @@ class ItrComputationScreen final : public QWidget {
     QLabel* itrForm_ = nullptr;
     std::array<QPushButton*, 2> cards_{};
     QLabel* yearNote_ = nullptr;
+    QLabel* matchCaption_ = nullptr;
+    QPushButton* sourceLeft_ = nullptr;
+    QPushButton* sourceTis_ = nullptr;
+    QFrame* compare_ = nullptr;
+    QLabel* compareTable_ = nullptr;
+    QLabel* compareWarning_ = nullptr;
+    QPushButton* fixAis_ = nullptr;
+    QPushButton* continue_ = nullptr;
+    QLabel* warnings_ = nullptr;
+    QLabel* messages_ = nullptr;
+    std::vector<QCoro::Task<>> running_;
+    void keep(QCoro::Task<> task);
+    QCoro::Task<> runEntry(std::unique_ptr<StatementEntryForm> form);
     QLabel* hint_ = nullptr;
     QWidget* fields_ = nullptr;
     QLabel* incomeHeading_ = nullptr;

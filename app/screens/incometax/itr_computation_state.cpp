@@ -1,4 +1,5 @@
 #include "screens/incometax/itr_computation_state.h"
+#include "screens/incometax/annual_statement_texts.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -386,6 +387,120 @@ QString ItrComputationState::slabYearNote() const {
     if (!shown) return {};
     const QString note = shown->oldResult.slabYearNote();
     return note.isEmpty() ? shown->newResult.slabYearNote() : note;
+}
+
+bool ItrComputationState::CompareRow::differs() const {
+    return !money::withinPaise(appAmount, aisAmount, 100);
+}
+
+namespace {
+
+QString wholeRupees(double amount) {
+    return QString::number(static_cast<qint64>(money::round(amount, 0)));
+}
+
+}  // namespace
+
+QStringList ItrComputationState::_buildAisTisCrossCheckMessages(const TisData& tis,
+                                                                double form16Gross) {
+    QStringList out;
+    const double other = tis.otherSources();
+    if (money::toPaise(other) > 0)
+        out << statement_texts::otherSourcesFound(
+            wholeRupees(other), wholeRupees(tis.dividend), wholeRupees(tis.savingsInterest),
+            wholeRupees(tis.depositInterest), wholeRupees(tis.commission),
+            wholeRupees(tis.otherIncome));
+    else
+        out << statement_texts::noOtherSources();
+    if (money::toPaise(tis.rent) > 0) out << statement_texts::rentFound(wholeRupees(tis.rent));
+    if (money::toPaise(tis.stcg) > 0) out << statement_texts::stcgFound(wholeRupees(tis.stcg));
+    if (money::toPaise(tis.ltcg) > 0) out << statement_texts::ltcgFound(wholeRupees(tis.ltcg));
+    if (money::toPaise(form16Gross) > 0)
+        out << statement_texts::form16Gross(wholeRupees(form16Gross));
+    return out;
+}
+
+QStringList ItrComputationState::_form16SanityCheck(const Form16Data& form16) {
+    QStringList out;
+    if (!(money::toPaise(form16.gross) > 0)) out << statement_texts::form16GrossInvalid();
+    if (!(money::toPaise(form16.stdDed) > 0)) out << statement_texts::form16StdDedZero();
+    if (!(money::toPaise(form16.payable) > 0)) out << statement_texts::form16PayableInvalid();
+    return out;
+}
+
+double ItrComputationState::defaultStandardDeduction() const {
+    return selectedRegime_ && *selectedRegime_ == TaxRegime::old ? 50000 : 75000;
+}
+
+void ItrComputationState::_applyTisData(const TisData& tis) {
+    _tisMessages = _buildAisTisCrossCheckMessages(tis, _form16 ? _form16->gross : 0.0);
+    _tisData = tis;
+    _mismatchAccepted = false;
+    const auto fill = [this](Field f, double value) {
+        if (money::toPaise(value) > 0) texts_[static_cast<int>(f)] = wholeRupees(value);
+    };
+    fill(Field::otherSources, tis.otherSources());
+    // AIS shows the gross rent; the field is the taxable income of the property, which the
+    // message asks the user to work out.
+    fill(Field::stcg111A, tis.stcg);
+    fill(Field::ltcg112A, tis.ltcg);
+    _computeFinal();
+    changed();
+}
+
+void ItrComputationState::_applyForm16(const Form16Data& form16) {
+    _form16 = form16;
+    _form16Warnings = _form16SanityCheck(form16);
+    _mismatchAccepted = false;
+    const double gross = form16.gross + form16.perquisites;
+    texts_[static_cast<int>(Field::grossSalary)] =
+        money::toPaise(gross) > 0 ? wholeRupees(gross) : QString();
+    texts_[static_cast<int>(Field::standardDeduction)] =
+        wholeRupees(money::toPaise(form16.stdDed) > 0 ? form16.stdDed : defaultStandardDeduction());
+    texts_[static_cast<int>(Field::tds)] =
+        money::toPaise(form16.tds) > 0 ? wholeRupees(form16.tds) : QStringLiteral("0");
+    _computePreview();
+    _computeFinal();
+    changed();
+}
+
+void ItrComputationState::_applyTdsAdvanceTax(const QString& tds, const QString& advanceTax) {
+    const QString t = tds.trimmed();
+    const QString a = advanceTax.trimmed();
+    texts_[static_cast<int>(Field::tds)] = t.isEmpty() ? QStringLiteral("0") : t;
+    texts_[static_cast<int>(Field::advanceTax)] = a.isEmpty() ? QStringLiteral("0") : a;
+    _tdsAdvanceTaxEntered = true;
+    _mismatchAccepted = false;
+    _computeFinal();
+    changed();
+}
+
+QString ItrComputationState::compareAppTitle() const {
+    return isBusiness_ ? QStringLiteral("App Data") : QStringLiteral("Form 16");
+}
+
+std::vector<ItrComputationState::CompareRow> ItrComputationState::compareRows() const {
+    const TisData tis = _tisData.value_or(TisData{});
+    const double tdsField = _num(text(Field::tds));
+    if (isBusiness_)
+        return {{QStringLiteral("Sale / Turnover"), salesTotal_, tis.sale},
+                {QStringLiteral("Purchase"), purchaseTotal_, tis.purchase},
+                {QStringLiteral("TDS"), tdsReceivable_, tdsField},
+                {QStringLiteral("Advance Tax"), advanceTaxPaid_, _num(text(Field::advanceTax))}};
+    const Form16Data f16 = _form16.value_or(Form16Data{});
+    return {{QStringLiteral("Gross Salary"), f16.gross, tis.salary},
+            {QStringLiteral("TDS"), f16.tds, tdsField}};
+}
+
+bool ItrComputationState::comparisonWarningShown() const {
+    if (_mismatchAccepted) return false;
+    const std::vector<CompareRow> rows = compareRows();
+    return std::any_of(rows.begin(), rows.end(), [](const CompareRow& r) { return r.differs(); });
+}
+
+void ItrComputationState::continueAnyway() {
+    _mismatchAccepted = true;
+    changed();
 }
 
 }  // namespace orvanta

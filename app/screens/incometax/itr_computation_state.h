@@ -179,6 +179,38 @@ class ItrComputationState {
     bool _mismatchAccepted = false;
     bool _tdsAdvanceTaxEntered = false;
 
+    // One row of the comparison of the books (or Form 16) with AIS.
+    struct CompareRow {
+        QString label;
+        double appAmount = 0;
+        double aisAmount = 0;
+        // More than one rupee apart.
+        bool differs() const;
+    };
+
+    // The messages drawn from AIS/TIS figures, with the Form 16 gross salary then entered.
+    static QStringList _buildAisTisCrossCheckMessages(const TisData& tis, double form16Gross);
+    // What looks wrong in a Form 16 entry.
+    static QStringList _form16SanityCheck(const Form16Data& form16);
+    // A saved AIS/TIS entry: stored with its messages, the other-sources, rent and gain fields
+    // filled where above 0, the mismatch shown again, the final result recomputed.
+    void _applyTisData(const TisData& tis);
+    // A saved Form 16 entry: stored with its warnings; gross salary (with perquisites), standard
+    // deduction and TDS filled; preview, then final result recomputed.
+    void _applyForm16(const Form16Data& form16);
+    // A saved TDS and advance-tax entry: both texts copied ("" gives "0").
+    void _applyTdsAdvanceTax(const QString& tds, const QString& advanceTax);
+    // The standard deduction a Form 16 entry assumes when none is given: 75000, or 50000 while
+    // the old regime is chosen.
+    double defaultStandardDeduction() const;
+
+    // The comparison card: its app-side title ("App Data" in business mode, "Form 16"), rows,
+    // and whether its warning shows (a row differs and the mismatch was not accepted).
+    QString compareAppTitle() const;
+    std::vector<CompareRow> compareRows() const;
+    bool comparisonWarningShown() const;
+    void continueAnyway();
+
     // Called after every change the screen must draw.
     std::function<void()> onChanged;
 

@@ -115,7 +115,10 @@ class StandardMasterImportDialogs final : public MasterImportDialogs {
         ok->setFocus();
         QPointer<QWidget> back = parent_->window()->focusWidget();
         co_await runPanel(dialog);
-        if (back) back->setFocus();
+        if (back) {
+            back->window()->activateWindow();
+            back->setFocus();
+        }
     }
     QCoro::Task<std::optional<QString>> pick(QString title, std::vector<Option> options,
                                              bool withCreateNew) override {
@@ -128,7 +131,10 @@ class StandardMasterImportDialogs final : public MasterImportDialogs {
         std::optional<QString> chosen;
         if (guard && result == QDialog::Accepted) chosen = guard->chosen();
         if (guard) guard->deleteLater();
-        if (back) back->setFocus();
+        if (back) {
+            back->window()->activateWindow();
+            back->setFocus();
+        }
         co_return chosen;
     }
 

@@ -2,6 +2,10 @@
 // choose it, the live tax as the gross salary is typed, Esc back; and its pictures.
 #include <gtest/gtest.h>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+
+#include <functional>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -10,8 +14,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "screens/app_test_fixture.h"
 #include "fakes/pdf_tool.h"
+#include "screens/app_test_fixture.h"
+#include "screens/incometax/annual_statement_dialog.h"
 #include "screens/incometax/itr_computation_screen.h"
 #include "screens/shell/navigator_stack.h"
 #include "services/master_data/tax_master_engine.h"
@@ -64,6 +69,17 @@ class ItrScreenTest : public orvanta::test::AppTestFixture {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         settle();
         return screen;
+    }
+    // QtTest's own QTRY macros report to QtTest, not to this test: wait here instead.
+    static bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return true;
     }
     static void settle() {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -134,7 +150,7 @@ TEST_F(ItrScreenTest, TabSpaceTypeAndEscThroughTheWindow) {
     press(Qt::Key_Space);
     screen->reportButton()->setFocus();
     press(Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(reported_.has_value(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return reported_.has_value(); }));
     EXPECT_TRUE(reported_->isNewRegime);
     EXPECT_EQ(reported_->name, QStringLiteral("Sample Traders"));
     const test::PdfTool pdf(ItrComputationPdfGenerator::render(*reported_).bytes);
@@ -167,3 +183,74 @@ TEST_F(ItrScreenTest, BusinessModeAndHindiPictures) {
 }
 
 }  // namespace
+
+// The outside figures by the keys: Tab to the Form 16 card, Space opens its dialog, the figures
+// typed, Enter saves; then AIS/TIS with a salary that differs from Form 16's, the warning and
+// Continue Anyway; Esc in a dialog changes nothing.
+TEST_F(ItrScreenTest, Form16AndAisAreTypedInTheirDialogsAndCompared) {
+    ItrComputationScreen* screen = open();
+    QPushButton* form16 = screen->sourceCard(true);
+    ASSERT_TRUE(waitUntil([&] { return !screen->state().checkingBusinessMode(); }));
+    settle();
+    EXPECT_TRUE(form16->text().startsWith(QStringLiteral("Form 16 (Manual Entry)\nTap to Enter")));
+    EXPECT_TRUE(screen->compareTable()->isVisible());
+    EXPECT_FALSE(screen->warningsBox()->isVisible());
+    for (int i = 0; i < 40 && QApplication::focusWidget() != form16; ++i) press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form16);
+
+    const auto dialog = [] {
+        return qobject_cast<StatementEntryDialog*>(QApplication::activeModalWidget());
+    };
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    EXPECT_FALSE(screen->state()._form16.has_value());
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == form16; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("none"));
+
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Sample Employer"));
+    const auto typeInto = [&](int field, const QString& text) {
+        QLineEdit* e = dialog()->edits()[size_t(field)];
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    };
+    typeInto(2, QStringLiteral("700000"));
+    typeInto(3, QStringLiteral("20000"));
+    typeInto(5, QStringLiteral("15000"));
+    shoot(QStringLiteral("itr_form16_dialog_en.png"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    settle();
+    EXPECT_EQ(screen->field(F::grossSalary)->text(), QStringLiteral("720000"));
+    EXPECT_EQ(screen->field(F::tds)->text(), QStringLiteral("15000"));
+    EXPECT_TRUE(form16->text().contains(QStringLiteral("Linked")));
+    ASSERT_TRUE(screen->warningsBox()->isVisible());
+    EXPECT_EQ(screen->warningsBox()->text(),
+              QString::fromUtf8("Form 16 का Net tax payable सही नहीं मिला।"));
+    EXPECT_EQ(QApplication::focusWidget(), form16);  // the focus comes back to the card
+
+    QPushButton* tis = screen->sourceCard(false);
+    tis->setFocus();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    typeInto(0, QStringLiteral("720000"));  // Form 16 says 700000 gross
+    typeInto(1, QStringLiteral("1000"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    settle();
+    EXPECT_EQ(screen->field(F::otherSources)->text(), QStringLiteral("1000"));
+    ASSERT_TRUE(screen->compareWarning()->isVisible());
+    EXPECT_TRUE(screen->compareWarning()->text().contains(QStringLiteral("Form 16")));
+    ASSERT_TRUE(screen->messagesBox()->isVisible());
+    EXPECT_TRUE(screen->messagesBox()->text().contains(QStringLiteral("Form 16 Gross Salary: ")));
+    shoot(QStringLiteral("itr_compare_warning_en.png"));
+    screen->continueButton()->setFocus();
+    press(Qt::Key_Space);
+    EXPECT_FALSE(screen->compareWarning()->isVisible());
+    EXPECT_FALSE(screen->fixAisButton()->isVisible());
+}
