@@ -9,6 +9,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -119,7 +120,7 @@ OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accoun
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(24, 12, 24, 12);
     column->setSpacing(8);
-    list_ = new QListWidget(content_);
+    list_ = new QListWidget();
     list_->setObjectName(QStringLiteral("billsList"));
     list_->setFocusPolicy(Qt::StrongFocus);
     list_->setStyleSheet(QStringLiteral("QListWidget::item { border-bottom: 1px solid #E2E8F0; }"
@@ -127,16 +128,20 @@ OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accoun
     list_->installEventFilter(this);
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { openBill(list_->row(item)); });
-    column->addWidget(list_, 1);
-    empty_ = new QLabel(content_);
+    // The list or, without bills, the grey line in its place.
+    stack_ = new QStackedWidget(content_);
+    stack_->addWidget(list_);
+    column->addWidget(stack_, 1);
+    empty_ = new QLabel(stack_);
     empty_->setObjectName(QStringLiteral("billsEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setStyleSheet(QStringLiteral("color: #64748B; padding: 24px;"));
-    column->addWidget(empty_, 1);
+    stack_->addWidget(empty_);
 
     auto* footer = new QFrame(content_);
     footer->setObjectName(QStringLiteral("billsFooter"));
     footer->setStyleSheet(QStringLiteral("#billsFooter { background: #F1F5F9; border-radius: 6px; }"));
+    footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* grid = new QGridLayout(footer);
     for (int i = 0; i < 3; ++i) {
         const int gridRow = i == 2 ? 3 : i;
@@ -201,8 +206,7 @@ void OutstandingBillsScreen::fillList() {
         item->setSizeHint(tile->sizeHint());
         list_->setItemWidget(item, tile);
     }
-    list_->setVisible(!bills.empty());
-    empty_->setVisible(bills.empty());
+    stack_->setCurrentWidget(bills.empty() ? static_cast<QWidget*>(empty_) : list_);
     if (!bills.empty()) {
         const int n = static_cast<int>(bills.size());
         list_->setCurrentRow(selected >= 0 && selected < n ? selected : 0);

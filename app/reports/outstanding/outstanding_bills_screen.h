@@ -11,6 +11,7 @@
 
 class QLabel;
 class QListWidget;
+class QStackedWidget;
 
 namespace orvanta {
 
@@ -48,6 +49,7 @@ class OutstandingBillsScreen final : public QWidget {
     ReportOutputButtons* buttons_;
     CircularProgressIndicator* progress_;
     QWidget* content_;
+    QStackedWidget* stack_;
     QListWidget* list_;
     QLabel* empty_;
     QLabel* footerLabels_[3];
