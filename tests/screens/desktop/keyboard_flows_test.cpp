@@ -18,6 +18,9 @@
 #include "fakes/home_shell_harness.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
+#include "fakes/outstanding_books.h"
+#include "reports/outstanding/outstanding_bills_screen.h"
+#include "reports/outstanding/outstanding_screen.h"
 #include "reports/tds/tds_report_screen.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/shell_side_panel.h"
@@ -509,6 +512,47 @@ TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsSta
              EXPECT_EQ(top<TrialBalanceScreen>(), screen);
              EXPECT_EQ(cell(table()->rowCount() - 1, 2), s("2,180.00"));
          }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+    });
+}
+
+// The outstanding report as a user reaches it: its key in the shell, Enter on View, Tab into the
+// summary, Enter on the first party opens its pending bills with the list in the keys; Esc
+// walks back to the summary and then to the shell.
+TEST_F(KeyboardFlows, TheOutstandingSummaryIsViewedByKeysAndEnterOpensAPartysBills) {
+    writeOutstandingBooks(company_->books());
+    auto* screen = static_cast<OutstandingScreen*>(nullptr);
+    const auto cellText = [&](int row, int col) {
+        const QTableWidgetItem* item = screen->summaryTable()->item(row, col);
+        return item ? item->text() : s("(none)");
+    };
+    h_->run({
+        {"Alt+O", "osView",
+         [&] {
+             screen = top<OutstandingScreen>();
+             ASSERT_NE(screen, nullptr);
+             EXPECT_FALSE(screen->state().offersOutput()) << "nothing is computed before View";
+         }},
+        {"Return", "osView",
+         [&] {
+             ASSERT_TRUE(HomeShellHarness::waitFor(
+                 [&] { return !screen->state().busy() && screen->state().showsSummary(); }));
+             HomeShellHarness::settle();
+             EXPECT_EQ(cellText(0, 1), s("Alpha & Sons"));
+             EXPECT_EQ(cellText(0, 2), s("9,280.00 Dr"));
+         }},
+        {"Tab", "osSummary", [&] { EXPECT_EQ(screen->summaryTable()->currentRow(), 0); }},
+        {"Return", "billsList",
+         [&] {
+             auto* bills = top<OutstandingBillsScreen>();
+             ASSERT_NE(bills, nullptr);
+             EXPECT_EQ(h_->depth(), 3);
+             EXPECT_EQ(bills->state().args().accountCode, s("ALPHA"));
+             EXPECT_EQ(bills->list()->count(), 7);
+             EXPECT_EQ(bills->footerTexts(),
+                       (QStringList{s("9,530.00"), s("-250.00"), s("9,280.00")}));
+         }},
+        {"Esc", "osSummary", [&] { EXPECT_EQ(top<OutstandingScreen>(), screen); }},
         {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
 }
