@@ -4,6 +4,7 @@
 
 #include "reports/outstanding/outstanding_pdf.h"
 #include "services/reports/ledger_report_helper.h"
+#include "utils/money.h"
 #include "utils/pdf/pdf_common.h"
 #include "utils/pdf/report_page_flow.h"
 #include "utils/report_format.h"
@@ -12,9 +13,8 @@ namespace orvanta {
 
 namespace {
 
-const char* const kBillTitles[] = {"Bill Date",      "Type",          "Bill No",
-                                   "Bill Amt (Rs.)", "TDS (Rs.)",     "Adjusted (Rs.)",
-                                   "Pending (Rs.)",  "Days"};
+const char* const kBillTitles[] = {"Bill Date", "Type",           "Bill No",       "Bill Amt (Rs.)",
+                                   "TDS (Rs.)", "Adjusted (Rs.)", "Pending (Rs.)", "Days"};
 
 ReportTable billColumns(ReportTable::Rules rules) {
     ReportTable t;
@@ -26,14 +26,20 @@ ReportTable billColumns(ReportTable::Rules rules) {
 
 void billHeaderRow(ReportPageFlow& f) {
     ReportRow r;
-    for (const char* t : kBillTitles) r.cells.push_back({.text = QString::fromUtf8(t), .header = true});
+    for (const char* t : kBillTitles)
+        r.cells.push_back({.text = QString::fromUtf8(t), .header = true});
     r.shade = PdfCommon::kBand;
     f.row(billColumns(ReportTable::Rules::grid), r);
     f.endTable();
 }
 
+// Above 0 to the paisa.
+bool aboveZero(double amount) {
+    return money::exceedsPaise(amount, 0);
+}
+
 QString positiveOrEmpty(double amount) {
-    return amount > 0 ? ReportFormat::formatIndianAmount(amount) : QString();
+    return aboveZero(amount) ? ReportFormat::formatIndianAmount(amount) : QString();
 }
 
 QString billsTitle(bool receivable) {
@@ -57,11 +63,11 @@ void billTotals(ReportPageFlow& f, const PartyBillWise& bw) {
     for (const Line& l : lines) {
         const PdfTextStyle style{.size = 9, .bold = l.bold};
         const QString amount = ReportFormat::formatIndianAmount(l.amount);
-        const double h = std::max(
-            PdfCommon::tableCell(f.canvas(), QRectF(0, 0, labelWidth, 0), l.label, style, inset,
-                                 CellAlign::right, false),
-            PdfCommon::tableCell(f.canvas(), QRectF(0, 0, width - labelWidth, 0), amount, style,
-                                 inset, CellAlign::right, false));
+        const double h =
+            std::max(PdfCommon::tableCell(f.canvas(), QRectF(0, 0, labelWidth, 0), l.label, style,
+                                          inset, CellAlign::right, false),
+                     PdfCommon::tableCell(f.canvas(), QRectF(0, 0, width - labelWidth, 0), amount,
+                                          style, inset, CellAlign::right, false));
         f.block(h, [&](PdfCanvas& c, const QRectF& box) {
             const QRectF whole(box.right() - width, box.top(), width, h);
             const QRectF label(whole.left(), whole.top(), labelWidth, h);
@@ -159,7 +165,9 @@ RenderedDocument OutstandingBillsPdfGenerator::buildDocument(const OutstandingBi
                      .align = CellAlign::right,
                      .style = small},
                     {.text = positiveOrEmpty(b.tds), .align = CellAlign::right, .style = small},
-                    {.text = positiveOrEmpty(b.adjusted), .align = CellAlign::right, .style = small},
+                    {.text = positiveOrEmpty(b.adjusted),
+                     .align = CellAlign::right,
+                     .style = small},
                     {.text = ReportFormat::formatIndianAmount(b.pending()),
                      .align = CellAlign::right,
                      .style = smallBold},
@@ -184,14 +192,16 @@ ReportSheet OutstandingBillsPdfGenerator::sheet(const OutstandingBillsPdfInput& 
     sheet.add(titles, true);
     for (const OutstandingBill& b : in.billWise.bills) {
         sheet.add({_displayDate(b.refDate), _typeLabel(b.vType), b.refNo, b.original,
-                   b.tds > 0 ? SheetValue(b.tds) : SheetValue(),
-                   b.adjusted > 0 ? SheetValue(b.adjusted) : SheetValue(), b.pending(),
+                   aboveZero(b.tds) ? SheetValue(b.tds) : SheetValue(),
+                   aboveZero(b.adjusted) ? SheetValue(b.adjusted) : SheetValue(), b.pending(),
                    static_cast<qint64>(b.age)});
     }
     sheet.add({});
     const SheetValue none;
-    sheet.add({none, none, none, none, none, QStringLiteral("Bills Total"), in.billWise.billsTotal()});
-    sheet.add({none, none, none, none, none, QStringLiteral("On Account"), in.billWise.onAccount()});
+    sheet.add(
+        {none, none, none, none, none, QStringLiteral("Bills Total"), in.billWise.billsTotal()});
+    sheet.add(
+        {none, none, none, none, none, QStringLiteral("On Account"), in.billWise.onAccount()});
     sheet.add({none, none, none, none, none, QStringLiteral("Net Balance"), in.billWise.balance},
               true);
     return sheet;

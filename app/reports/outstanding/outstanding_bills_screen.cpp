@@ -57,9 +57,9 @@ QWidget* billTile(const OutstandingBillTexts& t, QWidget* parent) {
     row->addLayout(lines, 1);
     auto* pending = new QLabel(t.pending, tile);
     pending->setObjectName(QStringLiteral("billPending"));
-    pending->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;")
-                               .arg(t.reduces ? QStringLiteral("#D32F2F")
-                                              : QStringLiteral("#2563EB")));
+    pending->setStyleSheet(
+        QStringLiteral("font-weight: 700; color: %1;")
+            .arg(t.reduces ? QStringLiteral("#D32F2F") : QStringLiteral("#2563EB")));
     row->addWidget(pending, 0, Qt::AlignRight | Qt::AlignVCenter);
     return tile;
 }
@@ -88,7 +88,8 @@ OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accoun
     barRow->setContentsMargins(12, 6, 12, 6);
     auto* logo = new QLabel(bar);
     QPixmap image = assetImage(QStringLiteral("assets/orvanta_logo.png"), 28, devicePixelRatioF());
-    if (image.isNull()) image = lineIconPixmap(LineIcon::receipt, 28, Qt::white, devicePixelRatioF());
+    if (image.isNull())
+        image = lineIconPixmap(LineIcon::receipt, 28, Qt::white, devicePixelRatioF());
     logo->setPixmap(image);
     barRow->addWidget(logo);
     auto* middle = new QVBoxLayout();
@@ -123,8 +124,9 @@ OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accoun
     list_ = new QListWidget();
     list_->setObjectName(QStringLiteral("billsList"));
     list_->setFocusPolicy(Qt::StrongFocus);
-    list_->setStyleSheet(QStringLiteral("QListWidget::item { border-bottom: 1px solid #E2E8F0; }"
-                                        "QListWidget::item:selected { background: #DBEAFE; }"));
+    list_->setStyleSheet(
+        QStringLiteral("QListWidget::item { border-bottom: 1px solid #E2E8F0; }"
+                       "QListWidget::item:selected { background: #DBEAFE; }"));
     list_->installEventFilter(this);
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { openBill(list_->row(item)); });
@@ -140,7 +142,8 @@ OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accoun
 
     auto* footer = new QFrame(content_);
     footer->setObjectName(QStringLiteral("billsFooter"));
-    footer->setStyleSheet(QStringLiteral("#billsFooter { background: #F1F5F9; border-radius: 6px; }"));
+    footer->setStyleSheet(
+        QStringLiteral("#billsFooter { background: #F1F5F9; border-radius: 6px; }"));
     footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* grid = new QGridLayout(footer);
     for (int i = 0; i < 3; ++i) {
@@ -189,7 +192,8 @@ void OutstandingBillsScreen::redraw() {
         footerAmounts_[2]->setText(ReportFormat::formatIndianAmount(bw->balance));
     }
     if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(state_.notice(), NoticeBar::Tone::error);
+        if (NoticeBar* bar = NoticeBar::of(this))
+            bar->post(state_.notice(), NoticeBar::Tone::error);
     }
     lastNotice_ = state_.notice();
 }

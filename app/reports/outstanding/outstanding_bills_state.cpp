@@ -9,6 +9,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/outstanding_report_helper.h"
+#include "utils/money.h"
 #include "utils/report_format.h"
 
 namespace orvanta {
@@ -24,8 +25,7 @@ QString billsFailure(const std::exception& e, const char* fallback) {
 
 }  // namespace
 
-OutstandingBillsScreenState::OutstandingBillsScreenState(OutstandingBillsArgs args,
-                                                         QObject* parent)
+OutstandingBillsScreenState::OutstandingBillsScreenState(OutstandingBillsArgs args, QObject* parent)
     : QObject(parent), args_(std::move(args)) {}
 
 OutstandingBillTexts OutstandingBillsScreenState::textsOf(const OutstandingBill& bill,
@@ -35,8 +35,9 @@ OutstandingBillTexts OutstandingBillsScreenState::textsOf(const OutstandingBill&
     t.dated = ReportFormat::_displayDate(bill.refDate) + kDot + QString::number(bill.age) +
               QLatin1Char(' ') + daysWord;
     QStringList parts{QStringLiteral("Amt ") + ReportFormat::formatIndianAmount(bill.original)};
-    if (bill.tds > 0) parts << QStringLiteral("TDS ") + ReportFormat::formatIndianAmount(bill.tds);
-    if (bill.adjusted > 0)
+    if (money::exceedsPaise(bill.tds, 0))
+        parts << QStringLiteral("TDS ") + ReportFormat::formatIndianAmount(bill.tds);
+    if (money::exceedsPaise(bill.adjusted, 0))
         parts << QStringLiteral("Adj ") + ReportFormat::formatIndianAmount(bill.adjusted);
     t.amounts = parts.join(kDot);
     t.pending = ReportFormat::formatIndianAmount(bill.pending());

@@ -19,10 +19,10 @@ namespace orvanta {
 
 // The three lines and the amount of one bill's entry.
 struct OutstandingBillTexts {
-    QString title;   // "S-104 · Sale"
-    QString dated;   // "29-01-2025 · 61 days"
-    QString amounts; // "Amt 1,000.00 · Adj 400.00"
-    QString pending; // balance due x sign
+    QString title;         // "S-104 · Sale"
+    QString dated;         // "29-01-2025 · 61 days"
+    QString amounts;       // "Amt 1,000.00 · Adj 400.00"
+    QString pending;       // balance due x sign
     bool reduces = false;  // sign below 0: shown in red
 };
 

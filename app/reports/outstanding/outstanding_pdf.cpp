@@ -15,7 +15,8 @@ const QString kSummaryTitle = QStringLiteral("Group Balances");
 const QString kAgeingTitle = QStringLiteral("Outstanding Ageing Analysis");
 
 QString cleanedName(QString name) {
-    return name.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('-'));
+    return name.replace(QLatin1Char(' '), QLatin1Char('_'))
+        .replace(QLatin1Char('/'), QLatin1Char('-'));
 }
 
 // The size of a balance and its side: "9,280.00 Dr".
@@ -50,16 +51,22 @@ ReportTable summaryTable() {
 
 const std::vector<QString>& ageingTitles() {
     static const std::vector<QString> titles = {
-        QStringLiteral("S.No."),    QStringLiteral("Party Name"), QStringLiteral("0-30"),
-        QStringLiteral("31-60"),    QStringLiteral("61-90"),      QStringLiteral("Above 90"),
-        QStringLiteral("Total"),    QStringLiteral("On Account"), QStringLiteral("Net Bal")};
+        QStringLiteral("S.No."), QStringLiteral("Party Name"), QStringLiteral("0-30"),
+        QStringLiteral("31-60"), QStringLiteral("61-90"),      QStringLiteral("Above 90"),
+        QStringLiteral("Total"), QStringLiteral("On Account"), QStringLiteral("Net Bal")};
     return titles;
 }
 
 ReportTable ageingTable(ReportTable::Rules rules) {
     ReportTable t;
-    t.columns = {{.share = 0, .fixed = 28}, {.share = 2.2}, {.share = 1}, {.share = 1},
-                 {.share = 1},              {.share = 1},   {.share = 1.2}, {.share = 1.2},
+    t.columns = {{.share = 0, .fixed = 28},
+                 {.share = 2.2},
+                 {.share = 1},
+                 {.share = 1},
+                 {.share = 1},
+                 {.share = 1},
+                 {.share = 1.2},
+                 {.share = 1.2},
                  {.share = 1.2}};
     t.rules = rules;
     return t;
@@ -79,8 +86,8 @@ PartyAgeing ageingTotalOf(const std::vector<PartyAgeing>& rows) {
 }
 
 std::vector<double> ageingAmounts(const PartyAgeing& a) {
-    return {a.upTo30, a.days31To60, a.days61To90, a.above90, a.bucketsTotal(), a.onAccount,
-            a.netBalance};
+    return {a.upTo30,         a.days31To60, a.days61To90, a.above90,
+            a.bucketsTotal(), a.onAccount,  a.netBalance};
 }
 
 void ageingHeadingRow(ReportPageFlow& f) {
@@ -127,7 +134,8 @@ RenderedDocument OutstandingPdfGenerator::renderSummary(const OutstandingPrintHe
                                                         const std::vector<PartyBalance>& rows) {
     const double total = summaryTotalOf(rows);
     bool anyCredit = false;
-    for (const PartyBalance& r : rows) anyCredit = anyCredit || ReportFormat::isBelowZero(r.balance);
+    for (const PartyBalance& r : rows)
+        anyCredit = anyCredit || ReportFormat::isBelowZero(r.balance);
     ReportPaper paper;
     paper.title = kSummaryTitle;
     paper.margin = 24;
@@ -140,8 +148,9 @@ RenderedDocument OutstandingPdfGenerator::renderSummary(const OutstandingPrintHe
                    QStringLiteral("At the End of : ") + head.dateText, {.size = 9});
         f.space(8);
         const ReportTable table = summaryTable();
-        f.row(table, headerRowOf({QStringLiteral("S.No."), QStringLiteral("Account/Group"),
-                                  anyCredit ? QStringLiteral("Balance") : QStringLiteral("Debit")}));
+        f.row(table,
+              headerRowOf({QStringLiteral("S.No."), QStringLiteral("Account/Group"),
+                           anyCredit ? QStringLiteral("Balance") : QStringLiteral("Debit")}));
         int serial = 0;
         for (const PartyBalance& r : rows) {
             ReportRow row;
@@ -177,9 +186,9 @@ ReportSheet OutstandingPdfGenerator::summarySheet(const OutstandingPrintHead& he
     for (const PartyBalance& r : rows)
         sheet.add({++serial, r.partyName, std::fabs(r.balance), ReportFormat::drCr(r.balance)});
     const double total = summaryTotalOf(rows);
-    sheet.add({SheetValue(), QStringLiteral("Grand Total"), std::fabs(total),
-               ReportFormat::drCr(total)},
-              true);
+    sheet.add(
+        {SheetValue(), QStringLiteral("Grand Total"), std::fabs(total), ReportFormat::drCr(total)},
+        true);
     return sheet;
 }
 
@@ -229,9 +238,9 @@ RenderedDocument OutstandingPdfGenerator::renderAgeing(const OutstandingPrintHea
 
 ReportSheet OutstandingPdfGenerator::ageingSheet(const OutstandingPrintHead& head,
                                                  const std::vector<PartyAgeing>& rows) {
-    ReportSheet sheet(head.companyName, head.address, head.gstin, kAgeingTitle,
-                      {QStringLiteral("Group : ") + head.groupLabel,
-                       QStringLiteral("As on : ") + head.dateText});
+    ReportSheet sheet(
+        head.companyName, head.address, head.gstin, kAgeingTitle,
+        {QStringLiteral("Group : ") + head.groupLabel, QStringLiteral("As on : ") + head.dateText});
     std::vector<SheetValue> titles;
     for (const QString& t : ageingTitles()) titles.emplace_back(t);
     sheet.add(titles, true);

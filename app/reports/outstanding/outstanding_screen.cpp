@@ -64,9 +64,10 @@ QTableWidget* osTable(const char* name, const QStringList& titles, QWidget* pare
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setFocusPolicy(Qt::StrongFocus);
     t->setMinimumHeight(320);
-    t->setStyleSheet(QStringLiteral("QTableWidget { border: 1px solid #1B4D3E; }"
-                                    "QHeaderView::section { background: #DCE9E3; "
-                                    "font-weight: 600; padding: 4px; }"));
+    t->setStyleSheet(
+        QStringLiteral("QTableWidget { border: 1px solid #1B4D3E; }"
+                       "QHeaderView::section { background: #DCE9E3; "
+                       "font-weight: 600; padding: 4px; }"));
     return t;
 }
 
@@ -174,21 +175,21 @@ OutstandingScreen::OutstandingScreen(QString companyId, std::optional<QString> g
     progress_ = new CircularProgressIndicator(36, body);
     column->addWidget(progress_, 0, Qt::AlignHCenter);
 
-    summary_ = osTable("osSummary",
-                       {QStringLiteral("S.No."), QStringLiteral("Party Name"),
-                        QStringLiteral("Balance (Rs.)")},
-                       body);
+    summary_ = osTable(
+        "osSummary",
+        {QStringLiteral("S.No."), QStringLiteral("Party Name"), QStringLiteral("Balance (Rs.)")},
+        body);
     summary_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     summary_->setColumnWidth(0, 60);
     summary_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     summary_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
     summary_->setColumnWidth(2, 200);
-    ageing_ = osTable("osAgeing",
-                      {QStringLiteral("S.No."), QStringLiteral("Party Name"), QStringLiteral("0-30"),
-                       QStringLiteral("31-60"), QStringLiteral("61-90"), QStringLiteral("Above 90"),
-                       QStringLiteral("Total"), QStringLiteral("On Account"),
-                       QStringLiteral("Net Bal")},
-                      body);
+    ageing_ =
+        osTable("osAgeing",
+                {QStringLiteral("S.No."), QStringLiteral("Party Name"), QStringLiteral("0-30"),
+                 QStringLiteral("31-60"), QStringLiteral("61-90"), QStringLiteral("Above 90"),
+                 QStringLiteral("Total"), QStringLiteral("On Account"), QStringLiteral("Net Bal")},
+                body);
     const int widths[] = {50, 200, 110, 110, 110, 110, 120, 120, 120};
     for (int c = 0; c < 9; ++c) {
         ageing_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
@@ -253,7 +254,8 @@ void OutstandingScreen::redraw() {
     if (summary) fillSummary();
     if (ageing) fillAgeing();
     if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(state_.notice(), NoticeBar::Tone::error);
+        if (NoticeBar* bar = NoticeBar::of(this))
+            bar->post(state_.notice(), NoticeBar::Tone::error);
     }
     lastNotice_ = state_.notice();
 }
@@ -269,7 +271,8 @@ void OutstandingScreen::fillSummary() {
         QTableWidgetItem* name = osCell(row.partyName, Qt::AlignLeft);
         name->setForeground(kOsLink);
         summary_->setItem(r, 1, name);
-        summary_->setItem(r, 2, osCell(OutstandingScreenState::withSide(row.balance), Qt::AlignRight));
+        summary_->setItem(r, 2,
+                          osCell(OutstandingScreenState::withSide(row.balance), Qt::AlignRight));
         total += row.balance;
         ++r;
     }
@@ -287,8 +290,8 @@ void OutstandingScreen::fillAgeing() {
     PartyAgeing total;
     int r = 0;
     const auto amounts = [this](int row, const PartyAgeing& a, bool boldAll) {
-        const double values[] = {a.upTo30,  a.days31To60, a.days61To90, a.above90,
-                                 a.bucketsTotal(), a.onAccount, a.netBalance};
+        const double values[] = {a.upTo30,         a.days31To60, a.days61To90, a.above90,
+                                 a.bucketsTotal(), a.onAccount,  a.netBalance};
         for (int i = 0; i < 7; ++i) {
             const bool bold = boldAll || i == 4 || i == 6;
             ageing_->setItem(row, 2 + i,

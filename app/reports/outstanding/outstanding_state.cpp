@@ -37,7 +37,9 @@ QString OutstandingScreenState::shownDate(const QDate& date) {
     return date.toString(QStringLiteral("dd-MM-yyyy"));
 }
 
-QString OutstandingScreenState::_fmt(double amount) { return ReportFormat::formatIndianAmount(amount); }
+QString OutstandingScreenState::_fmt(double amount) {
+    return ReportFormat::formatIndianAmount(amount);
+}
 
 QString OutstandingScreenState::withSide(double balance) {
     return ReportFormat::formatIndianAmount(std::fabs(balance)) + QLatin1Char(' ') +
@@ -129,7 +131,8 @@ QCoro::Task<> OutstandingScreenState::viewReport() {
 std::optional<OutstandingBillsArgs> OutstandingScreenState::billsFor(int row) const {
     if (row < 0) return std::nullopt;
     const auto index = static_cast<size_t>(row);
-    OutstandingBillsArgs args{companyId_, {}, {}, computedGroup_, ReportFormat::_iso(computedDate_)};
+    OutstandingBillsArgs args{
+        companyId_, {}, {}, computedGroup_, ReportFormat::_iso(computedDate_)};
     if (showsSummary() && index < summary_.size()) {
         args.accountCode = summary_[index].accountCode;
         args.partyName = summary_[index].partyName;

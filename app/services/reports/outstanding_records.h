@@ -17,8 +17,8 @@ struct PartyBalance {
 
 // One open bill-wise item of a party on the report date.
 struct OutstandingBill {
-    QString source;   // "invoice", "opening_balance" or "journal"
-    QString vType;    // "SALE", "CREDIT_NOTE", "PURCHASE", "DEBIT_NOTE", "OPENING", "JOURNAL"
+    QString source;  // "invoice", "opening_balance" or "journal"
+    QString vType;   // "SALE", "CREDIT_NOTE", "PURCHASE", "DEBIT_NOTE", "OPENING", "JOURNAL"
     qint64 refId = 0;
     QString refNo;
     QString refDate;  // yyyy-mm-dd

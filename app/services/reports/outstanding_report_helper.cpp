@@ -20,8 +20,26 @@ namespace {
 const QString kOutstandingBooksStart = QStringLiteral("2000-01-01");
 const QString kDebtors = QStringLiteral("GRP_SUNDRY_DEBTORS");
 
+// The calendar date of a stored yyyy-mm-dd text, invalid for any other text. Read by hand: a
+// group's ageing reads the dates of some hundred thousand bills.
+QDate storedDay(const QString& text) {
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return QDate();
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') return QDate();
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 QDate reportDay(const QString& reportDate) {
-    const QDate day = QDate::fromString(reportDate, QStringLiteral("yyyy-MM-dd"));
+    const QDate day = storedDay(reportDate);
     if (!day.isValid())
         throw DataError(QStringLiteral("The report date \"") + reportDate +
                         QStringLiteral("\" is not a date"));
@@ -37,7 +55,7 @@ std::vector<OutstandingBill> openBills(const std::vector<const BillWiseItem*>& i
     for (const BillWiseItem* it : items) {
         const qint64 due = it->balanceDue();
         if (due < 1) continue;
-        const QDate refDay = QDate::fromString(it->refDate, QStringLiteral("yyyy-MM-dd"));
+        const QDate refDay = storedDay(it->refDate);
         if (!refDay.isValid())
             throw DataError(QStringLiteral("The bill \"") + it->refNo + QStringLiteral("\" of ") +
                             partyName + QStringLiteral(" has the date \"") + it->refDate +
@@ -97,8 +115,8 @@ std::vector<OutstandingParty> OutstandingReportHelper::getPartiesInGroup(SqliteD
     st.bindAll(args);
     std::vector<OutstandingParty> parties;
     while (st.step()) {
-        parties.push_back({st.text(0), st.isNull(1) ? QString() : st.text(1),
-                           st.isNull(2) ? 0.0 : st.real(2)});
+        parties.push_back(
+            {st.text(0), st.isNull(1) ? QString() : st.text(1), st.isNull(2) ? 0.0 : st.real(2)});
     }
     return parties;
 }
@@ -172,9 +190,8 @@ std::vector<PartyAgeing> OutstandingReportHelper::getAgeing(SqliteDatabase& db,
     std::vector<PartyAgeing> rows;
     for (const OutstandingParty& p : parties) {
         PartyBillWise bw;
-        bw.bills = openBills(byParty.value(p.accountCode), p.nameEn.isEmpty() ? p.accountCode
-                                                                                : p.nameEn,
-                             day);
+        bw.bills = openBills(byParty.value(p.accountCode),
+                             p.nameEn.isEmpty() ? p.accountCode : p.nameEn, day);
         const double balance = p.opening + moved.value(p.accountCode);
         bw.balance = debtors ? balance : -balance;
         if (std::optional<PartyAgeing> line = _ageingForParty(p.accountCode, p.nameEn, bw))

@@ -21,8 +21,8 @@ class SqliteDatabase;
 // A party of a group as the engine reads it from ledgers.
 struct OutstandingParty {
     QString accountCode;
-    QString nameEn;         // empty when missing
-    double opening = 0.0;   // the stored opening balance, debit positive; 0 when empty
+    QString nameEn;        // empty when missing
+    double opening = 0.0;  // the stored opening balance, debit positive; 0 when empty
 };
 
 class OutstandingReportHelper {
@@ -48,8 +48,7 @@ class OutstandingReportHelper {
     // The ageing line of every party that does not drop out (_ageingForParty), in party order.
     // RAISES as billWiseForParty.
     static std::vector<PartyAgeing> getAgeing(SqliteDatabase& db, const QString& companyId,
-                                              const QString& groupCode,
-                                              const QString& reportDate);
+                                              const QString& groupCode, const QString& reportDate);
 
     // The same on the database of the unit of work in force (LedgerReportHelper::_requireDb).
     static std::vector<PartyBalance> getGroupSummary(const QString& companyId,

@@ -12,7 +12,7 @@ struct BillWiseItem {
 
     QString partyCode;  // the party the item belongs to
     Source source = Source::invoice;
-    QString vType;    // "SALE", "CREDIT_NOTE", "PURCHASE", "DEBIT_NOTE", "OPENING", "JOURNAL"
+    QString vType;     // "SALE", "CREDIT_NOTE", "PURCHASE", "DEBIT_NOTE", "OPENING", "JOURNAL"
     qint64 refId = 0;  // the row id in the source's table
     QString refNo;     // bill number, opening bill reference ("Opening Balance" when blank), or
                        // the party bill number

@@ -47,9 +47,8 @@ QString tdsAgainst(const char* column, const char* ref, const char* party = "?")
 // Whole paise as read: the sums of many clearances (a thousand of 0.10) come out of SQL a hair
 // off the paisa, and the balance is what is left of the rounded amounts.
 BillWiseItem bwItem(const QString& party, BillWiseItem::Source source, const QString& vType,
-                    qint64 refId, const QString& refNo, const QString& refDate,
-                    const QString& drCr, int sign, double rawOriginal, double rawAdjusted,
-                    double rawTds) {
+                    qint64 refId, const QString& refNo, const QString& refDate, const QString& drCr,
+                    int sign, double rawOriginal, double rawAdjusted, double rawTds) {
     BillWiseItem it;
     it.partyCode = party;
     it.source = source;
@@ -74,7 +73,9 @@ QString opposite(const QString& side) {
     return side == QLatin1String("CR") ? QStringLiteral("DR") : QStringLiteral("CR");
 }
 
-QString textOrEmpty(const SqlStatement& st, int i) { return st.isNull(i) ? QString() : st.text(i); }
+QString textOrEmpty(const SqlStatement& st, int i) {
+    return st.isNull(i) ? QString() : st.text(i);
+}
 
 // The party codes as one bound JSON array, read back by json_each: one statement serves one
 // party or a whole group, whatever its size.
@@ -136,7 +137,7 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                                "AND im.account_code") +
                 QString::fromUtf8(kPartyIn) +
                 QStringLiteral(" AND im.voucher_type IN (?, ?) AND im.is_cancelled = 0 AND "
-                               "im.invoice_date <= ? ORDER BY im.id"));
+                               "im.invoice_date <= ?"));
     bills.bindAll({companyId, asOnDate, companyId, asOnDate, companyId, parties, mainType,
                    returnType, asOnDate});
     while (bills.step()) {
@@ -152,17 +153,16 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                 clearedAgainst("against_opening_bill_id", "ob.id") +
                 QStringLiteral(", ob.account_code FROM opening_balance_bills ob WHERE "
                                "ob.company_id = ? AND ob.account_code") +
-                QString::fromUtf8(kPartyIn) + QStringLiteral(" ORDER BY ob.id"));
+                QString::fromUtf8(kPartyIn));
     openings.bindAll({companyId, asOnDate, companyId, parties});
     while (openings.step()) {
         const QString side = storedSide(openings, 4);
         const bool plus = payment ? side == QLatin1String("CR") : side == QLatin1String("DR");
         const QString ref = textOrEmpty(openings, 1);
-        items.push_back(bwItem(openings.text(6), BillWiseItem::Source::openingBalance,
-                               QStringLiteral("OPENING"), openings.int64(0),
-                               ref.isEmpty() ? QStringLiteral("Opening Balance") : ref,
-                               openings.text(2), side, plus ? 1 : -1, openings.real(3),
-                               openings.real(5), 0.0));
+        items.push_back(bwItem(
+            openings.text(6), BillWiseItem::Source::openingBalance, QStringLiteral("OPENING"),
+            openings.int64(0), ref.isEmpty() ? QStringLiteral("Opening Balance") : ref,
+            openings.text(2), side, plus ? 1 : -1, openings.real(3), openings.real(5), 0.0));
     }
 
     if (payment) {
@@ -179,23 +179,29 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                     QStringLiteral(" AND je.entry_type = 'CREDIT' AND jm.company_id = ? AND "
                                    "jm.is_cancelled = 0 AND jm.party_bill_no IS NOT NULL AND "
                                    "jm.party_bill_no <> '' AND jm.voucher_date <= ? GROUP BY "
-                                   "jm.id, je.account_code) j ORDER BY j.id"));
+                                   "jm.id, je.account_code) j"));
         journals.bindAll({companyId, asOnDate, companyId, asOnDate, parties, companyId, asOnDate});
         while (journals.step()) {
             items.push_back(bwItem(journals.text(6), BillWiseItem::Source::journal,
                                    QStringLiteral("JOURNAL"), journals.int64(0),
-                                   textOrEmpty(journals, 1), journals.text(2),
-                                   QStringLiteral("DR"), 1, journals.real(3), journals.real(4),
-                                   journals.real(5)));
+                                   textOrEmpty(journals, 1), journals.text(2), QStringLiteral("DR"),
+                                   1, journals.real(3), journals.real(4), journals.real(5)));
         }
     }
-    // By date; on one date bills, then opening bills, then journals, each by id (the order the
-    // three reads give, kept by a stable sort).
-    std::stable_sort(items.begin(), items.end(),
-                     [](const BillWiseItem& a, const BillWiseItem& b) {
-                         return a.refDate < b.refDate;
-                     });
-    return items;
+    // By date; on one date bills, then opening bills, then journals, each by id.
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&items](size_t a, size_t b) {
+        const BillWiseItem& x = items[a];
+        const BillWiseItem& y = items[b];
+        if (const int c = QString::compare(x.refDate, y.refDate); c != 0) return c < 0;
+        if (x.source != y.source) return x.source < y.source;
+        return x.refId < y.refId;
+    });
+    std::vector<BillWiseItem> sorted;
+    sorted.reserve(items.size());
+    for (size_t i : order) sorted.push_back(std::move(items[i]));
+    return sorted;
 }
 
 std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyCode,

@@ -25,8 +25,8 @@ QString collapsed(QString text) {
 }
 
 OutstandingPrintHead head(const char* group = "Sundry Debtors", const char* date = "31-03-2025") {
-    return {s("Model Town\nLudhiana, Punjab-141001"), s("03AAAAA0000A1Z5"), s("Shree Ganesh Traders"),
-            s(group), s(date)};
+    return {s("Model Town\nLudhiana, Punjab-141001"), s("03AAAAA0000A1Z5"),
+            s("Shree Ganesh Traders"), s(group), s(date)};
 }
 
 std::vector<PartyAgeing> debtorsAgeing() {
@@ -75,8 +75,8 @@ TEST(OutstandingSummaryPdf, TotalsSidesTitlesAndFileNames) {
     EXPECT_TRUE(tool.fonts().contains(s("Noto"))) << tool.fonts().toStdString();
 
     // All debits: "Debit". Empty: "Debit" and 0.00 Dr. A total of -250: 250.00 and 250.00 Cr.
-    const QString debits = collapsed(
-        PdfTool(OutstandingPdfGenerator::renderSummary(head(), {rows[0]}).bytes).text());
+    const QString debits =
+        collapsed(PdfTool(OutstandingPdfGenerator::renderSummary(head(), {rows[0]}).bytes).text());
     EXPECT_TRUE(debits.contains(s("S.No. Account/Group Debit")));
     const QString empty =
         collapsed(PdfTool(OutstandingPdfGenerator::renderSummary(head(), {}).bytes).text());
@@ -96,8 +96,10 @@ TEST(OutstandingSummaryPdf, TotalsSidesTitlesAndFileNames) {
     const ReportSheet sheet = OutstandingPdfGenerator::summarySheet(head(), rows);
     const int titles = rowOf(sheet, s("Account/Group"));
     ASSERT_GE(titles, 0);
-    EXPECT_EQ(sheet.rows[titles], (QStringList{s("S.No."), s("Account/Group"), s("Balance (Rs.)"), s("Dr/Cr")}));
-    EXPECT_EQ(sheet.rows[titles + 2], (QStringList{s("2"), s("Beta Traders"), s("500.00"), s("Cr")}));
+    EXPECT_EQ(sheet.rows[titles],
+              (QStringList{s("S.No."), s("Account/Group"), s("Balance (Rs.)"), s("Dr/Cr")}));
+    EXPECT_EQ(sheet.rows[titles + 2],
+              (QStringList{s("2"), s("Beta Traders"), s("500.00"), s("Cr")}));
     const int total = rowOf(sheet, s("Grand Total"));
     EXPECT_EQ(sheet.rows[total], (QStringList{QString(), s("Grand Total"), s("9480.00"), s("Dr")}));
     EXPECT_TRUE(sheet.boldRows.count(total));
@@ -212,7 +214,8 @@ TEST(OutstandingBillsPdf, RowsTotalsContactAndLaterPages) {
               s("Outstanding-Alpha_Sons-31-03-2025.pdf"));
     EXPECT_EQ(OutstandingBillsPdfGenerator::fileName(s("&"), in.reportDate),
               s("Outstanding-_-31-03-2025.pdf"));
-    EXPECT_EQ(OutstandingBillsPdfGenerator::contactLine(QString(), s("a@b.in")), s("email: a@b.in"));
+    EXPECT_EQ(OutstandingBillsPdfGenerator::contactLine(QString(), s("a@b.in")),
+              s("email: a@b.in"));
     EXPECT_EQ(OutstandingBillsPdfGenerator::contactLine(s(" "), QString()), QString());
     EXPECT_EQ(OutstandingBillsPdfGenerator::_displayDate(s("31/03/2025")), s("31/03/2025"));
 
@@ -220,7 +223,8 @@ TEST(OutstandingBillsPdf, RowsTotalsContactAndLaterPages) {
     OutstandingBillsPdfInput kappa = in;
     kappa.receivable = false;
     kappa.partyName = s("Kappa Suppliers");
-    kappa.billWise.bills = {bill("JOURNAL", "KB-77", "2025-03-10", 1, 10000, 0, 1000, 21, "journal")};
+    kappa.billWise.bills = {
+        bill("JOURNAL", "KB-77", "2025-03-10", 1, 10000, 0, 1000, 21, "journal")};
     kappa.billWise.balance = 9000;
     const QString payable =
         collapsed(PdfTool(OutstandingBillsPdfGenerator::buildDocument(kappa).bytes).text());
@@ -244,9 +248,10 @@ TEST(OutstandingBillsPdf, RowsTotalsContactAndLaterPages) {
         many.billWise.bills.push_back(bill("SALE", "S-1", "2025-03-01", 1, 10, 0, 0, 30));
     PdfTool two(OutstandingBillsPdfGenerator::buildDocument(many).bytes);
     const QString second = collapsed(two.text(2)).trimmed();
-    EXPECT_TRUE(second.startsWith(
-        s("Shree Ganesh Traders - Alpha & Sons - Outstanding (contd.)\n Bill Date Type")) ||
-                second.startsWith(s("Shree Ganesh Traders - Alpha & Sons - Outstanding (contd.)")))
+    EXPECT_TRUE(
+        second.startsWith(
+            s("Shree Ganesh Traders - Alpha & Sons - Outstanding (contd.)\n Bill Date Type")) ||
+        second.startsWith(s("Shree Ganesh Traders - Alpha & Sons - Outstanding (contd.)")))
         << second.left(300).toStdString();
     EXPECT_TRUE(second.contains(s("Bill Date Type Bill No")));
     EXPECT_FALSE(second.contains(s("Bill-wise Outstanding (Receivable)")));

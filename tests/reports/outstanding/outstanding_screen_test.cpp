@@ -69,7 +69,8 @@ class OutstandingPages : public ::testing::Test {
     // Once the page has laid out what it last drew.
     static void shot(QWidget& w, const char* name) {
         QTest::qWait(30);
-        const QString dir = QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
+        const QString dir =
+            QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
         QDir().mkpath(dir);
         ASSERT_TRUE(w.grab().toImage().save(QDir(dir).filePath(s(name))));
     }

@@ -132,6 +132,10 @@ TEST_F(OutstandingStateTest, ViewKeepsItsKindGroupAndDateAndPrintUsesThem) {
     EXPECT_TRUE(ageing.contains(s("Outstanding Ageing Analysis")));
     EXPECT_TRUE(ageing.contains(s("Kappa Suppliers")));
     EXPECT_TRUE(savedName().contains(s("Outstanding-Ageing-Sundry_Creditors-05-04-2025.pdf")));
+    QCoro::waitFor(ReportOutputScope::run(
+        ReportOutput::excel, [&state](ReportOutputScope::Carry) { return state._printReport(); }));
+    EXPECT_TRUE(savedName().contains(s("Outstanding-Ageing-Sundry_Creditors-05-04-2025.xlsx")))
+        << savedName().toStdString();
 
     // Nobody in the group: the hint and no bar.
     db_->execute(s("DELETE FROM ledgers WHERE group_code = 'GRP_SUNDRY_CREDITORS'"));
@@ -160,8 +164,8 @@ TEST_F(OutstandingStateTest, AFailedViewEndsBusyShowsTheNoticeAndKeepsTheRows) {
 }
 
 TEST_F(OutstandingStateTest, BillEntriesFooterAndTheirVouchers) {
-    OutstandingBillsScreenState alpha({kOsCo, s("ALPHA"), s("Alpha & Sons"),
-                                       s("GRP_SUNDRY_DEBTORS"), s("2025-03-31")});
+    OutstandingBillsScreenState alpha(
+        {kOsCo, s("ALPHA"), s("Alpha & Sons"), s("GRP_SUNDRY_DEBTORS"), s("2025-03-31")});
     EXPECT_FALSE(alpha._open(0));
     QCoro::waitFor(alpha._load());
     ASSERT_TRUE(alpha.billWise());
@@ -189,8 +193,8 @@ TEST_F(OutstandingStateTest, BillEntriesFooterAndTheirVouchers) {
     EXPECT_TRUE(printed.contains(s("Bill-wise Outstanding (Receivable)")));
     EXPECT_TRUE(savedName().contains(s("Outstanding-Alpha_Sons-31-03-2025.pdf")));
 
-    OutstandingBillsScreenState fox({kOsCo, s("FOX"), s("Foxtrot Mills"), s("GRP_SUNDRY_DEBTORS"),
-                                     s("2025-03-31")});
+    OutstandingBillsScreenState fox(
+        {kOsCo, s("FOX"), s("Foxtrot Mills"), s("GRP_SUNDRY_DEBTORS"), s("2025-03-31")});
     QCoro::waitFor(fox._load());
     ASSERT_EQ(fox.billWise()->bills.size(), 1u);
     EXPECT_EQ(OutstandingBillsScreenState::textsOf(fox.billWise()->bills[0], s("days")).title,

@@ -26,7 +26,9 @@ const QString kDebtors = QStringLiteral("GRP_SUNDRY_DEBTORS");
 const QString kCreditors = QStringLiteral("GRP_SUNDRY_CREDITORS");
 const QString kMar31 = QStringLiteral("2025-03-31");
 
-QString q(const char* t) { return QString::fromUtf8(t); }
+QString q(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 class OutstandingEngine : public ::testing::Test {
   protected:
@@ -135,23 +137,39 @@ TEST_F(OutstandingEngine, SettledIsDecidedInMilliRupeesAndPaise) {
     party("GAMMA", "Gamma", 0);
     party("DELTA", "Delta", 0);
     // 0.1 + 0.2 - 0.3: the books net to 5.6e-17.
-    books_->journal({.no = q("J1"), .date = q("2025-03-01"),
+    books_->journal({.no = q("J1"),
+                     .date = q("2025-03-01"),
                      .lines = {{q("RES"), q("DEBIT"), 0.2}, {q("ACC_CASH"), q("CREDIT"), 0.2}}});
-    books_->journal({.no = q("J2"), .date = q("2025-03-01"),
+    books_->journal({.no = q("J2"),
+                     .date = q("2025-03-01"),
                      .lines = {{q("RES"), q("CREDIT"), 0.3}, {q("ACC_CASH"), q("DEBIT"), 0.3}}});
-    books_->journal({.no = q("J3"), .date = q("2025-03-02"),
-                     .lines = {{q("ZETA"), q("DEBIT"), 10}, {q("ACC_CASH"), q("CREDIT"), 10},
-                               {q("ALOK"), q("DEBIT"), 10}, {q("ACC_CASH"), q("CREDIT"), 10}}});
-    const qint64 g = books_->bill({.no = q("G-1"), .date = q("2025-03-03"), .party = q("GAMMA"),
-                                   .taxable = 1000, .grand = 1000});
-    const qint64 gr = books_->payment({.type = q("RECEIPT"), .no = q("R-G"),
-                                       .date = q("2025-03-04"), .party = q("GAMMA"),
+    books_->journal({.no = q("J3"),
+                     .date = q("2025-03-02"),
+                     .lines = {{q("ZETA"), q("DEBIT"), 10},
+                               {q("ACC_CASH"), q("CREDIT"), 10},
+                               {q("ALOK"), q("DEBIT"), 10},
+                               {q("ACC_CASH"), q("CREDIT"), 10}}});
+    const qint64 g = books_->bill({.no = q("G-1"),
+                                   .date = q("2025-03-03"),
+                                   .party = q("GAMMA"),
+                                   .taxable = 1000,
+                                   .grand = 1000});
+    const qint64 gr = books_->payment({.type = q("RECEIPT"),
+                                       .no = q("R-G"),
+                                       .date = q("2025-03-04"),
+                                       .party = q("GAMMA"),
                                        .total = 999.995});
     books_->clearance(gr, q("AGAINST_BILL"), q("against_invoice_id"), g, 999.995);
-    const qint64 d = books_->bill({.no = q("D-1"), .date = q("2025-03-20"), .party = q("DELTA"),
-                                   .taxable = 5.01, .grand = 5.01});
-    const qint64 dr = books_->payment({.type = q("RECEIPT"), .no = q("R-D"),
-                                       .date = q("2025-03-21"), .party = q("DELTA"), .total = 5});
+    const qint64 d = books_->bill({.no = q("D-1"),
+                                   .date = q("2025-03-20"),
+                                   .party = q("DELTA"),
+                                   .taxable = 5.01,
+                                   .grand = 5.01});
+    const qint64 dr = books_->payment({.type = q("RECEIPT"),
+                                       .no = q("R-D"),
+                                       .date = q("2025-03-21"),
+                                       .party = q("DELTA"),
+                                       .total = 5});
     books_->clearance(dr, q("AGAINST_BILL"), q("against_invoice_id"), d, 5);
 
     QStringList listed;
@@ -171,8 +189,8 @@ TEST_F(OutstandingEngine, SettledIsDecidedInMilliRupeesAndPaise) {
 
 TEST_F(OutstandingEngine, ABillDateThatIsNoDateFailsNamingThePartyTheBillAndTheText) {
     books_->ledger(q("ALPHA"), q("Alpha & Sons"), kDebtors);
-    books_->bill({.no = q("S-9"), .date = q("2025-02-30"), .party = q("ALPHA"), .taxable = 10,
-                  .grand = 10});
+    books_->bill(
+        {.no = q("S-9"), .date = q("2025-02-30"), .party = q("ALPHA"), .taxable = 10, .grand = 10});
     for (int run = 0; run < 2; ++run) {
         try {
             if (run == 0)
@@ -209,10 +227,11 @@ TEST_F(OutstandingEngine, GeneratedBooksEqualThePerPartyComposition) {
         int agedBills = 0;
         for (const OutstandingParty& p : parties) {
             double balance = p.opening;
-            for (const LedgerRow& r : LedgerReportHelper::getLedgerEntries(
-                     p.accountCode, co, q("2000-01-01"), kMar31))
+            for (const LedgerRow& r :
+                 LedgerReportHelper::getLedgerEntries(p.accountCode, co, q("2000-01-01"), kMar31))
                 balance += r.debit - r.credit;
-            if (money::toMilli(balance) != 0) wantSummary.push_back({p.accountCode, p.nameEn, balance});
+            if (money::toMilli(balance) != 0)
+                wantSummary.push_back({p.accountCode, p.nameEn, balance});
             qint64 buckets[4] = {0, 0, 0, 0};
             qint64 billsTotal = 0;
             int open = 0;
@@ -233,8 +252,8 @@ TEST_F(OutstandingEngine, GeneratedBooksEqualThePerPartyComposition) {
             if (open == 0 && std::llabs(money::toMilli(net)) < 10) continue;
             wantAgeing.push_back({p.accountCode, p.nameEn, money::fromPaise(buckets[0]),
                                   money::fromPaise(buckets[1]), money::fromPaise(buckets[2]),
-                                  money::fromPaise(buckets[3]),
-                                  net - money::fromPaise(billsTotal), net});
+                                  money::fromPaise(buckets[3]), net - money::fromPaise(billsTotal),
+                                  net});
         }
         EXPECT_GT(agedBills, 100);
         const auto summary = OutstandingReportHelper::getGroupSummary(*db, co, group, kMar31);
