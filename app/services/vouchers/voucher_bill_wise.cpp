@@ -1,5 +1,6 @@
 // VoucherDbHelper: a party's bill-wise items, its open items and the first-in-first-out
 // allocation of an amount over them.
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QStringList>
@@ -127,6 +128,10 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
     const QString parties = partyArray(partyCodes);
     std::vector<BillWiseItem> items;
     if (partyCodes.isEmpty()) return items;
+    // Every item of a party shares the one copy of its code given.
+    QHash<QString, QString> given;
+    for (const QString& code : partyCodes) given.insert(code, code);
+    const auto party = [&given](const QString& read) { return given.value(read, read); };
 
     SqlStatement bills(
         db, QStringLiteral("SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, "
@@ -142,8 +147,9 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                    returnType, asOnDate});
     while (bills.step()) {
         const bool isReturn = bills.text(1) == returnType;
-        items.push_back(bwItem(bills.text(7), BillWiseItem::Source::invoice, bills.text(1),
-                               bills.int64(0), textOrEmpty(bills, 2), bills.text(3),
+        items.push_back(bwItem(party(bills.text(7)), BillWiseItem::Source::invoice,
+                               isReturn ? returnType : mainType, bills.int64(0),
+                               textOrEmpty(bills, 2), bills.text(3),
                                isReturn ? QStringLiteral("CR") : QStringLiteral("DR"),
                                isReturn ? -1 : 1, bills.real(4), bills.real(5), bills.real(6)));
     }
@@ -159,10 +165,11 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
         const QString side = storedSide(openings, 4);
         const bool plus = payment ? side == QLatin1String("CR") : side == QLatin1String("DR");
         const QString ref = textOrEmpty(openings, 1);
-        items.push_back(bwItem(
-            openings.text(6), BillWiseItem::Source::openingBalance, QStringLiteral("OPENING"),
-            openings.int64(0), ref.isEmpty() ? QStringLiteral("Opening Balance") : ref,
-            openings.text(2), side, plus ? 1 : -1, openings.real(3), openings.real(5), 0.0));
+        items.push_back(bwItem(party(openings.text(6)), BillWiseItem::Source::openingBalance,
+                               QStringLiteral("OPENING"), openings.int64(0),
+                               ref.isEmpty() ? QStringLiteral("Opening Balance") : ref,
+                               openings.text(2), side, plus ? 1 : -1, openings.real(3),
+                               openings.real(5), 0.0));
     }
 
     if (payment) {
@@ -182,7 +189,7 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                                    "jm.id, je.account_code) j"));
         journals.bindAll({companyId, asOnDate, companyId, asOnDate, parties, companyId, asOnDate});
         while (journals.step()) {
-            items.push_back(bwItem(journals.text(6), BillWiseItem::Source::journal,
+            items.push_back(bwItem(party(journals.text(6)), BillWiseItem::Source::journal,
                                    QStringLiteral("JOURNAL"), journals.int64(0),
                                    textOrEmpty(journals, 1), journals.text(2), QStringLiteral("DR"),
                                    1, journals.real(3), journals.real(4), journals.real(5)));
