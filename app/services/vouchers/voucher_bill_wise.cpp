@@ -59,9 +59,11 @@ BillWiseItem bwItem(const QString& party, BillWiseItem::Source source, const QSt
     it.refDate = refDate;
     it.drCr = drCr;
     it.sign = sign;
-    it.original = money::toPaise(rawOriginal);
-    it.adjusted = money::toPaise(rawAdjusted);
-    it.tds = money::toPaise(rawTds);
+    // Nothing cleared or deducted is the common case: no need to read 0 as a decimal.
+    const auto paise = [](double raw) { return raw == 0.0 ? qint64(0) : money::toPaise(raw); };
+    it.original = paise(rawOriginal);
+    it.adjusted = paise(rawAdjusted);
+    it.tds = paise(rawTds);
     return it;
 }
 
