@@ -1,5 +1,8 @@
 // VoucherDbHelper: a party's bill-wise items, its open items and the first-in-first-out
 // allocation of an amount over them.
+#include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QStringList>
 
 #include <algorithm>
@@ -42,26 +45,26 @@ QString tdsAgainst(const char* column, const char* ref, const char* party = "?")
            QString::fromUtf8(party) + QStringLiteral("), 0)");
 }
 
-// The amounts of an item in whole paise: the sums of many clearances (a thousand of 0.10) come
-// out of SQL a hair off the paisa, and the balance is what is left of the rounded amounts.
-QVariantMap item(const char* source, const QString& vType, qint64 refId, const QString& refNo,
-                 const QString& refDate, const QString& drCr, int sign, double rawOriginal,
-                 double rawAdjusted, double rawTds) {
-    const qint64 original = money::toPaise(rawOriginal);
-    const qint64 adjusted = money::toPaise(rawAdjusted);
-    const qint64 tds = money::toPaise(rawTds);
-    return {{QStringLiteral("source"), QString::fromUtf8(source)},
-            {QStringLiteral("v_type"), vType},
-            {QStringLiteral("ref_id"), refId},
-            {QStringLiteral("ref_no"), refNo},
-            {QStringLiteral("ref_date"), refDate},
-            {QStringLiteral("dr_cr"), drCr},
-            {QStringLiteral("sign"), sign},
-            {QStringLiteral("original"), money::fromPaise(original)},
-            {QStringLiteral("adjusted"), money::fromPaise(adjusted)},
-            {QStringLiteral("tds"), money::fromPaise(tds)},
-            {QStringLiteral("balance_due"),
-             money::fromPaise(std::max<qint64>(0, original - adjusted - tds))}};
+// Whole paise as read: the sums of many clearances (a thousand of 0.10) come out of SQL a hair
+// off the paisa, and the balance is what is left of the rounded amounts.
+BillWiseItem bwItem(const QString& party, BillWiseItem::Source source, const QString& vType,
+                    qint64 refId, const QString& refNo, const QString& refDate, const QString& drCr,
+                    int sign, double rawOriginal, double rawAdjusted, double rawTds) {
+    BillWiseItem it;
+    it.partyCode = party;
+    it.source = source;
+    it.vType = vType;
+    it.refId = refId;
+    it.refNo = refNo;
+    it.refDate = refDate;
+    it.drCr = drCr;
+    it.sign = sign;
+    // Nothing cleared or deducted is the common case: no need to read 0 as a decimal.
+    const auto paise = [](double raw) { return raw == 0.0 ? qint64(0) : money::toPaise(raw); };
+    it.original = paise(rawOriginal);
+    it.adjusted = paise(rawAdjusted);
+    it.tds = paise(rawTds);
+    return it;
 }
 
 QString storedSide(const SqlStatement& st, int i) {
@@ -72,6 +75,20 @@ QString storedSide(const SqlStatement& st, int i) {
 QString opposite(const QString& side) {
     return side == QLatin1String("CR") ? QStringLiteral("DR") : QStringLiteral("CR");
 }
+
+QString textOrEmpty(const SqlStatement& st, int i) {
+    return st.isNull(i) ? QString() : st.text(i);
+}
+
+// The party codes as one bound JSON array, read back by json_each: one statement serves one
+// party or a whole group, whatever its size.
+QString partyArray(const QStringList& codes) {
+    QJsonArray array;
+    for (const QString& c : codes) array.append(c);
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+const char* const kPartyIn = " IN (SELECT value FROM json_each(?))";
 
 // Stable by ref_date; each row's date is read out of its map once, not at every comparison.
 void sortByRefDate(std::vector<QVariantMap>& rows) {
@@ -89,73 +106,134 @@ void sortByRefDate(std::vector<QVariantMap>& rows) {
 
 }  // namespace
 
+QString BillWiseItem::sourceText() const {
+    switch (source) {
+        case Source::openingBalance:
+            return QStringLiteral("opening_balance");
+        case Source::journal:
+            return QStringLiteral("journal");
+        case Source::invoice:
+            break;
+    }
+    return QStringLiteral("invoice");
+}
+
+std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
+                                                           const QStringList& partyCodes,
+                                                           const QString& companyId,
+                                                           const QString& voucherType,
+                                                           const QString& asOnDate) {
+    const bool payment = voucherType == QLatin1String("PAYMENT");
+    const QString mainType = payment ? QStringLiteral("PURCHASE") : QStringLiteral("SALE");
+    const QString returnType =
+        payment ? QStringLiteral("DEBIT_NOTE") : QStringLiteral("CREDIT_NOTE");
+    const QString parties = partyArray(partyCodes);
+    std::vector<BillWiseItem> items;
+    if (partyCodes.isEmpty()) return items;
+    // Every item of a party shares the one copy of its code given.
+    QHash<QString, QString> given;
+    for (const QString& code : partyCodes) given.insert(code, code);
+    const auto party = [&given](const QString& read) { return given.value(read, read); };
+
+    SqlStatement bills(
+        db, QStringLiteral("SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, "
+                           "im.grand_total, ") +
+                clearedAgainst("against_invoice_id", "im.id") + QStringLiteral(", ") +
+                tdsAgainst("tds_against_invoice_id", "im.id", "im.account_code") +
+                QStringLiteral(", im.account_code FROM invoice_master im WHERE im.company_id = ? "
+                               "AND im.account_code") +
+                QString::fromUtf8(kPartyIn) +
+                QStringLiteral(" AND im.voucher_type IN (?, ?) AND im.is_cancelled = 0 AND "
+                               "im.invoice_date <= ?"));
+    bills.bindAll({companyId, asOnDate, companyId, asOnDate, companyId, parties, mainType,
+                   returnType, asOnDate});
+    while (bills.step()) {
+        const bool isReturn = bills.text(1) == returnType;
+        items.push_back(bwItem(party(bills.text(7)), BillWiseItem::Source::invoice,
+                               isReturn ? returnType : mainType, bills.int64(0),
+                               textOrEmpty(bills, 2), bills.text(3),
+                               isReturn ? QStringLiteral("CR") : QStringLiteral("DR"),
+                               isReturn ? -1 : 1, bills.real(4), bills.real(5), bills.real(6)));
+    }
+
+    SqlStatement openings(
+        db, QStringLiteral("SELECT ob.id, ob.bill_ref, ob.bill_date, ob.amount, ob.dr_cr, ") +
+                clearedAgainst("against_opening_bill_id", "ob.id") +
+                QStringLiteral(", ob.account_code FROM opening_balance_bills ob WHERE "
+                               "ob.company_id = ? AND ob.account_code") +
+                QString::fromUtf8(kPartyIn));
+    openings.bindAll({companyId, asOnDate, companyId, parties});
+    while (openings.step()) {
+        const QString side = storedSide(openings, 4);
+        const bool plus = payment ? side == QLatin1String("CR") : side == QLatin1String("DR");
+        const QString ref = textOrEmpty(openings, 1);
+        items.push_back(bwItem(party(openings.text(6)), BillWiseItem::Source::openingBalance,
+                               QStringLiteral("OPENING"), openings.int64(0),
+                               ref.isEmpty() ? QStringLiteral("Opening Balance") : ref,
+                               openings.text(2), side, plus ? 1 : -1, openings.real(3),
+                               openings.real(5), 0.0));
+    }
+
+    if (payment) {
+        SqlStatement journals(
+            db, QStringLiteral("SELECT j.id, j.party_bill_no, j.voucher_date, j.original, ") +
+                    clearedAgainst("against_journal_id", "j.id") + QStringLiteral(", ") +
+                    tdsAgainst("tds_against_journal_id", "j.id", "j.party") +
+                    QStringLiteral(", j.party FROM (SELECT jm.id AS id, jm.party_bill_no AS "
+                                   "party_bill_no, jm.voucher_date AS voucher_date, "
+                                   "je.account_code AS party, SUM(je.amount) AS original FROM "
+                                   "journal_entries je CROSS JOIN journal_master jm ON jm.id = "
+                                   "je.journal_id WHERE je.account_code") +
+                    QString::fromUtf8(kPartyIn) +
+                    QStringLiteral(" AND je.entry_type = 'CREDIT' AND jm.company_id = ? AND "
+                                   "jm.is_cancelled = 0 AND jm.party_bill_no IS NOT NULL AND "
+                                   "jm.party_bill_no <> '' AND jm.voucher_date <= ? GROUP BY "
+                                   "jm.id, je.account_code) j"));
+        journals.bindAll({companyId, asOnDate, companyId, asOnDate, parties, companyId, asOnDate});
+        while (journals.step()) {
+            items.push_back(bwItem(party(journals.text(6)), BillWiseItem::Source::journal,
+                                   QStringLiteral("JOURNAL"), journals.int64(0),
+                                   textOrEmpty(journals, 1), journals.text(2), QStringLiteral("DR"),
+                                   1, journals.real(3), journals.real(4), journals.real(5)));
+        }
+    }
+    // By date; on one date bills, then opening bills, then journals, each by id.
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&items](size_t a, size_t b) {
+        const BillWiseItem& x = items[a];
+        const BillWiseItem& y = items[b];
+        if (const int c = QString::compare(x.refDate, y.refDate); c != 0) return c < 0;
+        if (x.source != y.source) return x.source < y.source;
+        return x.refId < y.refId;
+    });
+    std::vector<BillWiseItem> sorted;
+    sorted.reserve(items.size());
+    for (size_t i : order) sorted.push_back(std::move(items[i]));
+    return sorted;
+}
+
 std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyCode,
                                                            const QString& companyId,
                                                            const QString& voucherType,
                                                            const QString& asOnDate) {
     auto db = sharedDatabase();
-    const bool payment = voucherType == QLatin1String("PAYMENT");
-    const QString mainType = payment ? QStringLiteral("PURCHASE") : QStringLiteral("SALE");
-    const QString returnType =
-        payment ? QStringLiteral("DEBIT_NOTE") : QStringLiteral("CREDIT_NOTE");
-    std::vector<QVariantMap> items;
-
-    SqlStatement bills(
-        *db, QStringLiteral("SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, "
-                            "im.grand_total, ") +
-                 clearedAgainst("against_invoice_id", "im.id") + QStringLiteral(", ") +
-                 tdsAgainst("tds_against_invoice_id", "im.id") +
-                 QStringLiteral(" FROM invoice_master im WHERE im.company_id = ? AND "
-                                "im.account_code = ? AND im.voucher_type IN (?, ?) AND "
-                                "im.is_cancelled = 0 AND im.invoice_date <= ? ORDER BY im.id"));
-    bills.bindAll({companyId, asOnDate, companyId, asOnDate, partyCode, companyId, partyCode,
-                   mainType, returnType, asOnDate});
-    while (bills.step()) {
-        const bool isReturn = bills.text(1) == returnType;
-        items.push_back(item("invoice", bills.text(1), bills.int64(0), bills.text(2), bills.text(3),
-                             isReturn ? QStringLiteral("CR") : QStringLiteral("DR"),
-                             isReturn ? -1 : 1, bills.real(4), bills.real(5), bills.real(6)));
+    std::vector<QVariantMap> rows;
+    for (const BillWiseItem& it :
+         billWiseItemsOf(*db, QStringList{partyCode}, companyId, voucherType, asOnDate)) {
+        rows.push_back({{QStringLiteral("source"), it.sourceText()},
+                        {QStringLiteral("v_type"), it.vType},
+                        {QStringLiteral("ref_id"), it.refId},
+                        {QStringLiteral("ref_no"), it.refNo},
+                        {QStringLiteral("ref_date"), it.refDate},
+                        {QStringLiteral("dr_cr"), it.drCr},
+                        {QStringLiteral("sign"), it.sign},
+                        {QStringLiteral("original"), money::fromPaise(it.original)},
+                        {QStringLiteral("adjusted"), money::fromPaise(it.adjusted)},
+                        {QStringLiteral("tds"), money::fromPaise(it.tds)},
+                        {QStringLiteral("balance_due"), money::fromPaise(it.balanceDue())}});
     }
-
-    SqlStatement openings(
-        *db, QStringLiteral("SELECT ob.id, ob.bill_ref, ob.bill_date, ob.amount, ob.dr_cr, ") +
-                 clearedAgainst("against_opening_bill_id", "ob.id") +
-                 QStringLiteral(" FROM opening_balance_bills ob WHERE ob.company_id = ? AND "
-                                "ob.account_code = ? ORDER BY ob.id"));
-    openings.bindAll({companyId, asOnDate, companyId, partyCode});
-    while (openings.step()) {
-        const QString side = storedSide(openings, 4);
-        const bool plus = payment ? side == QLatin1String("CR") : side == QLatin1String("DR");
-        const QString ref = openings.isNull(1) ? QString() : openings.text(1);
-        items.push_back(item("opening_balance", QStringLiteral("OPENING"), openings.int64(0),
-                             ref.isEmpty() ? QStringLiteral("Opening Balance") : ref,
-                             openings.text(2), side, plus ? 1 : -1, openings.real(3),
-                             openings.real(5), 0.0));
-    }
-
-    if (payment) {
-        SqlStatement journals(
-            *db, QStringLiteral("SELECT j.id, j.party_bill_no, j.voucher_date, j.original, ") +
-                     clearedAgainst("against_journal_id", "j.id") + QStringLiteral(", ") +
-                     tdsAgainst("tds_against_journal_id", "j.id") +
-                     QStringLiteral(" FROM (SELECT jm.id AS id, jm.party_bill_no AS "
-                                    "party_bill_no, jm.voucher_date AS voucher_date, "
-                                    "SUM(je.amount) AS original FROM journal_entries je CROSS "
-                                    "JOIN journal_master jm ON jm.id = je.journal_id WHERE "
-                                    "je.account_code = ? AND je.entry_type = 'CREDIT' AND "
-                                    "jm.company_id = ? AND jm.is_cancelled = 0 AND "
-                                    "jm.party_bill_no IS NOT NULL AND jm.party_bill_no <> '' AND "
-                                    "jm.voucher_date <= ? GROUP BY jm.id) j ORDER BY j.id"));
-        journals.bindAll(
-            {companyId, asOnDate, companyId, asOnDate, partyCode, partyCode, companyId, asOnDate});
-        while (journals.step()) {
-            items.push_back(item("journal", QStringLiteral("JOURNAL"), journals.int64(0),
-                                 journals.text(1), journals.text(2), QStringLiteral("DR"), 1,
-                                 journals.real(3), journals.real(4), journals.real(5)));
-        }
-    }
-    sortByRefDate(items);
-    return items;
+    return rows;
 }
 
 double VoucherDbHelper::pendingSaleBalance(SqliteDatabase& db, const QString& companyId) {

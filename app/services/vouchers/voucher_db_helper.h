@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "models/row_map.h"
+#include "services/vouchers/bill_wise_item.h"
 
 namespace orvanta {
 
@@ -98,6 +99,16 @@ class VoucherDbHelper {
     static std::vector<QVariantMap> getBillWiseItems(
         const QString& partyCode, const QString& companyId, const QString& voucherType,
         const QString& asOnDate = QStringLiteral("9999-12-31"));
+
+    // The same items, typed, of every party in `partyCodes` at once: one statement per source
+    // (bills, opening bills, journals) whatever the number of parties. Ordered by ref_date, on
+    // one date bills before opening bills before journals, each by id; so each party's items
+    // come in getBillWiseItems' order, which is this list's map view. RAISES DataError.
+    static std::vector<BillWiseItem> billWiseItemsOf(SqliteDatabase& db,
+                                                     const QStringList& partyCodes,
+                                                     const QString& companyId,
+                                                     const QString& voucherType,
+                                                     const QString& asOnDate);
 
     // The sum over the company's non-cancelled sale bills of their balance due as
     // getBillWiseItems gives it (every clearance and TDS journal, whatever its date), in one

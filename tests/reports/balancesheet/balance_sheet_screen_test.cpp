@@ -16,6 +16,7 @@
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
+#include "reports/outstanding/outstanding_screen.h"
 #include "reports/balancesheet/balance_sheet_screen.h"
 #include "screens/shell/navigator_stack.h"
 #include "screens/shell/placeholder_screen.h"
@@ -140,12 +141,11 @@ TEST_F(BalanceSheetPage, PreviousYearEndByKeysThenTheLinksOpenTheirPages) {
     screen->findChild<QWidget*>(s("bsLinkDebtors"))->setFocus();
     keyAtFocus(Qt::Key_Return);
     ASSERT_EQ(nav.depth(), 3);
-    auto* outstanding = qobject_cast<PlaceholderScreen*>(nav.top());
+    auto* outstanding = qobject_cast<OutstandingScreen*>(nav.top());
     ASSERT_NE(outstanding, nullptr);
-    EXPECT_EQ(outstanding->objectName(), s("outstandingScreen"));
-    EXPECT_EQ(outstanding->arguments(),
-              (QStringList{s("companyId: OVCOMP001"), s("groupCode: GRP_SUNDRY_DEBTORS"),
-                           s("reportDate: 2026-03-31")}));
+    EXPECT_EQ(outstanding->companyId(), s("OVCOMP001"));
+    EXPECT_EQ(outstanding->groupCode(), std::optional<QString>(s("GRP_SUNDRY_DEBTORS")));
+    EXPECT_EQ(outstanding->reportDate(), std::optional<QString>(s("2026-03-31")));
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
     keyAtFocus(Qt::Key_Escape);
     ASSERT_EQ(nav.depth(), 2);
@@ -155,9 +155,9 @@ TEST_F(BalanceSheetPage, PreviousYearEndByKeysThenTheLinksOpenTheirPages) {
     screen->findChild<QWidget*>(s("bsLinkCreditors"))->setFocus();
     keyAtFocus(Qt::Key_Return);
     ASSERT_EQ(nav.depth(), 3);
-    EXPECT_TRUE(qobject_cast<PlaceholderScreen*>(nav.top())
-                    ->arguments()
-                    .contains(s("groupCode: GRP_SUNDRY_CREDITORS")));
+    ASSERT_NE(qobject_cast<OutstandingScreen*>(nav.top()), nullptr);
+    EXPECT_EQ(qobject_cast<OutstandingScreen*>(nav.top())->groupCode(),
+              std::optional<QString>(s("GRP_SUNDRY_CREDITORS")));
     nav.pop();
 
     screen->findChild<QPushButton*>(s("bsFullPl"))->setFocus();

@@ -19,6 +19,9 @@
 #include "fakes/home_shell_harness.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
+#include "fakes/outstanding_books.h"
+#include "reports/outstanding/outstanding_bills_screen.h"
+#include "reports/outstanding/outstanding_screen.h"
 #include "reports/tds/tds_report_screen.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/shell_side_panel.h"
@@ -629,13 +632,13 @@ TEST_F(KeyboardFlows, TheBalanceSheetOfThePreviousYearEndOpensItsDebtors) {
              EXPECT_EQ(totals(), (QStringList{s("1,180.00"), s("1,180.00")}));
          }},
         {"Tab*bsLinkDebtors", "bsLinkDebtors"},
-        {"Return", "outstandingScreen",
+        {"Return", "osView",
          [&] {
-             auto* page = dynamic_cast<PlaceholderScreen*>(h_->topPage());
+             auto* page = dynamic_cast<OutstandingScreen*>(h_->topPage());
              ASSERT_NE(page, nullptr);
              EXPECT_EQ(h_->depth(), 3);
-             EXPECT_TRUE(page->arguments().contains(s("groupCode: GRP_SUNDRY_DEBTORS")));
-             EXPECT_TRUE(page->arguments().contains(s("reportDate: 2025-03-31")));
+             EXPECT_EQ(page->groupCode(), std::optional<QString>(s("GRP_SUNDRY_DEBTORS")));
+             EXPECT_EQ(page->reportDate(), std::optional<QString>(s("2025-03-31")));
          }},
         {"Esc", "bsLinkDebtors",
          [&] {
@@ -714,6 +717,47 @@ TEST_F(KeyboardFlows, ALedgerIsChosenViewedAndALineHiddenWithTheKeys) {
              EXPECT_EQ(label("ledgerClosing"), s("Closing Bal. = Rs. 2,000.00 Cr"));
          }},
         {"Esc", "ledgerView"},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+    });
+}
+
+// The outstanding report as a user reaches it: its key in the shell, Enter on View, Tab into the
+// summary, Enter on the first party opens its pending bills with the list in the keys; Esc
+// walks back to the summary and then to the shell.
+TEST_F(KeyboardFlows, TheOutstandingSummaryIsViewedByKeysAndEnterOpensAPartysBills) {
+    writeOutstandingBooks(company_->books());
+    auto* screen = static_cast<OutstandingScreen*>(nullptr);
+    const auto cellText = [&](int row, int col) {
+        const QTableWidgetItem* item = screen->summaryTable()->item(row, col);
+        return item ? item->text() : s("(none)");
+    };
+    h_->run({
+        {"Alt+O", "osView",
+         [&] {
+             screen = top<OutstandingScreen>();
+             ASSERT_NE(screen, nullptr);
+             EXPECT_FALSE(screen->state().offersOutput()) << "nothing is computed before View";
+         }},
+        {"Return", "osView",
+         [&] {
+             ASSERT_TRUE(HomeShellHarness::waitFor(
+                 [&] { return !screen->state().busy() && screen->state().showsSummary(); }));
+             HomeShellHarness::settle();
+             EXPECT_EQ(cellText(0, 1), s("Alpha & Sons"));
+             EXPECT_EQ(cellText(0, 2), s("9,280.00 Dr"));
+         }},
+        {"Tab", "osSummary", [&] { EXPECT_EQ(screen->summaryTable()->currentRow(), 0); }},
+        {"Return", "billsList",
+         [&] {
+             auto* bills = top<OutstandingBillsScreen>();
+             ASSERT_NE(bills, nullptr);
+             EXPECT_EQ(h_->depth(), 3);
+             EXPECT_EQ(bills->state().args().accountCode, s("ALPHA"));
+             EXPECT_EQ(bills->list()->count(), 7);
+             EXPECT_EQ(bills->footerTexts(),
+                       (QStringList{s("9,530.00"), s("-250.00"), s("9,280.00")}));
+         }},
+        {"Esc", "osSummary", [&] { EXPECT_EQ(top<OutstandingScreen>(), screen); }},
         {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
 }

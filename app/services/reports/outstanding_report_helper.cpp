@@ -1,0 +1,246 @@
+#include "services/reports/outstanding_report_helper.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QHash>
+
+#include <cstdlib>
+
+#include "services/accounts/account_group_helper.h"
+#include "services/data_error.h"
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_report_helper.h"
+#include "services/vouchers/voucher_db_helper.h"
+#include "utils/money.h"
+
+namespace orvanta {
+
+namespace {
+
+// Lines before this never count in an outstanding balance.
+const QString kOutstandingBooksStart = QStringLiteral("2000-01-01");
+const QString kDebtors = QStringLiteral("GRP_SUNDRY_DEBTORS");
+
+// The calendar date of a stored yyyy-mm-dd text, invalid for any other text. Read by hand: a
+// group's ageing reads the dates of some hundred thousand bills.
+QDate storedDay(const QString& text) {
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return QDate();
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') return QDate();
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+QDate reportDay(const QString& reportDate) {
+    const QDate day = storedDay(reportDate);
+    if (!day.isValid())
+        throw DataError(QStringLiteral("The report date \"") + reportDate +
+                        QStringLiteral("\" is not a date"));
+    return day;
+}
+
+bool receivable(const QString& groupCode) { return groupCode == kDebtors; }
+
+// The open items of one party: at least one paisa due, each with its age on the report day.
+std::vector<OutstandingBill> openBills(const std::vector<const BillWiseItem*>& items,
+                                       const QString& partyName, const QDate& day) {
+    std::vector<OutstandingBill> bills;
+    for (const BillWiseItem* it : items) {
+        const qint64 due = it->balanceDue();
+        if (due < 1) continue;
+        const QDate refDay = storedDay(it->refDate);
+        if (!refDay.isValid())
+            throw DataError(QStringLiteral("The bill \"") + it->refNo + QStringLiteral("\" of ") +
+                            partyName + QStringLiteral(" has the date \"") + it->refDate +
+                            QStringLiteral("\", which is not a date"));
+        OutstandingBill b;
+        b.source = it->sourceText();
+        b.vType = it->vType;
+        b.refId = it->refId;
+        b.refNo = it->refNo;
+        b.refDate = it->refDate;
+        b.sign = it->sign;
+        b.original = money::fromPaise(it->original);
+        b.adjusted = money::fromPaise(it->adjusted);
+        b.tds = money::fromPaise(it->tds);
+        b.balanceDue = money::fromPaise(due);
+        b.age = static_cast<int>(refDay.daysTo(day));
+        bills.push_back(std::move(b));
+    }
+    return bills;
+}
+
+std::vector<const BillWiseItem*> pointersTo(const std::vector<BillWiseItem>& items) {
+    std::vector<const BillWiseItem*> out;
+    out.reserve(items.size());
+    for (const BillWiseItem& it : items) out.push_back(&it);
+    return out;
+}
+
+// Debit minus credit of every account's lines from 2000-01-01 to the report date.
+QHash<QString, double> movementsTo(SqliteDatabase& db, const QString& companyId,
+                                   const QString& reportDate) {
+    QHash<QString, double> out;
+    for (const LedgerBalance& b :
+         LedgerReportHelper::periodBalances(db, companyId, kOutstandingBooksStart, reportDate))
+        out.insert(b.accountCode, b.debit - b.credit);
+    return out;
+}
+
+}  // namespace
+
+double PartyBillWise::billsTotal() const {
+    qint64 paise = 0;
+    for (const OutstandingBill& b : bills) paise += money::toPaise(b.pending());
+    return money::fromPaise(paise);
+}
+
+std::vector<OutstandingParty> OutstandingReportHelper::getPartiesInGroup(SqliteDatabase& db,
+                                                                         const QString& companyId,
+                                                                         const QString& groupCode) {
+    const GroupInClause in = AccountGroupHelper::inClause(db, companyId, {groupCode});
+    SqlStatement st(db, QStringLiteral("SELECT account_code, name_en, CAST(opening_balance AS "
+                                       "REAL) FROM ledgers WHERE company_id = ? AND group_code "
+                                       "IN (") +
+                            in.placeholders + QStringLiteral(") ORDER BY name_en ASC"));
+    QVariantList args{companyId};
+    for (const QString& code : in.codes) args.push_back(code);
+    st.bindAll(args);
+    std::vector<OutstandingParty> parties;
+    while (st.step()) {
+        parties.push_back(
+            {st.text(0), st.isNull(1) ? QString() : st.text(1), st.isNull(2) ? 0.0 : st.real(2)});
+    }
+    return parties;
+}
+
+std::vector<PartyBalance> OutstandingReportHelper::getGroupSummary(SqliteDatabase& db,
+                                                                   const QString& companyId,
+                                                                   const QString& groupCode,
+                                                                   const QString& reportDate) {
+    reportDay(reportDate);
+    const std::vector<OutstandingParty> parties = getPartiesInGroup(db, companyId, groupCode);
+    const QHash<QString, double> moved = movementsTo(db, companyId, reportDate);
+    std::vector<PartyBalance> rows;
+    for (const OutstandingParty& p : parties) {
+        const double balance = p.opening + moved.value(p.accountCode);
+        // Exactly zero to the milli-rupee: books netting to 5.6e-17 are settled, 0.004 is not.
+        if (money::toMilli(balance) == 0) continue;
+        rows.push_back({p.accountCode, p.nameEn, balance});
+    }
+    return rows;
+}
+
+PartyBillWise OutstandingReportHelper::billWiseForParty(SqliteDatabase& db,
+                                                        const QString& accountCode,
+                                                        const QString& companyId,
+                                                        const QString& groupCode,
+                                                        const QString& reportDate) {
+    const QDate day = reportDay(reportDate);
+    const bool debtors = receivable(groupCode);
+    QString name = accountCode;
+    double opening = 0.0;
+    {
+        SqlStatement st(db, QStringLiteral("SELECT name_en, CAST(opening_balance AS REAL) FROM "
+                                           "ledgers WHERE company_id = ? AND account_code = ? "
+                                           "ORDER BY rowid LIMIT 1"));
+        st.bindAll({companyId, accountCode});
+        if (st.step()) {
+            if (!st.isNull(0) && !st.text(0).isEmpty()) name = st.text(0);
+            opening = st.isNull(1) ? 0.0 : st.real(1);
+        }
+    }
+    const std::vector<BillWiseItem> items = VoucherDbHelper::billWiseItemsOf(
+        db, QStringList{accountCode}, companyId,
+        debtors ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"), reportDate);
+    PartyBillWise out;
+    out.bills = openBills(pointersTo(items), name, day);
+    const LedgerMovement m = LedgerReportHelper::derivedAccountRangeTotals(
+        db, accountCode, companyId, kOutstandingBooksStart,
+        QVariant(day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
+    const double balance = opening + m.debit - m.credit;
+    out.balance = debtors ? balance : -balance;
+    return out;
+}
+
+std::vector<PartyAgeing> OutstandingReportHelper::getAgeing(SqliteDatabase& db,
+                                                            const QString& companyId,
+                                                            const QString& groupCode,
+                                                            const QString& reportDate) {
+    const QDate day = reportDay(reportDate);
+    const bool debtors = receivable(groupCode);
+    const std::vector<OutstandingParty> parties = getPartiesInGroup(db, companyId, groupCode);
+    QStringList codes;
+    codes.reserve(static_cast<qsizetype>(parties.size()));
+    for (const OutstandingParty& p : parties) codes.push_back(p.accountCode);
+    const std::vector<BillWiseItem> items = VoucherDbHelper::billWiseItemsOf(
+        db, codes, companyId, debtors ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"),
+        reportDate);
+    QHash<QString, std::vector<const BillWiseItem*>> byParty;
+    for (const BillWiseItem& it : items) byParty[it.partyCode].push_back(&it);
+    const QHash<QString, double> moved = movementsTo(db, companyId, reportDate);
+
+    std::vector<PartyAgeing> rows;
+    for (const OutstandingParty& p : parties) {
+        PartyBillWise bw;
+        bw.bills = openBills(byParty.value(p.accountCode),
+                             p.nameEn.isEmpty() ? p.accountCode : p.nameEn, day);
+        const double balance = p.opening + moved.value(p.accountCode);
+        bw.balance = debtors ? balance : -balance;
+        if (std::optional<PartyAgeing> line = _ageingForParty(p.accountCode, p.nameEn, bw))
+            rows.push_back(std::move(*line));
+    }
+    return rows;
+}
+
+std::vector<PartyBalance> OutstandingReportHelper::getGroupSummary(const QString& companyId,
+                                                                   const QString& groupCode,
+                                                                   const QString& reportDate) {
+    return getGroupSummary(*LedgerReportHelper::_requireDb(), companyId, groupCode, reportDate);
+}
+
+PartyBillWise OutstandingReportHelper::billWiseForParty(const QString& accountCode,
+                                                        const QString& companyId,
+                                                        const QString& groupCode,
+                                                        const QString& reportDate) {
+    return billWiseForParty(*LedgerReportHelper::_requireDb(), accountCode, companyId, groupCode,
+                            reportDate);
+}
+
+std::vector<PartyAgeing> OutstandingReportHelper::getAgeing(const QString& companyId,
+                                                            const QString& groupCode,
+                                                            const QString& reportDate) {
+    return getAgeing(*LedgerReportHelper::_requireDb(), companyId, groupCode, reportDate);
+}
+
+std::optional<PartyAgeing> OutstandingReportHelper::_ageingForParty(const QString& accountCode,
+                                                                    const QString& partyName,
+                                                                    const PartyBillWise& billWise) {
+    // Below 0.01 in whole milli-rupees: 0.009 drops out, 5.01 - 5.00 (0.0099999999999998) stays.
+    if (billWise.bills.empty() && std::llabs(money::toMilli(billWise.balance)) < 10)
+        return std::nullopt;
+    qint64 buckets[4] = {0, 0, 0, 0};
+    for (const OutstandingBill& b : billWise.bills) {
+        const int bucket = b.age <= 30 ? 0 : b.age <= 60 ? 1 : b.age <= 90 ? 2 : 3;
+        buckets[bucket] += money::toPaise(b.pending());
+    }
+    PartyAgeing line;
+    line.accountCode = accountCode;
+    line.partyName = partyName;
+    line.upTo30 = money::fromPaise(buckets[0]);
+    line.days31To60 = money::fromPaise(buckets[1]);
+    line.days61To90 = money::fromPaise(buckets[2]);
+    line.above90 = money::fromPaise(buckets[3]);
+    line.onAccount = billWise.onAccount();
+    line.netBalance = billWise.balance;
+    return line;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,199 @@
+// The outstanding report on generated books (100,000 vouchers, or ORVANTA_BENCH_VOUCHERS of
+// them, with the journal bills of the TDS sections and their TDS journals), as on 31-03-2025:
+// the group summary and the ageing statement of Sundry Debtors and of Sundry Creditors, the
+// open bills of the customer with most bills, and for comparison the ageing of the debtors
+// composed party by party (each party's bill-wise items and ledger entries on their own).
+//
+// The books are the cached ones of tds_bench (bench/cache). Every benchmark reports the
+// process's peak memory (peak_rss_mb).
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "ledger_books_generator.h"
+#include "services/company/company_data_store.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
+#include "services/reports/ledger_report_helper.h"
+#include "services/reports/outstanding_report_helper.h"
+#include "services/vouchers/voucher_db_helper.h"
+#include "utils/money.h"
+
+using namespace orvanta;
+
+namespace {
+
+const QString kOsCompany = QStringLiteral("OVCOMP001");
+const QString kOsDate = QStringLiteral("2025-03-31");
+const QString kOsDebtors = QStringLiteral("GRP_SUNDRY_DEBTORS");
+const QString kOsCreditors = QStringLiteral("GRP_SUNDRY_CREDITORS");
+
+struct OsFixture {
+    QTemporaryDir dir;
+    std::shared_ptr<SqliteDatabase> db;
+    QString busiestCustomer;
+};
+
+OsFixture& osFixture() {
+    static OsFixture* f = [] {
+        auto* made = new OsFixture;
+        for (const char* name :
+             {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, made->dir.path().toLocal8Bit());
+        const QString path = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("tds-books"), kOsCompany,
+            {.tdsJournalBills = true});
+        const QString own = CompanyDataStore::dbPath(kOsCompany);
+        QDir().mkpath(QFileInfo(own).absolutePath());
+        QFile::link(path, own);
+        DatabaseHelper::instance().selectCompany(kOsCompany);
+        made->db = DatabaseHelper::instance().database();
+        LedgerMonthTotals::refresh(*made->db, kOsCompany);
+        made->busiestCustomer =
+            made->db
+                ->scalar(QStringLiteral("SELECT account_code FROM invoice_master WHERE "
+                                        "company_id = ? AND voucher_type IN ('SALE', "
+                                        "'CREDIT_NOTE') GROUP BY account_code ORDER BY "
+                                        "COUNT(*) DESC LIMIT 1"),
+                         {kOsCompany})
+                .value_or(QVariant())
+                .toString();
+        const auto counts = made->db->query(
+            QStringLiteral("SELECT voucher_type, COUNT(*) AS n FROM invoice_master WHERE "
+                           "company_id = ? GROUP BY voucher_type"),
+            {kOsCompany});
+        for (const auto& r : counts)
+            std::printf("%s: %lld\n",
+                        qPrintable(r.value(QStringLiteral("voucher_type")).toString()),
+                        r.value(QStringLiteral("n")).toLongLong());
+        return made;
+    }();
+    return *f;
+}
+
+void osPeakMemory(benchmark::State& state) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_GroupSummaryDebtors(benchmark::State& state) {
+    SqliteDatabase& db = *osFixture().db;
+    size_t rows = 0;
+    for (auto _ : state) {
+        const auto summary =
+            OutstandingReportHelper::getGroupSummary(db, kOsCompany, kOsDebtors, kOsDate);
+        rows = summary.size();
+        benchmark::DoNotOptimize(summary.data());
+    }
+    state.counters["parties"] = static_cast<double>(rows);
+    osPeakMemory(state);
+}
+
+void ageingOf(benchmark::State& state, const QString& group) {
+    SqliteDatabase& db = *osFixture().db;
+    size_t rows = 0;
+    for (auto _ : state) {
+        const auto ageing = OutstandingReportHelper::getAgeing(db, kOsCompany, group, kOsDate);
+        rows = ageing.size();
+        benchmark::DoNotOptimize(ageing.data());
+    }
+    state.counters["parties"] = static_cast<double>(rows);
+    osPeakMemory(state);
+}
+
+void BM_AgeingDebtors(benchmark::State& state) {
+    ageingOf(state, kOsDebtors);
+}
+void BM_AgeingCreditors(benchmark::State& state) {
+    ageingOf(state, kOsCreditors);
+}
+
+// The typed bill-wise items of every debtor, the engine's one read per source.
+void BM_BillWiseItemsOfTheDebtors(benchmark::State& state) {
+    SqliteDatabase& db = *osFixture().db;
+    QStringList codes;
+    for (const OutstandingParty& p :
+         OutstandingReportHelper::getPartiesInGroup(db, kOsCompany, kOsDebtors))
+        codes << p.accountCode;
+    size_t items = 0;
+    for (auto _ : state) {
+        const auto all = VoucherDbHelper::billWiseItemsOf(db, codes, kOsCompany,
+                                                          QStringLiteral("RECEIPT"), kOsDate);
+        items = all.size();
+        benchmark::DoNotOptimize(all.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+    osPeakMemory(state);
+}
+
+void BM_BillWiseBusiestCustomer(benchmark::State& state) {
+    OsFixture& f = osFixture();
+    size_t bills = 0;
+    for (auto _ : state) {
+        const PartyBillWise bw = OutstandingReportHelper::billWiseForParty(
+            *f.db, f.busiestCustomer, kOsCompany, kOsDebtors, kOsDate);
+        bills = bw.bills.size();
+        benchmark::DoNotOptimize(bw.bills.data());
+    }
+    state.counters["open_bills"] = static_cast<double>(bills);
+    osPeakMemory(state);
+}
+
+// The debtors' ageing the way of one party after another: each party's bill-wise items and
+// its ledger entries read on their own.
+void BM_AgeingDebtorsPerParty(benchmark::State& state) {
+    SqliteDatabase& db = *osFixture().db;
+    const QDate day = QDate::fromString(kOsDate, Qt::ISODate);
+    size_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        for (const OutstandingParty& p :
+             OutstandingReportHelper::getPartiesInGroup(db, kOsCompany, kOsDebtors)) {
+            qint64 buckets[4] = {0, 0, 0, 0};
+            for (const QVariantMap& it : VoucherDbHelper::getBillWiseItems(
+                     p.accountCode, kOsCompany, QStringLiteral("RECEIPT"), kOsDate)) {
+                const qint64 due =
+                    money::toPaise(it.value(QStringLiteral("balance_due")).toDouble());
+                if (due < 1) continue;
+                const auto age =
+                    QDate::fromString(it.value(QStringLiteral("ref_date")).toString(), Qt::ISODate)
+                        .daysTo(day);
+                buckets[age <= 30   ? 0
+                        : age <= 60 ? 1
+                        : age <= 90 ? 2
+                                    : 3] += it.value(QStringLiteral("sign")).toInt() * due;
+            }
+            double balance = p.opening;
+            for (const LedgerRow& r : LedgerReportHelper::getLedgerEntries(
+                     db, p.accountCode, kOsCompany, QStringLiteral("2000-01-01"), kOsDate))
+                balance += r.debit - r.credit;
+            benchmark::DoNotOptimize(buckets);
+            benchmark::DoNotOptimize(balance);
+            ++lines;
+        }
+    }
+    state.counters["parties"] = static_cast<double>(lines);
+    osPeakMemory(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GroupSummaryDebtors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgeingDebtors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgeingCreditors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillWiseItemsOfTheDebtors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillWiseBusiestCustomer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgeingDebtorsPerParty)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
