@@ -315,4 +315,28 @@ void BankReconciliationHelper::unsetClearedDate(const QString& bankCode, const Q
                 {companyId, bankCode, srcTable, srcId});
 }
 
+void BankReconciliationHelper::setClearedAll(const QString& bankCode, const QString& companyId,
+                                             const std::vector<Clearing>& clearings) {
+    auto db = LedgerReportHelper::_requireDb();
+    // The single writes run on the same database and join this transaction.
+    SqlTransaction tx(*db, TransactionMode::Immediate);
+    for (const Clearing& c : clearings) setClearedForRow(bankCode, c.clrIso, companyId, c.row);
+    tx.commit();
+}
+
+void BankReconciliationHelper::unsetClearedAll(const QString& bankCode, const QString& companyId,
+                                               const std::vector<BankTxnRow>& rows) {
+    auto db = LedgerReportHelper::_requireDb();
+    SqlTransaction tx(*db, TransactionMode::Immediate);
+    for (const BankTxnRow& row : rows) {
+        if (row.lines.empty()) {
+            unsetClearedDate(bankCode, companyId, row.srcId, row.srcTable);
+            continue;
+        }
+        for (const BankTxnRow& line : row.lines)
+            unsetClearedDate(bankCode, companyId, line.srcId, line.srcTable);
+    }
+    tx.commit();
+}
+
 }  // namespace orvanta

@@ -54,6 +54,20 @@ public:
     static void unsetClearedDate(const QString& bankCode, const QString& companyId, qint64 srcId,
                                  const QString& srcTable);
 
+    // One clearing of a set: the row (or its merged lines) clears on clrIso.
+    struct Clearing {
+        QString clrIso;
+        BankTxnRow row;
+    };
+    // Every clearing by setClearedForRow, all in one transaction: when one write fails, none of
+    // them stays. RAISES DataError with the failing write's message.
+    static void setClearedAll(const QString& bankCode, const QString& companyId,
+                              const std::vector<Clearing>& clearings);
+    // Removes the clearing dates of the rows (or their merged lines), all in one transaction.
+    // RAISES DataError; nothing is removed then.
+    static void unsetClearedAll(const QString& bankCode, const QString& companyId,
+                                const std::vector<BankTxnRow>& rows);
+
 private:
     static std::vector<BankTxnRow> _paymentReceiptRows(SqliteDatabase& db, const QString& bankCode,
                                                        const QString& companyId,
