@@ -119,6 +119,7 @@ void BankReconClearingDialog::submit() {
         error_->setText(uiText("brecon_invalid_date"));
         error_->show();
         date_->setFocus();
+        date_->selectAll();
         return;
     }
     result_ = Result{*iso, full_ && full_->text().trimmed().toUpper() == QLatin1String("Y")};

@@ -206,10 +206,15 @@ void BankReconciliationScreen::redraw() {
         const size_t place = line.drill ? size_t(int(*line.drill)) + 1 : (line.shaded ? 5 : 0);
         at[place] = &line;
     }
-    // A line that leaves the panel hands its focus to the View button.
+    // A focused line that leaves the panel (while the figures are computed again) parks the
+    // focus on the page; once they are back it returns to that line, or to the first line
+    // that opens a drill-down, else to View.
     for (size_t i = 0; i < lines_.size(); ++i) {
         const BankReconciliationState::Line* line = shown ? at[i] : nullptr;
-        if (!line && lines_[i]->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+        if (!line && lines_[i]->hasFocus()) {
+            setFocus(Qt::OtherFocusReason);
+            lineRefocus_ = int(i);
+        }
         lines_[i]->setVisible(line != nullptr);
         lineDrills_[i] = line ? line->drill : std::nullopt;
         if (!line) continue;
@@ -232,6 +237,23 @@ void BankReconciliationScreen::redraw() {
     }
     panel_->setVisible(shown);
     output_->setVisible(shown);
+    if (!computing && lineRefocus_ >= 0) {
+        const int was = lineRefocus_;
+        lineRefocus_ = -1;
+        if (hasFocus()) {
+            QWidget* next = view_;
+            if (shown && lineDrills_[size_t(was)]) {
+                next = lines_[size_t(was)];
+            } else if (shown) {
+                for (size_t i = 0; i < lines_.size(); ++i)
+                    if (lineDrills_[i]) {
+                        next = lines_[i];
+                        break;
+                    }
+            }
+            next->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 QCoro::Task<> BankReconciliationScreen::openDrillDown(DrillFilter filter) {

@@ -69,6 +69,7 @@ class BankReconciliationScreen final : public QWidget {
     ReportOutputBar* output_;
     bool started_ = false;
     bool viewRefocus_ = false;
+    int lineRefocus_ = -1;
 };
 
 }  // namespace orvanta
