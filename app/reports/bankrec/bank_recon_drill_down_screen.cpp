@@ -6,6 +6,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -69,10 +70,17 @@ BankReconDrillDownScreen::BankReconDrillDownScreen(QString companyId, QString ba
     heading->addWidget(status_, 0, Qt::AlignRight | Qt::AlignTop);
     body->addLayout(heading);
 
-    progress_ = new CircularProgressIndicator(36, this);
-    body->addWidget(progress_, 0, Qt::AlignHCenter);
+    // The register, or while it loads a progress indicator in its place.
+    place_ = new QStackedWidget(this);
+    auto* waiting = new QWidget(place_);
+    auto* waitingColumn = new QVBoxLayout(waiting);
+    progress_ = new CircularProgressIndicator(36, waiting);
+    waitingColumn->addStretch(1);
+    waitingColumn->addWidget(progress_, 0, Qt::AlignHCenter);
+    waitingColumn->addStretch(1);
+    place_->addWidget(waiting);
 
-    table_ = new QTableWidget(0, ddCount, this);
+    table_ = new QTableWidget(0, ddCount, place_);
     table_->setObjectName(QStringLiteral("breconRegister"));
     table_->setHorizontalHeaderLabels(
         {QStringLiteral("Date"), QStringLiteral("Type"), QStringLiteral("Vch/Bill No."),
@@ -106,7 +114,8 @@ BankReconDrillDownScreen::BankReconDrillDownScreen(QString companyId, QString ba
         state_.setCurrent(row);
         feedClearingDate();
     });
-    body->addWidget(table_, 1);
+    place_->addWidget(table_);
+    body->addWidget(place_, 1);
 
     auto* foot = new QHBoxLayout();
     counter_ = new QLabel(this);
@@ -141,8 +150,10 @@ void BankReconDrillDownScreen::redraw() {
     account_->setText(QStringLiteral("Account : ") + state_.bankName() + QStringLiteral("\nFrom ") +
                       from + QStringLiteral(" to ") + to);
     status_->setText(QStringLiteral("Entries Status as on : ") + to);
-    progress_->setVisible(state_.loading());
-    table_->setVisible(!state_.loading());
+    const bool tableHadFocus = table_->hasFocus();
+    place_->setCurrentWidget(state_.loading() ? place_->widget(0) : table_);
+    if (tableHadFocus && state_.loading()) place_->setFocus(Qt::OtherFocusReason);
+    if (!state_.loading() && place_->hasFocus()) focusRegister();
     counter_->setText(state_.counterText());
     if (!state_.loading()) fillTable();
 }

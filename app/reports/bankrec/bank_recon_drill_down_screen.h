@@ -9,6 +9,7 @@
 #include "reports/bankrec/bank_recon_drill_down_state.h"
 
 class QLabel;
+class QStackedWidget;
 class QTableWidget;
 
 namespace orvanta {
@@ -50,6 +51,7 @@ class BankReconDrillDownScreen final : public QWidget {
     AppBar* bar_;
     QLabel* account_;
     QLabel* status_;
+    QStackedWidget* place_;
     CircularProgressIndicator* progress_;
     QTableWidget* table_;
     QLabel* counter_;
