@@ -151,10 +151,11 @@ void NoticeBar::place() {
     if (!page) return;
     const int w = qMax(0, page->width() - 2 * kMargin);
     setGeometry(kMargin, qMax(0, page->height() - kHeight - kMargin), w, kHeight);
-    if (actionButton_) {
-        const int bw = actionButton_->sizeHint().width();
-        actionButton_->setGeometry(qMax(0, w - bw - 8), 0, bw, kHeight);
-    }
+    // The action's button stands at the right end; the text keeps clear of it.
+    const bool action = actionButton_ && actionButton_->isVisibleTo(this);
+    const int bw = action ? actionButton_->sizeHint().width() : 0;
+    setContentsMargins(16, 0, action ? bw + 24 : 16, 0);
+    if (action) actionButton_->setGeometry(qMax(0, w - bw - 8), 0, bw, kHeight);
 }
 
 bool NoticeBar::eventFilter(QObject* watched, QEvent* event) {

@@ -1,9 +1,10 @@
 // The small shared controls: the required field, the labelled row, the maker's footer and
-// the app bar.
+// the app bar, the notice bar's action notice.
 #include <gtest/gtest.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include "screens/app_test_fixture.h"
 #include "screens/shell/navigator_stack.h"
@@ -12,6 +13,7 @@
 #include "widgets/brand_footer.h"
 #include "widgets/custom_required_field.h"
 #include "widgets/labeled_field.h"
+#include "widgets/notice_bar.h"
 #include "widgets/smart_navigation.h"
 
 using namespace orvanta;
@@ -124,3 +126,42 @@ TEST_F(BrandFooterTest, AppBarCentresItsTitleEndsInTheNavigationAndHidesItsArrow
     EXPECT_FALSE(inside.backArrowShown());
     EXPECT_FALSE(inside.findChild<QWidget*>(QStringLiteral("appBarBack"))->isVisible());
 }
+
+// An action notice replaces what is shown and waiting, stays past the time of a plain notice,
+// runs its action once by its button, gives way to the next notice, and leaves with its owner.
+TEST(NoticeBarAction, StaysUntilDismissedReplacedOrItsOwnerGoes) {
+    QWidget page;
+    page.resize(600, 300);
+    page.show();
+    NoticeBar* bar = NoticeBar::of(&page);
+    bar->post(QStringLiteral("one"));
+    bar->post(QStringLiteral("two"));
+    int runs = 0;
+    auto owner = std::make_unique<QObject>();
+    bar->postAction(QStringLiteral("Marked as cleared"), NoticeBar::Tone::success,
+                    QStringLiteral("Undo"), [&runs] { ++runs; }, owner.get());
+    EXPECT_EQ(bar->shownText(), QStringLiteral("Marked as cleared"));
+    EXPECT_TRUE(bar->pendingTexts().isEmpty());
+    EXPECT_EQ(bar->actionOwner(), owner.get());
+    QTest::qWait(NoticeBar::kShowMs + 200);
+    EXPECT_EQ(bar->shownText(), QStringLiteral("Marked as cleared"));
+    QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(bar->hasAction());
+    EXPECT_FALSE(bar->triggerAction());
+    EXPECT_EQ(runs, 1);
+
+    bar->postAction(QStringLiteral("again"), NoticeBar::Tone::success, QStringLiteral("Undo"),
+                    [&runs] { ++runs; }, owner.get());
+    bar->post(QStringLiteral("later"));
+    EXPECT_EQ(bar->shownText(), QStringLiteral("later"));
+    EXPECT_FALSE(bar->hasAction());
+
+    bar->postAction(QStringLiteral("third"), NoticeBar::Tone::success, QStringLiteral("Undo"),
+                    [&runs] { ++runs; }, owner.get());
+    owner.reset();
+    EXPECT_FALSE(bar->hasAction());
+    EXPECT_NE(bar->shownText(), QStringLiteral("third"));
+    EXPECT_EQ(runs, 1);
+}
+

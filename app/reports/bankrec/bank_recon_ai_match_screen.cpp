@@ -82,7 +82,7 @@ BankReconAiMatchScreen::BankReconAiMatchScreen(QString companyId, QString bankCo
     error_->setWordWrap(true);
     error_->setAlignment(Qt::AlignCenter);
     error_->setStyleSheet(QStringLiteral("color: #B91C1C;"));
-    error_->setMaximumWidth(640);
+    error_->setFixedWidth(640);
     tryAgain_ = new QPushButton;
     tryAgain_->setObjectName(QStringLiteral("breconAiTryAgain"));
     tryAgain_->setMinimumHeight(40);
