@@ -1,5 +1,6 @@
 #include "bank_reconciliation_helper.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 
@@ -37,6 +38,79 @@ std::optional<QString> optionalText(const SqlStatement& st, int i) {
     return st.text(i);
 }
 
+// The payment and receipt rows of the bank (all of them, or only those without a clearing
+// date, filtered inside each select so that cleared rows cost no label look-ups).
+std::vector<BankTxnRow> brVoucherRows(SqliteDatabase& db, const QString& bankCode,
+                                      const QString& companyId, const QString& toIso,
+                                      bool onlyUncleared) {
+    const auto open = [onlyUncleared](const char* table, const char* id) -> QString {
+        if (!onlyUncleared) return QString();
+        return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM bank_reconciliation_status c "
+                              "WHERE c.company_id = ? AND c.bank_account_code = ? AND "
+                              "c.src_table = '") +
+               QString::fromLatin1(table) + QStringLiteral("' AND c.src_id = ") +
+               QString::fromLatin1(id) + QStringLiteral(")");
+    };
+    // 1 and 2: a voucher with the bank as its only bank line gives a row for its first party
+    // line and one per further party line. 3 and 4: a voucher spread over several banks gives
+    // each bank one row keyed by the voucher.
+    const QString sql =
+        QStringLiteral("SELECT u.src_table, u.src_id, u.voucher_id, u.entry_date, u.voucher_type, "
+                       "u.voucher_no, u.other_label, u.amount, s.clr_date FROM (") +
+        QStringLiteral("SELECT 'PAYMENT' AS src_table, pv.id AS src_id, ") + kColumns +
+        label("pv.account_code") +
+        QStringLiteral(" AS other_label, pv.total_amount - COALESCE((SELECT SUM(x.amount) FROM "
+                       "payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
+                       "x.line_side <> 'BANK'), 0) AS amount FROM payment_voucher_master pv "
+                       "WHERE ") +
+        kOwnVouchers + QStringLiteral(" AND NOT EXISTS ") + kBankLines + open("PAYMENT", "pv.id") +
+        QStringLiteral(" UNION ALL SELECT 'PAYMENT_LINE', x.id, ") + kColumns +
+        label("x.account_code") +
+        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN "
+                       "payment_voucher_master pv ON pv.id = x.payment_voucher_id WHERE ") +
+        kOwnVouchers + QStringLiteral(" AND x.line_side <> 'BANK' AND NOT EXISTS ") + kBankLines +
+        open("PAYMENT_LINE", "x.id") + QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") + kColumns +
+        label("pv.account_code") +
+        QStringLiteral(", pv.total_amount - COALESCE((SELECT SUM(x.amount) FROM "
+                       "payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
+                       "x.line_side = 'BANK'), 0) FROM payment_voucher_master pv WHERE ") +
+        kOwnVouchers + QStringLiteral(" AND EXISTS ") + kBankLines + open("PAYMENT", "pv.id") +
+        QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") + kColumns +
+        label("pv.account_code") +
+        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN payment_voucher_master "
+                       "pv ON pv.id = x.payment_voucher_id WHERE pv.company_id = ? AND "
+                       "x.account_code = ? AND pv.voucher_date <= ? AND pv.is_cancelled = 0 AND "
+                       "x.line_side = 'BANK'") +
+        open("PAYMENT", "pv.id") +
+        QStringLiteral(") u LEFT JOIN bank_reconciliation_status s ON s.company_id = ? AND "
+                       "s.bank_account_code = ? AND s.src_table = u.src_table AND "
+                       "s.src_id = u.src_id ORDER BY u.entry_date, u.voucher_id, u.src_table, "
+                       "u.src_id");
+    QVariantList args;
+    for (int i = 0; i < 4; ++i) {
+        args << companyId << bankCode << toIso;
+        if (onlyUncleared) args << companyId << bankCode;
+    }
+    args << companyId << bankCode;
+    SqlStatement st(db, sql);
+    st.bindAll(args);
+    std::vector<BankTxnRow> rows;
+    while (st.step()) {
+        BankTxnRow row;
+        row.srcTable = st.text(0);
+        row.srcId = st.int64(1);
+        row.voucherId = st.int64(2);
+        row.date = st.text(3);
+        row.voucherType = st.text(4);
+        row.voucherNo = st.text(5);
+        row.otherLabel = st.text(6);
+        row.amount = st.real(7);
+        row.clrDate = optionalText(st, 8);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 }  // namespace
 
 std::vector<QVariantMap> BankReconciliationHelper::getBankLedgers(const QString& companyId) {
@@ -59,60 +133,12 @@ std::vector<BankTxnRow> BankReconciliationHelper::_paymentReceiptRows(SqliteData
                                                                       const QString& bankCode,
                                                                       const QString& companyId,
                                                                       const QString& toIso) {
-    // 1 and 2: a voucher with the bank as its only bank line gives a row for its first party
-    // line and one per further party line. 3 and 4: a voucher spread over several banks gives
-    // each bank one row keyed by the voucher.
-    const QString sql =
-        QStringLiteral("SELECT u.src_table, u.src_id, u.voucher_id, u.entry_date, u.voucher_type, "
-                       "u.voucher_no, u.other_label, u.amount, s.clr_date FROM (") +
-        QStringLiteral("SELECT 'PAYMENT' AS src_table, pv.id AS src_id, ") + kColumns +
-        label("pv.account_code") +
-        QStringLiteral(" AS other_label, pv.total_amount - COALESCE((SELECT SUM(x.amount) FROM "
-                       "payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
-                       "x.line_side <> 'BANK'), 0) AS amount FROM payment_voucher_master pv "
-                       "WHERE ") +
-        kOwnVouchers + QStringLiteral(" AND NOT EXISTS ") + kBankLines +
-        QStringLiteral(" UNION ALL SELECT 'PAYMENT_LINE', x.id, ") + kColumns +
-        label("x.account_code") +
-        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN "
-                       "payment_voucher_master pv ON pv.id = x.payment_voucher_id WHERE ") +
-        kOwnVouchers + QStringLiteral(" AND x.line_side <> 'BANK' AND NOT EXISTS ") + kBankLines +
-        QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") + kColumns +
-        label("pv.account_code") +
-        QStringLiteral(", pv.total_amount - COALESCE((SELECT SUM(x.amount) FROM "
-                       "payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
-                       "x.line_side = 'BANK'), 0) FROM payment_voucher_master pv WHERE ") +
-        kOwnVouchers + QStringLiteral(" AND EXISTS ") + kBankLines +
-        QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") + kColumns +
-        label("pv.account_code") +
-        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN payment_voucher_master "
-                       "pv ON pv.id = x.payment_voucher_id WHERE pv.company_id = ? AND "
-                       "x.account_code = ? AND pv.voucher_date <= ? AND pv.is_cancelled = 0 AND "
-                       "x.line_side = 'BANK'") +
-        QStringLiteral(") u LEFT JOIN bank_reconciliation_status s ON s.company_id = ? AND "
-                       "s.bank_account_code = ? AND s.src_table = u.src_table AND "
-                       "s.src_id = u.src_id ORDER BY u.entry_date, u.voucher_id, u.src_table, "
-                       "u.src_id");
-    QVariantList args;
-    for (int i = 0; i < 4; ++i) args << companyId << bankCode << toIso;
-    args << companyId << bankCode;
-    SqlStatement st(db, sql);
-    st.bindAll(args);
-    std::vector<BankTxnRow> rows;
-    while (st.step()) {
-        BankTxnRow row;
-        row.srcTable = st.text(0);
-        row.srcId = st.int64(1);
-        row.voucherId = st.int64(2);
-        row.date = st.text(3);
-        row.voucherType = st.text(4);
-        row.voucherNo = st.text(5);
-        row.otherLabel = st.text(6);
-        row.amount = st.real(7);
-        row.clrDate = optionalText(st, 8);
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return brVoucherRows(db, bankCode, companyId, toIso, false);
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::_unclearedPaymentReceiptRows(
+    SqliteDatabase& db, const QString& bankCode, const QString& companyId, const QString& toIso) {
+    return brVoucherRows(db, bankCode, companyId, toIso, true);
 }
 
 std::vector<BankTxnRow> BankReconciliationHelper::_openingBankItemRows(SqliteDatabase& db,
@@ -187,13 +213,24 @@ std::vector<BankTxnRow> BankReconciliationHelper::_allBankRows(SqliteDatabase& d
     return rows;
 }
 
+std::vector<BankTxnRow> BankReconciliationHelper::_unclearedBankRows(SqliteDatabase& db,
+                                                                     const QString& bankCode,
+                                                                     const QString& companyId,
+                                                                     const QString& toIso) {
+    // The rows of _allBankRows without a clearing date, in its order: a contra is cleared on
+    // its own date, so none is read; cleared payment rows are left out by the statement.
+    std::vector<BankTxnRow> rows = _unclearedPaymentReceiptRows(db, bankCode, companyId, toIso);
+    for (BankTxnRow& row : _openingBankItemRows(db, bankCode, companyId, toIso))
+        if (!row.clrDate) rows.push_back(std::move(row));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const BankTxnRow& a, const BankTxnRow& b) { return a.date < b.date; });
+    return rows;
+}
+
 std::vector<BankTxnRow> BankReconciliationHelper::getUnclearedEntries(const QString& bankCode,
                                                                       const QString& companyId,
                                                                       const QString& toIso) {
-    std::vector<BankTxnRow> rows =
-        _allBankRows(*LedgerReportHelper::_requireDb(), bankCode, companyId, toIso);
-    std::erase_if(rows, [](const BankTxnRow& r) { return r.clrDate.has_value(); });
-    return rows;
+    return _unclearedBankRows(*LedgerReportHelper::_requireDb(), bankCode, companyId, toIso);
 }
 
 std::vector<BankTxnRow> BankReconciliationHelper::getUnclearedVoucherEntries(
@@ -239,19 +276,33 @@ double BankReconciliationHelper::_ledgerOwnOpeningBalance(SqliteDatabase& db,
     return v && v->isValid() ? v->toDouble() : 0.0;
 }
 
+double BankReconciliationHelper::_bookBalance(SqliteDatabase& db, const QString& bankCode,
+                                              const QString& companyId, const QString& toIso) {
+    const double own = _ledgerOwnOpeningBalance(db, bankCode, companyId);
+    const QDate end = QDate::fromString(toIso, QStringLiteral("yyyy-MM-dd"));
+    if (!end.isValid()) {
+        double movement = 0.0;
+        for (const LedgerRow& row : LedgerReportHelper::getLedgerEntries(
+                 db, bankCode, companyId, QStringLiteral("2000-01-01"), toIso))
+            movement += row.debit - row.credit;
+        return own + movement;
+    }
+    // The lines dated 2000-01-01 to toIso: the balance before the next day less the balance
+    // before 2000-01-01 (each holds the stored opening once), read through the month totals.
+    const QString next = end.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    return own + LedgerReportHelper::getOpeningBalance(db, bankCode, companyId, next) -
+           LedgerReportHelper::getOpeningBalance(db, bankCode, companyId,
+                                                 QStringLiteral("2000-01-01"));
+}
+
 BankReconSummary BankReconciliationHelper::getSummary(const QString& bankCode,
                                                       const QString& companyId,
                                                       const QString& fromIso,
                                                       const QString& toIso) {
     auto db = LedgerReportHelper::_requireDb();
     BankReconSummary s;
-    double movement = 0.0;
-    for (const LedgerRow& row : LedgerReportHelper::getLedgerEntries(
-             *db, bankCode, companyId, QStringLiteral("2000-01-01"), toIso))
-        movement += row.debit - row.credit;
-    s.bookBalance = _ledgerOwnOpeningBalance(*db, bankCode, companyId) + movement;
-    for (const BankTxnRow& row : _allBankRows(*db, bankCode, companyId, toIso)) {
-        if (row.clrDate) continue;
+    s.bookBalance = _bookBalance(*db, bankCode, companyId, toIso);
+    for (const BankTxnRow& row : _unclearedBankRows(*db, bankCode, companyId, toIso)) {
         // In DrillFilter's order.
         double* buckets[] = {&s.depositedBefore, &s.depositedWithin, &s.issuedBefore,
                              &s.issuedWithin};

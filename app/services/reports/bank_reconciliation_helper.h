@@ -80,6 +80,18 @@ private:
                                                const QString& companyId, const QString& toIso);
     static std::vector<BankTxnRow> _allBankRows(SqliteDatabase& db, const QString& bankCode,
                                                 const QString& companyId, const QString& toIso);
+    // _paymentReceiptRows and _allBankRows without the cleared rows (the same rows, in the
+    // same order, as filtering theirs).
+    static std::vector<BankTxnRow> _unclearedPaymentReceiptRows(SqliteDatabase& db,
+                                                                const QString& bankCode,
+                                                                const QString& companyId,
+                                                                const QString& toIso);
+    static std::vector<BankTxnRow> _unclearedBankRows(SqliteDatabase& db, const QString& bankCode,
+                                                      const QString& companyId,
+                                                      const QString& toIso);
+    // The stored opening plus the lines dated 2000-01-01 to toIso.
+    static double _bookBalance(SqliteDatabase& db, const QString& bankCode,
+                               const QString& companyId, const QString& toIso);
     static double _ledgerOwnOpeningBalance(SqliteDatabase& db, const QString& bankCode,
                                            const QString& companyId);
 };
