@@ -3,6 +3,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QColor>
 
+#include <array>
+
+#include "utils/money.h"
 #include "utils/pdf/pdf_common.h"
 #include "utils/pdf/report_page_flow.h"
 #include "utils/report_format.h"
@@ -28,7 +31,8 @@ QString brsBalance(double value) {
            ReportFormat::drCr(value);
 }
 
-bool brsPresent(double total) { return total > 0 || total < 0; }
+// A group prints when its total holds at least a paisa.
+bool brsPresent(double total) { return !money::isSettled(total); }
 
 struct BrsGroup {
     QString label;

@@ -9,6 +9,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/reports/bank_reconciliation_helper.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 #include "utils/report_format.h"
 
 namespace orvanta {
@@ -17,7 +18,8 @@ namespace {
 
 QString brShown(const QDate& d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
 
-bool brNotZero(double v) { return v > 0 || v < 0; }
+// A total shows when it holds at least a paisa.
+bool brNotZero(double v) { return !money::isSettled(v); }
 
 }  // namespace
 
@@ -153,10 +155,11 @@ BankReconPdfInput BankReconciliationState::printInput() const {
     in.address = ReportAddress::block(companyId_);
     in.gstin = pref("gstin");
     in.companyName = pref("name");
-    in.entries =
-        BankReconciliationHelper::getCategorizedUnclearedEntries(bank, companyId_, from, to);
+    BankReconciliationHelper::Reconciliation read =
+        BankReconciliationHelper::getReconciliation(bank, companyId_, from, to);
+    in.entries = std::move(read.entries);
     in.fromText = brShown(from_);
-    in.summary = BankReconciliationHelper::getSummary(bank, companyId_, from, to);
+    in.summary = read.summary;
     in.toText = brShown(to_);
     return in;
 }

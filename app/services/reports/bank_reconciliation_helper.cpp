@@ -51,43 +51,43 @@ std::vector<BankTxnRow> brVoucherRows(SqliteDatabase& db, const QString& bankCod
                QString::fromLatin1(table) + QStringLiteral("' AND c.src_id = ") +
                QString::fromLatin1(id) + QStringLiteral(")");
     };
-    // 1 and 2: a voucher with the bank as its only bank line gives a row for its first party
-    // line and one per further party line. 3 and 4: a voucher spread over several banks gives
-    // each bank one row keyed by the voucher.
+    // A voucher whose header bank is the bank gives one "PAYMENT" row: with no extra line of
+    // side "BANK", its first party line's share (1); spread over several banks, the total less
+    // the other banks' lines (3). With no bank line, each further party line is a
+    // "PAYMENT_LINE" row (2). Every bank line on the bank is a "PAYMENT" row keyed by its
+    // voucher (4). One walk over the bank's vouchers serves 1 and 3.
     const QString sql =
         QStringLiteral("SELECT u.src_table, u.src_id, u.voucher_id, u.entry_date, u.voucher_type, "
                        "u.voucher_no, u.other_label, u.amount, s.clr_date FROM (") +
         QStringLiteral("SELECT 'PAYMENT' AS src_table, pv.id AS src_id, ") + kColumns +
         label("pv.account_code") +
-        QStringLiteral(" AS other_label, pv.total_amount - COALESCE((SELECT SUM(x.amount) FROM "
-                       "payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
-                       "x.line_side <> 'BANK'), 0) AS amount FROM payment_voucher_master pv "
-                       "WHERE ") +
-        kOwnVouchers + QStringLiteral(" AND NOT EXISTS ") + kBankLines + open("PAYMENT", "pv.id") +
+        QStringLiteral(" AS other_label, pv.total_amount - CASE WHEN EXISTS ") + kBankLines +
+        QStringLiteral(" THEN COALESCE((SELECT SUM(x.amount) FROM payment_voucher_extra_lines x "
+                       "WHERE x.payment_voucher_id = pv.id AND x.line_side = 'BANK'), 0) ELSE "
+                       "COALESCE((SELECT SUM(x.amount) FROM payment_voucher_extra_lines x WHERE "
+                       "x.payment_voucher_id = pv.id AND x.line_side <> 'BANK'), 0) END AS amount "
+                       "FROM payment_voucher_master pv WHERE ") +
+        kOwnVouchers + open("PAYMENT", "pv.id") +
         QStringLiteral(" UNION ALL SELECT 'PAYMENT_LINE', x.id, ") + kColumns +
         label("x.account_code") +
         QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN "
                        "payment_voucher_master pv ON pv.id = x.payment_voucher_id WHERE ") +
         kOwnVouchers + QStringLiteral(" AND x.line_side <> 'BANK' AND NOT EXISTS ") + kBankLines +
-        open("PAYMENT_LINE", "x.id") + QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") + kColumns +
-        label("pv.account_code") +
-        QStringLiteral(", pv.total_amount - COALESCE((SELECT SUM(x.amount) FROM "
-                       "payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
-                       "x.line_side = 'BANK'), 0) FROM payment_voucher_master pv WHERE ") +
-        kOwnVouchers + QStringLiteral(" AND EXISTS ") + kBankLines + open("PAYMENT", "pv.id") +
-        QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") + kColumns +
-        label("pv.account_code") +
-        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN payment_voucher_master "
-                       "pv ON pv.id = x.payment_voucher_id WHERE pv.company_id = ? AND "
-                       "x.account_code = ? AND pv.voucher_date <= ? AND pv.is_cancelled = 0 AND "
-                       "x.line_side = 'BANK'") +
+        open("PAYMENT_LINE", "x.id") + QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") +
+        kColumns + label("pv.account_code") +
+        // The few bank lines on this bank lead (CROSS JOIN keeps them the outer loop);
+        // led by the vouchers, SQLite would walk every voucher of the company.
+        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x CROSS JOIN "
+                       "payment_voucher_master pv ON pv.id = x.payment_voucher_id WHERE "
+                       "pv.company_id = ? AND x.account_code = ? AND pv.voucher_date <= ? AND "
+                       "pv.is_cancelled = 0 AND x.line_side = 'BANK'") +
         open("PAYMENT", "pv.id") +
         QStringLiteral(") u LEFT JOIN bank_reconciliation_status s ON s.company_id = ? AND "
                        "s.bank_account_code = ? AND s.src_table = u.src_table AND "
                        "s.src_id = u.src_id ORDER BY u.entry_date, u.voucher_id, u.src_table, "
                        "u.src_id");
     QVariantList args;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         args << companyId << bankCode << toIso;
         if (onlyUncleared) args << companyId << bankCode;
     }
@@ -235,9 +235,13 @@ std::vector<BankTxnRow> BankReconciliationHelper::getUnclearedEntries(const QStr
 
 std::vector<BankTxnRow> BankReconciliationHelper::getUnclearedVoucherEntries(
     const QString& bankCode, const QString& companyId, const QString& toIso) {
+    return _merged(getUnclearedEntries(bankCode, companyId, toIso));
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::_merged(std::vector<BankTxnRow> uncleared) {
     std::vector<BankTxnRow> places;
     QHash<qint64, size_t> placeOfVoucher;
-    for (BankTxnRow& row : getUnclearedEntries(bankCode, companyId, toIso)) {
+    for (BankTxnRow& row : uncleared) {
         if (!row.isVoucherLine()) {
             places.push_back(std::move(row));
             continue;
@@ -295,14 +299,13 @@ double BankReconciliationHelper::_bookBalance(SqliteDatabase& db, const QString&
                                                  QStringLiteral("2000-01-01"));
 }
 
-BankReconSummary BankReconciliationHelper::getSummary(const QString& bankCode,
-                                                      const QString& companyId,
-                                                      const QString& fromIso,
-                                                      const QString& toIso) {
-    auto db = LedgerReportHelper::_requireDb();
+BankReconSummary BankReconciliationHelper::_summaryOf(SqliteDatabase& db, const QString& bankCode,
+                                                     const QString& companyId,
+                                                     const QString& fromIso, const QString& toIso,
+                                                     const std::vector<BankTxnRow>& uncleared) {
     BankReconSummary s;
-    s.bookBalance = _bookBalance(*db, bankCode, companyId, toIso);
-    for (const BankTxnRow& row : _unclearedBankRows(*db, bankCode, companyId, toIso)) {
+    s.bookBalance = _bookBalance(db, bankCode, companyId, toIso);
+    for (const BankTxnRow& row : uncleared) {
         // In DrillFilter's order.
         double* buckets[] = {&s.depositedBefore, &s.depositedWithin, &s.issuedBefore,
                              &s.issuedWithin};
@@ -313,11 +316,36 @@ BankReconSummary BankReconciliationHelper::getSummary(const QString& bankCode,
     return s;
 }
 
+BankReconSummary BankReconciliationHelper::getSummary(const QString& bankCode,
+                                                      const QString& companyId,
+                                                      const QString& fromIso,
+                                                      const QString& toIso) {
+    auto db = LedgerReportHelper::_requireDb();
+    return _summaryOf(*db, bankCode, companyId, fromIso, toIso,
+                      _unclearedBankRows(*db, bankCode, companyId, toIso));
+}
+
+BankReconciliationHelper::Reconciliation BankReconciliationHelper::getReconciliation(
+    const QString& bankCode, const QString& companyId, const QString& fromIso,
+    const QString& toIso) {
+    auto db = LedgerReportHelper::_requireDb();
+    std::vector<BankTxnRow> uncleared = _unclearedBankRows(*db, bankCode, companyId, toIso);
+    Reconciliation out;
+    out.summary = _summaryOf(*db, bankCode, companyId, fromIso, toIso, uncleared);
+    out.entries = _categorized(_merged(std::move(uncleared)), fromIso);
+    return out;
+}
+
 BankReconCategorizedEntries BankReconciliationHelper::getCategorizedUnclearedEntries(
     const QString& bankCode, const QString& companyId, const QString& fromIso,
     const QString& toIso) {
+    return _categorized(getUnclearedVoucherEntries(bankCode, companyId, toIso), fromIso);
+}
+
+BankReconCategorizedEntries BankReconciliationHelper::_categorized(std::vector<BankTxnRow> merged,
+                                                                   const QString& fromIso) {
     BankReconCategorizedEntries out;
-    for (BankTxnRow& row : getUnclearedVoucherEntries(bankCode, companyId, toIso)) {
+    for (BankTxnRow& row : merged) {
         // In DrillFilter's order.
         std::vector<BankTxnRow>* lists[] = {&out.depositedBefore, &out.depositedWithin,
                                             &out.issuedBefore, &out.issuedWithin};

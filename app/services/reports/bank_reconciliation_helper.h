@@ -44,6 +44,15 @@ public:
                                                                       const QString& fromIso,
                                                                       const QString& toIso);
 
+    // getSummary and getCategorizedUnclearedEntries of the same bank and dates from one read
+    // of the uncleared rows (the print reads both).
+    struct Reconciliation {
+        BankReconSummary summary;
+        BankReconCategorizedEntries entries;
+    };
+    static Reconciliation getReconciliation(const QString& bankCode, const QString& companyId,
+                                            const QString& fromIso, const QString& toIso);
+
     // Clears the row, or each of its merged lines one after another, on clrIso.
     static void setClearedForRow(const QString& bankCode, const QString& clrIso,
                                  const QString& companyId, const BankTxnRow& row);
@@ -89,6 +98,15 @@ private:
     static std::vector<BankTxnRow> _unclearedBankRows(SqliteDatabase& db, const QString& bankCode,
                                                       const QString& companyId,
                                                       const QString& toIso);
+    // The summary of uncleared rows in _unclearedBankRows' order.
+    static BankReconSummary _summaryOf(SqliteDatabase& db, const QString& bankCode,
+                                       const QString& companyId, const QString& fromIso,
+                                       const QString& toIso,
+                                       const std::vector<BankTxnRow>& uncleared);
+    // getUnclearedVoucherEntries' merging of uncleared rows.
+    static std::vector<BankTxnRow> _merged(std::vector<BankTxnRow> uncleared);
+    static BankReconCategorizedEntries _categorized(std::vector<BankTxnRow> merged,
+                                                    const QString& fromIso);
     // The stored opening plus the lines dated 2000-01-01 to toIso.
     static double _bookBalance(SqliteDatabase& db, const QString& bankCode,
                                const QString& companyId, const QString& toIso);
