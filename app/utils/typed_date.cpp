@@ -34,4 +34,18 @@ std::optional<QDate> TypedDate::parse(const QString& typed) {
     return QDate(year, month, day);
 }
 
+std::optional<QDate> TypedDate::parseDayFirstOrIso(const QString& text) {
+    const QString t = text.trimmed();
+    // Year first (2025-04-05): read as such, never as the 2025th day.
+    static const QRegularExpression yearFirst(
+        QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
+    const QRegularExpressionMatch m = yearFirst.match(t);
+    if (m.hasMatch()) {
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!date.isValid() || date.year() < 2000 || date.year() > 2100) return std::nullopt;
+        return date;
+    }
+    return parse(t);
+}
+
 }  // namespace orvanta

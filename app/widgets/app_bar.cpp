@@ -136,4 +136,9 @@ void AppBar::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
 }
 
+void AppBar::addTrailing(QWidget* widget) {
+    auto* row = qobject_cast<QHBoxLayout*>(navigation_->parentWidget()->layout());
+    row->insertWidget(row->indexOf(navigation_), widget);
+}
+
 }  // namespace orvanta

@@ -33,6 +33,9 @@ class AppBar final : public QFrame {
     // Whether the back arrow is drawn where the bar is now.
     bool backArrowShown() const;
     SmartNavigation* smartNavigation() const { return navigation_; }
+    // Puts `widget` (a screen's own action) at the right, before the SmartNavigation. Takes
+    // ownership.
+    void addTrailing(QWidget* widget);
 
     // Whether `widget` lies in a container whose pages draw no back arrow.
     static bool hidesBackArrow(const QWidget* widget);

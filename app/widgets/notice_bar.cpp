@@ -1,6 +1,7 @@
 #include "notice_bar.h"
 
 #include <QtCore/QEvent>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 
 namespace orvanta {
@@ -52,13 +53,70 @@ NoticeBar::NoticeBar(QWidget* page) : QLabel(page) {
 
 void NoticeBar::post(const QString& text, Tone tone) {
     queue_.emplace_back(text, tone);
+    if (action_) {
+        dismiss();  // an action notice gives way to the next notice at once
+        return;
+    }
     if (!shown_) showNext();
 }
 
 void NoticeBar::dismiss() {
     timer_.stop();
     shown_.reset();
+    dropAction();
     showNext();
+}
+
+void NoticeBar::postAction(const QString& text, Tone tone, const QString& actionText,
+                           std::function<void()> action, QObject* owner) {
+    timer_.stop();
+    queue_.clear();
+    dropAction();
+    if (!actionButton_) {
+        actionButton_ = new QPushButton(this);
+        actionButton_->setObjectName(QStringLiteral("noticeBarAction"));
+        actionButton_->setFocusPolicy(Qt::NoFocus);
+        actionButton_->setCursor(Qt::PointingHandCursor);
+        actionButton_->setStyleSheet(QStringLiteral(
+            "QPushButton { background: transparent; color: #FFD54F; border: none; "
+            "font-weight: 700; font-size: 13px; padding: 0 8px; }"));
+        connect(actionButton_, &QPushButton::clicked, this, [this] { triggerAction(); });
+    }
+    actionButton_->setText(actionText);
+    action_ = std::move(action);
+    actionOwner_ = owner;
+    ownerGone_ = connect(owner, &QObject::destroyed, this, [this] {
+        if (action_) dismiss();
+    });
+    shown_ = std::make_pair(text, tone);
+    setText(text);
+    setStyleSheet(QStringLiteral("QLabel#noticeBar { ") + toneStyle(tone) +
+                  QStringLiteral(" border-radius: 6px; font-size: 13px; }"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    actionButton_->show();
+    place();
+    show();
+    raise();
+}
+
+bool NoticeBar::triggerAction() {
+    if (!action_) return false;
+    std::function<void()> action = std::move(action_);
+    dismiss();
+    action();
+    return true;
+}
+
+void NoticeBar::dismissActionOf(const QObject* owner) {
+    if (action_ && actionOwner_ == owner) dismiss();
+}
+
+void NoticeBar::dropAction() {
+    action_ = nullptr;
+    actionOwner_.clear();
+    disconnect(ownerGone_);
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    if (actionButton_) actionButton_->hide();
 }
 
 QStringList NoticeBar::pendingTexts() const {
@@ -93,6 +151,11 @@ void NoticeBar::place() {
     if (!page) return;
     const int w = qMax(0, page->width() - 2 * kMargin);
     setGeometry(kMargin, qMax(0, page->height() - kHeight - kMargin), w, kHeight);
+    // The action's button stands at the right end; the text keeps clear of it.
+    const bool action = actionButton_ && actionButton_->isVisibleTo(this);
+    const int bw = action ? actionButton_->sizeHint().width() : 0;
+    setContentsMargins(16, 0, action ? bw + 24 : 16, 0);
+    if (action) actionButton_->setGeometry(qMax(0, w - bw - 8), 0, bw, kHeight);
 }
 
 bool NoticeBar::eventFilter(QObject* watched, QEvent* event) {

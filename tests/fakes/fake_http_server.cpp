@@ -95,6 +95,8 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
     if (response.hang) return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                      reason(response.status) + "\r\nContent-Type: " + response.contentType +
+                     (response.location.isEmpty() ? QByteArray()
+                                                  : "\r\nLocation: " + response.location) +
                      "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
                      "\r\nConnection: close\r\n\r\n" + response.body;
     if (response.delayMs <= 0) {

@@ -27,6 +27,7 @@ struct HttpResponse {
     QByteArray contentType = "application/json";
     bool hang = false;  // accept the request and never answer
     int delayMs = 0;    // answer this long after the request arrived
+    QByteArray location = {};  // sent as a Location header when not empty (redirects)
 };
 
 class FakeHttpServer : public QObject {

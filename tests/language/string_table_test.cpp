@@ -46,7 +46,9 @@ const std::map<QString, QSet<QString>>& ownKeys() {
                               "sale_ewb_edit_warning_body",  "sale_yes_unlock",
                               "sale_challan_autofilled",     "brecon_select_bank",
                               "brecon_no_bank_ledger",       "brecon_upload_statement",
-                              "brecon_view_report",          "ledgerview_no_entries",
+                              "brecon_view_report",          "brecon_ai_file_kind",
+                              "brecon_ai_title",             "brecon_ai_confirm_save",
+                              "ledgerview_no_entries",
                               "ledgerview_show_all",         "depr_title",
                               "depr_calculate_now",          "depr_recalculate",
                               "depr_particulars_header",     "depr_total_label",
@@ -110,9 +112,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1240u);
-    ASSERT_EQ(byKey.size(), 1240u);
-    ASSERT_EQ(ownKeys().size(), 74u);
+    ASSERT_EQ(rows.size(), 1243u);
+    ASSERT_EQ(byKey.size(), 1243u);
+    ASSERT_EQ(ownKeys().size(), 77u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

@@ -1,10 +1,11 @@
 // The small shared controls: the required field, the labelled row, the maker's footer and
-// the app bar.
+// the app bar, the notice bar's action notice, the compact row of report outputs.
 #include <gtest/gtest.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QPushButton>
 
 #include "screens/app_test_fixture.h"
 #include "screens/shell/navigator_stack.h"
@@ -14,6 +15,7 @@
 #include "widgets/custom_required_field.h"
 #include "widgets/labeled_field.h"
 #include "widgets/report_output_buttons.h"
+#include "widgets/notice_bar.h"
 #include "widgets/smart_navigation.h"
 
 using namespace orvanta;
@@ -158,3 +160,42 @@ TEST_F(ReportOutputButtonsTest, TooltipsDisablingAndTheKindOfEachButton) {
                                                ReportOutput::excel}));
     EXPECT_EQ(ReportOutputScope::current(), ReportOutput::print);
 }
+
+// An action notice replaces what is shown and waiting, stays past the time of a plain notice,
+// runs its action once by its button, gives way to the next notice, and leaves with its owner.
+TEST(NoticeBarAction, StaysUntilDismissedReplacedOrItsOwnerGoes) {
+    QWidget page;
+    page.resize(600, 300);
+    page.show();
+    NoticeBar* bar = NoticeBar::of(&page);
+    bar->post(QStringLiteral("one"));
+    bar->post(QStringLiteral("two"));
+    int runs = 0;
+    auto owner = std::make_unique<QObject>();
+    bar->postAction(QStringLiteral("Marked as cleared"), NoticeBar::Tone::success,
+                    QStringLiteral("Undo"), [&runs] { ++runs; }, owner.get());
+    EXPECT_EQ(bar->shownText(), QStringLiteral("Marked as cleared"));
+    EXPECT_TRUE(bar->pendingTexts().isEmpty());
+    EXPECT_EQ(bar->actionOwner(), owner.get());
+    QTest::qWait(NoticeBar::kShowMs + 200);
+    EXPECT_EQ(bar->shownText(), QStringLiteral("Marked as cleared"));
+    QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(bar->hasAction());
+    EXPECT_FALSE(bar->triggerAction());
+    EXPECT_EQ(runs, 1);
+
+    bar->postAction(QStringLiteral("again"), NoticeBar::Tone::success, QStringLiteral("Undo"),
+                    [&runs] { ++runs; }, owner.get());
+    bar->post(QStringLiteral("later"));
+    EXPECT_EQ(bar->shownText(), QStringLiteral("later"));
+    EXPECT_FALSE(bar->hasAction());
+
+    bar->postAction(QStringLiteral("third"), NoticeBar::Tone::success, QStringLiteral("Undo"),
+                    [&runs] { ++runs; }, owner.get());
+    owner.reset();
+    EXPECT_FALSE(bar->hasAction());
+    EXPECT_NE(bar->shownText(), QStringLiteral("third"));
+    EXPECT_EQ(runs, 1);
+}
+

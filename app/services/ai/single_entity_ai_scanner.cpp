@@ -131,4 +131,10 @@ QString AiScanFile::mediaTypeOf(const QByteArray& bytes) {
     return QStringLiteral("image/jpeg");
 }
 
+bool AiScanFile::isImageOrPdf(const QByteArray& bytes) {
+    return startsWith(bytes, 0, "%PDF") || startsWith(bytes, 0, "\x89PNG") ||
+           (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP")) ||
+           startsWith(bytes, 0, "\xFF\xD8\xFF");
+}
+
 }  // namespace orvanta

@@ -36,6 +36,9 @@ class AiScanFile {
     // "application/pdf", "image/png", "image/webp" or "image/jpeg" from the first bytes; the
     // file's name plays no part.
     static QString mediaTypeOf(const QByteArray& bytes);
+    // True when the first bytes are those of a PDF, a PNG, a WEBP or a JPEG (FF D8 FF): the
+    // files a provider can read. A text or spreadsheet file renamed to .pdf is none of them.
+    static bool isImageOrPdf(const QByteArray& bytes);
 };
 
 }  // namespace orvanta

@@ -1,5 +1,6 @@
 #include "bank_reconciliation_helper.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 
@@ -37,6 +38,79 @@ std::optional<QString> optionalText(const SqlStatement& st, int i) {
     return st.text(i);
 }
 
+// The payment and receipt rows of the bank (all of them, or only those without a clearing
+// date, filtered inside each select so that cleared rows cost no label look-ups).
+std::vector<BankTxnRow> brVoucherRows(SqliteDatabase& db, const QString& bankCode,
+                                      const QString& companyId, const QString& toIso,
+                                      bool onlyUncleared) {
+    const auto open = [onlyUncleared](const char* table, const char* id) -> QString {
+        if (!onlyUncleared) return QString();
+        return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM bank_reconciliation_status c "
+                              "WHERE c.company_id = ? AND c.bank_account_code = ? AND "
+                              "c.src_table = '") +
+               QString::fromLatin1(table) + QStringLiteral("' AND c.src_id = ") +
+               QString::fromLatin1(id) + QStringLiteral(")");
+    };
+    // A voucher whose header bank is the bank gives one "PAYMENT" row: with no extra line of
+    // side "BANK", its first party line's share (1); spread over several banks, the total less
+    // the other banks' lines (3). With no bank line, each further party line is a
+    // "PAYMENT_LINE" row (2). Every bank line on the bank is a "PAYMENT" row keyed by its
+    // voucher (4). One walk over the bank's vouchers serves 1 and 3.
+    const QString sql =
+        QStringLiteral("SELECT u.src_table, u.src_id, u.voucher_id, u.entry_date, u.voucher_type, "
+                       "u.voucher_no, u.other_label, u.amount, s.clr_date FROM (") +
+        QStringLiteral("SELECT 'PAYMENT' AS src_table, pv.id AS src_id, ") + kColumns +
+        label("pv.account_code") +
+        QStringLiteral(" AS other_label, pv.total_amount - CASE WHEN EXISTS ") + kBankLines +
+        QStringLiteral(" THEN COALESCE((SELECT SUM(x.amount) FROM payment_voucher_extra_lines x "
+                       "WHERE x.payment_voucher_id = pv.id AND x.line_side = 'BANK'), 0) ELSE "
+                       "COALESCE((SELECT SUM(x.amount) FROM payment_voucher_extra_lines x WHERE "
+                       "x.payment_voucher_id = pv.id AND x.line_side <> 'BANK'), 0) END AS amount "
+                       "FROM payment_voucher_master pv WHERE ") +
+        kOwnVouchers + open("PAYMENT", "pv.id") +
+        QStringLiteral(" UNION ALL SELECT 'PAYMENT_LINE', x.id, ") + kColumns +
+        label("x.account_code") +
+        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN "
+                       "payment_voucher_master pv ON pv.id = x.payment_voucher_id WHERE ") +
+        kOwnVouchers + QStringLiteral(" AND x.line_side <> 'BANK' AND NOT EXISTS ") + kBankLines +
+        open("PAYMENT_LINE", "x.id") + QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") +
+        kColumns + label("pv.account_code") +
+        // The few bank lines on this bank lead (CROSS JOIN keeps them the outer loop);
+        // led by the vouchers, SQLite would walk every voucher of the company.
+        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x CROSS JOIN "
+                       "payment_voucher_master pv ON pv.id = x.payment_voucher_id WHERE "
+                       "pv.company_id = ? AND x.account_code = ? AND pv.voucher_date <= ? AND "
+                       "pv.is_cancelled = 0 AND x.line_side = 'BANK'") +
+        open("PAYMENT", "pv.id") +
+        QStringLiteral(") u LEFT JOIN bank_reconciliation_status s ON s.company_id = ? AND "
+                       "s.bank_account_code = ? AND s.src_table = u.src_table AND "
+                       "s.src_id = u.src_id ORDER BY u.entry_date, u.voucher_id, u.src_table, "
+                       "u.src_id");
+    QVariantList args;
+    for (int i = 0; i < 3; ++i) {
+        args << companyId << bankCode << toIso;
+        if (onlyUncleared) args << companyId << bankCode;
+    }
+    args << companyId << bankCode;
+    SqlStatement st(db, sql);
+    st.bindAll(args);
+    std::vector<BankTxnRow> rows;
+    while (st.step()) {
+        BankTxnRow row;
+        row.srcTable = st.text(0);
+        row.srcId = st.int64(1);
+        row.voucherId = st.int64(2);
+        row.date = st.text(3);
+        row.voucherType = st.text(4);
+        row.voucherNo = st.text(5);
+        row.otherLabel = st.text(6);
+        row.amount = st.real(7);
+        row.clrDate = optionalText(st, 8);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 }  // namespace
 
 std::vector<QVariantMap> BankReconciliationHelper::getBankLedgers(const QString& companyId) {
@@ -59,60 +133,12 @@ std::vector<BankTxnRow> BankReconciliationHelper::_paymentReceiptRows(SqliteData
                                                                       const QString& bankCode,
                                                                       const QString& companyId,
                                                                       const QString& toIso) {
-    // 1 and 2: a voucher with the bank as its only bank line gives a row for its first party
-    // line and one per further party line. 3 and 4: a voucher spread over several banks gives
-    // each bank one row keyed by the voucher.
-    const QString sql =
-        QStringLiteral("SELECT u.src_table, u.src_id, u.voucher_id, u.entry_date, u.voucher_type, "
-                       "u.voucher_no, u.other_label, u.amount, s.clr_date FROM (") +
-        QStringLiteral("SELECT 'PAYMENT' AS src_table, pv.id AS src_id, ") + kColumns +
-        label("pv.account_code") +
-        QStringLiteral(" AS other_label, pv.total_amount - COALESCE((SELECT SUM(x.amount) FROM "
-                       "payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
-                       "x.line_side <> 'BANK'), 0) AS amount FROM payment_voucher_master pv "
-                       "WHERE ") +
-        kOwnVouchers + QStringLiteral(" AND NOT EXISTS ") + kBankLines +
-        QStringLiteral(" UNION ALL SELECT 'PAYMENT_LINE', x.id, ") + kColumns +
-        label("x.account_code") +
-        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN "
-                       "payment_voucher_master pv ON pv.id = x.payment_voucher_id WHERE ") +
-        kOwnVouchers + QStringLiteral(" AND x.line_side <> 'BANK' AND NOT EXISTS ") + kBankLines +
-        QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") + kColumns +
-        label("pv.account_code") +
-        QStringLiteral(", pv.total_amount - COALESCE((SELECT SUM(x.amount) FROM "
-                       "payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
-                       "x.line_side = 'BANK'), 0) FROM payment_voucher_master pv WHERE ") +
-        kOwnVouchers + QStringLiteral(" AND EXISTS ") + kBankLines +
-        QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") + kColumns +
-        label("pv.account_code") +
-        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN payment_voucher_master "
-                       "pv ON pv.id = x.payment_voucher_id WHERE pv.company_id = ? AND "
-                       "x.account_code = ? AND pv.voucher_date <= ? AND pv.is_cancelled = 0 AND "
-                       "x.line_side = 'BANK'") +
-        QStringLiteral(") u LEFT JOIN bank_reconciliation_status s ON s.company_id = ? AND "
-                       "s.bank_account_code = ? AND s.src_table = u.src_table AND "
-                       "s.src_id = u.src_id ORDER BY u.entry_date, u.voucher_id, u.src_table, "
-                       "u.src_id");
-    QVariantList args;
-    for (int i = 0; i < 4; ++i) args << companyId << bankCode << toIso;
-    args << companyId << bankCode;
-    SqlStatement st(db, sql);
-    st.bindAll(args);
-    std::vector<BankTxnRow> rows;
-    while (st.step()) {
-        BankTxnRow row;
-        row.srcTable = st.text(0);
-        row.srcId = st.int64(1);
-        row.voucherId = st.int64(2);
-        row.date = st.text(3);
-        row.voucherType = st.text(4);
-        row.voucherNo = st.text(5);
-        row.otherLabel = st.text(6);
-        row.amount = st.real(7);
-        row.clrDate = optionalText(st, 8);
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return brVoucherRows(db, bankCode, companyId, toIso, false);
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::_unclearedPaymentReceiptRows(
+    SqliteDatabase& db, const QString& bankCode, const QString& companyId, const QString& toIso) {
+    return brVoucherRows(db, bankCode, companyId, toIso, true);
 }
 
 std::vector<BankTxnRow> BankReconciliationHelper::_openingBankItemRows(SqliteDatabase& db,
@@ -187,20 +213,35 @@ std::vector<BankTxnRow> BankReconciliationHelper::_allBankRows(SqliteDatabase& d
     return rows;
 }
 
+std::vector<BankTxnRow> BankReconciliationHelper::_unclearedBankRows(SqliteDatabase& db,
+                                                                     const QString& bankCode,
+                                                                     const QString& companyId,
+                                                                     const QString& toIso) {
+    // The rows of _allBankRows without a clearing date, in its order: a contra is cleared on
+    // its own date, so none is read; cleared payment rows are left out by the statement.
+    std::vector<BankTxnRow> rows = _unclearedPaymentReceiptRows(db, bankCode, companyId, toIso);
+    for (BankTxnRow& row : _openingBankItemRows(db, bankCode, companyId, toIso))
+        if (!row.clrDate) rows.push_back(std::move(row));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const BankTxnRow& a, const BankTxnRow& b) { return a.date < b.date; });
+    return rows;
+}
+
 std::vector<BankTxnRow> BankReconciliationHelper::getUnclearedEntries(const QString& bankCode,
                                                                       const QString& companyId,
                                                                       const QString& toIso) {
-    std::vector<BankTxnRow> rows =
-        _allBankRows(*LedgerReportHelper::_requireDb(), bankCode, companyId, toIso);
-    std::erase_if(rows, [](const BankTxnRow& r) { return r.clrDate.has_value(); });
-    return rows;
+    return _unclearedBankRows(*LedgerReportHelper::_requireDb(), bankCode, companyId, toIso);
 }
 
 std::vector<BankTxnRow> BankReconciliationHelper::getUnclearedVoucherEntries(
     const QString& bankCode, const QString& companyId, const QString& toIso) {
+    return _merged(getUnclearedEntries(bankCode, companyId, toIso));
+}
+
+std::vector<BankTxnRow> BankReconciliationHelper::_merged(std::vector<BankTxnRow> uncleared) {
     std::vector<BankTxnRow> places;
     QHash<qint64, size_t> placeOfVoucher;
-    for (BankTxnRow& row : getUnclearedEntries(bankCode, companyId, toIso)) {
+    for (BankTxnRow& row : uncleared) {
         if (!row.isVoucherLine()) {
             places.push_back(std::move(row));
             continue;
@@ -239,19 +280,32 @@ double BankReconciliationHelper::_ledgerOwnOpeningBalance(SqliteDatabase& db,
     return v && v->isValid() ? v->toDouble() : 0.0;
 }
 
-BankReconSummary BankReconciliationHelper::getSummary(const QString& bankCode,
-                                                      const QString& companyId,
-                                                      const QString& fromIso,
-                                                      const QString& toIso) {
-    auto db = LedgerReportHelper::_requireDb();
+double BankReconciliationHelper::_bookBalance(SqliteDatabase& db, const QString& bankCode,
+                                              const QString& companyId, const QString& toIso) {
+    const double own = _ledgerOwnOpeningBalance(db, bankCode, companyId);
+    const QDate end = QDate::fromString(toIso, QStringLiteral("yyyy-MM-dd"));
+    if (!end.isValid()) {
+        double movement = 0.0;
+        for (const LedgerRow& row : LedgerReportHelper::getLedgerEntries(
+                 db, bankCode, companyId, QStringLiteral("2000-01-01"), toIso))
+            movement += row.debit - row.credit;
+        return own + movement;
+    }
+    // The lines dated 2000-01-01 to toIso: the balance before the next day less the balance
+    // before 2000-01-01 (each holds the stored opening once), read through the month totals.
+    const QString next = end.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    return own + LedgerReportHelper::getOpeningBalance(db, bankCode, companyId, next) -
+           LedgerReportHelper::getOpeningBalance(db, bankCode, companyId,
+                                                 QStringLiteral("2000-01-01"));
+}
+
+BankReconSummary BankReconciliationHelper::_summaryOf(SqliteDatabase& db, const QString& bankCode,
+                                                     const QString& companyId,
+                                                     const QString& fromIso, const QString& toIso,
+                                                     const std::vector<BankTxnRow>& uncleared) {
     BankReconSummary s;
-    double movement = 0.0;
-    for (const LedgerRow& row : LedgerReportHelper::getLedgerEntries(
-             *db, bankCode, companyId, QStringLiteral("2000-01-01"), toIso))
-        movement += row.debit - row.credit;
-    s.bookBalance = _ledgerOwnOpeningBalance(*db, bankCode, companyId) + movement;
-    for (const BankTxnRow& row : _allBankRows(*db, bankCode, companyId, toIso)) {
-        if (row.clrDate) continue;
+    s.bookBalance = _bookBalance(db, bankCode, companyId, toIso);
+    for (const BankTxnRow& row : uncleared) {
         // In DrillFilter's order.
         double* buckets[] = {&s.depositedBefore, &s.depositedWithin, &s.issuedBefore,
                              &s.issuedWithin};
@@ -262,11 +316,36 @@ BankReconSummary BankReconciliationHelper::getSummary(const QString& bankCode,
     return s;
 }
 
+BankReconSummary BankReconciliationHelper::getSummary(const QString& bankCode,
+                                                      const QString& companyId,
+                                                      const QString& fromIso,
+                                                      const QString& toIso) {
+    auto db = LedgerReportHelper::_requireDb();
+    return _summaryOf(*db, bankCode, companyId, fromIso, toIso,
+                      _unclearedBankRows(*db, bankCode, companyId, toIso));
+}
+
+BankReconciliationHelper::Reconciliation BankReconciliationHelper::getReconciliation(
+    const QString& bankCode, const QString& companyId, const QString& fromIso,
+    const QString& toIso) {
+    auto db = LedgerReportHelper::_requireDb();
+    std::vector<BankTxnRow> uncleared = _unclearedBankRows(*db, bankCode, companyId, toIso);
+    Reconciliation out;
+    out.summary = _summaryOf(*db, bankCode, companyId, fromIso, toIso, uncleared);
+    out.entries = _categorized(_merged(std::move(uncleared)), fromIso);
+    return out;
+}
+
 BankReconCategorizedEntries BankReconciliationHelper::getCategorizedUnclearedEntries(
     const QString& bankCode, const QString& companyId, const QString& fromIso,
     const QString& toIso) {
+    return _categorized(getUnclearedVoucherEntries(bankCode, companyId, toIso), fromIso);
+}
+
+BankReconCategorizedEntries BankReconciliationHelper::_categorized(std::vector<BankTxnRow> merged,
+                                                                   const QString& fromIso) {
     BankReconCategorizedEntries out;
-    for (BankTxnRow& row : getUnclearedVoucherEntries(bankCode, companyId, toIso)) {
+    for (BankTxnRow& row : merged) {
         // In DrillFilter's order.
         std::vector<BankTxnRow>* lists[] = {&out.depositedBefore, &out.depositedWithin,
                                             &out.issuedBefore, &out.issuedWithin};
@@ -313,6 +392,30 @@ void BankReconciliationHelper::unsetClearedDate(const QString& bankCode, const Q
     db->execute(QStringLiteral("DELETE FROM bank_reconciliation_status WHERE company_id = ? AND "
                                "bank_account_code = ? AND src_table = ? AND src_id = ?"),
                 {companyId, bankCode, srcTable, srcId});
+}
+
+void BankReconciliationHelper::setClearedAll(const QString& bankCode, const QString& companyId,
+                                             const std::vector<Clearing>& clearings) {
+    auto db = LedgerReportHelper::_requireDb();
+    // The single writes run on the same database and join this transaction.
+    SqlTransaction tx(*db, TransactionMode::Immediate);
+    for (const Clearing& c : clearings) setClearedForRow(bankCode, c.clrIso, companyId, c.row);
+    tx.commit();
+}
+
+void BankReconciliationHelper::unsetClearedAll(const QString& bankCode, const QString& companyId,
+                                               const std::vector<BankTxnRow>& rows) {
+    auto db = LedgerReportHelper::_requireDb();
+    SqlTransaction tx(*db, TransactionMode::Immediate);
+    for (const BankTxnRow& row : rows) {
+        if (row.lines.empty()) {
+            unsetClearedDate(bankCode, companyId, row.srcId, row.srcTable);
+            continue;
+        }
+        for (const BankTxnRow& line : row.lines)
+            unsetClearedDate(bankCode, companyId, line.srcId, line.srcTable);
+    }
+    tx.commit();
 }
 
 }  // namespace orvanta

@@ -44,6 +44,15 @@ public:
                                                                       const QString& fromIso,
                                                                       const QString& toIso);
 
+    // getSummary and getCategorizedUnclearedEntries of the same bank and dates from one read
+    // of the uncleared rows (the print reads both).
+    struct Reconciliation {
+        BankReconSummary summary;
+        BankReconCategorizedEntries entries;
+    };
+    static Reconciliation getReconciliation(const QString& bankCode, const QString& companyId,
+                                            const QString& fromIso, const QString& toIso);
+
     // Clears the row, or each of its merged lines one after another, on clrIso.
     static void setClearedForRow(const QString& bankCode, const QString& clrIso,
                                  const QString& companyId, const BankTxnRow& row);
@@ -53,6 +62,20 @@ public:
     // Removes one clearing date; nothing changes when there is none.
     static void unsetClearedDate(const QString& bankCode, const QString& companyId, qint64 srcId,
                                  const QString& srcTable);
+
+    // One clearing of a set: the row (or its merged lines) clears on clrIso.
+    struct Clearing {
+        QString clrIso;
+        BankTxnRow row;
+    };
+    // Every clearing by setClearedForRow, all in one transaction: when one write fails, none of
+    // them stays. RAISES DataError with the failing write's message.
+    static void setClearedAll(const QString& bankCode, const QString& companyId,
+                              const std::vector<Clearing>& clearings);
+    // Removes the clearing dates of the rows (or their merged lines), all in one transaction.
+    // RAISES DataError; nothing is removed then.
+    static void unsetClearedAll(const QString& bankCode, const QString& companyId,
+                                const std::vector<BankTxnRow>& rows);
 
 private:
     static std::vector<BankTxnRow> _paymentReceiptRows(SqliteDatabase& db, const QString& bankCode,
@@ -66,6 +89,27 @@ private:
                                                const QString& companyId, const QString& toIso);
     static std::vector<BankTxnRow> _allBankRows(SqliteDatabase& db, const QString& bankCode,
                                                 const QString& companyId, const QString& toIso);
+    // _paymentReceiptRows and _allBankRows without the cleared rows (the same rows, in the
+    // same order, as filtering theirs).
+    static std::vector<BankTxnRow> _unclearedPaymentReceiptRows(SqliteDatabase& db,
+                                                                const QString& bankCode,
+                                                                const QString& companyId,
+                                                                const QString& toIso);
+    static std::vector<BankTxnRow> _unclearedBankRows(SqliteDatabase& db, const QString& bankCode,
+                                                      const QString& companyId,
+                                                      const QString& toIso);
+    // The summary of uncleared rows in _unclearedBankRows' order.
+    static BankReconSummary _summaryOf(SqliteDatabase& db, const QString& bankCode,
+                                       const QString& companyId, const QString& fromIso,
+                                       const QString& toIso,
+                                       const std::vector<BankTxnRow>& uncleared);
+    // getUnclearedVoucherEntries' merging of uncleared rows.
+    static std::vector<BankTxnRow> _merged(std::vector<BankTxnRow> uncleared);
+    static BankReconCategorizedEntries _categorized(std::vector<BankTxnRow> merged,
+                                                    const QString& fromIso);
+    // The stored opening plus the lines dated 2000-01-01 to toIso.
+    static double _bookBalance(SqliteDatabase& db, const QString& bankCode,
+                               const QString& companyId, const QString& toIso);
     static double _ledgerOwnOpeningBalance(SqliteDatabase& db, const QString& bankCode,
                                            const QString& companyId);
 };

@@ -29,6 +29,11 @@ constexpr Index kIndexes[] = {
     {"idx_ledger_payment_bank",
      "CREATE INDEX IF NOT EXISTS idx_ledger_payment_bank ON payment_voucher_master (company_id, "
      "bank_cash_account_code, voucher_date)"},
+    // The bank reconciliation walks every voucher of a bank: with the cancelled mark beside
+    // the date its tests need no row, only the uncleared ones are read.
+    {"idx_bankrec_payment_bank",
+     "CREATE INDEX IF NOT EXISTS idx_bankrec_payment_bank ON payment_voucher_master "
+     "(company_id, bank_cash_account_code, is_cancelled, voucher_date)"},
     {"idx_ledger_extra_line_voucher",
      "CREATE INDEX IF NOT EXISTS idx_ledger_extra_line_voucher ON payment_voucher_extra_lines "
      "(payment_voucher_id)"},

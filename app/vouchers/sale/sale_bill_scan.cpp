@@ -14,17 +14,7 @@
 namespace orvanta {
 
 std::optional<QDate> SaleBillScreenState::_tryParseDdMmYyyy(const QString& text) {
-    const QString t = text.trimmed();
-    // Year first (2025-04-05): read as such, never as the 2025th day.
-    static const QRegularExpression yearFirst(
-        QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
-    const QRegularExpressionMatch m = yearFirst.match(t);
-    if (m.hasMatch()) {
-        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (!date.isValid() || date.year() < 2000 || date.year() > 2100) return std::nullopt;
-        return date;
-    }
-    return TypedDate::parse(t);
+    return TypedDate::parseDayFirstOrIso(text);
 }
 
 std::vector<DesktopItemLine> SaleBillScreenState::_gridLinesFromItems() const {

@@ -12,6 +12,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 #include <QtTest/QTest>
 
 #include "fakes/counting_drive_sync.h"
@@ -22,6 +23,9 @@
 #include "fakes/outstanding_books.h"
 #include "reports/outstanding/outstanding_bills_screen.h"
 #include "reports/outstanding/outstanding_screen.h"
+#include "reports/bankrec/bank_recon_books.h"
+#include "reports/bankrec/bank_recon_drill_down_screen.h"
+#include "reports/bankrec/bank_reconciliation_screen.h"
 #include "reports/tds/tds_report_screen.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/shell_side_panel.h"
@@ -761,3 +765,114 @@ TEST_F(KeyboardFlows, TheOutstandingSummaryIsViewedByKeysAndEnterOpensAPartysBil
         {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
 }
+
+// The bank reconciliation from the Reports menu: Tab to View, Enter computes; Tab and Down walk
+// the summary's lines to the payments of the period, Enter opens their register; F4 feeds a
+// date that does not exist (refused), then 5/5/25 with "Y" for the whole voucher; Ctrl+Z takes
+// it back, a second clearing stays; Esc returns to figures computed again, without the Undo.
+TEST_F(KeyboardFlows, TheBankReconciliationClearsAVoucherFromItsRegisterByKeys) {
+    BankReconBooks sample(company_->books());
+    QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::reports), Qt::LeftButton);
+    auto* screen = static_cast<BankReconciliationScreen*>(nullptr);
+    auto* drill = static_cast<BankReconDrillDownScreen*>(nullptr);
+    auto amountOf = [&](int line) {
+        return screen->lineButtons()[size_t(line)]->findChildren<QLabel*>().last()->text();
+    };
+    auto cleared = [&](const char* on) {
+        return count((std::string("SELECT COUNT(*) FROM bank_reconciliation_status WHERE "
+                                  "clr_date = '") + on + "'").c_str());
+    };
+    auto cellText = [&](int row, int col) {
+        const QTableWidgetItem* item = drill->table()->item(row, col);
+        return item ? item->text() : s("(none)");
+    };
+    NoticeBar* bar = nullptr;
+    h_->run({
+        {"", "DesktopFlyoutMenu_3"},
+        {"Down", "DesktopFlyoutMenu_3"},
+        {"Down", "DesktopFlyoutMenu_3"},
+        {"Return", "breconBank",
+         [&] {
+             screen = top<BankReconciliationScreen>();
+             ASSERT_NE(screen, nullptr);
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] { return screen->state().loaded(); }));
+             EXPECT_EQ(screen->state().bankCode(), BankReconBooks::kBank);
+             EXPECT_FALSE(screen->uploadButton()->isVisible());  // no AI key
+         }},
+        {"Tab", "breconFrom"},
+        {"Tab", "breconTo"},
+        {"Tab", "breconView"},
+        {"Return", "breconView",
+         [&] {
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] { return screen->state().summary().has_value(); }));
+             HomeShellHarness::settle();
+             EXPECT_EQ(amountOf(0), s("15,500.00 Dr"));
+             EXPECT_EQ(amountOf(4), s("7,500.00 Dr"));
+             EXPECT_EQ(amountOf(5), s("13,500.00 Dr"));
+         }},
+        {"Tab", "breconLine1"},
+        {"Down", "breconLine2"},
+        {"Down", "breconLine3"},
+        {"Down", "breconLine4"},
+        {"Return", "breconRegister",
+         [&] {
+             drill = top<BankReconDrillDownScreen>();
+             ASSERT_NE(drill, nullptr);
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] { return !drill->state().loading(); }));
+             ASSERT_EQ(drill->state().entries().size(), 2u);
+             EXPECT_EQ(drill->state().filter(), DrillFilter::paymentsWithin);
+         }},
+        {"F4", "breconClearingDate"},
+        {"\"31-02-2025\"", "breconClearingDate"},
+        {"Return", "breconClearFull"},
+        {"Return", "breconClearingDate",
+         [&] {
+             auto* error = QApplication::activeWindow()->findChild<QLabel*>(s("breconDialogError"));
+             ASSERT_NE(error, nullptr);
+             EXPECT_TRUE(error->isVisible());
+             EXPECT_EQ(error->text(), s("Enter a valid date (dd-mm-yyyy)"));
+             EXPECT_EQ(cleared("2025-05-05"), 0);
+         }},
+        {"\"5/5/25\"", "breconClearingDate"},
+        {"Return", "breconClearFull"},
+        {"\"Y\"", "breconClearFull"},
+        {"Return", "breconRegister",
+         [&] {
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] { return drill->state().entries().empty(); }));
+             EXPECT_EQ(cleared("2025-05-05"), 2);
+             EXPECT_EQ(cellText(0, 0), s("All entries cleared 🎉"));
+             EXPECT_EQ(cellText(1, 7), s("0.00"));
+             EXPECT_EQ(drill->counter()->text(), QString());
+             bar = NoticeBar::of(drill);
+             EXPECT_EQ(bar->shownText(), s("Marked as cleared"));
+             EXPECT_EQ(bar->actionOwner(), drill);
+         }},
+        {"Ctrl+Z", "breconRegister",
+         [&] {
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] { return drill->state().entries().size() == 2; }));
+             EXPECT_EQ(cleared("2025-05-05"), 0);
+             EXPECT_FALSE(bar->hasAction());
+         }},
+        {"Down", "breconRegister", [&] { EXPECT_EQ(drill->state().current(), 1); }},
+        {"F4", "breconClearingDate"},
+        {"Return", "breconClearFull"},
+        {"\"y\"", "breconClearFull"},
+        {"Return", "breconRegister",
+         [&] {
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] { return drill->state().entries().empty(); }));
+             EXPECT_EQ(cleared("2025-05-02"), 2);  // on the entry's own date
+             EXPECT_TRUE(bar->hasAction());
+         }},
+        {"Esc", "breconLine1",
+         [&] {
+             EXPECT_EQ(top<BankReconciliationScreen>(), screen);
+             EXPECT_FALSE(bar->hasAction());
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] {
+                 return !screen->state().computing() && !screen->lineButtons()[4]->isVisible();
+             }));
+             EXPECT_EQ(amountOf(5), s("6,000.00 Dr"));
+         }},
+        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+    });
+}
+

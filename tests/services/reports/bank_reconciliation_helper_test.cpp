@@ -146,3 +146,45 @@ TEST_F(BankRecon, SummaryOfBookFiveThousandGivesBankFortyFourHundred) {
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks[0].value(QStringLiteral("name_en")).toString(), QStringLiteral("City Bank"));
 }
+
+TEST_F(BankRecon, VoucherRowsOfAReceiptOverTwoPartiesWithTheirLabelsAndClearings) {
+    // (name_en is NOT NULL in the schema, so a label always is a name, or "" for an unknown code.)
+    const qint64 id = books_->payment(
+        {.type = QStringLiteral("RECEIPT"), .no = QStringLiteral("R7"), .date = QStringLiteral("2024-08-01"),
+         .party = QStringLiteral("CUST"), .bank = kBank1, .total = 900,
+         .extras = {{QStringLiteral("SUPP"), 250, QStringLiteral("MAIN")}}});
+    books_->payment({.type = QStringLiteral("RECEIPT"), .no = QStringLiteral("R8"),
+                     .date = QStringLiteral("2024-08-02"), .party = QStringLiteral("GHOST"),
+                     .bank = kBank1, .total = 75});
+    books_->payment({.type = QStringLiteral("RECEIPT"), .no = QStringLiteral("R9"),
+                     .date = QStringLiteral("2025-04-01"), .party = QStringLiteral("CUST"),
+                     .bank = kBank1, .total = 60});  // after the date
+    books_->payment({.type = QStringLiteral("RECEIPT"), .no = QStringLiteral("R10"),
+                     .date = QStringLiteral("2024-08-03"), .party = QStringLiteral("CUST"),
+                     .bank = kBank1, .total = 40, .cancelled = true});
+    BankReconciliationHelper::setClearedDate(kBank1, QStringLiteral("2024-08-09"), kCo, id,
+                                             QStringLiteral("PAYMENT"));
+
+    const auto rows = BankReconciliationHelper::voucherRows(kBank1, kCo, kEnd);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].srcTable, QStringLiteral("PAYMENT"));
+    EXPECT_EQ(rows[1].srcTable, QStringLiteral("PAYMENT_LINE"));
+    EXPECT_DOUBLE_EQ(rows[0].amount + rows[1].amount, 900);
+    EXPECT_EQ(rows[0].otherLabel, QStringLiteral("Customer"));
+    EXPECT_EQ(rows[1].otherLabel, QStringLiteral("Supplier"));
+    EXPECT_EQ(rows[2].otherLabel, QString());
+    EXPECT_EQ(rows[2].voucherNo, QStringLiteral("R8"));
+    for (const BankTxnRow& r : rows) {
+        EXPECT_EQ(r.voucherType, QStringLiteral("RECEIPT"));
+        EXPECT_FALSE(r.isDeposit.has_value());
+        EXPECT_TRUE(r.countsAsDeposit());
+        EXPECT_TRUE(r.lines.empty());
+    }
+    EXPECT_EQ(rows[0].clrDate, QStringLiteral("2024-08-09"));
+    EXPECT_FALSE(rows[1].clrDate.has_value());
+    EXPECT_FALSE(rows[2].clrDate.has_value());
+
+    // Another company has neither rows nor bank ledgers.
+    EXPECT_TRUE(BankReconciliationHelper::voucherRows(kBank1, QStringLiteral("OVCOMP002"), kEnd).empty());
+    EXPECT_TRUE(BankReconciliationHelper::getBankLedgers(QStringLiteral("OVCOMP002")).empty());
+}

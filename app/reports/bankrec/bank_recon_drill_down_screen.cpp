@@ -1,0 +1,338 @@
+#include "reports/bankrec/bank_recon_drill_down_screen.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include "language/app_strings.h"
+#include "reports/bankrec/bank_recon_dialogs.h"
+#include "screens/shell/navigator_stack.h"
+#include "utils/report_format.h"
+#include "widgets/app_bar.h"
+#include "widgets/circular_progress_indicator.h"
+#include "widgets/notice_bar.h"
+#include "widgets/page_background.h"
+
+namespace orvanta {
+
+namespace {
+
+enum DdColumn { ddDate, ddType, ddNo, ddAccount, ddDeposits, ddWithdrawals, ddClr, ddBank, ddCount };
+
+QTableWidgetItem* ddCell(const QString& text, bool right = false, bool bold = false) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (bold) {
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+    }
+    return item;
+}
+
+}  // namespace
+
+BankReconDrillDownScreen::BankReconDrillDownScreen(QString companyId, QString bankCode,
+                                                   QString bankName, QString fromIso,
+                                                   QString toIso, DrillFilter filter,
+                                                   QWidget* parent)
+    : QWidget(parent),
+      state_(std::move(companyId), std::move(bankCode), std::move(bankName), std::move(fromIso),
+             std::move(toIso), filter) {
+    setObjectName(QStringLiteral("bankReconDrillDownScreen"));
+    fillWithPageBackground(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    bar_ = new AppBar(QStringLiteral("brecon_uncleared_title"), AppScreen::reports,
+                      AppBar::Leading::backArrow, this);
+    outer->addWidget(bar_);
+
+    auto* body = new QVBoxLayout();
+    body->setContentsMargins(20, 14, 20, 14);
+    body->setSpacing(8);
+    outer->addLayout(body, 1);
+    auto* heading = new QHBoxLayout();
+    account_ = new QLabel(this);
+    account_->setObjectName(QStringLiteral("breconDrillAccount"));
+    account_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("breconDrillStatus"));
+    status_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    heading->addWidget(account_, 1);
+    heading->addWidget(status_, 0, Qt::AlignRight | Qt::AlignTop);
+    body->addLayout(heading);
+
+    // The register, or while it loads a progress indicator in its place.
+    place_ = new QStackedWidget(this);
+    auto* waiting = new QWidget(place_);
+    auto* waitingColumn = new QVBoxLayout(waiting);
+    progress_ = new CircularProgressIndicator(36, waiting);
+    waitingColumn->addStretch(1);
+    waitingColumn->addWidget(progress_, 0, Qt::AlignHCenter);
+    waitingColumn->addStretch(1);
+    place_->addWidget(waiting);
+
+    table_ = new QTableWidget(0, ddCount, place_);
+    table_->setObjectName(QStringLiteral("breconRegister"));
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Date"), QStringLiteral("Type"), QStringLiteral("Vch/Bill No."),
+         QStringLiteral("Account"), QStringLiteral("Deposits (Rs.)"),
+         QStringLiteral("Withdrawals (Rs.)"), QStringLiteral("Clr. Date"),
+         QStringLiteral("Bank Amt. (Rs.)")});
+    table_->verticalHeader()->hide();
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setAlternatingRowColors(true);
+    table_->setTextElideMode(Qt::ElideRight);
+    table_->setWordWrap(false);
+    table_->setFocusPolicy(Qt::StrongFocus);
+    const int widths[ddCount] = {100, 80, 170, 0, 140, 140, 110, 140};
+    for (int c = 0; c < ddCount; ++c) {
+        if (c == ddAccount) {
+            table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+            continue;
+        }
+        table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        table_->setColumnWidth(c, widths[c]);
+    }
+    table_->installEventFilter(this);
+    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (row < int(state_.entries().size())) state_.setCurrent(row);
+        focusRegister();
+    });
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= int(state_.entries().size())) return;
+        state_.setCurrent(row);
+        feedClearingDate();
+    });
+    place_->addWidget(table_);
+    body->addWidget(place_, 1);
+
+    auto* foot = new QHBoxLayout();
+    counter_ = new QLabel(this);
+    counter_->setObjectName(QStringLiteral("breconDrillCounter"));
+    hint_ = new QLabel(this);
+    hint_->setStyleSheet(QStringLiteral("color: #475569;"));
+    foot->addWidget(counter_, 1);
+    foot->addWidget(hint_, 0, Qt::AlignRight);
+    body->addLayout(foot);
+
+    connect(&state_, &BankReconDrillDownState::changed, this, &BankReconDrillDownScreen::redraw);
+    connect(&state_, &BankReconDrillDownState::cleared, this,
+            &BankReconDrillDownScreen::postUndo);
+    connect(&state_, &BankReconDrillDownState::failed, this, [this](const QString& message) {
+        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(message, NoticeBar::Tone::error);
+    });
+    retranslate();
+}
+
+BankReconDrillDownScreen::~BankReconDrillDownScreen() {
+    if (NoticeBar* bar = NoticeBar::of(this)) bar->dismissActionOf(this);
+}
+
+void BankReconDrillDownScreen::retranslate() {
+    hint_->setText(uiText("brecon_keys_hint"));
+    redraw();
+}
+
+void BankReconDrillDownScreen::redraw() {
+    const QString from = ReportFormat::_displayDate(state_.fromIso());
+    const QString to = ReportFormat::_displayDate(state_.toIso());
+    account_->setText(QStringLiteral("Account : ") + state_.bankName() + QStringLiteral("\nFrom ") +
+                      from + QStringLiteral(" to ") + to);
+    status_->setText(QStringLiteral("Entries Status as on : ") + to);
+    const bool tableHadFocus = table_->hasFocus();
+    place_->setCurrentWidget(state_.loading() ? place_->widget(0) : table_);
+    if (tableHadFocus && state_.loading()) place_->setFocus(Qt::OtherFocusReason);
+    if (!state_.loading() && place_->hasFocus()) focusRegister();
+    counter_->setText(state_.counterText());
+    if (!state_.loading()) fillTable();
+}
+
+void BankReconDrillDownScreen::fillTable() {
+    const auto& entries = state_.entries();
+    const int n = int(entries.size());
+    table_->clearSpans();
+    table_->setRowCount((n == 0 ? 1 : n) + 1);
+    int r = 0;
+    for (const BankTxnRow& e : entries) {
+        const bool deposit = e.countsAsDeposit();
+        const QString amount = ReportFormat::formatIndianAmount(e.amount);
+        table_->setItem(r, ddDate, ddCell(ReportFormat::_displayDate(e.date)));
+        table_->setItem(r, ddType, ddCell(BankReconDrillDownState::typeText(e)));
+        table_->setItem(r, ddNo, ddCell(e.voucherNo));
+        table_->setItem(r, ddAccount, ddCell(e.otherLabel));
+        table_->setItem(r, ddDeposits, ddCell(deposit ? amount : QString(), true));
+        table_->setItem(r, ddWithdrawals, ddCell(deposit ? QString() : amount, true));
+        table_->setItem(r, ddClr, ddCell(QString()));
+        table_->setItem(r, ddBank, ddCell(amount, true));
+        ++r;
+    }
+    if (n == 0) {
+        for (int c = 0; c < ddCount; ++c) table_->setItem(0, c, ddCell(QString()));
+        table_->setSpan(0, 0, 1, ddCount);
+        QTableWidgetItem* empty = ddCell(uiText("brecon_all_cleared"));
+        empty->setTextAlignment(Qt::AlignCenter);
+        empty->setFlags(Qt::ItemIsEnabled);
+        table_->setItem(0, 0, empty);
+        r = 1;
+    }
+    const double deposits = state_.depositTotal();
+    const double withdrawals = state_.withdrawalTotal();
+    for (int c = 0; c < ddCount; ++c) table_->setItem(r, c, ddCell(QString(), false, true));
+    table_->setItem(r, ddDeposits, ddCell(ReportFormat::formatIndianAmount(deposits), true, true));
+    table_->setItem(r, ddWithdrawals,
+                    ddCell(ReportFormat::formatIndianAmount(withdrawals), true, true));
+    table_->setItem(r, ddBank,
+                    ddCell(ReportFormat::formatIndianAmount(deposits + withdrawals), true, true));
+    for (int c = 0; c < ddCount; ++c) {
+        table_->item(r, c)->setBackground(QColor(220, 233, 227));
+        table_->item(r, c)->setFlags(Qt::ItemIsEnabled);
+    }
+    if (n > 0) {
+        table_->setCurrentCell(state_.current(), ddAccount);
+        table_->selectRow(state_.current());
+        table_->scrollToItem(table_->item(state_.current(), ddAccount),
+                             QAbstractItemView::PositionAtCenter);
+    } else {
+        table_->clearSelection();
+    }
+}
+
+void BankReconDrillDownScreen::focusRegister() { table_->setFocus(Qt::OtherFocusReason); }
+
+void BankReconDrillDownScreen::postUndo(const std::vector<BankTxnRow>& rows) {
+    NoticeBar* bar = NoticeBar::of(this);
+    if (!bar) return;
+    QPointer<BankReconDrillDownScreen> self(this);
+    bar->postAction(uiText("brecon_marked_cleared"), NoticeBar::Tone::success,
+                    uiButtonText("brecon_undo"),
+                    [self, rows] {
+                        if (self) self->state_.undo(rows);
+                    },
+                    this);
+}
+
+QCoro::Task<> BankReconDrillDownScreen::feedClearingDate() {
+    if (state_.entries().empty()) co_return;
+    QPointer<BankReconDrillDownScreen> self(this);
+    const BankTxnRow entry = state_.entries()[size_t(state_.current())];
+    const bool siblings = !state_.siblingsOf(state_.current()).empty();
+    const QString caption = entry.otherLabel + QStringLiteral("  •  ") +
+                            ReportFormat::formatIndianAmount(entry.amount);
+    QCoro::Task<std::optional<BankReconClearingDialog::Result>> asking =
+        BankReconClearingDialog::ask(this, caption, ReportFormat::_displayDate(entry.date),
+                                     siblings);
+    const std::optional<BankReconClearingDialog::Result> result = co_await std::move(asking);
+    if (!self) co_return;
+    if (result) {
+        QCoro::Task<> clearing = state_.clearCurrent(result->clrIso, result->full);
+        co_await std::move(clearing);
+        if (!self) co_return;
+    }
+    focusRegister();
+}
+
+QCoro::Task<> BankReconDrillDownScreen::changeDate() {
+    QPointer<BankReconDrillDownScreen> self(this);
+    QCoro::Task<std::optional<std::pair<QString, QString>>> asking = BankReconPeriodDialog::ask(
+        this, ReportFormat::_displayDate(state_.fromIso()),
+        ReportFormat::_displayDate(state_.toIso()));
+    const std::optional<std::pair<QString, QString>> period = co_await std::move(asking);
+    if (!self) co_return;
+    focusRegister();
+    if (period) {
+        QCoro::Task<> loading = state_.changePeriod(period->first, period->second);
+        co_await std::move(loading);
+        if (self) focusRegister();
+    }
+}
+
+QCoro::Task<> BankReconDrillDownScreen::openVoucher() {
+    const std::optional<BankReconDrillDownState::VoucherRoute> voucher = state_.voucherOfCurrent();
+    if (!voucher) co_return;
+    NavigatorStack* nav = NavigatorStack::of(this);
+    if (!nav) co_return;
+    QPointer<BankReconDrillDownScreen> self(this);
+    QCoro::Task<QVariant> waiting = nav->pushNamedAndWait(voucher->route, voucher->argument);
+    co_await std::move(waiting);
+    if (!self) co_return;
+    QCoro::Task<> loading = state_.load();
+    co_await std::move(loading);
+}
+
+bool BankReconDrillDownScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+        switch (key->key()) {
+            case Qt::Key_Down:
+                state_.move(1);
+                return true;
+            case Qt::Key_Up:
+                state_.move(-1);
+                return true;
+            case Qt::Key_PageDown:
+                state_.move(BankReconDrillDownState::kPageStep);
+                return true;
+            case Qt::Key_PageUp:
+                state_.move(-BankReconDrillDownState::kPageStep);
+                return true;
+            case Qt::Key_F2:
+                if (!key->isAutoRepeat()) changeDate();
+                return true;
+            case Qt::Key_F4:
+                if (!key->isAutoRepeat()) feedClearingDate();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (plain && !key->isAutoRepeat()) openVoucher();
+                return true;
+            case Qt::Key_Z:
+                if (key->modifiers() == Qt::ControlModifier) {
+                    NoticeBar* bar = NoticeBar::of(this);
+                    if (bar && bar->actionOwner() == this) bar->triggerAction();
+                    return true;
+                }
+                break;
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                return true;  // the register's current entry is the state's, not the table's
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BankReconDrillDownScreen::keyPressEvent(QKeyEvent* event) {
+    if (NavigatorStack::popOnEscape(this, event)) return;
+    QWidget::keyPressEvent(event);
+}
+
+void BankReconDrillDownScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void BankReconDrillDownScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        state_.load();
+    }
+    focusRegister();
+}
+
+}  // namespace orvanta
