@@ -2,9 +2,9 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 
 #include "language/app_strings.h"
@@ -13,19 +13,59 @@ namespace orvanta {
 
 namespace {
 
-// The style's icon painted over in one colour, keeping its shape (alpha).
-QIcon tintedOutputIcon(const QIcon& icon, const std::optional<QColor>& color) {
-    if (!color) return icon;
-    QIcon tinted;
-    for (const int side : {16, 20, 24, 32}) {
-        QPixmap pixmap = icon.pixmap(side, side);
-        QPainter painter(&pixmap);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(pixmap.rect(), *color);
-        painter.end();
-        tinted.addPixmap(pixmap);
+enum class OutputGlyph { printer, pdf, table };
+
+// The three fixed icons drawn in one colour on a clear ground, at every size asked for: a
+// printer, a page with its corner folded and "PDF", a table of cells.
+QIcon outputIcon(OutputGlyph glyph, const QColor& color) {
+    QIcon icon;
+    for (const int side : {16, 20, 24, 32, 40}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal u = side / 16.0;
+        QPen pen(color, 1.3 * u);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        switch (glyph) {
+            case OutputGlyph::printer:
+                p.drawRect(QRectF(4 * u, 1.5 * u, 8 * u, 4 * u));  // paper in
+                p.drawRoundedRect(QRectF(1.5 * u, 5.5 * u, 13 * u, 6 * u), u, u);
+                p.drawRect(QRectF(4 * u, 9.5 * u, 8 * u, 5 * u));  // paper out
+                break;
+            case OutputGlyph::pdf: {
+                QPainterPath page;
+                page.moveTo(3 * u, 1.5 * u);
+                page.lineTo(10 * u, 1.5 * u);
+                page.lineTo(13 * u, 4.5 * u);
+                page.lineTo(13 * u, 14.5 * u);
+                page.lineTo(3 * u, 14.5 * u);
+                page.closeSubpath();
+                p.drawPath(page);
+                p.drawLine(QPointF(10 * u, 1.5 * u), QPointF(10 * u, 4.5 * u));
+                p.drawLine(QPointF(10 * u, 4.5 * u), QPointF(13 * u, 4.5 * u));
+                QFont f = p.font();
+                f.setPixelSize(qMax(5, int(4.5 * u)));
+                f.setBold(true);
+                p.setFont(f);
+                p.drawText(QRectF(3 * u, 7 * u, 10 * u, 6 * u), Qt::AlignCenter,
+                           QStringLiteral("PDF"));
+                break;
+            }
+            case OutputGlyph::table:
+                p.drawRect(QRectF(1.5 * u, 2.5 * u, 13 * u, 11 * u));
+                p.drawLine(QPointF(1.5 * u, 6 * u), QPointF(14.5 * u, 6 * u));
+                p.drawLine(QPointF(1.5 * u, 9.75 * u), QPointF(14.5 * u, 9.75 * u));
+                p.drawLine(QPointF(6 * u, 2.5 * u), QPointF(6 * u, 13.5 * u));
+                p.drawLine(QPointF(10.25 * u, 2.5 * u), QPointF(10.25 * u, 13.5 * u));
+                break;
+        }
+        p.end();
+        icon.addPixmap(pixmap);
     }
-    return tinted;
+    return icon;
 }
 
 }  // namespace
@@ -42,10 +82,11 @@ ReportOutputButtons::ReportOutputButtons(Action action, std::optional<QColor> ic
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    const auto button = [this, row](const char* name, QStyle::StandardPixmap pixmap) {
+    const QColor color = iconColor_.value_or(palette().color(QPalette::ButtonText));
+    const auto button = [this, row, color](const char* name, OutputGlyph glyph) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(tintedOutputIcon(style()->standardIcon(pixmap), iconColor_));
+        b->setIcon(outputIcon(glyph, color));
         b->setIconSize(QSize(20, 20));
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);
@@ -53,9 +94,9 @@ ReportOutputButtons::ReportOutputButtons(Action action, std::optional<QColor> ic
         row->addWidget(b);
         return b;
     };
-    print_ = button("reportOutputPrint", QStyle::SP_FileDialogDetailedView);
-    pdf_ = button("reportOutputPdf", QStyle::SP_FileIcon);
-    excel_ = button("reportOutputExcel", QStyle::SP_FileDialogListView);
+    print_ = button("reportOutputPrint", OutputGlyph::printer);
+    pdf_ = button("reportOutputPdf", OutputGlyph::pdf);
+    excel_ = button("reportOutputExcel", OutputGlyph::table);
     connect(print_, &QToolButton::clicked, this,
             [this] { runReportActionAs(ReportOutput::print, action_); });
     connect(pdf_, &QToolButton::clicked, this,

@@ -143,6 +143,20 @@ TEST_F(ReportOutputButtonsTest, TooltipsDisablingAndTheKindOfEachButton) {
     for (QToolButton* b : buttons) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_TRUE(b->text().isEmpty());
+        // Drawn in the given colour on a clear ground, not a filled square.
+        const QImage image = b->icon().pixmap(20, 20).toImage();
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        int coloured = 0, clear = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                if (qAlpha(px) > 200 && qRed(px) > 200 && qGreen(px) > 200 && qBlue(px) > 200)
+                    ++coloured;
+                else if (qAlpha(px) == 0)
+                    ++clear;
+            }
+        EXPECT_GT(coloured, 10);
+        EXPECT_GT(clear, image.width() * image.height() / 3);
         EXPECT_FALSE(b->icon().isNull());
         b->click();  // nothing to run: no crash, nothing started
     }
