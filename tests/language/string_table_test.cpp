@@ -107,8 +107,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1232u);
-    ASSERT_EQ(byKey.size(), 1232u);
+    ASSERT_EQ(rows.size(), 1233u);
+    ASSERT_EQ(byKey.size(), 1233u);
     ASSERT_EQ(ownKeys().size(), 70u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
@@ -137,8 +137,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
                 << row.key.toStdString();
         }
     }
-    EXPECT_EQ(listedWithPlaceholders, 99);
-    EXPECT_EQ(templatesWithPlaceholders, 82);
+    EXPECT_EQ(listedWithPlaceholders, 100);
+    EXPECT_EQ(templatesWithPlaceholders, 83);
     EXPECT_EQ(notLowerCase, names({"mimp_p_duplicateInFile", "mimp_p_groupMissing",
                                    "mimp_p_fixedAsset", "mimp_p_badGstin", "mimp_p_badPan",
                                    "mimp_p_badUnit", "mimp_p_badHsn", "mimp_p_badGstRate"}));
