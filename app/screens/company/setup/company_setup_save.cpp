@@ -313,6 +313,10 @@ QCoro::Task<> CompanySetupState::_saveData() {
         if (dialogs_) co_await dialogs_->setUpSecurity(_companyId);
         if (alive.expired() || !isMounted()) co_return;
     }
+    if (_importData && _companyHasNoVouchers && dialogs_) {
+        co_await dialogs_->importBusyData(_companyId);
+        if (alive.expired() || !isMounted()) co_return;
+    }
     if (_addBillSeries) {
         co_await _openBillSeries(true);
         if (alive.expired() || !isMounted()) co_return;
