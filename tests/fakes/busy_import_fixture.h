@@ -23,6 +23,10 @@ struct BusyImportFixture {
     // The chart, "Cash in Hand" (LCASH1), the Hindi-named party (LSHYAM) and the item "WASHER".
     static void seedCompany(SqliteDatabase& db, const QString& companyId) {
         DefaultAccountsData::seedCompany(db, companyId);
+        addMasters(db, companyId);
+    }
+    // The two ledgers and the item alone, for a company whose chart is seeded.
+    static void addMasters(SqliteDatabase& db, const QString& companyId) {
         const auto ledger = [&](const char* code, const QString& name, const char* group) {
             db.execute(QStringLiteral("INSERT INTO ledgers (company_id, account_code, name_en, "
                                       "name_hi, group_code, opening_balance) "
@@ -77,7 +81,7 @@ struct BusyImportFixture {
             v.kind = kind;
             v.voucherNo = no;
             v.date = QStringLiteral("2024-05-02");
-            v.dateText = v.date;
+            v.dateText = QStringLiteral("02-05-2024");  // as the export writes it
             v.cancelled = cancelled;
             v.entries = std::move(entries);
             d.vouchers.push_back(std::move(v));

@@ -45,8 +45,8 @@ class StandardBusyFlowSteps final : public BusyImportFlowSteps {
     }
     QCoro::Task<> message(QString text) override {
         if (!context_) co_return;
+        // Deleted only after its answer arrived: the answer is queued to the dialog itself.
         auto* dialog = new QDialog(context_->window());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setObjectName(QStringLiteral("busyImportMessage"));
         dialog->setWindowTitle(uiText("bimp_title"));
         auto* column = new QVBoxLayout(dialog);
@@ -67,7 +67,9 @@ class StandardBusyFlowSteps final : public BusyImportFlowSteps {
         QPointer<QWidget> back = context_->window()->focusWidget();
         dialog->open();
         ok->setFocus();
+        QPointer<QDialog> guard(dialog);
         co_await qCoro(dialog, &QDialog::finished);
+        if (guard) guard->deleteLater();
         if (back) back->setFocus();
     }
     QCoro::Task<bool> openScreen(QString companyId, BusyData data) override {

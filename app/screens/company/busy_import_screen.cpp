@@ -31,16 +31,18 @@ namespace orvanta {
 
 namespace {
 
+// Runs a panel to its end and deletes it then: its answer is queued to the panel itself, so
+// it must not be deleted on closing.
 QCoro::Task<int> runBusyPanel(QDialog* dialog) {
     QPointer<QDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (guard) guard->deleteLater();
     co_return guard ? result : int(QDialog::Rejected);
 }
 
 QDialog* busyPanel(QWidget* parent, const char* name, const QString& title, const char* color) {
     auto* dialog = new QDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setWindowTitle(title);
     auto* column = new QVBoxLayout(dialog);
@@ -74,7 +76,6 @@ class StandardBusyImportDialogs final : public BusyImportDialogs {
         const int result = co_await runBusyPanel(picker);
         std::optional<QString> chosen;
         if (guard && result == QDialog::Accepted) chosen = guard->chosen();
-        if (guard) guard->deleteLater();
         if (back) back->setFocus();
         co_return chosen;
     }
@@ -467,6 +468,8 @@ void BusyImportScreen::refresh() {
     const bool busy = state_->loading() || state_->importing();
     QWidget* page = busy ? busyPage_ : (state_->loadError() ? static_cast<QWidget*>(error_) : review_);
     const bool pageChanged = pages_->currentWidget() != page;
+    if (pageChanged && page == busyPage_ && focusWidget() && isAncestorOf(focusWidget()))
+        focusBeforeBusy_ = focusWidget();  // before the page hides it
     pages_->setCurrentWidget(page);
     progress_->setText(state_->progressText());
     if (state_->loadError()) error_->setText(*state_->loadError());
@@ -501,10 +504,15 @@ void BusyImportScreen::refresh() {
     if (busy && !wasBusy_ && isVisible()) repaint();  // drawn before the slow step starts
     wasBusy_ = busy;
     if (pageChanged && isVisible()) {
-        if (page == review_)
-            accountsView_->setFocus();
-        else
+        if (page == review_) {
+            // Back from a failed import: where the user was (Import), else the accounts.
+            QWidget* back = focusBeforeBusy_ && review_->isAncestorOf(focusBeforeBusy_)
+                                ? focusBeforeBusy_.data()
+                                : accountsView_;
+            back->setFocus();
+        } else {
             setFocus();
+        }
     }
 }
 

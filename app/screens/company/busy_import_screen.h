@@ -3,6 +3,7 @@
 // each master beside its match in the company or marked new, ticks and targets changed from the
 // keyboard, and one import. It draws BusyImportScreenState; the tabs are views over models of
 // the plan. It leaves with true after an import and with false from Close.
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -79,6 +80,7 @@ class BusyImportScreen final : public QWidget {
     QLabel* note_ = nullptr;
     QPushButton* close_ = nullptr;
     QPushButton* import_ = nullptr;
+    QPointer<QWidget> focusBeforeBusy_;
     bool started_ = false;
     bool wasBusy_ = false;
     std::vector<QCoro::Task<>> running_;
