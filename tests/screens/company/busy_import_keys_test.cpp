@@ -21,6 +21,8 @@
 #include "screens/app_test_fixture.h"
 #include "screens/company/busy_import_flow.h"
 #include "screens/company/busy_import_screen.h"
+#include "screens/company/setup/company_setup_screen.h"
+#include "services/prefs/preference_store.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
@@ -250,4 +252,42 @@ TEST_F(BusyImportKeys, TheFlowRefusesAVoucherFileAloneAndAFileWithoutTheMarkerIn
     ASSERT_TRUE(HomeShellHarness::waitFor([&] { return cancelled.isReady(); }));
     EXPECT_FALSE(QCoro::waitFor(cancelled));
     EXPECT_EQ(h_->depth(), 1);
+}
+
+TEST_F(BusyImportKeys, TheSetUpsTickStartsTheImportAfterTheSave) {
+    company_->db().execute(
+        bk("INSERT INTO companies (id, name, street, pan, pincode, state, district, mobile) "
+           "VALUES (?, 'SHREE GANESH & SONS', 'Mall Road', 'ABCPT1234K', '141001', 'Punjab', "
+           "'Ludhiana', '9876543210')"),
+        {company_->id()});
+    for (const auto& [key, value] :
+         {std::pair{"_street", "12 Mall Road"}, std::pair{"_pincode", "141001"},
+          std::pair{"_state", "Punjab"}, std::pair{"_mobile", "9876543210"},
+          std::pair{"_pan", "AAAPB1234C"}})
+        PreferenceStore::instance().setString(company_->id() + bk(key), bk(value));
+    writeFiles(BusyImportFixture::data(), false);
+    h_->shell()->content()->pushNamed(bk("/setup"), company_->id());
+    auto* setup = dynamic_cast<CompanySetupScreen*>(h_->topPage());
+    ASSERT_NE(setup, nullptr);
+    auto* tick = setup->findChild<QWidget*>(bk("importBusyData"));
+    ASSERT_NE(tick, nullptr);
+    ASSERT_TRUE(HomeShellHarness::waitFor([&] { return tick->isVisible(); }));
+    h_->run({
+        {"Tab*importBusyData", "importBusyData"},
+        {"Space", "importBusyData", [&] { EXPECT_TRUE(setup->state()._importData); }},
+        {"Tab*saveButton", "saveButton"},
+        {"Space", "busyImportAccounts",
+         [&] { ASSERT_NE(screen(), nullptr) << HomeShellHarness::focusName().toStdString(); }},
+        {"Tab*busyImportRun", "busyImportRun"},
+        {"Return", "busyImportResultOk"},
+    });
+    h_->press("Return");
+    ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == 1; }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE company_id = ? AND name_en = 'Alpha Traders'"), 1);
+    // With vouchers now, the set-up offers no import.
+    h_->shell()->content()->pushNamed(bk("/setup"), company_->id());
+    auto* again = dynamic_cast<CompanySetupScreen*>(h_->topPage());
+    ASSERT_NE(again, nullptr);
+    HomeShellHarness::settle(300);
+    EXPECT_FALSE(again->findChild<QWidget*>(bk("importBusyData"))->isVisible());
 }
