@@ -33,8 +33,9 @@ class StandardBusyFlowSteps final : public BusyImportFlowSteps {
 
     QCoro::Task<std::optional<QStringList>> chooseFiles() override {
         const Json args = busyFilesArgs();
-        const ChannelResult r = co_await MessageChannel(QStringLiteral("file_dialog"))
-                                    .call(QStringLiteral("chooseFilesToOpen"), args);
+        MessageChannel channel(QStringLiteral("file_dialog"));
+        QCoro::Task<ChannelResult> asking = channel.call(QStringLiteral("chooseFilesToOpen"), args);
+        const ChannelResult r = co_await std::move(asking);
         if (!r.ok) throw DataError(QStringLiteral("The file dialog failed: ") + r.errorMessage);
         if (!r.value.is_array() || r.value.empty()) co_return std::nullopt;
         QStringList paths;
@@ -68,7 +69,8 @@ class StandardBusyFlowSteps final : public BusyImportFlowSteps {
         dialog->open();
         ok->setFocus();
         QPointer<QDialog> guard(dialog);
-        co_await qCoro(dialog, &QDialog::finished);
+        auto closed = qCoro(dialog, &QDialog::finished);
+        co_await std::move(closed);
         if (guard) guard->deleteLater();
         if (back) back->setFocus();
     }
@@ -76,7 +78,8 @@ class StandardBusyFlowSteps final : public BusyImportFlowSteps {
         NavigatorStack* nav = context_ ? NavigatorStack::of(context_) : nullptr;
         if (!nav) co_return false;
         auto* screen = new BusyImportScreen(companyId, std::move(data));
-        const QVariant result = co_await nav->pushAndWait(screen);
+        QCoro::Task<QVariant> waiting = nav->pushAndWait(screen);
+        const QVariant result = co_await std::move(waiting);
         co_return result.isValid() && result.toBool();
     }
 
@@ -116,22 +119,26 @@ std::variant<BusyData, QString> BusyImportFlow::readExports(const QStringList& p
 
 QCoro::Task<bool> BusyImportFlow::start(QWidget* context, QString companyId) {
     std::shared_ptr<BusyImportFlowSteps> steps = standardSteps(context);
-    const bool done = co_await start(std::move(companyId), steps);
+    QCoro::Task<bool> flow = start(std::move(companyId), steps);
+    const bool done = co_await std::move(flow);
     co_return done;
 }
 
 QCoro::Task<bool> BusyImportFlow::start(QString companyId,
                                         std::shared_ptr<BusyImportFlowSteps> steps) {
-    const std::optional<QStringList> paths = co_await steps->chooseFiles();
+    QCoro::Task<std::optional<QStringList>> choosing = steps->chooseFiles();
+    const std::optional<QStringList> paths = co_await std::move(choosing);
     if (!paths || paths->isEmpty()) co_return false;
     std::variant<BusyData, QString> read = readExports(*paths);
     if (const QString* message = std::get_if<QString>(&read)) {
         const QString text = *message;
-        co_await steps->message(text);
+        QCoro::Task<> telling = steps->message(text);
+        co_await std::move(telling);
         co_return false;
     }
     BusyData data = std::move(std::get<BusyData>(read));
-    const bool done = co_await steps->openScreen(companyId, std::move(data));
+    QCoro::Task<bool> reviewing = steps->openScreen(companyId, std::move(data));
+    const bool done = co_await std::move(reviewing);
     co_return done;
 }
 

@@ -36,7 +36,8 @@ namespace {
 QCoro::Task<int> runBusyPanel(QDialog* dialog) {
     QPointer<QDialog> guard(dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    auto closed = qCoro(dialog, &QDialog::finished);
+    const int result = co_await std::move(closed);
     if (guard) guard->deleteLater();
     co_return guard ? result : int(QDialog::Rejected);
 }

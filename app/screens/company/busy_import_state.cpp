@@ -97,7 +97,9 @@ QCoro::Task<> BusyImportScreenState::load() {
         co_return BusyImporter::buildPlan(*db, companyId, data);
     };
     try {
-        BusyImportPlan plan = co_await DatabaseHelper::instance().runWithCompany(companyId, unit);
+        // Tasks are made in locals: no temporary with a destructor inside a co_await.
+        QCoro::Task<BusyImportPlan> building = DatabaseHelper::instance().runWithCompany(companyId, unit);
+        BusyImportPlan plan = co_await std::move(building);
         if (token.expired()) co_return;
         plan_ = std::move(plan);
         const QString companyYear = companyPref(companyId_, "financial_year");
@@ -303,7 +305,8 @@ QCoro::Task<> BusyImportScreenState::pickAccountTarget(int row) {
     for (const BusyLedgerOption& l : plan_->ledgers) options.push_back({l.accountCode, l.name});
     const std::weak_ptr<int> token = alive_;
     const QString title = plan_->accounts[size_t(row)].account.name;
-    const std::optional<QString> chosen = co_await dialogs_->pick(title, options, true);
+    QCoro::Task<std::optional<QString>> picking = dialogs_->pick(title, options, true);
+    const std::optional<QString> chosen = co_await std::move(picking);
     if (token.expired() || !chosen || !plan_ || importing_) co_return;
     BusyAccountMap& a = plan_->accounts[size_t(row)];
     if (chosen->isEmpty())
@@ -321,7 +324,8 @@ QCoro::Task<> BusyImportScreenState::pickGroupTarget(int row) {
     for (const auto& [code, name] : plan_->groupNames) options.push_back({code, name});
     const std::weak_ptr<int> token = alive_;
     const QString title = plan_->groups[size_t(row)].group.name;
-    const std::optional<QString> chosen = co_await dialogs_->pick(title, options, true);
+    QCoro::Task<std::optional<QString>> picking = dialogs_->pick(title, options, true);
+    const std::optional<QString> chosen = co_await std::move(picking);
     if (token.expired() || !chosen || !plan_ || importing_) co_return;
     BusyGroupMap& g = plan_->groups[size_t(row)];
     if (chosen->isEmpty())
@@ -403,7 +407,8 @@ QCoro::Task<> BusyImportScreenState::runImport() {
     std::optional<BusyImportResult> result;
     QString failure;
     try {
-        result = co_await DatabaseHelper::instance().runWithCompany(companyId, unit);
+        QCoro::Task<BusyImportResult> running = DatabaseHelper::instance().runWithCompany(companyId, unit);
+        result = co_await std::move(running);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -412,7 +417,8 @@ QCoro::Task<> BusyImportScreenState::runImport() {
         importing_ = false;
         Q_EMIT changed();
         const QString text = uiText("bimp_failed_nothing_saved") + QStringLiteral("\n\n") + failure;
-        co_await dialogs_->showFailure(text);
+        QCoro::Task<> showing = dialogs_->showFailure(text);
+        co_await std::move(showing);
         co_return;
     }
     // The books are committed: what follows never says that nothing was saved.
@@ -428,10 +434,12 @@ QCoro::Task<> BusyImportScreenState::runImport() {
     }
     // From here the screen may be left: only locals are used until the token is checked.
     try {
-        const DriveSyncStatus status = co_await DriveSyncService::instance().getStatus(companyId);
+        QCoro::Task<DriveSyncStatus> asking = DriveSyncService::instance().getStatus(companyId);
+        const DriveSyncStatus status = co_await std::move(asking);
         if (status.linked) {
-            const bool uploaded = co_await DriveSyncService::instance().uploadFullSnapshot(
+            QCoro::Task<bool> uploading = DriveSyncService::instance().uploadFullSnapshot(
                 companyId, QStringLiteral("busy_import"));
+            const bool uploaded = co_await std::move(uploading);
             if (!uploaded) PreferenceStore::instance().setBool(snapshotOwedKey(companyId), true);
         }
     } catch (const std::exception&) {
@@ -443,7 +451,8 @@ QCoro::Task<> BusyImportScreenState::runImport() {
     if (token.expired()) co_return;
     waitingForSnapshot_ = false;
     const BusyImportReport shown = report(*result, numberingError);
-    co_await dialogs_->showResult(shown);
+    QCoro::Task<> showing = dialogs_->showResult(shown);
+    co_await std::move(showing);
     if (token.expired()) co_return;
     Q_EMIT finished(true);
 }

@@ -314,7 +314,8 @@ QCoro::Task<> CompanySetupState::_saveData() {
         if (alive.expired() || !isMounted()) co_return;
     }
     if (_importData && _companyHasNoVouchers && dialogs_) {
-        co_await dialogs_->importBusyData(_companyId);
+        QCoro::Task<bool> importing = dialogs_->importBusyData(_companyId);
+        co_await std::move(importing);
         if (alive.expired() || !isMounted()) co_return;
     }
     if (_addBillSeries) {

@@ -141,7 +141,8 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
         co_await nav->pushAndWait(new BillSeriesScreen(companyId, openNew));
     }
     QCoro::Task<bool> importBusyData(QString companyId) override {
-        const bool imported = co_await BusyImportFlow::start(screen_, companyId);
+        QCoro::Task<bool> flow = BusyImportFlow::start(screen_, companyId);
+        const bool imported = co_await std::move(flow);
         co_return imported;
     }
     QCoro::Task<std::optional<QString>> pickLogo() override {
