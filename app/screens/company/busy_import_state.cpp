@@ -120,20 +120,26 @@ void BusyImportScreenState::refilter() {
     shownAccounts_.clear();
     shownItems_.clear();
     if (!plan_) return;
+    // The names lower-cased once per plan: a keystroke only compares.
+    if (lowerAccounts_.size() != plan_->accounts.size()) {
+        lowerAccounts_.clear();
+        for (const BusyAccountMap& a : plan_->accounts) lowerAccounts_.push_back(a.account.name.toLower());
+    }
+    if (lowerItems_.size() != plan_->items.size()) {
+        lowerItems_.clear();
+        for (const BusyItemMap& it : plan_->items) lowerItems_.push_back(it.item.name.toLower());
+    }
     const QString needle = search_.toLower();
-    const auto matches = [&needle](const QString& name) {
-        return needle.isEmpty() || name.toLower().contains(needle);
-    };
     for (int i = 0; i < int(plan_->accounts.size()); ++i) {
         const BusyAccountMap& a = plan_->accounts[size_t(i)];
         if (!showEmpty_ && !a.required) continue;
         if (onlyNew_ && a.targetCode) continue;
-        if (matches(a.account.name)) shownAccounts_.push_back(i);
+        if (needle.isEmpty() || lowerAccounts_[size_t(i)].contains(needle)) shownAccounts_.push_back(i);
     }
     for (int i = 0; i < int(plan_->items.size()); ++i) {
         const BusyItemMap& it = plan_->items[size_t(i)];
         if (!showUnused_ && !it.used) continue;
-        if (matches(it.item.name)) shownItems_.push_back(i);
+        if (needle.isEmpty() || lowerItems_[size_t(i)].contains(needle)) shownItems_.push_back(i);
     }
 }
 

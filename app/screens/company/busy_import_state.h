@@ -163,6 +163,8 @@ class BusyImportScreenState : public QObject {
     QString search_;
     std::vector<int> shownAccounts_;
     std::vector<int> shownItems_;
+    std::vector<QString> lowerAccounts_;
+    std::vector<QString> lowerItems_;
 };
 
 }  // namespace orvanta
