@@ -11,6 +11,7 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/clock.h"
+#include "utils/name_key.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -340,6 +341,77 @@ bool BusyImporter::isCompanyEmpty(SqliteDatabase& db, const QString& companyId) 
                        "OR EXISTS(SELECT 1 FROM contra_voucher_master WHERE company_id = ?1)"),
         {companyId});
     return !found.value_or(0).toBool();
+}
+
+BusyImportPlan BusyImporter::buildPlan(SqliteDatabase& db, const QString& companyId,
+                                       const BusyData& data) {
+    BusyImportPlan plan;
+    plan.data = data;
+    QHash<QString, QString> groupByKey;
+    for (const QVariantMap& row :
+         db.query(QStringLiteral("SELECT group_code, name_en FROM account_groups "
+                                 "WHERE company_id = ?"),
+                  {companyId})) {
+        const QString code = row.value(QStringLiteral("group_code")).toString();
+        const QString name = row.value(QStringLiteral("name_en")).toString();
+        groupByKey.insert(NameKey::of(name), code);  // the later row wins
+        plan.groupNames.emplace_back(code, name);
+    }
+    QHash<QString, QString> ledgerByKey;
+    for (const QVariantMap& row :
+         db.query(QStringLiteral("SELECT account_code, name_en FROM ledgers "
+                                 "WHERE company_id = ? ORDER BY name_en"),
+                  {companyId})) {
+        const QString code = row.value(QStringLiteral("account_code")).toString();
+        const QString name = row.value(QStringLiteral("name_en")).toString();
+        ledgerByKey.insert(NameKey::of(name), code);
+        plan.ledgers.push_back({code, name});
+    }
+    QSet<QString> entryNames;
+    QSet<QString> lineItems;
+    for (const BusyVoucher& v : data.vouchers) {
+        for (const BusyEntry& e : v.entries) entryNames.insert(e.account);
+        for (const BusyItemLine& l : v.itemLines) lineItems.insert(l.itemName);
+    }
+    QSet<QString> itemKeys;
+    for (const QVariantMap& row : db.query(
+             QStringLiteral("SELECT item_name FROM items WHERE company_id = ?"), {companyId}))
+        itemKeys.insert(NameKey::of(row.value(QStringLiteral("item_name")).toString()));
+
+    static const QHash<QString, QString> kFixedGroups{
+        {QStringLiteral("jobwork"), QStringLiteral("GRP_JOB_WORKER")},
+        {QStringLiteral("depreciationac"), QStringLiteral("GRP_DEPRECIATION")}};
+    plan.groups.reserve(data.groups.size());
+    for (const BusyGroup& g : data.groups) {
+        const QString key = NameKey::of(g.name);
+        std::optional<QString> target;
+        if (const auto fixed = kFixedGroups.constFind(key); fixed != kFixedGroups.cend())
+            target = *fixed;
+        else if (const auto own = groupByKey.constFind(key); own != groupByKey.cend())
+            target = *own;
+        plan.groups.push_back({g, target});
+    }
+    plan.accounts.reserve(data.accounts.size());
+    for (const BusyAccount& a : data.accounts) {
+        std::optional<QString> target;
+        if (const auto own = ledgerByKey.constFind(NameKey::of(a.name)); own != ledgerByKey.cend())
+            target = *own;
+        bool hasOpening = true;  // an amount beyond money's range is anything but nil
+        try {
+            hasOpening = !money::isSettled(a.opening);
+        } catch (const DataError&) {
+        }
+        const bool required = hasOpening || !a.billRefs.empty() || entryNames.contains(a.name);
+        plan.accounts.push_back({a, target, required, required});
+    }
+    const bool noVouchers = data.vouchers.empty();
+    plan.items.reserve(data.items.size());
+    for (const BusyItem& i : data.items) {
+        const bool exists = itemKeys.contains(NameKey::of(i.name));
+        const bool used = noVouchers || lineItems.contains(i.name);
+        plan.items.push_back({i, exists, used, used && !exists});
+    }
+    return plan;
 }
 
 BusyImportResult BusyImporter::run(SqliteDatabase& db, const QString& companyId,

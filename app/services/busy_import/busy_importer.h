@@ -16,6 +16,14 @@ class BusyImporter {
     // RAISES DataError.
     static bool isCompanyEmpty(SqliteDatabase& db, const QString& companyId);
 
+    // Pairs every group, account and item of the merged export with the company's group,
+    // ledger or item of the same name key (NameKey), or none; an account is required when a
+    // voucher names it (cancelled ones too), its opening is at least one paisa or it has a bill
+    // reference; an item is used when a bill line names it or the export has no vouchers.
+    // Writes nothing. RAISES DataError for the database.
+    static BusyImportPlan buildPlan(SqliteDatabase& db, const QString& companyId,
+                                    const BusyData& data);
+
     // Writes the plan into the empty company in one immediate transaction: groups, ledgers
     // (new or merged), bill-wise openings, items, every voucher, the export's financial year;
     // then proves every ledger's balance against the export's closing balance and commits.

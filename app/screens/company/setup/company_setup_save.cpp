@@ -313,6 +313,11 @@ QCoro::Task<> CompanySetupState::_saveData() {
         if (dialogs_) co_await dialogs_->setUpSecurity(_companyId);
         if (alive.expired() || !isMounted()) co_return;
     }
+    if (_importData && _companyHasNoVouchers && dialogs_) {
+        QCoro::Task<bool> importing = dialogs_->importBusyData(_companyId);
+        co_await std::move(importing);
+        if (alive.expired() || !isMounted()) co_return;
+    }
     if (_addBillSeries) {
         co_await _openBillSeries(true);
         if (alive.expired() || !isMounted()) co_return;

@@ -30,6 +30,7 @@
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "platform/message_channel.h"
+#include "screens/company/busy_import_flow.h"
 #include "screens/company/bill_series_screen.h"
 #include "screens/masters/gst_verify_dialog.h"
 #include "screens/security/company_security_service.h"
@@ -138,6 +139,11 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
         NavigatorStack* nav = NavigatorStack::of(screen_);
         if (!nav) co_return;
         co_await nav->pushAndWait(new BillSeriesScreen(companyId, openNew));
+    }
+    QCoro::Task<bool> importBusyData(QString companyId) override {
+        QCoro::Task<bool> flow = BusyImportFlow::start(screen_, companyId);
+        const bool imported = co_await std::move(flow);
+        co_return imported;
     }
     QCoro::Task<std::optional<QString>> pickLogo() override {
         Json filter = Json::object();
@@ -527,6 +533,10 @@ void CompanySetupScreen::build() {
     yearNote_ = new QLabel(body);
     yearNote_->setStyleSheet(s("color: #2e7d32;"));
     v->addWidget(yearNote_);
+    importData_ = new QCheckBox(uiText("csetup_import_data"), body);
+    importData_->setObjectName(s("importBusyData"));
+    connect(importData_, &QCheckBox::toggled, this, [this](bool on) { state_->_importData = on; });
+    v->addWidget(importData_);
     seriesButton_ = new QPushButton(body);
     seriesButton_->setFlat(true);
     connect(seriesButton_, &QPushButton::clicked, this, [this] { state_->_openBillSeries(false); });
@@ -660,6 +670,11 @@ void CompanySetupScreen::refresh() {
     seriesButton_->setText(AppStrings::template_(
         s("csetup_bill_series_template"), {{s("count"), QString::number(st._seriesCount + 1)}}));
     addSeries_->setVisible(st._seriesCount == 0);
+    importData_->setVisible(st._companyHasNoVouchers);
+    {
+        const QSignalBlocker block(importData_);
+        importData_->setChecked(st._importData);
+    }
     refreshing_ = false;
 }
 

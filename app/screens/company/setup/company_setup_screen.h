@@ -109,6 +109,7 @@ class CompanySetupScreen final : public QWidget {
     QLabel* yearNote_ = nullptr;
     QPushButton* seriesButton_ = nullptr;
     QCheckBox* addSeries_ = nullptr;
+    QCheckBox* importData_ = nullptr;
     QPushButton* save_ = nullptr;
 
     QPointer<QWidget> pressed_;  // the bank card under a held mouse button

@@ -46,6 +46,11 @@ class CompanySetupDialogs {
     virtual void openSignatoryDialog() = 0;
     // The bill-series page, until it is closed.
     virtual QCoro::Task<> openBillSeries(QString companyId, bool openNew) = 0;
+    // The import of the other program's books into the saved company; true when it imported.
+    virtual QCoro::Task<bool> importBusyData(QString companyId) {
+        Q_UNUSED(companyId);
+        co_return false;
+    }
     // The image chooser: a path, or nothing.
     virtual QCoro::Task<std::optional<QString>> pickLogo() = 0;
     // The sign-in failure dialog with its selectable reason.

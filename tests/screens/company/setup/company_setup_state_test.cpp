@@ -40,6 +40,7 @@ class FakeDialogs : public CompanySetupDialogs {
     std::chrono::milliseconds securityDelay{0};
     QStringList linkFailures;
     QStringList defaultAsked;
+    QStringList afterSave;  // the steps a save of a new company opened, in order
 
     QCoro::Task<std::optional<QString>> pickTdsMode(bool, std::optional<QString>) override {
         ++tdsAsked;
@@ -55,6 +56,7 @@ class FakeDialogs : public CompanySetupDialogs {
     }
     QCoro::Task<> setUpSecurity(QString) override {
         ++securityShown;
+        afterSave << s("security");
         if (securityDelay.count() > 0) co_await QCoro::sleepFor(securityDelay);
     }
     QCoro::Task<std::optional<GstTaxpayer>> verifyGstin(QString) override { co_return taxpayer; }
@@ -63,7 +65,14 @@ class FakeDialogs : public CompanySetupDialogs {
         co_return;
     }
     void openSignatoryDialog() override { ++signatoryOpened; }
-    QCoro::Task<> openBillSeries(QString, bool) override { co_return; }
+    QCoro::Task<> openBillSeries(QString, bool) override {
+        afterSave << s("series");
+        co_return;
+    }
+    QCoro::Task<bool> importBusyData(QString companyId) override {
+        afterSave << s("import ") + companyId;
+        co_return true;
+    }
     QCoro::Task<std::optional<QString>> pickLogo() override { co_return std::nullopt; }
     QCoro::Task<> showLinkFailed(QString reason) override {
         linkFailures << reason;
@@ -731,3 +740,28 @@ TEST_F(Lookups, AVerifiedTaxpayerWithThePinFilledAsksNothing) {
 }
 
 }  // namespace
+
+TEST_F(CompanySetup, TheImportTickStartsTheImportAfterTheSecuritySetUpAndBeforeTheSeries) {
+    auto st = open();
+    QCoro::waitFor(st->_checkCanImportData());
+    ASSERT_TRUE(st->_companyHasNoVouchers);
+    fill(*st);
+    st->_importData = true;
+    st->_addBillSeries = true;
+    save(*st);
+    EXPECT_EQ(dialogs_.afterSave, QStringList({s("security"), s("import ") + kSetupStateCo, s("series")}));
+
+    // Unticked, or a company with a voucher (a cancelled one too): no import.
+    dialogs_.afterSave.clear();
+    st->_importData = false;
+    save(*st);
+    EXPECT_FALSE(dialogs_.afterSave.join(u',').contains(s("import")));
+    db_->execute(s("INSERT INTO journal_master (company_id, voucher_no, voucher_date, is_cancelled) "
+                   "VALUES (?, 'J1', '2026-05-01', 1)"),
+                 {kSetupStateCo});
+    QCoro::waitFor(st->_checkCanImportData());
+    EXPECT_FALSE(st->_companyHasNoVouchers);
+    st->_importData = true;
+    save(*st);
+    EXPECT_FALSE(dialogs_.afterSave.join(u',').contains(s("import")));
+}
