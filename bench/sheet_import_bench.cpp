@@ -1,0 +1,260 @@
+// Spreadsheets at size: a 10,000-row, 14-column accounts sheet (shared strings) read back; a
+// member of 1 GiB of blanks (about 1 MB deflated) refused, with the process's peak memory; the
+// master import's parse and plan of 10,000 accounts and 10,000 items against a company of 2,000
+// ledgers, their run as new rows, and one search keystroke on the review state over them.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+#include <sys/resource.h>
+#include <zip.h>
+
+#include <cstring>
+
+#include "screens/masters/master_import_state.h"
+#include "services/accounts/default_accounts_data.h"
+#include "services/db/database_helper.h"
+#include "services/db/db_test_env.h"
+#include "services/db/sqlite_database.h"
+#include "services/master_import/master_importer.h"
+#include "utils/sheet_file.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+const QString kSheetBenchCo = QStringLiteral("OVCOMP001");
+
+void peakMemory(benchmark::State& state) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+SheetTable accountsSheet(int rows) {
+    SheetTable t{
+        QStringLiteral("Accounts"),
+        {QStringList{QStringLiteral("Name"), QStringLiteral("Group"),
+                     QStringLiteral("Opening Balance"), QStringLiteral("Dr/Cr"),
+                     QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("State"),
+                     QStringLiteral("PIN"), QStringLiteral("GSTIN"), QStringLiteral("PAN"),
+                     QStringLiteral("Mobile"), QStringLiteral("Email"),
+                     QStringLiteral("Bank Account No"), QStringLiteral("IFSC")}}};
+    for (int i = 0; i < rows; ++i)
+        t.rows.push_back(
+            {QStringLiteral("Party %1").arg(i), QStringLiteral("Sundry Debtors"),
+             QString::number(1000 + i), i % 2 ? QStringLiteral("Dr") : QStringLiteral("Cr"),
+             QStringLiteral("Shop %1, Main Road").arg(i), QStringLiteral("Ludhiana"),
+             QStringLiteral("Punjab"), QStringLiteral("141001"), QString(),
+             QStringLiteral("ABCDE1234F"), QStringLiteral("98100%1").arg(i, 5, 10, QChar(u'0')),
+             QStringLiteral("p%1@example.com").arg(i), QStringLiteral("5010%1").arg(i),
+             QStringLiteral("HDFC0001234")});
+    return t;
+}
+
+SheetTable itemsSheet(int rows) {
+    SheetTable t{
+        QStringLiteral("Items"),
+        {QStringList{QStringLiteral("Item Name"), QStringLiteral("Unit"), QStringLiteral("HSN"),
+                     QStringLiteral("GST %"), QStringLiteral("Sale Price")}}};
+    for (int i = 0; i < rows; ++i)
+        t.rows.push_back({QStringLiteral("Item %1").arg(i), QStringLiteral("PCS"),
+                          QStringLiteral("7318"), QStringLiteral("18"),
+                          QString::number(10 + i % 90)});
+    return t;
+}
+
+void BM_SheetReadTenThousandRows(benchmark::State& state) {
+    const QByteArray book = SheetFile::writeXlsx({accountsSheet(10000)});
+    size_t rows = 0;
+    for (auto _ : state) {
+        const std::vector<SheetTable> sheets = SheetFile::read(book);
+        rows = sheets.front().rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+    peakMemory(state);
+}
+
+struct Blanks {
+    zip_uint64_t size;
+    zip_uint64_t given = 0;
+};
+
+zip_int64_t benchBlanks(void* st, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* b = static_cast<Blanks*>(st);
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            b->given = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t n = std::min(len, b->size - b->given);
+            memset(data, ' ', size_t(n));
+            b->given += n;
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* s = static_cast<zip_stat_t*>(data);
+            zip_stat_init(s);
+            s->size = b->size;
+            s->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return 2 * sizeof(int);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, -1);
+        default:
+            return -1;
+    }
+}
+
+void BM_SheetBombRefused(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bomb.xlsx")));
+    int error = 0;
+    zip_t* z = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    Blanks blanks{zip_uint64_t(1) << 30};
+    zip_file_add(z, "xl/workbook.xml", zip_source_function(z, benchBlanks, &blanks), 0);
+    zip_close(z);
+    QFile f(QString::fromLocal8Bit(path));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bomb = f.readAll();
+    bool refused = false;
+    for (auto _ : state) {
+        try {
+            SheetFile::read(bomb);
+        } catch (const SheetFormatError&) {
+            refused = true;
+        }
+    }
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["deflated_kb"] = double(bomb.size()) / 1024.0;
+    peakMemory(state);
+}
+
+struct ImportBooks {
+    DbTestEnv env;
+    std::shared_ptr<SqliteDatabase> db;
+    std::vector<SheetTable> sheets{accountsSheet(10000), itemsSheet(10000)};
+    UnitTable units = MasterImporter::parseUnits(QStringLiteral("code,name\n"));
+
+    ImportBooks() {
+        QFile unitFile(QStringLiteral(ORVANTA_SOURCE_DIR "/assets/data/unit_master.csv"));
+        unitFile.open(QIODevice::ReadOnly);
+        env.writeDataFile(QStringLiteral("unit_master.csv"), unitFile.readAll());
+        DatabaseHelper::instance().selectCompany(kSheetBenchCo);
+        db = DatabaseHelper::instance().database();
+        DefaultAccountsData::seedCompany(*db, kSheetBenchCo);
+        SqlTransaction txn(*db, TransactionMode::Immediate);
+        for (int i = 0; i < 2000; ++i)
+            db->execute(
+                QStringLiteral("INSERT INTO ledgers (company_id, account_code, name_en, "
+                               "name_hi, group_code, opening_balance) VALUES (?, ?, ?, ?, "
+                               "'GRP_SUNDRY_DEBTORS', 0)"),
+                {kSheetBenchCo, QStringLiteral("BL%1").arg(i),
+                 QStringLiteral("Party %1").arg(i * 5), QStringLiteral("Party %1").arg(i * 5)});
+        txn.commit();
+    }
+};
+
+ImportBooks& importBooks() {
+    static ImportBooks books;
+    return books;
+}
+
+void BM_MasterParseAndPlan(benchmark::State& state) {
+    ImportBooks& b = importBooks();
+    size_t rows = 0;
+    for (auto _ : state) {
+        const MasterImportPlan plan = MasterImporter::buildPlan(
+            *b.db, kSheetBenchCo, MasterImporter::parse(b.sheets), true, b.units);
+        rows = plan.accounts.size() + plan.items.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+    peakMemory(state);
+}
+
+// Each run writes the new rows and takes them out again untimed, so every run is the same.
+void BM_MasterImportRun(benchmark::State& state) {
+    ImportBooks& b = importBooks();
+    const MasterImportPlan plan = MasterImporter::buildPlan(
+        *b.db, kSheetBenchCo, MasterImporter::parse(b.sheets), true, b.units);
+    int saved = 0;
+    for (auto _ : state) {
+        const MasterImportResult r = MasterImporter::run(*b.db, kSheetBenchCo, plan, true);
+        saved = r.newAccounts + r.updatedAccounts + r.newItems;
+        state.PauseTiming();
+        b.db->execute(QStringLiteral("DELETE FROM ledgers WHERE account_code LIKE 'USR_ACC_%'"));
+        b.db->execute(QStringLiteral("DELETE FROM items"));
+        b.db->execute(QStringLiteral("DELETE FROM sync_log"));
+        state.ResumeTiming();
+    }
+    state.counters["saved"] = saved;
+    peakMemory(state);
+}
+
+struct NoDialogs final : MasterImportDialogs {
+    QString path;
+    QCoro::Task<std::optional<QString>> chooseFileToOpen() override { co_return path; }
+    QCoro::Task<std::optional<QString>> chooseFileToSave(QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<> showMessage(QString, bool) override { co_return; }
+    QCoro::Task<std::optional<QString>> pick(QString, std::vector<Option>, bool) override {
+        co_return std::nullopt;
+    }
+};
+
+// One keystroke in the review's search: the rows listed again under the filter, and the texts
+// of the rows a screen shows.
+void BM_MasterReviewKeystroke(benchmark::State& state) {
+    ImportBooks& b = importBooks();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("masters.xlsx"));
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(SheetFile::writeXlsx(b.sheets));
+    out.close();
+    auto dialogs = std::make_unique<NoDialogs>();
+    dialogs->path = file;
+    MasterImportScreenState st(kSheetBenchCo, std::move(dialogs));
+    QCoro::waitFor(st.chooseFile());
+    const QString keys[] = {QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("party 1"),
+                            QStringLiteral("party 12")};
+    size_t i = 0;
+    for (auto _ : state) {
+        st.setSearch(keys[i++ % 4]);
+        for (size_t r = 0; r < std::min<size_t>(15, st.shownAccounts().size()); ++r)
+            benchmark::DoNotOptimize(st.accountRow(st.shownAccounts()[r]).remark);
+    }
+    state.counters["accounts"] = st.hasPlan() ? double(st.plan()->accounts.size()) : 0;
+    peakMemory(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SheetReadTenThousandRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetBombRefused)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MasterParseAndPlan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MasterImportRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MasterReviewKeystroke)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("ORVANTA_SOURCE_DIR"))
+        qputenv("ORVANTA_SOURCE_DIR", ORVANTA_SOURCE_DIR);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
