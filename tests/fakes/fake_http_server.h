@@ -2,7 +2,9 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests of our HTTP clients: it records every request
 // and answers each one from a handler, so the client's real network code runs end to end.
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPair>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtNetwork/QTcpServer>
@@ -27,6 +29,9 @@ struct HttpResponse {
     QByteArray contentType = "application/json";
     bool hang = false;  // accept the request and never answer
     int delayMs = 0;    // answer this long after the request arrived
+    QList<QPair<QByteArray, QByteArray>> headers;  // more response headers ("Location", ...)
+    qsizetype cutAfter = -1;  // send only this many body bytes, keep the full Content-Length
+    bool closeEarly = false;  // close the connection without any answer
 };
 
 class FakeHttpServer : public QObject {
