@@ -145,7 +145,6 @@ class DrivePeers {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    TempDataRoot root;
     FakeHttpServer server;
     FakeChannels channels;
     std::map<std::string, std::string> store;
