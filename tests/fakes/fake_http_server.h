@@ -29,7 +29,7 @@ struct HttpResponse {
     QByteArray contentType = "application/json";
     bool hang = false;  // accept the request and never answer
     int delayMs = 0;    // answer this long after the request arrived
-    QList<QPair<QByteArray, QByteArray>> headers;  // more response headers ("Location", ...)
+    QList<QPair<QByteArray, QByteArray>> headers{};  // more response headers ("Location", ...)
     qsizetype cutAfter = -1;  // send only this many body bytes, keep the full Content-Length
     bool closeEarly = false;  // close the connection without any answer
 };

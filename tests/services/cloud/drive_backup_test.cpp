@@ -26,119 +26,6 @@ const QString kHere = u"OVCOMP001"_s;   // the company being restored on this co
 const QString kSource = u"OVCOMP002"_s; // the identifier the backup was made under
 const QString kEmail = u"owner@example.in"_s;
 
-struct DriveFile {
-    QString id;
-    QByteArray body;
-    int failuresLeft = 0;  // answer 503 this many times first
-    bool cut = false;      // send half the body under the full length
-};
-
-// The drive: files by name, listed by query or in pages of two.
-class FakeDrive {
-  public:
-    explicit FakeDrive(test::FakeHttpServer& server) {
-        server.setHandler([this](const test::HttpRequest& r) { return answer(r); });
-    }
-    void put(const QString& name, const QByteArray& body) {
-        files[name] = DriveFile{u"id_"_s + name, body};
-    }
-    void put(const QString& name, const Json& body) { put(name, QByteArray::fromStdString(body.dump())); }
-    int queriesNaming(const QString& text) const {
-        int n = 0;
-        for (const QString& q : queries) n += q.contains(text);
-        return n;
-    }
-
-    std::map<QString, DriveFile> files;
-    QStringList queries;
-    QStringList deleted;
-    int listFailures = 0;
-
-  private:
-    std::vector<std::pair<QString, QString>> listing;
-    test::HttpResponse answer(const test::HttpRequest& r) {
-        test::HttpResponse out;
-        const QUrl url(QString::fromLatin1(r.path));
-        const QUrlQuery query(url);
-        const QString path = url.path();
-        if (path == u"/drive/v3/files"_s) {
-            if (listFailures > 0) {
-                --listFailures;
-                out.status = 500;
-                return out;
-            }
-            Json list = Json::array();
-            if (query.hasQueryItem(u"q"_s)) {
-                const QString q = query.queryItemValue(u"q"_s, QUrl::FullyDecoded);
-                queries << q;
-                for (const auto& [name, f] : files)
-                    if (q == u"name = '"_s + name + u"' and trashed = false"_s)
-                        list.push_back(Json{{"id", f.id.toStdString()}, {"name", name.toStdString()}});
-                out.body = QByteArray::fromStdString(Json{{"files", list}}.dump());
-                return out;
-            }
-            // Pages of two, in name order, over the listing as it was when the first page was
-            // asked for.
-            const int from = query.queryItemValue(u"pageToken"_s).toInt();
-            if (from == 0) {
-                listing.clear();
-                for (const auto& [name, f] : files) listing.push_back({f.id, name});
-            }
-            for (int i = from; i < from + 2 && i < int(listing.size()); ++i)
-                list.push_back(Json{{"id", listing[i].first.toStdString()},
-                                    {"name", listing[i].second.toStdString()}});
-            Json page = Json::object();
-            if (from + 2 < int(listing.size())) page["nextPageToken"] = std::to_string(from + 2);
-            page["files"] = list;
-            out.body = QByteArray::fromStdString(page.dump());
-            return out;
-        }
-        const QString id = path.section(u'/', 4);
-        for (auto it = files.begin(); it != files.end(); ++it) {
-            if (it->second.id != id) continue;
-            if (r.method == "DELETE") {
-                deleted << it->first;
-                files.erase(it);
-                out.status = 204;
-                return out;
-            }
-            if (it->second.failuresLeft > 0) {
-                --it->second.failuresLeft;
-                out.status = 503;
-                return out;
-            }
-            out.body = it->second.body;
-            out.contentType = "application/octet-stream";
-            if (it->second.cut) out.cutAfter = out.body.size() / 2;
-            return out;
-        }
-        out.status = 404;
-        return out;
-    }
-};
-
-Json entry(const char* table, const char* op, const QString& company, const Json& data,
-           Json recordId = nullptr, Json recordKey = nullptr) {
-    Json e = Json::object();
-    e["table"] = table;
-    e["recordId"] = std::move(recordId);
-    e["recordKey"] = std::move(recordKey);
-    e["operation"] = op;
-    e["companyId"] = company.toStdString();
-    e["data"] = data;
-    return e;
-}
-
-Json batchFile(std::vector<Json> entries) {
-    Json batch = Json::object();
-    batch["batchId"] = "b1";
-    batch["entries"] = Json::array();
-    for (Json& e : entries) batch["entries"].push_back(std::move(e));
-    Json file = Json::object();
-    file["batches"] = Json::array({batch});
-    return file;
-}
-
 class DriveBackupTest : public ::testing::Test {
   protected:
     DriveBackupTest() : drive(peers.server) {
@@ -205,7 +92,7 @@ class DriveBackupTest : public ::testing::Test {
 
     test::DbTestEnv env;
     test::DrivePeers peers;
-    FakeDrive drive;
+    test::FakeDrive drive;
     std::shared_ptr<SqliteDatabase> db;
     std::shared_ptr<SqliteDatabase> source;
     Json snapshot;
@@ -252,13 +139,13 @@ TEST_F(DriveBackupTest, ASnapshotAndItsBatchesComeBackUnderThisComputersIdentifi
     foreign["company_id"] = "OVCOMP999";
     foreign["account_code"] = "USR_ACC_9";
     putBackup({
-        batchFile({entry("invoice_master", "INSERT", kSource, sale, 900),
-                   entry("invoice_item_entries", "INSERT", kSource, line, 901),
-                   entry("ledgers", "UPDATE", kSource, ledger, nullptr, "USR_ACC_1")}),
-        batchFile({entry("journal_master", "DELETE", kSource, nullptr, journalId),
-                   entry("ledgers", "DELETE", kSource, nullptr, nullptr, "USR_ACC_2"),
-                   entry("ledgers", "UPDATE", kSource, nullptr, nullptr, "USR_ACC_1"),
-                   entry("ledgers", "INSERT", u"OVCOMP999"_s, foreign)}),
+        test::batchFile({test::entry("invoice_master", "INSERT", kSource, sale, 900),
+                   test::entry("invoice_item_entries", "INSERT", kSource, line, 901),
+                   test::entry("ledgers", "UPDATE", kSource, ledger, nullptr, "USR_ACC_1")}),
+        test::batchFile({test::entry("journal_master", "DELETE", kSource, nullptr, journalId),
+                   test::entry("ledgers", "DELETE", kSource, nullptr, nullptr, "USR_ACC_2"),
+                   test::entry("ledgers", "UPDATE", kSource, nullptr, nullptr, "USR_ACC_1"),
+                   test::entry("ledgers", "INSERT", u"OVCOMP999"_s, foreign)}),
     });
     ASSERT_EQ(restore(), RestoreResult::success);
 
@@ -283,9 +170,9 @@ TEST_F(DriveBackupTest, ASnapshotAndItsBatchesComeBackUnderThisComputersIdentifi
 TEST_F(DriveBackupTest, AMissingBatchEndsTheListThere) {
     Json ledger = snapshot["ledgers"][0];
     ledger["opening_balance"] = 777;
-    putBackup({batchFile({entry("ledgers", "UPDATE", kSource, ledger)}),
-               batchFile({entry("journal_master", "DELETE", kSource, nullptr, journalId)}),
-               batchFile({entry("ledgers", "DELETE", kSource, nullptr, nullptr, ledger["account_code"])})});
+    putBackup({test::batchFile({test::entry("ledgers", "UPDATE", kSource, ledger)}),
+               test::batchFile({test::entry("journal_master", "DELETE", kSource, nullptr, journalId)}),
+               test::batchFile({test::entry("ledgers", "DELETE", kSource, nullptr, nullptr, ledger["account_code"])})});
     drive.files.erase(batchName(1));
     test::DebugCapture debug;
     EXPECT_EQ(restore(), RestoreResult::failed);
@@ -297,7 +184,7 @@ TEST_F(DriveBackupTest, AMissingBatchEndsTheListThere) {
 }
 
 TEST_F(DriveBackupTest, ADownloadCutShortWritesNothingAndTheNextRestoreSucceeds) {
-    putBackup({batchFile({}), batchFile({})});
+    putBackup({test::batchFile({}), test::batchFile({})});
     drive.files[batchName(1)].cut = true;
     EXPECT_EQ(restore(), RestoreResult::failed);
     EXPECT_EQ(rowsOf(u"companies"_s), 0);
@@ -335,11 +222,42 @@ TEST_F(DriveBackupTest, RowsNotTheCompanysAreCountedAndTheRestoreIsIncomplete) {
     badColumn["account_code"] = "USR_ACC_Y";
     badColumn["no_such_column"] = 1;
     snapshot["ledgers"].push_back(badColumn);
-    putBackup({batchFile({entry("evil; DROP", "DELETE", kSource, nullptr, 1)})});
+    putBackup({test::batchFile({test::entry("evil; DROP", "DELETE", kSource, nullptr, 1)})});
     EXPECT_EQ(restore(), RestoreResult::failed);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM companies WHERE id = ?"_s, {kHere}), 1);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM ledgers WHERE account_code IN ('USR_ACC_X', 'USR_ACC_Y')"_s), 0);
     EXPECT_GT(rowsOf(u"ledgers"_s), 0);
+}
+
+TEST_F(DriveBackupTest, TwoThousandVouchersComeBackRowForRow) {
+    {
+        SqlTransaction txn(*source);
+        test::Books books(*source, kSource, false);
+        for (int i = 0; i < 2000; ++i) {
+            test::BillSpec bill;
+            bill.no = u"G/"_s + QString::number(i);
+            bill.date = u"2026-05-01"_s;
+            bill.party = u"USR_ACC_1"_s;
+            bill.taxable = 100 + i;
+            bill.grand = 100 + i;
+            bill.charges = {{u"ACC_FREIGHT"_s, 1.25}};
+            books.bill(bill);
+        }
+        txn.commit();
+    }
+    snapshot = CompanyDataExchange::exportCompany(*source, kSource);
+    putBackup({});
+    test::DebugCapture debug;
+    ASSERT_EQ(restore(), RestoreResult::success);
+    EXPECT_FALSE(debug.contains(u"skipped"_s));
+    Json restored = CompanyDataExchange::exportCompany(*db, kHere);
+    Json expected = snapshot;
+    restored.erase("sync_log");
+    expected.erase("sync_log");
+    QString want = QString::fromStdString(expected.dump());
+    want.replace(kSource, kHere);
+    EXPECT_EQ(restored["invoice_master"].size(), 2001u);
+    EXPECT_TRUE(QString::fromStdString(restored.dump()) == want);
 }
 
 // ---- status ---------------------------------------------------------------------------------
@@ -439,7 +357,7 @@ TEST_F(DriveBackupTest, LinkingRecordsTheAddressUnloggedAndRefusesAnotherCompany
 
     // The account's backup is another company's: nothing is written, the reason is given.
     db->execute(u"UPDATE companies SET google_account_email = NULL"_s);
-    FakeDrive other(peers.server);
+    test::FakeDrive other(peers.server);
     other.put(u"sync_manifest.json"_s, Json{{"companyId", "OVCOMP777"}});
     peers.server.setHandler([&, inner = std::function<test::HttpResponse(const test::HttpRequest&)>()](const test::HttpRequest& r) mutable {
         if (r.path == "/token") return token;

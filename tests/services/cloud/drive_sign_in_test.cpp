@@ -150,21 +150,50 @@ TEST_F(DriveSignInTest, EveryFailureKeepsTheOldSignInAndSaysWhy) {
     EXPECT_FALSE(peers.logText().contains("c1"));
 }
 
-TEST_F(DriveSignInTest, OtherRequestsGet404AndTheWaitGoesOn) {
+TEST_F(DriveSignInTest, OtherRequestsGet404Or400AndTheWaitGoesOn) {
     peers.server.respondWith(200, test::DrivePeers::tokenAnswer(QStringLiteral("owner@example.in")));
     int faviconStatus = 0;
+    int longStatus = 0;
     QNetworkAccessManager http;
     peers.browser = [&](const QUrl& url) {
-        const QUrl redirect(QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-        QNetworkReply* r = http.get(QNetworkRequest(QUrl(redirect.toString() + QStringLiteral("/favicon.ico"))));
-        QObject::connect(r, &QNetworkReply::finished, r, [&, r, url] {
+        const QString redirect =
+            QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
+        QNetworkReply* r = http.get(QNetworkRequest(QUrl(redirect + QStringLiteral("/favicon.ico"))));
+        QObject::connect(r, &QNetworkReply::finished, r, [&, r, url, redirect] {
             faviconStatus = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             r->deleteLater();
-            peers.visit(url, QStringLiteral("/?code=c2&state=") + test::DrivePeers::stateOf(url));
+            // A request head over 8 KB, even one with a code, is refused as such.
+            QNetworkReply* big = http.get(QNetworkRequest(
+                QUrl(redirect + QStringLiteral("/?code=x&pad=") + QString(9000, u'a'))));
+            QObject::connect(big, &QNetworkReply::finished, big, [&, big, url] {
+                longStatus = big->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                big->deleteLater();
+                peers.visit(url, QStringLiteral("/?code=c2&state=") + test::DrivePeers::stateOf(url));
+            });
         });
     };
     EXPECT_EQ(runSignIn(), std::optional<QString>(QStringLiteral("owner@example.in")));
     EXPECT_EQ(faviconStatus, 404);
+    EXPECT_EQ(longStatus, 400);
+    EXPECT_EQ(QUrlQuery(QString::fromUtf8(peers.server.requests().back().body))
+                  .queryItemValue(QStringLiteral("code")),
+              QStringLiteral("c2"));
+}
+
+TEST(DriveSignInPartsTest, OnlyHttpsOrLoopbackAddressesAreTakenFromTheSettings) {
+    const struct {
+        const char* address;
+        bool taken;
+    } cases[] = {{"https://oauth.example.in/token", true}, {"http://127.0.0.1:8080/token", true},
+                 {"http://oauth.example.in/token", false}, {"ftp://127.0.0.1/token", false},
+                 {"https://user:pw@oauth.example.in/token", false}};
+    for (const auto& c : cases) {
+        Json json = Json::object();
+        json["drive_backup"] = Json{{"token_endpoint", c.address}, {"client_secret", "s"}};
+        const DeploymentSettings s = DeploymentSettings::fromJson(json);
+        EXPECT_EQ(s.driveBackup.tokenEndpoint == QString::fromLatin1(c.address), c.taken) << c.address;
+        EXPECT_EQ(s.driveBackup.clientSecret, QStringLiteral("s"));
+    }
 }
 
 TEST_F(DriveSignInTest, AQuietListenerTimesOutAndEachRequestRestartsTheWait) {

@@ -9,6 +9,9 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +61,7 @@ class DrivePeers {
         DesktopGoogleAuth::setClockForTests([] { return fixedNow(); });
         DriveAuthorisedClient::setRetryDelaysForTests(
             {std::chrono::milliseconds(10), std::chrono::milliseconds(20)});
+        channels.fakeAll({"window_control", "cloud_core"});
         channels.fake("secure_storage", [this](const std::string& method, const Json& args) {
             const std::string key = args.value("key", std::string());
             if (method == "save") {
@@ -159,5 +163,120 @@ class DrivePeers {
     ScopedEnv env_;
     QNetworkAccessManager browserHttp_;
 };
+
+struct DriveFile {
+    QString id;
+    QByteArray body;
+    int failuresLeft = 0;  // answer 503 this many times first
+    bool cut = false;      // send half the body under the full length
+};
+
+// The drive: files by name, listed by query or in pages of two.
+class FakeDrive {
+  public:
+    explicit FakeDrive(test::FakeHttpServer& server) {
+        server.setHandler([this](const test::HttpRequest& r) { return answer(r); });
+    }
+    // The drive's answer to `r` (for a handler that also plays the token endpoint).
+    test::HttpResponse answerFor(const test::HttpRequest& r) { return answer(r); }
+    void put(const QString& name, const QByteArray& body) {
+        files[name] = DriveFile{QStringLiteral("id_") + name, body};
+    }
+    void put(const QString& name, const Json& body) { put(name, QByteArray::fromStdString(body.dump())); }
+    int queriesNaming(const QString& text) const {
+        int n = 0;
+        for (const QString& q : queries) n += q.contains(text);
+        return n;
+    }
+
+    std::map<QString, DriveFile> files;
+    QStringList queries;
+    QStringList deleted;
+    int listFailures = 0;
+
+  private:
+    std::vector<std::pair<QString, QString>> listing;
+    test::HttpResponse answer(const test::HttpRequest& r) {
+        test::HttpResponse out;
+        const QUrl url(QString::fromLatin1(r.path));
+        const QUrlQuery query(url);
+        const QString path = url.path();
+        if (path == QStringLiteral("/drive/v3/files")) {
+            if (listFailures > 0) {
+                --listFailures;
+                out.status = 500;
+                return out;
+            }
+            Json list = Json::array();
+            if (query.hasQueryItem(QStringLiteral("q"))) {
+                const QString q = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+                queries << q;
+                for (const auto& [name, f] : files)
+                    if (q == QStringLiteral("name = '") + name + QStringLiteral("' and trashed = false"))
+                        list.push_back(Json{{"id", f.id.toStdString()}, {"name", name.toStdString()}});
+                out.body = QByteArray::fromStdString(Json{{"files", list}}.dump());
+                return out;
+            }
+            // Pages of two, in name order, over the listing as it was when the first page was
+            // asked for.
+            const int from = query.queryItemValue(QStringLiteral("pageToken")).toInt();
+            if (from == 0) {
+                listing.clear();
+                for (const auto& [name, f] : files) listing.push_back({f.id, name});
+            }
+            for (int i = from; i < from + 2 && i < int(listing.size()); ++i)
+                list.push_back(Json{{"id", listing[i].first.toStdString()},
+                                    {"name", listing[i].second.toStdString()}});
+            Json page = Json::object();
+            if (from + 2 < int(listing.size())) page["nextPageToken"] = std::to_string(from + 2);
+            page["files"] = list;
+            out.body = QByteArray::fromStdString(page.dump());
+            return out;
+        }
+        const QString id = path.section(u'/', 4);
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            if (it->second.id != id) continue;
+            if (r.method == "DELETE") {
+                deleted << it->first;
+                files.erase(it);
+                out.status = 204;
+                return out;
+            }
+            if (it->second.failuresLeft > 0) {
+                --it->second.failuresLeft;
+                out.status = 503;
+                return out;
+            }
+            out.body = it->second.body;
+            out.contentType = "application/octet-stream";
+            if (it->second.cut) out.cutAfter = out.body.size() / 2;
+            return out;
+        }
+        out.status = 404;
+        return out;
+    }
+};
+
+inline Json entry(const char* table, const char* op, const QString& company, const Json& data,
+           Json recordId = nullptr, Json recordKey = nullptr) {
+    Json e = Json::object();
+    e["table"] = table;
+    e["recordId"] = std::move(recordId);
+    e["recordKey"] = std::move(recordKey);
+    e["operation"] = op;
+    e["companyId"] = company.toStdString();
+    e["data"] = data;
+    return e;
+}
+
+inline Json batchFile(std::vector<Json> entries) {
+    Json batch = Json::object();
+    batch["batchId"] = "b1";
+    batch["entries"] = Json::array();
+    for (Json& e : entries) batch["entries"].push_back(std::move(e));
+    Json file = Json::object();
+    file["batches"] = Json::array({batch});
+    return file;
+}
 
 }  // namespace orvanta::test
