@@ -2,6 +2,7 @@
 // to the loopback listener), then the restore from a fake drive on 127.0.0.1.
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -38,7 +39,9 @@ class CompanySetupDriveTest : public test::AppTestFixture {
         DriveSyncService::setInstance(std::make_unique<DriveBackupService>());
         // The backup of the company as another computer made it.
         auto source = test::newCompanyDatabase();
-        source->execute(u"INSERT INTO companies (id, name) VALUES ('OVCOMP002', 'SHREE GANESH')"_s);
+        source->execute(u"INSERT INTO companies (id, name, google_account_email) "
+                        "VALUES ('OVCOMP002', 'SHREE GANESH', ?)"_s,
+                        {kDriveSetupEmail});
         test::Books books(*source, u"OVCOMP002"_s);
         test::JournalSpec j;
         j.no = u"J/1"_s;
@@ -85,6 +88,14 @@ class CompanySetupDriveTest : public test::AppTestFixture {
         if (link) QTest::mouseClick(link, Qt::LeftButton);
         return screen;
     }
+    // A picture for a person to look at, when ORVANTA_SHOT_DIR names a folder.
+    static void shoot(QWidget* w, const QString& name) {
+        const QString dir = qEnvironmentVariable("ORVANTA_SHOT_DIR");
+        if (dir.isEmpty() || !w) return;
+        QDir().mkpath(dir);
+        QTest::qWait(100);
+        w->grab().save(QDir(dir).filePath(name + u".png"_s));
+    }
     int rows(const QString& sql) {
         return DatabaseHelper::instance().database()->scalar(sql)->toInt();
     }
@@ -100,19 +111,25 @@ class CompanySetupDriveTest : public test::AppTestFixture {
 
 TEST_F(CompanySetupDriveTest, LinkingInTheSetUpBringsTheCompanyBack) {
     auto screen = showAndLink();
-    QTRY_VERIFY_WITH_TIMEOUT(screen->state()._linkedEmail.has_value() && !screen->state()._linking, 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screen->state()._linkedEmail.has_value() && !screen->state()._linking; }, 10000));
     EXPECT_EQ(*screen->state()._linkedEmail, kDriveSetupEmail);
+    // The form shows the company that came back, not an empty one.
+    (void)QTest::qWaitFor([&] { return !screen->state()._nameController.isEmpty(); }, 5000);
+    EXPECT_EQ(screen->state()._nameController, u"SHREE GANESH"_s);
     EXPECT_EQ(rows(u"SELECT COUNT(*) FROM companies WHERE id = 'OVCOMP001' AND name = 'SHREE GANESH'"_s), 1);
     EXPECT_EQ(rows(u"SELECT COUNT(*) FROM journal_master WHERE company_id = 'OVCOMP001'"_s), 1);
     EXPECT_EQ(visibleBox(), nullptr);
+    shoot(screen.get(), u"setup_drive_linked_restored"_s);
 }
 
 TEST_F(CompanySetupDriveTest, AMissingBatchTellsTheUserTheRestoreIsIncomplete) {
     drive->files.erase(u"batch_2.json"_s);
     auto screen = showAndLink();
     QMessageBox* box = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((box = visibleBox()) != nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = visibleBox()) != nullptr; }, 10000));
     EXPECT_EQ(box->windowTitle(), uiText("csetup_restore_incomplete_title"));
+    shoot(box, u"setup_drive_restore_incomplete"_s);
     EXPECT_EQ(rows(u"SELECT COUNT(*) FROM companies WHERE id = 'OVCOMP001'"_s), 1);  // the snapshot stays
     box->accept();
 }
