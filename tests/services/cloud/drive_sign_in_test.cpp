@@ -197,17 +197,17 @@ TEST(DriveSignInPartsTest, OnlyHttpsOrLoopbackAddressesAreTakenFromTheSettings) 
 }
 
 TEST_F(DriveSignInTest, AQuietListenerTimesOutAndEachRequestRestartsTheWait) {
-    DesktopGoogleAuth::setLimitsForTests(400ms, 30s);
+    DesktopGoogleAuth::setLimitsForTests(1000ms, 30s);
     peers.browser = [](const QUrl&) {};
     EXPECT_EQ(runSignIn(), std::nullopt);
     EXPECT_EQ(DesktopGoogleAuth::lastError(), QStringLiteral("3 minute mein login poora nahi hua"));
 
-    // Requests at 250 and 500 ms keep it waiting past its 400 ms; the code comes at 750 ms.
+    // Requests at 600 and 1200 ms keep it waiting past its 1000 ms; the code comes at 1800 ms.
     peers.server.respondWith(200, test::DrivePeers::tokenAnswer(QStringLiteral("owner@example.in")));
     peers.browser = [this](const QUrl& url) {
-        peers.visit(url, QStringLiteral("/robots.txt"), 250);
-        peers.visit(url, QStringLiteral("/robots.txt"), 500);
-        peers.visit(url, QStringLiteral("/?code=c3&state=") + test::DrivePeers::stateOf(url), 750);
+        peers.visit(url, QStringLiteral("/robots.txt"), 600);
+        peers.visit(url, QStringLiteral("/robots.txt"), 1200);
+        peers.visit(url, QStringLiteral("/?code=c3&state=") + test::DrivePeers::stateOf(url), 1800);
     };
     EXPECT_EQ(runSignIn(), std::optional<QString>(QStringLiteral("owner@example.in")));
 }
