@@ -27,6 +27,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/setup/installer_choice.h"
+#include "services/cloud/drive_backup_service.h"
 #include "services/tax/company_gst_helper.h"
 #include "startup_log.h"
 #include "theme/app_colors.h"
@@ -90,6 +91,8 @@ QCoro::Task<> callCloudCore(MessageChannel core, QString method, Json args) {
 // Step 7: the cloud client takes the deployment's project settings. (The arguments are built
 // outside the coroutine: GCC 12 rejects braced JSON literals inside coroutine bodies.)
 QCoro::Task<> startCloudClient() {
+    // The drive backup talks to the account's drive from here on.
+    DriveSyncService::setInstance(std::make_unique<DriveBackupService>());
     return callCloudCore(MessageChannel(QStringLiteral("cloud_core")), QStringLiteral("configure"),
                          Json{{"project", DeploymentSettings::instance().cloudProject}});
 }

@@ -11,6 +11,16 @@ QByteArray reason(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 204:
+            return "No Content";
+        case 302:
+            return "Found";
+        case 401:
+            return "Unauthorized";
+        case 429:
+            return "Too Many Requests";
+        case 503:
+            return "Service Unavailable";
         case 400:
             return "Bad Request";
         case 404:
@@ -93,12 +103,20 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
     requests_.push_back(request);
     const HttpResponse response = handler_(request);
     if (response.hang) return;
+    if (response.closeEarly) {
+        socket->abort();
+        return;
+    }
+    QByteArray extra;
+    for (const auto& [name, value] : response.headers) extra += name + ": " + value + "\r\n";
+    const QByteArray body =
+        response.cutAfter >= 0 ? response.body.left(response.cutAfter) : response.body;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                      reason(response.status) + "\r\nContent-Type: " + response.contentType +
                      (response.location.isEmpty() ? QByteArray()
                                                   : "\r\nLocation: " + response.location) +
-                     "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                     "\r\nConnection: close\r\n\r\n" + response.body;
+                     "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n" +
+                     extra + "Connection: close\r\n\r\n" + body;
     if (response.delayMs <= 0) {
         socket->write(out);
         socket->disconnectFromHost();

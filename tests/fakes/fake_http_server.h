@@ -2,7 +2,9 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests of our HTTP clients: it records every request
 // and answers each one from a handler, so the client's real network code runs end to end.
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPair>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtNetwork/QTcpServer>
@@ -28,6 +30,9 @@ struct HttpResponse {
     bool hang = false;  // accept the request and never answer
     int delayMs = 0;    // answer this long after the request arrived
     QByteArray location = {};  // sent as a Location header when not empty (redirects)
+    QList<QPair<QByteArray, QByteArray>> headers{};  // more response headers ("Location", ...)
+    qsizetype cutAfter = -1;  // send only this many body bytes, keep the full Content-Length
+    bool closeEarly = false;  // close the connection without any answer
 };
 
 class FakeHttpServer : public QObject {

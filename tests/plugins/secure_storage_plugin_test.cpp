@@ -4,8 +4,17 @@
 #include <QtCore/QFile>
 #include <QtCore/QUuid>
 
+#include <QtCore/QTimer>
+#include <QtCore/QUrlQuery>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include "fakes/fake_http_server.h"
 #include "fakes/temp_dir.h"
+#include "orvanta/messenger.h"
 #include "plugin_fixture.h"
+#include "services/cloud/desktop_google_auth.h"
+#include "services/config/deployment_settings.h"
 
 using namespace orvanta;
 
@@ -76,6 +85,53 @@ TEST_F(SecureStoragePluginTest, RefusesCallsWithoutAKeyOrValue) {
     }
     EXPECT_EQ(call("secure_storage", "save", {{"key", "k"}}).errorCode,
               QStringLiteral("bad-arguments"));
+}
+
+// A drive sign-in through the real store: its tokens are in the store and in no file (the
+// sign-in log included); the browser is played by a request to the loopback listener.
+TEST_F(SecureStoragePluginTest, ADriveSignInKeepsItsTokensInTheStoreOnly) {
+    const QString folder = qEnvironmentVariable("ORVANTA_TEST_KEYRING_DIR");
+    ASSERT_FALSE(folder.isEmpty()) << "run through tests/plugins/with-keyring";
+    test::ScopedEnv env;
+    env.set("TEMP", folder.toUtf8());
+    const QString access = freshSecret();
+    const QString refresh = freshSecret();
+    test::FakeHttpServer tokens;
+    const QByteArray claims = QByteArrayLiteral(R"({"email":"owner@example.in"})");
+    tokens.respondWith(
+        200, QByteArrayLiteral(R"({"access_token":")") + access.toUtf8() +
+                 QByteArrayLiteral(R"(","refresh_token":")") + refresh.toUtf8() +
+                 QByteArrayLiteral(R"(","expires_in":3599,"token_type":"Bearer","scope":"openid email","id_token":"h.)") +
+                 claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
+                 QByteArrayLiteral(R"(.s"})"));
+    DeploymentSettings settings;
+    settings.driveBackup.clientId = QStringLiteral("client-1");
+    settings.driveBackup.tokenEndpoint = tokens.baseUrl() + QStringLiteral("/token");
+    DeploymentSettings::setForTests(settings);
+    QNetworkAccessManager browser;
+    messenger().setMethodHandler(
+        "orvanta/launcher", [&browser](const std::string&, const std::string& args, engine::ReplyFn reply) {
+            const QUrl url(QString::fromStdString(Json::parse(args).value("url", std::string())));
+            const QUrlQuery q(url);
+            const QUrl back(q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded) +
+                            QStringLiteral("/?code=c&state=") + q.queryItemValue(QStringLiteral("state")));
+            QTimer::singleShot(0, &browser, [&browser, back] {
+                QNetworkReply* r = browser.get(QNetworkRequest(back));
+                QObject::connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
+            });
+            reply(engine::ChannelReply::success("true"));
+        });
+    const std::optional<QString> email = QCoro::waitFor(DesktopGoogleAuth::signIn(QStringLiteral("OVCOMP001")));
+    DeploymentSettings::resetForTests();
+    ASSERT_EQ(email, std::optional<QString>(QStringLiteral("owner@example.in")))
+        << DesktopGoogleAuth::lastError().toStdString();
+    const ChannelResult stored = call("secure_storage", "fetch", {{"key", "gdrive_cred_OVCOMP001"}});
+    ASSERT_TRUE(stored.value.is_string());
+    EXPECT_NE(stored.value.get<std::string>().find(refresh.toStdString()), std::string::npos);
+    EXPECT_TRUE(QFile::exists(DesktopGoogleAuth::logPath()));
+    EXPECT_EQ(filesHolding(folder, access), QStringList());
+    EXPECT_EQ(filesHolding(folder, refresh), QStringList());
+    EXPECT_TRUE(call("secure_storage", "erase", {{"key", "gdrive_cred_OVCOMP001"}}).ok);
 }
 
 // Run with no session bus to reach.

@@ -68,6 +68,16 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.aiHosts.anthropic = textOr(ai, "anthropic", s.aiHosts.anthropic);
     s.aiHosts.openai = textOr(ai, "openai", s.aiHosts.openai);
     s.aiHosts.gemini = textOr(ai, "gemini", s.aiHosts.gemini);
+    const Json drive = json.value("drive_backup", Json::object());
+    s.driveBackup.clientId = textOr(drive, "client_id", QString());
+    s.driveBackup.clientSecret = textOr(drive, "client_secret", QString());
+    const auto driveAddress = [&drive](const char* key, QString& into) {
+        const QString text = textOr(drive, key, QString());
+        if (!text.isEmpty() && isPortalAddress(QUrl(text, QUrl::StrictMode))) into = text;
+    };
+    driveAddress("auth_endpoint", s.driveBackup.authEndpoint);
+    driveAddress("token_endpoint", s.driveBackup.tokenEndpoint);
+    driveAddress("drive_base", s.driveBackup.driveBase);
     s.pincodeLookupBaseUrl = textOr(json, "pincode_lookup_base_url", QString());
     s.ifscLookupBaseUrl = textOr(json, "ifsc_lookup_base_url", QString());
     const Json hosts = json.value("net_banking_hosts", Json::object());

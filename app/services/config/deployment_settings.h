@@ -19,6 +19,19 @@ struct AiApiHosts {
     QString gemini = QStringLiteral("https://generativelanguage.googleapis.com");
 };
 
+// The drive backup's OAuth client of the desktop kind and the addresses it talks to (key
+// "drive_backup", members "client_id", "client_secret", "auth_endpoint", "token_endpoint",
+// "drive_base"). A desktop client's secret ships in every copy of the program, so it is a
+// deployment setting; it is never written to the preferences, a log or the screen. An address
+// that is neither https nor http to 127.0.0.1 / ::1 keeps the built-in one.
+struct DriveBackupSettings {
+    QString clientId;
+    QString clientSecret;
+    QString authEndpoint = QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth");
+    QString tokenEndpoint = QStringLiteral("https://oauth2.googleapis.com/token");
+    QString driveBase = QStringLiteral("https://www.googleapis.com");
+};
+
 struct MakerContact {
     QString name;        // the maker as the manual and its PDF name it, "Tavinor"
     QStringList phones;  // each place joins them its own way
@@ -51,6 +64,7 @@ class DeploymentSettings {
     // apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket.
     Json cloudProject = Json::object();
     AiApiHosts aiHosts;
+    DriveBackupSettings driveBackup;
     // Base address of the PIN-code look-up service (key "pincode_lookup_base_url"); a request
     // goes to "<base>/pincode/<six digits>". Empty: no look-up.
     QString pincodeLookupBaseUrl;

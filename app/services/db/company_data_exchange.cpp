@@ -358,6 +358,19 @@ int CompanyDataExchange::importRows(SqlTransaction& txn, const Json& tables,
     return skipped;
 }
 
+bool CompanyDataExchange::deleteCompanyRow(SqlTransaction& txn, const QString& table,
+                                           const QVariant& id, const QString& companyId) {
+    SqliteDatabase& db = txn.database();
+    const QStringList catalogue = catalogueNames(db);
+    if (!catalogue.contains(table)) return false;
+    const Table t = describe(db, table, catalogue);
+    if (t.kind == Table::Kind::None || !t.columns.contains(QStringLiteral("id"))) return false;
+    db.execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(table) +
+                   QStringLiteral(" WHERE id = ? AND ") + conditionOf(t),
+               {id, companyId});
+    return true;
+}
+
 void CompanyDataExchange::deleteCompany(SqlTransaction& txn, const QString& companyId) {
     SqliteDatabase& db = txn.database();
     const QStringList catalogue = catalogueNames(db);

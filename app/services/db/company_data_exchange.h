@@ -10,6 +10,7 @@
 // payment_voucher_extra_lines by payment_voucher_id, journal_entries by journal_id), so that a
 // snapshot holds every bill line and journal entry too.
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 
 #include "utils/json.h"
 
@@ -36,6 +37,14 @@ class CompanyDataExchange {
     // "Import-company row skipped for <table>: <reason>" on the debug output.
     // Returns how many rows were skipped. RAISES DataError when the catalogue cannot be read.
     static int importRows(SqlTransaction& txn, const Json& tables, const QString& targetCompanyId);
+
+    // Deletes the row of `table` whose `id` is `id`, only when `table` is a table of this
+    // database's catalogue and the row is the company's (its company_id, its companies.id, or
+    // for a line row its header's company_id). Returns false, deleting nothing, when the table
+    // or the row's company does not allow it; true otherwise (also when no row matched).
+    // RAISES DataError when the statement fails.
+    static bool deleteCompanyRow(SqlTransaction& txn, const QString& table, const QVariant& id,
+                                 const QString& companyId);
 
     // Deletes every row of the company (line rows before their headers) through the caller's
     // transaction. A table that fails is left with "Delete-company cleanup skipped for

@@ -109,6 +109,15 @@ QCoro::Task<> CompanySetupState::_linkGoogleAccount() {
     _changed();
     if (!isMounted()) co_return;
     if (result == RestoreResult::success) {
+        // A company restored on a new computer has its profile in its row only: the form
+        // reads the preferences, so they take the row's values first.
+        try {
+            co_await CompanyDataStore::_seedPrefsFromDb(_companyId, PreferenceStore::instance());
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("Restored profile not read: ") +
+                                      QString::fromUtf8(e.what());
+        }
+        if (alive.expired()) co_return;
         co_await _loadSavedDataForCompany();
         if (alive.expired()) co_return;
         if (onNotice) onNotice(uiText("csetup_google_linked_restored"), NoticeKind::green);

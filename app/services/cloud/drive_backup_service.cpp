@@ -1,0 +1,355 @@
+#include "drive_backup_service.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <fstream>
+
+#include "services/cloud/desktop_google_auth.h"
+#include "services/cloud/drive_files.h"
+#include "services/cloud/drive_http.h"
+#include "services/company/company_data_store.h"
+#include "services/db/company_data_exchange.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "utils/json.h"
+
+namespace orvanta {
+
+namespace {
+
+QString backupTextOf(const Json& object, const char* key) {
+    if (!object.is_object()) return QString();
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                 : QString();
+}
+
+// The whole file as JSON; discarded when it cannot be read or does not decode.
+Json backupFileJson(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Json(nlohmann::detail::value_t::discarded);
+    return Json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+// Whether the file decodes, without building it in memory.
+bool backupFileDecodes(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return in && Json::accept(in);
+}
+
+// The first `companies` row's id of a snapshot, empty when none.
+QString snapshotCompanyId(const Json& snapshot) {
+    const auto rows = snapshot.find("companies");
+    if (rows == snapshot.end() || !rows->is_array() || rows->empty()) return QString();
+    return backupTextOf(rows->front(), "id");
+}
+
+// What the writing of a restore came to.
+struct RestoreWriteTally {
+    int refused = 0;  // rows and deletions not taken
+};
+
+// Applies one batch file's entries of company `backupId`. Upserts are gathered and written
+// together until a deletion, so that the order of changes to one row is kept.
+void applyBatchFile(SqlTransaction& txn, const Json& file, const QString& backupId,
+                    RestoreWriteTally& tally) {
+    if (!file.is_object()) throw DataError(QStringLiteral("a batch file is not an object"));
+    const auto batches = file.find("batches");
+    if (batches == file.end() || batches->is_null()) return;
+    if (!batches->is_array()) throw DataError(QStringLiteral("a batch file's batches are not a list"));
+    DatabaseHelper& helper = DatabaseHelper::instance();
+    Json upserts = Json::object();
+    const auto flush = [&]() {
+        if (upserts.empty()) return;
+        tally.refused += helper.importCompanyRows(txn, upserts, backupId);
+        upserts = Json::object();
+    };
+    for (const Json& batch : *batches) {
+        if (!batch.is_object()) continue;
+        const auto entries = batch.find("entries");
+        if (entries == batch.end() || !entries->is_array()) continue;
+        for (const Json& entry : *entries) {
+            if (!entry.is_object()) continue;
+            // Entries of another company are no part of this backup.
+            if (backupTextOf(entry, "companyId") != backupId) continue;
+            const QString operation = backupTextOf(entry, "operation");
+            const QString table = backupTextOf(entry, "table");
+            if (operation == QStringLiteral("DELETE_COMPANY")) {
+                flush();
+                helper.deleteAllCompanyData(txn, backupId);
+                continue;
+            }
+            if (operation == QStringLiteral("DELETE")) {
+                const auto recordId = entry.find("recordId");
+                const QString recordKey = backupTextOf(entry, "recordKey");
+                const bool hasId = recordId != entry.end() && recordId->is_number_integer();
+                if (!hasId && recordKey.isEmpty()) continue;
+                flush();
+                if (!hasId && table == QStringLiteral("ledgers")) {
+                    txn.database().execute(
+                        QStringLiteral("DELETE FROM ledgers WHERE company_id = ? AND account_code = ?"),
+                        {backupId, recordKey});
+                    continue;
+                }
+                const QVariant key = hasId ? QVariant(recordId->get<qint64>()) : QVariant(recordKey);
+                if (!CompanyDataExchange::deleteCompanyRow(txn, table, key, backupId)) {
+                    ++tally.refused;
+                    qDebug().noquote() << QStringLiteral("Restore deletion refused for table ") +
+                                              table.left(64);
+                }
+                continue;
+            }
+            const auto data = entry.find("data");
+            if (data == entry.end() || !data->is_object()) continue;
+            Json& rows = upserts[table.toStdString()];
+            if (!rows.is_array()) rows = Json::array();
+            rows.push_back(*data);
+        }
+    }
+    flush();
+}
+
+// Rewrites a restored backup's identifier to the company's, as the company folders' own
+// identity repair does: every company-scoped table and the profile row.
+void adoptIdentity(SqliteDatabase& db, const QString& from, const QString& to) {
+    if (from == to) return;
+    for (const QString& table : CompanyDataStore::_tablesWithCompanyId(db))
+        db.execute(QStringLiteral("UPDATE ") + quoteIdentifier(table) +
+                       QStringLiteral(" SET company_id = ? WHERE company_id = ?"),
+                   {to, from});
+    db.execute(QStringLiteral("UPDATE companies SET id = ? WHERE id = ?"), {to, from});
+}
+
+}  // namespace
+
+// ---- account ------------------------------------------------------------------------------
+
+QCoro::Task<bool> DriveBackupService::_ensureAccountForCompany(QString companyId, bool interactive,
+                                                               std::optional<QString> linkedEmail) {
+    const QString expected = linkedEmail ? linkedEmail->trimmed() : _accountOf(companyId);
+    if (expected.isEmpty()) co_return false;
+    const std::optional<QString> saved = co_await DesktopGoogleAuth::savedEmail(companyId);
+    if (saved && *saved == expected) co_return true;
+    if (!interactive) co_return false;
+    const std::optional<QString> signedIn = co_await DesktopGoogleAuth::signIn(companyId);
+    co_return signedIn && *signedIn == expected;
+}
+
+QCoro::Task<std::unique_ptr<DriveFiles>> DriveBackupService::_driveApiForCompany(
+    QString companyId, bool interactive, std::optional<QString> linkedEmail) {
+    const bool allowed = co_await _ensureAccountForCompany(companyId, interactive, linkedEmail);
+    if (!allowed) co_return std::unique_ptr<DriveFiles>();
+    std::shared_ptr<DriveAuthorisedClient> client = co_await DesktopGoogleAuth::clientFor(companyId);
+    if (!client) co_return std::unique_ptr<DriveFiles>();
+    co_return std::make_unique<DriveFiles>(std::move(client));
+}
+
+QCoro::Task<bool> DriveBackupService::_accountUsedByOtherCompany(QString companyId, QString email) {
+    const QStringList ids = CompanyDataStore::folderIds();
+    for (const QString& other : ids) {
+        if (other == companyId) continue;
+        auto body = [other](CompanyLease&) -> QCoro::Task<QString> { co_return _accountOf(other); };
+        const QString address = co_await DatabaseHelper::instance().runWithCompany(other, std::move(body));
+        if (address == email) co_return true;
+    }
+    co_return false;
+}
+
+// ---- status ---------------------------------------------------------------------------------
+
+QCoro::Task<DriveSyncStatus> DriveBackupService::getStatus(QString companyId) {
+    DriveSyncStatus status;
+    status.pending = _pendingCount(companyId);
+    try {
+        const std::optional<QString> recorded;
+        status.linked = co_await _ensureAccountForCompany(companyId, false, recorded);
+    } catch (const std::exception&) {
+        status.linked = false;
+    }
+    co_return status;
+}
+
+// ---- link -----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> DriveBackupService::linkAccountForCompany(QString companyId) {
+    setLastLinkError(QString());
+    try {
+        std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::optional<QString> email = co_await DesktopGoogleAuth::signIn(companyId);
+        if (!email) {
+            setLastLinkError(DesktopGoogleAuth::lastError());
+            co_return std::nullopt;
+        }
+        const bool exists =
+            db->scalar(QStringLiteral("SELECT 1 FROM companies WHERE id = ?"), {companyId}).has_value();
+        if (exists) {
+            // The drive holds one company's backup; an account that keeps another's is not ours.
+            std::shared_ptr<DriveAuthorisedClient> client =
+                co_await DesktopGoogleAuth::clientFor(companyId);
+            if (!client) throw DriveAccessError(QStringLiteral("The new sign-in could not be read back"));
+            DriveFiles files(client);
+            const Json manifest = co_await files.readManifest();
+            const QString owner = backupTextOf(manifest, "companyId");
+            if (!owner.isEmpty() && owner != companyId)
+                throw DriveAccessError(
+                    QStringLiteral("This drive account holds the backup of another company (") +
+                    owner.left(64) + QStringLiteral(")"));
+        }
+        db->execute(QStringLiteral("UPDATE companies SET google_account_email = ? WHERE id = ?"),
+                    {*email, companyId});
+        co_return email;
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("DriveSyncService.linkAccountForCompany error: ") + reason;
+        setLastLinkError(reason);
+        DesktopGoogleAuth::setLastError(reason);
+        DesktopGoogleAuth::log(QStringLiteral("linkAccountForCompany ERROR ") + reason);
+    }
+    co_return std::nullopt;
+}
+
+// ---- restore --------------------------------------------------------------------------------
+
+QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyId,
+                                                                QString accountEmail) {
+    try {
+        std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        if (db->scalar(QStringLiteral("SELECT 1 FROM companies WHERE id = ?"), {companyId}))
+            co_return RestoreResult::skipped;
+        const std::optional<QString> linked(accountEmail);
+        std::unique_ptr<DriveFiles> files = co_await _driveApiForCompany(companyId, true, linked);
+        if (!files) co_return RestoreResult::failed;
+
+        const Json manifest = co_await files->readManifest();
+        const auto snapshotEntry = manifest.find("lastFullSnapshotFile");
+        if (snapshotEntry == manifest.end() || snapshotEntry->is_null()) co_return RestoreResult::skipped;
+        const QString snapshotName = backupTextOf(manifest, "lastFullSnapshotFile");
+        QStringList batchNames;
+        const auto listed = manifest.find("incrementalFiles");
+        if (listed != manifest.end() && !listed->is_null()) {
+            if (!listed->is_array()) throw DriveAccessError(QStringLiteral("the manifest's batch list is not a list"));
+            for (const Json& name : *listed) batchNames << (name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString());
+        }
+        // Names come from the drive: only the backup's own forms are ever put into a query.
+        if (!DriveFiles::isSnapshotName(snapshotName))
+            throw DriveAccessError(QStringLiteral("the manifest names an unknown snapshot file"));
+        for (const QString& name : batchNames)
+            if (!DriveFiles::isBatchName(name))
+                throw DriveAccessError(QStringLiteral("the manifest names an unknown batch file"));
+
+        // Everything is fetched and checked before the first write.
+        QTemporaryDir folder;
+        if (!folder.isValid()) throw DriveAccessError(QStringLiteral("no temporary folder for the restore"));
+        const std::optional<QString> snapshotId = co_await files->find(snapshotName);
+        if (!snapshotId) {
+            qDebug().noquote() << QStringLiteral("DriveSyncService.restoreFromDrive: snapshot \"") +
+                                      snapshotName + QStringLiteral("\" Drive par nahi mila");
+            co_return RestoreResult::failed;
+        }
+        const QString snapshotPath = folder.filePath(snapshotName);
+        co_await files->download(*snapshotId, snapshotPath);
+        if (!backupFileDecodes(snapshotPath))
+            throw DriveAccessError(QStringLiteral("the snapshot does not decode"));
+        QStringList batchPaths;
+        bool aborted = false;
+        for (const QString& name : batchNames) {
+            const std::optional<QString> id = co_await files->find(name);
+            const QString path = folder.filePath(name);
+            if (id) co_await files->download(*id, path);
+            if (!id || !backupFileDecodes(path)) {
+                qDebug().noquote()
+                    << QStringLiteral("DriveSyncService.restoreFromDrive: incremental file \"") + name +
+                           (id ? QStringLiteral("\" padha nahi gaya") : QStringLiteral("\" Drive par nahi mila")) +
+                           QStringLiteral(" — restore ABORT (chronological "
+                                          "order ke bina aage badhna galat data de sakta hai)");
+                aborted = true;
+                break;
+            }
+            batchPaths << path;
+        }
+
+        // All of it in one transaction, under the backup's own identifier first.
+        RestoreWriteTally tally;
+        {
+            const QSet<qint64> ownBefore = [&db, &companyId]() {
+                QSet<qint64> ids;
+                for (const auto& r : db->query(QStringLiteral("SELECT id FROM sync_log WHERE company_id = ?"), {companyId}))
+                    ids.insert(r.value(QStringLiteral("id")).toLongLong());
+                return ids;
+            }();
+            SqlTransaction txn(*db);
+            Json snapshot = backupFileJson(snapshotPath);
+            if (!snapshot.is_object()) throw DataError(QStringLiteral("the snapshot is not a table map"));
+            QString backupId = backupTextOf(manifest, "companyId");
+            if (backupId.isEmpty()) backupId = snapshotCompanyId(snapshot);
+            if (backupId.isEmpty()) backupId = companyId;
+            tally.refused += DatabaseHelper::instance().importCompanyRows(txn, snapshot, backupId);
+            snapshot = Json();
+            for (const QString& path : batchPaths) {
+                const Json batchFile = backupFileJson(path);
+                applyBatchFile(txn, batchFile, backupId, tally);
+            }
+            adoptIdentity(*db, backupId, companyId);
+            // What came from the drive is on the drive already.
+            for (const auto& r : db->query(QStringLiteral("SELECT id FROM sync_log WHERE company_id = ? AND sync_status = 'PENDING'"), {companyId})) {
+                const qint64 id = r.value(QStringLiteral("id")).toLongLong();
+                if (!ownBefore.contains(id))
+                    db->execute(QStringLiteral("UPDATE sync_log SET sync_status = 'SYNCED' WHERE id = ?"), {id});
+            }
+            txn.commit();
+        }
+        if (aborted) co_return RestoreResult::failed;
+        if (tally.refused > 0) {
+            qDebug().noquote() << QStringLiteral("DriveSyncService.restoreFromDrive: ") +
+                                      QString::number(tally.refused) +
+                                      QStringLiteral(" rows or deletions not restored");
+            DesktopGoogleAuth::log(QStringLiteral("restore incomplete: ") + QString::number(tally.refused) +
+                                   QStringLiteral(" rows or deletions not restored"));
+            co_return RestoreResult::failed;
+        }
+        co_return RestoreResult::success;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("DriveSyncService.restoreFromDrive error: ") +
+                                  QString::fromUtf8(e.what());
+    }
+    co_return RestoreResult::failed;
+}
+
+// ---- deletion -------------------------------------------------------------------------------
+
+QCoro::Task<DriveDeleteResult> DriveBackupService::deleteCompanyBackup(QString companyId) {
+    try {
+        const QString email = _accountOf(companyId);
+        if (email.isEmpty()) co_return DriveDeleteResult::notLinked;
+        if (co_await _accountUsedByOtherCompany(companyId, email)) co_return DriveDeleteResult::shared;
+        cancelSync(companyId);
+        const std::optional<QString> recorded;
+        std::unique_ptr<DriveFiles> files = co_await _driveApiForCompany(companyId, false, recorded);
+        if (!files) co_return DriveDeleteResult::failed;
+        const Json manifest = co_await files->readManifest();
+        const QString owner = backupTextOf(manifest, "companyId");
+        if (!owner.isEmpty() && owner != companyId) co_return DriveDeleteResult::shared;
+        QString pageToken;
+        do {
+            const DriveFilePage page = co_await files->listPage(pageToken);
+            for (const DriveFileEntry& f : page.files) {
+                if (f.id.isEmpty()) continue;
+                if (f.name == DriveFiles::manifestName() || f.name.startsWith(QStringLiteral("full_snapshot_")) ||
+                    f.name.startsWith(QStringLiteral("batch_")))
+                    co_await files->remove(f.id);
+            }
+            pageToken = page.nextPageToken;
+        } while (!pageToken.isEmpty());
+        if (!co_await DesktopGoogleAuth::signOut(companyId))
+            throw DriveAccessError(QStringLiteral("the stored sign-in could not be removed"));
+        co_return DriveDeleteResult::deleted;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("DriveSyncService.deleteCompanyBackup error: ") +
+                                  QString::fromUtf8(e.what());
+    }
+    co_return DriveDeleteResult::failed;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,207 @@
+#include "drive_http.h"
+
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
+#include <QtCore/QFile>
+#include <QtCore/QScopedPointer>
+#include <QtCore/QUrlQuery>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include "services/cloud/desktop_google_auth.h"
+#include "services/config/deployment_settings.h"
+#include "utils/json.h"
+
+namespace orvanta {
+
+namespace {
+
+std::vector<std::chrono::milliseconds>& retryDelays() {
+    static std::vector<std::chrono::milliseconds> delays{std::chrono::milliseconds(1000),
+                                                         std::chrono::milliseconds(2000)};
+    return delays;
+}
+
+constexpr std::chrono::milliseconds kDriveTimeout{120000};
+
+bool worthRetrying(const DriveAnswer& a) {
+    return a.status == 0 || a.status == 429 || (a.status >= 500 && a.status <= 599);
+}
+
+// The OAuth error code of a token endpoint's answer ("invalid_grant"), empty when none.
+QString oauthErrorCode(const QByteArray& body) {
+    const Json j = Json::parse(body.toStdString(), nullptr, false);
+    if (j.is_object()) {
+        const auto e = j.find("error");
+        if (e != j.end() && e->is_string()) return QString::fromStdString(e->get<std::string>());
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString endpointPath(const QUrl& url) {
+    const QString path = url.path();
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+QCoro::Task<DriveAnswer> driveExchange(QNetworkAccessManager& http, DriveRequest call,
+                                       std::chrono::milliseconds timeout) {
+    QNetworkRequest request(call.url);
+    // Nothing is followed elsewhere: an answer that points away is an answer like any other.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    if (!call.contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, call.contentType);
+    for (auto it = call.headers.cbegin(); it != call.headers.cend(); ++it)
+        request.setRawHeader(it.key(), it.value());
+
+    std::unique_ptr<QFile> file;
+    if (!call.saveTo.isEmpty()) {
+        file = std::make_unique<QFile>(call.saveTo);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            DriveAnswer failed;
+            failed.failure = QStringLiteral("the download file cannot be written");
+            co_return failed;
+        }
+    }
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
+        http.sendCustomRequest(request, call.method, call.body));
+    qint64 received = 0;
+    bool writeFailed = false;
+    if (file) {
+        QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(),
+                         [r = reply.data(), f = file.get(), &received, &writeFailed]() {
+                             const QByteArray chunk = r->readAll();
+                             received += chunk.size();
+                             if (f->write(chunk) != chunk.size()) writeFailed = true;
+                         });
+    }
+    const bool finished = co_await qCoro(reply.data()).waitForFinished(timeout);
+    DriveAnswer answer;
+    if (!finished) {
+        reply->disconnect();
+        reply->abort();
+        answer.timedOut = true;
+        answer.failure = QStringLiteral("no answer in time");
+        co_return answer;
+    }
+    reply->disconnect();
+    const QByteArray rest = reply->readAll();
+    received += rest.size();
+    if (file) {
+        if (file->write(rest) != rest.size()) writeFailed = true;
+        if (!file->flush()) writeFailed = true;
+        file->close();
+    } else {
+        answer.body = rest;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transport = error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!status.isValid() || transport) {
+        answer.failure = QStringLiteral("connection failed (") + QString::number(int(error)) +
+                         QStringLiteral(")");
+        answer.body.clear();
+        co_return answer;
+    }
+    if (length.isValid() && received < length.toLongLong()) {
+        answer.failure = QStringLiteral("answer cut short");
+        answer.body.clear();
+        co_return answer;
+    }
+    if (writeFailed) {
+        answer.failure = QStringLiteral("the download file cannot be written");
+        co_return answer;
+    }
+    answer.status = status.toInt();
+    co_return answer;
+}
+
+DriveAuthorisedClient::DriveAuthorisedClient(QString companyId, DriveCredentials credentials)
+    : companyId_(std::move(companyId)),
+      credentials_(std::move(credentials)),
+      http_(std::make_unique<QNetworkAccessManager>()) {}
+
+DriveAuthorisedClient::~DriveAuthorisedClient() = default;
+
+void DriveAuthorisedClient::setRetryDelaysForTests(std::vector<std::chrono::milliseconds> delays) {
+    retryDelays() = std::move(delays);
+}
+
+QCoro::Task<void> DriveAuthorisedClient::_refresh() {
+    const DriveBackupSettings& settings = DeploymentSettings::instance().driveBackup;
+    const QUrl endpoint(settings.tokenEndpoint);
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("client_id"), settings.clientId);
+    form.addQueryItem(QStringLiteral("client_secret"), settings.clientSecret);
+    form.addQueryItem(QStringLiteral("refresh_token"), credentials_.refreshToken.value_or(QString()));
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    DriveRequest call;
+    call.method = "POST";
+    call.url = endpoint;
+    call.contentType = "application/x-www-form-urlencoded";
+    call.body = form.toString(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%2B")).toUtf8();
+    const std::chrono::milliseconds limit = DesktopGoogleAuth::exchangeLimit();
+    const DriveAnswer a = co_await driveExchange(*http_, std::move(call), limit);
+    const QString where = QStringLiteral("refresh ") + endpointPath(endpoint);
+    if (a.status == 0) throw DriveAccessError(where + QStringLiteral(": ") + a.failure);
+    if (a.status != 200) {
+        const QString code = oauthErrorCode(a.body);
+        throw DriveAccessError(where + QStringLiteral(": HTTP ") + QString::number(a.status) +
+                               (code.isEmpty() ? QString() : QStringLiteral(" ") + code));
+    }
+    const Json j = Json::parse(a.body.toStdString(), nullptr, false);
+    const auto token = j.is_object() ? j.find("access_token") : j.end();
+    const auto expires = j.is_object() ? j.find("expires_in") : j.end();
+    if (!j.is_object() || token == j.end() || !token->is_string() || expires == j.end() ||
+        !expires->is_number_integer())
+        throw DriveAccessError(where + QStringLiteral(": the answer is not a token answer"));
+    const auto type = j.find("token_type");
+    if (type != j.end() && (!type->is_string() || type->get<std::string>() != "Bearer"))
+        throw DriveAccessError(where + QStringLiteral(": the token is not a Bearer token"));
+    DriveCredentials next = credentials_;
+    next.accessToken = QString::fromStdString(token->get<std::string>());
+    next.expiry = DesktopGoogleAuth::now().addSecs(expires->get<qint64>() - 20);
+    const auto id = j.find("id_token");
+    next.idToken = id != j.end() && id->is_string()
+                       ? std::optional<QString>(QString::fromStdString(id->get<std::string>()))
+                       : std::nullopt;
+    credentials_ = next;
+    try {
+        co_await DesktopGoogleAuth::_save(companyId_, next);
+    } catch (const DriveAccessError& e) {
+        // The fresh token still serves this client; the next one refreshes again.
+        DesktopGoogleAuth::log(QStringLiteral("refresh not stored: ") + e.message());
+    }
+}
+
+QCoro::Task<DriveAnswer> DriveAuthorisedClient::send(DriveRequest request) {
+    if (credentials_.expiry <= DesktopGoogleAuth::now()) co_await _refresh();
+    bool refreshedForRefusal = false;
+    std::size_t tries = 0;
+    while (true) {
+        DriveRequest call = request;
+        call.headers.insert("Authorization", "Bearer " + credentials_.accessToken.toUtf8());
+        DriveAnswer a = co_await driveExchange(*http_, call, kDriveTimeout);
+        ++tries;
+        if (a.status == 401 && !refreshedForRefusal) {
+            refreshedForRefusal = true;
+            co_await _refresh();
+            continue;
+        }
+        if (worthRetrying(a) && tries < retryDelays().size() + 1) {
+            const std::chrono::milliseconds pause = retryDelays()[tries - 1];
+            co_await QCoro::sleepFor(pause);
+            continue;
+        }
+        if (a.status == 0)
+            throw DriveAccessError(QString::fromLatin1(request.method) + QStringLiteral(" ") +
+                                   endpointPath(request.url) + QStringLiteral(": ") + a.failure);
+        co_return a;
+    }
+}
+
+}  // namespace orvanta
