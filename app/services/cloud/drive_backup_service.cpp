@@ -10,6 +10,7 @@
 #include "services/cloud/drive_files.h"
 #include "services/cloud/drive_http.h"
 #include "services/company/company_data_store.h"
+#include "services/data_error.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"

@@ -11,9 +11,9 @@
 
 #include "fakes/tds_books.h"
 #include "language/app_language_notifier.h"
+#include "reports/ledger/ledger_view_screen.h"
 #include "reports/tds/tds_report_screen.h"
 #include "screens/shell/navigator_stack.h"
-#include "reports/ledger/ledger_view_screen.h"
 #include "screens/shell/placeholder_screen.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -118,7 +118,7 @@ TEST_F(TdsScreen, TheLedgerTabByKeys) {
     }
     // Enter on Generate Excel saves the grouped ledger.
     key(Qt::Key_Return);
-    QTRY_VERIFY(screen->state().savedPath().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state().savedPath().has_value(); }));
     EXPECT_EQ(*screen->state().savedPath(),
               w("Download/Orvanta/TDS-Ledger-TDS-Job-Work-2025-04-01-to-2025-08-15.csv"));
 
@@ -157,7 +157,7 @@ TEST_F(TdsScreen, TheQuarterlyTabByKeys) {
     screen->chip(1)->setFocus();
     settle();
     key(Qt::Key_Space);
-    QTRY_VERIFY(!screen->state().loading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state().loading(); }));
     settle();
     EXPECT_TRUE(screen->chip(1)->isChecked());
     ASSERT_EQ(screen->cards().size(), 1u);
@@ -185,7 +185,7 @@ TEST_F(TdsScreen, TheQuarterlyTabByKeys) {
     settle();
     ASSERT_TRUE(screen->quarterExportButton()->isEnabled());
     key(Qt::Key_Enter);
-    QTRY_VERIFY(screen->state().savedPath().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state().savedPath().has_value(); }));
     EXPECT_EQ(*screen->state().savedPath(), w("Download/Orvanta/TDS-Q1-FY2025-26.csv"));
     settle();
     // The button was off while it ran; the focus is back on it.

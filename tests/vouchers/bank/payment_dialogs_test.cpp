@@ -18,19 +18,19 @@
 #include <qcoro/qcorotask.h>
 
 #include "fakes/app_theme_scope.h"
+#include "fakes/books_fixture.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
-#include "fakes/books_fixture.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "vouchers/bank/account_balance_line.h"
-#include "vouchers/common/bill_by_bill_dialog.h"
-#include "vouchers/common/bill_wise_allocation.h"
 #include "vouchers/bank/payment_tds.h"
 #include "vouchers/bank/tds_challan_dialog.h"
 #include "vouchers/bank/tds_month_section.h"
-#include "fakes/utf8_text.h"
+#include "vouchers/common/bill_by_bill_dialog.h"
+#include "vouchers/common/bill_wise_allocation.h"
 
 using namespace orvanta;
 
@@ -65,8 +65,9 @@ class PaymentDialogs : public ::testing::Test {
     template <typename D>
     void onDialog(std::function<void(D&)> act) {
         QTimer::singleShot(0, &screen_, [this, act] {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                screen_.findChild<D*>() && screen_.findChild<D*>()->isVisible(), 5000);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return screen_.findChild<D*>() && screen_.findChild<D*>()->isVisible(); },
+                5000));
             act(*screen_.findChild<D*>());
         });
     }

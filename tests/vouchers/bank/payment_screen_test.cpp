@@ -166,7 +166,8 @@ TEST_F(PaymentScreenWidget, AddModeKeys) {
 
     // F3 opens the account screen for the active row and puts the saved account in it.
     key(Qt::Key_F3);
-    QTRY_COMPARE(p.grid()->state().row(0).code(), s("ACC_NEW"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (p.grid()->state().row(0).code()) == (s("ACC_NEW")); }));
     EXPECT_EQ(p.grid()->cell(0, Cell::account)->text(), s("Courier Charges"));
 
     // F12 copies what is keyed; Alt+F12 fills it into the next payment.
@@ -175,8 +176,10 @@ TEST_F(PaymentScreenWidget, AddModeKeys) {
     ASSERT_TRUE(VoucherHotkeys::copied().has_value());
     EXPECT_EQ(VoucherHotkeys::copied()->dcLines.size(), 2u);
     key(Qt::Key_F2);  // saved, then Add New
-    QTRY_COMPARE(db_->scalar(s("SELECT COUNT(*) FROM payment_voucher_master"))->toInt(), 1);
-    QTRY_VERIFY(p.state()._gridLines.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (db_->scalar(s("SELECT COUNT(*) FROM payment_voucher_master"))->toInt()) == (1);
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.state()._gridLines.empty(); }));
     EXPECT_EQ(p.grid()->cell(0, Cell::account)->text(), QString());
     key(Qt::Key_F12, Qt::AltModifier);
     EXPECT_EQ(p.state()._partyCode, s("SUPP"));
@@ -242,9 +245,12 @@ TEST_F(PaymentScreenWidget, VoucherInfoShowsTheCurrentAllocation) {
     const QStringList unticked{s("Adj.: P-102; 1000.00 DR"), s("On Account: 6000.00")};
     QStringList whileOpen;
     QTimer::singleShot(0, shell, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(payment()->findChild<BillByBillDialog*>() &&
-                                     payment()->findChild<BillByBillDialog*>()->isVisible(),
-                                 5000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return payment()->findChild<BillByBillDialog*>() &&
+                       payment()->findChild<BillByBillDialog*>()->isVisible();
+            },
+            5000));
         auto* d = payment()->findChild<BillByBillDialog*>();
         QLineEdit* first = d->findChildren<QLineEdit*>(s("amount")).at(0);
         first->setFocus();
@@ -253,9 +259,12 @@ TEST_F(PaymentScreenWidget, VoucherInfoShowsTheCurrentAllocation) {
         QTest::keyClick(d, Qt::Key_Escape);
     });
     pressed(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!payment()->findChild<BillByBillDialog*>() ||
-                                 !payment()->findChild<BillByBillDialog*>()->isVisible(),
-                             5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !payment()->findChild<BillByBillDialog*>() ||
+                   !payment()->findChild<BillByBillDialog*>()->isVisible();
+        },
+        5000));
     EXPECT_EQ(whileOpen, unticked);
     QApplication::processEvents();
     EXPECT_EQ(allocationShown(payment()), unticked);

@@ -13,12 +13,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
 #include "vouchers/common/voucher_dialog_forms.h"
 #include "vouchers/common/voucher_hotkeys.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 
@@ -36,8 +36,12 @@ class VoucherDialogsUi : public ::testing::Test {
     // Acts on the dialog the screen opens next, once it is shown.
     void onDialog(std::function<void(QDialog&)> act) {
         QTimer::singleShot(0, &screen_, [this, act] {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                screen_.findChild<QDialog*>() && screen_.findChild<QDialog*>()->isVisible(), 5000);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return screen_.findChild<QDialog*>() &&
+                           screen_.findChild<QDialog*>()->isVisible();
+                },
+                5000));
             act(*screen_.findChild<QDialog*>());
         });
     }

@@ -9,13 +9,13 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/setup/company_setup_screen.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -76,7 +76,7 @@ class CompanySetupScreenTest : public AppTestFixture {
 TEST_F(CompanySetupScreenTest, KeysKeepTheFieldsInTheirForm) {
     otherCompany("OVCOMP002", "Shree Ganesh");
     auto screen = show();
-    QTRY_VERIFY(!screen->state()._otherCompanyNames.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state()._otherCompanyNames.empty(); }));
 
     // A repeated name keeps the focus.
     QLineEdit* name = screen->nameField();
