@@ -4,6 +4,7 @@
 #include <QtCore/QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <unordered_map>
 
@@ -128,11 +129,35 @@ QStringView _localName(QStringView qualified) {
 
 // A decimal number with "," removed: digits with an optional sign, point and exponent, finite.
 // Anything else (the empty text, "nan", "inf", "1e400") reads 0.
+double _decimal(QStringView text) {
+    // Plain digits with a sign and a point, short enough that no value overflows or vanishes:
+    // read in place, correctly rounded as readDecimal reads them.
+    constexpr qsizetype kShort = 40;
+    if (text.size() <= kShort) {
+        char ascii[kShort];
+        qsizetype n = 0, digits = 0, points = 0;
+        bool plain = true;
+        for (qsizetype i = 0; plain && i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= u'0' && c <= u'9') ++digits;
+            else if (c == u'.') plain = ++points == 1;
+            else plain = i == 0 && (c == u'-' || c == u'+');
+            if (plain && c != u'+') ascii[n++] = char(c);
+        }
+        if (plain && digits > 0) {
+            double v = 0;
+            const auto [end, error] = std::from_chars(ascii, ascii + n, v);
+            if (error == std::errc() && end == ascii + n) return v;
+        }
+    }
+    return readDecimal(text).value_or(0);
+}
+
 double _number(QStringView text) {
-    if (!text.contains(u',')) return readDecimal(text.trimmed()).value_or(0);
+    if (!text.contains(u',')) return _decimal(text.trimmed());
     QString plain = text.toString();
     plain.remove(u',');
-    return readDecimal(QStringView(plain).trimmed()).value_or(0);
+    return _decimal(QStringView(plain).trimmed());
 }
 
 // d-m-yyyy or d/m/yyyy (parts as they stand) to yyyy-mm-dd; anything else gives "".
