@@ -3,6 +3,8 @@
 #include <QtCore/QSet>
 #include <QtCore/QXmlStreamReader>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <unordered_map>
 
@@ -14,28 +16,69 @@ namespace orvanta {
 
 namespace {
 
+// The element names the reader looks for. They are registered first, so that each one's id is
+// its place here.
+enum BusyTag : int {
+    tagName, tagParentGroupName, tagParentGroup, tagOPBal, tagAddress, tagAddress1, tagAddress2,
+    tagAddress3, tagAddress4, tagStateName, tagPINCode, tagGSTNo, tagITPAN, tagEmail, tagAccNo,
+    tagC5, tagMobile, tagWhatsAppNo, tagBillByBillDetail, tagBillReference, tagMethod, tagRefNo,
+    tagDate, tagValue1, tagMainUnit, tagHSNCodeGST, tagHSNCode, tagTaxRateCentral, tagSalePrice,
+    tagUQC, tagVchNo, tagCancelled, tagMasterName1, tagVchOtherInfoDetails, tagNarration1,
+    tagBillingDetails, tagItemEntries, tagItemDetail, tagItemName, tagUnitName, tagItemHSNCode,
+    tagItemTaxCategory, tagItemDescInfo, tagDescription1, tagQty, tagPrice, tagNettAmount,
+    tagAccEntries, tagAccDetail, tagAccountName, tagAmountType, tagAmtMainCur, tagInstrumentNo,
+    tagTmpClrDate, tagBillRefs, tagBillDetails, kBusyTagCount
+};
+constexpr const char16_t* kBusyTagNames[] = {
+    u"Name", u"ParentGroupName", u"ParentGroup", u"OPBal", u"Address", u"Address1", u"Address2",
+    u"Address3", u"Address4", u"StateName", u"PINCode", u"GSTNo", u"ITPAN", u"Email", u"AccNo",
+    u"C5", u"Mobile", u"WhatsAppNo", u"BillByBillDetail", u"BillReference", u"Method", u"RefNo",
+    u"Date", u"Value1", u"MainUnit", u"HSNCodeGST", u"HSNCode", u"TaxRateCentral", u"SalePrice",
+    u"UQC", u"VchNo", u"Cancelled", u"MasterName1", u"VchOtherInfoDetails", u"Narration1",
+    u"BillingDetails", u"ItemEntries", u"ItemDetail", u"ItemName", u"UnitName", u"ItemHSNCode",
+    u"ItemTaxCategory", u"ItemDescInfo", u"Description1", u"Qty", u"Price", u"NettAmount",
+    u"AccEntries", u"AccDetail", u"AccountName", u"AmountType", u"AmtMainCur", u"InstrumentNo",
+    u"tmpClrDate", u"BillRefs", u"BillDetails"};
+static_assert(std::size(kBusyTagNames) == kBusyTagCount);
+
 // Element names as small numbers, so that a record's nodes hold no strings of their own. Names
 // beyond the table's bound all read as one unknown name that matches nothing.
 class BusyNameIds {
   public:
     static constexpr int kUnknown = -1;
-    int idOf(QStringView name) {
+    BusyNameIds() {
+        for (const char16_t* name : kBusyTagNames) idOf(QStringView(name), kUnknown);
+    }
+    // The id of `name`, met after an element named `previous`. An export repeats the same
+    // sequence of names record after record, so the name that followed `previous` last time is
+    // tried before the hash.
+    int idOf(QStringView name, int previous) {
+        if (previous >= 0) {
+            const int guess = next_[size_t(previous)];
+            if (guess >= 0 && names_[size_t(guess)] == name) return guess;
+        }
+        const int id = _lookUp(name);
+        if (previous >= 0 && id >= 0) next_[size_t(previous)] = id;
+        return id;
+    }
+
+  private:
+    int _lookUp(QStringView name) {
         const size_t h = qHash(name);
         auto range = ids_.equal_range(h);
         for (auto it = range.first; it != range.second; ++it)
             if (names_[size_t(it->second)] == name) return it->second;
         if (names_.size() >= 4096) return kUnknown;
         names_.push_back(name.toString());
+        next_.push_back(kUnknown);
         const int id = int(names_.size()) - 1;
         ids_.emplace(h, id);
         return id;
     }
-    // The id of a name the reader looks for (REQUIRES: looked up before parsing is over).
-    int known(QStringView name) { return idOf(name); }
 
-  private:
     std::unordered_multimap<size_t, int> ids_;
     std::vector<QString> names_;
+    std::vector<int> next_;
 };
 
 // One element of the master or voucher being read: its name, where its text (nested elements'
@@ -69,21 +112,14 @@ class BusyRecord {
         for (int c = nodes[size_t(parent)].firstChild; c >= 0; c = nodes[size_t(c)].next)
             if (nodes[size_t(c)].name == name) fn(c);
     }
-    QString text(int node) const {
-        if (node < 0) return QString();
+    // The trimmed text of a node; empty for node -1. Valid until the next record is read.
+    QStringView view(int node) const {
+        if (node < 0) return QStringView();
         const BusyNode& n = nodes[size_t(node)];
-        return QStringView(text_).mid(n.textStart, n.textEnd - n.textStart).trimmed().toString();
+        return QStringView(text_).mid(n.textStart, n.textEnd - n.textStart).trimmed();
     }
-    QString text(int parent, int name) const { return text(child(parent, name)); }
-
-    // The same by name, for the reader's own names.
-    BusyNameIds* ids = nullptr;
-    int child(int parent, QStringView name) const { return child(parent, ids->known(name)); }
-    template <typename Fn>
-    void each(int parent, QStringView name, Fn&& fn) const {
-        each(parent, ids->known(name), std::forward<Fn>(fn));
-    }
-    QString text(int parent, QStringView name) const { return text(child(parent, name)); }
+    QStringView view(int parent, int name) const { return view(child(parent, name)); }
+    QString text(int parent, int name) const { return view(parent, name).toString(); }
 };
 
 QStringView _localName(QStringView qualified) {
@@ -93,28 +129,65 @@ QStringView _localName(QStringView qualified) {
 
 // A decimal number with "," removed: digits with an optional sign, point and exponent, finite.
 // Anything else (the empty text, "nan", "inf", "1e400") reads 0.
-double _number(QString text) {
-    text.remove(u',');
-    return readDecimal(QStringView(text).trimmed()).value_or(0);
+double _decimal(QStringView text) {
+    // Plain digits with a sign and a point, short enough that no value overflows or vanishes:
+    // read in place, correctly rounded as readDecimal reads them.
+    constexpr qsizetype kShort = 40;
+    if (text.size() <= kShort) {
+        char ascii[kShort];
+        qsizetype n = 0, digits = 0, points = 0;
+        bool plain = true;
+        for (qsizetype i = 0; plain && i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= u'0' && c <= u'9') ++digits;
+            else if (c == u'.') plain = ++points == 1;
+            else plain = i == 0 && (c == u'-' || c == u'+');
+            if (plain && c != u'+') ascii[n++] = char(c);
+        }
+        if (plain && digits > 0) {
+            double v = 0;
+            const auto [end, error] = std::from_chars(ascii, ascii + n, v);
+            if (error == std::errc() && end == ascii + n) return v;
+        }
+    }
+    return readDecimal(text).value_or(0);
+}
+
+double _number(QStringView text) {
+    if (!text.contains(u',')) return _decimal(text.trimmed());
+    QString plain = text.toString();
+    plain.remove(u',');
+    return _decimal(QStringView(plain).trimmed());
 }
 
 // d-m-yyyy or d/m/yyyy (parts as they stand) to yyyy-mm-dd; anything else gives "".
-QString _date(const QString& raw) {
-    const QString t = raw.trimmed();
-    QStringList parts;
+QString _date(QStringView raw) {
+    const QStringView t = raw.trimmed();
+    QStringView parts[3];
+    int count = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= t.size(); ++i) {
         if (i == t.size() || t[i] == u'-' || t[i] == u'/') {
-            parts.append(t.mid(start, i - start));
+            if (count == 3) return QString();
+            parts[count++] = t.mid(start, i - start);
             start = i + 1;
         }
     }
-    if (parts.size() != 3 || parts[2].size() != 4) return QString();
-    return parts[2] + u'-' + parts[1].rightJustified(2, u'0') + u'-' +
-           parts[0].rightJustified(2, u'0');
+    if (count != 3 || parts[2].size() != 4) return QString();
+    QString out;
+    out.reserve(10 + parts[0].size() + parts[1].size());
+    const auto twoDigits = [&](QStringView part) {
+        if (part.size() < 2) out.append(QString(2 - part.size(), u'0'));
+        out.append(part);
+    };
+    out.append(parts[2]).append(u'-');
+    twoDigits(parts[1]);
+    out.append(u'-');
+    twoDigits(parts[0]);
+    return out;
 }
 
-int _method(const QString& text) {
+int _method(QStringView text) {
     bool ok = false;
     const int m = text.toInt(&ok);
     return ok ? m : 1;
@@ -123,44 +196,42 @@ int _method(const QString& text) {
 // One QString per distinct name, so that thousands of vouchers naming an account share it.
 class BusyNames {
   public:
-    QString of(const QString& name) {
-        auto it = names_.constFind(name);
-        if (it != names_.constEnd()) return *it;
-        names_.insert(name, name);
-        return name;
+    QString of(QStringView name) {
+        const size_t h = qHash(name);
+        auto range = names_.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == name) return it->second;
+        return names_.emplace(h, name.toString())->second;
     }
 
   private:
-    QHash<QString, QString> names_;
+    std::unordered_multimap<size_t, QString> names_;
 };
 
 class BusyParser {
   public:
     BusyData data;
 
-    BusyParser() { record_.ids = &ids_; }
-
     void parse(const QByteArray& bytes) {
         if (bytes.size() > BusyData::kMaxFileBytes) throw BusyFormatError();
-        std::optional<QString> text = ImportTextDecoder::decode(bytes);
-        if (!text) throw BusyFormatError();
+        const QByteArray utf8 = _utf8Of(bytes);
         QXmlStreamReader reader;
         reader.setNamespaceProcessing(false);
+        // Text added as a string fixes the reader's decoding to UTF-8 for good, so that the
+        // XML declaration's own encoding is never heeded; the bytes that follow are UTF-8.
+        reader.addData(QString());
         constexpr qsizetype kChunk = qsizetype(1) << 16;
         qsizetype offset = 0;
-        const qsizetype total = text->size();
+        const qsizetype total = utf8.size();
         do {
-            qsizetype len = std::min(kChunk, total - offset);
-            // Never split a surrogate pair between two chunks.
-            if (offset + len < total && text->at(offset + len - 1).isHighSurrogate()) ++len;
-            reader.addData(text->mid(offset, len));
+            const qsizetype len = std::min(kChunk, total - offset);
+            reader.addData(QByteArray::fromRawData(utf8.constData() + offset, len));
             offset += len;
             _readAvailable(reader);
             if (reader.hasError() &&
                 reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
                 break;
         } while (offset < total);
-        text.reset();
         if (reader.hasError()) throw DataError(reader.errorString());
         if (!rootSeen_) throw DataError(QStringLiteral("Premature end of document."));
         data.finYear = finYear_;
@@ -168,6 +239,23 @@ class BusyParser {
 
   private:
     enum class Container { none, groups, accounts, items, units, section };
+
+    // The file's text as ImportTextDecoder reads it, in UTF-8: bytes it reads as UTF-8 are
+    // already that (and valid, unless a byte-order mark chose UTF-8), as is plain ASCII.
+    static QByteArray _utf8Of(const QByteArray& bytes) {
+        switch (ImportTextDecoder::detect(bytes)) {
+            case ImportTextDecoder::Encoding::utf16:
+                throw BusyFormatError();
+            case ImportTextDecoder::Encoding::utf8:
+                if (!bytes.startsWith("\xEF\xBB\xBF")) return bytes;
+                break;
+            case ImportTextDecoder::Encoding::singleByte:
+                if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+                    return bytes;
+                break;
+        }
+        return ImportTextDecoder::decode(bytes).value_or(QString()).toUtf8();
+    }
 
     void _readAvailable(QXmlStreamReader& reader) {
         while (!reader.atEnd()) {
@@ -205,7 +293,7 @@ class BusyParser {
         if (depth_ == 1) {
             if (_localName(name) != u"BusyData") throw BusyFormatError();
             rootSeen_ = true;
-            finYear_ = _date(reader.attributes().value(QStringLiteral("FinYear")).toString());
+            finYear_ = _date(reader.attributes().value(QStringLiteral("FinYear")));
             return;
         }
         if (depth_ == 2) {
@@ -218,7 +306,8 @@ class BusyParser {
             inRecord_ = true;
             record_.nodes.clear();
             record_.text_.truncate(0);
-            record_.nodes.push_back(BusyNode{ids_.idOf(name), 0, 0, -1, -1, -1});
+            lastName_ = ids_.idOf(name, lastName_);
+            record_.nodes.push_back(BusyNode{lastName_, 0, 0, -1, -1, -1});
             stack_.clear();
             stack_.push_back(0);
             return;
@@ -227,7 +316,8 @@ class BusyParser {
         const int parent = stack_.back();
         const int index = int(record_.nodes.size());
         const qsizetype at = record_.text_.size();
-        record_.nodes.push_back(BusyNode{ids_.idOf(name), at, at, -1, -1, -1});
+        lastName_ = ids_.idOf(name, lastName_);
+        record_.nodes.push_back(BusyNode{lastName_, at, at, -1, -1, -1});
         BusyNode& p = record_.nodes[parent];
         if (p.lastChild < 0) p.firstChild = index;
         else record_.nodes[p.lastChild].next = index;
@@ -283,57 +373,57 @@ class BusyParser {
 
     BusyBillRef _billRef(int node) const {
         const BusyRecord& r = record_;
-        return BusyBillRef{_method(r.text(node, u"Method")), r.text(node, u"RefNo"),
-                           _date(r.text(node, u"Date")), -_number(r.text(node, u"Value1"))};
+        return BusyBillRef{_method(r.view(node, tagMethod)), r.text(node, tagRefNo),
+                           _date(r.view(node, tagDate)), -_number(r.view(node, tagValue1))};
     }
 
     void _takeRecord() {
         const BusyRecord& r = record_;
         switch (container_) {
             case Container::groups: {
-                BusyGroup g{names_.of(r.text(0, u"Name")), std::nullopt};
-                const QString parent = r.text(0, u"ParentGroupName");
+                BusyGroup g{names_.of(r.view(0, tagName)), std::nullopt};
+                const QStringView parent = r.view(0, tagParentGroupName);
                 if (!parent.isEmpty()) g.parent = names_.of(parent);
                 data.groups.push_back(std::move(g));
                 break;
             }
             case Container::accounts: {
                 BusyAccount a;
-                a.name = names_.of(r.text(0, u"Name"));
-                a.group = names_.of(r.text(0, u"ParentGroup"));
-                a.opening = -_number(r.text(0, u"OPBal"));
-                const int address = r.child(0, u"Address");
-                for (const char16_t* line : {u"Address1", u"Address2", u"Address3", u"Address4"}) {
-                    const QString t = r.text(address, QStringView(line));
-                    if (!t.isEmpty()) a.addressLines.append(t);
+                a.name = names_.of(r.view(0, tagName));
+                a.group = names_.of(r.view(0, tagParentGroup));
+                a.opening = -_number(r.view(0, tagOPBal));
+                const int address = r.child(0, tagAddress);
+                for (const int line : {tagAddress1, tagAddress2, tagAddress3, tagAddress4}) {
+                    const QStringView t = r.view(address, line);
+                    if (!t.isEmpty()) a.addressLines.append(t.toString());
                 }
-                a.state = r.text(address, u"StateName");
-                a.pinCode = r.text(address, u"PINCode");
-                a.gstin = r.text(address, u"GSTNo");
-                a.pan = r.text(address, u"ITPAN");
-                a.email = r.text(address, u"Email");
-                a.bankAccountNo = r.text(address, u"AccNo");
-                a.ifsc = r.text(address, u"C5");
-                a.mobile = r.text(address, u"Mobile");
-                if (a.mobile.isEmpty()) a.mobile = r.text(address, u"WhatsAppNo");
-                r.each(r.child(0, u"BillByBillDetail"), u"BillReference",
+                a.state = r.text(address, tagStateName);
+                a.pinCode = r.text(address, tagPINCode);
+                a.gstin = r.text(address, tagGSTNo);
+                a.pan = r.text(address, tagITPAN);
+                a.email = r.text(address, tagEmail);
+                a.bankAccountNo = r.text(address, tagAccNo);
+                a.ifsc = r.text(address, tagC5);
+                a.mobile = r.text(address, tagMobile);
+                if (a.mobile.isEmpty()) a.mobile = r.text(address, tagWhatsAppNo);
+                r.each(r.child(0, tagBillByBillDetail), tagBillReference,
                        [&](int n) { a.billRefs.push_back(_billRef(n)); });
                 data.accounts.push_back(std::move(a));
                 break;
             }
             case Container::items: {
                 BusyItem item;
-                item.name = names_.of(r.text(0, u"Name"));
-                item.unit = names_.of(r.text(0, u"MainUnit"));
-                item.hsn = r.text(0, u"HSNCodeGST");
-                if (item.hsn.isEmpty()) item.hsn = r.text(0, u"HSNCode");
-                item.gstRate = _number(r.text(0, u"TaxRateCentral"));
-                item.salePrice = _number(r.text(0, u"SalePrice"));
+                item.name = names_.of(r.view(0, tagName));
+                item.unit = names_.of(r.view(0, tagMainUnit));
+                item.hsn = r.text(0, tagHSNCodeGST);
+                if (item.hsn.isEmpty()) item.hsn = r.text(0, tagHSNCode);
+                item.gstRate = _number(r.view(0, tagTaxRateCentral));
+                item.salePrice = _number(r.view(0, tagSalePrice));
                 data.items.push_back(std::move(item));
                 break;
             }
             case Container::units:
-                data.units.push_back(BusyUnit{names_.of(r.text(0, u"Name")), r.text(0, u"UQC")});
+                data.units.push_back(BusyUnit{names_.of(r.view(0, tagName)), r.text(0, tagUQC)});
                 break;
             case Container::section:
                 data.vouchers.push_back(_voucher());
@@ -347,33 +437,34 @@ class BusyParser {
         const BusyRecord& r = record_;
         BusyVoucher v;
         v.kind = kind_;
-        v.dateText = r.text(0, u"Date");
+        v.dateText = r.text(0, tagDate);
         v.date = _date(v.dateText);
-        v.voucherNo = r.text(0, u"VchNo");
-        v.cancelled = r.text(0, u"Cancelled").toLower() == u"true";
-        v.party = names_.of(r.text(0, u"MasterName1"));
-        v.narration = r.text(r.child(0, u"VchOtherInfoDetails"), u"Narration1");
-        v.partyGstin = r.text(r.child(0, u"BillingDetails"), u"GSTNo");
-        r.each(r.child(0, u"ItemEntries"), u"ItemDetail", [&](int n) {
+        v.voucherNo = r.text(0, tagVchNo);
+        const QStringView cancelled = r.view(0, tagCancelled);
+        v.cancelled = cancelled.size() == 4 && cancelled.toString().toLower() == u"true";
+        v.party = names_.of(r.view(0, tagMasterName1));
+        v.narration = r.text(r.child(0, tagVchOtherInfoDetails), tagNarration1);
+        v.partyGstin = r.text(r.child(0, tagBillingDetails), tagGSTNo);
+        r.each(r.child(0, tagItemEntries), tagItemDetail, [&](int n) {
             BusyItemLine line;
-            line.itemName = names_.of(r.text(n, u"ItemName"));
-            line.unit = names_.of(r.text(n, u"UnitName"));
-            line.hsn = r.text(n, u"ItemHSNCode");
-            line.taxCategory = names_.of(r.text(n, u"ItemTaxCategory"));
-            line.description = r.text(r.child(n, u"ItemDescInfo"), u"Description1");
-            line.quantity = std::abs(_number(r.text(n, u"Qty")));
-            line.price = std::abs(_number(r.text(n, u"Price")));
-            line.netAmount = std::abs(_number(r.text(n, u"NettAmount")));
+            line.itemName = names_.of(r.view(n, tagItemName));
+            line.unit = names_.of(r.view(n, tagUnitName));
+            line.hsn = r.text(n, tagItemHSNCode);
+            line.taxCategory = names_.of(r.view(n, tagItemTaxCategory));
+            line.description = r.text(r.child(n, tagItemDescInfo), tagDescription1);
+            line.quantity = std::abs(_number(r.view(n, tagQty)));
+            line.price = std::abs(_number(r.view(n, tagPrice)));
+            line.netAmount = std::abs(_number(r.view(n, tagNettAmount)));
             v.itemLines.push_back(std::move(line));
         });
-        r.each(r.child(0, u"AccEntries"), u"AccDetail", [&](int n) {
+        r.each(r.child(0, tagAccEntries), tagAccDetail, [&](int n) {
             BusyEntry e;
-            e.account = names_.of(r.text(n, u"AccountName"));
-            e.debit = r.text(n, u"AmountType") == u"1";
-            e.amount = std::abs(_number(r.text(n, u"AmtMainCur")));
-            e.instrumentNo = r.text(n, u"InstrumentNo");
-            e.clearDate = _date(r.text(n, u"tmpClrDate"));
-            r.each(r.child(n, u"BillRefs"), u"BillDetails",
+            e.account = names_.of(r.view(n, tagAccountName));
+            e.debit = r.view(n, tagAmountType) == u"1";
+            e.amount = std::abs(_number(r.view(n, tagAmtMainCur)));
+            e.instrumentNo = r.text(n, tagInstrumentNo);
+            e.clearDate = _date(r.view(n, tagTmpClrDate));
+            r.each(r.child(n, tagBillRefs), tagBillDetails,
                    [&](int b) { e.billRefs.push_back(_billRef(b)); });
             v.entries.push_back(std::move(e));
         });
@@ -388,6 +479,7 @@ class BusyParser {
     QString recordName_;
     bool seenGroups_ = false, seenAccounts_ = false, seenItems_ = false, seenUnits_ = false;
     bool inRecord_ = false;
+    int lastName_ = BusyNameIds::kUnknown;  // the id of the last element read in a record
     BusyRecord record_;
     std::vector<int> stack_;
     BusyNames names_;

@@ -25,7 +25,20 @@ double _rupeesOfMilli(qint64 milli) { return double(milli) / 1000.0; }
 QVariant _orNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 bool _isRealDate(const QString& date) {
-    return date.size() == 10 && QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).isValid();
+    if (date.size() != 10) return false;
+    // yyyy-mm-dd in ASCII digits is a day of the calendar or none; any other text is left to
+    // QDate's own reading.
+    int parts[3] = {0, 0, 0};
+    bool plain = date[4] == u'-' && date[7] == u'-';
+    for (qsizetype i = 0; plain && i < 10; ++i) {
+        if (i == 4 || i == 7) continue;
+        const char16_t c = date[i].unicode();
+        plain = c >= u'0' && c <= u'9';
+        int& part = parts[i < 4 ? 0 : i < 7 ? 1 : 2];
+        part = part * 10 + (c - u'0');
+    }
+    if (plain) return QDate(parts[0], parts[1], parts[2]).isValid();
+    return QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 
 QString _kindLabel(BusyVoucherKind kind) {
@@ -154,10 +167,22 @@ void BusyVoucherConverter::convertAll(const std::vector<BusyVoucher>& vouchers) 
                                     v.dateText + u')');
     }
     _fillIndexFromOpenings();
+    // By date, vouchers of one date in export order: each distinct date's rank among the
+    // dates, and the vouchers taken rank by rank.
+    QHash<QString, int> rankOf;
+    for (const BusyVoucher& v : vouchers) rankOf.insert(v.date, 0);
+    QStringList dates = rankOf.keys();
+    std::sort(dates.begin(), dates.end());
+    for (qsizetype k = 0; k < dates.size(); ++k) rankOf[dates[k]] = int(k);
+    std::vector<size_t> starts(size_t(dates.size()) + 1, 0);
+    std::vector<int> ranks(vouchers.size());
+    for (size_t i = 0; i < vouchers.size(); ++i) {
+        ranks[i] = rankOf.value(vouchers[i].date);
+        ++starts[size_t(ranks[i]) + 1];
+    }
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
     std::vector<size_t> order(vouchers.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return vouchers[a].date < vouchers[b].date; });
+    for (size_t i = 0; i < vouchers.size(); ++i) order[starts[size_t(ranks[i])]++] = i;
     std::vector<size_t> later;
     for (size_t i : order) {
         const BusyVoucher& v = vouchers[i];
@@ -227,12 +252,27 @@ void BusyVoucherConverter::_bill(const BusyVoucher& v) {
                          : v.kind == BusyVoucherKind::purchase ? kPurchase
                          : v.kind == BusyVoucherKind::saleReturn ? kSaleReturn
                                                                  : kPurchaseReturn;
-    const QString type = QString::fromLatin1(shape.type);
-    const QString main = QString::fromLatin1(shape.mainLedger);
-    const QString ending = QString::fromLatin1(shape.taxEnding);
-    const QString cgstCode = QStringLiteral("ACC_CGST_") + ending;
-    const QString sgstCode = QStringLiteral("ACC_SGST_") + ending;
-    const QString igstCode = QStringLiteral("ACC_IGST_") + ending;
+    // The texts of the four shapes, made once.
+    struct Codes {
+        QString type, main, cgst, sgst, igst;
+        explicit Codes(const Shape& s)
+            : type(QString::fromLatin1(s.type)),
+              main(QString::fromLatin1(s.mainLedger)),
+              cgst(QStringLiteral("ACC_CGST_") + QString::fromLatin1(s.taxEnding)),
+              sgst(QStringLiteral("ACC_SGST_") + QString::fromLatin1(s.taxEnding)),
+              igst(QStringLiteral("ACC_IGST_") + QString::fromLatin1(s.taxEnding)) {}
+    };
+    static const Codes kCodes[] = {Codes(kSale), Codes(kPurchase), Codes(kSaleReturn),
+                                   Codes(kPurchaseReturn)};
+    const Codes& codes = kCodes[&shape == &kSale       ? 0
+                                : &shape == &kPurchase ? 1
+                                : &shape == &kSaleReturn ? 2
+                                                         : 3];
+    const QString& type = codes.type;
+    const QString& main = codes.main;
+    const QString& cgstCode = codes.cgst;
+    const QString& sgstCode = codes.sgst;
+    const QString& igstCode = codes.igst;
 
     const auto partyIt = state_.codeByName.constFind(v.party);
     const QString partyCode =

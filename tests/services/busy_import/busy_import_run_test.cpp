@@ -12,6 +12,7 @@
 #include "fakes/busy_export_generator.h"
 #include "fakes/busy_export_writer.h"
 #include "fakes/qstring_print.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/money.h"
 #include <QtCore/QTemporaryDir>
@@ -364,6 +365,64 @@ TEST(BusyImportRun, AKilledImportLeavesAFileWithoutIt) {
 }  // namespace
 
 namespace {
+
+// The import writes its voucher rows without the month cache's triggers and, into tables that
+// hold no rows, without their indexes: afterwards both are back as they were and the cached
+// months equal a rebuild from scratch, whether or not another company's vouchers were there.
+TEST(BusyImportRun, TheMonthCacheAndIndexesComeBackAsTheyWere) {
+    for (const bool otherCompany : {false, true}) {
+        SCOPED_TRACE(otherCompany ? "another company's journal in the file" : "an empty file");
+        BusyBooks b;
+        if (otherCompany)
+            b.db->execute(QStringLiteral("INSERT INTO journal_master (company_id, voucher_no, "
+                                         "voucher_date) VALUES ('OTHER', 'X-1', '2024-03-09')"));
+        b.voucher(K::sale, QStringLiteral("S1"), {dr(kAlpha, 1180), cr(QStringLiteral("Sales"), 1180)}, kAlpha);
+        b.voucher(K::journal, QStringLiteral("7"), {dr(kAlpha, 50), cr(kBeta, 50)}, {},
+                  QStringLiteral("2024-06-30"));
+        b.voucher(K::payment, QStringLiteral("P1"), {dr(kBeta, 20), cr(QStringLiteral("Cash"), 20)}, {},
+                  QStringLiteral("2024-07-01"));
+        b.voucher(K::contra, QStringLiteral("C1"), {dr(QStringLiteral("HDFC Bank"), 5), cr(QStringLiteral("Cash"), 5)}, {},
+                  QStringLiteral("2024-08-15"))
+            .cancelled = true;
+        const QString schemaSql = QStringLiteral(
+            "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('index', "
+            "'trigger') ORDER BY name");
+        const auto schema = b.rows(schemaSql);
+        ASSERT_EQ(refusalOf(b), QStringLiteral("imported"));
+        EXPECT_EQ(b.rows(schemaSql), schema);
+        EXPECT_TRUE(LedgerMonthTotals::intact(*b.db));
+        const QString totalsSql = QStringLiteral(
+            "SELECT company_id, account_code, month, debit, credit FROM ledger_month_totals ORDER "
+            "BY company_id, account_code, month");
+        const auto cached = b.rows(totalsSql);
+        EXPECT_EQ(b.rows(QStringLiteral("SELECT DISTINCT month FROM ledger_month_totals WHERE "
+                                        "company_id = ? ORDER BY month"),
+                         {kCo})
+                      .size(),
+                  3u);  // May, June and July; the cancelled contra moves nothing
+        EXPECT_TRUE(b.rows(QStringLiteral("SELECT 1 FROM ledger_month_dirty WHERE company_id = ?"),
+                           {kCo})
+                        .empty());
+        // Rows written afterwards are marked again.
+        b.db->execute(QStringLiteral("UPDATE journal_master SET voucher_date = '2024-09-01' WHERE "
+                                     "company_id = ? AND voucher_no = '7'"),
+                      {kCo});
+        EXPECT_EQ(b.rows(QStringLiteral("SELECT month FROM ledger_month_dirty WHERE company_id = ? "
+                                        "ORDER BY month"),
+                         {kCo})
+                      .size(),
+                  2u);
+        b.db->execute(QStringLiteral("UPDATE journal_master SET voucher_date = '2024-06-30' WHERE "
+                                     "company_id = ? AND voucher_no = '7'"),
+                      {kCo});
+        ASSERT_TRUE(LedgerMonthTotals::refresh(*b.db, kCo));
+        SqlTransaction txn(*b.db, TransactionMode::Immediate);
+        LedgerMonthTotals::drop(*b.db);
+        LedgerMonthTotals::ensure(*b.db);
+        txn.commit();
+        EXPECT_EQ(b.rows(totalsSql), cached);
+    }
+}
 
 TEST(BusyImportRun, AGeneratedCompanyImportsWholeAndOnce) {
     BusyBooks b;
