@@ -59,9 +59,9 @@ void GstBillLines::addTo(GstAmounts& into, const GstBillLine& line, double sign)
     into.igst.add(sign * line.igst);
 }
 
-std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& companyId,
-                                            const QString& from, const QString& to,
-                                            const QStringList& voucherTypes) {
+void GstBillLines::forEach(SqliteDatabase& db, const QString& companyId, const QString& from,
+                           const QString& to, const QStringList& voucherTypes,
+                           const std::function<void(const GstBillLine&)>& take) {
     // Bills in the order of their date, then id, and each bill's lines in id order: the order of
     // the bill index and of the line index on invoice_id, so nothing is sorted.
     QStringList marks;
@@ -83,11 +83,16 @@ std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& c
     args << from << to;
     st.bindAll(args);
 
+    // The current bill's lines, handed over once the next bill begins.
     std::vector<GstBillLine> lines;
     GstTextPool typesPool, hsnPool, unitPool;
     qint64 bill = 0;
-    size_t first = 0;
     double header[4] = {0, 0, 0, 0};
+    const auto handOver = [&] {
+        gstAdjustBill(lines, 0, header);
+        for (const GstBillLine& l : lines) take(l);
+        lines.clear();
+    };
     while (st.step()) {
         const auto number = [&](int column) {
             static const QList<QByteArray> names = [] {
@@ -99,9 +104,8 @@ std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& c
         };
         const qint64 id = st.int64(kGlBillId);
         if (lines.empty() || id != bill) {
-            if (!lines.empty()) gstAdjustBill(lines, first, header);
+            if (!lines.empty()) handOver();
             bill = id;
-            first = lines.size();
             for (int k = 0; k < 4; ++k) header[k] = number(kGlHeadTaxable + k);
         }
         GstBillLine& line = lines.emplace_back();
@@ -117,7 +121,15 @@ std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& c
         line.sgst = number(kGlSgst);
         line.igst = number(kGlIgst);
     }
-    if (!lines.empty()) gstAdjustBill(lines, first, header);
+    if (!lines.empty()) handOver();
+}
+
+std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& companyId,
+                                            const QString& from, const QString& to,
+                                            const QStringList& voucherTypes) {
+    std::vector<GstBillLine> lines;
+    forEach(db, companyId, from, to, voucherTypes,
+            [&](const GstBillLine& l) { lines.push_back(l); });
     return lines;
 }
 

@@ -81,20 +81,20 @@ QHash<QString, QString> g9Descriptions(SqliteDatabase& db, const QStringList& co
 Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
                                    const QString& from, const QString& to,
                                    const QStringList& voucherTypes, const QSet<QString>& negated) {
-    const std::vector<GstBillLine> lines =
-        GstBillLines::read(db, companyId, from, to, voucherTypes);
-    // The lines share one QString per distinct text, so a group is found first by the texts'
-    // addresses and only then, for a pair of addresses not met yet, by the texts themselves
-    // (two stored spellings of one trimmed code are two addresses but one group).
+    // The lines share one QString per distinct text while they are handed over, so a group is
+    // found first by the texts' addresses and only then, for a pair of addresses not met yet, by
+    // the texts themselves (two stored spellings of one trimmed code are two addresses but one
+    // group).
     QHash<G9HsnKey, size_t> at;
     QHash<G9HsnSeen, size_t> seen;
     QHash<const void*, double> signs;  // by the address of the voucher type
     std::vector<G9HsnGroup> groups;
     qint64 bill = 0;
     size_t place = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const GstBillLine& l = lines[i];
-        place = (i > 0 && l.billId == bill) ? place + 1 : 0;
+    bool any = false;
+    GstBillLines::forEach(db, companyId, from, to, voucherTypes, [&](const GstBillLine& l) {
+        place = (any && l.billId == bill) ? place + 1 : 0;
+        any = true;
         bill = l.billId;
         const std::pair<qint64, size_t> here{l.billId, place};
         const G9HsnSeen where{l.hsnCode.constData(), l.gstRate, l.unitCode.constData()};
@@ -116,7 +116,7 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
                 signs.insert(l.voucherType.constData(), negated.contains(l.voucherType) ? -1 : 1);
         g.quantity.add(*sign * l.quantity);
         GstBillLines::addTo(g.amounts, l, *sign);
-    }
+    });
     Json out = Json::array();
     if (groups.empty()) return out;
     // The lines come in date order; the groups stand in the order of bill and line ids.
