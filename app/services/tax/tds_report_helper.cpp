@@ -239,7 +239,7 @@ std::vector<TdsDeduction> TdsReportHelper::deductions(SqliteDatabase& db,
 
     // The party of each credit: the largest credit to an account that is not a TDS payable one
     // (case A), else the largest debit (case B).
-    std::vector<const TdsJournalLine*> topCredits(selected.size(), nullptr);
+    std::vector<bool> creditsParty(selected.size(), false);  // case A
     std::vector<QString> partyCodes(selected.size());
     QStringList parties;
     QSet<QString> seenParties;
@@ -249,7 +249,7 @@ std::vector<TdsDeduction> TdsReportHelper::deductions(SqliteDatabase& db,
         for (const TdsJournalLine& l : lines)
             if (l.credit && !isTdsPayable(l.account) && (!topCredit || l.paise > topCredit->paise))
                 topCredit = &l;
-        topCredits[i] = topCredit;
+        creditsParty[i] = topCredit != nullptr;
         if (topCredit) {
             partyCodes[i] = topCredit->account;
         } else {
@@ -305,7 +305,7 @@ std::vector<TdsDeduction> TdsReportHelper::deductions(SqliteDatabase& db,
         d.partyCode = partyCodes[i];
         const std::vector<TdsJournalLine>& lines = linesOf[d.journalId];
 
-        if (topCredits[i]) {
+        if (creditsParty[i]) {
             // Case A: the journal credits an account that is not a TDS payable one.
             qint64 debits = 0;
             for (const TdsJournalLine& l : lines)
