@@ -26,8 +26,13 @@ QString quoteIdentifier(const QString& name) {
 
 SqliteDatabase::SqliteDatabase(const QString& path) : path_(path) {
     const QByteArray p = path.toUtf8();
+    // A connection is only ever used by the thread that holds it, one statement at a time, so
+    // it takes no mutex of its own: serialised mode would lock and unlock one for every step
+    // and every column read.
     const int rc = sqlite3_open_v2(
-        p.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+        p.constData(), &db_,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+        nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = sqliteMessage(db_);
         sqlite3_close_v2(db_);
@@ -293,6 +298,16 @@ qint64 SqlStatement::int64(int i) const {
 }
 double SqlStatement::real(int i) const {
     return sqlite3_column_double(stmt_, i);
+}
+std::optional<double> SqlStatement::number(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER:
+            return static_cast<double>(sqlite3_column_int64(stmt_, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt_, i);
+        default:
+            return std::nullopt;
+    }
 }
 
 QVariantMap SqlStatement::rowMap() const {

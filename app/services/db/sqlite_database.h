@@ -41,6 +41,9 @@ class SqlStatement {
     QByteArrayView utf8(int i) const;
     qint64 int64(int i) const;
     double real(int i) const;
+    // The column's value when it holds an integer or a real (an integer as the nearest double),
+    // nullopt for text, a blob or NULL: no QVariant made on the way.
+    std::optional<double> number(int i) const;
     bool isNull(int i) const;
     QVariantMap rowMap() const;  // column name -> value, in column order of the statement
 

@@ -131,9 +131,10 @@ QString TdsMasterService::partyShortName(const QString& name) {
         QStringLiteral("M/S"), QStringLiteral("MS"),   QStringLiteral("SHRI"),
         QStringLiteral("SH"),  QStringLiteral("MR"),   QStringLiteral("MRS"),
         QStringLiteral("SMT"), QStringLiteral("THE")};
+    // Compiled once: a pattern built per call costs more than the split itself.
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
     QStringList words;
-    for (const QString& raw :
-         name.toUpper().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    for (const QString& raw : name.toUpper().split(spaces, Qt::SkipEmptyParts)) {
         QString word;
         for (const QChar c : raw)
             if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'/') word += c;

@@ -59,9 +59,14 @@ void GstBillLines::addTo(GstAmounts& into, const GstBillLine& line, double sign)
     into.igst.add(sign * line.igst);
 }
 
-std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& companyId,
-                                            const QString& from, const QString& to,
-                                            const QStringList& voucherTypes) {
+namespace {
+
+// Reads the lines into `lines`, each bill's after the lines already there, and calls
+// `billDone(lines, first)` once a bill's lines, from index `first` on, are adjusted.
+template <typename BillDone>
+void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& from,
+                  const QString& to, const QStringList& voucherTypes,
+                  std::vector<GstBillLine>& lines, BillDone&& billDone) {
     // Bills in the order of their date, then id, and each bill's lines in id order: the order of
     // the bill index and of the line index on invoice_id, so nothing is sorted.
     QStringList marks;
@@ -83,11 +88,15 @@ std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& c
     args << from << to;
     st.bindAll(args);
 
-    std::vector<GstBillLine> lines;
     GstTextPool typesPool, hsnPool, unitPool;
     qint64 bill = 0;
+    bool open = false;  // whether a bill's lines are being read
     size_t first = 0;
     double header[4] = {0, 0, 0, 0};
+    const auto close = [&] {
+        gstAdjustBill(lines, first, header);
+        billDone(lines, first);
+    };
     while (st.step()) {
         const auto number = [&](int column) {
             static const QList<QByteArray> names = [] {
@@ -98,8 +107,9 @@ std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& c
             return gstNumberAt(st, column, kGlBillNo, names.at(column - kGlGstRate).constData());
         };
         const qint64 id = st.int64(kGlBillId);
-        if (lines.empty() || id != bill) {
-            if (!lines.empty()) gstAdjustBill(lines, first, header);
+        if (!open || id != bill) {
+            if (open) close();
+            open = true;
             bill = id;
             first = lines.size();
             for (int k = 0; k < 4; ++k) header[k] = number(kGlHeadTaxable + k);
@@ -117,7 +127,29 @@ std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& c
         line.sgst = number(kGlSgst);
         line.igst = number(kGlIgst);
     }
-    if (!lines.empty()) gstAdjustBill(lines, first, header);
+    if (open) close();
+}
+
+}  // namespace
+
+void GstBillLines::forEach(SqliteDatabase& db, const QString& companyId, const QString& from,
+                           const QString& to, const QStringList& voucherTypes,
+                           const std::function<void(const GstBillLine&)>& take) {
+    // Only the current bill's lines are held.
+    std::vector<GstBillLine> lines;
+    gstReadLines(db, companyId, from, to, voucherTypes, lines,
+                 [&](std::vector<GstBillLine>& read, size_t) {
+                     for (const GstBillLine& l : read) take(l);
+                     read.clear();
+                 });
+}
+
+std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& companyId,
+                                            const QString& from, const QString& to,
+                                            const QStringList& voucherTypes) {
+    std::vector<GstBillLine> lines;
+    gstReadLines(db, companyId, from, to, voucherTypes, lines,
+                 [](std::vector<GstBillLine>&, size_t) {});
     return lines;
 }
 

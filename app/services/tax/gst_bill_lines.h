@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace orvanta {
@@ -68,6 +69,13 @@ class GstBillLines {
     static std::vector<GstBillLine> read(SqliteDatabase& db, const QString& companyId,
                                          const QString& from, const QString& to,
                                          const QStringList& voucherTypes);
+    // The same lines in the same order, handed to `take` one bill at a time as soon as the
+    // bill's lines are adjusted, so that a year's lines need not be held at once. The texts of
+    // the lines are shared copies that stay alive until the call returns.
+    // RAISES DataError as read does, and whatever `take` raises.
+    static void forEach(SqliteDatabase& db, const QString& companyId, const QString& from,
+                        const QString& to, const QStringList& voucherTypes,
+                        const std::function<void(const GstBillLine&)>& take);
 
     // Adds the adjusted values of `line`, times `sign`, to `into`.
     static void addTo(GstAmounts& into, const GstBillLine& line, double sign);

@@ -42,9 +42,7 @@ QString GstLedgerGstins::of(QByteArrayView accountCode) {
 }
 
 double gstNumberAt(const SqlStatement& st, int column, int billNoColumn, const char* name) {
-    const QVariant v = st.value(column);
-    const int type = v.typeId();
-    if (type == QMetaType::Double || type == QMetaType::LongLong) return v.toDouble();
+    if (const std::optional<double> v = st.number(column)) return *v;
     throw DataError(AppStrings::template_(QStringLiteral("gst_return_not_a_number_template"),
                                           {{QStringLiteral("bill"), st.text(billNoColumn)},
                                            {QStringLiteral("column"), QString::fromLatin1(name)}}));

@@ -216,10 +216,14 @@ void gstHsnRows(const Gstr1SummaryResult& s, const std::vector<GstBillLine>& lin
     std::unordered_map<qint64, bool> registered;
     for (const auto* list : {&s.b2b, &s.cdnr})
         for (const GstInvoiceRow& b : *list) registered.emplace(b.id, true);
+    // The lines share one QString per distinct code: pairs are told apart by the code's address
+    // first, and only each new pair of address and rate is compared by text.
+    std::set<std::pair<const void*, double>> seen;
     std::set<std::pair<QString, double>> keys;
     GstAmounts b2b, b2c, all;
     for (const GstBillLine& l : lines) {
-        keys.emplace(l.hsnCode, l.gstRate);
+        if (seen.emplace(l.hsnCode.constData(), l.gstRate).second)
+            keys.emplace(l.hsnCode, l.gstRate);
         const double sign = l.voucherType == kGstCreditNote ? -1 : 1;
         GstBillLines::addTo(registered.count(l.billId) ? b2b : b2c, l, sign);
         GstBillLines::addTo(all, l, sign);

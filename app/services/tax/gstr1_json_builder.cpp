@@ -306,7 +306,9 @@ Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
     gstCheckPortalTakes(p, cdnur);
 
     const GstLinesByBill byBill(p.lines);
-    Json doc = Json::object();
+    // Room for every member at once: growing the members' vector would copy the finished
+    // sections (a member's key is const, so it is copied rather than moved).
+    Json doc = gstObject(11);
     doc["gstin"] = gstText(companyGstin);
     doc["fp"] = gstText(returnPeriod(to));
     doc["version"] = "GST3.2.2";
@@ -333,7 +335,7 @@ Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
 
     std::vector<const GstInvoiceRow*> b2c = gstAll(s.b2cs);
     for (const GstInvoiceRow& b : s.b2cl) b2c.push_back(&b);
-    Json hsn = Json::object();
+    Json hsn = gstObject(2);
     Json hsnB2b = gstHsnEntries(byBill, gstAll(s.b2b), gstAll(s.cdnr));
     Json hsnB2c = gstHsnEntries(byBill, b2c, gstAll(s.cdnur));
     if (!hsnB2b.empty()) hsn["hsn_b2b"] = std::move(hsnB2b);

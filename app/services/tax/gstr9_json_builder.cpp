@@ -76,78 +76,97 @@ QHash<QString, QString> g9Descriptions(SqliteDatabase& db, const QStringList& co
     return out;
 }
 
+// The HSN entries of one table, fed line by line (see _hsnSummary).
+class G9HsnTable {
+  public:
+    explicit G9HsnTable(const QSet<QString>& negated) : negated_(negated) {}
+
+    // Adds a line; the lines of each bill come together, in line order.
+    void add(const GstBillLine& l) {
+        place_ = (any_ && l.billId == bill_) ? place_ + 1 : 0;
+        any_ = true;
+        bill_ = l.billId;
+        const std::pair<qint64, size_t> here{l.billId, place_};
+        const G9HsnSeen where{l.hsnCode.constData(), l.gstRate, l.unitCode.constData()};
+        auto known = seen_.find(where);
+        if (known == seen_.end()) {
+            G9HsnKey key{l.hsnCode, l.gstRate, l.unitCode};
+            auto it = at_.find(key);
+            if (it == at_.end()) {
+                it = at_.insert(key, groups_.size());
+                groups_.push_back({std::move(key), here, {}, {}});
+            }
+            known = seen_.insert(where, *it);
+        }
+        G9HsnGroup& g = groups_[*known];
+        g.first = std::min(g.first, here);
+        auto sign = signs_.find(l.voucherType.constData());
+        if (sign == signs_.end())
+            sign =
+                signs_.insert(l.voucherType.constData(), negated_.contains(l.voucherType) ? -1 : 1);
+        g.quantity.add(*sign * l.quantity);
+        GstBillLines::addTo(g.amounts, l, *sign);
+    }
+
+    // The entries, with their descriptions read from the HSN master.
+    Json entries(SqliteDatabase& db) {
+        Json out = Json::array();
+        if (groups_.empty()) return out;
+        // The lines come in date order; the groups stand in the order of bill and line ids.
+        std::sort(groups_.begin(), groups_.end(),
+                  [](const G9HsnGroup& a, const G9HsnGroup& b) { return a.first < b.first; });
+
+        QStringList codes;
+        QSet<QString> listed;
+        for (const G9HsnGroup& g : groups_)
+            if (!listed.contains(g.key.code)) {
+                listed.insert(g.key.code);
+                codes << g.key.code;
+            }
+        const QHash<QString, QString> descriptions = g9Descriptions(db, codes);
+
+        const auto r2 = [](const GstSum& s) { return Gstr1JsonBuilder::_r2(s.value()); };
+        for (const G9HsnGroup& g : groups_) {
+            Json e = Json::object();
+            e["hsn_sc"] = g.key.code.toStdString();
+            e["desc"] = descriptions.value(g.key.code).toStdString();
+            e["uqc"] = g.key.unit.toStdString();
+            e["rt"] = g.key.rate;
+            e["qty"] = r2(g.quantity);
+            e["txval"] = r2(g.amounts.taxable);
+            e["iamt"] = r2(g.amounts.igst);
+            e["camt"] = r2(g.amounts.cgst);
+            e["samt"] = r2(g.amounts.sgst);
+            e["csamt"] = 0;
+            out.push_back(std::move(e));
+        }
+        return out;
+    }
+
+  private:
+    QSet<QString> negated_;
+    // The lines share one QString per distinct text while they are handed over, so a group is
+    // found first by the texts' addresses and only then, for a pair of addresses not met yet, by
+    // the texts themselves (two stored spellings of one trimmed code are two addresses but one
+    // group).
+    QHash<G9HsnKey, size_t> at_;
+    QHash<G9HsnSeen, size_t> seen_;
+    QHash<const void*, double> signs_;  // by the address of the voucher type
+    std::vector<G9HsnGroup> groups_;
+    qint64 bill_ = 0;
+    size_t place_ = 0;
+    bool any_ = false;
+};
+
 }  // namespace
 
 Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
                                    const QString& from, const QString& to,
                                    const QStringList& voucherTypes, const QSet<QString>& negated) {
-    const std::vector<GstBillLine> lines =
-        GstBillLines::read(db, companyId, from, to, voucherTypes);
-    // The lines share one QString per distinct text, so a group is found first by the texts'
-    // addresses and only then, for a pair of addresses not met yet, by the texts themselves
-    // (two stored spellings of one trimmed code are two addresses but one group).
-    QHash<G9HsnKey, size_t> at;
-    QHash<G9HsnSeen, size_t> seen;
-    QHash<const void*, double> signs;  // by the address of the voucher type
-    std::vector<G9HsnGroup> groups;
-    qint64 bill = 0;
-    size_t place = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const GstBillLine& l = lines[i];
-        place = (i > 0 && l.billId == bill) ? place + 1 : 0;
-        bill = l.billId;
-        const std::pair<qint64, size_t> here{l.billId, place};
-        const G9HsnSeen where{l.hsnCode.constData(), l.gstRate, l.unitCode.constData()};
-        auto known = seen.find(where);
-        if (known == seen.end()) {
-            G9HsnKey key{l.hsnCode, l.gstRate, l.unitCode};
-            auto it = at.find(key);
-            if (it == at.end()) {
-                it = at.insert(key, groups.size());
-                groups.push_back({std::move(key), here, {}, {}});
-            }
-            known = seen.insert(where, *it);
-        }
-        G9HsnGroup& g = groups[*known];
-        g.first = std::min(g.first, here);
-        auto sign = signs.find(l.voucherType.constData());
-        if (sign == signs.end())
-            sign =
-                signs.insert(l.voucherType.constData(), negated.contains(l.voucherType) ? -1 : 1);
-        g.quantity.add(*sign * l.quantity);
-        GstBillLines::addTo(g.amounts, l, *sign);
-    }
-    Json out = Json::array();
-    if (groups.empty()) return out;
-    // The lines come in date order; the groups stand in the order of bill and line ids.
-    std::sort(groups.begin(), groups.end(),
-              [](const G9HsnGroup& a, const G9HsnGroup& b) { return a.first < b.first; });
-
-    QStringList codes;
-    QSet<QString> listed;
-    for (const G9HsnGroup& g : groups)
-        if (!listed.contains(g.key.code)) {
-            listed.insert(g.key.code);
-            codes << g.key.code;
-        }
-    const QHash<QString, QString> descriptions = g9Descriptions(db, codes);
-
-    const auto r2 = [](const GstSum& s) { return Gstr1JsonBuilder::_r2(s.value()); };
-    for (const G9HsnGroup& g : groups) {
-        Json e = Json::object();
-        e["hsn_sc"] = g.key.code.toStdString();
-        e["desc"] = descriptions.value(g.key.code).toStdString();
-        e["uqc"] = g.key.unit.toStdString();
-        e["rt"] = g.key.rate;
-        e["qty"] = r2(g.quantity);
-        e["txval"] = r2(g.amounts.taxable);
-        e["iamt"] = r2(g.amounts.igst);
-        e["camt"] = r2(g.amounts.cgst);
-        e["samt"] = r2(g.amounts.sgst);
-        e["csamt"] = 0;
-        out.push_back(std::move(e));
-    }
-    return out;
+    G9HsnTable table(negated);
+    GstBillLines::forEach(db, companyId, from, to, voucherTypes,
+                          [&](const GstBillLine& l) { table.add(l); });
+    return table.entries(db);
 }
 
 Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
@@ -161,13 +180,24 @@ Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
     doc["table6"] = std::move(annual.jsonTable6);
     doc["table7"] = std::move(annual.jsonTable7);
     doc["table10"] = std::move(annual.jsonTable10);
-    Json outward = _hsnSummary(db, companyId, from, to,
-                               {QStringLiteral("SALE"), QStringLiteral("CREDIT_NOTE")},
-                               {QStringLiteral("CREDIT_NOTE")});
+    // Both tables from one walk over the period's bills: a line goes to table 17 or 18 by its
+    // bill's type, and each table meets its bills' lines in the same order as alone.
+    G9HsnTable outwardTable({QStringLiteral("CREDIT_NOTE")});
+    G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
+    const QString sale = QStringLiteral("SALE");
+    const QString creditNote = QStringLiteral("CREDIT_NOTE");
+    GstBillLines::forEach(db, companyId, from, to,
+                          {sale, creditNote, QStringLiteral("PURCHASE"),
+                           QStringLiteral("DEBIT_NOTE")},
+                          [&](const GstBillLine& l) {
+                              if (l.voucherType == sale || l.voucherType == creditNote)
+                                  outwardTable.add(l);
+                              else
+                                  inwardTable.add(l);
+                          });
+    Json outward = outwardTable.entries(db);
     if (!outward.empty()) doc["table17"] = Json::object({{"items", std::move(outward)}});
-    Json inward = _hsnSummary(db, companyId, from, to,
-                              {QStringLiteral("PURCHASE"), QStringLiteral("DEBIT_NOTE")},
-                              {QStringLiteral("DEBIT_NOTE")});
+    Json inward = inwardTable.entries(db);
     if (!inward.empty()) doc["table18"] = Json::object({{"items", std::move(inward)}});
     return doc;
 }

@@ -10,6 +10,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/reports/ledger_report_helper.h"
+#include "utils/json.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -148,7 +149,35 @@ std::vector<TdsDeduction> TdsReportHelper::deductions(SqliteDatabase& db,
         args << *ledgerCode;
     }
     sql += QStringLiteral(" ORDER BY m.voucher_date, m.id, e.id");
-    const std::vector<QVariantMap> selected = db.query(sql, args);
+    // The credits to TDS accounts, read by column: the link ids and amounts keep the conversions
+    // of a stored value (text digits, a real) that tdsLinkId and QVariant make.
+    struct TdsCredit {
+        qint64 journalId = 0;
+        QString date;
+        QString voucherNo;
+        qint64 invoiceId = 0;
+        qint64 billJournal = 0;
+        QString account;
+        double amount = 0;
+        QVariant storedBase;
+    };
+    std::vector<TdsCredit> selected;
+    {
+        SqlStatement st(db, sql);
+        st.bindAll(args);
+        while (st.step()) {
+            TdsCredit c;
+            c.journalId = st.value(0).toLongLong();
+            c.date = st.value(1).toString();
+            c.voucherNo = st.value(2).toString();
+            c.invoiceId = tdsLinkId(st.value(3));
+            c.billJournal = tdsLinkId(st.value(4));
+            c.account = st.value(5).toString();
+            c.amount = st.value(6).toDouble();
+            c.storedBase = st.value(7);
+            selected.push_back(std::move(c));
+        }
+    }
     if (selected.empty()) return {};
 
     // Step 2: the lines and bill numbers of these journals and of the bill journals they name.
@@ -156,140 +185,160 @@ std::vector<TdsDeduction> TdsReportHelper::deductions(SqliteDatabase& db,
     QSet<qint64> seenJournals;
     QList<qint64> invoiceIds;
     QSet<qint64> seenInvoices;
-    for (const QVariantMap& r : selected) {
-        const qint64 id = r.value(QStringLiteral("id")).toLongLong();
-        if (!seenJournals.contains(id)) {
-            seenJournals.insert(id);
-            journalIds << id;
+    for (const TdsCredit& r : selected) {
+        if (!seenJournals.contains(r.journalId)) {
+            seenJournals.insert(r.journalId);
+            journalIds << r.journalId;
         }
-        const qint64 linked = tdsLinkId(r.value(QStringLiteral("tds_against_journal_id")));
-        if (linked && !seenJournals.contains(linked)) {
-            seenJournals.insert(linked);
-            journalIds << linked;
+        if (r.billJournal && !seenJournals.contains(r.billJournal)) {
+            seenJournals.insert(r.billJournal);
+            journalIds << r.billJournal;
         }
-        const qint64 invoice = tdsLinkId(r.value(QStringLiteral("tds_against_invoice_id")));
-        if (invoice && !seenInvoices.contains(invoice)) {
-            seenInvoices.insert(invoice);
-            invoiceIds << invoice;
+        if (r.invoiceId && !seenInvoices.contains(r.invoiceId)) {
+            seenInvoices.insert(r.invoiceId);
+            invoiceIds << r.invoiceId;
         }
     }
     const QString journalArray = tdsIdArray(journalIds);
     QHash<qint64, std::vector<TdsJournalLine>> linesOf;
-    for (const QVariantMap& r : db.query(
-             QStringLiteral("SELECT journal_id, account_code, entry_type, amount "
-                            "FROM journal_entries "
-                            "WHERE journal_id IN (SELECT value FROM json_each(?)) "
-                            "ORDER BY journal_id, id"),
-             {journalArray})) {
-        linesOf[r.value(QStringLiteral("journal_id")).toLongLong()].push_back(
-            {r.value(QStringLiteral("account_code")).toString(),
-             r.value(QStringLiteral("entry_type")).toString() == QLatin1String("CREDIT"),
-             money::toPaise(r.value(QStringLiteral("amount")).toDouble())});
+    {
+        SqlStatement st(db, QStringLiteral("SELECT journal_id, account_code, entry_type, amount "
+                                           "FROM journal_entries "
+                                           "WHERE journal_id IN (SELECT value FROM json_each(?)) "
+                                           "ORDER BY journal_id, id"));
+        st.bind(1, journalArray);
+        while (st.step())
+            linesOf[st.value(0).toLongLong()].push_back(
+                {st.value(1).toString(), st.value(2).toString() == QLatin1String("CREDIT"),
+                 money::toPaise(st.value(3).toDouble())});
     }
     QHash<qint64, QString> billNoOf;
-    for (const QVariantMap& r :
-         db.query(QStringLiteral("SELECT id, party_bill_no FROM journal_master "
-                                 "WHERE company_id = ? AND id IN (SELECT value FROM json_each(?))"),
-                  {companyId, journalArray})) {
-        billNoOf.insert(r.value(QStringLiteral("id")).toLongLong(),
-                        r.value(QStringLiteral("party_bill_no")).toString());
+    {
+        SqlStatement st(db, QStringLiteral("SELECT id, party_bill_no FROM journal_master "
+                                           "WHERE company_id = ? AND "
+                                           "id IN (SELECT value FROM json_each(?))"));
+        st.bindAll({companyId, journalArray});
+        while (st.step()) billNoOf.insert(st.int64(0), st.value(1).toString());
     }
 
-    // Step 3: the linked purchase bills.
+    // Step 3: the linked purchase bills ("+": by the listed ids, never a walk over the company's
+    // bills).
     struct InvoiceInfo {
         double grandTotal = 0;
         QString invoiceNo;
     };
     QHash<qint64, InvoiceInfo> invoices;
     if (!invoiceIds.isEmpty()) {
-        for (const QVariantMap& r : db.query(
-                 QStringLiteral("SELECT id, grand_total, invoice_no FROM invoice_master "
-                                "WHERE company_id = ? AND id IN (SELECT value FROM json_each(?))"),
-                 {companyId, tdsIdArray(invoiceIds)})) {
-            invoices.insert(r.value(QStringLiteral("id")).toLongLong(),
-                            {r.value(QStringLiteral("grand_total")).toDouble(),
-                             r.value(QStringLiteral("invoice_no")).toString()});
-        }
+        SqlStatement st(db, QStringLiteral("SELECT id, grand_total, invoice_no FROM invoice_master "
+                                           "WHERE id IN (SELECT value FROM json_each(?)) "
+                                           "AND +company_id = ?"));
+        st.bindAll({tdsIdArray(invoiceIds), companyId});
+        while (st.step())
+            invoices.insert(st.int64(0), {st.value(1).toDouble(), st.value(2).toString()});
     }
 
-    // Step 4: names and PANs of the company's accounts.
-    QHash<QString, TdsLedgerInfo> ledgers;
-    for (const QVariantMap& r :
-         db.query(QStringLiteral("SELECT account_code, name_en, pan_no FROM ledgers "
-                                 "WHERE company_id = ?"),
-                  {companyId})) {
-        ledgers.insert(r.value(QStringLiteral("account_code")).toString(),
-                       {r.value(QStringLiteral("name_en")).toString(),
-                        r.value(QStringLiteral("pan_no")).toString()});
-    }
-
-    // Step 5: the section master; without it, bases that need a rate stay unknown.
-    std::vector<TdsSection> sections;
-    try {
-        sections = TdsMasterService::loadAll();
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("TDS master load error: ") + messageOf(e);
-    }
-
-    std::vector<TdsDeduction> out;
-    out.reserve(selected.size());
-    for (const QVariantMap& r : selected) {
-        TdsDeduction d;
-        d.journalId = r.value(QStringLiteral("id")).toLongLong();
-        d.date = r.value(QStringLiteral("voucher_date")).toString();
-        d.voucherNo = r.value(QStringLiteral("voucher_no")).toString();
-        d.ledgerCode = r.value(QStringLiteral("account_code")).toString();
-        d.tds = r.value(QStringLiteral("amount")).toDouble();
-        const std::vector<TdsJournalLine>& lines = linesOf[d.journalId];
-
-        // Case A: the journal credits an account that is not a TDS payable one.
+    // The party of each credit: the largest credit to an account that is not a TDS payable one
+    // (case A), else the largest debit (case B).
+    std::vector<bool> creditsParty(selected.size(), false);  // case A
+    std::vector<QString> partyCodes(selected.size());
+    QStringList parties;
+    QSet<QString> seenParties;
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const std::vector<TdsJournalLine>& lines = linesOf[selected[i].journalId];
         const TdsJournalLine* topCredit = nullptr;
         for (const TdsJournalLine& l : lines)
             if (l.credit && !isTdsPayable(l.account) && (!topCredit || l.paise > topCredit->paise))
                 topCredit = &l;
+        creditsParty[i] = topCredit != nullptr;
         if (topCredit) {
-            d.partyCode = topCredit->account;
+            partyCodes[i] = topCredit->account;
+        } else {
+            const TdsJournalLine* topDebit = nullptr;
+            for (const TdsJournalLine& l : lines)
+                if (!l.credit && (!topDebit || l.paise > topDebit->paise)) topDebit = &l;
+            if (topDebit) partyCodes[i] = topDebit->account;
+        }
+        if (!seenParties.contains(partyCodes[i])) {
+            seenParties.insert(partyCodes[i]);
+            parties << partyCodes[i];
+        }
+    }
+
+    // Step 4: names and PANs of the parties met, their codes bound as one JSON array.
+    QHash<QString, TdsLedgerInfo> ledgers;
+    {
+        Json codes = Json::array();
+        for (const QString& code : parties) codes.push_back(code.toStdString());
+        SqlStatement st(db, QStringLiteral("SELECT account_code, name_en, pan_no FROM ledgers "
+                                           "WHERE company_id = ? AND "
+                                           "account_code IN (SELECT value FROM json_each(?))"));
+        st.bindAll({companyId, QString::fromStdString(codes.dump())});
+        while (st.step())
+            ledgers.insert(st.value(0).toString(), {st.value(1).toString(), st.value(2).toString()});
+    }
+
+    // Step 5: the section master, read at the first base that needs a rate; without it, such
+    // bases stay unknown.
+    std::optional<std::vector<TdsSection>> sections;
+    const auto sectionMaster = [&]() -> const std::vector<TdsSection>& {
+        if (!sections) {
+            sections.emplace();
+            try {
+                *sections = TdsMasterService::loadAll();
+            } catch (const std::exception& e) {
+                qDebug().noquote() << QStringLiteral("TDS master load error: ") + messageOf(e);
+            }
+        }
+        return *sections;
+    };
+
+    std::vector<TdsDeduction> out;
+    out.reserve(selected.size());
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const TdsCredit& r = selected[i];
+        TdsDeduction d;
+        d.journalId = r.journalId;
+        d.date = r.date;
+        d.voucherNo = r.voucherNo;
+        d.ledgerCode = r.account;
+        d.tds = r.amount;
+        d.partyCode = partyCodes[i];
+        const std::vector<TdsJournalLine>& lines = linesOf[d.journalId];
+
+        if (creditsParty[i]) {
+            // Case A: the journal credits an account that is not a TDS payable one.
             qint64 debits = 0;
             for (const TdsJournalLine& l : lines)
                 if (!l.credit) debits += l.paise;
             d.baseAmount = money::fromPaise(debits);
             d.billNo = billNoOf.value(d.journalId);
-        } else {
-            // Case B: only TDS accounts are credited; the party is the largest debit.
-            const TdsJournalLine* topDebit = nullptr;
-            for (const TdsJournalLine& l : lines)
-                if (!l.credit && (!topDebit || l.paise > topDebit->paise)) topDebit = &l;
-            if (topDebit) d.partyCode = topDebit->account;
-            const qint64 invoiceId = tdsLinkId(r.value(QStringLiteral("tds_against_invoice_id")));
-            const qint64 billJournal =
-                tdsLinkId(r.value(QStringLiteral("tds_against_journal_id")));
-            if (invoiceId) {
-                const auto it = invoices.constFind(invoiceId);
-                if (it != invoices.constEnd()) {
-                    d.baseAmount = it->grandTotal;
-                    d.billNo = it->invoiceNo;
-                }
-            } else if (billJournal) {
-                qint64 credits = 0;
-                for (const TdsJournalLine& l : linesOf.value(billJournal))
-                    if (l.credit && l.account == d.partyCode) credits += l.paise;
-                d.baseAmount = money::fromPaise(credits);
-                d.billNo = billNoOf.value(billJournal);
-            } else {
-                const QString pan = ledgers.value(d.partyCode).pan.trimmed();
-                const std::optional<double> rate = _knownRate(
-                    d.ledgerCode, pan.isEmpty() ? std::nullopt : std::optional<QString>(pan),
-                    sections);
-                if (rate && *rate > 0) {
-                    const qint64 hundredths = money::rateHundredths(*rate * 100);
-                    if (hundredths > 0)
-                        d.baseAmount = double(
-                            money::baseRupeesFromTax(money::toPaise(d.tds), hundredths));
-                }
+        } else if (r.invoiceId) {
+            // Case B: only TDS accounts are credited.
+            const auto it = invoices.constFind(r.invoiceId);
+            if (it != invoices.constEnd()) {
+                d.baseAmount = it->grandTotal;
+                d.billNo = it->invoiceNo;
+            }
+        } else if (r.billJournal) {
+            qint64 credits = 0;
+            for (const TdsJournalLine& l : linesOf.value(r.billJournal))
+                if (l.credit && l.account == d.partyCode) credits += l.paise;
+            d.baseAmount = money::fromPaise(credits);
+            d.billNo = billNoOf.value(r.billJournal);
+        } else if (!r.storedBase.isValid() || r.storedBase.isNull()) {
+            // A stored base replaces the one worked out here, so the rate is asked only without.
+            const QString pan = ledgers.value(d.partyCode).pan.trimmed();
+            const std::optional<double> rate = _knownRate(
+                d.ledgerCode, pan.isEmpty() ? std::nullopt : std::optional<QString>(pan),
+                sectionMaster());
+            if (rate && *rate > 0) {
+                const qint64 hundredths = money::rateHundredths(*rate * 100);
+                if (hundredths > 0)
+                    d.baseAmount =
+                        double(money::baseRupeesFromTax(money::toPaise(d.tds), hundredths));
             }
         }
-        const QVariant storedBase = r.value(QStringLiteral("tds_base_amount"));
-        if (storedBase.isValid() && !storedBase.isNull()) d.baseAmount = storedBase.toDouble();
+        if (r.storedBase.isValid() && !r.storedBase.isNull()) d.baseAmount = r.storedBase.toDouble();
 
         const auto info = ledgers.constFind(d.partyCode);
         if (info != ledgers.constEnd()) {

@@ -22,6 +22,22 @@ TEST(SqliteDatabase, BindsValuesInsteadOfPastingThem) {
     EXPECT_EQ(quoteIdentifier(QStringLiteral("we\"ird")), QStringLiteral("\"we\"\"ird\""));
 }
 
+// A number column read without a QVariant: integers and reals only; a text of digits, a blob
+// and NULL are no number.
+TEST(SqliteDatabase, ANumberIsReadOnlyFromAnIntegerOrARealColumn) {
+    SqliteDatabase db(QStringLiteral(":memory:"));
+    SqlStatement st(db, QStringLiteral("SELECT 7, 2.675, -0.0, 9007199254740993, '12.5', "
+                                       "x'31', NULL"));
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.number(0), std::optional<double>(7.0));
+    EXPECT_EQ(st.number(1), std::optional<double>(2.675));
+    ASSERT_TRUE(st.number(2).has_value());
+    EXPECT_EQ(*st.number(2), 0.0);
+    // A large integer gives the double nearest it, as QVariant's toDouble does.
+    EXPECT_EQ(st.number(3), std::optional<double>(double(9007199254740993LL)));
+    for (int column : {4, 5, 6}) EXPECT_FALSE(st.number(column).has_value()) << column;
+}
+
 TEST(SqliteDatabase, TransactionsRollBackUnlessCommittedAndNestedOnesJoin) {
     SqliteDatabase db(QStringLiteral(":memory:"));
     db.executeScript(QStringLiteral("CREATE TABLE t (v INTEGER)"));
