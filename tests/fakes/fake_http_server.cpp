@@ -11,6 +11,8 @@ QByteArray reason(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 302:
+            return "Found";
         case 400:
             return "Bad Request";
         case 404:
@@ -94,9 +96,11 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
     const HttpResponse response = handler_(request);
     if (response.hang) return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                     reason(response.status) + "\r\nContent-Type: " + response.contentType +
-                     "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                     "\r\nConnection: close\r\n\r\n" + response.body;
+                     reason(response.status) + "\r\nContent-Type: " + response.contentType;
+    if (!response.withoutLength)
+        out += "\r\nContent-Length: " + QByteArray::number(response.body.size());
+    for (const auto& [name, value] : response.headers) out += "\r\n" + name + ": " + value;
+    out += "\r\nConnection: close\r\n\r\n" + response.body;
     if (response.delayMs <= 0) {
         socket->write(out);
         socket->disconnectFromHost();
