@@ -110,8 +110,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1240u);
-    ASSERT_EQ(byKey.size(), 1240u);
+    ASSERT_EQ(rows.size(), 1241u);
+    ASSERT_EQ(byKey.size(), 1241u);
     ASSERT_EQ(ownKeys().size(), 74u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
@@ -140,7 +140,7 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
                 << row.key.toStdString();
         }
     }
-    EXPECT_EQ(listedWithPlaceholders, 103);
+    EXPECT_EQ(listedWithPlaceholders, 104);
     EXPECT_EQ(templatesWithPlaceholders, 86);
     EXPECT_EQ(notLowerCase, names({"mimp_p_duplicateInFile", "mimp_p_groupMissing",
                                    "mimp_p_fixedAsset", "mimp_p_badGstin", "mimp_p_badPan",
