@@ -19,7 +19,7 @@ using namespace orvanta;
 
 namespace {
 
-const QByteArray kPortalPage = R"HTML(<!DOCTYPE html>
+const QByteArray kDownloadsPage = R"HTML(<!DOCTYPE html>
 <html><head><title>Portal</title></head><body>
 <script>
   document.cookie = 'sid=page-session; path=/';
@@ -37,7 +37,7 @@ TEST_F(PortalDownloadsPageTest, BlobsAndSignedInFilesComeFromTheRealPage) {
     server.setHandler([](const test::HttpRequest& r) {
         test::HttpResponse out;
         out.contentType = "text/html; charset=utf-8";
-        out.body = kPortalPage;
+        out.body = kDownloadsPage;
         if (r.path.startsWith("/signed")) {
             // Only the page's own cookie opens the file.
             out.contentType = "application/json";

@@ -30,7 +30,7 @@ CardColours coloursOf(EServiceType type) {
         case EServiceType::eWayBill:
             return {"#e8f5e9", "#1b5e20"};
         case EServiceType::eFiling:
-            return {"#fff3e0", "#e65100"};
+            return {"#fff3e0", "#a33200"};
         case EServiceType::tdsEFiling:
             return {"#f3e5f5", "#4a148c"};
         case EServiceType::traces:

@@ -12,6 +12,9 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/debug_capture.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
+#include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
 #include "screens/eservices/e_service_actions.h"
 #include "screens/eservices/e_service_login_form_screen.h"
@@ -399,4 +402,50 @@ TEST_F(EServicesTest, TheRepositoryStoresTheFormsLoginAndAFailureStaysOnTheForm)
     EXPECT_EQ(kept.at("eservice_OVCOMP001_e_way_bill"),
               R"({"companyId":"OVCOMP001","serviceType":"e_way_bill","gstin":"03ABCDE1234F1Z5",)"
               R"("pan":"ABCDE1234F","mobile":"9876543210","userId":"ewb_user","password":"pw1"})");
+}
+
+// The cards with two pencils and the GST and e-filing forms (one with its errors), in English
+// and Hindi: every text readable, nothing clipped; the pictures kept for a reviewer.
+TEST_F(EServicesTest, PicturesInEnglishAndHindi) {
+    memory_.entries[{S("OV1"), T::gst}] = login("OV1", T::gst, "u1");
+    memory_.entries[{S("OV1"), T::eFiling}] = login("OV1", T::eFiling, "ABCDE1234F");
+    const auto prefs = [](const QString& key) -> std::optional<QString> {
+        if (key.endsWith(S("_gstin"))) return S("03ABCDE1234F1Z5");
+        if (key.endsWith(S("_pan"))) return S("ABCDE1234F");
+        return std::nullopt;
+    };
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
+        const QString tag = language == AppLanguage::english ? S("en") : S("hi");
+        SCOPED_TRACE(tag.toStdString());
+        appLanguageNotifier().setValue(language);
+        auto* cards = new EServicesScreen(S("OV1"), nullptr, memory_.store());
+        nav_->push(cards);
+        ASSERT_TRUE(QTest::qWaitFor([cards]() { return cards->pencil(T::eFiling) != nullptr; }));
+        settle();
+        EXPECT_NE(cards->pencil(T::gst), nullptr);
+        EXPECT_EQ(legibilityFaults(cards), QStringList());
+        EXPECT_TRUE(saveScreenshot(window_.get(), S("eservices_cards_") + tag + S(".png")));
+
+        auto* gst = new EServiceLoginFormScreen(S("OV1"), T::gst, std::nullopt, memory_.store(),
+                                                prefs);
+        nav_->push(gst);
+        ASSERT_TRUE(QTest::qWaitFor([gst]() { return gst->saveButton()->isEnabled(); }));
+        QCoro::waitFor(gst->_save());  // both checks fail
+        settle();
+        EXPECT_TRUE(gst->errorLabel(LF::userId)->isVisible());
+        EXPECT_TRUE(gst->errorLabel(LF::password)->isVisible());
+        EXPECT_EQ(legibilityFaults(gst), QStringList());
+        EXPECT_TRUE(saveScreenshot(window_.get(), S("eservices_gst_form_errors_") + tag + S(".png")));
+
+        auto* efiling = new EServiceLoginFormScreen(S("OV1"), T::eFiling, std::nullopt,
+                                                    memory_.store(), prefs);
+        nav_->push(efiling);
+        ASSERT_TRUE(QTest::qWaitFor([efiling]() { return efiling->saveButton()->isEnabled(); }));
+        settle();
+        EXPECT_FALSE(efiling->field(LF::gstin)->isVisible());
+        EXPECT_EQ(legibilityFaults(efiling), QStringList());
+        EXPECT_TRUE(saveScreenshot(window_.get(), S("eservices_efiling_form_") + tag + S(".png")));
+        nav_->popToFirst();
+        settle();
+    }
 }
