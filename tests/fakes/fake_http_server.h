@@ -27,7 +27,7 @@ struct HttpResponse {
     QByteArray contentType = "application/json";
     bool hang = false;  // accept the request and never answer
     int delayMs = 0;    // answer this long after the request arrived
-    QList<std::pair<QByteArray, QByteArray>> headers;  // further response headers ("Location")
+    QList<std::pair<QByteArray, QByteArray>> headers{};  // further response headers ("Location")
     bool withoutLength = false;  // no Content-Length: the body ends when the connection closes
 };
 

@@ -13,18 +13,18 @@ namespace orvanta {
 
 namespace {
 
-EServicePortalFactory& portalFactory() {
+EServicePortalFactory& eServicePortalFactory() {
     static EServicePortalFactory factory;
     return factory;
 }
 
-NavigatorStack* navigatorOf(QWidget* context) {
+NavigatorStack* eServiceNavigatorOf(QWidget* context) {
     if (auto* nav = qobject_cast<NavigatorStack*>(context)) return nav;
     return NavigatorStack::of(context);
 }
 
 // Pushes the computation of the company without waiting for it.
-void openComputation(NavigatorStack* nav, const QString& companyId) {
+void openEServiceComputation(NavigatorStack* nav, const QString& companyId) {
     const EServiceComputationArgs args = EServiceComputationArgs::of(
         companyId, activeFYStartYearNotifier().value(),
         [](const QString& key) { return PreferenceStore::instance().getString(key); });
@@ -46,11 +46,11 @@ QCoro::Task<> openSavedPortal(QPointer<NavigatorStack> nav, QString companyId, E
 }  // namespace
 
 void setEServicePortalFactory(EServicePortalFactory factory) {
-    portalFactory() = std::move(factory);
+    eServicePortalFactory() = std::move(factory);
 }
 
 QWidget* makeEServicePortal(const EServiceCredential& credential) {
-    if (portalFactory()) return portalFactory()(credential);
+    if (eServicePortalFactory()) return eServicePortalFactory()(credential);
     // Until the embedded browser is wired in: a labelled page for the portal.
     return new PlaceholderScreen(titleKey(credential.serviceType()),
                                  {QStringLiteral("companyId: ") + credential.companyId()});
@@ -67,12 +67,12 @@ QCoro::Task<> editEServiceLogin(QWidget* context, QString companyId, EServiceTyp
 
 QCoro::Task<> openEServiceWith(QWidget* context, QString companyId, EServiceType type,
                                EServiceLoginStore store) {
-    QPointer<NavigatorStack> nav(navigatorOf(context));
+    QPointer<NavigatorStack> nav(eServiceNavigatorOf(context));
     const QPointer<QWidget> caller(context);
     if (!nav) co_return;
     const QString id = eServiceCompanyId(companyId);
     if (type == EServiceType::computation) {
-        openComputation(nav, id);
+        openEServiceComputation(nav, id);
         co_return;
     }
     QCoro::Task<bool> asking = store.exists(id, type);
@@ -94,7 +94,7 @@ QCoro::Task<> openEServiceWith(QWidget* context, QString companyId, EServiceType
 
 QCoro::Task<> editEServiceLoginWith(QWidget* context, QString companyId, EServiceType type,
                                     EServiceLoginStore store) {
-    QPointer<NavigatorStack> nav(navigatorOf(context));
+    QPointer<NavigatorStack> nav(eServiceNavigatorOf(context));
     const QPointer<QWidget> caller(context);
     if (!nav) co_return;
     const QString id = eServiceCompanyId(companyId);

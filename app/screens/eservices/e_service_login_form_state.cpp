@@ -9,11 +9,11 @@ namespace orvanta {
 
 namespace {
 
-bool forGstPortal(EServiceType type) {
+bool loginForGstPortal(EServiceType type) {
     return type == EServiceType::gst || type == EServiceType::eWayBill;
 }
 
-bool byTan(EServiceType type) {
+bool loginByTan(EServiceType type) {
     return type == EServiceType::tdsEFiling || type == EServiceType::traces;
 }
 
@@ -49,14 +49,14 @@ void EServiceLoginFormState::setText(Field f, const QString& text) {
 }
 
 bool EServiceLoginFormState::shown(Field f) const {
-    if (f == Field::gstin || f == Field::pan) return forGstPortal(type_);
+    if (f == Field::gstin || f == Field::pan) return loginForGstPortal(type_);
     return true;
 }
 
 bool EServiceLoginFormState::editable(Field f) const {
     switch (f) {
         case Field::userId:
-            return forGstPortal(type_);
+            return loginForGstPortal(type_);
         case Field::password:
         case Field::mobile:
             return true;
@@ -70,8 +70,8 @@ bool EServiceLoginFormState::editable(Field f) const {
 QString EServiceLoginFormState::hintKey(Field f) const {
     switch (f) {
         case Field::userId:
-            if (forGstPortal(type_)) return QStringLiteral("eservice_userid_hint");
-            return byTan(type_) ? QStringLiteral("eservice_userid_tan_hint")
+            if (loginForGstPortal(type_)) return QStringLiteral("eservice_userid_hint");
+            return loginByTan(type_) ? QStringLiteral("eservice_userid_tan_hint")
                                 : QStringLiteral("eservice_userid_pan_hint");
         case Field::password:
             return QStringLiteral("eservice_password_hint");
@@ -104,7 +104,7 @@ void EServiceLoginFormState::loadCompanyMasterData() {
         texts_[index(Field::pan)] = pan;
         if (texts_[index(Field::mobile)].trimmed().isEmpty()) texts_[index(Field::mobile)] = mobile;
         if (type_ == EServiceType::eFiling) texts_[index(Field::userId)] = pan;
-        if (byTan(type_)) texts_[index(Field::userId)] = tan;
+        if (loginByTan(type_)) texts_[index(Field::userId)] = tan;
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error fetching company master data: ") +
                                   messageOf(e);

@@ -18,12 +18,12 @@ namespace orvanta {
 
 namespace {
 
-struct CardColours {
+struct EServiceCardColours {
     const char* background;
     const char* text;
 };
 
-CardColours coloursOf(EServiceType type) {
+EServiceCardColours eServiceColoursOf(EServiceType type) {
     switch (type) {
         case EServiceType::gst:
             return {"#e3f2fd", "#0d47a1"};
@@ -41,7 +41,7 @@ CardColours coloursOf(EServiceType type) {
     return {"#263238", "#ffffff"};  // the computation card alone is dark
 }
 
-QString cardTextKey(EServiceType type) {
+QString eServiceCardTextKey(EServiceType type) {
     return type == EServiceType::computation ? QStringLiteral("eservice_computation_card")
                                              : titleKey(type);
 }
@@ -71,7 +71,7 @@ EServicesScreen::EServicesScreen(QString companyId, QWidget* parent, EServiceLog
 
     for (const EServiceCardConfig& config : eServiceCards()) {
         const EServiceType type = config.type;
-        const CardColours colours = coloursOf(type);
+        const EServiceCardColours colours = eServiceColoursOf(type);
         auto* card = new QPushButton(holder);
         card->setObjectName(QStringLiteral("eServiceCard_") + serviceType(type));
         card->setMinimumHeight(72);
@@ -148,7 +148,7 @@ void EServicesScreen::refreshPencils() {
 }
 
 void EServicesScreen::retranslate() {
-    for (auto& [type, card] : cards_) card->setText(AppStrings::of(cardTextKey(type)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    for (auto& [type, card] : cards_) card->setText(AppStrings::of(eServiceCardTextKey(type)).replace(QLatin1Char('&'), QStringLiteral("&&")));
     for (auto& [type, pencil] : pencils_)
         pencil->setToolTip(AppStrings::of(QStringLiteral("eservice_edit_credentials_tooltip")));
 }

@@ -18,18 +18,18 @@ namespace orvanta {
 
 namespace {
 
-const QString kCaptured = QStringLiteral("orvantaBlobCaptured");
-const QString kBlobDownload = QStringLiteral("orvantaBlobDownload");
-const QString kFetchFallback = QStringLiteral("orvantaFetchFallback");
+const QString kDownloadCaptured = QStringLiteral("orvantaBlobCaptured");
+const QString kDownloadBlob = QStringLiteral("orvantaBlobDownload");
+const QString kDownloadFallback = QStringLiteral("orvantaFetchFallback");
 // The error a page fetch reports for a blob above the cap (only with a live token).
-const QString kTooLargeMark = QStringLiteral("__orvanta_too_large__");
+const QString kDownloadTooLargeMark = QStringLiteral("__orvanta_too_large__");
 
 // A JavaScript string literal of `text` (JSON's escaping, which JavaScript reads the same).
-QString jsLiteral(const QString& text) {
+QString downloadJsLiteral(const QString& text) {
     return QString::fromStdString(Json(text.toStdString()).dump());
 }
 
-QString newToken() {
+QString downloadToken() {
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
     QString out;
@@ -38,23 +38,23 @@ QString newToken() {
 }
 
 // The argument of a handler call at `i` as text: missing or not a text gives the empty text.
-QString argText(const Json& args, size_t i) {
+QString downloadArgText(const Json& args, size_t i) {
     if (!args.is_array() || i >= args.size() || !args[i].is_string()) return QString();
     return QString::fromStdString(args[i].get<std::string>());
 }
 
 // The decoded size of base64 text of `length` characters, at most.
-qint64 decodedBound(qint64 length) { return length / 4 * 3 + 3; }
+qint64 downloadDecodedBound(qint64 length) { return length / 4 * 3 + 3; }
 
 // Lets go of a reply when the fetch is over, unless its manager took it first.
-struct ReplyRelease {
+struct DownloadReplyRelease {
     QPointer<QNetworkReply> reply;
-    ~ReplyRelease() {
+    ~DownloadReplyRelease() {
         if (reply) reply->deleteLater();
     }
 };
 
-bool isLoopbackHost(const QString& host) {
+bool downloadLoopbackHost(const QString& host) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
@@ -66,7 +66,7 @@ bool portalAddressAllowed(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https")) return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+    return scheme == QLatin1String("http") && downloadLoopbackHost(url.host());
 }
 
 const QString& PortalDownloads::userAgent() {
@@ -111,8 +111,8 @@ void PortalDownloads::close() {
 }
 
 QStringList PortalDownloads::handlerNames() const {
-    if (page_ == Page::popup) return {kCaptured, kFetchFallback};
-    return {kCaptured, kBlobDownload, kFetchFallback};
+    if (page_ == Page::popup) return {kDownloadCaptured, kDownloadFallback};
+    return {kDownloadCaptured, kDownloadBlob, kDownloadFallback};
 }
 
 QString PortalDownloads::captureScript() const {
@@ -147,21 +147,21 @@ bool PortalDownloads::onScriptMessage(const QString& handlerName, const QString&
     if (*closed_ || !handlerNames().contains(handlerName)) return false;
     const Json args = Json::parse(message.toStdString(), nullptr, false);
     if (!args.is_array()) return false;
-    if (handlerName == kCaptured) {
+    if (handlerName == kDownloadCaptured) {
         if (args.size() < 3) return false;
-        captureBlob(argText(args, 0), argText(args, 1), argText(args, 2));
+        captureBlob(downloadArgText(args, 0), downloadArgText(args, 1), downloadArgText(args, 2));
         return true;
     }
-    const QString token = argText(args, 0);
+    const QString token = downloadArgText(args, 0);
     if (token.isEmpty() || !fetches_.contains(token)) return false;  // not asked for by the host
-    takePageData(token, argText(args, 1), argText(args, 2), argText(args, 3));
+    takePageData(token, downloadArgText(args, 1), downloadArgText(args, 2), downloadArgText(args, 3));
     return true;
 }
 
 void PortalDownloads::captureBlob(const QString& address, const QString& data,
                                   const QString& mime) {
     if (address.isEmpty() || data.isEmpty()) return;
-    if (decodedBound(data.size()) > fileCap_ + 3) return;  // longer than any allowed file
+    if (downloadDecodedBound(data.size()) > fileCap_ + 3) return;  // longer than any allowed file
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
         if (it->address != address) continue;
         cacheBytes_ -= it->data.size();
@@ -171,7 +171,7 @@ void PortalDownloads::captureBlob(const QString& address, const QString& data,
     cache_.push_back({address, data, mime});
     cacheBytes_ += data.size();
     while (!cache_.empty() && (int(cache_.size()) > kCacheEntries ||
-                               decodedBound(cacheBytes_) > cacheCap_ + 3)) {
+                               downloadDecodedBound(cacheBytes_) > cacheCap_ + 3)) {
         cacheBytes_ -= cache_.front().data.size();
         cache_.pop_front();
     }
@@ -192,7 +192,7 @@ QCoro::Task<> PortalDownloads::handleDownload(QString url, std::optional<QString
             co_return;
         }
         const bool popup = page_ == Page::popup;
-        startPageFetch(url, name, popup, popup ? kFetchFallback : kBlobDownload, true);
+        startPageFetch(url, name, popup, popup ? kDownloadFallback : kDownloadBlob, true);
         co_return;
     }
     if (!portalAddressAllowed(address)) {
@@ -214,7 +214,7 @@ QString PortalDownloads::outsideName(const std::optional<QString>& suggested) {
 
 void PortalDownloads::startPageFetch(const QString& url, const QString& name, bool credentialed,
                                      const QString& handler, bool holdsBusy) {
-    const QString token = newToken();
+    const QString token = downloadToken();
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this, token]() {
@@ -249,12 +249,12 @@ void PortalDownloads::startPageFetch(const QString& url, const QString& name, bo
     reader.readAsDataURL(blob);
   }).catch(function (e) { send('', '', String((e && e.message) || e)); });
 })();)JS")
-                               .arg(jsLiteral(token))
+                               .arg(downloadJsLiteral(token))
                                .arg(fileCap_)
-                               .arg(handler, jsLiteral(url),
+                               .arg(handler, downloadJsLiteral(url),
                                     credentialed ? QStringLiteral(", {credentials: 'include'}")
                                                  : QString(),
-                                    jsLiteral(kTooLargeMark));
+                                    downloadJsLiteral(kDownloadTooLargeMark));
     if (!holdsBusy) busy_ = false;  // a credentialed fallback frees the screen at once
     if (hooks_.runScript) hooks_.runScript(script);
 }
@@ -263,7 +263,7 @@ void PortalDownloads::takePageData(const QString& token, const QString& data,
                                    const QString& mime, const QString& error) {
     const PendingFetch fetch = fetches_.take(token);
     delete fetch.timer;
-    if (error == kTooLargeMark) {
+    if (error == kDownloadTooLargeMark) {
         if (fetch.holdsBusy) busy_ = false;
         show(tooLargeText(), false);
         return;
@@ -286,7 +286,7 @@ QCoro::Task<> PortalDownloads::saveBase64(QString name, QString data, QString mi
         show(errorText(error), false);
         co_return;
     }
-    if (decodedBound(data.size()) > fileCap_ + 3) {
+    if (downloadDecodedBound(data.size()) > fileCap_ + 3) {
         release();
         show(tooLargeText(), false);
         co_return;
@@ -345,7 +345,7 @@ QCoro::Task<> PortalDownloads::downloadDirect(QUrl url, QString name) {
                               ? (sniffed.isEmpty() || !extensionsMatch(named, sniffed))
                               : fetched.body.size() < 500;
     if (fallBack) {
-        startPageFetch(url.toString(), name, true, kFetchFallback, false);
+        startPageFetch(url.toString(), name, true, kDownloadFallback, false);
         co_return;
     }
     QString fileName = name.trimmed();
@@ -392,7 +392,7 @@ QCoro::Task<PortalDownloads::Fetched> PortalDownloads::get(QUrl url) {
         request.setTransferTimeout(60 * 1000);
 
         QNetworkReply* raw = http_->get(request);
-        const ReplyRelease release{raw};
+        const DownloadReplyRelease release{raw};
         QByteArray body;
         bool tooLarge = false;
         const qint64 cap = fileCap_;
