@@ -140,9 +140,48 @@ QString DocumentSaver::safeFileName(const QString& name) {
     static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
     QString out = name;
     for (QChar& ch : out)
-        if (ch.isSpace() || ch.category() == QChar::Other_Control || unsafe.contains(ch))
-            ch = QLatin1Char('_');
-    return out;
+        if (ch.category() == QChar::Other_Control || unsafe.contains(ch)) ch = QLatin1Char('_');
+    // End blanks and dots go (a name "report. " would be "report" on some file systems anyway).
+    qsizetype end = out.size();
+    while (end > 0 && (out.at(end - 1).isSpace() || out.at(end - 1) == QLatin1Char('.'))) --end;
+    qsizetype begin = 0;
+    while (begin < end && out.at(begin).isSpace()) ++begin;
+    out = out.mid(begin, end - begin);
+    if (out.isEmpty()) return out;  // also "." and ".."
+
+    // A reserved device name stays one with any extension: CON.pdf opens the console.
+    static const QStringList devices = {
+        QStringLiteral("CON"),  QStringLiteral("PRN"),  QStringLiteral("AUX"),
+        QStringLiteral("NUL"),  QStringLiteral("COM1"), QStringLiteral("COM2"),
+        QStringLiteral("COM3"), QStringLiteral("COM4"), QStringLiteral("COM5"),
+        QStringLiteral("COM6"), QStringLiteral("COM7"), QStringLiteral("COM8"),
+        QStringLiteral("COM9"), QStringLiteral("LPT1"), QStringLiteral("LPT2"),
+        QStringLiteral("LPT3"), QStringLiteral("LPT4"), QStringLiteral("LPT5"),
+        QStringLiteral("LPT6"), QStringLiteral("LPT7"), QStringLiteral("LPT8"),
+        QStringLiteral("LPT9")};
+    const QString stem = out.section(QLatin1Char('.'), 0, 0).trimmed();
+    if (devices.contains(stem, Qt::CaseInsensitive)) out.prepend(QLatin1Char('_'));
+
+    // At most kMaxFileNameBytes of UTF-8, cut at a whole character, the extension kept.
+    if (out.toUtf8().size() <= kMaxFileNameBytes) return out;
+    const qsizetype dot = out.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 ? out.mid(dot) : QString();
+    if (extension.toUtf8().size() > kMaxFileNameBytes / 2) extension.clear();
+    QString base = dot > 0 && !extension.isEmpty() ? out.left(dot) : out;
+    const qsizetype room = kMaxFileNameBytes - extension.toUtf8().size();
+    qsizetype bytes = 0, keep = 0;
+    while (keep < base.size()) {
+        const qsizetype step =
+            base.at(keep).isHighSurrogate() && keep + 1 < base.size() ? 2 : 1;
+        const qsizetype size = base.mid(keep, step).toUtf8().size();
+        if (bytes + size > room) break;
+        bytes += size;
+        keep += step;
+    }
+    base.truncate(keep);
+    while (!base.isEmpty() && (base.back().isSpace() || base.back() == QLatin1Char('.')))
+        base.chop(1);
+    return base + extension;
 }
 
 }  // namespace orvanta

@@ -25,9 +25,13 @@ class DocumentSaver {
     // after the own call completes: a later save overwrites it.
     static std::optional<QString> lastError();
 
-    // `name` fit to stand in a file name: each blank, / \\ : * ? " < > | and control character
-    // made "_" ("M/s Sample Traders" gives "M_s_Sample_Traders").
+    // An outside name fit to stand as a file name: each / \\ : * ? " < > | and control
+    // character made "_", blanks and dots at the ends dropped ("." and ".." give the empty
+    // text), a device name (CON, NUL, COM1, ...) with or without an extension prefixed by "_",
+    // and at most kMaxFileNameBytes of UTF-8, cut at a character, the extension kept. Blanks
+    // inside stay. The empty result means "no name": callers name such a file themselves.
     static QString safeFileName(const QString& name);
+    static constexpr qsizetype kMaxFileNameBytes = 200;
 
     // label + "-" + extractNumberFromVoucherNo(voucherNo) + suffix + "." + extension:
     // ("pdf", "OV/CreditNote/0012", "CreditNote") gives "CreditNote-0012.pdf".

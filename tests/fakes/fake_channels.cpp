@@ -17,7 +17,14 @@ void FakeChannels::fake(const std::string& plugin,
                                engine::ReplyFn reply) {
             Json a = Json::parse(args, nullptr, false);
             calls_.push_back({plugin, method, a});
-            reply(engine::ChannelReply::success(answer(method, a).dump()));
+            Json answered;
+            try {
+                answered = answer(method, a);
+            } catch (const FakeChannelFailure& f) {
+                reply(engine::ChannelReply::failure(f.code, f.message));
+                return;
+            }
+            reply(engine::ChannelReply::success(answered.dump()));
         });
 }
 

@@ -17,6 +17,12 @@ struct RecordedCall {
     Json args;
 };
 
+// Thrown by a fake's answer: the call fails with this code and message.
+struct FakeChannelFailure {
+    std::string code;
+    std::string message;
+};
+
 class FakeChannels {
 public:
     // Makes this messenger the one the application's channels use; restores none on exit.

@@ -107,16 +107,15 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
         socket->abort();
         return;
     }
-    QByteArray extra;
-    for (const auto& [name, value] : response.headers) extra += name + ": " + value + "\r\n";
     const QByteArray body =
         response.cutAfter >= 0 ? response.body.left(response.cutAfter) : response.body;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                     reason(response.status) + "\r\nContent-Type: " + response.contentType +
-                     (response.location.isEmpty() ? QByteArray()
-                                                  : "\r\nLocation: " + response.location) +
-                     "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n" +
-                     extra + "Connection: close\r\n\r\n" + body;
+                     reason(response.status) + "\r\nContent-Type: " + response.contentType;
+    if (!response.location.isEmpty()) out += "\r\nLocation: " + response.location;
+    if (!response.withoutLength)
+        out += "\r\nContent-Length: " + QByteArray::number(response.body.size());
+    for (const auto& [name, value] : response.headers) out += "\r\n" + name + ": " + value;
+    out += "\r\nConnection: close\r\n\r\n" + body;
     if (response.delayMs <= 0) {
         socket->write(out);
         socket->disconnectFromHost();

@@ -30,9 +30,10 @@ struct HttpResponse {
     bool hang = false;  // accept the request and never answer
     int delayMs = 0;    // answer this long after the request arrived
     QByteArray location = {};  // sent as a Location header when not empty (redirects)
-    QList<QPair<QByteArray, QByteArray>> headers{};  // more response headers ("Location", ...)
+    QList<std::pair<QByteArray, QByteArray>> headers{};  // further response headers
     qsizetype cutAfter = -1;  // send only this many body bytes, keep the full Content-Length
     bool closeEarly = false;  // close the connection without any answer
+    bool withoutLength = false;  // no Content-Length: the body ends when the connection closes
 };
 
 class FakeHttpServer : public QObject {

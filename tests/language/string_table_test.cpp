@@ -112,8 +112,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1244u);
-    ASSERT_EQ(byKey.size(), 1244u);
+    ASSERT_EQ(rows.size(), 1245u);
+    ASSERT_EQ(byKey.size(), 1245u);
     ASSERT_EQ(ownKeys().size(), 77u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
@@ -142,7 +142,7 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
                 << row.key.toStdString();
         }
     }
-    EXPECT_EQ(listedWithPlaceholders, 104);
+    EXPECT_EQ(listedWithPlaceholders, 105);
     EXPECT_EQ(templatesWithPlaceholders, 87);
     EXPECT_EQ(notLowerCase, names({"mimp_p_duplicateInFile", "mimp_p_groupMissing",
                                    "mimp_p_fixedAsset", "mimp_p_badGstin", "mimp_p_badPan",

@@ -97,3 +97,38 @@ TEST_F(DocumentSaverTest, FailuresCompleteWithNothingAndKeepTheReason) {
     EXPECT_TRUE(save("x", QStringLiteral("Sale-1.pdf")));
     EXPECT_FALSE(DocumentSaver::lastError());
 }
+
+TEST(DocumentSaverNames, OutsideNamesAreMadeSafe) {
+    const QString hindiStem = QString(100, QChar(0x0915));  // 300 bytes of UTF-8
+    const QString longHindi = DocumentSaver::safeFileName(hindiStem + QStringLiteral(".pdf"));
+    EXPECT_LE(longHindi.toUtf8().size(), 200);
+    EXPECT_TRUE(longHindi.endsWith(QStringLiteral(".pdf")));
+    EXPECT_EQ(longHindi, QString(65, QChar(0x0915)) + QStringLiteral(".pdf"));  // 195 + 4 bytes
+
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84");  // two UTF-16 units, 4 bytes
+    QString emojis;
+    for (int i = 0; i < 60; ++i) emojis += emoji;
+    const QString cut = DocumentSaver::safeFileName(emojis + QStringLiteral(".json"));
+    EXPECT_EQ(cut.toUtf8().size(), 48 * 4 + 5);  // whole characters only
+    EXPECT_FALSE(cut.contains(QChar(QChar::ReplacementCharacter)));
+
+    struct Case {
+        const char *in, *out;
+    };
+    const Case cases[] = {
+        {"x:y?.pdf", "x_y_.pdf"},
+        {"a/b\\c*d\"e<f>g|h\ti", "a_b_c_d_e_f_g_h_i"},
+        {"Form 26AS. ", "Form 26AS"},
+        {"..", ""},
+        {".", ""},
+        {"   ", ""},
+        {"CON.pdf", "_CON.pdf"},
+        {"nul", "_nul"},
+        {"Com1.tar.gz", "_Com1.tar.gz"},
+        {"CONSOLE.pdf", "CONSOLE.pdf"},
+        {"M/s Sample Traders", "M_s Sample Traders"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DocumentSaver::safeFileName(QString::fromUtf8(c.in)), QString::fromUtf8(c.out))
+            << c.in;
+}

@@ -2,26 +2,110 @@
 
 #include <QtCore/QPointer>
 
-#include "screens/eservices/e_services_screen.h"
+#include "models/app_notifiers.h"
+#include "screens/eservices/e_service_login_form_screen.h"
+#include "screens/incometax/itr_computation_screen.h"
 #include "screens/shell/navigator_stack.h"
+#include "screens/shell/placeholder_screen.h"
+#include "services/prefs/preference_store.h"
 
 namespace orvanta {
 
 namespace {
-QCoro::Task<> showScreen(QWidget* context, QString companyId) {
-    NavigatorStack* nav = qobject_cast<NavigatorStack*>(context);
-    if (!nav) nav = NavigatorStack::of(context);
-    if (!nav) co_return;
-    co_await nav->pushAndWait(new EServicesScreen(std::move(companyId)));
+
+EServicePortalFactory& eServicePortalFactory() {
+    static EServicePortalFactory factory;
+    return factory;
 }
+
+NavigatorStack* eServiceNavigatorOf(QWidget* context) {
+    if (auto* nav = qobject_cast<NavigatorStack*>(context)) return nav;
+    return NavigatorStack::of(context);
+}
+
+// Pushes the computation of the company without waiting for it.
+void openEServiceComputation(NavigatorStack* nav, const QString& companyId) {
+    const EServiceComputationArgs args = EServiceComputationArgs::of(
+        companyId, activeFYStartYearNotifier().value(),
+        [](const QString& key) { return PreferenceStore::instance().getString(key); });
+    const ItrLoaders loaders = EServiceComputationLoaders(args).loaders();
+    nav->push(new ItrComputationScreen(args.companyName, args.pan, args.financialYear,
+                                       args.companyId, loaders.netProfit, loaders.salesTotal,
+                                       loaders.purchaseTotal, loaders.tdsReceivable,
+                                       loaders.advanceTax));
+}
+
+// After a saved login form: reads the login again and opens its portal.
+QCoro::Task<> openSavedPortal(QPointer<NavigatorStack> nav, QString companyId, EServiceType type,
+                              EServiceLoginStore store) {
+    QCoro::Task<std::optional<EServiceCredential>> reading = store.get(companyId, type);
+    const std::optional<EServiceCredential> login = co_await reading;
+    if (login && nav) nav->push(makeEServicePortal(*login));
+}
+
 }  // namespace
 
-QCoro::Task<> openEService(QWidget* context, QString companyId, EServiceType) {
-    co_await showScreen(context, std::move(companyId));
+void setEServicePortalFactory(EServicePortalFactory factory) {
+    eServicePortalFactory() = std::move(factory);
 }
 
-QCoro::Task<> editEServiceLogin(QWidget* context, QString companyId, EServiceType) {
-    co_await showScreen(context, std::move(companyId));
+QWidget* makeEServicePortal(const EServiceCredential& credential) {
+    if (eServicePortalFactory()) return eServicePortalFactory()(credential);
+    // Until the embedded browser is wired in: a labelled page for the portal.
+    return new PlaceholderScreen(titleKey(credential.serviceType()),
+                                 {QStringLiteral("companyId: ") + credential.companyId()});
+}
+
+QCoro::Task<> openEService(QWidget* context, QString companyId, EServiceType type) {
+    co_await openEServiceWith(context, std::move(companyId), type, EServiceLoginStore::repository());
+}
+
+QCoro::Task<> editEServiceLogin(QWidget* context, QString companyId, EServiceType type) {
+    co_await editEServiceLoginWith(context, std::move(companyId), type,
+                                   EServiceLoginStore::repository());
+}
+
+QCoro::Task<> openEServiceWith(QWidget* context, QString companyId, EServiceType type,
+                               EServiceLoginStore store) {
+    QPointer<NavigatorStack> nav(eServiceNavigatorOf(context));
+    const QPointer<QWidget> caller(context);
+    if (!nav) co_return;
+    const QString id = eServiceCompanyId(companyId);
+    if (type == EServiceType::computation) {
+        openEServiceComputation(nav, id);
+        co_return;
+    }
+    QCoro::Task<bool> asking = store.exists(id, type);
+    const bool stored = co_await asking;
+    if (!nav || !caller) co_return;
+    if (stored) {
+        QCoro::Task<std::optional<EServiceCredential>> reading = store.get(id, type);
+        const std::optional<EServiceCredential> login = co_await reading;
+        // An entry that cannot be read opens nothing; its pencil repairs it.
+        if (login && nav && caller) nav->push(makeEServicePortal(*login));
+        co_return;
+    }
+    QCoro::Task<QVariant> form =
+        nav->pushAndWait(new EServiceLoginFormScreen(companyId, type, std::nullopt, store));
+    const QVariant result = co_await form;
+    if (!nav || !caller || result != QVariant(true)) co_return;
+    co_await openSavedPortal(nav, id, type, store);
+}
+
+QCoro::Task<> editEServiceLoginWith(QWidget* context, QString companyId, EServiceType type,
+                                    EServiceLoginStore store) {
+    QPointer<NavigatorStack> nav(eServiceNavigatorOf(context));
+    const QPointer<QWidget> caller(context);
+    if (!nav) co_return;
+    const QString id = eServiceCompanyId(companyId);
+    QCoro::Task<std::optional<EServiceCredential>> reading = store.get(id, type);
+    const std::optional<EServiceCredential> login = co_await reading;
+    if (!nav || !caller) co_return;
+    QCoro::Task<QVariant> form =
+        nav->pushAndWait(new EServiceLoginFormScreen(companyId, type, login, store));
+    const QVariant result = co_await form;
+    if (!nav || !caller || result != QVariant(true)) co_return;
+    co_await openSavedPortal(nav, id, type, store);
 }
 
 }  // namespace orvanta

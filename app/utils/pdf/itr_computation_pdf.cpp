@@ -283,9 +283,14 @@ QString ItrComputationPdfGenerator::assessmentYear(const QString& fy) {
 }
 
 QString ItrComputationPdfGenerator::fileName(const ItrReportInputs& in) {
-    return QStringLiteral("Computation_") + DocumentSaver::safeFileName(in.name) +
-           QLatin1Char('_') + DocumentSaver::safeFileName(previousYear(in.financialYear)) +
-           QStringLiteral(".pdf");
+    // Blanks become "_" too: the name reads as one word after "Computation_".
+    const auto part = [](QString text) {
+        for (QChar& ch : text)
+            if (ch.isSpace()) ch = QLatin1Char('_');
+        return DocumentSaver::safeFileName(text);
+    };
+    return QStringLiteral("Computation_") + part(in.name) + QLatin1Char('_') +
+           part(previousYear(in.financialYear)) + QStringLiteral(".pdf");
 }
 
 QString ItrComputationPdfGenerator::slabFormula(const TaxRegimeResult& r) {
