@@ -3,8 +3,11 @@
 // the income-tax portal's clean start.
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 
+#include "language/app_language_notifier.h"
+#include "language/app_strings.h"
 #include "platform/desktop_web_view_env.h"
 #include "screens/app_test_fixture.h"
 #include "screens/eservices/e_service_web_view_screen.h"
@@ -249,6 +252,28 @@ TEST_F(PortalStateTest, ScreensWaitThenShowTheViewAndTheirKeysGoBack) {
     EXPECT_EQ(nav->depth(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(callsOf("dispose", 7).size(), 1u);
+}
+
+TEST_F(PortalStateTest, ScreenshotsOfTheWaitingPortalAndAPopupInEnglishAndHindi) {
+    const QString dir =
+        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(dir);
+    for (AppLanguage l : {AppLanguage::english, AppLanguage::hindi}) {
+        appLanguageNotifier().setValue(l);
+        const QString suffix = vs(l == AppLanguage::english ? "_en.png" : "_hi.png");
+        EServiceWebViewScreen portal(login(EServiceType::gst));
+        portal.resize(900, 600);
+        // Not shown yet: the environment is not asked for, the screen waits.
+        EXPECT_FALSE(portal.state().environmentReady());
+        EXPECT_EQ(portal.findChild<QLabel*>(vs("portalTitle"))->text(),
+                  AppStrings::of(vs("eservice_gst_portal")));
+        EXPECT_FALSE(portal.findChild<QProgressBar*>(vs("portalLoading"))->isVisibleTo(&portal));
+        ASSERT_TRUE(portal.grab().toImage().save(QDir(dir).filePath(vs("eservice_portal_waiting") + suffix)));
+        EServicePopupWebViewScreen popup(3);
+        popup.resize(900, 600);
+        EXPECT_EQ(popup.findChild<QToolButton*>(vs("portalPopupClose"))->toolTip(), vs("बंद करें"));
+        ASSERT_TRUE(popup.grab().toImage().save(QDir(dir).filePath(vs("eservice_popup") + suffix)));
+    }
 }
 
 }  // namespace
