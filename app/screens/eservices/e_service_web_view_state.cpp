@@ -156,11 +156,14 @@ QCoro::Task<> EServiceWebViewState::beforeFirstLoad() {
     if (!startsClean(credential_.serviceType()) || cookiesCleared_) co_return;
     cookiesCleared_ = true;
     QPointer<EServiceWebViewState> self(this);
-    const ChannelResult cleared = co_await portalWebView().call(QStringLiteral("deleteAllCookies"));
+    // The view names the shared environment whose cookies and cache go.
+    const Json args = portalViewArg(viewId().value_or(0));
+    const ChannelResult cleared =
+        co_await portalWebView().call(QStringLiteral("deleteAllCookies"), args);
     if (!self) co_return;
     if (!cleared.ok) qDebug().noquote() << "Portal: cookies not cleared:" << cleared.errorCode;
     // A cache that cannot be cleared changes nothing of the sign-in.
-    co_await portalWebView().call(QStringLiteral("clearCache"));
+    co_await portalWebView().call(QStringLiteral("clearCache"), args);
 }
 
 void EServiceWebViewState::onLoadFinished(const QUrl& page) {

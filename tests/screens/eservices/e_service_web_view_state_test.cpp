@@ -135,6 +135,8 @@ TEST_F(PortalStateTest, EFilingStartsCleanOnceAndKeepsStepOneAcrossLoads) {
     EXPECT_LT(at("deleteAllCookies"), at("loadUrl"));
     EXPECT_LT(at("clearCache"), at("loadUrl"));
     EXPECT_TRUE(state.cookiesCleared());
+    EXPECT_EQ(callsOf("deleteAllCookies", 7).size(), 1u);
+    EXPECT_EQ(callsOf("clearCache", 7).size(), 1u);
 
     const char* home = "http://127.0.0.1:8124/iec/foservices/#/login";
     // Step one from a page of another origin does not count.
