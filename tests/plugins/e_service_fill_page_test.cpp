@@ -2,6 +2,8 @@
 // what it leaves, and that it touches nothing on a page of another origin.
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include "fakes/fake_http_server.h"
 #include "plugin_fixture.h"
 #include "services/eservices/e_service_portal.h"
@@ -150,6 +152,42 @@ TEST_F(EServiceFillPage, TwoStepTypesThePanTellsTheHostAndPressesContinueOnce) {
     QTest::qWait(600);
     EXPECT_EQ(call("web_view", "executeScript", {{"viewId", view_}, {"script", "window.clicks"}}).value,
               1);
+}
+
+TEST_F(EServiceFillPage, CookiesAreReadByAddressAndAllDeletedBeforeTheAnswer) {
+    pages_["/set"] = R"HTML(<!DOCTYPE html><html><body><script>
+document.cookie = 'sid=abc; path=/';
+document.cookie = 'deep=1; path=/deep';
+document.cookie = 'old=1; path=/; expires=Thu, 01 Jan 2015 00:00:00 GMT';
+</script></body></html>)HTML";
+    std::vector<std::string> events;
+    MessageChannel(QStringLiteral("web_view"))
+        .onEvent([&events](const QString& event, const Json&) {
+            events.push_back(event.toStdString());
+        });
+    view_ = call("web_view", "create", {{"width", 640}, {"height", 480}}).value.at("viewId").get<int>();
+    ASSERT_TRUE(call("web_view", "loadUrl",
+                     {{"viewId", view_}, {"url", QString(base() + QStringLiteral("/set")).toStdString()}})
+                    .ok);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front(), "loadStarted");
+    const auto names = [this](const QString& url) {
+        std::vector<std::string> out;
+        const ChannelResult r =
+            call("web_view", "cookies", {{"viewId", view_}, {"url", url.toStdString()}});
+        for (const auto& c : r.value) out.push_back(c.at("name").get<std::string>());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return names(base() + QStringLiteral("/deep/x")).size() == 2; },
+                                5000));
+    EXPECT_EQ(names(base() + QStringLiteral("/")), std::vector<std::string>{"sid"});
+    EXPECT_EQ(names(base() + QStringLiteral("/deeper")), std::vector<std::string>{"sid"});
+    EXPECT_TRUE(names(QStringLiteral("https://other.example/")).empty());
+    const ChannelResult deleted = call("web_view", "deleteAllCookies", {{"viewId", view_}});
+    ASSERT_TRUE(deleted.ok) << deleted.errorCode.toStdString();
+    EXPECT_TRUE(names(base() + QStringLiteral("/deep/x")).empty());
+    EXPECT_TRUE(call("web_view", "clearCache", {{"viewId", view_}}).ok);
 }
 
 }  // namespace
