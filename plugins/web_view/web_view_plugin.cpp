@@ -12,6 +12,7 @@
 #include <QtNetwork/QNetworkCookie>
 #include <QtWebChannel/QWebChannel>
 #include <QtWebEngineCore/QWebEngineCookieStore>
+#include <QtWebEngineCore/QWebEngineDownloadRequest>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
@@ -190,8 +191,8 @@ class WebView {
     // the view's own when `userAgent` is given, else the default profile.
     WebView(int id, QWidget* parent, const QRect& geometry, engine::Messenger& messenger,
             std::string channel, QWebEngineProfile* profile, const QString& userAgent,
-            bool scriptsInSubFrames)
-        : subFrames_(scriptsInSubFrames) {
+            bool scriptsInSubFrames, bool deliverDownloads)
+        : subFrames_(scriptsInSubFrames), deliverDownloads_(deliverDownloads) {
         view_ = new QWebEngineView(parent);
         if (!profile && !userAgent.isEmpty()) profile = ownProfile_ = new QWebEngineProfile();
         if (profile && !userAgent.isEmpty()) profile->setHttpUserAgent(userAgent);
@@ -300,6 +301,8 @@ class WebView {
     }
 
     QWebEngineProfile* profile() { return requireView()->page()->profile(); }
+    bool shows(const QWebEnginePage* page) const { return !tornDown_ && page && page == page_; }
+    bool deliversDownloads() const { return deliverDownloads_; }
 
   private:
     QWebEngineView* requireView() {
@@ -313,6 +316,7 @@ class WebView {
     QMetaObject::Connection loaded_;
     QMetaObject::Connection started_;
     bool subFrames_ = false;
+    bool deliverDownloads_ = false;
     std::shared_ptr<Pending> load_;
     QWebEngineProfile* ownProfile_ = nullptr;
     int scriptCount_ = 0;
@@ -343,12 +347,11 @@ class WebViews {
         }
         const QString userAgent = optionalText(args, "userAgent");
         const QString folder = optionalText(args, "userDataFolder");
-        const auto subFrames = args.find("scriptsInSubFrames");
         const int id = ++lastId_;
         views_[id] = std::make_unique<WebView>(
             id, parent, geometry, registrar_->messenger(), channelOf(registrar_),
             folder.isEmpty() ? nullptr : profileFor(folder), userAgent,
-            subFrames != args.end() && subFrames->is_boolean() && subFrames->get<bool>());
+            flagOf(args, "scriptsInSubFrames"), flagOf(args, "deliverDownloads"));
         mirrorOf(*views_[id]);
         return id;
     }
@@ -361,7 +364,10 @@ class WebViews {
     CookieMirror& mirrorOf(WebView& view) {
         QWebEngineProfile* profile = view.profile();
         std::unique_ptr<CookieMirror>& mirror = mirrors_[profile];
-        if (!mirror) mirror = std::make_unique<CookieMirror>(profile->cookieStore());
+        if (!mirror) {
+            mirror = std::make_unique<CookieMirror>(profile->cookieStore());
+            watchDownloads(profile);
+        }
         return *mirror;
     }
     void dispose(const Json& args) {
@@ -370,6 +376,29 @@ class WebViews {
     }
 
   private:
+    static bool flagOf(const Json& args, const char* key) {
+        const auto it = args.find(key);
+        return it != args.end() && it->is_boolean() && it->get<bool>();
+    }
+    // A download of a view that delivers its downloads is the program's to make: the browser's
+    // own is cancelled and the view's "downloadRequested" names it.
+    void watchDownloads(QWebEngineProfile* profile) {
+        QObject::connect(
+            profile, &QWebEngineProfile::downloadRequested, &guard_,
+            [this](QWebEngineDownloadRequest* download) {
+                for (const auto& [id, view] : views_) {
+                    if (!view->shows(download->page()) || !view->deliversDownloads()) continue;
+                    download->cancel();
+                    const Json payload = {
+                        {"viewId", id},
+                        {"url", download->url().toString().toStdString()},
+                        {"suggestedName", download->suggestedFileName().toStdString()}};
+                    registrar_->messenger().sendEvent(channelOf(registrar_), "downloadRequested",
+                                                      payload.dump());
+                    return;
+                }
+            });
+    }
     static QString optionalText(const Json& args, const char* key) {
         const auto it = args.find(key);
         if (it == args.end()) return {};
@@ -394,6 +423,7 @@ class WebViews {
     std::map<QString, std::unique_ptr<QWebEngineProfile>> profiles_;
     // After the profiles, so that each goes before its store.
     std::map<QWebEngineProfile*, std::unique_ptr<CookieMirror>> mirrors_;
+    QObject guard_;  // ends the profiles' download connections with this object
     std::map<int, std::unique_ptr<WebView>> views_;
     int lastId_ = 0;
 };
