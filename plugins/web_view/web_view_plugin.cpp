@@ -12,7 +12,6 @@
 #include <QtNetwork/QNetworkCookie>
 #include <QtWebChannel/QWebChannel>
 #include <QtWebEngineCore/QWebEngineCookieStore>
-#include <QtWebEngineCore/QWebEngineDownloadRequest>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
@@ -191,8 +190,8 @@ class WebView {
     // the view's own when `userAgent` is given, else the default profile.
     WebView(int id, QWidget* parent, const QRect& geometry, engine::Messenger& messenger,
             std::string channel, QWebEngineProfile* profile, const QString& userAgent,
-            bool scriptsInSubFrames, bool deliverDownloads)
-        : subFrames_(scriptsInSubFrames), deliverDownloads_(deliverDownloads) {
+            bool scriptsInSubFrames)
+        : subFrames_(scriptsInSubFrames) {
         view_ = new QWebEngineView(parent);
         if (!profile && !userAgent.isEmpty()) profile = ownProfile_ = new QWebEngineProfile();
         if (profile && !userAgent.isEmpty()) profile->setHttpUserAgent(userAgent);
@@ -301,8 +300,6 @@ class WebView {
     }
 
     QWebEngineProfile* profile() { return requireView()->page()->profile(); }
-    bool shows(const QWebEnginePage* page) const { return !tornDown_ && page && page == page_; }
-    bool deliversDownloads() const { return deliverDownloads_; }
 
   private:
     QWebEngineView* requireView() {
@@ -316,7 +313,6 @@ class WebView {
     QMetaObject::Connection loaded_;
     QMetaObject::Connection started_;
     bool subFrames_ = false;
-    bool deliverDownloads_ = false;
     std::shared_ptr<Pending> load_;
     QWebEngineProfile* ownProfile_ = nullptr;
     int scriptCount_ = 0;
@@ -347,11 +343,12 @@ class WebViews {
         }
         const QString userAgent = optionalText(args, "userAgent");
         const QString folder = optionalText(args, "userDataFolder");
+        const auto subFrames = args.find("scriptsInSubFrames");
         const int id = ++lastId_;
         views_[id] = std::make_unique<WebView>(
             id, parent, geometry, registrar_->messenger(), channelOf(registrar_),
             folder.isEmpty() ? nullptr : profileFor(folder), userAgent,
-            flagOf(args, "scriptsInSubFrames"), flagOf(args, "deliverDownloads"));
+            subFrames != args.end() && subFrames->is_boolean() && subFrames->get<bool>());
         mirrorOf(*views_[id]);
         return id;
     }
@@ -364,10 +361,7 @@ class WebViews {
     CookieMirror& mirrorOf(WebView& view) {
         QWebEngineProfile* profile = view.profile();
         std::unique_ptr<CookieMirror>& mirror = mirrors_[profile];
-        if (!mirror) {
-            mirror = std::make_unique<CookieMirror>(profile->cookieStore());
-            watchDownloads(profile);
-        }
+        if (!mirror) mirror = std::make_unique<CookieMirror>(profile->cookieStore());
         return *mirror;
     }
     void dispose(const Json& args) {
@@ -376,29 +370,6 @@ class WebViews {
     }
 
   private:
-    static bool flagOf(const Json& args, const char* key) {
-        const auto it = args.find(key);
-        return it != args.end() && it->is_boolean() && it->get<bool>();
-    }
-    // A download of a view that delivers its downloads is the program's to make: the browser's
-    // own is cancelled and the view's "downloadRequested" names it.
-    void watchDownloads(QWebEngineProfile* profile) {
-        QObject::connect(
-            profile, &QWebEngineProfile::downloadRequested, &guard_,
-            [this](QWebEngineDownloadRequest* download) {
-                for (const auto& [id, view] : views_) {
-                    if (!view->shows(download->page()) || !view->deliversDownloads()) continue;
-                    download->cancel();
-                    const Json payload = {
-                        {"viewId", id},
-                        {"url", download->url().toString().toStdString()},
-                        {"suggestedName", download->suggestedFileName().toStdString()}};
-                    registrar_->messenger().sendEvent(channelOf(registrar_), "downloadRequested",
-                                                      payload.dump());
-                    return;
-                }
-            });
-    }
     static QString optionalText(const Json& args, const char* key) {
         const auto it = args.find(key);
         if (it == args.end()) return {};
@@ -423,7 +394,6 @@ class WebViews {
     std::map<QString, std::unique_ptr<QWebEngineProfile>> profiles_;
     // After the profiles, so that each goes before its store.
     std::map<QWebEngineProfile*, std::unique_ptr<CookieMirror>> mirrors_;
-    QObject guard_;  // ends the profiles' download connections with this object
     std::map<int, std::unique_ptr<WebView>> views_;
     int lastId_ = 0;
 };

@@ -190,27 +190,4 @@ document.cookie = 'old=1; path=/; expires=Thu, 01 Jan 2015 00:00:00 GMT';
     EXPECT_TRUE(call("web_view", "clearCache", {{"viewId", view_}}).ok);
 }
 
-TEST_F(EServiceFillPage, ADeliveringViewHandsItsDownloadsToTheProgram) {
-    pages_["/files"] = R"HTML(<!DOCTYPE html><html><body>
-<a id="get" href="/report.csv" download="gstr1.csv">get</a></body></html>)HTML";
-    std::vector<Json> downloads;
-    MessageChannel(QStringLiteral("web_view"))
-        .onEvent([&downloads](const QString& event, const Json& payload) {
-            if (event == QStringLiteral("downloadRequested")) downloads.push_back(payload);
-        });
-    view_ = call("web_view", "create", {{"width", 640}, {"height", 480}, {"deliverDownloads", true}})
-                .value.at("viewId")
-                .get<int>();
-    ASSERT_TRUE(call("web_view", "loadUrl",
-                     {{"viewId", view_}, {"url", QString(base() + QStringLiteral("/files")).toStdString()}})
-                    .ok);
-    call("web_view", "executeScript", {{"viewId", view_}, {"script", "document.getElementById('get').click()"}});
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return !downloads.empty(); }, 5000));
-    EXPECT_EQ(downloads[0].at("viewId"), view_);
-    EXPECT_EQ(downloads[0].at("url"), QString(base() + QStringLiteral("/report.csv")).toStdString());
-    EXPECT_EQ(downloads[0].at("suggestedName"), "gstr1.csv");
-    QTest::qWait(200);
-    EXPECT_EQ(downloads.size(), 1u);
-}
-
 }  // namespace
