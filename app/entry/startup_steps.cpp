@@ -13,6 +13,8 @@
 #include "models/app_notifiers.h"
 #include "platform/message_channel.h"
 #include "screens/cheques/cheque_print_dialog.h"
+#include "screens/eservices/e_service_actions.h"
+#include "screens/eservices/e_service_web_view_screen.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/gst_verify_dialog.h"
 #include "screens/shell/my_app.h"
@@ -165,6 +167,9 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     s.showRoot = [viewHost]() { putRoot(viewHost, new MyApp(viewHost)); };
     AddAccountScreen::setGstinVerifier(verifyGstinOnPortal);
     PaymentScreen::setChequePrinter(printPaymentCheque);
+    // A portal opens in the embedded browser, its downloads through the portal's own rules.
+    setEServicePortalFactory(
+        [](const EServiceCredential& credential) { return new EServiceWebViewScreen(credential); });
     return s;
 }
 

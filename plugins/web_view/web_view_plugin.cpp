@@ -1,12 +1,17 @@
 #include "web_view_plugin.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
+#include <QtNetwork/QNetworkCookie>
 #include <QtWebChannel/QWebChannel>
+#include <QtWebEngineCore/QWebEngineCookieStore>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
@@ -65,13 +70,14 @@ QString handlerScript(const QString& name) {
            QStringLiteral("', m); } };");
 }
 
-QWebEngineScript documentCreationScript(const QString& name, const QString& source) {
+QWebEngineScript documentCreationScript(const QString& name, const QString& source,
+                                        bool subFrames = false) {
     QWebEngineScript script;
     script.setName(name);
     script.setSourceCode(source);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(kWorld);
-    script.setRunsOnSubFrames(false);
+    script.setRunsOnSubFrames(subFrames);
     return script;
 }
 
@@ -103,12 +109,89 @@ class Pending {
     engine::ReplyFn reply_;
 };
 
+// What a profile's cookie store holds, kept from its own add and remove notices: Qt gives no
+// way to read the store, nor to learn when a deletion is done.
+class CookieMirror {
+  public:
+    explicit CookieMirror(QWebEngineCookieStore* store) : store_(store) {
+        QObject::connect(store_, &QWebEngineCookieStore::cookieAdded, &guard_,
+                         [this](const QNetworkCookie& c) { add(c); });
+        QObject::connect(store_, &QWebEngineCookieStore::cookieRemoved, &guard_,
+                         [this](const QNetworkCookie& c) { remove(c); });
+        store_->loadAllCookies();
+    }
+
+    // The cookies a request to `url` would carry: by domain, path, secure flag and expiry.
+    Json matching(const QUrl& url) const {
+        Json out = Json::array();
+        const QString host = url.host().toLower();
+        const bool secure = url.scheme() == QStringLiteral("https");
+        const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const QNetworkCookie& c : cookies_) {
+            QString domain = c.domain().toLower();
+            const bool dotted = domain.startsWith(QLatin1Char('.'));
+            if (dotted) domain = domain.mid(1);
+            if (domain.isEmpty()) continue;
+            if (host != domain && !(dotted && host.endsWith(QLatin1Char('.') + domain))) continue;
+            const QString cp = c.path().isEmpty() ? QStringLiteral("/") : c.path();
+            const bool pathFits =
+                path == cp || (path.startsWith(cp) &&
+                               (cp.endsWith(QLatin1Char('/')) || path.at(cp.size()) == QLatin1Char('/')));
+            if (!pathFits || (c.isSecure() && !secure)) continue;
+            if (!c.isSessionCookie() && c.expirationDate().toUTC() <= now) continue;
+            out.push_back({{"name", c.name().toStdString()},
+                           {"value", c.value().toStdString()},
+                           {"domain", c.domain().toStdString()},
+                           {"path", cp.toStdString()},
+                           {"secure", c.isSecure()},
+                           {"httpOnly", c.isHttpOnly()}});
+        }
+        return out;
+    }
+
+    // Deletes every cookie and answers once the store's notices show them gone, at most 2 s.
+    void deleteAll(engine::ReplyFn reply) {
+        store_->deleteAllCookies();
+        auto pending = std::make_shared<Pending>(std::move(reply));
+        auto* timer = new QTimer(&guard_);
+        auto since = std::make_shared<QElapsedTimer>();
+        since->start();
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, &guard_, [this, timer, pending, since]() {
+            const bool gone = cookies_.empty();
+            if (!gone && since->elapsed() < 2000) return;
+            timer->stop();
+            timer->deleteLater();
+            pending->answer(gone ? replyOf(true)
+                                 : engine::ChannelReply::failure("timeout",
+                                                                 "cookies were still there"));
+        });
+        timer->start();
+    }
+
+  private:
+    void add(const QNetworkCookie& c) {
+        remove(c);
+        cookies_.push_back(c);
+    }
+    void remove(const QNetworkCookie& c) {
+        std::erase_if(cookies_, [&c](const QNetworkCookie& k) { return k.hasSameIdentifier(c); });
+    }
+
+    QWebEngineCookieStore* store_;  // the profile's, outlives this
+    std::vector<QNetworkCookie> cookies_;
+    QObject guard_;  // ends the connections and timers with the mirror
+};
+
 class WebView {
   public:
     // `profile` (not owned, outlives the view) holds the view's storage; none: a private one of
     // the view's own when `userAgent` is given, else the default profile.
     WebView(int id, QWidget* parent, const QRect& geometry, engine::Messenger& messenger,
-            std::string channel, QWebEngineProfile* profile, const QString& userAgent) {
+            std::string channel, QWebEngineProfile* profile, const QString& userAgent,
+            bool scriptsInSubFrames)
+        : subFrames_(scriptsInSubFrames) {
         view_ = new QWebEngineView(parent);
         if (!profile && !userAgent.isEmpty()) profile = ownProfile_ = new QWebEngineProfile();
         if (profile && !userAgent.isEmpty()) profile->setHttpUserAgent(userAgent);
@@ -138,6 +221,14 @@ class WebView {
                                                       QString::fromUtf8(channelScript.readAll())));
         page->scripts().insert(documentCreationScript(QStringLiteral("orvanta-bridge"),
                                                       QString::fromUtf8(kBridgeScript)));
+        started_ = QObject::connect(page, &QWebEnginePage::loadStarted, view_,
+                                    [page, &messenger, channel, id]() {
+                                        const Json payload = {
+                                            {"viewId", id},
+                                            {"url", page->url().toString().toStdString()}};
+                                        messenger.sendEvent(channel, "loadStarted",
+                                                            payload.dump());
+                                    });
         loaded_ = QObject::connect(page, &QWebEnginePage::loadFinished, view_,
                          [this, page, &messenger, channel, id](bool ok) {
                              if (load_) std::exchange(load_, nullptr)->answer(replyOf(ok));
@@ -168,6 +259,7 @@ class WebView {
         load_.reset();
         // Nothing of the page reaches this object any more.
         QObject::disconnect(loaded_);
+        QObject::disconnect(started_);
         if (bridge_) bridge_->silence();
         if (view_) view_->hide();
         const auto drop = [later](QObject* object) {
@@ -192,7 +284,7 @@ class WebView {
     }
     void addDocumentCreationScript(const QString& source) {
         requireView()->page()->scripts().insert(documentCreationScript(
-            QStringLiteral("orvanta-user-") + QString::number(++scriptCount_), source));
+            QStringLiteral("orvanta-user-") + QString::number(++scriptCount_), source, subFrames_));
     }
     void addHandler(const QString& name) {
         bridge_->addHandler(name);
@@ -207,6 +299,8 @@ class WebView {
         });
     }
 
+    QWebEngineProfile* profile() { return requireView()->page()->profile(); }
+
   private:
     QWebEngineView* requireView() {
         if (!view_) throw PluginError{"no-view", "the view is gone"};
@@ -217,6 +311,8 @@ class WebView {
     QPointer<QWebEnginePage> page_;  // a child of the view
     QPointer<ScriptMessageBridge> bridge_;
     QMetaObject::Connection loaded_;
+    QMetaObject::Connection started_;
+    bool subFrames_ = false;
     std::shared_ptr<Pending> load_;
     QWebEngineProfile* ownProfile_ = nullptr;
     int scriptCount_ = 0;
@@ -247,16 +343,26 @@ class WebViews {
         }
         const QString userAgent = optionalText(args, "userAgent");
         const QString folder = optionalText(args, "userDataFolder");
+        const auto subFrames = args.find("scriptsInSubFrames");
         const int id = ++lastId_;
         views_[id] = std::make_unique<WebView>(
             id, parent, geometry, registrar_->messenger(), channelOf(registrar_),
-            folder.isEmpty() ? nullptr : profileFor(folder), userAgent);
+            folder.isEmpty() ? nullptr : profileFor(folder), userAgent,
+            subFrames != args.end() && subFrames->is_boolean() && subFrames->get<bool>());
+        mirrorOf(*views_[id]);
         return id;
     }
     WebView& at(const Json& args) {
         const auto it = views_.find(args.value("viewId", 0));
         if (it == views_.end()) throw PluginError{"no-view", "no such web view"};
         return *it->second;
+    }
+    // The mirror of the cookie store of the view's profile, made with its first view.
+    CookieMirror& mirrorOf(WebView& view) {
+        QWebEngineProfile* profile = view.profile();
+        std::unique_ptr<CookieMirror>& mirror = mirrors_[profile];
+        if (!mirror) mirror = std::make_unique<CookieMirror>(profile->cookieStore());
+        return *mirror;
     }
     void dispose(const Json& args) {
         at(args).tearDown(true);
@@ -286,6 +392,8 @@ class WebViews {
     engine::PluginRegistrar* registrar_;
     // Declared before the views so that every page is gone before its profile.
     std::map<QString, std::unique_ptr<QWebEngineProfile>> profiles_;
+    // After the profiles, so that each goes before its store.
+    std::map<QWebEngineProfile*, std::unique_ptr<CookieMirror>> mirrors_;
     std::map<int, std::unique_ptr<WebView>> views_;
     int lastId_ = 0;
 };
@@ -326,6 +434,18 @@ void registerWebViewPlugin(engine::PluginRegistrar* registrar) {
             return reply(replyOf(true));
         }
         if (m == "executeScript") return views->at(args).run(textArg(args, "script"), reply);
+        if (m == "clearCache") {
+            views->at(args).profile()->clearHttpCache();
+            return reply(replyOf(true));
+        }
+        if (m == "deleteAllCookies") return views->mirrorOf(views->at(args)).deleteAll(reply);
+        if (m == "cookies") {
+            WebView& view = views->at(args);
+            const QUrl url(textArg(args, "url"), QUrl::StrictMode);
+            if (!url.isValid() || url.host().isEmpty())
+                throw PluginError{"bad-arguments", "not a web address"};
+            return reply(replyOf(views->mirrorOf(view).matching(url)));
+        }
         if (m == "dispose") {
             views->dispose(args);
             return reply(replyOf(true));

@@ -12,6 +12,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/temp_dir.h"
 #include "orvanta/messenger.h"
+#include "services/eservices/e_service_credential_repository.h"
 #include "plugin_fixture.h"
 #include "services/cloud/desktop_google_auth.h"
 #include "services/config/deployment_settings.h"
@@ -132,6 +133,25 @@ TEST_F(SecureStoragePluginTest, ADriveSignInKeepsItsTokensInTheStoreOnly) {
     EXPECT_EQ(filesHolding(folder, access), QStringList());
     EXPECT_EQ(filesHolding(folder, refresh), QStringList());
     EXPECT_TRUE(call("secure_storage", "erase", {{"key", "gdrive_cred_OVCOMP001"}}).ok);
+TEST_F(SecureStoragePluginTest, APortalLoginIsKeptInTheCredentialStoreOnly) {
+    const QString folder = qEnvironmentVariable("ORVANTA_TEST_KEYRING_DIR");
+    ASSERT_FALSE(folder.isEmpty()) << "run through tests/plugins/with-keyring";
+    test::TempDataRoot root;
+    const QString secret = freshSecret();
+    const EServiceCredential login(QStringLiteral("OVCOMP001"), EServiceType::traces, {}, {}, {},
+                                   QStringLiteral("tan-user"), secret);
+    QCoro::waitFor(EServiceCredentialRepository::save(login));
+    EXPECT_EQ(call("secure_storage", "fetch", {{"key", "eservice_OVCOMP001_traces"}}).value,
+              login.toJson().dump());
+    EXPECT_EQ(QCoro::waitFor(EServiceCredentialRepository::get(QStringLiteral("OVCOMP001"),
+                                                               EServiceType::traces)),
+              login);
+    EXPECT_EQ(filesHolding(folder, secret), QStringList());
+    EXPECT_EQ(filesHolding(root.path(), secret), QStringList());
+    EXPECT_TRUE(QCoro::waitFor(EServiceCredentialRepository::clearAllForCompany(
+        QStringLiteral("OVCOMP001"))));
+    EXPECT_FALSE(QCoro::waitFor(EServiceCredentialRepository::exists(QStringLiteral("OVCOMP001"),
+                                                                     EServiceType::traces)));
 }
 
 // Run with no session bus to reach.

@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 
 #include "platform/message_channel.h"
+#include "platform/web_view_events.h"
 #include "services/gst_lookup/gst_portal_scripts.h"
 #include "utils/outside_json.h"
 
@@ -90,10 +91,6 @@ QCoro::Task<> GstVerifyDialogState::prepare() {
 
 QCoro::Task<> GstVerifyDialogState::openView(quint64 window, QRect geometry) {
     QPointer<GstVerifyDialogState> self(this);
-    // The channel has one listener; the newest dialog is the one whose view lives.
-    webView().onEvent([self](const QString& event, const Json& payload) {
-        if (self) self->onEvent(event, payload);
-    });
     const ChannelResult created =
         co_await webView().call(QString::fromLatin1("create"), createArgs(window, geometry, env_));
     if (!created.ok) {
@@ -106,6 +103,9 @@ QCoro::Task<> GstVerifyDialogState::openView(quint64 window, QRect geometry) {
         co_return;
     }
     viewId_ = id;
+    events_ = WebViewEvents::listen(id, [self](const QString& event, const Json& payload) {
+        if (self) self->onEvent(event, payload);
+    });
     co_await webView().call(QString::fromLatin1("addScriptToExecuteOnDocumentCreated"),
                             viewArg(id, "script", GstPortalScripts::answerHook()));
     if (!self || closed_) co_return;
@@ -194,6 +194,7 @@ void GstVerifyDialogState::close() {
     if (closed_) return;
     closed_ = true;
     fillTimer_.stop();
+    events_.reset();
     if (viewId_) webView().call(QString::fromLatin1("dispose"), viewArg(*viewId_));
     viewId_.reset();
 }

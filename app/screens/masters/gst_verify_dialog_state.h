@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/desktop_web_view_env.h"
+#include "platform/web_view_events.h"
 #include "services/gst_lookup/gst_taxpayer.h"
 #include "utils/json.h"
 
@@ -77,6 +78,7 @@ class GstVerifyDialogState final : public QObject {
     std::optional<QString> error_;
     bool answered_ = false;
     bool closed_ = false;
+    WebViewEvents::Subscription events_;
 };
 
 }  // namespace orvanta

@@ -78,6 +78,16 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     driveAddress("auth_endpoint", s.driveBackup.authEndpoint);
     driveAddress("token_endpoint", s.driveBackup.tokenEndpoint);
     driveAddress("drive_base", s.driveBackup.driveBase);
+    const Json portals = json.value("eservice_portal_hosts", Json::object());
+    const auto portalOr = [&portals](const char* key, const QUrl& builtIn) {
+        const QUrl url(textOr(portals, key, QString()), QUrl::StrictMode);
+        return isPortalAddress(url) ? url : builtIn;
+    };
+    EServicePortalHosts& p = s.eServicePortalHosts;
+    p.gst = portalOr("gst", p.gst);
+    p.eWayBill = portalOr("e_way_bill", p.eWayBill);
+    p.eFiling = portalOr("e_filing", p.eFiling);
+    p.traces = portalOr("traces", p.traces);
     s.pincodeLookupBaseUrl = textOr(json, "pincode_lookup_base_url", QString());
     s.ifscLookupBaseUrl = textOr(json, "ifsc_lookup_base_url", QString());
     const Json hosts = json.value("net_banking_hosts", Json::object());

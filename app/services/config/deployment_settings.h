@@ -32,6 +32,16 @@ struct DriveBackupSettings {
     QString driveBase = QStringLiteral("https://www.googleapis.com");
 };
 
+// The base address (scheme, host, port) of each government portal the e-services open (key
+// "eservice_portal_hosts", members "gst", "e_way_bill", "e_filing", "traces"; TDS e-filing uses
+// e-filing's). Each must pass isPortalAddress, else the built-in one stays.
+struct EServicePortalHosts {
+    QUrl gst = QUrl(QStringLiteral("https://services.gst.gov.in"));
+    QUrl eWayBill = QUrl(QStringLiteral("https://ewaybillgst.gov.in"));
+    QUrl eFiling = QUrl(QStringLiteral("https://eportal.incometax.gov.in"));
+    QUrl traces = QUrl(QStringLiteral("https://www.tdscpc.gov.in"));
+};
+
 struct MakerContact {
     QString name;        // the maker as the manual and its PDF name it, "Tavinor"
     QStringList phones;  // each place joins them its own way
@@ -65,6 +75,7 @@ class DeploymentSettings {
     Json cloudProject = Json::object();
     AiApiHosts aiHosts;
     DriveBackupSettings driveBackup;
+    EServicePortalHosts eServicePortalHosts;
     // Base address of the PIN-code look-up service (key "pincode_lookup_base_url"); a request
     // goes to "<base>/pincode/<six digits>". Empty: no look-up.
     QString pincodeLookupBaseUrl;

@@ -1,0 +1,211 @@
+#include "screens/eservices/e_service_web_view_screen.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QToolButton>
+
+#include "language/app_strings.h"
+#include "screens/shell/navigator_stack.h"
+#include "widgets/asset_image.h"
+#include "widgets/circular_progress_indicator.h"
+#include "widgets/line_icon.h"
+
+namespace orvanta {
+
+namespace {
+
+PortalDownloadsProvider& portalDownloadsProvider() {
+    static PortalDownloadsProvider provider;
+    return provider;
+}
+
+PortalDownloadHooks downloadHooksFor(QWidget* screen) {
+    const PortalDownloadsProvider& provider = portalDownloadsProvider();
+    return provider ? provider(screen) : PortalDownloadHooks();
+}
+
+// The body: a progress indicator while the environment is asked for, then the place the web
+// view lies over; a thin running bar above it while a page loads.
+QProgressBar* portalLoadingBar(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("portalLoading"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(4);
+    return bar;
+}
+
+QStackedLayout* portalBody(QWidget* body) {
+    auto* stack = new QStackedLayout(body);
+    auto* waiting = new QWidget(body);
+    waiting->setObjectName(QStringLiteral("portalWaiting"));
+    auto* waitingLayout = new QVBoxLayout(waiting);
+    waitingLayout->addWidget(new CircularProgressIndicator(36, waiting), 0, Qt::AlignCenter);
+    stack->addWidget(waiting);
+    auto* place = new QWidget(body);
+    place->setObjectName(QStringLiteral("portalViewPlace"));
+    stack->addWidget(place);
+    return stack;
+}
+
+QRect portalArea(QWidget* body) {
+    QWidget* window = body->window();
+    return QRect(body->mapTo(window, QPoint(0, 0)), body->size());
+}
+
+}  // namespace
+
+void setPortalDownloadsProvider(PortalDownloadsProvider provider) {
+    portalDownloadsProvider() = std::move(provider);
+}
+
+EServiceWebViewScreen::EServiceWebViewScreen(EServiceCredential credential, QWidget* parent)
+    : QWidget(parent), state_(new EServiceWebViewState(std::move(credential), this)) {
+    setObjectName(QStringLiteral("eServiceWebViewScreen"));
+    state_->setDownloadHooks(downloadHooksFor(this));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* titleBar = new QWidget(this);
+    titleBar->setObjectName(QStringLiteral("portalTitleBar"));
+    auto* titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(12, 6, 12, 6);
+    auto* logo = new QLabel(titleBar);
+    logo->setPixmap(assetImage(QStringLiteral("assets/orvanta_logo.png"), 32, devicePixelRatioF()));
+    titleRow->addWidget(logo);
+    auto* title = new QLabel(AppStrings::of(titleKey(state_->credential().serviceType())), titleBar);
+    title->setObjectName(QStringLiteral("portalTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    titleRow->addWidget(title, 1);
+    // The logo's width on the far side keeps the title in the centre.
+    titleRow->addSpacing(logo->sizeHint().width());
+    column->addWidget(titleBar);
+
+    loadingBar_ = portalLoadingBar(this);
+    column->addWidget(loadingBar_);
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("portalBody"));
+    bodyStack_ = portalBody(body_);
+    column->addWidget(body_, 1);
+
+    connect(state_, &PortalViewState::changed, this, [this]() {
+        refresh();
+        openViewWhenReady();
+    });
+    connect(state_, &EServiceWebViewState::popupRequested, this,
+            [this](int windowId) { showPopup(windowId); });
+    setFocusPolicy(Qt::StrongFocus);
+    refresh();
+}
+
+EServiceWebViewScreen::~EServiceWebViewScreen() { state_->close(); }
+
+void EServiceWebViewScreen::refresh() {
+    bodyStack_->setCurrentIndex(state_->environmentReady() ? 1 : 0);
+    loadingBar_->setVisible(state_->environmentReady() && state_->loading());
+}
+
+void EServiceWebViewScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!state_->environmentReady()) state_->prepare();
+    openViewWhenReady();
+}
+
+void EServiceWebViewScreen::openViewWhenReady() {
+    if (viewAsked_ || !state_->environmentReady() || !isVisible()) return;
+    viewAsked_ = true;
+    layout()->activate();
+    state_->openView(static_cast<quint64>(window()->winId()), portalArea(body_));
+}
+
+void EServiceWebViewScreen::keyPressEvent(QKeyEvent* event) {
+    // Keys reach here only from outside the page: the page takes its own.
+    if (NavigatorStack::popOnEscape(this, event)) return;
+    QWidget::keyPressEvent(event);
+}
+
+void EServiceWebViewScreen::showPopup(int windowId) {
+    if (NavigatorStack* nav = NavigatorStack::of(this))
+        nav->push(new EServicePopupWebViewScreen(windowId));
+}
+
+EServicePopupWebViewScreen::EServicePopupWebViewScreen(int windowId, QWidget* parent)
+    : QWidget(parent), state_(new EServicePopupWebViewState(windowId, this)) {
+    setObjectName(QStringLiteral("eServicePopupWebViewScreen"));
+    state_->setDownloadHooks(downloadHooksFor(this));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* titleBar = new QWidget(this);
+    titleBar->setObjectName(QStringLiteral("portalPopupTitleBar"));
+    auto* titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(12, 4, 8, 4);
+    titleRow->addStretch(1);
+    close_ = new QToolButton(titleBar);
+    close_->setObjectName(QStringLiteral("portalPopupClose"));
+    close_->setIcon(QIcon(lineIconPixmap(LineIcon::close, 18, palette().color(QPalette::WindowText),
+                                         devicePixelRatioF())));
+    close_->setToolTip(closeTooltip());
+    close_->setAutoRaise(true);
+    connect(close_, &QToolButton::clicked, this, [this]() { closePopup(); });
+    titleRow->addWidget(close_);
+    column->addWidget(titleBar);
+
+    loadingBar_ = portalLoadingBar(this);
+    column->addWidget(loadingBar_);
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("portalPopupBody"));
+    bodyStack_ = portalBody(body_);
+    column->addWidget(body_, 1);
+
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    closeKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(closeKey, &QShortcut::activated, this, [this]() { closePopup(); });
+
+    connect(state_, &PortalViewState::changed, this, [this]() {
+        refresh();
+        openViewWhenReady();
+    });
+    setFocusPolicy(Qt::StrongFocus);
+    refresh();
+}
+
+EServicePopupWebViewScreen::~EServicePopupWebViewScreen() { state_->close(); }
+
+QString EServicePopupWebViewScreen::closeTooltip() {
+    return QStringLiteral("बंद करें");
+}
+
+void EServicePopupWebViewScreen::refresh() {
+    bodyStack_->setCurrentIndex(state_->environmentReady() ? 1 : 0);
+    loadingBar_->setVisible(state_->environmentReady() && state_->loading());
+}
+
+void EServicePopupWebViewScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!state_->environmentReady()) state_->prepare();
+    openViewWhenReady();
+}
+
+void EServicePopupWebViewScreen::openViewWhenReady() {
+    if (viewAsked_ || !state_->environmentReady() || !isVisible()) return;
+    viewAsked_ = true;
+    layout()->activate();
+    state_->openView(static_cast<quint64>(window()->winId()), portalArea(body_));
+}
+
+void EServicePopupWebViewScreen::closePopup() {
+    state_->close();
+    if (NavigatorStack* nav = NavigatorStack::of(this)) nav->pop();
+}
+
+}  // namespace orvanta
