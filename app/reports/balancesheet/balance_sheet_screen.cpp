@@ -14,6 +14,7 @@
 #include "language/app_strings.h"
 #include "reports/outstanding/outstanding_screen.h"
 #include "reports/profitloss/profit_loss_screen.h"
+#include "reports/report_page_frame.h"
 #include "screens/assets/depreciation_schedule_screen.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/report_format.h"
@@ -32,11 +33,10 @@ namespace {
 using BsLine = BalanceSheetLine;
 
 constexpr BalanceSheetPreset kBsChips[] = {
-    BalanceSheetPreset::today, BalanceSheetPreset::currentFyEnd,
-    BalanceSheetPreset::previousFyEnd, BalanceSheetPreset::currentMonthEnd};
+    BalanceSheetPreset::today, BalanceSheetPreset::currentFyEnd, BalanceSheetPreset::previousFyEnd,
+    BalanceSheetPreset::currentMonthEnd};
 constexpr const char* kBsChipKeys[] = {"bs_preset_today", "bs_preset_current_fy_end",
-                                       "bs_preset_previous_fy_end",
-                                       "bs_preset_current_month_end"};
+                                       "bs_preset_previous_fy_end", "bs_preset_current_month_end"};
 
 const char* bsLinkName(BsLine::Link link) {
     switch (link) {
@@ -75,24 +75,11 @@ BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
     : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("balanceSheetScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     bar_ = new AppBar(QStringLiteral("rpt_balance_sheet_title"), AppScreen::reports,
                       AppBar::Leading::logo, this);
-    outer->addWidget(bar_);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
-    auto* body = new QWidget(scroll);
-    fillWithPageBackground(body);
-    scroll->setWidget(body);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(32, 20, 32, 20);
-    column->setSpacing(12);
+    const ReportPageFrame page = frameReportPage(this, bar_);
+    QWidget* body = page.body;
+    QVBoxLayout* column = page.column;
 
     caption_ = new QLabel(body);
     caption_->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -101,8 +88,9 @@ BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
     dateBox_->setObjectName(QStringLiteral("bsAsOnDate"));
     dateBox_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     dateBox_->setMinimumHeight(38);
-    dateBox_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 10px; }"
-                                           "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    dateBox_->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding-left: 10px; }"
+                       "QPushButton:focus { border: 2px solid #F59E0B; }"));
     dateBox_->installEventFilter(this);
     connect(dateBox_, &QPushButton::clicked, this, [this] { pick(); });
     column->addWidget(dateBox_);
@@ -162,8 +150,8 @@ BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
     connect(fullPl_, &QPushButton::clicked, this, [this] { openProfitLoss(); });
     column->addWidget(fullPl_, 0, Qt::AlignRight);
 
-    output_ = new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"),
-                                  body);
+    output_ =
+        new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"), body);
     column->addWidget(output_);
     column->addStretch(1);
     column->addWidget(new BrandFooter(body));
@@ -205,7 +193,8 @@ void BalanceSheetScreen::redraw() {
     output_->setVisible(shown);
     if (state_.failures() != shownFailures_) {
         shownFailures_ = state_.failures();
-        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(state_.notice(), NoticeBar::Tone::error);
+        if (NoticeBar* bar = NoticeBar::of(this))
+            bar->post(state_.notice(), NoticeBar::Tone::error);
     }
 }
 
@@ -225,8 +214,9 @@ void BalanceSheetScreen::fillList() {
         if (line.kind == BsLine::Kind::band) {
             auto* band = new QLabel(line.label, list_);
             band->setObjectName(QStringLiteral("bsBand"));
-            band->setStyleSheet(QStringLiteral("background: #1B4D3E; color: white; "
-                                               "font-weight: 700; padding: 6px 12px;"));
+            band->setStyleSheet(
+                QStringLiteral("background: #1B4D3E; color: white; "
+                               "font-weight: 700; padding: 6px 12px;"));
             listColumn_->addWidget(band);
             continue;
         }
@@ -258,9 +248,8 @@ void BalanceSheetScreen::fillList() {
         h->setContentsMargins(item ? 32 : 12, 5, 12, 5);
         auto* label = new QLabel(line.label, row);
         label->setObjectName(QStringLiteral("bsLineLabel"));
-        auto* amount = new QLabel(line.amount ? ReportFormat::formatIndianAmount(*line.amount)
-                                              : QString(),
-                                  row);
+        auto* amount = new QLabel(
+            line.amount ? ReportFormat::formatIndianAmount(*line.amount) : QString(), row);
         amount->setObjectName(QStringLiteral("bsLineAmount"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         for (QLabel* l : {label, amount}) {

@@ -17,6 +17,7 @@
 #include "language/app_strings.h"
 #include "reports/bankrec/bank_recon_ai_match_screen.h"
 #include "reports/bankrec/bank_recon_drill_down_screen.h"
+#include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/report_format.h"
 #include "vouchers/common/voucher_form_parts.h"
@@ -31,7 +32,9 @@ namespace orvanta {
 
 namespace {
 
-QString brsShown(const QDate& d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+QString brsShown(const QDate& d) {
+    return d.toString(QStringLiteral("dd-MM-yyyy"));
+}
 
 }  // namespace
 
@@ -39,10 +42,6 @@ BankReconciliationScreen::BankReconciliationScreen(QString companyId, QWidget* p
     : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("bankReconciliationScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     bar_ = new AppBar(QStringLiteral("rpt_bank_recon_title"), AppScreen::reports,
                       AppBar::Leading::logo, this);
     upload_ = new QToolButton(bar_);
@@ -53,18 +52,9 @@ BankReconciliationScreen::BankReconciliationScreen(QString companyId, QWidget* p
     upload_->hide();
     bar_->addTrailing(upload_);
     connect(upload_, &QToolButton::clicked, this, [this] { openAiMatch(); });
-    outer->addWidget(bar_);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
-    auto* body = new QWidget(scroll);
-    fillWithPageBackground(body);
-    scroll->setWidget(body);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(32, 20, 32, 20);
-    column->setSpacing(12);
+    const ReportPageFrame page = frameReportPage(this, bar_);
+    QWidget* body = page.body;
+    QVBoxLayout* column = page.column;
 
     bankLabel_ = new QLabel(body);
     bankLabel_->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -73,9 +63,8 @@ BankReconciliationScreen::BankReconciliationScreen(QString companyId, QWidget* p
     bank_->setObjectName(QStringLiteral("breconBank"));
     bank_->setMinimumHeight(36);
     column->addWidget(bank_);
-    connect(bank_, &QComboBox::activated, this, [this](int index) {
-        state_.chooseBank(bank_->itemData(index).toString());
-    });
+    connect(bank_, &QComboBox::activated, this,
+            [this](int index) { state_.chooseBank(bank_->itemData(index).toString()); });
     noBank_ = new QLabel(body);
     noBank_->setObjectName(QStringLiteral("breconNoBank"));
     noBank_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
@@ -147,8 +136,8 @@ BankReconciliationScreen::BankReconciliationScreen(QString companyId, QWidget* p
     }
     column->addWidget(panel_);
 
-    output_ = new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"),
-                                  body);
+    output_ =
+        new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"), body);
     column->addWidget(output_);
     column->addStretch(1);
     column->addWidget(new BrandFooter(body));
@@ -221,8 +210,9 @@ void BankReconciliationScreen::redraw() {
         const bool drill = line->drill.has_value();
         lines_[i]->setFocusPolicy(drill ? Qt::StrongFocus : Qt::NoFocus);
         lines_[i]->setCursor(drill ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        QString style = QStringLiteral("QPushButton { text-align: left; border: none; "
-                                       "border-bottom: 1px solid #E2E8F0; border-radius: 0; ");
+        QString style = QStringLiteral(
+            "QPushButton { text-align: left; border: none; "
+            "border-bottom: 1px solid #E2E8F0; border-radius: 0; ");
         style += line->shaded ? QStringLiteral("background: #DBEAFE; }")
                               : QStringLiteral("background: white; }");
         style += QStringLiteral("QPushButton:focus { background: #FEF3C7; }");
@@ -289,7 +279,8 @@ QCoro::Task<> BankReconciliationScreen::pick(bool from) {
     QPointer<BankReconciliationScreen> self(this);
     const QDate current = from ? state_.fromDate() : state_.toDate();
     QCoro::Task<std::optional<QDate>> picking = voucher_form::pickDate(
-        this, current, from ? uiText("gst_returns_starting_date") : uiText("gst_returns_ending_date"),
+        this, current,
+        from ? uiText("gst_returns_starting_date") : uiText("gst_returns_ending_date"),
         BankReconciliationState::firstPickableDate(), BankReconciliationState::lastPickableDate());
     const std::optional<QDate> chosen = co_await std::move(picking);
     if (!self || !chosen) co_return;

@@ -20,6 +20,7 @@
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_bottom_panel.h"
 #include "reports/ledger/ledger_view_screen.h"
+#include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/report_format.h"
 #include "vouchers/common/voucher_form_parts.h"
@@ -58,9 +59,9 @@ class LrPickerDelegate final : public QStyledItemDelegate {
         p->setFont(font);
         p->setPen(QColor(0x21, 0x21, 0x21));
         const QRect name(r.left() + 12, r.top() + 4, r.width() - 24, r.height() / 2);
-        p->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight,
-                                                  name.width()));
+        p->drawText(
+            name, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, name.width()));
         QFont small = font;
         if (font.pointSizeF() > 0)
             small.setPointSizeF(font.pointSizeF() * 0.8);
@@ -79,10 +80,10 @@ QPushButton* lrBox(const QString& name, QStyle::StandardPixmap icon, QWidget* pa
     box->setObjectName(name);
     box->setIcon(parent->style()->standardIcon(icon));
     box->setMinimumHeight(40);
-    box->setStyleSheet(QStringLiteral(
-        "QPushButton { text-align: left; padding-left: 10px; background: white; "
-        "border: 1px solid #CBD5E1; border-radius: 8px; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    box->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding-left: 10px; background: white; "
+                       "border: 1px solid #CBD5E1; border-radius: 8px; }"
+                       "QPushButton:focus { border: 2px solid #F59E0B; }"));
     return box;
 }
 
@@ -98,30 +99,17 @@ LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
     : QWidget(parent), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("ledgerReportScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    bar_ = new AppBar(QStringLiteral("ledger_title"), AppScreen::ledger, AppBar::Leading::logo,
-                      this);
-    outer->addWidget(bar_);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
-    auto* body = new QWidget(scroll);
-    fillWithPageBackground(body);
-    scroll->setWidget(body);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(32, 20, 32, 20);
-    column->setSpacing(8);
+    bar_ =
+        new AppBar(QStringLiteral("ledger_title"), AppScreen::ledger, AppBar::Leading::logo, this);
+    const ReportPageFrame page = frameReportPage(this, bar_, 8);
+    QWidget* body = page.body;
+    QVBoxLayout* column = page.column;
 
     selectLabel_ = lrHeading(QString(), body);
     column->addWidget(selectLabel_);
     account_ = lrBox(QStringLiteral("ledgerAccountBox"), QStyle::SP_DirHomeIcon, body);
-    account_->setIcon(QIcon(formIconPixmap(FormIcon::person, 18, QColor(0x54, 0x6E, 0x7A),
-                                           devicePixelRatioF())));
+    account_->setIcon(
+        QIcon(formIconPixmap(FormIcon::person, 18, QColor(0x54, 0x6E, 0x7A), devicePixelRatioF())));
     account_->installEventFilter(this);
     connect(account_, &QPushButton::clicked, this, [this] { pickAccount(); });
     column->addWidget(account_);
@@ -171,7 +159,8 @@ LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
 
 LedgerBottomPanel* LedgerReportScreen::picker() const {
     // One that is closing (hidden, deleted soon) counts as gone.
-    auto* panel = findChild<LedgerBottomPanel*>(QStringLiteral("ledgerPicker"), Qt::FindDirectChildrenOnly);
+    auto* panel =
+        findChild<LedgerBottomPanel*>(QStringLiteral("ledgerPicker"), Qt::FindDirectChildrenOnly);
     return panel && !panel->isHidden() ? panel : nullptr;
 }
 
@@ -203,7 +192,8 @@ void LedgerReportScreen::redraw() {
     toBox_->setText(ReportFormat::_display(state_.toDate()));
     skip_->setChecked(state_.skipOpening());
     if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(state_.notice(), NoticeBar::Tone::error);
+        if (NoticeBar* bar = NoticeBar::of(this))
+            bar->post(state_.notice(), NoticeBar::Tone::error);
     }
     lastNotice_ = state_.notice();
 }
@@ -218,14 +208,15 @@ QCoro::Task<> LedgerReportScreen::pickAccount() {
 }
 
 void LedgerReportScreen::openPicker(std::vector<QVariantMap> ledgers) {
-    picker_ = std::make_unique<AccountPickerState>(std::move(ledgers), appLanguageNotifier().value());
+    picker_ =
+        std::make_unique<AccountPickerState>(std::move(ledgers), appLanguageNotifier().value());
     auto* panel = new LedgerBottomPanel(this, 0.75, true, QStringLiteral("ledgerPicker"));
     auto* search = new QLineEdit(panel->panel());
     search->setObjectName(QStringLiteral("ledgerSearch"));
     search->setPlaceholderText(uiText("ledger_search_account"));
-    search->addAction(QIcon(formIconPixmap(FormIcon::search, 18, QColor(0x75, 0x75, 0x75),
-                                           devicePixelRatioF())),
-                      QLineEdit::LeadingPosition);
+    search->addAction(
+        QIcon(formIconPixmap(FormIcon::search, 18, QColor(0x75, 0x75, 0x75), devicePixelRatioF())),
+        QLineEdit::LeadingPosition);
     search->setMinimumHeight(38);
     panel->content()->addWidget(search);
     auto* list = new QListWidget(panel->panel());
@@ -337,8 +328,8 @@ bool LedgerReportScreen::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (enter && (watched == account_ || watched == fromBox_ || watched == toBox_ ||
-                  watched == view_)) {
+    if (enter &&
+        (watched == account_ || watched == fromBox_ || watched == toBox_ || watched == view_)) {
         static_cast<QPushButton*>(watched)->click();
         return true;
     }

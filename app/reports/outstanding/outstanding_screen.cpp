@@ -20,6 +20,7 @@
 
 #include "language/app_strings.h"
 #include "reports/outstanding/outstanding_bills_screen.h"
+#include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
 #include "vouchers/common/voucher_form_parts.h"
 #include "widgets/app_bar.h"
@@ -87,24 +88,11 @@ OutstandingScreen::OutstandingScreen(QString companyId, std::optional<QString> g
       state_(std::move(companyId), std::move(groupCode), std::move(reportDate)) {
     setObjectName(QStringLiteral("outstandingScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     bar_ = new AppBar(QStringLiteral("rpt_outstanding_title"), AppScreen::reports,
                       AppBar::Leading::logo, this);
-    outer->addWidget(bar_);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
-    auto* body = new QWidget(scroll);
-    fillWithPageBackground(body);
-    scroll->setWidget(body);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(32, 20, 32, 20);
-    column->setSpacing(12);
+    const ReportPageFrame page = frameReportPage(this, bar_);
+    QWidget* body = page.body;
+    QVBoxLayout* column = page.column;
 
     const auto dateBox = [this, body](const char* name) {
         auto* box = new QPushButton(body);

@@ -16,6 +16,7 @@
 
 #include "language/app_strings.h"
 #include "reports/profitloss/pl_group_drill_down_screen.h"
+#include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/report_format.h"
 #include "vouchers/common/voucher_form_parts.h"
@@ -36,7 +37,9 @@ constexpr ProfitLossPreset kPlChips[] = {ProfitLossPreset::currentFy, ProfitLoss
 constexpr const char* kPlChipTexts[] = {"Current FY", "Previous FY", "Current Month",
                                         "Previous Month"};
 
-QString plShown(const QDate& d) { return ReportFormat::_display(d); }
+QString plShown(const QDate& d) {
+    return ReportFormat::_display(d);
+}
 
 const char* plTintColour(PlTint tint) {
     switch (tint) {
@@ -86,24 +89,11 @@ ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
     : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("profitLossScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     bar_ = new AppBar(QStringLiteral("rpt_profit_loss_title"), AppScreen::reports,
                       AppBar::Leading::logo, this);
-    outer->addWidget(bar_);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
-    auto* body = new QWidget(scroll);
-    fillWithPageBackground(body);
-    scroll->setWidget(body);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(32, 20, 32, 20);
-    column->setSpacing(12);
+    const ReportPageFrame page = frameReportPage(this, bar_);
+    QWidget* body = page.body;
+    QVBoxLayout* column = page.column;
 
     auto* dates = new QGridLayout();
     dates->setHorizontalSpacing(16);
@@ -149,10 +139,12 @@ ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
     stock_->setObjectName(QStringLiteral("plClosingStock"));
     stock_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     stock_->setMinimumHeight(36);
-    stock_->setStyleSheet(QStringLiteral(
-        "QLineEdit { border: 1px solid #94A3B8; border-radius: 6px; padding: 0 8px; background: white; }"
-        "QLineEdit:disabled { background: #E5E7EB; color: #475569; }"));
-    connect(stock_, &QLineEdit::textEdited, this, [this](const QString& t) { state_.setStockText(t); });
+    stock_->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #94A3B8; border-radius: 6px; padding: 0 8px; "
+                       "background: white; }"
+                       "QLineEdit:disabled { background: #E5E7EB; color: #475569; }"));
+    connect(stock_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.setStockText(t); });
     stockRow->addWidget(stock_, 1);
     lockIcon_ = new QLabel(QStringLiteral("🔒"), body);
     stockRow->addWidget(lockIcon_);
@@ -185,8 +177,8 @@ ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
     resultColumn_->setSpacing(8);
     column->addWidget(result_);
 
-    output_ = new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"),
-                                  body);
+    output_ =
+        new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"), body);
     column->addWidget(output_);
     column->addStretch(1);
     column->addWidget(new BrandFooter(body));
@@ -209,11 +201,13 @@ void ProfitLossScreen::redraw() {
     for (size_t i = 0; i < chips_.size(); ++i) {
         const bool on = state_.preset() == kPlChips[i];
         chips_[i]->setStyleSheet(
-            on ? QStringLiteral("QPushButton { background: #1D4ED8; color: white; border-radius: 16px; "
-                                "padding: 0 14px; } QPushButton:focus { border: 2px solid #F59E0B; }")
-               : QStringLiteral("QPushButton { background: white; color: #1E293B; border: 1px solid "
-                                "#CBD5E1; border-radius: 16px; padding: 0 14px; } "
-                                "QPushButton:focus { border: 2px solid #F59E0B; }"));
+            on ? QStringLiteral(
+                     "QPushButton { background: #1D4ED8; color: white; border-radius: 16px; "
+                     "padding: 0 14px; } QPushButton:focus { border: 2px solid #F59E0B; }")
+               : QStringLiteral(
+                     "QPushButton { background: white; color: #1E293B; border: 1px solid "
+                     "#CBD5E1; border-radius: 16px; padding: 0 14px; } "
+                     "QPushButton:focus { border: 2px solid #F59E0B; }"));
     }
     const bool locked = state_.stockLocked();
     if (stock_->text() != state_.stockText()) stock_->setText(state_.stockText());
@@ -238,7 +232,8 @@ void ProfitLossScreen::redraw() {
     result_->setVisible(shown);
     output_->setVisible(shown);
     if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(state_.notice(), NoticeBar::Tone::error);
+        if (NoticeBar* bar = NoticeBar::of(this))
+            bar->post(state_.notice(), NoticeBar::Tone::error);
     }
     lastNotice_ = state_.notice();
 }
@@ -274,7 +269,8 @@ void ProfitLossScreen::buildResult() {
 QWidget* ProfitLossScreen::blockWidget(const PlScreenBlock& block, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("plBlock"));
-    frame->setStyleSheet(QStringLiteral("#plBlock { border: 1px solid #CBD5E1; background: white; }"));
+    frame->setStyleSheet(
+        QStringLiteral("#plBlock { border: 1px solid #CBD5E1; background: white; }"));
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -297,13 +293,16 @@ QWidget* ProfitLossScreen::lineWidget(const PlScreenRow& row, QWidget* parent) {
     layout->setContentsMargins(10, 5, 10, 5);
     const QString weight = row.bold ? QStringLiteral("font-weight: 700;") : QString();
     if (row.opens) {
-        auto* link = new QPushButton(QString(row.label).replace(QLatin1Char('&'), QStringLiteral("&&")), line);
+        auto* link = new QPushButton(
+            QString(row.label).replace(QLatin1Char('&'), QStringLiteral("&&")), line);
         link->setObjectName(plLinkName(*row.opens));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(QStringLiteral(
-            "QPushButton { color: #1A365D; text-decoration: underline; border: none; text-align: left; "
-            "padding: 0; %1 } QPushButton:focus { background: #FEF3C7; }").arg(weight));
+        link->setStyleSheet(
+            QStringLiteral("QPushButton { color: #1A365D; text-decoration: underline; border: "
+                           "none; text-align: left; "
+                           "padding: 0; %1 } QPushButton:focus { background: #FEF3C7; }")
+                .arg(weight));
         link->installEventFilter(this);
         links_.push_back(link);
         const PlHeadingKey key = *row.opens;

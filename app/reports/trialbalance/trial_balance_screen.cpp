@@ -17,6 +17,7 @@
 
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_view_screen.h"
+#include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/report_format.h"
 #include "vouchers/common/voucher_form_parts.h"
@@ -32,9 +33,8 @@ namespace orvanta {
 namespace {
 
 constexpr TrialBalancePreset kTbPresets[] = {
-    TrialBalancePreset::currentFy, TrialBalancePreset::previousFy,
-    TrialBalancePreset::currentMonth, TrialBalancePreset::previousMonth,
-    TrialBalancePreset::custom};
+    TrialBalancePreset::currentFy, TrialBalancePreset::previousFy, TrialBalancePreset::currentMonth,
+    TrialBalancePreset::previousMonth, TrialBalancePreset::custom};
 
 const char* tbPresetTitle(TrialBalancePreset p) {
     switch (p) {
@@ -52,7 +52,9 @@ const char* tbPresetTitle(TrialBalancePreset p) {
     return "Custom Range";
 }
 
-QString tbShown(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString tbShown(const QDate& d) {
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 QTableWidgetItem* tbCell(const QString& text, Qt::Alignment align, bool bold = false) {
     auto* item = new QTableWidgetItem(text);
@@ -72,24 +74,11 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
     : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("trialBalanceScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     bar_ = new AppBar(QStringLiteral("rpt_trial_balance_title"), AppScreen::reports,
                       AppBar::Leading::logo, this);
-    outer->addWidget(bar_);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
-    auto* body = new QWidget(scroll);
-    fillWithPageBackground(body);
-    scroll->setWidget(body);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(32, 20, 32, 20);
-    column->setSpacing(12);
+    const ReportPageFrame page = frameReportPage(this, bar_);
+    QWidget* body = page.body;
+    QVBoxLayout* column = page.column;
 
     hint_ = new QLabel(body);
     hint_->setWordWrap(true);
@@ -153,9 +142,8 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
 
     table_ = new QTableWidget(0, 4, body);
     table_->setObjectName(QStringLiteral("tbTable"));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("S.No."), QStringLiteral("Particulars"), QStringLiteral("Debit"),
-         QStringLiteral("Credit")});
+    table_->setHorizontalHeaderLabels({QStringLiteral("S.No."), QStringLiteral("Particulars"),
+                                       QStringLiteral("Debit"), QStringLiteral("Credit")});
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -174,8 +162,8 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
     });
     column->addWidget(table_, 1);
 
-    output_ = new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"),
-                                  body);
+    output_ =
+        new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"), body);
     column->addWidget(output_);
     column->addStretch(1);
     column->addWidget(new BrandFooter(body));
@@ -216,7 +204,8 @@ void TrialBalanceScreen::redraw() {
     output_->setVisible(hasRows);
     if (hasRows) fillTable();
     if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(state_.notice(), NoticeBar::Tone::error);
+        if (NoticeBar* bar = NoticeBar::of(this))
+            bar->post(state_.notice(), NoticeBar::Tone::error);
     }
     lastNotice_ = state_.notice();
 }
@@ -236,10 +225,14 @@ void TrialBalanceScreen::fillTable() {
         f.setUnderline(true);
         name->setFont(f);
         table_->setItem(r, 1, name);
-        table_->setItem(r, 2, tbCell(row.balance >= 0 ? ReportFormat::formatIndianAmount(row.balance)
-                                                      : QString(), right));
-        table_->setItem(r, 3, tbCell(row.balance < 0 ? ReportFormat::formatIndianAmount(-row.balance)
-                                                     : QString(), right));
+        table_->setItem(
+            r, 2,
+            tbCell(row.balance >= 0 ? ReportFormat::formatIndianAmount(row.balance) : QString(),
+                   right));
+        table_->setItem(
+            r, 3,
+            tbCell(row.balance < 0 ? ReportFormat::formatIndianAmount(-row.balance) : QString(),
+                   right));
         ++r;
     }
     const auto amount = [](double a) {

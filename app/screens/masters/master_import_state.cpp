@@ -93,19 +93,24 @@ void MasterImportScreenState::refilter() {
     shownAccounts_.clear();
     shownItems_.clear();
     if (!plan_) return;
+    if (accountKeys_.size() != plan_->accounts.size() || itemKeys_.size() != plan_->items.size()) {
+        accountKeys_.clear();
+        itemKeys_.clear();
+        for (const MasterAccountMap& a : plan_->accounts)
+            accountKeys_.push_back(a.source.name.toLower());
+        for (const MasterItemMap& it : plan_->items) itemKeys_.push_back(it.source.name.toLower());
+    }
     const QString needle = search_.toLower();
-    const auto matches = [&](const QString& name) {
-        return needle.isEmpty() || name.toLower().contains(needle);
-    };
+    shownAccounts_.reserve(plan_->accounts.size());
+    shownItems_.reserve(plan_->items.size());
     for (int i = 0; i < int(plan_->accounts.size()); ++i) {
-        const MasterAccountMap& a = plan_->accounts[size_t(i)];
-        if (onlyNew_ && a.existingCode) continue;
-        if (matches(a.source.name)) shownAccounts_.push_back(i);
+        if (onlyNew_ && plan_->accounts[size_t(i)].existingCode) continue;
+        if (needle.isEmpty() || accountKeys_[size_t(i)].contains(needle))
+            shownAccounts_.push_back(i);
     }
     for (int i = 0; i < int(plan_->items.size()); ++i) {
-        const MasterItemMap& it = plan_->items[size_t(i)];
-        if (onlyNew_ && it.exists) continue;
-        if (matches(it.source.name)) shownItems_.push_back(i);
+        if (onlyNew_ && plan_->items[size_t(i)].exists) continue;
+        if (needle.isEmpty() || itemKeys_[size_t(i)].contains(needle)) shownItems_.push_back(i);
     }
 }
 
@@ -257,6 +262,8 @@ QCoro::Task<> MasterImportScreenState::chooseFile() {
         MasterImportPlan plan = co_await runOnCompanyDatabase(companyId, build);
         if (!alive(token)) co_return;
         plan_ = std::move(plan);
+        accountKeys_.clear();
+        itemKeys_.clear();
         fileName_ = name;
         search_.clear();
         onlyNew_ = false;

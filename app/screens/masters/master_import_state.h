@@ -128,6 +128,9 @@ class MasterImportScreenState : public QObject {
     QString search_;
     std::vector<int> shownAccounts_;
     std::vector<int> shownItems_;
+    // The rows' names lower-cased once per plan, for the search.
+    std::vector<QString> accountKeys_;
+    std::vector<QString> itemKeys_;
 };
 
 }  // namespace orvanta
