@@ -133,6 +133,8 @@ TEST_F(SecureStoragePluginTest, ADriveSignInKeepsItsTokensInTheStoreOnly) {
     EXPECT_EQ(filesHolding(folder, access), QStringList());
     EXPECT_EQ(filesHolding(folder, refresh), QStringList());
     EXPECT_TRUE(call("secure_storage", "erase", {{"key", "gdrive_cred_OVCOMP001"}}).ok);
+}
+
 TEST_F(SecureStoragePluginTest, APortalLoginIsKeptInTheCredentialStoreOnly) {
     const QString folder = qEnvironmentVariable("ORVANTA_TEST_KEYRING_DIR");
     ASSERT_FALSE(folder.isEmpty()) << "run through tests/plugins/with-keyring";
