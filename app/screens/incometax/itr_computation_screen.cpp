@@ -23,6 +23,7 @@
 #include "services/data_error.h"
 #include "utils/money.h"
 #include "widgets/app_bar.h"
+#include "widgets/dialog_wait.h"
 #include "widgets/brand_footer.h"
 #include "widgets/notice_bar.h"
 
@@ -537,8 +538,7 @@ QCoro::Task<> ItrComputationScreen::runEntry(std::unique_ptr<StatementEntryForm>
     QPointer<QWidget> back = QApplication::focusWidget();
     auto* dialog = new StatementEntryDialog(*form, this);
     QPointer<StatementEntryDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await openAndWait(dialog);
     if (guard) guard->deleteLater();
     if (!self) co_return;
     if (result == QDialog::Accepted) form->saveInto(state_);

@@ -10,18 +10,14 @@
 #include <algorithm>
 
 #include "screens/masters/add_account_screen.h"
+#include "widgets/dialog_wait.h"
 
 namespace orvanta {
 
 namespace {
 
 // Shows `dialog` without a nested event loop and gives its result code.
-inline QCoro::Task<int> runDialog(QDialog* dialog) {
-    QPointer<QDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    co_return guard ? result : int(QDialog::Rejected);
-}
+inline QCoro::Task<int> runDialog(QDialog* dialog) { return openAndWait(dialog); }
 
 inline QString money2(double v) {
     return QString::number(v, 'f', 2);

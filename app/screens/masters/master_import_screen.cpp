@@ -25,6 +25,7 @@
 #include "screens/masters/target_picker_dialog.h"
 #include "screens/shell/navigator_stack.h"
 #include "widgets/app_bar.h"
+#include "widgets/dialog_wait.h"
 #include "widgets/circular_progress_indicator.h"
 
 namespace orvanta {
@@ -67,12 +68,6 @@ std::optional<QString> chosenPath(const ChannelResult& r) {
     return path;
 }
 
-QCoro::Task<int> runPanel(QDialog* dialog) {
-    QPointer<QDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    co_return guard ? result : int(QDialog::Rejected);
-}
 
 class StandardMasterImportDialogs final : public MasterImportDialogs {
   public:
@@ -114,7 +109,7 @@ class StandardMasterImportDialogs final : public MasterImportDialogs {
         QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
         ok->setFocus();
         QPointer<QWidget> back = parent_->window()->focusWidget();
-        co_await runPanel(dialog);
+        co_await openAndWait(dialog);
         if (back) {
             back->window()->activateWindow();
             back->setFocus();
@@ -127,7 +122,7 @@ class StandardMasterImportDialogs final : public MasterImportDialogs {
         picker->setAttribute(Qt::WA_DeleteOnClose, false);
         QPointer<QWidget> back = parent_->window()->focusWidget();
         QPointer<TargetPickerDialog> guard(picker);
-        const int result = co_await runPanel(picker);
+        const int result = co_await openAndWait(picker);
         std::optional<QString> chosen;
         if (guard && result == QDialog::Accepted) chosen = guard->chosen();
         if (guard) guard->deleteLater();
