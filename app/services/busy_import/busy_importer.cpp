@@ -9,8 +9,8 @@
 #include "services/busy_import/busy_voucher_converter.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
-#include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/reports/voucher_bulk_write.h"
 #include "utils/clock.h"
 #include "utils/name_key.h"
 #include "utils/money.h"
@@ -47,77 +47,6 @@ std::optional<std::pair<QString, qint64>> _nextNumber(const std::vector<BusyVouc
     return best;
 }
 
-// The voucher tables written in bulk. Each row would pay for the month totals cache's triggers
-// (they mark the month of every voucher row written) and for every index of its table, one
-// entry at a time. For the import's voucher rows the triggers are lifted and afterwards every
-// month of the company's vouchers is marked at once: the same marks, as the company had no
-// vouchers before. Only triggers that are exactly the cache's own are lifted. A table that
-// holds no rows at all also loses its non-unique indexes, made again from their own statements
-// once its rows are in: one sort instead of an insert a row. Unique indexes stay, so that a
-// duplicate fails at its row. A rollback brings everything back.
-class BusyBulkWrite {
-  public:
-    BusyBulkWrite(SqliteDatabase& db, const QString& companyId) : db_(db), companyId_(companyId) {
-        if (LedgerMonthTotals::intact(db_)) {
-            SqlStatement st(db_, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
-                                                "'trigger' AND name GLOB 'ledger_month_*'"));
-            while (st.step()) triggers_.emplace_back(st.text(0), st.text(1));
-        }
-        for (const char* table : kTables) {
-            const QString name = QString::fromLatin1(table);
-            if (db_.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM ") + quoteIdentifier(name) +
-                           u')')
-                    .value_or(0)
-                    .toBool())
-                continue;
-            SqlStatement st(db_, QStringLiteral("SELECT m.name, m.sql FROM sqlite_master m JOIN "
-                                                "pragma_index_list(?) l ON l.name = m.name WHERE "
-                                                "m.type = 'index' AND m.sql IS NOT NULL AND "
-                                                "l.\"unique\" = 0 ORDER BY m.rowid"));
-            st.bind(1, name);
-            while (st.step()) indexes_.emplace_back(st.text(0), st.text(1));
-        }
-        for (const auto& [name, sql] : triggers_)
-            db_.execute(QStringLiteral("DROP TRIGGER ") + quoteIdentifier(name));
-        for (const auto& [name, sql] : indexes_)
-            db_.execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(name));
-    }
-
-    void finish() {
-        for (const auto& [name, sql] : indexes_) db_.execute(sql);
-        indexes_.clear();
-        if (triggers_.empty()) return;
-        for (const auto& [name, sql] : triggers_) db_.execute(sql);
-        triggers_.clear();
-        const std::pair<const char*, const char*> kDated[] = {
-            {"invoice_master", "invoice_date"},
-            {"payment_voucher_master", "voucher_date"},
-            {"contra_voucher_master", "voucher_date"},
-            {"journal_master", "voucher_date"}};
-        for (const auto& [table, date] : kDated) {
-            const QString column = QString::fromLatin1(date);
-            db_.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_month_dirty (company_id, "
-                                       "month) SELECT DISTINCT company_id, substr(") +
-                            column + QStringLiteral(", 1, 7) FROM ") + QString::fromLatin1(table) +
-                            QStringLiteral(" WHERE company_id = ? AND typeof(") + column +
-                            QStringLiteral(") = 'text'"),
-                        {companyId_});
-        }
-    }
-
-  private:
-    static constexpr const char* kTables[] = {
-        "invoice_master",          "invoice_item_entries",        "invoice_extra_charges",
-        "journal_master",          "journal_entries",             "contra_voucher_master",
-        "payment_voucher_master",  "payment_voucher_extra_lines", "payment_clearance_entries",
-        "bank_reconciliation_status"};
-
-    SqliteDatabase& db_;
-    QString companyId_;
-    std::vector<std::pair<QString, QString>> triggers_;  // name, CREATE statement
-    std::vector<std::pair<QString, QString>> indexes_;
-};
-
 class BusyRun {
   public:
     BusyRun(SqliteDatabase& db, const QString& companyId, const BusyImportPlan& plan,
@@ -144,7 +73,8 @@ class BusyRun {
             const BusyBalances closing = plan_.data.closingBalances();
             _ledgers(closing);
             _items();
-            BusyBulkWrite bulk(db_, companyId_);
+            // The company has no vouchers (refused above otherwise) and every row is its own.
+            VoucherBulkWrite bulk(db_, companyId_);
             BusyVoucherConverter(writer_, state_).convertAll(plan_.data.vouchers);
             bulk.finish();
             _financialYear();
@@ -408,13 +338,7 @@ class BusyRun {
 }  // namespace
 
 bool BusyImporter::isCompanyEmpty(SqliteDatabase& db, const QString& companyId) {
-    const auto found = db.scalar(
-        QStringLiteral("SELECT EXISTS(SELECT 1 FROM invoice_master WHERE company_id = ?1) "
-                       "OR EXISTS(SELECT 1 FROM payment_voucher_master WHERE company_id = ?1) "
-                       "OR EXISTS(SELECT 1 FROM journal_master WHERE company_id = ?1) "
-                       "OR EXISTS(SELECT 1 FROM contra_voucher_master WHERE company_id = ?1)"),
-        {companyId});
-    return !found.value_or(0).toBool();
+    return !VoucherBulkWrite::companyHasVouchers(db, companyId);
 }
 
 BusyImportPlan BusyImporter::buildPlan(SqliteDatabase& db, const QString& companyId,

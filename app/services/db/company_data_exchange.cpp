@@ -2,12 +2,18 @@
 
 #include <QtCore/QDebug>
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "services/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
+#include "services/reports/voucher_bulk_write.h"
 
 namespace orvanta {
 
@@ -38,6 +44,7 @@ struct Table {
     enum class Kind { None, Company, Profile, Line };
     QString name;
     QStringList columns;
+    std::unordered_set<std::string> columnSet;  // the same names, for the rows' keys
     Kind kind = Kind::None;
     QString parentColumn;  // Line only
     QString header;        // Line only
@@ -88,6 +95,7 @@ Table describe(SqliteDatabase& db, const QString& name, const QStringList& catal
     Table t;
     t.name = name;
     t.columns = db.tableColumns(name);
+    for (const QString& c : t.columns) t.columnSet.insert(c.toStdString());
     if (t.columns.contains(QStringLiteral("company_id"))) {
         t.kind = Table::Kind::Company;
     } else if (name == QStringLiteral("companies") && t.columns.contains(QStringLiteral("id"))) {
@@ -177,59 +185,127 @@ void skipRow(const QString& table, const QString& reason) {
               reason);
 }
 
-// Why the row may not be written, or an empty text when it may.
-QString refusal(SqliteDatabase& db, const Table* table, const Json& row, const QString& target) {
-    if (!table) return QStringLiteral("no such table in this database");
-    if (table->kind == Table::Kind::None) return QStringLiteral("not a table of a company");
-    if (!row.is_object() || row.empty()) return QStringLiteral("not a row");
-    for (const auto& [key, value] : row.items()) {
-        if (!table->columns.contains(qs(key))) return QStringLiteral("no column ") + qs(key);
-        if (!toValue(value)) return QStringLiteral("not a plain value in ") + qs(key);
-    }
-    auto textAt = [&row](const char* key) -> QString {
-        const auto it = row.find(key);
-        return it != row.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
-    };
-    switch (table->kind) {
-        case Table::Kind::Company:
-            if (textAt("company_id") != target) return QStringLiteral("row of another company");
-            break;
-        case Table::Kind::Profile:
-            if (textAt("id") != target) return QStringLiteral("row of another company");
-            break;
-        case Table::Kind::Line: {
-            const auto it = row.find(table->parentColumn.toStdString());
-            if (it == row.end() || !it->is_number_integer())
-                return QStringLiteral("line without its header");
-            const auto owner =
-                db.scalar(QStringLiteral("SELECT company_id FROM ") +
-                              quoteIdentifier(table->header) + QStringLiteral(" WHERE id = ?"),
-                          {QVariant::fromValue(it->get<qint64>())});
-            if (!owner || owner->toString() != target)
-                return QStringLiteral("line whose header is not the company's");
-            break;
-        }
-        case Table::Kind::None:
-            break;
-    }
-    return QString();
-}
+// The statements of one import, each prepared once and bound again for every row: the insert
+// of a table for each set of columns its rows come with, the look-up of each unique key, and
+// the ids of the company's header rows that its lines are checked against.
+class ImportWriter {
+  public:
+    ImportWriter(SqliteDatabase& db, const QString& target) : db_(db), target_(target) {}
 
-// Why the row would replace a row of another company (INSERT OR REPLACE deletes every row it
-// meets on a unique key), or an empty text when every row it meets is the company's own. A
-// line belongs to the company of its header; a line without one belongs to nobody and is not
-// replaced either.
-QString clash(SqliteDatabase& db, const Table& table, const Json& row, const QString& target) {
-    for (const QStringList& key : table.uniqueKeys) {
-        QStringList conditions;
-        QVariantList values;
-        for (const QString& column : key) {
-            const auto it = row.find(column.toStdString());
-            if (it == row.end() || it->is_null()) break;  // NULLs never meet in a unique key
-            conditions << QStringLiteral("x.") + quoteIdentifier(column) + QStringLiteral(" = ?");
-            values << *toValue(*it);
+    // Why the row may not be written, or an empty text when it may.
+    QString refusal(const Table* table, const Json& row) {
+        if (!table) return QStringLiteral("no such table in this database");
+        if (table->kind == Table::Kind::None) return QStringLiteral("not a table of a company");
+        if (!row.is_object() || row.empty()) return QStringLiteral("not a row");
+        for (const auto& [key, value] : row.items()) {
+            if (!table->columnSet.count(key)) return QStringLiteral("no column ") + qs(key);
+            if (!toValue(value)) return QStringLiteral("not a plain value in ") + qs(key);
         }
-        if (conditions.size() != key.size()) continue;
+        auto textAt = [&row](const char* key) -> QString {
+            const auto it = row.find(key);
+            return it != row.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
+        };
+        switch (table->kind) {
+            case Table::Kind::Company:
+                if (textAt("company_id") != target_) return QStringLiteral("row of another company");
+                break;
+            case Table::Kind::Profile:
+                if (textAt("id") != target_) return QStringLiteral("row of another company");
+                break;
+            case Table::Kind::Line: {
+                const auto it = row.find(table->parentColumn.toStdString());
+                if (it == row.end() || !it->is_number_integer())
+                    return QStringLiteral("line without its header");
+                if (!ownHeaders(table->header).count(it->get<qint64>()))
+                    return QStringLiteral("line whose header is not the company's");
+                break;
+            }
+            case Table::Kind::None:
+                break;
+        }
+        return QString();
+    }
+
+    // Why the row would replace a row of another company (INSERT OR REPLACE deletes every row
+    // it meets on a unique key), or an empty text when every row it meets is the company's own.
+    // A line belongs to the company of its header; a line without one belongs to nobody and is
+    // not replaced either.
+    QString clash(const Table& table, const Json& row) {
+        for (std::size_t k = 0; k < table.uniqueKeys.size(); ++k) {
+            const QStringList& key = table.uniqueKeys[k];
+            QVariantList values;
+            for (const QString& column : key) {
+                const auto it = row.find(column.toStdString());
+                if (it == row.end() || it->is_null()) break;  // NULLs never meet in a unique key
+                values << *toValue(*it);
+            }
+            if (values.size() != key.size()) continue;
+            SqlStatement& st = keyLookup(table, k);
+            st.reset();
+            st.bindAll(values);
+            while (st.step()) {
+                if (st.isNull(0) || st.text(0) != target_) {
+                    st.reset();
+                    return QString(table.kind == Table::Kind::Line
+                                       ? QStringLiteral(
+                                             "a line of another company's voucher has the same ")
+                                       : QStringLiteral("a row of another company has the same ")) +
+                           key.join(QStringLiteral(", "));
+                }
+            }
+        }
+        return QString();
+    }
+
+    // RAISES DataError when the row cannot be inserted.
+    void insert(const Table& table, const Json& row) {
+        std::string columns = table.name.toStdString();
+        for (const auto& [key, value] : row.items()) {
+            columns += '\0';
+            columns += key;
+        }
+        std::unique_ptr<SqlStatement>& st = inserts_[columns];
+        if (!st) {
+            QStringList names;
+            for (const auto& [key, value] : row.items()) names << qs(key);
+            st = std::make_unique<SqlStatement>(
+                db_, QStringLiteral("INSERT OR REPLACE INTO ") + quoteIdentifier(table.name) +
+                         QStringLiteral(" (") + quotedList(names) + QStringLiteral(") VALUES (") +
+                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                         QLatin1Char(')'));
+        }
+        st->reset();
+        int index = 0;
+        for (const auto& [key, value] : row.items()) st->bind(++index, *toValue(value));
+        try {
+            st->step();
+        } catch (const DataError&) {
+            st->reset();
+            throw;
+        }
+        st->reset();
+    }
+
+  private:
+    // RAISES DataError.
+    const std::unordered_set<qint64>& ownHeaders(const QString& header) {
+        auto found = headers_.find(header);
+        if (found != headers_.end()) return found->second;
+        std::unordered_set<qint64>& ids = headers_[header];
+        SqlStatement st(db_, QStringLiteral("SELECT id FROM ") + quoteIdentifier(header) +
+                                 QStringLiteral(" WHERE company_id = ? AND id IS NOT NULL"));
+        st.bind(1, target_);
+        while (st.step()) ids.insert(st.int64(0));
+        return ids;
+    }
+
+    // RAISES DataError.
+    SqlStatement& keyLookup(const Table& table, std::size_t k) {
+        std::unique_ptr<SqlStatement>& st = lookups_[{table.name, k}];
+        if (st) return *st;
+        QStringList conditions;
+        for (const QString& column : table.uniqueKeys[k])
+            conditions << QStringLiteral("x.") + quoteIdentifier(column) + QStringLiteral(" = ?");
         const QString owner =
             table.kind == Table::Kind::Line
                 ? QString(QStringLiteral("SELECT h.company_id FROM ") +
@@ -238,35 +314,21 @@ QString clash(SqliteDatabase& db, const Table& table, const Json& row, const QSt
                           quoteIdentifier(table.parentColumn))
                 : QString(QStringLiteral("SELECT x.company_id FROM ") +
                           quoteIdentifier(table.name) + QStringLiteral(" AS x"));
-        for (const QVariantMap& met :
-             db.query(owner + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
-                      values)) {
-            if (met.value(QStringLiteral("company_id")).toString() != target ||
-                met.value(QStringLiteral("company_id")).isNull())
-                return QString(
-                           table.kind == Table::Kind::Line
-                               ? QStringLiteral("a line of another company's voucher has the same ")
-                               : QStringLiteral("a row of another company has the same ")) +
-                       key.join(QStringLiteral(", "));
-        }
+        st = std::make_unique<SqlStatement>(
+            db_, owner + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")));
+        return *st;
     }
-    return QString();
-}
 
-void insertRow(SqliteDatabase& db, const QString& table, const Json& row) {
-    QStringList columns;
-    QStringList marks;
-    QVariantList values;
-    for (const auto& [key, value] : row.items()) {
-        columns << qs(key);
-        marks << QStringLiteral("?");
-        values << *toValue(value);
-    }
-    db.execute(QStringLiteral("INSERT OR REPLACE INTO ") + quoteIdentifier(table) +
-                   QStringLiteral(" (") + quotedList(columns) + QStringLiteral(") VALUES (") +
-                   marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-               values);
-}
+    SqliteDatabase& db_;
+    QString target_;
+    std::unordered_map<std::string, std::unique_ptr<SqlStatement>> inserts_;
+    std::map<std::pair<QString, std::size_t>, std::unique_ptr<SqlStatement>> lookups_;
+    std::map<QString, std::unordered_set<qint64>> headers_;
+};
+
+// How many rows an import writes before it lifts the month cache's triggers and rebuilds the
+// voucher tables' indexes afterwards: below it, the rebuild costs more than it saves.
+constexpr std::size_t kBulkImportRows = 2000;
 
 }  // namespace
 
@@ -318,6 +380,16 @@ int CompanyDataExchange::importRows(SqlTransaction& txn, const Json& tables,
 
     int skipped = 0;
     if (!tables.is_object()) return skipped;
+    // A large import into a company without vouchers (a restore) writes them in bulk: every
+    // row written is the company's, so marking all its months afterwards is what the
+    // triggers would have marked row by row.
+    std::size_t rowsToWrite = 0;
+    for (const auto& [key, rows] : tables.items())
+        if (rows.is_array()) rowsToWrite += rows.size();
+    std::optional<VoucherBulkWrite> bulk;
+    if (rowsToWrite >= kBulkImportRows && !VoucherBulkWrite::companyHasVouchers(db, targetCompanyId))
+        bulk.emplace(db, targetCompanyId);
+    ImportWriter writer(db, targetCompanyId);
     // Headers before lines, whatever order the map has: a line is taken only when its header
     // row is already the company's.
     for (const bool linePass : {false, true}) {
@@ -333,17 +405,17 @@ int CompanyDataExchange::importRows(SqlTransaction& txn, const Json& tables,
                 continue;
             }
             for (const Json& row : rows) {
-                QString reason = refusal(db, table, row, targetCompanyId);
+                QString reason = writer.refusal(table, row);
                 if (reason.isEmpty()) {
                     try {
-                        reason = clash(db, *table, row, targetCompanyId);
+                        reason = writer.clash(*table, row);
                     } catch (const DataError& e) {
                         reason = e.message();
                     }
                 }
                 if (reason.isEmpty()) {
                     try {
-                        insertRow(db, name, row);
+                        writer.insert(*table, row);
                     } catch (const DataError& e) {
                         reason = e.message();
                     }
@@ -355,6 +427,7 @@ int CompanyDataExchange::importRows(SqlTransaction& txn, const Json& tables,
             }
         }
     }
+    if (bulk) bulk->finish();
     return skipped;
 }
 

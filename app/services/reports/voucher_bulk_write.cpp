@@ -1,0 +1,91 @@
+#include "voucher_bulk_write.h"
+
+#include "services/data_error.h"
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr const char* kBulkVoucherTables[] = {
+    "invoice_master",          "invoice_item_entries",        "invoice_extra_charges",
+    "journal_master",          "journal_entries",             "contra_voucher_master",
+    "payment_voucher_master",  "payment_voucher_extra_lines", "payment_clearance_entries",
+    "bank_reconciliation_status"};
+
+// The vouchers and their date columns: the month of every line is its voucher's.
+constexpr std::pair<const char*, const char*> kBulkDatedTables[] = {
+    {"invoice_master", "invoice_date"},
+    {"payment_voucher_master", "voucher_date"},
+    {"contra_voucher_master", "voucher_date"},
+    {"journal_master", "voucher_date"}};
+
+}  // namespace
+
+VoucherBulkWrite::VoucherBulkWrite(SqliteDatabase& db, const QString& companyId)
+    : db_(db), companyId_(companyId) {
+    if (LedgerMonthTotals::intact(db_)) {
+        SqlStatement st(db_, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
+                                            "'trigger' AND name GLOB 'ledger_month_*'"));
+        while (st.step()) triggers_.emplace_back(st.text(0), st.text(1));
+    }
+    for (const char* table : kBulkVoucherTables) {
+        const QString name = QString::fromLatin1(table);
+        if (db_.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM ") + quoteIdentifier(name) +
+                       u')')
+                .value_or(0)
+                .toBool())
+            continue;
+        SqlStatement st(db_, QStringLiteral("SELECT m.name, m.sql FROM sqlite_master m JOIN "
+                                            "pragma_index_list(?) l ON l.name = m.name WHERE "
+                                            "m.type = 'index' AND m.sql IS NOT NULL AND "
+                                            "l.\"unique\" = 0 ORDER BY m.rowid"));
+        st.bind(1, name);
+        while (st.step()) indexes_.emplace_back(st.text(0), st.text(1));
+    }
+    for (const auto& [name, sql] : triggers_)
+        db_.execute(QStringLiteral("DROP TRIGGER ") + quoteIdentifier(name));
+    for (const auto& [name, sql] : indexes_)
+        db_.execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(name));
+}
+
+VoucherBulkWrite::~VoucherBulkWrite() {
+    if (finished_) return;
+    try {
+        finish();
+    } catch (const DataError&) {
+        // The caller's transaction failed on the way and rolls back: the dropped objects
+        // come back with it.
+    }
+}
+
+void VoucherBulkWrite::finish() {
+    finished_ = true;
+    for (const auto& [name, sql] : indexes_) db_.execute(sql);
+    indexes_.clear();
+    if (triggers_.empty()) return;
+    for (const auto& [name, sql] : triggers_) db_.execute(sql);
+    triggers_.clear();
+    for (const auto& [table, date] : kBulkDatedTables) {
+        const QString column = QString::fromLatin1(date);
+        db_.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_month_dirty (company_id, "
+                                   "month) SELECT DISTINCT company_id, substr(") +
+                        column + QStringLiteral(", 1, 7) FROM ") + QString::fromLatin1(table) +
+                        QStringLiteral(" WHERE company_id = ? AND typeof(") + column +
+                        QStringLiteral(") = 'text'"),
+                    {companyId_});
+    }
+}
+
+bool VoucherBulkWrite::companyHasVouchers(SqliteDatabase& db, const QString& companyId) {
+    const auto found = db.scalar(
+        QStringLiteral("SELECT EXISTS(SELECT 1 FROM invoice_master WHERE company_id = ?1) "
+                       "OR EXISTS(SELECT 1 FROM payment_voucher_master WHERE company_id = ?1) "
+                       "OR EXISTS(SELECT 1 FROM journal_master WHERE company_id = ?1) "
+                       "OR EXISTS(SELECT 1 FROM contra_voucher_master WHERE company_id = ?1)"),
+        {companyId});
+    return found.value_or(0).toBool();
+}
+
+}  // namespace orvanta
