@@ -429,3 +429,119 @@ TEST(CompanyDataExchange, AnExportImportedIntoANewFileKeepsEveryRowOfEveryTable)
     }
     EXPECT_EQ(target->scalar(u"SELECT COUNT(*) FROM ledger_month_totals"_s)->toInt(), before);
 }
+
+namespace {
+
+// Every table's rows, whoever they belong to.
+std::map<QString, qint64> rowsPerTable(SqliteDatabase& db) {
+    std::map<QString, qint64> counts;
+    for (const QVariantMap& r : db.query(u"SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name NOT LIKE 'sqlite_%'"_s)) {
+        const QString name = r.value(u"name"_s).toString();
+        counts[name] = rowCount(db, u"SELECT COUNT(*) FROM "_s + quoteIdentifier(name));
+    }
+    return counts;
+}
+
+}  // namespace
+
+// A restore of a whole company (thousands of rows) writes its vouchers without the month
+// cache's triggers and, into empty tables, without their indexes. Every row still lands, none
+// of the file's other rows is dropped or replaced, another company's rows are still refused,
+// a rollback leaves the file as it was, and afterwards the triggers, the indexes and the cached
+// balances are those the row-by-row writing gives.
+TEST(CompanyDataExchange, ALargeImportLandsEveryRowAndKeepsTheMonthCache) {
+    test::DbTestEnv env;
+    auto source = DatabaseHelper::instance().openDatabase(env.path(u"large.db"_s));
+    fillCompany(*source, kB, u"B"_s);  // so that the ids of A's rows are not those of B's below
+    fillCompany(*source, kA, u"A"_s);
+    {
+        SqlTransaction txn(*source);
+        for (int i = 0; i < 700; ++i) {
+            const QString date = u"2025-%1-%2"_s.arg(4 + i % 9, 2, 10, QChar(u'0'))
+                                     .arg(1 + i % 28, 2, 10, QChar(u'0'));
+            const qint64 bill = insert(
+                *source,
+                u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, invoice_date, "
+                "account_code, company_state_code, customer_state_code, supply_type, "
+                "taxable_amount, cgst_total, sgst_total, igst_total, grand_total) VALUES (?, "
+                "'SALE', ?, ?, 'USR_ACC_1', '27', '27', 'B2C-Small', ?, 0, 0, 0, ?)"_s,
+                {kA, u"A/B/%1"_s.arg(i), date, 10.25 + i, 10.25 + i});
+            for (int l = 0; l < 2; ++l)
+                source->execute(u"INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, "
+                                "uqc_code, quantity, rate, gst_rate, cgst_amount, sgst_amount, "
+                                "igst_amount) VALUES (?, 'Pen', '9608', 'PCS', 1, ?, 0, 0, 0, 0)"_s,
+                                {bill, 5.125 + i});
+        }
+        txn.commit();
+    }
+    const Json snapshot = CompanyDataExchange::exportCompany(*source, kA);
+    const QString schemaSql = u"SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN "
+                              "('index', 'trigger') ORDER BY name"_s;
+
+    for (const bool otherCompany : {false, true}) {
+        SCOPED_TRACE(otherCompany ? "a file holding another company" : "an empty file");
+        auto target = DatabaseHelper::instance().openDatabase(
+            env.path(otherCompany ? u"shared.db"_s : u"empty.db"_s));
+        if (otherCompany) fillCompany(*target, kB, u"B"_s);
+        const Json otherBefore = CompanyDataExchange::exportCompany(*target, kB);
+        const qint64 otherBill = rowCount(
+            *target, u"SELECT COALESCE(MAX(id), 99999) FROM invoice_master WHERE company_id = ?"_s, {kB});
+        const auto before = rowsPerTable(*target);
+        const auto schema = target->query(schemaSql);
+
+        Json map = Json::parse(snapshot.dump());
+        Json foreign = map["invoice_master"][0];
+        foreign["id"] = 77777;
+        foreign["company_id"] = kB.toStdString();
+        map["invoice_master"].push_back(foreign);
+        Json foreignLine = map["invoice_item_entries"][0];
+        foreignLine["id"] = 88888;
+        foreignLine["invoice_id"] = otherBill;
+        map["invoice_item_entries"].push_back(foreignLine);
+        // A row the table refuses, ahead of the rows that share its statement.
+        Json undated = map["invoice_master"][0];
+        undated["id"] = 66666;
+        undated["invoice_no"] = "A/X";
+        undated["invoice_date"] = nullptr;
+        map["invoice_master"].insert(map["invoice_master"].begin(), undated);
+
+        int lifted = 0;
+        target->setFailureHook([&lifted](const QString& sql) {
+            lifted += sql.startsWith(u"DROP TRIGGER"_s) ? 1 : 0;
+            return QString();
+        });
+        {
+            SqlTransaction txn(*target, TransactionMode::Immediate);
+            EXPECT_EQ(CompanyDataExchange::importRows(txn, map, kA), 3);
+        }  // rolled back
+        EXPECT_GT(lifted, 0);  // written in bulk
+        EXPECT_EQ(rowsPerTable(*target), before);
+        EXPECT_EQ(target->query(schemaSql), schema);
+        {
+            SqlTransaction txn(*target, TransactionMode::Immediate);
+            EXPECT_EQ(CompanyDataExchange::importRows(txn, map, kA), 3);
+            txn.commit();
+        }
+        target->setFailureHook({});
+
+        const auto after = rowsPerTable(*target);
+        for (const auto& [table, rows] : snapshot.items()) {
+            const QString name = QString::fromStdString(table);
+            EXPECT_EQ(after.at(name), before.at(name) + qint64(rows.size())) << table;
+        }
+        EXPECT_EQ(CompanyDataExchange::exportCompany(*target, kA), snapshot);
+        EXPECT_EQ(CompanyDataExchange::exportCompany(*target, kB), otherBefore);
+        EXPECT_EQ(target->query(schemaSql), schema);
+        ASSERT_TRUE(LedgerMonthTotals::intact(*target));
+        const auto cached = LedgerMonthTotals::balancesAsOf(*target, kA, u"9999-12-31"_s);
+        ASSERT_TRUE(cached.has_value());
+        const LedgerBalanceMap derived =
+            LedgerReportHelper::derivedBalancesAsOf(*target, kA, u"9999-12-31"_s);
+        EXPECT_FALSE(derived.isEmpty());
+        EXPECT_EQ(cached->size(), derived.size());
+        for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
+            EXPECT_EQ(money::toPaise(cached->value(it.key())), money::toPaise(it.value()))
+                << it.key().toStdString();
+    }
+}
