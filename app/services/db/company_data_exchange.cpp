@@ -2,6 +2,8 @@
 
 #include <QtCore/QDebug>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -329,6 +331,9 @@ class ImportWriter {
 // How many rows an import writes before it lifts the month cache's triggers and rebuilds the
 // voucher tables' indexes afterwards: below it, the rebuild costs more than it saves.
 constexpr std::size_t kBulkImportRows = 2000;
+// The voucher tables whose rows tell whether the company has vouchers.
+constexpr const char* kVoucherHeaders[] = {"invoice_master", "payment_voucher_master",
+                                           "journal_master", "contra_voucher_master"};
 
 }  // namespace
 
@@ -387,7 +392,11 @@ int CompanyDataExchange::importRows(SqlTransaction& txn, const Json& tables,
     for (const auto& [key, rows] : tables.items())
         if (rows.is_array()) rowsToWrite += rows.size();
     std::optional<VoucherBulkWrite> bulk;
-    if (rowsToWrite >= kBulkImportRows && !VoucherBulkWrite::companyHasVouchers(db, targetCompanyId))
+    const bool vouchersKnown = std::all_of(
+        std::begin(kVoucherHeaders), std::end(kVoucherHeaders),
+        [&catalogue](const char* header) { return catalogue.contains(QLatin1String(header)); });
+    if (rowsToWrite >= kBulkImportRows && vouchersKnown &&
+        !VoucherBulkWrite::companyHasVouchers(db, targetCompanyId))
         bulk.emplace(db, targetCompanyId);
     ImportWriter writer(db, targetCompanyId);
     // Headers before lines, whatever order the map has: a line is taken only when its header

@@ -32,7 +32,8 @@ VoucherBulkWrite::VoucherBulkWrite(SqliteDatabase& db, const QString& companyId)
     }
     for (const char* table : kBulkVoucherTables) {
         const QString name = QString::fromLatin1(table);
-        if (db_.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM ") + quoteIdentifier(name) +
+        if (!db_.tableExists(name) ||
+            db_.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM ") + quoteIdentifier(name) +
                        u')')
                 .value_or(0)
                 .toBool())
