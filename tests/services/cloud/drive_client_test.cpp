@@ -122,6 +122,7 @@ TEST_F(DriveUploadTest, AMebibyteInQuarterChunksReachesTheDriveOnceOnEveryRoad) 
              d.busyLeft = 2;
          },
          2, 1, 0},
+        {"refused until the second wait", [](auto&, test::FakeDrive& d) { d.refuseFor(15); }, 0, 1, 0},
         {"503 twice on the opening",
          [](auto&, test::FakeDrive& d) {
              d.switchMethod = "POST";

@@ -185,7 +185,7 @@ struct FakeUploadSession {
 // server's handler.
 class FakeDrive {
   public:
-    explicit FakeDrive(test::FakeHttpServer& server) : base_(server.baseUrl()) {
+    explicit FakeDrive(test::FakeHttpServer& server) : server_(&server), base_(server.baseUrl()) {
         server.setHandler([this](const test::HttpRequest& r) {
             if (r.path == "/token") {
                 ++tokenRefreshes;
@@ -210,6 +210,11 @@ class FakeDrive {
     QByteArray bytesOf(const QString& name) const {
         const auto it = files.find(name);
         return it == files.end() ? QByteArray() : it->second.body;
+    }
+    // Refuses connections from now until `ms` later.
+    void refuseFor(int ms) {
+        server_->setRefusing(true);
+        QTimer::singleShot(ms, server_, [s = server_] { s->setRefusing(false); });
     }
     int createsOf(const QString& name) const {
         const auto it = creates.find(name);
@@ -248,6 +253,7 @@ class FakeDrive {
     int forgetStatus = 404;
 
   private:
+    test::FakeHttpServer* server_;
     QString base_;
     int nextSession_ = 1;
     std::vector<std::pair<QString, QString>> listing;
