@@ -13,7 +13,7 @@
 
 namespace orvanta {
 
-class DriveFiles;
+class DriveClient;
 
 class DriveBackupService : public DriveSyncService {
   public:
@@ -36,7 +36,7 @@ class DriveBackupService : public DriveSyncService {
     static QCoro::Task<bool> _ensureAccountForCompany(QString companyId, bool interactive,
                                                       std::optional<QString> linkedEmail);
     // The drive's files for the company, or nothing when it may not use its account.
-    static QCoro::Task<std::unique_ptr<DriveFiles>> _driveApiForCompany(
+    static QCoro::Task<std::unique_ptr<DriveClient>> _driveApiForCompany(
         QString companyId, bool interactive, std::optional<QString> linkedEmail);
     // Whether another company folder here records the same drive address.
     static QCoro::Task<bool> _accountUsedByOtherCompany(QString companyId, QString email);

@@ -1,8 +1,11 @@
 #include "drive_http.h"
 
+#include <cstring>
+
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 #include <QtCore/QFile>
+#include <QtCore/QIODevice>
 #include <QtCore/QScopedPointer>
 #include <QtCore/QUrlQuery>
 #include <QtNetwork/QNetworkAccessManager>
@@ -17,13 +20,16 @@ namespace orvanta {
 
 namespace {
 
-std::vector<std::chrono::milliseconds>& retryDelays() {
+std::vector<std::chrono::milliseconds>& driveRetryDelays() {
     static std::vector<std::chrono::milliseconds> delays{std::chrono::milliseconds(1000),
                                                          std::chrono::milliseconds(2000)};
     return delays;
 }
 
-constexpr std::chrono::milliseconds kDriveTimeout{120000};
+std::chrono::milliseconds& driveExchangeLimit() {
+    static std::chrono::milliseconds limit{120000};
+    return limit;
+}
 
 bool worthRetrying(const DriveAnswer& a) {
     return a.status == 0 || a.status == 429 || (a.status >= 500 && a.status <= 599);
@@ -38,6 +44,31 @@ QString oauthErrorCode(const QByteArray& body) {
     }
     return QString();
 }
+
+// A request body that can be read once only. The transport sends a request again by itself
+// when the connection drops before the answer; it cannot with a body it cannot rewind, and
+// reports the exchange failed instead.
+class SingleSendBody final : public QIODevice {
+  public:
+    explicit SingleSendBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = std::min(maxSize, qint64(bytes_.size()) - at_);
+        if (n <= 0) return at_ >= bytes_.size() ? -1 : 0;
+        std::memcpy(data, bytes_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
 
 }  // namespace
 
@@ -66,8 +97,16 @@ QCoro::Task<DriveAnswer> driveExchange(QNetworkAccessManager& http, DriveRequest
             co_return failed;
         }
     }
+    SingleSendBody* once = nullptr;
+    if (call.sentOnce) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(call.body.size()));
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        once = new SingleSendBody(call.body);
+    }
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
-        http.sendCustomRequest(request, call.method, call.body));
+        once ? http.sendCustomRequest(request, call.method, once)
+             : http.sendCustomRequest(request, call.method, call.body));
+    if (once) once->setParent(reply.data());
     qint64 received = 0;
     bool writeFailed = false;
     if (file) {
@@ -88,6 +127,7 @@ QCoro::Task<DriveAnswer> driveExchange(QNetworkAccessManager& http, DriveRequest
         co_return answer;
     }
     reply->disconnect();
+    for (const auto& [name, value] : reply->rawHeaderPairs()) answer.headers.insert(name.toLower(), value);
     const QByteArray rest = reply->readAll();
     received += rest.size();
     if (file) {
@@ -105,11 +145,13 @@ QCoro::Task<DriveAnswer> driveExchange(QNetworkAccessManager& http, DriveRequest
         answer.failure = QStringLiteral("connection failed (") + QString::number(int(error)) +
                          QStringLiteral(")");
         answer.body.clear();
+        answer.headers.clear();
         co_return answer;
     }
     if (length.isValid() && received < length.toLongLong()) {
         answer.failure = QStringLiteral("answer cut short");
         answer.body.clear();
+        answer.headers.clear();
         co_return answer;
     }
     if (writeFailed) {
@@ -128,7 +170,15 @@ DriveAuthorisedClient::DriveAuthorisedClient(QString companyId, DriveCredentials
 DriveAuthorisedClient::~DriveAuthorisedClient() = default;
 
 void DriveAuthorisedClient::setRetryDelaysForTests(std::vector<std::chrono::milliseconds> delays) {
-    retryDelays() = std::move(delays);
+    driveRetryDelays() = std::move(delays);
+}
+
+const std::vector<std::chrono::milliseconds>& DriveAuthorisedClient::retryDelays() {
+    return driveRetryDelays();
+}
+
+void DriveAuthorisedClient::setExchangeLimitForTests(std::chrono::milliseconds limit) {
+    driveExchangeLimit() = limit;
 }
 
 QCoro::Task<void> DriveAuthorisedClient::_refresh() {
@@ -178,22 +228,30 @@ QCoro::Task<void> DriveAuthorisedClient::_refresh() {
     }
 }
 
+QCoro::Task<DriveAnswer> DriveAuthorisedClient::_authorised(DriveRequest request) {
+    // Only a read may go again unasked; every other request is repeated by its caller or not.
+    if (request.method != "GET") request.sentOnce = true;
+    request.headers.insert("Authorization", "Bearer " + credentials_.accessToken.toUtf8());
+    co_return co_await driveExchange(*http_, std::move(request), driveExchangeLimit());
+}
+
 QCoro::Task<DriveAnswer> DriveAuthorisedClient::send(DriveRequest request) {
     if (credentials_.expiry <= DesktopGoogleAuth::now()) co_await _refresh();
     bool refreshedForRefusal = false;
+    bool unclear = false;
     std::size_t tries = 0;
     while (true) {
-        DriveRequest call = request;
-        call.headers.insert("Authorization", "Bearer " + credentials_.accessToken.toUtf8());
-        DriveAnswer a = co_await driveExchange(*http_, call, kDriveTimeout);
+        DriveAnswer a = co_await _authorised(request);
+        a.repeated = unclear;
         ++tries;
         if (a.status == 401 && !refreshedForRefusal) {
             refreshedForRefusal = true;
             co_await _refresh();
             continue;
         }
-        if (worthRetrying(a) && tries < retryDelays().size() + 1) {
-            const std::chrono::milliseconds pause = retryDelays()[tries - 1];
+        if (worthRetrying(a) && tries < driveRetryDelays().size() + 1) {
+            unclear = unclear || a.status == 0 || a.status >= 500;
+            const std::chrono::milliseconds pause = driveRetryDelays()[tries - 1];
             co_await QCoro::sleepFor(pause);
             continue;
         }
@@ -202,6 +260,14 @@ QCoro::Task<DriveAnswer> DriveAuthorisedClient::send(DriveRequest request) {
                                    endpointPath(request.url) + QStringLiteral(": ") + a.failure);
         co_return a;
     }
+}
+
+QCoro::Task<DriveAnswer> DriveAuthorisedClient::sendOnce(DriveRequest request) {
+    if (credentials_.expiry <= DesktopGoogleAuth::now()) co_await _refresh();
+    DriveAnswer a = co_await _authorised(request);
+    if (a.status != 401) co_return a;
+    co_await _refresh();
+    co_return co_await _authorised(std::move(request));
 }
 
 }  // namespace orvanta
