@@ -341,6 +341,28 @@ BusyVoucherConverter::BusyVoucherConverter(BusyRowWriter& writer, BusyConversion
 BusyVoucherConverter::~BusyVoucherConverter() = default;
 
 int BusyVoucherConverter::_shapeOf(const QString& table, const BusyRowValues& row, QString& sql) {
+    // Rows of one kind are made at one place with the same names: found by where they lie.
+    size_t seen = std::hash<const void*>()(table.constData()) + size_t(table.size());
+    for (const auto& [column, value] : row)
+        seen = seen * 31 + std::hash<const void*>()(column.constData()) + size_t(column.size());
+    auto known = seenShapes_.equal_range(seen);
+    for (auto it = known.first; it != known.second; ++it) {
+        const SeenShape& s = it->second;
+        const auto same = [](const QString& a, const QString& b) {
+            return a.constData() == b.constData() && a.size() == b.size();
+        };
+        bool match = same(s.table, table) && s.columns.size() == qsizetype(row.size());
+        for (size_t i = 0; match && i < row.size(); ++i) match = same(s.columns[qsizetype(i)], row[i].first);
+        if (match) return s.shape;
+    }
+    const int shape = _shapeByName(table, row, sql);
+    SeenShape added{table, {}, shape};
+    for (const auto& [column, value] : row) added.columns.append(column);
+    seenShapes_.emplace(seen, std::move(added));
+    return shape;
+}
+
+int BusyVoucherConverter::_shapeByName(const QString& table, const BusyRowValues& row, QString& sql) {
     size_t h = qHash(table);
     for (const auto& [column, value] : row) h = h * 31 + qHash(column);
     auto range = shapeIds_.equal_range(h);
@@ -376,10 +398,12 @@ QVariant BusyVoucherConverter::_insert(const QString& table, BusyRowValues&& row
 }
 
 QString BusyVoucherConverter::_codeOf(const QString& name) const {
-    const auto it = state_.codeByName.constFind(name);
-    if (it == state_.codeByName.constEnd())
-        throw BusyImportRefusal(QStringLiteral("Voucher ka khaata import mein nahi hai: ") + name);
-    return *it;
+    return codes_.of(name, [&](const QString& n) {
+        const auto it = state_.codeByName.constFind(n);
+        if (it == state_.codeByName.constEnd())
+            throw BusyImportRefusal(QStringLiteral("Voucher ka khaata import mein nahi hai: ") + n);
+        return *it;
+    });
 }
 
 QString BusyVoucherConverter::_key(const QString& code, const QString& refNo) const {
@@ -634,7 +658,7 @@ void BusyVoucherConverter::_bill(const BusyVoucher& v) {
          {QStringLiteral("source"), QStringLiteral("MANUAL")}});
     const bool interState = igst > 5;
     for (const BusyItemLine& line : v.itemLines) {
-        const double rate = _rateOf(line.taxCategory);
+        const double rate = rates_.of(line.taxCategory, _rateOf);
         const double tax = _paise(line.netAmount * rate / 100.0);
         const double half = interState ? 0.0 : _paise(tax / 2.0);
         _insert(
@@ -642,7 +666,8 @@ void BusyVoucherConverter::_bill(const BusyVoucher& v) {
             {{QStringLiteral("invoice_id"), id},
              {QStringLiteral("item_name"), line.itemName},
              {QStringLiteral("hsn_cd"), line.hsn},
-             {QStringLiteral("uqc_code"), state_.unitCodeOf(line.unit)},
+             {QStringLiteral("uqc_code"),
+              unitCodes_.of(line.unit, [&](const QString& u) { return state_.unitCodeOf(u); })},
              {QStringLiteral("quantity"), line.quantity},
              {QStringLiteral("rate"), line.price},
              {QStringLiteral("discount_amount"),

@@ -11,6 +11,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <optional>
@@ -85,6 +86,39 @@ struct BusyConversionState {
 // order.
 enum class BusyConversionThreads { one, two };
 
+// Answers kept for texts of the export by where their characters lie: the vouchers share one
+// QString per distinct name, so a name met again costs no hash of its characters. Each text is
+// kept with its answer, so that its characters stay where they are while the answer is kept;
+// texts of one place and size are then the same text.
+template <typename T>
+class BusyTextMemo {
+  public:
+    template <typename Make>
+    const T& of(const QString& text, Make&& make) {
+        const Key key{text.constData(), text.size()};
+        auto it = memo_.find(key);
+        if (it == memo_.end()) it = memo_.emplace(key, Entry{text, make(text)}).first;
+        return it->second.answer;
+    }
+
+  private:
+    struct Key {
+        const QChar* at;
+        qsizetype size;
+        bool operator==(const Key& o) const { return at == o.at && size == o.size; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.at) * 31 + size_t(k.size);
+        }
+    };
+    struct Entry {
+        QString text;
+        T answer;
+    };
+    std::unordered_map<Key, Entry, KeyHash> memo_;
+};
+
 class BusyVoucherConverter {
   public:
     BusyVoucherConverter(BusyRowWriter& writer, BusyConversionState& state,
@@ -115,6 +149,7 @@ class BusyVoucherConverter {
     QVariant _insert(const QString& table, BusyRowValues&& row);
     // The number of the row's table and column list; for a new one also its insert in `sql`.
     int _shapeOf(const QString& table, const BusyRowValues& row, QString& sql);
+    int _shapeByName(const QString& table, const BusyRowValues& row, QString& sql);
     void _convert(const std::vector<BusyVoucher>& vouchers);
     void _convertAlongside(const std::vector<BusyVoucher>& vouchers);
     QVariant _storeAsJournal(const BusyVoucher& v, const QString& number,
@@ -136,6 +171,16 @@ class BusyVoucherConverter {
     qint64 rowsMade_ = 0;
     std::unordered_multimap<size_t, int> shapeIds_;
     std::vector<std::pair<QString, QStringList>> shapes_;  // table, columns
+    // The shapes of rows by where their table's and columns' names lie, each with those names.
+    struct SeenShape {
+        QString table;
+        QStringList columns;
+        int shape = 0;
+    };
+    std::unordered_multimap<size_t, SeenShape> seenShapes_;
+    mutable BusyTextMemo<QString> codes_;  // export account name -> account code
+    BusyTextMemo<QString> unitCodes_;
+    BusyTextMemo<double> rates_;
     QHash<QString, Link> billIndex_;
     QSet<QString> journalNumbers_;
     int journalCounter_ = 1;
