@@ -1,8 +1,10 @@
 // The import of the other program's books at size: 100,000 generated vouchers of every kind in
 // a masters file and two voucher files (about 1 KB a voucher), read and parsed as the import
-// flow reads them (BusyData::readFiles: files side by side, within one file's size), merged, planned and imported into an empty seeded company file, in a
-// child process whose peak resident size (from wait4) is the memory figure. The files are
-// written by another child first, so that the measuring child inherits no generator pages.
+// flow reads them (BusyData::readFiles: files side by side, within one file's size), merged,
+// planned and imported into an empty seeded company file (the vouchers' rows made on a second
+// thread while the database's thread writes them), in a child process whose peak resident size
+// (from wait4) is the memory figure. The files are written by another child first, so that the
+// measuring child inherits no generator pages.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QElapsedTimer>

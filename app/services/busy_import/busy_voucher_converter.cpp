@@ -78,8 +78,10 @@ double _rateOf(const QString& taxCategory) {
 
 }  // namespace
 
+namespace {
+
 // The insert of one row of `table` with `columns`, every value bound.
-QString busyInsertSql(const QString& table, const QStringList& columns) {
+QString _insertSql(const QString& table, const QStringList& columns) {
     QStringList quoted, marks;
     for (const QString& column : columns) {
         quoted.append(quoteIdentifier(column));
@@ -88,6 +90,8 @@ QString busyInsertSql(const QString& table, const QStringList& columns) {
     return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (") +
            quoted.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
 }
+
+}  // namespace
 
 // Rows of the conversion ready to be bound: each value as SQLite takes it, text already in
 // UTF-8, all of it in a few buffers that are used again for the next rows.
@@ -199,7 +203,7 @@ qint64 BusyRowWriter::insert(const QString& table, const BusyRowValues& row) {
     if (!found) {
         QStringList columns;
         for (const auto& [column, value] : row) columns.append(column);
-        const QString sql = busyInsertSql(table, columns);
+        const QString sql = _insertSql(table, columns);
         auto statement = std::make_shared<SqlStatement>(db_, sql);
         found = &statements_.emplace(h, Prepared{table, columns, sql, std::move(statement)})->second;
     } else {
@@ -374,7 +378,7 @@ int BusyVoucherConverter::_shapeByName(const QString& table, const BusyRowValues
     }
     QStringList columns;
     for (const auto& [column, value] : row) columns.append(column);
-    sql = busyInsertSql(table, columns);
+    sql = _insertSql(table, columns);
     const int shape = int(shapes_.size());
     shapes_.emplace_back(table, std::move(columns));
     shapeIds_.emplace(h, shape);
