@@ -1,12 +1,15 @@
 // The import of the other program's books at size: 100,000 generated vouchers of every kind in
-// a masters file and two voucher files (about 1 KB a voucher), parsed one file at a time as the
-// import flow reads them, merged, planned and imported into an empty seeded company file, in a
-// child process whose peak resident size (from wait4) is the memory figure. The files are
-// written by another child first, so that the measuring child inherits no generator pages.
+// a masters file and two voucher files (about 1 KB a voucher), read and parsed as the import
+// flow reads them (BusyData::readFiles: files side by side, within one file's size), merged,
+// planned and imported into an empty seeded company file (the vouchers' rows made on a second
+// thread while the database's thread writes them), in a child process whose peak resident size
+// (from wait4) is the memory figure. The files are written by another child first, so that the
+// measuring child inherits no generator pages.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <sys/resource.h>
@@ -52,14 +55,14 @@ Phases importFiles(const QString& dir) {
     DefaultAccountsData::seedCompany(*db, kCompany);
     QElapsedTimer t;
     t.start();
-    std::vector<BusyData> parsed;
+    QStringList paths;
     for (int i = 0; i < 3; ++i) {
-        QFile f(dir + QStringLiteral("/export%1.xml").arg(i));
-        if (!f.open(QIODevice::ReadOnly)) return p;
-        QByteArray bytes = f.readAll();
-        p.bytes += bytes.size();
-        parsed.push_back(BusyData::parse(bytes));
+        paths.append(dir + QStringLiteral("/export%1.xml").arg(i));
+        p.bytes += QFileInfo(paths.back()).size();
     }
+    BusyFilesRead read = BusyData::readFiles(paths);
+    if (read.failedFile >= 0) return p;
+    std::vector<BusyData> parsed = std::move(read.records);
     p.parse = t.nsecsElapsed() / 1e9;
     t.restart();
     BusyData merged = BusyData::merge(std::move(parsed));

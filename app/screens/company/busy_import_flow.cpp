@@ -94,24 +94,12 @@ std::unique_ptr<BusyImportFlowSteps> BusyImportFlow::standardSteps(QWidget* cont
 }
 
 std::variant<BusyData, QString> BusyImportFlow::readExports(const QStringList& paths) {
-    std::vector<BusyData> records;
-    records.reserve(size_t(paths.size()));
-    for (const QString& path : paths) {
-        const QString rejected = AppStrings::template_(QStringLiteral("bimp_bad_file_template"),
-                                                       {{QStringLiteral("file"), QFileInfo(path).fileName()}});
-        try {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) return rejected;
-            if (file.size() > BusyData::kMaxFileBytes) return rejected;
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError) return rejected;
-            if (!QString::fromLatin1(bytes.left(kMarkerBytes)).contains(QStringLiteral("<BusyData")))
-                return rejected;
-            records.push_back(BusyData::parse(bytes));
-        } catch (const std::exception&) {
-            return rejected;
-        }
-    }
+    BusyFilesRead read = BusyData::readFiles(paths);
+    if (read.failedFile >= 0)
+        return AppStrings::template_(
+            QStringLiteral("bimp_bad_file_template"),
+            {{QStringLiteral("file"), QFileInfo(paths[read.failedFile]).fileName()}});
+    std::vector<BusyData> records = std::move(read.records);
     BusyData merged = BusyData::merge(std::move(records));
     if (!merged.hasMasters()) return uiText("bimp_need_masters");
     return merged;

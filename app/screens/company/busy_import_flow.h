@@ -31,9 +31,6 @@ class BusyImportFlowSteps {
 
 class BusyImportFlow {
   public:
-    // Only the first 400 bytes are looked at for the export's root element.
-    static constexpr qsizetype kMarkerBytes = 400;
-
     // True when an import was carried out through the screen this opened.
     static QCoro::Task<bool> start(QWidget* context, QString companyId);
     static QCoro::Task<bool> start(QString companyId, std::shared_ptr<BusyImportFlowSteps> steps);

@@ -1,11 +1,18 @@
 #include "busy_data.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 #include <QtCore/QXmlStreamReader>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "utils/decimal_text.h"
@@ -508,6 +515,76 @@ BusyData BusyData::parse(const QByteArray& bytes) {
     BusyParser parser;
     parser.parse(bytes);
     return std::move(parser.data);
+}
+
+namespace {
+
+// One export file opened, checked and parsed; nothing when any of that fails.
+std::optional<BusyData> _readExportFile(const QString& path) {
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        if (file.size() > BusyData::kMaxFileBytes) return std::nullopt;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) return std::nullopt;
+        if (!QString::fromLatin1(bytes.left(BusyData::kMarkerBytes)).contains(u"<BusyData"))
+            return std::nullopt;
+        return BusyData::parse(bytes);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+BusyFilesRead BusyData::readFiles(const QStringList& paths) {
+    const size_t count = size_t(paths.size());
+    std::vector<std::optional<BusyData>> read(count);
+    std::vector<char> failed(count, 0);
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+    qint64 bytesHeld = 0;
+    bool stop = false;
+    const int most = std::clamp(QThread::idealThreadCount(), 1, kFilesAtOnce);
+    std::vector<std::thread> threads;
+    threads.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const qint64 size = std::clamp<qint64>(QFileInfo(paths[qsizetype(i)]).size(), 0, kMaxFileBytes);
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] {
+            return stop || running == 0 || (running < most && bytesHeld + size <= kMaxFileBytes);
+        });
+        if (stop) break;
+        ++running;
+        bytesHeld += size;
+        lock.unlock();
+        const auto readOne = [&, i, size] {
+            std::optional<BusyData> data = _readExportFile(paths[qsizetype(i)]);
+            const std::lock_guard guard(mutex);
+            if (data) read[i] = std::move(data);
+            else failed[i] = 1, stop = true;
+            --running;
+            bytesHeld -= size;
+            done.notify_all();
+        };
+        try {
+            threads.emplace_back(readOne);
+        } catch (const std::system_error&) {
+            readOne();  // no thread to be had: read it here
+        }
+    }
+    for (std::thread& t : threads) t.join();
+    BusyFilesRead out;
+    for (size_t i = 0; i < count; ++i) {
+        if (failed[i]) {
+            out.failedFile = qsizetype(i);
+            return out;
+        }
+    }
+    out.records.reserve(count);
+    for (auto& r : read) out.records.push_back(std::move(*r));
+    return out;
 }
 
 BusyData BusyData::merge(std::vector<BusyData>&& records) {

@@ -104,6 +104,8 @@ class BusyBalances {
     QStringList order_;
 };
 
+struct BusyFilesRead;
+
 struct BusyData {
     QString finYear;
     std::vector<BusyGroup> groups;
@@ -117,12 +119,22 @@ struct BusyData {
     static constexpr int kMaxDepth = 64;
     // The text one master or voucher may hold, all its fields together.
     static constexpr qsizetype kMaxRecordChars = qsizetype(4) << 20;
+    // An export names its root element within its first bytes.
+    static constexpr qsizetype kMarkerBytes = 400;
+    // The most files read at the same time.
+    static constexpr int kFilesAtOnce = 4;
 
     // One export file. Bytes are decoded by ImportTextDecoder whatever the XML declaration
     // says; no document type with declarations or an external identifier is accepted and no
     // declared entity is expanded. RAISES BusyFormatError, or DataError with the XML reader's
     // message for a file that is not well-formed.
     static BusyData parse(const QByteArray& bytes);
+    // The export files at `paths`: each one opened, checked (no larger than kMaxFileBytes, the
+    // root element named within kMarkerBytes) and parsed, on threads of their own: up to
+    // kFilesAtOnce at a time, in the paths' order, and a file only joins others being read when
+    // all their sizes together stay within kMaxFileBytes (a file's bytes are dropped once it is
+    // parsed). No file after a failed one is started. Touches no database; raises nothing.
+    static BusyFilesRead readFiles(const QStringList& paths);
     // Records with groups first (given order kept otherwise); each master by its lower-case name
     // once, the first wins; every voucher, in record order; finYear of the first. Moves out of
     // `records`.
@@ -132,6 +144,13 @@ struct BusyData {
     // Openings plus the entries of every voucher that is not cancelled. RAISES DataError when
     // an amount is beyond money's range (about 4.6 x 10^15 rupees).
     BusyBalances closingBalances() const;
+};
+
+// Export files read by BusyData::readFiles: every file's record in the files' order, or the
+// place of the first file (in that order) that could not be read, checked or parsed.
+struct BusyFilesRead {
+    std::vector<BusyData> records;
+    qsizetype failedFile = -1;
 };
 
 }  // namespace orvanta

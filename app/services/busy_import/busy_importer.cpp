@@ -50,8 +50,8 @@ std::optional<std::pair<QString, qint64>> _nextNumber(const std::vector<BusyVouc
 class BusyRun {
   public:
     BusyRun(SqliteDatabase& db, const QString& companyId, const BusyImportPlan& plan,
-            const QString& gstin)
-        : db_(db), companyId_(companyId), plan_(plan), writer_(db) {
+            const QString& gstin, BusyConversionThreads threads)
+        : db_(db), companyId_(companyId), plan_(plan), writer_(db), threads_(threads) {
         state_.companyId = companyId;
         state_.companyStateCode = gstin.size() >= 2 ? gstin.left(2) : QString();
         state_.result = &result_;
@@ -75,7 +75,7 @@ class BusyRun {
             _items();
             // The company has no vouchers (refused above otherwise) and every row is its own.
             VoucherBulkWrite bulk(db_, companyId_);
-            BusyVoucherConverter(writer_, state_).convertAll(plan_.data.vouchers);
+            BusyVoucherConverter(writer_, state_, threads_).convertAll(plan_.data.vouchers);
             bulk.finish();
             _financialYear();
             _prove();
@@ -324,6 +324,7 @@ class BusyRun {
     QString companyId_;
     const BusyImportPlan& plan_;
     BusyRowWriter writer_;
+    BusyConversionThreads threads_;
     BusyConversionState state_;
     BusyImportResult result_;
     qint64 nowMs_ = 0;
@@ -413,8 +414,9 @@ BusyImportPlan BusyImporter::buildPlan(SqliteDatabase& db, const QString& compan
 }
 
 BusyImportResult BusyImporter::run(SqliteDatabase& db, const QString& companyId,
-                                   const BusyImportPlan& plan, const QString& companyGstin) {
-    return BusyRun(db, companyId, plan, companyGstin).run();
+                                   const BusyImportPlan& plan, const QString& companyGstin,
+                                   BusyConversionThreads threads) {
+    return BusyRun(db, companyId, plan, companyGstin, threads).run();
 }
 
 }  // namespace orvanta

@@ -4,6 +4,7 @@
 
 #include "services/busy_import/busy_import_plan.h"
 #include "services/busy_import/busy_import_result.h"
+#include "services/busy_import/busy_voucher_converter.h"
 
 namespace orvanta {
 
@@ -30,9 +31,11 @@ class BusyImporter {
     // Writes no change-log rows and asks for no sync. `db` must be the company's own database
     // (the balance proof reads the books through it) and must not be inside a transaction.
     // RAISES BusyImportRefusal for the import's own refusals and DataError for the database or
-    // an amount beyond money's range; nothing is written then.
+    // an amount beyond money's range; nothing is written then. The vouchers' rows are made on a
+    // second thread while this one writes them, unless `threads` says one.
     static BusyImportResult run(SqliteDatabase& db, const QString& companyId,
-                                const BusyImportPlan& plan, const QString& companyGstin);
+                                const BusyImportPlan& plan, const QString& companyGstin,
+                                BusyConversionThreads threads = BusyConversionThreads::two);
 };
 
 }  // namespace orvanta

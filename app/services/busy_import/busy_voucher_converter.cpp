@@ -5,7 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <numeric>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"
@@ -71,11 +78,116 @@ double _rateOf(const QString& taxCategory) {
 
 }  // namespace
 
+namespace {
+
+// The insert of one row of `table` with `columns`, every value bound.
+QString _insertSql(const QString& table, const QStringList& columns) {
+    QStringList quoted, marks;
+    for (const QString& column : columns) {
+        quoted.append(quoteIdentifier(column));
+        marks.append(QStringLiteral("?"));
+    }
+    return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (") +
+           quoted.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
+}
+
+}  // namespace
+
+// Rows of the conversion ready to be bound: each value as SQLite takes it, text already in
+// UTF-8, all of it in a few buffers that are used again for the next rows.
+struct BusyRowBatch {
+    enum class Kind : quint8 { null, integer, real, text, blob, row };
+    struct Value {
+        Kind kind = Kind::null;
+        qint64 integer = 0;  // also the conversion row of a BusyRowRef
+        double real = 0;
+        size_t at = 0, size = 0;  // text or blob in `bytes`
+    };
+    struct Row {
+        int shape = 0;  // the conversion's own number of the table and column list
+        size_t firstValue = 0, valueCount = 0;
+        QString sql;  // for the first row of a shape only
+    };
+    std::vector<Row> rows;
+    std::vector<Value> values;
+    std::string bytes;
+
+    void clear() {
+        rows.clear();
+        values.clear();
+        bytes.clear();
+    }
+
+    // Each value as SqlStatement::bind would bind it.
+    void add(int shape, QString sql, const BusyRowValues& row) {
+        static const QMetaType kRowRef = QMetaType::fromType<BusyRowRef>();
+        rows.push_back(Row{shape, values.size(), row.size(), std::move(sql)});
+        for (const auto& [column, v] : row) {
+            Value out;
+            if (v.metaType() == kRowRef) {
+                out.kind = Kind::row;
+                out.integer = v.value<BusyRowRef>().row;
+            } else if (!v.isValid() || v.isNull()) {
+                out.kind = Kind::null;
+            } else {
+                switch (v.typeId()) {
+                    case QMetaType::Bool:
+                    case QMetaType::Int:
+                    case QMetaType::UInt:
+                    case QMetaType::LongLong:
+                    case QMetaType::ULongLong:
+                    case QMetaType::Long:
+                        out.kind = Kind::integer;
+                        out.integer = v.toLongLong();
+                        break;
+                    case QMetaType::Double:
+                    case QMetaType::Float:
+                        out.kind = Kind::real;
+                        out.real = v.toDouble();
+                        break;
+                    case QMetaType::QByteArray: {
+                        const QByteArray b = v.toByteArray();
+                        out.kind = Kind::blob;
+                        out.at = bytes.size();
+                        out.size = size_t(b.size());
+                        bytes.append(b.constData(), size_t(b.size()));
+                        break;
+                    }
+                    case QMetaType::QString:
+                        out.kind = Kind::text;
+                        _appendText(*static_cast<const QString*>(v.constData()), out);
+                        break;
+                    default:
+                        out.kind = Kind::text;
+                        _appendText(v.toString(), out);
+                }
+            }
+            values.push_back(out);
+        }
+    }
+
+  private:
+    void _appendText(QStringView text, Value& out) {
+        out.at = bytes.size();
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        bool ascii = true;
+        for (qsizetype i = 0; ascii && i < n; ++i) ascii = p[i] < 0x80;
+        if (ascii) {
+            bytes.resize(out.at + size_t(n));
+            for (qsizetype i = 0; i < n; ++i) bytes[out.at + size_t(i)] = char(p[i]);
+        } else {
+            const QByteArray utf8 = text.toUtf8();
+            bytes.append(utf8.constData(), size_t(utf8.size()));
+        }
+        out.size = bytes.size() - out.at;
+    }
+};
+
 BusyRowWriter::BusyRowWriter(SqliteDatabase& db) : db_(db) {}
 BusyRowWriter::~BusyRowWriter() = default;
 
-qint64 BusyRowWriter::insert(const QString& table,
-                             const std::vector<std::pair<QString, QVariant>>& row) {
+qint64 BusyRowWriter::insert(const QString& table, const BusyRowValues& row) {
     // Found by a hash of the table and column names, and checked against them, so that a row
     // costs no key text of its own.
     size_t h = qHash(table);
@@ -89,15 +201,9 @@ qint64 BusyRowWriter::insert(const QString& table,
         if (same) found = &p;
     }
     if (!found) {
-        QStringList columns, quoted, marks;
-        for (const auto& [column, value] : row) {
-            columns.append(column);
-            quoted.append(quoteIdentifier(column));
-            marks.append(QStringLiteral("?"));
-        }
-        const QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table) +
-                            QStringLiteral(" (") + quoted.join(u',') + QStringLiteral(") VALUES (") +
-                            marks.join(u',') + u')';
+        QStringList columns;
+        for (const auto& [column, value] : row) columns.append(column);
+        const QString sql = _insertSql(table, columns);
         auto statement = std::make_shared<SqlStatement>(db_, sql);
         found = &statements_.emplace(h, Prepared{table, columns, sql, std::move(statement)})->second;
     } else {
@@ -111,19 +217,197 @@ qint64 BusyRowWriter::insert(const QString& table,
     return db_.lastInsertRowId();
 }
 
+void BusyRowWriter::insertConverted(const BusyRowBatch& batch) {
+    using Kind = BusyRowBatch::Kind;
+    for (const BusyRowBatch::Row& row : batch.rows) {
+        if (size_t(row.shape) == converted_.size()) {
+            // Its first row: the statement is prepared (the failure hook is asked then).
+            converted_.push_back({row.sql, std::make_unique<SqlStatement>(db_, row.sql)});
+        } else {
+            db_.runFailureHook(converted_[size_t(row.shape)].first);
+        }
+        SqlStatement& st = *converted_[size_t(row.shape)].second;
+        st.reset();
+        for (size_t k = 0; k < row.valueCount; ++k) {
+            const BusyRowBatch::Value& v = batch.values[row.firstValue + k];
+            const int index = int(k) + 1;
+            switch (v.kind) {
+                case Kind::null: st.bind(index, QVariant()); break;
+                case Kind::integer: st.bind(index, QVariant(v.integer)); break;
+                case Kind::real: st.bind(index, QVariant(v.real)); break;
+                case Kind::text: st.bindText(index, QByteArrayView(batch.bytes.data() + v.at, qsizetype(v.size))); break;
+                case Kind::blob:
+                    st.bind(index, QVariant(QByteArray::fromRawData(batch.bytes.data() + v.at, qsizetype(v.size))));
+                    break;
+                case Kind::row: st.bind(index, QVariant(convertedIds_.at(size_t(v.integer)))); break;
+            }
+        }
+        st.step();
+        convertedIds_.push_back(db_.lastInsertRowId());
+    }
+}
+
 QString BusyConversionState::unitCodeOf(const QString& unitName) const {
     const auto it = unitCodes.constFind(unitName.toLower());
     return it != unitCodes.constEnd() ? *it : unitName.toUpper();
 }
 
-BusyVoucherConverter::BusyVoucherConverter(BusyRowWriter& writer, BusyConversionState& state)
-    : writer_(writer), state_(state), result_(*state.result) {}
+namespace {
+
+// Thrown where a row is made once the writing has ended, to stop the making.
+struct BusyWritingStopped {};
+
+}  // namespace
+
+// Rows handed from the thread that makes them to the database's thread in batches, with only a
+// few batches waiting at any time, so that the rows in between hold little memory; written
+// batches come back to be filled again.
+class BusyVoucherConverter::RowQueue {
+  public:
+    static constexpr size_t kBatchRows = 256;
+
+    // On the making thread: the batch being filled.
+    BusyRowBatch& filling() { return filling_; }
+    // On the making thread, when a row is added. RAISES BusyWritingStopped once the writing
+    // has ended.
+    void rowAdded() {
+        if (filling_.rows.size() >= kBatchRows && !_put()) throw BusyWritingStopped();
+    }
+    // On the making thread, once: the last rows handed over and how the making ended.
+    void finish(std::exception_ptr failure) noexcept {
+        try {
+            if (!filling_.rows.empty()) _put();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+        failure_ = std::move(failure);
+        ready_.notify_one();
+    }
+    // On the database's thread: `batch` (written) given back and the next one taken, or false
+    // once the making has finished and every batch is taken.
+    bool take(BusyRowBatch& batch) {
+        std::unique_lock lock(mutex_);
+        if (!batch.rows.empty()) {
+            batch.clear();
+            spare_.push_back(std::move(batch));
+            batch = BusyRowBatch();
+        }
+        ready_.wait(lock, [&] { return finished_ || !waiting_.empty(); });
+        if (waiting_.empty()) return false;
+        batch = std::move(waiting_.front());
+        waiting_.pop_front();
+        room_.notify_one();
+        return true;
+    }
+    // On the database's thread: no more rows are taken.
+    void stop() {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        room_.notify_all();
+    }
+    std::exception_ptr failure() {
+        const std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
+  private:
+    static constexpr size_t kMostWaiting = 8;
+
+    bool _put() {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return stopped_ || waiting_.size() < kMostWaiting; });
+        if (stopped_) return false;
+        waiting_.push_back(std::move(filling_));
+        filling_ = BusyRowBatch();
+        if (!spare_.empty()) {
+            filling_ = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        ready_.notify_one();
+        return true;
+    }
+
+    BusyRowBatch filling_;  // the making thread's own
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<BusyRowBatch> waiting_;
+    std::vector<BusyRowBatch> spare_;
+    bool finished_ = false, stopped_ = false;
+    std::exception_ptr failure_;
+};
+
+BusyVoucherConverter::BusyVoucherConverter(BusyRowWriter& writer, BusyConversionState& state,
+                                           BusyConversionThreads threads)
+    : writer_(writer), state_(state), result_(*state.result), threads_(threads) {}
+
+BusyVoucherConverter::~BusyVoucherConverter() = default;
+
+int BusyVoucherConverter::_shapeOf(const QString& table, const BusyRowValues& row, QString& sql) {
+    // Rows of one kind are made at one place with the same names: found by where they lie.
+    size_t seen = std::hash<const void*>()(table.constData()) + size_t(table.size());
+    for (const auto& [column, value] : row)
+        seen = seen * 31 + std::hash<const void*>()(column.constData()) + size_t(column.size());
+    auto known = seenShapes_.equal_range(seen);
+    for (auto it = known.first; it != known.second; ++it) {
+        const SeenShape& s = it->second;
+        const auto same = [](const QString& a, const QString& b) {
+            return a.constData() == b.constData() && a.size() == b.size();
+        };
+        bool match = same(s.table, table) && s.columns.size() == qsizetype(row.size());
+        for (size_t i = 0; match && i < row.size(); ++i) match = same(s.columns[qsizetype(i)], row[i].first);
+        if (match) return s.shape;
+    }
+    const int shape = _shapeByName(table, row, sql);
+    SeenShape added{table, {}, shape};
+    for (const auto& [column, value] : row) added.columns.append(column);
+    seenShapes_.emplace(seen, std::move(added));
+    return shape;
+}
+
+int BusyVoucherConverter::_shapeByName(const QString& table, const BusyRowValues& row, QString& sql) {
+    size_t h = qHash(table);
+    for (const auto& [column, value] : row) h = h * 31 + qHash(column);
+    auto range = shapeIds_.equal_range(h);
+    for (auto it = range.first; it != range.second; ++it) {
+        const auto& [shapeTable, columns] = shapes_[size_t(it->second)];
+        bool same = shapeTable == table && columns.size() == qsizetype(row.size());
+        for (size_t i = 0; same && i < row.size(); ++i) same = columns[qsizetype(i)] == row[i].first;
+        if (same) return it->second;
+    }
+    QStringList columns;
+    for (const auto& [column, value] : row) columns.append(column);
+    sql = _insertSql(table, columns);
+    const int shape = int(shapes_.size());
+    shapes_.emplace_back(table, std::move(columns));
+    shapeIds_.emplace(h, shape);
+    return shape;
+}
+
+QVariant BusyVoucherConverter::_insert(const QString& table, BusyRowValues&& row) {
+    QVariant ref = QVariant::fromValue(BusyRowRef{rowsMade_++});
+    QString sql;
+    const int shape = _shapeOf(table, row, sql);
+    if (queue_) {
+        queue_->filling().add(shape, std::move(sql), row);
+        queue_->rowAdded();
+    } else {
+        BusyRowBatch& one = *inTurn_;
+        one.add(shape, std::move(sql), row);
+        writer_.insertConverted(one);
+        one.clear();
+    }
+    return ref;
+}
 
 QString BusyVoucherConverter::_codeOf(const QString& name) const {
-    const auto it = state_.codeByName.constFind(name);
-    if (it == state_.codeByName.constEnd())
-        throw BusyImportRefusal(QStringLiteral("Voucher ka khaata import mein nahi hai: ") + name);
-    return *it;
+    return codes_.of(name, [&](const QString& n) {
+        const auto it = state_.codeByName.constFind(n);
+        if (it == state_.codeByName.constEnd())
+            throw BusyImportRefusal(QStringLiteral("Voucher ka khaata import mein nahi hai: ") + n);
+        return *it;
+    });
 }
 
 QString BusyVoucherConverter::_key(const QString& code, const QString& refNo) const {
@@ -153,7 +437,7 @@ void BusyVoucherConverter::_fillIndexFromOpenings() {
     st.bind(1, state_.companyId);
     while (st.step()) {
         const QString key = _key(st.text(1), st.isNull(2) ? QString() : st.text(2));
-        if (!billIndex_.contains(key)) billIndex_.insert(key, Link{kOpeningLink, st.int64(0)});
+        if (!billIndex_.contains(key)) billIndex_.insert(key, Link{kOpeningLink, QVariant(st.int64(0))});
     }
 }
 
@@ -167,6 +451,50 @@ void BusyVoucherConverter::convertAll(const std::vector<BusyVoucher>& vouchers) 
                                     v.dateText + u')');
     }
     _fillIndexFromOpenings();
+    if (threads_ == BusyConversionThreads::two) {
+        _convertAlongside(vouchers);
+    } else {
+        inTurn_ = std::make_unique<BusyRowBatch>();
+        _convert(vouchers);
+    }
+}
+
+void BusyVoucherConverter::_convertAlongside(const std::vector<BusyVoucher>& vouchers) {
+    queue_ = std::make_unique<RowQueue>();
+    RowQueue& queue = *queue_;
+    std::thread maker;
+    try {
+        maker = std::thread([this, &queue, &vouchers] {
+            std::exception_ptr failure;
+            try {
+                _convert(vouchers);
+            } catch (const BusyWritingStopped&) {
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            queue.finish(std::move(failure));
+        });
+    } catch (const std::system_error&) {
+        queue_.reset();  // no thread to be had: made and written in turn
+        inTurn_ = std::make_unique<BusyRowBatch>();
+        _convert(vouchers);
+        return;
+    }
+    // However the writing ends, the maker is stopped and waited for before anything else.
+    struct Joined {
+        RowQueue& queue;
+        std::thread& maker;
+        ~Joined() {
+            queue.stop();
+            maker.join();
+        }
+    } joined{queue, maker};
+    BusyRowBatch batch;
+    while (queue.take(batch)) writer_.insertConverted(batch);
+    if (std::exception_ptr failure = queue.failure()) std::rethrow_exception(failure);
+}
+
+void BusyVoucherConverter::_convert(const std::vector<BusyVoucher>& vouchers) {
     // By date, vouchers of one date in export order: each distinct date's rank among the
     // dates, and the vouchers taken rank by rank.
     QHash<QString, int> rankOf;
@@ -206,12 +534,12 @@ void BusyVoucherConverter::convertAll(const std::vector<BusyVoucher>& vouchers) 
     for (size_t i : later) _receiptOrPayment(vouchers[i]);
 }
 
-qint64 BusyVoucherConverter::_storeAsJournal(const BusyVoucher& v, const QString& number,
+QVariant BusyVoucherConverter::_storeAsJournal(const BusyVoucher& v, const QString& number,
                                              const std::optional<QString>& partyBillNo) {
     std::vector<QString> codes;
     codes.reserve(v.entries.size());
     for (const BusyEntry& e : v.entries) codes.push_back(_codeOf(e.account));
-    const qint64 id = writer_.insert(
+    const QVariant id = _insert(
         QStringLiteral("journal_master"),
         {{QStringLiteral("company_id"), state_.companyId},
          {QStringLiteral("voucher_no"), _journalNumber(number)},
@@ -221,7 +549,7 @@ qint64 BusyVoucherConverter::_storeAsJournal(const BusyVoucher& v, const QString
          {QStringLiteral("party_bill_no"), partyBillNo ? QVariant(*partyBillNo) : QVariant()}});
     for (size_t k = 0; k < v.entries.size(); ++k) {
         const BusyEntry& e = v.entries[k];
-        writer_.insert(QStringLiteral("journal_entries"),
+        _insert(QStringLiteral("journal_entries"),
                        {{QStringLiteral("journal_id"), id},
                         {QStringLiteral("account_code"), codes[k]},
                         {QStringLiteral("entry_type"),
@@ -312,7 +640,7 @@ void BusyVoucherConverter::_bill(const BusyVoucher& v) {
     for (const auto& c : charges) taxableAll += c.second;
     const QString customerState =
         v.partyGstin.size() >= 2 ? v.partyGstin.left(2) : state_.companyStateCode;
-    const qint64 id = writer_.insert(
+    const QVariant id = _insert(
         QStringLiteral("invoice_master"),
         {{QStringLiteral("company_id"), state_.companyId},
          {QStringLiteral("voucher_type"), type},
@@ -334,15 +662,16 @@ void BusyVoucherConverter::_bill(const BusyVoucher& v) {
          {QStringLiteral("source"), QStringLiteral("MANUAL")}});
     const bool interState = igst > 5;
     for (const BusyItemLine& line : v.itemLines) {
-        const double rate = _rateOf(line.taxCategory);
+        const double rate = rates_.of(line.taxCategory, _rateOf);
         const double tax = _paise(line.netAmount * rate / 100.0);
         const double half = interState ? 0.0 : _paise(tax / 2.0);
-        writer_.insert(
+        _insert(
             QStringLiteral("invoice_item_entries"),
             {{QStringLiteral("invoice_id"), id},
              {QStringLiteral("item_name"), line.itemName},
              {QStringLiteral("hsn_cd"), line.hsn},
-             {QStringLiteral("uqc_code"), state_.unitCodeOf(line.unit)},
+             {QStringLiteral("uqc_code"),
+              unitCodes_.of(line.unit, [&](const QString& u) { return state_.unitCodeOf(u); })},
              {QStringLiteral("quantity"), line.quantity},
              {QStringLiteral("rate"), line.price},
              {QStringLiteral("discount_amount"),
@@ -355,7 +684,7 @@ void BusyVoucherConverter::_bill(const BusyVoucher& v) {
     }
     for (const auto& [code, milli] : charges) {
         if (std::llabs(milli) < 5) continue;
-        writer_.insert(QStringLiteral("invoice_extra_charges"),
+        _insert(QStringLiteral("invoice_extra_charges"),
                        {{QStringLiteral("invoice_id"), id},
                         {QStringLiteral("account_code"), code},
                         {QStringLiteral("description"), state_.ledgers.value(code).nameEn},
@@ -397,7 +726,7 @@ bool BusyVoucherConverter::_tdsJournal(const BusyVoucher& v) {
         const QString number = v.voucherNo.trimmed().isEmpty()
                                    ? QStringLiteral("TDS-") + r.refNo
                                    : v.voucherNo;
-        const qint64 id = writer_.insert(
+        const QVariant id = _insert(
             QStringLiteral("journal_master"),
             {{QStringLiteral("company_id"), state_.companyId},
              {QStringLiteral("voucher_no"), _journalNumber(number)},
@@ -409,7 +738,7 @@ bool BusyVoucherConverter::_tdsJournal(const BusyVoucher& v) {
               links[k]->id}});
         for (const auto& [code, side] : {std::pair{partyCode, QStringLiteral("DEBIT")},
                                          std::pair{taxCode, QStringLiteral("CREDIT")}}) {
-            writer_.insert(QStringLiteral("journal_entries"),
+            _insert(QStringLiteral("journal_entries"),
                            {{QStringLiteral("journal_id"), id},
                             {QStringLiteral("account_code"), code},
                             {QStringLiteral("entry_type"), side},
@@ -435,7 +764,7 @@ void BusyVoucherConverter::_journal(const BusyVoucher& v) {
             }
         }
     }
-    const qint64 id = _storeAsJournal(v, v.voucherNo, partyBillNo);
+    const QVariant id = _storeAsJournal(v, v.voucherNo, partyBillNo);
     if (partyBillNo && !v.cancelled)
         billIndex_.insert(_key(_codeOf(billAccount), *partyBillNo), Link{kJournalLink, id});
     result_.refsNotCarried += _method2Count(v);
@@ -458,7 +787,7 @@ void BusyVoucherConverter::_contra(const BusyVoucher& v) {
     const QString crCode = _codeOf(cr->account);
     const QString number = _journalNumber(
         v.voucherNo.trimmed().isEmpty() ? QString() : QStringLiteral("CON-") + v.voucherNo);
-    writer_.insert(QStringLiteral("contra_voucher_master"),
+    _insert(QStringLiteral("contra_voucher_master"),
                    {{QStringLiteral("company_id"), state_.companyId},
                     {QStringLiteral("voucher_no"), number},
                     {QStringLiteral("voucher_date"), v.date},
@@ -502,7 +831,7 @@ void BusyVoucherConverter::_receiptOrPayment(const BusyVoucher& v) {
         if (instrument.isEmpty() && !e.instrumentNo.isEmpty()) instrument = e.instrumentNo;
     if (instrument.isEmpty()) instrument = v.voucherNo;
     const QString type = payment ? QStringLiteral("PAYMENT") : QStringLiteral("RECEIPT");
-    const qint64 id = writer_.insert(
+    const QVariant id = _insert(
         QStringLiteral("payment_voucher_master"),
         {{QStringLiteral("company_id"), state_.companyId},
          {QStringLiteral("voucher_type"), type},
@@ -514,9 +843,9 @@ void BusyVoucherConverter::_receiptOrPayment(const BusyVoucher& v) {
          {QStringLiteral("inst_no"), instrument},
          {QStringLiteral("narration"), v.narration},
          {QStringLiteral("is_cancelled"), v.cancelled ? 1 : 0}});
-    std::vector<qint64> mainLineIds(partySide.size(), 0);
+    std::vector<QVariant> mainLineIds(partySide.size());
     for (size_t k = 1; k < partySide.size(); ++k)
-        mainLineIds[k] = writer_.insert(QStringLiteral("payment_voucher_extra_lines"),
+        mainLineIds[k] = _insert(QStringLiteral("payment_voucher_extra_lines"),
                                         {{QStringLiteral("payment_voucher_id"), id},
                                          {QStringLiteral("account_code"), partyCodes[k]},
                                          {QStringLiteral("amount"), partySide[k]->amount},
@@ -525,7 +854,7 @@ void BusyVoucherConverter::_receiptOrPayment(const BusyVoucher& v) {
     for (const BusyEntry* e : otherSide) {
         if (e == bank) continue;
         bankLines = true;
-        writer_.insert(QStringLiteral("payment_voucher_extra_lines"),
+        _insert(QStringLiteral("payment_voucher_extra_lines"),
                        {{QStringLiteral("payment_voucher_id"), id},
                         {QStringLiteral("account_code"), _codeOf(e->account)},
                         {QStringLiteral("amount"), e->amount},
@@ -548,11 +877,11 @@ void BusyVoucherConverter::_receiptOrPayment(const BusyVoucher& v) {
             if (link) {
                 row.emplace_back(QStringLiteral("clearance_type"), QStringLiteral("ADJUSTMENT"));
                 row.emplace_back(link->column, link->id);
-                writer_.insert(QStringLiteral("payment_clearance_entries"), row);
+                _insert(QStringLiteral("payment_clearance_entries"), std::move(row));
                 continue;
             }
             row.emplace_back(QStringLiteral("clearance_type"), QStringLiteral("ON_ACCOUNT"));
-            const qint64 clearance = writer_.insert(QStringLiteral("payment_clearance_entries"), row);
+            const QVariant clearance = _insert(QStringLiteral("payment_clearance_entries"), std::move(row));
             if (r.method != 2 && !v.cancelled)
                 billIndex_.insert(_key(partyCodes[k], r.refNo), Link{kClearanceLink, clearance});
             if (r.method == 2)
@@ -563,8 +892,8 @@ void BusyVoucherConverter::_receiptOrPayment(const BusyVoucher& v) {
     }
     if (!v.cancelled &&
         state_.ledgers.value(bankCode).groupCode == QLatin1String("GRP_BANK_ACCOUNTS")) {
-        const auto clear = [&](const QString& srcTable, qint64 srcId, const QString& date) {
-            writer_.insert(QStringLiteral("bank_reconciliation_status"),
+        const auto clear = [&](const QString& srcTable, const QVariant& srcId, const QString& date) {
+            _insert(QStringLiteral("bank_reconciliation_status"),
                            {{QStringLiteral("company_id"), state_.companyId},
                             {QStringLiteral("bank_account_code"), bankCode},
                             {QStringLiteral("src_table"), srcTable},

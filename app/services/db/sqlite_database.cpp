@@ -239,6 +239,16 @@ SqlStatement& SqlStatement::bind(int index, const QVariant& v) {
     return *this;
 }
 
+SqlStatement& SqlStatement::bindText(int index, QByteArrayView utf8) {
+    if (!db_.isOpen()) throw DataError(QStringLiteral("database is closed: ") + db_.path());
+    // A null pointer would bind NULL: empty text stays text.
+    static const char kEmpty = 0;
+    const char* data = utf8.isEmpty() ? &kEmpty : utf8.data();
+    db_.check(sqlite3_bind_text(stmt_, index, data, static_cast<int>(utf8.size()), SQLITE_TRANSIENT),
+              sql_);
+    return *this;
+}
+
 SqlStatement& SqlStatement::bindAll(const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) bind(i + 1, values.at(i));
     return *this;

@@ -28,6 +28,8 @@ class SqlStatement {
     SqlStatement& operator=(const SqlStatement&) = delete;
 
     SqlStatement& bind(int index, const QVariant& value);
+    // Text already in UTF-8, copied by SQLite.
+    SqlStatement& bindText(int index, QByteArrayView utf8);
     SqlStatement& bindAll(const QVariantList& values);
     // Advances to the next row; false when done.
     bool step();

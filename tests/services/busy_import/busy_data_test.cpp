@@ -3,6 +3,9 @@
 // read back whole.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
 #include <functional>
 
 #include "fakes/busy_export_writer.h"
@@ -368,6 +371,65 @@ TEST(BusyExportReader, AFileCutShortIsAnXmlErrorWhereverItEnds) {
     for (int i = 0; i < 20; ++i) {
         const qsizetype at = whole.size() * i / 20;
         EXPECT_EQ(outcomeOf(whole.left(at)), Outcome::xmlError) << at;
+    }
+}
+
+TEST(BusyExportReader, ReadsSeveralFilesSideBySideEachInItsPlace) {
+    QTemporaryDir dir;
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    // Files of different sizes and forms, each told apart by its vouchers' numbers, so that a
+    // record in the wrong place shows.
+    std::vector<BusyData> written;
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) {
+        BusyData d = sampleExport();
+        for (BusyVoucher& v : d.vouchers) v.voucherNo += QString::number(i);
+        d.vouchers.resize(i % 2 == 0 ? 2 : 1);
+        BusyExportWriter writer;
+        writer.reversed = i == 1;
+        writer.cdata = i == 2;
+        writer.skipped = i == 3;
+        QByteArray bytes = writer.write(d);
+        if (i == 4) bytes += QByteArray(3 << 20, ' ');  // a larger file among small ones
+        paths.append(put(QStringLiteral("export%1.xml").arg(i), bytes));
+        written.push_back(std::move(d));
+    }
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const BusyFilesRead read = BusyData::readFiles(paths);
+        EXPECT_EQ(read.failedFile, -1);
+        ASSERT_EQ(read.records.size(), written.size());
+        for (size_t i = 0; i < written.size(); ++i) expectSameExport(read.records[i], written[i]);
+    }
+    EXPECT_TRUE(BusyData::readFiles({}).records.empty());
+
+    const QString good = paths[0];
+    const QString notExport = put(QStringLiteral("notes.xml"), "<Notes>hello</Notes>");
+    const QString cut = put(QStringLiteral("cut.xml"), BusyExportWriter().write(sampleExport()).left(300));
+    const QString lateRoot = put(QStringLiteral("late.xml"), QByteArray(500, ' ') + busyFile({}));
+    const QString missing = dir.filePath(QStringLiteral("missing.xml"));
+    struct Case {
+        const char* what;
+        QStringList paths;
+        qsizetype failed;
+    };
+    const Case cases[] = {
+        {"not an export, then a broken file", {good, notExport, good, cut}, 1},
+        {"a broken file after good ones", {good, paths[4], good, cut, good}, 3},
+        {"a missing file", {good, missing}, 1},
+        {"the root named too late", {lateRoot, good}, 0},
+        {"every file bad", {cut, notExport, missing}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BusyFilesRead read = BusyData::readFiles(c.paths);
+        EXPECT_EQ(read.failedFile, c.failed);
+        EXPECT_TRUE(read.records.empty());
     }
 }
 

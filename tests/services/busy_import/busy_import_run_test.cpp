@@ -300,6 +300,11 @@ TEST(BusyImportRun, AFailureAnywhereLeavesEveryTableAsItWas) {
     };
     const Case cases[] = {
         {"the first group", [](const QString& sql, int&) { return sql.contains(QLatin1String("account_groups")) && sql.startsWith(QLatin1String("INSERT")); }},
+        {"the 5th voucher row",
+         [](const QString& sql, int& rows) {
+             if (sql.startsWith(QLatin1String("INSERT INTO")) && sql.contains(QLatin1String("journal_"))) ++rows;
+             return rows == 5;
+         }},
         {"the 1,000th voucher row",
          [](const QString& sql, int& rows) {
              if (sql.startsWith(QLatin1String("INSERT INTO")) && sql.contains(QLatin1String("journal_"))) ++rows;
@@ -326,6 +331,63 @@ TEST(BusyImportRun, AFailureAnywhereLeavesEveryTableAsItWas) {
         EXPECT_EQ(everyRow(*b.db), before);
         EXPECT_EQ(refusalOf(b), QStringLiteral("imported"));  // and the connection is usable
     }
+}
+
+TEST(BusyImportRun, AVoucherRefusedMidwayLeavesEveryTableAsItWas) {
+    // The rows of the vouchers before the refused one are made and written while it is reached.
+    for (const int bad : {0, 150, 399}) {
+        SCOPED_TRACE(bad);
+        BusyBooks b;
+        for (int i = 0; i < 400; ++i)
+            b.voucher(K::journal, QString::number(i),
+                      {dr(kAlpha, i + 1), cr(i == bad ? QStringLiteral("Nobody") : QStringLiteral("Cash"), i + 1)});
+        BusyImportPlan plan = b.plan();
+        const auto before = everyRow(*b.db);
+        for (const BusyConversionThreads threads : {BusyConversionThreads::two, BusyConversionThreads::one}) {
+            try {
+                BusyImporter::run(*b.db, kCo, plan, BusyBooks::kGstin, threads);
+                ADD_FAILURE() << "imported";
+            } catch (const BusyImportRefusal& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Voucher ka khaata import mein nahi hai: Nobody"));
+            }
+            EXPECT_EQ(everyRow(*b.db), before);
+        }
+        // An amount beyond money's range on a cancelled bill: no balance counts it, the
+        // conversion meets it.
+        BusyVoucher& v = plan.data.vouchers[size_t(bad)];
+        v.entries = {dr(kAlpha, 1e16), cr(QStringLiteral("Sales"), 1e16)};
+        v.kind = K::sale;
+        v.party = kAlpha;
+        v.cancelled = true;
+        EXPECT_THROW(BusyImporter::run(*b.db, kCo, plan, BusyBooks::kGstin), DataError);
+        EXPECT_EQ(everyRow(*b.db), before);
+    }
+}
+
+TEST(BusyImportRun, RowsMadeAlongsideAreTheRowsMadeInTurn) {
+    BusyGeneratedExport gen = BusyGeneratedExport::make(77, 3000);
+    const BusyImportPlan plan = BusyGeneratedExport::planFor(BusyData::merge(std::move(gen.files)));
+    std::vector<std::vector<QVariantMap>> stored[2];
+    BusyImportResult results[2];
+    for (const BusyConversionThreads threads : {BusyConversionThreads::one, BusyConversionThreads::two}) {
+        BusyBooks b;
+        const int k = threads == BusyConversionThreads::two ? 1 : 0;
+        results[k] = BusyImporter::run(*b.db, kCo, plan, BusyBooks::kGstin, threads);
+        stored[k] = everyRow(*b.db);
+    }
+    ASSERT_EQ(stored[0].size(), stored[1].size());
+    size_t rows = 0;
+    for (size_t t = 0; t < stored[0].size(); ++t) {
+        EXPECT_EQ(stored[0][t], stored[1][t]) << t;
+        rows += stored[0][t].size();
+    }
+    EXPECT_GT(rows, 7000u);
+    EXPECT_EQ(results[0].invoices, results[1].invoices);
+    EXPECT_EQ(results[0].payments, results[1].payments);
+    EXPECT_EQ(results[0].journals, results[1].journals);
+    EXPECT_EQ(results[0].tdsLinked, results[1].tdsLinked);
+    EXPECT_EQ(results[0].asJournal, results[1].asJournal);
+    EXPECT_EQ(results[0].unmatchedRefs, results[1].unmatchedRefs);
 }
 
 TEST(BusyImportRun, AKilledImportLeavesAFileWithoutIt) {

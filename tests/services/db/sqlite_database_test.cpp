@@ -22,6 +22,22 @@ TEST(SqliteDatabase, BindsValuesInsteadOfPastingThem) {
     EXPECT_EQ(quoteIdentifier(QStringLiteral("we\"ird")), QStringLiteral("\"we\"\"ird\""));
 }
 
+// UTF-8 bound as text: empty text stays text, not NULL, and no byte is read past the view.
+TEST(SqliteDatabase, BindsUtf8TextAsGiven) {
+    SqliteDatabase db(QStringLiteral(":memory:"));
+    SqlStatement st(db, QStringLiteral("SELECT ?1, typeof(?1), ?2, typeof(?2), ?3"));
+    const QByteArray hindi = QStringLiteral("राम ट्रेडर्स|rest").toUtf8();
+    st.bindText(1, QByteArrayView());
+    st.bindText(2, QByteArrayView(hindi.constData(), hindi.indexOf('|')));
+    st.bindText(3, QByteArrayView(""));
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), QString());
+    EXPECT_EQ(st.text(1), QStringLiteral("text"));
+    EXPECT_EQ(st.text(2), QStringLiteral("राम ट्रेडर्स"));
+    EXPECT_EQ(st.text(3), QStringLiteral("text"));
+    EXPECT_FALSE(st.isNull(4));
+}
+
 // A number column read without a QVariant: integers and reals only; a text of digits, a blob
 // and NULL are no number.
 TEST(SqliteDatabase, ANumberIsReadOnlyFromAnIntegerOrARealColumn) {
