@@ -6,6 +6,12 @@
 // sheet with the year's profit and loss and both annexures) derived and cached as the trial
 // balance; and the cache's rebuild over every month of the books.
 //
+// Beside the trial balance, a yardstick: the same books written as a plain-text journal for the
+// command-line double-entry tool `ledger` (Debian package "ledger", 3.3), whose `balance` of
+// every account is timed against the trial balance and must give the same debit total to the
+// paisa. No test needs the tool, so scripts/install-deps leaves it out: `apt-get install
+// ledger` before this benchmark, which is skipped without it.
+//
 // The books are the cached ones of ledger_bench (bench/cache); the first open here adds the
 // month totals to that file, which later opens find made. Every benchmark reports the
 // process's peak memory (peak_rss_mb).
@@ -15,9 +21,14 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTextStream>
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -33,6 +44,7 @@
 #include "services/reports/profit_loss_helper.h"
 #include "services/reports/trial_balance_helper.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 
@@ -121,9 +133,141 @@ void trialBalance(benchmark::State& state, bool cached, bool afterSave) {
     peakMemory(state);
 }
 
-void BM_TrialBalanceDerived(benchmark::State& state) { trialBalance(state, false, false); }
-void BM_TrialBalanceCached(benchmark::State& state) { trialBalance(state, true, false); }
-void BM_TrialBalanceAfterOneSave(benchmark::State& state) { trialBalance(state, true, true); }
+void BM_TrialBalanceDerived(benchmark::State& state) {
+    trialBalance(state, false, false);
+}
+void BM_TrialBalanceCached(benchmark::State& state) {
+    trialBalance(state, true, false);
+}
+void BM_TrialBalanceAfterOneSave(benchmark::State& state) {
+    trialBalance(state, true, true);
+}
+
+// The books as on kTo as a journal of the ledger tool, in `path`: the stored openings in one
+// entry, then one entry per voucher with its lines on the trial balance's accounts (debits
+// positive), each balanced by an elided posting for lines on no ledger. Amounts in paise.
+void writeToolJournal(SqliteDatabase& db, const std::vector<TrialBalanceRow>& tb,
+                      const QString& path) {
+    QMap<QString, QMap<QString, qint64>> vouchers;  // "date|table-id" -> account -> paise
+    QMap<QString, qint64> openings;
+    for (const TrialBalanceRow& row : tb) {
+        const QString code = row.accountCode;
+        openings[code] = money::toPaise(LedgerReportHelper::getOpeningBalance(
+            db, code, kCompany, QStringLiteral("1900-01-01")));
+        for (const LedgerRow& line : LedgerReportHelper::getLedgerEntries(
+                 db, code, kCompany, QStringLiteral("1900-01-01"), kTo))
+            vouchers[line.entryDate + QLatin1Char('|') + line.srcTable + QLatin1Char('-') +
+                     QString::number(line.srcId)][code] +=
+                money::toPaise(line.debit) - money::toPaise(line.credit);
+    }
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QTextStream out(&file);
+    const auto amount = [](qint64 paise) -> QString {
+        return QString::fromLatin1(paise < 0 ? "-" : "") +
+               QString::number(std::llabs(paise) / 100) + QLatin1Char('.') +
+               QStringLiteral("%1").arg(std::llabs(paise) % 100, 2, 10, QLatin1Char('0'));
+    };
+    out << "1900/01/01 Openings\n";
+    for (auto it = openings.constBegin(); it != openings.constEnd(); ++it)
+        out << "    A:" << it.key() << "    " << amount(it.value()) << "\n";
+    out << "    Z:Opening\n\n";
+    for (auto v = vouchers.constBegin(); v != vouchers.constEnd(); ++v) {
+        out << QString(v.key().section(QLatin1Char('|'), 0, 0))
+                   .replace(QLatin1Char('-'), QLatin1Char('/'))
+            << ' ' << v.key().section(QLatin1Char('|'), 1) << "\n";
+        for (auto p = v->constBegin(); p != v->constEnd(); ++p)
+            out << "    A:" << p.key() << "    " << amount(p.value()) << "\n";
+        out << "    Z:Unlisted\n\n";
+    }
+}
+
+// The tool's balance of every account of the journal: the sum of the debit balances in paise.
+std::optional<qint64> toolDebitTotal(const QString& tool, const QString& journal) {
+    // Run without an event loop (this benchmark has no application object): spawned with its
+    // output on a pipe.
+    const QByteArray toolPath = QFile::encodeName(tool);
+    const QByteArray journalPath = QFile::encodeName(journal);
+    char* const argv[] = {const_cast<char*>(toolPath.constData()),
+                          const_cast<char*>("-f"),
+                          const_cast<char*>(journalPath.constData()),
+                          const_cast<char*>("--flat"),
+                          const_cast<char*>("--no-total"),
+                          const_cast<char*>("-F"),
+                          const_cast<char*>("%(account)\t%(quantity(scrub(display_total)))\n"),
+                          const_cast<char*>("balance"),
+                          const_cast<char*>("^A:"),
+                          nullptr};
+    int out[2];
+    if (pipe(out) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    QByteArray printed;
+    char buffer[65536];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    qint64 debit = 0;
+    for (const QByteArray& line : printed.split('\n')) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() != 2) continue;
+        const qint64 paise = money::toPaise(parts[1].trimmed().toDouble());
+        if (paise > 0) debit += paise;
+    }
+    return debit;
+}
+
+void BM_TrialBalanceBesideLedgerTool(benchmark::State& state) {
+    // Looked up on PATH by hand: QStandardPaths wants an application object.
+    QString tool;
+    for (const QByteArray& dir : qgetenv("PATH").split(':')) {
+        const QFileInfo candidate(QDir(QFile::decodeName(dir)).filePath(QStringLiteral("ledger")));
+        if (!dir.isEmpty() && candidate.isFile() && candidate.isExecutable()) {
+            tool = candidate.filePath();
+            break;
+        }
+    }
+    if (tool.isEmpty()) {
+        state.SkipWithError("the ledger tool is not installed (apt-get install ledger)");
+        return;
+    }
+    SqliteDatabase& db = *fixture().db;
+    const std::vector<TrialBalanceRow> tb = TrialBalanceHelper::getTrialBalance(db, kCompany, kTo);
+    const QString journal = fixture().dir.filePath(QStringLiteral("books.journal"));
+    writeToolJournal(db, tb, journal);
+    QElapsedTimer timer;
+    qint64 toolMs = 0, tbMs = 0;
+    std::optional<qint64> toolDebit;
+    qint64 tbDebit = 0;
+    for (auto _ : state) {
+        timer.start();
+        toolDebit = toolDebitTotal(tool, journal);
+        toolMs += timer.restart();
+        tbDebit = money::toPaise(
+            TrialBalanceTotals::of(TrialBalanceHelper::getTrialBalance(db, kCompany, kTo)).debit);
+        tbMs += timer.elapsed();
+    }
+    if (!toolDebit) {
+        state.SkipWithError("the ledger tool did not read the journal");
+        return;
+    }
+    state.counters["tool_ms"] = double(toolMs) / double(state.iterations());
+    state.counters["tb_ms"] = double(tbMs) / double(state.iterations());
+    state.counters["tool_to_tb"] = tbMs > 0 ? double(toolMs) / double(tbMs) : 0;
+    state.counters["totals_equal"] = *toolDebit == tbDebit ? 1 : 0;
+    state.counters["debit_total"] = double(tbDebit) / 100.0;
+    peakMemory(state);
+}
 
 // The View of the profit and loss account of the year: the opening stock and the account;
 // with `booked`, first the closing-stock journal that brings the stock to a figure that differs
@@ -142,7 +286,8 @@ void profitLoss(benchmark::State& state, bool booked) {
     const QString from = QStringLiteral("2023-04-01");
     // The books are the cached file of every run: the journals booked here go again after it.
     const auto lastId = [&db](const char* table) {
-        return db->scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + QLatin1String(table))
+        return db
+            ->scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + QLatin1String(table))
             ->toLongLong();
     };
     const qint64 lastJournal = lastId("journal_master");
@@ -151,7 +296,8 @@ void profitLoss(benchmark::State& state, bool booked) {
     int round = 0;
     for (auto _ : state) {
         if (booked)
-            ProfitLossHelper::postClosingStockAdjustment(db, kTo, kCompany, 100000.0 + 10 * (++round % 2));
+            ProfitLossHelper::postClosingStockAdjustment(db, kTo, kCompany,
+                                                         100000.0 + 10 * (++round % 2));
         const double opening = ProfitLossHelper::getOpeningStock(*db, kCompany, from);
         const ProfitLossResult r =
             ProfitLossHelper::getProfitLoss(*db, kCompany, from, kTo, 100000.0, opening);
@@ -161,7 +307,8 @@ void profitLoss(benchmark::State& state, bool booked) {
     }
     if (booked) {
         SqlTransaction txn(*db);
-        db->execute(QStringLiteral("DELETE FROM journal_entries WHERE journal_id > ?"), {lastJournal});
+        db->execute(QStringLiteral("DELETE FROM journal_entries WHERE journal_id > ?"),
+                    {lastJournal});
         db->execute(QStringLiteral("DELETE FROM journal_master WHERE id > ?"), {lastJournal});
         db->execute(QStringLiteral("DELETE FROM sync_log WHERE id > ?"), {lastLog});
         txn.commit();
@@ -172,8 +319,12 @@ void profitLoss(benchmark::State& state, bool booked) {
     peakMemory(state);
 }
 
-void BM_ProfitLossYear(benchmark::State& state) { profitLoss(state, false); }
-void BM_ProfitLossAfterClosingStock(benchmark::State& state) { profitLoss(state, true); }
+void BM_ProfitLossYear(benchmark::State& state) {
+    profitLoss(state, false);
+}
+void BM_ProfitLossAfterClosingStock(benchmark::State& state) {
+    profitLoss(state, true);
+}
 // What the balance sheet's View computes: the sheet with the year's profit and loss, and both
 // annexures, as on the year end.
 void balanceSheet(benchmark::State& state, bool cached) {
@@ -190,8 +341,12 @@ void balanceSheet(benchmark::State& state, bool cached) {
     peakMemory(state);
 }
 
-void BM_BalanceSheetDerived(benchmark::State& state) { balanceSheet(state, false); }
-void BM_BalanceSheetCached(benchmark::State& state) { balanceSheet(state, true); }
+void BM_BalanceSheetDerived(benchmark::State& state) {
+    balanceSheet(state, false);
+}
+void BM_BalanceSheetCached(benchmark::State& state) {
+    balanceSheet(state, true);
+}
 
 // Every month of the books totalled afresh, as an open does for a file without the cache.
 void BM_MonthTotalsRebuild(benchmark::State& state) {
@@ -212,6 +367,7 @@ void BM_MonthTotalsRebuild(benchmark::State& state) {
 BENCHMARK(BM_TrialBalanceDerived)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalanceCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalanceAfterOneSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBalanceBesideLedgerTool)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ProfitLossYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLossAfterClosingStock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceSheetDerived)->Unit(benchmark::kMillisecond);

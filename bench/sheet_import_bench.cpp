@@ -1,5 +1,7 @@
 // Spreadsheets at size: a 10,000-row, 14-column accounts sheet (shared strings) read back; a
-// member of 1 GiB of blanks (about 1 MB deflated) refused, with the process's peak memory; the
+// member of 1 GiB of blanks (about 1 MB deflated) refused, its directory telling the truth or
+// claiming 1 KB, with the peak memory of a child process that does nothing but read it (against
+// twice the member cap of 64 MiB); the
 // master import's parse and plan of 10,000 accounts and 10,000 items against a company of 2,000
 // ledgers, their run as new rows, and one search keystroke on the review state over them.
 #include <benchmark/benchmark.h>
@@ -9,9 +11,13 @@
 #include <QtCore/QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "screens/masters/master_import_state.h"
@@ -117,7 +123,81 @@ zip_int64_t benchBlanks(void* st, void* data, zip_uint64_t len, zip_source_cmd_t
     }
 }
 
-void BM_SheetBombRefused(benchmark::State& state) {
+// Sets the stated uncompressed size of every entry, local and central, to `claimed`.
+void claimSize(QByteArray& zip, quint32 claimed) {
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = char((claimed >> (8 * i)) & 0xFF);
+    };
+    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4))
+        put(at + 22);
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+        put(at + 24);
+}
+
+constexpr const char* kChildReadFlag = "--read-sheet-only";
+
+// What a child process that does nothing but read the file gave: refused; the peak resident
+// memory wait4 reports for it; and the high-water mark of its own image (VmHWM), which it
+// prints. Linux carries the spawning process's high-water mark across the exec into wait4's
+// figure, so that one is never below this benchmark's own peak; VmHWM starts afresh.
+struct ChildRead {
+    bool refused = false;
+    double waitPeakMb = 0;
+    double ownPeakMb = 0;
+};
+
+ChildRead readInChild(const QByteArray& path) {
+    char* const argv[] = {const_cast<char*>("sheet_import_bench"),
+                          const_cast<char*>(kChildReadFlag), const_cast<char*>(path.constData()),
+                          nullptr};
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return {};
+    }
+    QByteArray printed;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return {};
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, double(usage.ru_maxrss) / 1024.0,
+            printed.trimmed().toDouble() / 1024.0};
+}
+
+// The child's whole work: 0 when the file is refused, 1 when it reads, 2 when it cannot be
+// opened; it prints its VmHWM in KiB.
+int childRead(const char* path) {
+    int code = 2;
+    QFile f(QString::fromLocal8Bit(path));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = f.readAll();
+        try {
+            SheetFile::read(bytes);
+            code = 1;
+        } catch (const SheetFormatError&) {
+            code = 0;
+        }
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            std::printf("%s\n", line.mid(6).trimmed().split(' ').front().constData());
+    return code;
+}
+
+void bombRefused(benchmark::State& state, bool directoryLies) {
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bomb.xlsx")));
     int error = 0;
@@ -126,8 +206,14 @@ void BM_SheetBombRefused(benchmark::State& state) {
     zip_file_add(z, "xl/workbook.xml", zip_source_function(z, benchBlanks, &blanks), 0);
     zip_close(z);
     QFile f(QString::fromLocal8Bit(path));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray bomb = f.readAll();
+    f.open(QIODevice::ReadWrite);
+    QByteArray bomb = f.readAll();
+    if (directoryLies) {
+        claimSize(bomb, 1024);
+        f.seek(0);
+        f.write(bomb);
+    }
+    f.close();
     bool refused = false;
     for (auto _ : state) {
         try {
@@ -136,9 +222,20 @@ void BM_SheetBombRefused(benchmark::State& state) {
             refused = true;
         }
     }
-    state.counters["refused"] = refused ? 1 : 0;
+    const ChildRead child = readInChild(path);
+    state.counters["refused"] = refused && child.refused ? 1 : 0;
     state.counters["deflated_kb"] = double(bomb.size()) / 1024.0;
-    peakMemory(state);
+    state.counters["child_wait4_peak_mb"] = child.waitPeakMb;
+    state.counters["child_own_peak_mb"] = child.ownPeakMb;
+    state.counters["child_within_2x_cap"] =
+        child.ownPeakMb > 0 && child.ownPeakMb <= 2 * 64 ? 1 : 0;
+}
+
+void BM_SheetBombRefused(benchmark::State& state) {
+    bombRefused(state, false);
+}
+void BM_SheetBombRefusedDirectoryLies(benchmark::State& state) {
+    bombRefused(state, true);
 }
 
 struct ImportBooks {
@@ -245,11 +342,13 @@ void BM_MasterReviewKeystroke(benchmark::State& state) {
 
 BENCHMARK(BM_SheetReadTenThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SheetBombRefused)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SheetBombRefusedDirectoryLies)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MasterParseAndPlan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MasterImportRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MasterReviewKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kChildReadFlag) == 0) return childRead(argv[2]);
     if (qEnvironmentVariableIsEmpty("ORVANTA_SOURCE_DIR"))
         qputenv("ORVANTA_SOURCE_DIR", ORVANTA_SOURCE_DIR);
     QCoreApplication app(argc, argv);

@@ -10,10 +10,12 @@
 #include <zip.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "utils/import_text_decoder.h"
@@ -132,19 +134,37 @@ class Archive {
         const QByteArray name = path.toUtf8();
         const zip_int64_t index = zip_name_locate(zip_.get(), name.constData(), ZIP_FL_ENC_RAW);
         if (index < 0) return std::nullopt;
+        // The size the directory states: a member that states more than the caps allow is
+        // refused before a byte is inflated, and one inflating past what it states is refused
+        // as soon as it does, so the buffer never grows beyond the stated size (a bomb whose
+        // directory lies stops there, not at the cap).
+        qint64 bound = std::min(memberCap_, totalLeft_);
+        bool stated = false;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip_.get(), zip_uint64_t(index), 0, &stat) == 0 &&
+            (stat.valid & ZIP_STAT_SIZE)) {
+            if (stat.size > zip_uint64_t(bound)) tooLarge();
+            bound = qint64(stat.size);
+            stated = true;
+        }
         std::unique_ptr<zip_file_t, ZipFileCloser> file(
             zip_fopen_index(zip_.get(), zip_uint64_t(index), 0));
         if (!file) fail(zip_get_error(zip_.get()));
         QByteArray out;
+        if (stated) out.reserve(qsizetype(bound));
         std::array<char, 64 * 1024> chunk{};
         for (;;) {
-            const zip_int64_t got = zip_fread(file.get(), chunk.data(), chunk.size());
+            // One byte more than may come, to see a member that goes on past its bound.
+            const zip_uint64_t room = zip_uint64_t(bound - out.size()) + 1;
+            const zip_int64_t got =
+                zip_fread(file.get(), chunk.data(), std::min<zip_uint64_t>(chunk.size(), room));
             if (got < 0) fail(zip_file_get_error(file.get()));
             if (got == 0) break;
-            if (out.size() + got > memberCap_ || got > totalLeft_) tooLarge();
-            totalLeft_ -= got;
+            if (out.size() + got > bound) tooLarge();
             out.append(chunk.data(), qsizetype(got));
         }
+        totalLeft_ -= out.size();
         return out;
     }
 
@@ -275,19 +295,37 @@ class RichText {
 };
 
 // "_xHHHH_" stands for the character U+HHHH; "_x005F_" before such a form keeps it literal.
+// The forms are taken left to right, none overlapping another.
 QString decodeEscapes(const QString& text) {
     if (!text.contains(u"_x")) return text;
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    const auto hexValue = [](QChar c) -> int {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') return u - u'0';
+        if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+        if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+        return -1;
+    };
     QString out;
-    qsizetype at = 0;
-    auto it = escape.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(at, m.capturedStart() - at);
-        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
-        at = m.capturedEnd();
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 6 < n && text[i] == u'_' && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            int code = 0;
+            bool hex = true;
+            for (qsizetype k = i + 2; k < i + 6 && hex; ++k) {
+                const int v = hexValue(text[k]);
+                hex = v >= 0;
+                code = code * 16 + v;
+            }
+            if (hex) {
+                out += QChar(char16_t(code));
+                i += 7;
+                continue;
+            }
+        }
+        out += text[i++];
     }
-    out += QStringView(text).mid(at);
     return out;
 }
 
@@ -331,19 +369,42 @@ int columnOf(QStringView reference) {
     return column - 1;
 }
 
+// A worksheet's rows. Shared-string cells are filled in by fillShared() once the shared
+// strings are read (they are read beside the worksheet, on another thread).
 class WorksheetReader {
   public:
-    WorksheetReader(const std::vector<QString>& shared, qint64& cellsLeft)
-        : shared_(shared), cellsLeft_(cellsLeft) {}
+    explicit WorksheetReader(qint64& cellsLeft) : cellsLeft_(cellsLeft) {}
 
-    std::vector<QStringList> read(const QByteArray& xml) {
+    void read(const QByteArray& xml) {
         XmlPass(xml).run(
             [this](int d, QStringView n, const QXmlStreamAttributes& a) { start(d, n, a); },
             [this](QStringView t) { text(t); }, [this](int d) { end(d); });
+    }
+
+    // The rows with every shared-string cell set from `shared` (an index out of range: "").
+    std::vector<QStringList> fillShared(const std::vector<QString>& shared) {
+        for (const SharedCell& c : sharedCells_)
+            if (c.index >= 0 && c.index < qint64(shared.size()))
+                rows_[c.row][c.column] = shared[size_t(c.index)].trimmed();
         return std::move(rows_);
     }
 
   private:
+    enum class CellType { number, shared, inlineString, formulaText, boolean };
+    struct SharedCell {
+        size_t row;
+        qsizetype column;
+        qint64 index;
+    };
+
+    static CellType typeOf(QStringView t) {
+        if (t == u"s") return CellType::shared;
+        if (t == u"inlineStr") return CellType::inlineString;
+        if (t == u"str" || t == u"e") return CellType::formulaText;
+        if (t == u"b") return CellType::boolean;
+        return CellType::number;
+    }
+
     void start(int depth, QStringView name, const QXmlStreamAttributes& attrs) {
         if (depth == 2 && name == u"sheetData" && !sheetDataSeen_) {
             sheetDataSeen_ = true;
@@ -352,8 +413,10 @@ class WorksheetReader {
             startRow(attrs);
         } else if (inRow_ && depth == 4 && name == u"c") {
             inCell_ = true;
-            cellRef_ = attrs.value(QStringLiteral("r")).toString();
-            cellType_ = attrs.value(QStringLiteral("t")).toString();
+            // The column from the reference ("C12" -> 2; none: the next one; no letter: -1).
+            const QStringView ref = attrs.value(QLatin1String("r"));
+            cellColumn_ = ref.isEmpty() ? kNextColumn : columnOf(ref);
+            cellType_ = typeOf(attrs.value(QLatin1String("t")));
             haveV_ = haveIs_ = inV_ = inIs_ = false;
             v_.clear();
             inline_.clear();
@@ -392,7 +455,7 @@ class WorksheetReader {
 
     void startRow(const QXmlStreamAttributes& attrs) {
         bool ok = false;
-        qint64 number = attrs.value(QStringLiteral("r")).toLongLong(&ok);
+        qint64 number = attrs.value(QLatin1String("r")).toLongLong(&ok);
         if (!ok) number = 0;
         if (number > kMaxRow) notWorkbook();
         while (qint64(rows_.size()) + 1 < number) addRow();
@@ -407,11 +470,8 @@ class WorksheetReader {
 
     void endCell() {
         QStringList& row = rows_.back();
-        int column = int(row.size());
-        if (!cellRef_.isEmpty()) {
-            column = columnOf(cellRef_);
-            if (column < 0) return;
-        }
+        int column = cellColumn_ == kNextColumn ? int(row.size()) : cellColumn_;
+        if (column < 0) return;
         if (column >= kMaxColumn) notWorkbook();
         const qint64 grow = qint64(column) + 1 - row.size();
         if (grow > 0) {
@@ -419,19 +479,37 @@ class WorksheetReader {
             if (cellsLeft_ < 0) tooLarge();
             while (row.size() <= column) row << QString();
         }
+        if (cellType_ == CellType::shared) {
+            bool ok = false;
+            const qlonglong index = QStringView(v_).trimmed().toLongLong(&ok);
+            row[column] = QString();
+            sharedCells_.push_back({rows_.size() - 1, column, ok ? index : -1});
+            return;
+        }
+        // A later cell of the same place wins over a shared string waiting for it.
+        for (auto it = sharedCells_.rbegin();
+             it != sharedCells_.rend() && it->row == rows_.size() - 1;) {
+            if (it->column == column)
+                it = decltype(it)(sharedCells_.erase(std::next(it).base()));
+            else
+                ++it;
+        }
         row[column] = cellText().trimmed();
     }
 
     QString cellText() const {
-        if (cellType_ == u"s") {
-            bool ok = false;
-            const qlonglong index = v_.trimmed().toLongLong(&ok);
-            if (!ok || index < 0 || index >= qlonglong(shared_.size())) return {};
-            return shared_[size_t(index)];
+        switch (cellType_) {
+            case CellType::shared:
+                return {};
+            case CellType::inlineString:
+                return haveIs_ ? inline_ : QString();
+            case CellType::formulaText:
+                return decodeEscapes(v_);
+            case CellType::boolean:
+                return v_ == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            case CellType::number:
+                break;
         }
-        if (cellType_ == u"inlineStr") return haveIs_ ? inline_ : QString();
-        if (cellType_ == u"str" || cellType_ == u"e") return decodeEscapes(v_);
-        if (cellType_ == u"b") return v_ == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         const QByteArray latin = v_.trimmed().toLatin1();
         double value = 0;
         const char* first = latin.constData();
@@ -441,14 +519,22 @@ class WorksheetReader {
         return SheetFile::numberText(value);
     }
 
-    const std::vector<QString>& shared_;
+    static constexpr int kNextColumn = -2;
+
     qint64& cellsLeft_;
     std::vector<QStringList> rows_;
+    std::vector<SharedCell> sharedCells_;
     RichText rich_;
     bool sheetDataSeen_ = false, inSheetData_ = false, inRow_ = false, inCell_ = false;
     bool haveV_ = false, haveIs_ = false, inV_ = false, inIs_ = false;
-    QString cellRef_, cellType_, v_, inline_;
+    int cellColumn_ = kNextColumn;
+    CellType cellType_ = CellType::number;
+    QString v_, inline_;
 };
+
+void readSheets(Archive& archive, const std::vector<pugi::xml_node>& sheets,
+                const QHash<QString, QString>& targets, qint64& cellsLeft,
+                std::vector<SheetTable>& out, std::vector<WorksheetReader>& readers);
 
 std::vector<SheetTable> readWorkbook(const QByteArray& bytes) {
     Archive archive(bytes);
@@ -456,24 +542,50 @@ std::vector<SheetTable> readWorkbook(const QByteArray& bytes) {
     if (!workbookXml) notWorkbook();
     const pugi::xml_document workbook = parsedTree(*workbookXml);
 
-    std::vector<QString> shared;
-    if (const auto xml = archive.member(QStringLiteral("xl/sharedStrings.xml")))
-        shared = sharedStrings(*xml);
+    // The shared strings are read on a worker while the worksheets are read here: the two XML
+    // passes are most of a large workbook's reading. Its error, if any, is the one raised,
+    // as it would be were they read one after the other.
+    std::future<std::vector<QString>> sharedReading;
+    if (std::optional<QByteArray> xml = archive.member(QStringLiteral("xl/sharedStrings.xml")))
+        sharedReading =
+            std::async(std::launch::async, [xml = std::move(*xml)] { return sharedStrings(xml); });
+    auto shared =
+        [&sharedReading,
+         read = std::optional<std::vector<QString>>()]() mutable -> const std::vector<QString>& {
+        if (!read) read = sharedReading.valid() ? sharedReading.get() : std::vector<QString>();
+        return *read;
+    };
 
     QHash<QString, QString> targets;
-    if (const auto xml = archive.member(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
-        const pugi::xml_document rels = parsedTree(*xml);
-        for (const pugi::xml_node rel : kids(rootOf(rels), QStringLiteral("Relationship")))
-            targets.insert(QString::fromUtf8(rel.attribute("Id").value()),
-                           QString::fromUtf8(rel.attribute("Target").value()));
-    }
-
     std::vector<SheetTable> out;
+    std::vector<WorksheetReader> readers;
     qint64 cellsLeft = kMaxCells;
-    const std::vector<pugi::xml_node> sheetsLists =
-        kids(rootOf(workbook), QStringLiteral("sheets"));
-    if (sheetsLists.empty()) return out;
-    for (const pugi::xml_node sheet : kids(sheetsLists.front(), QStringLiteral("sheet"))) {
+    try {
+        if (const auto xml = archive.member(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
+            const pugi::xml_document rels = parsedTree(*xml);
+            for (const pugi::xml_node rel : kids(rootOf(rels), QStringLiteral("Relationship")))
+                targets.insert(QString::fromUtf8(rel.attribute("Id").value()),
+                               QString::fromUtf8(rel.attribute("Target").value()));
+        }
+        const std::vector<pugi::xml_node> sheetsLists =
+            kids(rootOf(workbook), QStringLiteral("sheets"));
+        if (!sheetsLists.empty())
+            readSheets(archive, kids(sheetsLists.front(), QStringLiteral("sheet")), targets,
+                       cellsLeft, out, readers);
+    } catch (const SheetFormatError&) {
+        shared();  // the shared strings' own error comes first
+        throw;
+    }
+    const std::vector<QString>& strings = shared();
+    for (size_t i = 0; i < out.size(); ++i) out[i].rows = readers[i].fillShared(strings);
+    return out;
+}
+
+// The sheets of the workbook in order, each read by its reader (rows left to fillShared).
+void readSheets(Archive& archive, const std::vector<pugi::xml_node>& sheets,
+                const QHash<QString, QString>& targets, qint64& cellsLeft,
+                std::vector<SheetTable>& out, std::vector<WorksheetReader>& readers) {
+    for (const pugi::xml_node sheet : sheets) {
         QString relId;
         for (const pugi::xml_attribute a : sheet.attributes()) {
             const QString qualified = QString::fromUtf8(a.name());
@@ -486,11 +598,11 @@ std::vector<SheetTable> readWorkbook(const QByteArray& bytes) {
             target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
         SheetTable table;
         table.name = QString::fromUtf8(sheet.attribute("name").value());
-        if (const auto xml = archive.member(path))
-            table.rows = WorksheetReader(shared, cellsLeft).read(*xml);
+        WorksheetReader reader(cellsLeft);
+        if (const auto xml = archive.member(path)) reader.read(*xml);
         out.push_back(std::move(table));
+        readers.push_back(std::move(reader));
     }
-    return out;
 }
 
 // ---- writing ------------------------------------------------------------------------------

@@ -100,8 +100,12 @@ QByteArray memberOf(const QByteArray& book, const char* name) {
     return unzip.readAllStandardOutput();
 }
 
-QString q(const char* c) { return QString::fromUtf8(c); }
-QString q(const QString& c) { return c; }
+QString q(const char* c) {
+    return QString::fromUtf8(c);
+}
+QString q(const QString& c) {
+    return c;
+}
 template <typename... T>
 QStringList r(const T&... cells) {
     return QStringList{q(cells)...};
@@ -148,10 +152,15 @@ TEST(SheetFileXlsx, RowsCellsNumbersAndTexts) {
           "<c r=\"F7\" t=\"d\"><v>2024-04-01</v></c><c r=\"1G\"><v>5</v></c>"
           "<c r=\"G7\" t=\"inlineStr\"><is><t>  in line  </t></is></c>"
           "<c r=\"H7\" t=\"str\"><v>=A1</v></c></row>"},
-         {"Items", "<row><c><v>-3</v></c></row>"}},
+         {"Items", "<row><c><v>-3</v></c></row>"},
+         // A place given twice: the later cell wins, a shared string or not.
+         {"Twice",
+          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"A1\"><v>7</v></c>"
+          "<c r=\"B1\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>2</v></c></row>"}},
         shared);
     const std::vector<SheetTable> tables = SheetFile::read(book);
-    ASSERT_EQ(tables.size(), 2u);
+    ASSERT_EQ(tables.size(), 3u);
+    EXPECT_EQ(tables[2].rows, (std::vector<QStringList>{r("7", "_x0041_")}));
     EXPECT_EQ(tables[0].name, QStringLiteral("Accounts"));
     EXPECT_EQ(tables[1].name, QStringLiteral("Items"));
     const std::vector<QStringList>& rows = tables[0].rows;
@@ -160,8 +169,7 @@ TEST(SheetFileXlsx, RowsCellsNumbersAndTexts) {
     EXPECT_EQ(rows[1], QStringList());
     EXPECT_EQ(rows[2], (r("12.5", "0.3", "1000000000000000.0", "TRUE", "FALSE")));
     EXPECT_EQ(rows[3], QStringList());
-    EXPECT_EQ(rows[6],
-              (r("", "a\rb", "_x0041_", "", "", "2024-04-01", "in line", "=A1")));
+    EXPECT_EQ(rows[6], (r("", "a\rb", "_x0041_", "", "", "2024-04-01", "in line", "=A1")));
     EXPECT_EQ(tables[1].rows, (std::vector<QStringList>{r("-3")}));
 }
 
@@ -221,6 +229,8 @@ TEST(SheetFileXlsx, RefusedFilesSayWhy) {
         {"65 levels", workbookOf({{"S", "<row r=\"1\"><c r=\"A1\"><v>" + deep + "</v></c></row>"}}),
          notXlsx},
         {"broken xml", zipOf({{"xl/workbook.xml", xml("<workbook><sheets></workbook>")}}), {}},
+        // The shared strings' fault is told, not that of the sheet read beside them.
+        {"broken shared strings", workbookOf({{"S", "<row r=\"1048577\"/>"}}, "<si><t>x</si>"), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -387,13 +397,14 @@ TEST(SheetFileWriter, TheSpreadsheetProgramOpensWhatIsWrittenAndItsFilesReadBack
         f.write(bytes);
         return f.fileName();
     };
-    const QString report =
-        save(QStringLiteral("report.xlsx"),
-             SheetFile::writeXlsx({{QStringLiteral("Report"),
-                                    {r("Name", "Amount"), r("Ravi", "1234.50"), r("Code", "12.500")}}},
-                                  {0}, true));
+    const QString report = save(
+        QStringLiteral("report.xlsx"),
+        SheetFile::writeXlsx({{QStringLiteral("Report"),
+                               {r("Name", "Amount"), r("Ravi", "1234.50"), r("Code", "12.500")}}},
+                             {0}, true));
     // A flat ODS of two sheets, as a user's own program would have saved it.
-    const QString ods = save(QStringLiteral("book.fods"), R"FODS(<?xml version="1.0" encoding="UTF-8"?>
+    const QString ods =
+        save(QStringLiteral("book.fods"), R"FODS(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"

@@ -173,6 +173,8 @@ void ItrComputationScreen::build() {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page opens with the keys on its first card, not on the scroll area around it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* body = new QWidget(scroll);
     auto* list = new QVBoxLayout(body);
     list->setContentsMargins(16, 12, 16, 12);

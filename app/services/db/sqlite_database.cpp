@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -49,6 +50,8 @@ SqliteDatabase::~SqliteDatabase() {
 }
 
 void SqliteDatabase::close() {
+    for (auto& [sql, stmt] : kept_) sqlite3_finalize(stmt);
+    kept_.clear();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -58,6 +61,31 @@ void SqliteDatabase::close() {
 sqlite3* SqliteDatabase::handle() {
     if (!db_) throw DataError(QStringLiteral("database is closed: ") + path_);
     return db_;
+}
+
+sqlite3_stmt* SqliteDatabase::takeKept(const QString& sql) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->first == sql) {
+            sqlite3_stmt* stmt = it->second;
+            kept_.erase(it);
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void SqliteDatabase::keep(const QString& sql, sqlite3_stmt* stmt) {
+    // A handful of texts use this; one statement of each is kept (a nested second one goes).
+    constexpr std::size_t kMostKept = 16;
+    const bool known =
+        std::any_of(kept_.begin(), kept_.end(), [&sql](const auto& k) { return k.first == sql; });
+    if (!db_ || known || kept_.size() >= kMostKept) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    kept_.emplace_back(sql, stmt);
 }
 
 void SqliteDatabase::noteFailure(int rc) {
@@ -188,19 +216,34 @@ QStringList SqliteDatabase::tableColumns(const QString& table) {
 
 SqlStatement::SqlStatement(SqliteDatabase& db, const QString& sql) : db_(db), sql_(sql) {
     db_.runFailureHook(sql);
-    const QByteArray text = sql.toUtf8();
+    prepare();
+}
+
+SqlStatement::SqlStatement(SqliteDatabase& db, const QString& sql, KeepPrepared)
+    : db_(db), sql_(sql), keep_(true) {
+    db_.runFailureHook(sql);
+    if (db_.isOpen()) stmt_ = db_.takeKept(sql);
+    if (!stmt_) prepare();
+}
+
+void SqlStatement::prepare() {
+    const QByteArray text = sql_.toUtf8();
     const int rc = sqlite3_prepare_v2(db_.handle(), text.constData(), -1, &stmt_, nullptr);
     if (rc != SQLITE_OK) {
         db_.noteFailure(rc);
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw DataError(msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
+        throw DataError(msg + QStringLiteral(" (") + sql_ + QLatin1Char(')'));
     }
 }
 
 SqlStatement::~SqlStatement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (!stmt_) return;
+    if (keep_ && db_.isOpen())
+        db_.keep(sql_, stmt_);
+    else
+        sqlite3_finalize(stmt_);
 }
 
 SqlStatement& SqlStatement::bind(int index, const QVariant& v) {

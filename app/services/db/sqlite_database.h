@@ -23,6 +23,11 @@ class SqliteDatabase;
 class SqlStatement {
   public:
     SqlStatement(SqliteDatabase& db, const QString& sql);
+    // A statement the connection keeps prepared once this one is done, for the next statement
+    // of the same text: for the large fixed statements run again and again (the ledger's
+    // derivations), whose preparing costs more than running them on small books.
+    struct KeepPrepared {};
+    SqlStatement(SqliteDatabase& db, const QString& sql, KeepPrepared);
     ~SqlStatement();
     SqlStatement(const SqlStatement&) = delete;
     SqlStatement& operator=(const SqlStatement&) = delete;
@@ -50,9 +55,12 @@ class SqlStatement {
     QVariantMap rowMap() const;  // column name -> value, in column order of the statement
 
   private:
+    void prepare();
+
     SqliteDatabase& db_;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
+    bool keep_ = false;
 };
 
 class SqliteDatabase {
@@ -113,10 +121,17 @@ class SqliteDatabase {
     void runFailureHook(const QString& sql);
 
   private:
+    friend class SqlStatement;
+    // The kept statement of `sql` (taken out while in use), or nullptr.
+    sqlite3_stmt* takeKept(const QString& sql);
+    // Keeps a finished statement reset for the next use of its text.
+    void keep(const QString& sql, sqlite3_stmt* stmt);
+
     QString path_;
     sqlite3* db_ = nullptr;
     FailureHook failureHook_;
     bool failedBusy_ = false;
+    std::vector<std::pair<QString, sqlite3_stmt*>> kept_;
 };
 
 // Quotes an identifier for SQL text ("a""b").

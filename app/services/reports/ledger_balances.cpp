@@ -379,7 +379,7 @@ LedgerBalanceMap LedgerReportHelper::balancesAsOf(SqliteDatabase& db, const QStr
 LedgerBalanceMap LedgerReportHelper::derivedBalancesAsOf(SqliteDatabase& db,
                                                          const QString& companyId,
                                                          const QString& beforeDate) {
-    SqlStatement st(db, statementFor(false));
+    SqlStatement st(db, statementFor(false), SqlStatement::KeepPrepared{});
     st.bindAll({companyId, beforeDate});
     LedgerBalanceMap balances;
     while (st.step()) balances.insert(st.text(0), st.real(1) + st.real(2) - st.real(3));
@@ -418,7 +418,7 @@ std::vector<LedgerBalance> LedgerReportHelper::derivedPeriodBalances(SqliteDatab
                   });
         return balances;
     }
-    SqlStatement st(db, statementFor(true));
+    SqlStatement st(db, statementFor(true), SqlStatement::KeepPrepared{});
     st.bindAll({companyId, fromDate, toDate});
     std::vector<LedgerBalance> balances;
     while (st.step()) {
@@ -437,7 +437,7 @@ QHash<QString, LedgerMovement> LedgerReportHelper::derivedRangeTotals(SqliteData
                                                                      const QString& companyId,
                                                                      const QVariant& fromDate,
                                                                      const QVariant& beforeDate) {
-    SqlStatement st(db, rangeStatement());
+    SqlStatement st(db, rangeStatement(), SqlStatement::KeepPrepared{});
     st.bindAll({companyId, beforeDate, fromDate});
     QHash<QString, LedgerMovement> totals;
     while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(2), st.real(3)});

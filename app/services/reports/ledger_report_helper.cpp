@@ -583,7 +583,8 @@ LedgerMovement LedgerReportHelper::derivedAccountRangeTotals(SqliteDatabase& db,
     }
     SqlStatement st(db, QStringLiteral("SELECT COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0) "
                                        "FROM (") +
-                            selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")"));
+                            selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")"),
+                    SqlStatement::KeepPrepared{});
     st.bindAll(args);
     if (!st.step()) return {};
     return LedgerMovement{st.real(0), st.real(1)};
@@ -603,7 +604,7 @@ double LedgerReportHelper::derivedOpeningBalance(SqliteDatabase& db, const QStri
                        "AS opening, COALESCE(SUM(debit), 0) AS total_debit, "
                        "COALESCE(SUM(credit), 0) AS total_credit FROM (") +
         lines + QStringLiteral(")");
-    SqlStatement st(db, sql);
+    SqlStatement st(db, sql, SqlStatement::KeepPrepared{});
     st.bindAll(args);
     if (!st.step()) return 0.0;
     return realOf(st.value(0)) + realOf(st.value(1)) - realOf(st.value(2));

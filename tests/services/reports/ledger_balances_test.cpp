@@ -12,6 +12,8 @@
 #include "fakes/books_fixture.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
+#include "services/fy/financial_year_helper.h"
+#include "services/fy/fy_delete_helper.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/money.h"
@@ -290,15 +292,20 @@ class MonthTotalsSteps {
 
     // Dates across months and years, and the texts that are no plain date.
     QString date() {
-        static const QStringList odd = {QString(), QStringLiteral("2025-04-00"),
+        static const QStringList odd = {QString(),
+                                        QStringLiteral("2025-04-00"),
                                         QStringLiteral("2025-04-30 10:00"),
-                                        QStringLiteral("9999-12-31"), QStringLiteral("1999-12-31"),
+                                        QStringLiteral("9999-12-31"),
+                                        QStringLiteral("1999-12-31"),
                                         QStringLiteral("2024")};
         if (pick(4) == 0) return odd.at(pick(static_cast<int>(odd.size())));
         return QDate(2023, 4, 1).addDays(pick(1006)).toString(Qt::ISODate);
     }
 
-    void step(int n) {
+    // What a step leaves behind for the reads that follow it.
+    enum class Left { writable, readOnly };
+
+    Left step(int n) {
         struct Head {
             const char* table;
             const char* date;
@@ -311,7 +318,7 @@ class MonthTotalsSteps {
         const QString table = QString::fromUtf8(h.table);
         const QString dateCol = QString::fromUtf8(h.date);
         const QVariant id = randomId(table);
-        switch (pick(13)) {
+        switch (pick(16)) {
             case 0:
             case 1:
                 books_.voucher(n);
@@ -331,23 +338,26 @@ class MonthTotalsSteps {
                                            "17.25, taxable_amount = taxable_amount + 17.25 WHERE "
                                            "id = ?"),
                             {randomId(QStringLiteral("invoice_master"))});
-                db_.execute(QStringLiteral("UPDATE journal_entries SET amount = amount * 2 WHERE id = ?"),
-                            {randomId(QStringLiteral("journal_entries"))});
+                db_.execute(
+                    QStringLiteral("UPDATE journal_entries SET amount = amount * 2 WHERE id = ?"),
+                    {randomId(QStringLiteral("journal_entries"))});
                 break;
             case 5:  // lines added
                 db_.execute(QStringLiteral("INSERT INTO journal_entries (journal_id, account_code, "
                                            "entry_type, amount) VALUES (?, 'CUS2', 'DEBIT', 99.5)"),
                             {randomId(QStringLiteral("journal_master"))});
-                db_.execute(QStringLiteral("INSERT INTO invoice_extra_charges (invoice_id, "
-                                           "account_code, amount) VALUES (?, 'ACC_FREIGHT_OUTWARD', "
-                                           "-12.5)"),
-                            {randomId(QStringLiteral("invoice_master"))});
+                db_.execute(
+                    QStringLiteral("INSERT INTO invoice_extra_charges (invoice_id, "
+                                   "account_code, amount) VALUES (?, 'ACC_FREIGHT_OUTWARD', "
+                                   "-12.5)"),
+                    {randomId(QStringLiteral("invoice_master"))});
                 break;
             case 6: {  // lines re-pointed to another voucher
                 const char* lines[][2] = {{"journal_entries", "journal_id"},
                                           {"invoice_extra_charges", "invoice_id"},
                                           {"payment_voucher_extra_lines", "payment_voucher_id"}};
-                const char* heads[] = {"journal_master", "invoice_master", "payment_voucher_master"};
+                const char* heads[] = {"journal_master", "invoice_master",
+                                       "payment_voucher_master"};
                 const int k = pick(3);
                 db_.execute(QStringLiteral("UPDATE ") + QString::fromUtf8(lines[k][0]) +
                                 QStringLiteral(" SET ") + QString::fromUtf8(lines[k][1]) +
@@ -372,8 +382,8 @@ class MonthTotalsSteps {
                 replace(table, dateCol, id);
                 break;
             case 10:
-                db_.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"),
-                            {id});
+                db_.execute(
+                    QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id = ?"), {id});
                 break;
             case 11: {  // a write read inside a transaction that is then rolled back
                 SqlTransaction txn(db_);
@@ -383,19 +393,60 @@ class MonthTotalsSteps {
                 LedgerReportHelper::balancesAsOf(db_, kCo, date());
                 break;
             }
-            default:
+            case 12:
                 db_.execute(QStringLiteral("UPDATE payment_voucher_master SET total_amount = "
                                            "total_amount + 1, bank_cash_account_code = 'BANK2' "
                                            "WHERE id = ?"),
                             {randomId(QStringLiteral("payment_voucher_master"))});
+                break;
+            case 13:  // the newest year's vouchers deleted; the year is then begun afresh
+                FyDeleteHelper::deleteLastYearInDb(db_, kCo);
+                keepYears();
+                break;
+            case 14: {  // a year closed again: its closing journal goes, a new one is posted
+                const int year = 2023 + pick(2);
+                const QString closing = QStringLiteral("FYCLOSE-%1").arg(year);
+                db_.execute(QStringLiteral("DELETE FROM journal_entries WHERE journal_id IN "
+                                           "(SELECT id FROM journal_master WHERE company_id = ? "
+                                           "AND voucher_no = ?)"),
+                            {kCo, closing});
+                db_.execute(QStringLiteral("DELETE FROM journal_master WHERE company_id = ? AND "
+                                           "voucher_no = ?"),
+                            {kCo, closing});
+                db_.execute(QStringLiteral("UPDATE financial_years SET is_closed = 0 WHERE "
+                                           "company_id = ? AND fy_start_year = ?"),
+                            {kCo, year});
+                FinancialYearHelper::closeFinancialYear(db_, kCo, year);
+                break;
+            }
+            default:
+                // Lines changed, then the connection can no longer write, as when its file
+                // turns read-only while it is open: the recompute fails and the reads derive.
+                db_.execute(QStringLiteral("UPDATE journal_entries SET amount = amount + 1"));
+                db_.executeScript(QStringLiteral("PRAGMA query_only = ON"));
+                return Left::readOnly;
         }
+        return Left::writable;
+    }
+
+    // The years 2023-24 .. 2025-26, the last of them active, each one made when missing.
+    void keepYears() {
+        for (const int year : {2023, 2024, 2025})
+            db_.execute(QStringLiteral("INSERT INTO financial_years (company_id, fy_start_year, "
+                                       "start_date, end_date, is_active, is_closed) SELECT ?1, "
+                                       "?2, ?2 || '-04-01', (?2 + 1) || '-03-31', ?2 = 2025, 0 "
+                                       "WHERE NOT EXISTS (SELECT 1 FROM financial_years WHERE "
+                                       "company_id = ?1 AND fy_start_year = ?2)"),
+                        {kCo, year});
     }
 
   private:
     QVariant randomId(const QString& table) {
-        const auto ids = db_.query(QStringLiteral("SELECT id FROM ") + table);
+        std::vector<qint64> ids;
+        SqlStatement st(db_, QStringLiteral("SELECT id FROM ") + table);
+        while (st.step()) ids.push_back(st.int64(0));
         if (ids.empty()) return QVariant(-1);
-        return ids.at(pick(static_cast<int>(ids.size()))).value(QStringLiteral("id"));
+        return QVariant(ids.at(static_cast<size_t>(pick(static_cast<int>(ids.size())))));
     }
 
     // INSERT OR REPLACE of the row itself under another date: SQLite drops the old row without
@@ -421,8 +472,9 @@ class LedgerMonthCache : public LedgerBalances {
     // Every read through the cache equals its derivation, to the paisa, for every code.
     void expectCachedEqualsDerived(const QString& where) {
         static const QStringList kDates = {
-            QStringLiteral("2023-04-01"), QStringLiteral("2024-02-15"), QStringLiteral("2024-02-29"),
-            QStringLiteral("2025-04-30"), QStringLiteral("2025-04"),    QStringLiteral("1999-12-31"),
+            QStringLiteral("2023-04-01"), QStringLiteral("2024-02-15"),
+            QStringLiteral("2024-02-29"), QStringLiteral("2025-04-30"),
+            QStringLiteral("2025-04"),    QStringLiteral("1999-12-31"),
             QStringLiteral("9999-12-31"), QStringLiteral("2025-01-01")};
         const QString at = kDates.at(static_cast<int>(rng_() % kDates.size()));
         const QString to = kDates.at(static_cast<int>(rng_() % kDates.size()));
@@ -457,10 +509,10 @@ class LedgerMonthCache : public LedgerBalances {
         }
         ASSERT_TRUE(std::is_sorted(codes.begin(), codes.end()));
         for (const QString& code : {QStringLiteral("CUS2"), QStringLiteral("ACC_SALES_LOCAL"),
-                                   QStringLiteral("BANK1"), QStringLiteral("NO_LEDGER")})
-            ASSERT_EQ(money::toPaise(LedgerReportHelper::getOpeningBalance(*db_, code, kCo, at)),
-                      money::toPaise(
-                          LedgerReportHelper::derivedOpeningBalance(*db_, code, kCo, at)))
+                                    QStringLiteral("BANK1"), QStringLiteral("NO_LEDGER")})
+            ASSERT_EQ(
+                money::toPaise(LedgerReportHelper::getOpeningBalance(*db_, code, kCo, at)),
+                money::toPaise(LedgerReportHelper::derivedOpeningBalance(*db_, code, kCo, at)))
                 << where.toStdString() << ": " << code.toStdString() << " before "
                 << at.toStdString();
     }
@@ -486,8 +538,16 @@ TEST_F(LedgerMonthCache, CachedReadsEqualTheDerivationAfterEveryKindOfWrite) {
     }
     ASSERT_TRUE(LedgerMonthTotals::intact(*db_));
     MonthTotalsSteps steps(*db_, books, 9);
-    for (int n = 1; n <= 150; ++n) {
-        steps.step(1000 + n);
+    steps.keepYears();
+    for (int n = 1; n <= 500; ++n) {
+        if (steps.step(1000 + n) == MonthTotalsSteps::Left::readOnly) {
+            const int marks = marked();
+            ASSERT_GT(marks, 0);
+            expectCachedEqualsDerived(QStringLiteral("step %1, read-only").arg(n));
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(marked(), marks) << "a failed recompute keeps its marks";
+            db_->executeScript(QStringLiteral("PRAGMA query_only = OFF"));
+        }
         expectCachedEqualsDerived(QStringLiteral("step %1").arg(n));
         if (HasFatalFailure()) return;
         ASSERT_EQ(marked(), 0) << "a read leaves no month of its company marked";
@@ -552,8 +612,9 @@ TEST_F(LedgerMonthCache, ChangedObjectsAreNotTrustedAndTheNextOpenRebuildsThem) 
         // Writes the cache no longer sees; the reads derive them.
         db_->execute(QStringLiteral("UPDATE journal_entries SET amount = amount + 1"));
         db_->execute(QStringLiteral("UPDATE invoice_master SET grand_total = grand_total + 1"));
-        db_->execute(QStringLiteral("DELETE FROM contra_voucher_master WHERE id IN (SELECT id "
-                                    "FROM contra_voucher_master LIMIT 3)"));
+        db_->execute(
+            QStringLiteral("DELETE FROM contra_voucher_master WHERE id IN (SELECT id "
+                           "FROM contra_voucher_master LIMIT 3)"));
         expectCachedEqualsDerived(QString::fromUtf8(what));
         LedgerMonthTotals::ensure(*db_);
         EXPECT_TRUE(LedgerMonthTotals::intact(*db_)) << what;
@@ -563,9 +624,10 @@ TEST_F(LedgerMonthCache, ChangedObjectsAreNotTrustedAndTheNextOpenRebuildsThem) 
     db_->setUserVersion(DatabaseHelper::kSchemaVersion + 1);
     EXPECT_FALSE(LedgerMonthTotals::intact(*db_));
     db_->execute(QStringLiteral("DROP TRIGGER ledger_month_journal_entries_ins"));
-    db_->execute(QStringLiteral("INSERT INTO journal_entries (journal_id, account_code, "
-                                "entry_type, amount) SELECT id, 'CUS1', 'DEBIT', 55 FROM "
-                                "journal_master"));
+    db_->execute(
+        QStringLiteral("INSERT INTO journal_entries (journal_id, account_code, "
+                       "entry_type, amount) SELECT id, 'CUS1', 'DEBIT', 55 FROM "
+                       "journal_master"));
     expectCachedEqualsDerived(QStringLiteral("newer file"));
     db_->setUserVersion(DatabaseHelper::kSchemaVersion);
 }
@@ -581,8 +643,8 @@ TEST_F(LedgerBalances, APeriodEndingBeforeItStartsHasNoLinesAndTheOpeningBeforeI
     for (const LedgerBalance& b : LedgerReportHelper::derivedPeriodBalances(*db_, kCo, from, to)) {
         const std::string code = b.accountCode.toStdString();
         EXPECT_EQ(money::toPaise(b.opening),
-                  money::toPaise(LedgerReportHelper::derivedOpeningBalance(*db_, b.accountCode,
-                                                                           kCo, from)))
+                  money::toPaise(
+                      LedgerReportHelper::derivedOpeningBalance(*db_, b.accountCode, kCo, from)))
             << code;
         EXPECT_EQ(money::toPaise(b.debit), 0) << code;
         EXPECT_EQ(money::toPaise(b.credit), 0) << code;
