@@ -19,7 +19,7 @@
 #include "fakes/fake_http_server.h"
 #include "services/cloud/desktop_google_auth.h"
 #include "services/cloud/drive_backup_service.h"
-#include "services/cloud/drive_files.h"
+#include "services/cloud/drive_client.h"
 #include "services/cloud/drive_http.h"
 #include "services/company/company_data_store.h"
 #include "services/config/deployment_settings.h"
@@ -126,7 +126,7 @@ void BM_Download(benchmark::State& state) {
     for (auto _ : state) {
         auto body = [&]() -> QCoro::Task<void> {
             std::shared_ptr<DriveAuthorisedClient> client = co_await DesktopGoogleAuth::clientFor(kBackedUp);
-            DriveFiles files(client);
+            DriveClient files(client);
             const QString id = u"s1"_s;
             co_await files.download(id, target);
         };

@@ -15,6 +15,10 @@ QByteArray reason(int status) {
             return "No Content";
         case 302:
             return "Found";
+        case 308:
+            return "Permanent Redirect";
+        case 410:
+            return "Gone";
         case 401:
             return "Unauthorized";
         case 429:

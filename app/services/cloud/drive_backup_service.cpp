@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "services/cloud/desktop_google_auth.h"
-#include "services/cloud/drive_files.h"
+#include "services/cloud/drive_client.h"
 #include "services/cloud/drive_http.h"
 #include "services/company/company_data_store.h"
 #include "services/data_error.h"
@@ -138,13 +138,13 @@ QCoro::Task<bool> DriveBackupService::_ensureAccountForCompany(QString companyId
     co_return signedIn && *signedIn == expected;
 }
 
-QCoro::Task<std::unique_ptr<DriveFiles>> DriveBackupService::_driveApiForCompany(
+QCoro::Task<std::unique_ptr<DriveClient>> DriveBackupService::_driveApiForCompany(
     QString companyId, bool interactive, std::optional<QString> linkedEmail) {
     const bool allowed = co_await _ensureAccountForCompany(companyId, interactive, linkedEmail);
-    if (!allowed) co_return std::unique_ptr<DriveFiles>();
+    if (!allowed) co_return std::unique_ptr<DriveClient>();
     std::shared_ptr<DriveAuthorisedClient> client = co_await DesktopGoogleAuth::clientFor(companyId);
-    if (!client) co_return std::unique_ptr<DriveFiles>();
-    co_return std::make_unique<DriveFiles>(std::move(client));
+    if (!client) co_return std::unique_ptr<DriveClient>();
+    co_return std::make_unique<DriveClient>(std::move(client));
 }
 
 QCoro::Task<bool> DriveBackupService::_accountUsedByOtherCompany(QString companyId, QString email) {
@@ -190,9 +190,9 @@ QCoro::Task<std::optional<QString>> DriveBackupService::linkAccountForCompany(QS
             std::shared_ptr<DriveAuthorisedClient> client =
                 co_await DesktopGoogleAuth::clientFor(companyId);
             if (!client) throw DriveAccessError(QStringLiteral("The new sign-in could not be read back"));
-            DriveFiles files(client);
-            const Json manifest = co_await files.readManifest();
-            const QString owner = backupTextOf(manifest, "companyId");
+            DriveClient files(client);
+            const DriveManifest manifest = co_await files.readManifest();
+            const QString owner = manifest.companyId().value_or(QString());
             if (!owner.isEmpty() && owner != companyId)
                 throw DriveAccessError(
                     QStringLiteral("This drive account holds the backup of another company (") +
@@ -220,10 +220,11 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         if (db->scalar(QStringLiteral("SELECT 1 FROM companies WHERE id = ?"), {companyId}))
             co_return RestoreResult::skipped;
         const std::optional<QString> linked(accountEmail);
-        std::unique_ptr<DriveFiles> files = co_await _driveApiForCompany(companyId, true, linked);
+        std::unique_ptr<DriveClient> files = co_await _driveApiForCompany(companyId, true, linked);
         if (!files) co_return RestoreResult::failed;
 
-        const Json manifest = co_await files->readManifest();
+        const DriveManifest stored = co_await files->readManifest();
+        const Json& manifest = stored.json();
         const auto snapshotEntry = manifest.find("lastFullSnapshotFile");
         if (snapshotEntry == manifest.end() || snapshotEntry->is_null()) co_return RestoreResult::skipped;
         const QString snapshotName = backupTextOf(manifest, "lastFullSnapshotFile");
@@ -234,10 +235,10 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             for (const Json& name : *listed) batchNames << (name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString());
         }
         // Names come from the drive: only the backup's own forms are ever put into a query.
-        if (!DriveFiles::isSnapshotName(snapshotName))
+        if (!DriveClient::isSnapshotName(snapshotName))
             throw DriveAccessError(QStringLiteral("the manifest names an unknown snapshot file"));
         for (const QString& name : batchNames)
-            if (!DriveFiles::isBatchName(name))
+            if (!DriveClient::isBatchName(name))
                 throw DriveAccessError(QStringLiteral("the manifest names an unknown batch file"));
 
         // Everything is fetched and checked before the first write.
@@ -327,17 +328,17 @@ QCoro::Task<DriveDeleteResult> DriveBackupService::deleteCompanyBackup(QString c
         if (co_await _accountUsedByOtherCompany(companyId, email)) co_return DriveDeleteResult::shared;
         cancelSync(companyId);
         const std::optional<QString> recorded;
-        std::unique_ptr<DriveFiles> files = co_await _driveApiForCompany(companyId, false, recorded);
+        std::unique_ptr<DriveClient> files = co_await _driveApiForCompany(companyId, false, recorded);
         if (!files) co_return DriveDeleteResult::failed;
-        const Json manifest = co_await files->readManifest();
-        const QString owner = backupTextOf(manifest, "companyId");
+        const DriveManifest manifest = co_await files->readManifest();
+        const QString owner = manifest.companyId().value_or(QString());
         if (!owner.isEmpty() && owner != companyId) co_return DriveDeleteResult::shared;
         QString pageToken;
         do {
             const DriveFilePage page = co_await files->listPage(pageToken);
             for (const DriveFileEntry& f : page.files) {
                 if (f.id.isEmpty()) continue;
-                if (f.name == DriveFiles::manifestName() || f.name.startsWith(QStringLiteral("full_snapshot_")) ||
+                if (f.name == DriveClient::manifestName() || f.name.startsWith(QStringLiteral("full_snapshot_")) ||
                     f.name.startsWith(QStringLiteral("batch_")))
                     co_await files->remove(f.id);
             }

@@ -17,13 +17,16 @@ namespace orvanta {
 
 namespace {
 
-std::vector<std::chrono::milliseconds>& retryDelays() {
+std::vector<std::chrono::milliseconds>& driveRetryDelays() {
     static std::vector<std::chrono::milliseconds> delays{std::chrono::milliseconds(1000),
                                                          std::chrono::milliseconds(2000)};
     return delays;
 }
 
-constexpr std::chrono::milliseconds kDriveTimeout{120000};
+std::chrono::milliseconds& driveExchangeLimit() {
+    static std::chrono::milliseconds limit{120000};
+    return limit;
+}
 
 bool worthRetrying(const DriveAnswer& a) {
     return a.status == 0 || a.status == 429 || (a.status >= 500 && a.status <= 599);
@@ -88,6 +91,7 @@ QCoro::Task<DriveAnswer> driveExchange(QNetworkAccessManager& http, DriveRequest
         co_return answer;
     }
     reply->disconnect();
+    for (const auto& [name, value] : reply->rawHeaderPairs()) answer.headers.insert(name.toLower(), value);
     const QByteArray rest = reply->readAll();
     received += rest.size();
     if (file) {
@@ -105,11 +109,13 @@ QCoro::Task<DriveAnswer> driveExchange(QNetworkAccessManager& http, DriveRequest
         answer.failure = QStringLiteral("connection failed (") + QString::number(int(error)) +
                          QStringLiteral(")");
         answer.body.clear();
+        answer.headers.clear();
         co_return answer;
     }
     if (length.isValid() && received < length.toLongLong()) {
         answer.failure = QStringLiteral("answer cut short");
         answer.body.clear();
+        answer.headers.clear();
         co_return answer;
     }
     if (writeFailed) {
@@ -128,7 +134,15 @@ DriveAuthorisedClient::DriveAuthorisedClient(QString companyId, DriveCredentials
 DriveAuthorisedClient::~DriveAuthorisedClient() = default;
 
 void DriveAuthorisedClient::setRetryDelaysForTests(std::vector<std::chrono::milliseconds> delays) {
-    retryDelays() = std::move(delays);
+    driveRetryDelays() = std::move(delays);
+}
+
+const std::vector<std::chrono::milliseconds>& DriveAuthorisedClient::retryDelays() {
+    return driveRetryDelays();
+}
+
+void DriveAuthorisedClient::setExchangeLimitForTests(std::chrono::milliseconds limit) {
+    driveExchangeLimit() = limit;
 }
 
 QCoro::Task<void> DriveAuthorisedClient::_refresh() {
@@ -178,22 +192,28 @@ QCoro::Task<void> DriveAuthorisedClient::_refresh() {
     }
 }
 
+QCoro::Task<DriveAnswer> DriveAuthorisedClient::_authorised(DriveRequest request) {
+    request.headers.insert("Authorization", "Bearer " + credentials_.accessToken.toUtf8());
+    co_return co_await driveExchange(*http_, std::move(request), driveExchangeLimit());
+}
+
 QCoro::Task<DriveAnswer> DriveAuthorisedClient::send(DriveRequest request) {
     if (credentials_.expiry <= DesktopGoogleAuth::now()) co_await _refresh();
     bool refreshedForRefusal = false;
+    bool unclear = false;
     std::size_t tries = 0;
     while (true) {
-        DriveRequest call = request;
-        call.headers.insert("Authorization", "Bearer " + credentials_.accessToken.toUtf8());
-        DriveAnswer a = co_await driveExchange(*http_, call, kDriveTimeout);
+        DriveAnswer a = co_await _authorised(request);
+        a.repeated = unclear;
         ++tries;
         if (a.status == 401 && !refreshedForRefusal) {
             refreshedForRefusal = true;
             co_await _refresh();
             continue;
         }
-        if (worthRetrying(a) && tries < retryDelays().size() + 1) {
-            const std::chrono::milliseconds pause = retryDelays()[tries - 1];
+        if (worthRetrying(a) && tries < driveRetryDelays().size() + 1) {
+            unclear = unclear || a.status == 0 || a.status >= 500;
+            const std::chrono::milliseconds pause = driveRetryDelays()[tries - 1];
             co_await QCoro::sleepFor(pause);
             continue;
         }
@@ -202,6 +222,14 @@ QCoro::Task<DriveAnswer> DriveAuthorisedClient::send(DriveRequest request) {
                                    endpointPath(request.url) + QStringLiteral(": ") + a.failure);
         co_return a;
     }
+}
+
+QCoro::Task<DriveAnswer> DriveAuthorisedClient::sendOnce(DriveRequest request) {
+    if (credentials_.expiry <= DesktopGoogleAuth::now()) co_await _refresh();
+    DriveAnswer a = co_await _authorised(request);
+    if (a.status != 401) co_return a;
+    co_await _refresh();
+    co_return co_await _authorised(std::move(request));
 }
 
 }  // namespace orvanta

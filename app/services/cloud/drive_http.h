@@ -49,6 +49,13 @@ struct DriveAnswer {
     QByteArray body;     // empty when saved to a file
     QString failure;     // the transport's failure when status is 0
     bool timedOut = false;
+    // The answer's headers, names lower-cased.
+    QMap<QByteArray, QByteArray> headers;
+    // Set by the authorised client when an earlier try of the same request got no answer or a
+    // busy one: the drive may have carried that try out already.
+    bool repeated = false;
+
+    QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
 };
 
 // One exchange, no redirect followed. Never raises: a transport failure is status 0.
@@ -69,14 +76,23 @@ class DriveAuthorisedClient {
     // RAISES DriveAccessError when no answer came or the refresh failed (the stored entry is
     // kept then).
     QCoro::Task<DriveAnswer> send(DriveRequest request);
+    // Sends the request once, for a request that must not be repeated blindly: the token is
+    // refreshed first when it has expired, and a 401 refreshes once and repeats once (the drive
+    // refused it unread); every other answer comes back as it is, a missing answer as status
+    // 0. RAISES DriveAccessError only when the refresh failed.
+    QCoro::Task<DriveAnswer> sendOnce(DriveRequest request);
 
     const DriveCredentials& credentials() const { return credentials_; }
 
     // The waits between tries (tests shorten them).
     static void setRetryDelaysForTests(std::vector<std::chrono::milliseconds> delays);
+    static const std::vector<std::chrono::milliseconds>& retryDelays();
+    // How long one exchange with the drive may take (tests shorten it).
+    static void setExchangeLimitForTests(std::chrono::milliseconds limit);
 
   private:
     QCoro::Task<void> _refresh();
+    QCoro::Task<DriveAnswer> _authorised(DriveRequest request);
 
     QString companyId_;
     DriveCredentials credentials_;

@@ -171,11 +171,30 @@ struct DriveFile {
     bool cut = false;      // send half the body under the full length
 };
 
-// The drive: files by name, listed by query or in pages of two.
+// A resumable upload the fake drive has opened.
+struct FakeUploadSession {
+    QString name;
+    qint64 size = 0;
+    QByteArray held;  // the bytes received so far
+    bool done = false;
+};
+
+// The drive: files by name, listed by query or in pages of two; new files come in resumable
+// sessions (chunks with Content-Range, range queries answered 308 with Range), the manifest is
+// replaced by a media update. It also plays the token endpoint ("/token") when it is the
+// server's handler.
 class FakeDrive {
   public:
-    explicit FakeDrive(test::FakeHttpServer& server) {
-        server.setHandler([this](const test::HttpRequest& r) { return answer(r); });
+    explicit FakeDrive(test::FakeHttpServer& server) : base_(server.baseUrl()) {
+        server.setHandler([this](const test::HttpRequest& r) {
+            if (r.path == "/token") {
+                ++tokenRefreshes;
+                test::HttpResponse out;
+                out.body = DrivePeers::tokenAnswer(tokenEmail, "ya29.refreshed", "1//refresh-2");
+                return out;
+            }
+            return answer(r);
+        });
     }
     // The drive's answer to `r` (for a handler that also plays the token endpoint).
     test::HttpResponse answerFor(const test::HttpRequest& r) { return answer(r); }
@@ -188,19 +207,80 @@ class FakeDrive {
         for (const QString& q : queries) n += q.contains(text);
         return n;
     }
+    QByteArray bytesOf(const QString& name) const {
+        const auto it = files.find(name);
+        return it == files.end() ? QByteArray() : it->second.body;
+    }
+    int createsOf(const QString& name) const {
+        const auto it = creates.find(name);
+        return it == creates.end() ? 0 : it->second;
+    }
 
     std::map<QString, DriveFile> files;
     QStringList queries;
     QStringList deleted;
     int listFailures = 0;
 
+    std::map<QString, FakeUploadSession> sessions;  // by upload id
+    std::map<QString, int> creates;                 // files made by uploads, per name
+    QStringList sessionNames;                       // the name of each session opened, in order
+    std::vector<QByteArray> contentRanges;          // of every PUT to a session, in order
+    int rangeQueries = 0;
+    int mediaUpdates = 0;
+    int tokenRefreshes = 0;
+    qint64 chunkBytes = 0;   // chunk bytes received, kept or not
+    qint64 resentBytes = 0;  // chunk bytes that the session held already
+    QString tokenEmail = QStringLiteral("owner@example.in");
+
+    // Switches, each for the drive's requests (never the token endpoint).
+    int unauthorisedLeft = 0;  // answer 401 this many times
+    int busyLeft = 0;          // answer busyStatus this many times
+    int busyStatus = 503;
+    QByteArray busyMethod;     // only requests of this method, when set
+    int dropLeft = 0;          // close this many connections without an answer
+    int slowMs = 0;            // answer every request this late
+    qint64 cutAt = -1;         // the chunk reaching past this byte of its file keeps the bytes
+                               // before it, and its connection closes unanswered (once)
+    int forgetLeft = 0;        // the next requests to a session find it gone: forgetStatus
+    int forgetStatus = 404;
+
   private:
+    QString base_;
+    int nextSession_ = 1;
     std::vector<std::pair<QString, QString>> listing;
-    test::HttpResponse answer(const test::HttpRequest& r) {
+
+    static test::HttpResponse jsonAnswer(int status, const Json& body) {
         test::HttpResponse out;
+        out.status = status;
+        out.body = QByteArray::fromStdString(body.dump());
+        return out;
+    }
+    test::HttpResponse answer(const test::HttpRequest& r) {
+        test::HttpResponse out = answerNow(r);
+        if (slowMs > 0) out.delayMs = slowMs;
+        return out;
+    }
+    test::HttpResponse answerNow(const test::HttpRequest& r) {
+        test::HttpResponse out;
+        if (dropLeft > 0) {
+            --dropLeft;
+            out.closeEarly = true;
+            return out;
+        }
+        if (unauthorisedLeft > 0) {
+            --unauthorisedLeft;
+            out.status = 401;
+            return out;
+        }
+        if (busyLeft > 0 && (busyMethod.isEmpty() || busyMethod == r.method)) {
+            --busyLeft;
+            out.status = busyStatus;
+            return out;
+        }
         const QUrl url(QString::fromLatin1(r.path));
         const QUrlQuery query(url);
         const QString path = url.path();
+        if (path.startsWith(QStringLiteral("/upload/drive/v3/files"))) return uploadAnswer(r, url);
         if (path == QStringLiteral("/drive/v3/files")) {
             if (listFailures > 0) {
                 --listFailures;
@@ -254,6 +334,100 @@ class FakeDrive {
         }
         out.status = 404;
         return out;
+    }
+
+    test::HttpResponse finished(FakeUploadSession& s) {
+        if (!s.done) {
+            s.done = true;
+            ++creates[s.name];
+            files[s.name] = DriveFile{QStringLiteral("id_") + s.name, s.held};
+        }
+        const QString id = QStringLiteral("id_") + s.name;
+        return jsonAnswer(200, Json{{"id", id.toStdString()},
+                                    {"name", s.name.toStdString()}});
+    }
+    static test::HttpResponse heldAnswer(const FakeUploadSession& s) {
+        test::HttpResponse out;
+        out.status = 308;
+        if (!s.held.isEmpty())
+            out.headers.push_back({"Range", "bytes=0-" + QByteArray::number(s.held.size() - 1)});
+        return out;
+    }
+    test::HttpResponse uploadAnswer(const test::HttpRequest& r, const QUrl& url) {
+        const QUrlQuery query(url);
+        test::HttpResponse out;
+        const QString type = query.queryItemValue(QStringLiteral("uploadType"));
+        if (r.method == "POST" && type == QStringLiteral("resumable")) {
+            const Json meta = Json::parse(r.body.toStdString(), nullptr, false);
+            if (!meta.is_object() || meta.value("parents", Json()) != Json::array({"appDataFolder"})) {
+                out.status = 400;
+                return out;
+            }
+            const QString key = QStringLiteral("s") + QString::number(nextSession_++);
+            FakeUploadSession s;
+            s.name = QString::fromStdString(meta.value("name", std::string()));
+            s.size = r.headers.value("x-upload-content-length").toLongLong();
+            sessions[key] = s;
+            sessionNames << s.name;
+            const QString address =
+                base_ + QStringLiteral("/upload/drive/v3/files?uploadType=resumable&upload_id=") + key;
+            out.location = address.toUtf8();
+            return out;
+        }
+        if (r.method == "PATCH" && type == QStringLiteral("media")) {
+            const QString id = url.path().section(u'/', 5);
+            for (auto& [name, f] : files) {
+                if (f.id != id) continue;
+                f.body = r.body;
+                ++mediaUpdates;
+                return jsonAnswer(200, Json{{"id", id.toStdString()}, {"name", name.toStdString()}});
+            }
+            out.status = 404;
+            return out;
+        }
+        const auto it = sessions.find(query.queryItemValue(QStringLiteral("upload_id")));
+        if (r.method != "PUT" || it == sessions.end()) {
+            out.status = 404;
+            return out;
+        }
+        contentRanges.push_back(r.headers.value("content-range"));
+        if (forgetLeft > 0) {
+            --forgetLeft;
+            sessions.erase(it);
+            out.status = forgetStatus;
+            return out;
+        }
+        FakeUploadSession& s = it->second;
+        const QByteArray range = r.headers.value("content-range");
+        if (range == "bytes */" + QByteArray::number(s.size)) {
+            ++rangeQueries;
+            if (s.done || s.held.size() == s.size) return finished(s);
+            return heldAnswer(s);
+        }
+        // "bytes <first>-<last>/<size>"
+        const QList<QByteArray> parts = range.mid(6).split('/');
+        const QList<QByteArray> ends = parts.value(0).split('-');
+        const qint64 first = ends.value(0).toLongLong();
+        const qint64 last = ends.value(1).toLongLong();
+        if (!range.startsWith("bytes ") || parts.value(1).toLongLong() != s.size ||
+            last - first + 1 != r.body.size() || first > s.held.size() || s.done) {
+            out.status = 400;
+            return out;
+        }
+        chunkBytes += r.body.size();
+        const qint64 already = s.held.size() - first;
+        resentBytes += already;
+        QByteArray fresh = r.body.mid(already);
+        if (cutAt >= 0 && cutAt <= last) {
+            fresh = fresh.left(std::max<qint64>(0, cutAt - s.held.size()));
+            s.held += fresh;
+            cutAt = -1;
+            out.closeEarly = true;
+            return out;
+        }
+        s.held += fresh;
+        if (s.held.size() == s.size) return finished(s);
+        return heldAnswer(s);
     }
 };
 
