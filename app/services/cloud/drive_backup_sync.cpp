@@ -375,14 +375,32 @@ QCoro::Task<void> DriveBackupService::_finishOutbox(DriveClient& client, DriveOu
             record.stage = DriveOutboxRecord::Stage::listed;
             outbox.save(record);
         }
-        // Failures are ignored: the manifest no longer names these files.
-        for (const QString& name : record.replaced) {
-            if (!DriveClient::isBackupName(name) || name == DriveClient::manifestName()) continue;
+        // Failures are ignored: the manifest no longer names these files. One listing of the
+        // space finds them all.
+        QSet<QString> doomed;
+        for (const QString& name : record.replaced)
+            if (DriveClient::isBackupName(name) && name != DriveClient::manifestName() && name != record.name)
+                doomed.insert(name);
+        if (!doomed.isEmpty()) {
             try {
-                const std::optional<QString> id = co_await client.find(name);
-                if (id) co_await client.remove(*id);
+                std::vector<QString> ids;
+                QString pageToken;
+                do {
+                    const DriveFilePage page = co_await client.listPage(pageToken);
+                    for (const DriveFileEntry& f : page.files)
+                        if (!f.id.isEmpty() && doomed.contains(f.name)) ids.push_back(f.id);
+                    pageToken = page.nextPageToken;
+                } while (!pageToken.isEmpty());
+                for (const QString& id : ids) {
+                    try {
+                        co_await client.remove(id);
+                    } catch (const std::exception& e) {
+                        syncDebug(snapshotPrefix() + QStringLiteral(": an old file was not deleted: ") +
+                                  QString::fromUtf8(e.what()));
+                    }
+                }
             } catch (const std::exception& e) {
-                syncDebug(snapshotPrefix() + QStringLiteral(": an old file was not deleted: ") +
+                syncDebug(snapshotPrefix() + QStringLiteral(": the old files were not listed: ") +
                           QString::fromUtf8(e.what()));
             }
         }

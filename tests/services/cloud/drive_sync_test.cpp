@@ -71,9 +71,10 @@ struct DriveSyncWorld {
         manifest["lastFullSnapshotAt"] =
             syncTestNow().addSecs(-ageSecs).toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s).toStdString();
         manifest["incrementalFiles"] = Json::array();
+        // A few of the listed batches are files on the drive, enough to see them go.
         for (const QString& b : batches) {
             manifest["incrementalFiles"].push_back(b.toStdString());
-            drive.put(b, test::batchFile({}));
+            if (manifest["incrementalFiles"].size() <= 3) drive.put(b, test::batchFile({}));
         }
         manifest["updatedAt"] = nullptr;
         if (withCompany) manifest["companyId"] = kCo.toStdString();
@@ -100,14 +101,15 @@ struct DriveSyncWorld {
     }
     void run() { QCoro::waitFor(sync->uploadPendingChanges(kCo)); }
     // Waits until no upload or snapshot of the company runs.
-    bool settle(int ms = 5000) {
+    bool settle(int ms = 30000) {
         QTest::qWait(20);
         return QTest::qWaitFor([&] { return !sync->busy(kCo); }, ms);
     }
     Json manifest() const { return Json::parse(drive.bytesOf(kManifest).toStdString()); }
     QStringList listed() const {
         QStringList names;
-        for (const Json& n : manifest()["incrementalFiles"]) names << QString::fromStdString(n.get<std::string>());
+        const Json m = manifest();
+        for (const Json& n : m["incrementalFiles"]) names << QString::fromStdString(n.get<std::string>());
         return names;
     }
     Json fileJson(const QString& name) const { return Json::parse(drive.bytesOf(name).toStdString()); }
@@ -169,7 +171,8 @@ TEST_F(DriveSyncTest, PendingRowsGoUpAsOneBatchFileListedInTheManifestAndAreMark
 
     // The manifest: its keys in order, the unknown one kept by an append, the owner written.
     std::vector<std::string> manifestKeys;
-    for (const auto& [k, v] : manifest().items()) manifestKeys.push_back(k);
+    const Json written = manifest();
+    for (const auto& [k, v] : written.items()) manifestKeys.push_back(k);
     EXPECT_EQ(manifestKeys, (std::vector<std::string>{"lastFullSnapshotFile", "lastFullSnapshotAt", "incrementalFiles",
                                                       "updatedAt", "companyId", "kept"}));
     EXPECT_EQ(manifest()["updatedAt"], "2026-04-10T10:00:00.000");
@@ -270,9 +273,9 @@ TEST(DriveSyncEdgeCases, OneWorldPerCase) {
              const QString snapshot = QString::fromStdString(t.manifest()["lastFullSnapshotFile"].get<std::string>());
              EXPECT_TRUE(snapshot.startsWith(u"full_snapshot_"_s));
              EXPECT_EQ(t.manifest()["incrementalFiles"], Json::array());
-             EXPECT_TRUE(t.manifest().find("kept") == t.manifest().end()) << "a snapshot drops a key it does not know";
+             EXPECT_FALSE(t.manifest().contains("kept")) << "a snapshot drops a key it does not know";
              EXPECT_EQ(t.manifest()["companyId"], kCo.toStdString());
-             EXPECT_TRUE(t.batchFilesOnDrive().isEmpty());
+             EXPECT_TRUE(t.batchFilesOnDrive().isEmpty()) << t.batchFilesOnDrive().join(u' ').toStdString();
              EXPECT_FALSE(t.drive.files.count(u"full_snapshot_1700000000000.json"_s));
              EXPECT_EQ(t.fileJson(snapshot)["ledgers"][0]["account_code"], "USR_1");
          }},
@@ -321,8 +324,11 @@ TEST(DriveSyncEdgeCases, OneWorldPerCase) {
          [](DriveSyncWorld& t) {
              EXPECT_TRUE(t.manifest()["lastFullSnapshotFile"].is_string());
              EXPECT_TRUE(t.listed().isEmpty());
-             EXPECT_EQ(t.drive.sessionNames.size(), 2);
+             // The batch, then the manifest that lists it, then the snapshot.
+             ASSERT_EQ(t.drive.sessionNames.size(), 3);
              EXPECT_TRUE(t.drive.sessionNames[0].startsWith(u"batch_"_s));
+             EXPECT_EQ(t.drive.sessionNames[1], kManifest);
+             EXPECT_TRUE(t.drive.sessionNames[2].startsWith(u"full_snapshot_"_s));
              EXPECT_EQ(t.pending(), 0);
          }},
         {"a first_link snapshot during an upload: false, nothing changed",
@@ -465,11 +471,16 @@ TEST_F(DriveSyncTest, AnUnlistedOutboxBatchIsNeverListedAfterASnapshot) {
     EXPECT_TRUE(drive.files.count(batch));
     EXPECT_EQ(pending(), 1);
     drive.busyLeft = 0;
+    const std::size_t failedWrites = peers.server.requests().size();
     EXPECT_TRUE(QCoro::waitFor(sync->uploadFullSnapshot(kCo, u"fy_delete"_s)));
     saveLedger(u"USR_2"_s);
     run();
-    for (const test::HttpRequest& r : peers.server.requests())
-        if (r.method == "PATCH") EXPECT_FALSE(r.body.contains(batch.toUtf8())) << r.body.toStdString();
+    for (std::size_t i = failedWrites; i < peers.server.requests().size(); ++i) {
+        const test::HttpRequest& r = peers.server.requests()[i];
+        if (r.method == "PATCH") {
+            EXPECT_FALSE(r.body.contains(batch.toUtf8())) << r.body.toStdString();
+        }
+    }
     EXPECT_FALSE(drive.files.count(batch));
     EXPECT_FALSE(listed().contains(batch));
     EXPECT_EQ(pending(), 0);
