@@ -9,11 +9,14 @@
 //   FullSnapshot        a full snapshot of those books ("fy_delete"): wall time, the snapshot's
 //                       size and the process's peak memory (VmHWM, the fake drive's copy of the
 //                       bytes included). Run it alone (--benchmark_filter=FullSnapshot) for a
-//                       peak of its own.
+//                       peak of its own;
+//   ExportOnly          the company export and its text alone (run alone too): the share of
+//                       that peak the export takes.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -85,7 +88,8 @@ class DriveThread {
             context_ = &context;
             base_ = server.baseUrl().toStdString();
             ready_ = true;
-            QThread::currentThread()->exec();
+            QEventLoop loop;  // QThread::quit() ends it
+            loop.exec();
             drive_ = nullptr;
             context_ = nullptr;
         });
@@ -262,6 +266,21 @@ void FullSnapshot(benchmark::State& state) {
         double(CompanyDataExchange::exportCompany(*f.db, kCompany).dump().size()) / (1024.0 * 1024.0);
 }
 
+// The company export and its text alone, for the share of the snapshot's peak that is the
+// export's (run it alone).
+void ExportOnly(benchmark::State& state) {
+    SyncFixture& f = syncFixture();
+    for (auto _ : state) {
+        std::string text;
+        {
+            const Json rows = CompanyDataExchange::exportCompany(*f.db, kCompany);
+            text = rows.dump();
+        }
+        benchmark::DoNotOptimize(text.size());
+    }
+    state.counters["peak_MiB"] = peakMiB();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,6 +290,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("SavedBillToSynced", &SavedBillToSynced)->Unit(benchmark::kMillisecond)->Iterations(40);
     benchmark::RegisterBenchmark("TenThousandPending", &TenThousandPending)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("FullSnapshot", &FullSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("ExportOnly", &ExportOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

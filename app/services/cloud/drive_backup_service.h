@@ -79,7 +79,7 @@ class DriveBackupService : public DriveSyncService {
     // RAISES on the first failure: what is left stays in the outbox.
     static QCoro::Task<void> _finishOutbox(DriveClient& client, DriveOutbox& outbox,
                                            DriveManifest& manifest, SqliteDatabase& db,
-                                           QString companyId);
+                                           QString companyId, QString account);
     static QCoro::Task<void> _sendRecord(DriveClient& client, DriveOutbox& outbox,
                                          DriveOutboxRecord& record);
     static QCoro::Task<void> _writeManifest(DriveClient& client, DriveManifest& manifest,

@@ -331,8 +331,17 @@ QCoro::Task<void> DriveBackupService::_writeManifest(DriveClient& client, DriveM
 
 QCoro::Task<void> DriveBackupService::_finishOutbox(DriveClient& client, DriveOutbox& outbox,
                                                     DriveManifest& manifest, SqliteDatabase& db,
-                                                    QString companyId) {
+                                                    QString companyId, QString account) {
     std::vector<DriveOutboxRecord> records = outbox.records();
+    // A record for another drive account (the company was linked anew) is not this backup's:
+    // its rows stay pending and go up again.
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&outbox, &account](const DriveOutboxRecord& r) {
+                                     if (r.account == account) return false;
+                                     outbox.remove(r);
+                                     return true;
+                                 }),
+                  records.end());
     std::size_t from = 0;
     for (std::size_t i = 0; i < records.size(); ++i)
         if (records[i].kind == DriveOutboxRecord::Kind::snapshot) from = i;
@@ -456,18 +465,19 @@ QCoro::Task<DriveBackupService::RunOutcome> DriveBackupService::_runPendingSync(
         }
         DriveOutbox outbox(companyId);
         const bool hadOutbox = !outbox.records().empty();
-        co_await _finishOutbox(*client, outbox, manifest, *db, companyId);
+        co_await _finishOutbox(*client, outbox, manifest, *db, companyId, account);
 
         const std::vector<SyncLogRow> rows = syncPendingRows(*db, companyId);
         if (!rows.empty()) {
             DriveOutboxRecord record;
             record.kind = DriveOutboxRecord::Kind::batch;
+            record.account = account;
             record.name = syncNewName(QStringLiteral("batch_"), manifest, outbox.records());
             record.logIds.reserve(rows.size());
             for (const SyncLogRow& r : rows) record.logIds.push_back(r.id);
             const QByteArray bytes = syncBatchFile(*db, rows);
             outbox.add(record, bytes);
-            co_await _finishOutbox(*client, outbox, manifest, *db, companyId);
+            co_await _finishOutbox(*client, outbox, manifest, *db, companyId, account);
         }
         outcome.done = true;
         outcome.snapshotDue = (hadOutbox || !rows.empty()) && syncSnapshotDue(manifest);
@@ -514,7 +524,8 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
     try {
         // The database in force now: the awaits below come back without it.
         std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-        const std::optional<QString> linked(_accountOf(companyId));
+        const QString account = _accountOf(companyId);
+        const std::optional<QString> linked(account);
         // In the background no browser opens: only a snapshot the user asked for signs in.
         const bool interactive = reason != QStringLiteral("periodic");
         std::unique_ptr<DriveClient> client = co_await _driveApiForCompany(companyId, interactive, linked);
@@ -528,16 +539,22 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
         DriveOutbox outbox(companyId);
         DriveOutboxRecord record;
         record.kind = DriveOutboxRecord::Kind::snapshot;
+        record.account = account;
         record.name = syncNewName(QStringLiteral("full_snapshot_"), manifest, outbox.records());
         record.takenAt = syncNowText();
         const auto highest = db->scalar(QStringLiteral("SELECT MAX(id) FROM sync_log WHERE company_id = ?"),
                                         {companyId});
         if (highest && highest->isValid() && !highest->isNull()) record.highestLogId = highest->toLongLong();
         {
-            QByteArray bytes = syncJsonText(CompanyDataExchange::exportCompany(*db, companyId));
-            outbox.add(record, bytes);
+            // The rows as text, the rows themselves let go of before the text is written.
+            std::string text;
+            {
+                const Json rows = CompanyDataExchange::exportCompany(*db, companyId);
+                text = rows.dump(-1, ' ', false, Json::error_handler_t::replace);
+            }
+            outbox.add(record, QByteArrayView(text.data(), qsizetype(text.size())));
         }
-        co_await _finishOutbox(*client, outbox, manifest, *db, companyId);
+        co_await _finishOutbox(*client, outbox, manifest, *db, companyId, account);
         co_return true;
     } catch (const std::exception& e) {
         syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));

@@ -34,9 +34,10 @@ QString outboxText(const Json& object, const char* key) {
 }
 
 // Writes `bytes` beside `path` and renames it over `path`.
-void writeWhole(const QString& path, const QByteArray& bytes) {
+void writeWhole(const QString& path, QByteArrayView bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size() ||
+        !file.commit())
         throw DataError(QStringLiteral("The drive outbox cannot be written: ") + file.errorString());
 }
 
@@ -45,6 +46,7 @@ Json recordJson(const DriveOutboxRecord& r) {
     j["sequence"] = r.sequence;
     j["kind"] = r.kind == DriveOutboxRecord::Kind::snapshot ? "snapshot" : "batch";
     j["name"] = r.name.toStdString();
+    j["account"] = r.account.toStdString();
     j["size"] = r.size;
     j["stage"] = stageName(r.stage);
     j["session"] = r.session.toStdString();
@@ -71,6 +73,7 @@ DriveOutboxRecord recordFrom(const Json& j) {
                                                                  : DriveOutboxRecord::Kind::batch;
     r.name = outboxText(j, "name");
     if (r.name.isEmpty()) throw DataError(QStringLiteral("no name"));
+    r.account = outboxText(j, "account");
     r.size = j.value("size", qint64(0));
     const QString stage = outboxText(j, "stage");
     r.stage = stage == QStringLiteral("listed") ? DriveOutboxRecord::Stage::listed
@@ -145,7 +148,7 @@ std::vector<DriveOutboxRecord> DriveOutbox::records() const {
     return out;
 }
 
-DriveOutboxRecord DriveOutbox::add(DriveOutboxRecord record, const QByteArray& bytes) {
+DriveOutboxRecord DriveOutbox::add(DriveOutboxRecord record, QByteArrayView bytes) {
     if (!QDir().mkpath(folder_))
         throw DataError(QStringLiteral("The drive outbox folder cannot be made"));
     qint64 last = 0;
@@ -163,6 +166,12 @@ DriveOutboxRecord DriveOutbox::add(DriveOutboxRecord record, const QByteArray& b
 
 void DriveOutbox::save(const DriveOutboxRecord& record) const {
     writeWhole(recordPath(record.sequence), QByteArray::fromStdString(recordJson(record).dump()));
+}
+
+void DriveOutbox::clear() const {
+    QDir dir(folder_);
+    if (!dir.exists()) return;
+    for (const QString& file : dir.entryList(QDir::Files)) dir.remove(file);
 }
 
 void DriveOutbox::remove(const DriveOutboxRecord& record) const {

@@ -8,6 +8,7 @@
 // Every file is written beside its place and renamed over it, so a record on disk is whole.
 // A record's file is "<sequence>.record"; its bytes lie in "<sequence>.bytes".
 #include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -25,6 +26,7 @@ struct DriveOutboxRecord {
     qint64 sequence = 0;  // order of writing, from 1
     Kind kind = Kind::batch;
     QString name;         // the file's name on the drive
+    QString account;      // the drive account it goes to
     qint64 size = 0;      // its length in bytes
     Stage stage = Stage::written;
     QString session;      // the upload session's address; empty before it is opened
@@ -55,11 +57,13 @@ class DriveOutbox {
 
     // Stores `bytes` and then the record (its sequence set to the next one, its size to the
     // bytes' length). RAISES DataError when either cannot be written.
-    DriveOutboxRecord add(DriveOutboxRecord record, const QByteArray& bytes);
+    DriveOutboxRecord add(DriveOutboxRecord record, QByteArrayView bytes);
     // Rewrites the record. RAISES DataError.
     void save(const DriveOutboxRecord& record) const;
     // Removes the record, then its bytes.
     void remove(const DriveOutboxRecord& record) const;
+    // Removes every record and its bytes (the backup they belong to is gone).
+    void clear() const;
     // Where the record's bytes lie.
     QString bytesPath(const DriveOutboxRecord& record) const;
 

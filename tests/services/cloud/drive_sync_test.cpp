@@ -569,3 +569,35 @@ TEST_F(DriveSyncTest, SavesMadeOfflineGoUpInOrderWhenTheCompanyIsOpenedOnline) {
     ASSERT_EQ(file["batches"].size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(file["batches"][i]["batchId"], batches[i].toStdString());
 }
+
+// The company linked anew to another account: what its outbox held for the old one is dropped
+// and its rows go up to the new account. A deleted backup leaves no outbox behind.
+TEST_F(DriveSyncTest, TheOutboxBelongsToOneAccountAndGoesWithItsBackup) {
+    putBackup();
+    saveLedger(u"USR_1"_s);
+    drive.busyMethod = "PATCH";
+    drive.busyStatus = 500;
+    drive.busyLeft = 10;
+    run();
+    ASSERT_EQ(DriveOutbox(kCo).records().size(), 1u);
+    const QString stale = DriveOutbox(kCo).records()[0].name;
+    drive.busyLeft = 0;
+    const QString other = u"other@example.in"_s;
+    db->execute(u"UPDATE companies SET google_account_email = ? WHERE id = ?"_s, {other, kCo});
+    peers.storeSignIn(kCo, other);
+    sync->cancelSync(kCo);
+    run();
+    ASSERT_EQ(listed().size(), 1);
+    EXPECT_NE(listed()[0], stale);
+    EXPECT_EQ(fileJson(listed()[0])["batches"][0]["entries"][0]["recordKey"], "USR_1");
+    EXPECT_EQ(pending(), 0);
+
+    saveLedger(u"USR_2"_s);
+    drive.busyLeft = 10;
+    run();
+    ASSERT_EQ(DriveOutbox(kCo).records().size(), 1u);
+    drive.busyLeft = 0;
+    EXPECT_EQ(QCoro::waitFor(sync->deleteCompanyBackup(kCo)), DriveDeleteResult::deleted);
+    EXPECT_TRUE(DriveOutbox(kCo).records().empty());
+    EXPECT_TRUE(QDir(DriveOutbox(kCo).folder()).entryList(QDir::Files).isEmpty());
+}
