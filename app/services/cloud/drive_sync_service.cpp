@@ -18,10 +18,11 @@ std::unique_ptr<DriveSyncService>& installed() {
     return service;
 }
 
-// The services alive now, which hear the connectivity channel's changes.
+// The services alive now, which hear the connectivity channel's changes. Never destroyed: the
+// process-wide service may outlive any other static at exit.
 std::vector<DriveSyncService*>& liveSyncServices() {
-    static std::vector<DriveSyncService*> services;
-    return services;
+    static auto* services = new std::vector<DriveSyncService*>();
+    return *services;
 }
 
 void routeNetworkChange(const QString& event, const Json& payload) {

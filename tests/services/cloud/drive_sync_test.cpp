@@ -586,6 +586,7 @@ TEST_F(DriveSyncTest, TheOutboxBelongsToOneAccountAndGoesWithItsBackup) {
     db->execute(u"UPDATE companies SET google_account_email = ? WHERE id = ?"_s, {other, kCo});
     peers.storeSignIn(kCo, other);
     sync->cancelSync(kCo);
+    Clock::setFixed(syncTestNow().addSecs(1));
     run();
     ASSERT_EQ(listed().size(), 1);
     EXPECT_NE(listed()[0], stale);
