@@ -40,6 +40,7 @@ QByteArray reason(int status) {
 FakeHttpServer::FakeHttpServer() {
     respondWith(200, "{}");
     server_.listen(QHostAddress::LocalHost, 0);
+    port_ = server_.serverPort();
     QObject::connect(&server_, &QTcpServer::newConnection, this, [this]() {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             socket->setParent(this);
@@ -59,6 +60,13 @@ FakeHttpServer::~FakeHttpServer() {
 
 QString FakeHttpServer::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:") + QString::number(port());
+}
+
+void FakeHttpServer::setRefusing(bool refusing) {
+    if (refusing)
+        server_.close();
+    else if (!server_.isListening())
+        server_.listen(QHostAddress::LocalHost, port_);
 }
 
 void FakeHttpServer::setHandler(std::function<HttpResponse(const HttpRequest&)> handler) {

@@ -42,7 +42,7 @@ class FakeHttpServer : public QObject {
     FakeHttpServer();
     ~FakeHttpServer() override;
 
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return port_; }
     // "http://127.0.0.1:<port>"
     QString baseUrl() const;
 
@@ -53,6 +53,9 @@ class FakeHttpServer : public QObject {
 
     const std::vector<HttpRequest>& requests() const { return requests_; }
 
+    // Stops listening (connections are refused) or listens again on the same port.
+    void setRefusing(bool refusing);
+
     // A loopback port on which nothing listens (for refused connections).
     static quint16 closedPort();
 
@@ -60,6 +63,7 @@ class FakeHttpServer : public QObject {
     void onReadyRead(QTcpSocket* socket);
 
     QTcpServer server_;
+    quint16 port_ = 0;
     std::function<HttpResponse(const HttpRequest&)> handler_;
     std::vector<HttpRequest> requests_;
     QMap<QTcpSocket*, QByteArray> pending_;

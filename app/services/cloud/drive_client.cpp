@@ -214,7 +214,7 @@ QCoro::Task<DriveUpload> DriveClient::openUpload(QString name, qint64 size) {
     const QUrl session(QString::fromLatin1(a.header("location")), QUrl::StrictMode);
     if (!sameOrigin(session, base))
         throw DriveAccessError(step + QStringLiteral(": the drive gave no upload address of its own"));
-    co_return DriveUpload{name, size, session.toString(QUrl::FullyEncoded)};
+    co_return DriveUpload{name, size, session.toString(QUrl::FullyEncoded), true};
 }
 
 QCoro::Task<QString> DriveClient::continueUpload(DriveUpload upload, QByteArray bytes,
@@ -256,7 +256,7 @@ QCoro::Task<QString> DriveClient::_send(DriveUpload upload, std::function<QByteA
     const QString step = QStringLiteral("upload ") + upload.name + QStringLiteral(" ") + endpointPath(base);
     std::size_t fruitless = 0;  // tries in a row that moved nothing
     int renewed = 0;
-    bool ask = true;            // the next request asks what the session holds
+    bool ask = !upload.fresh;   // the next request asks what the session holds
     qint64 offset = 0;
     while (true) {
         const QUrl session(upload.session, QUrl::StrictMode);

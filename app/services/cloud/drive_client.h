@@ -35,6 +35,9 @@ struct DriveUpload {
     QString name;     // the new file's name in the space
     qint64 size = 0;  // its whole length in bytes
     QString session;  // the drive's address of the upload session
+    // Opened by this process and nothing sent through it yet: the drive need not be asked
+    // what it holds. Not worth keeping: a session read back later counts as not fresh.
+    bool fresh = false;
 };
 
 
@@ -68,8 +71,9 @@ class DriveClient {
     // nothing is created yet. RAISES DriveAccessError.
     QCoro::Task<DriveUpload> openUpload(QString name, qint64 size);
     // Sends `bytes` (exactly the upload's size) through the session and answers the new
-    // file's identifier. It first asks the drive how much the session holds, so a session
-    // opened or half sent by an earlier process goes on where it stopped. A session the drive
+    // file's identifier. Unless the session is fresh it first asks the drive how much the
+    // session holds, so a session opened or half sent by an earlier process goes on where it
+    // stopped (and one whose last answer was lost answers the file). A session the drive
     // no longer knows is replaced by a new one for the same name and bytes; `onNewSession`
     // hears of it before anything is sent through it. A chunk cut off, unanswered or answered
     // busy is never sent again blindly: the drive is asked what it holds, after the authorised

@@ -1,8 +1,11 @@
 #include "drive_http.h"
 
+#include <cstring>
+
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 #include <QtCore/QFile>
+#include <QtCore/QIODevice>
 #include <QtCore/QScopedPointer>
 #include <QtCore/QUrlQuery>
 #include <QtNetwork/QNetworkAccessManager>
@@ -42,6 +45,31 @@ QString oauthErrorCode(const QByteArray& body) {
     return QString();
 }
 
+// A request body that can be read once only. The transport sends a request again by itself
+// when the connection drops before the answer; it cannot with a body it cannot rewind, and
+// reports the exchange failed instead.
+class SingleSendBody final : public QIODevice {
+  public:
+    explicit SingleSendBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = std::min(maxSize, qint64(bytes_.size()) - at_);
+        if (n <= 0) return at_ >= bytes_.size() ? -1 : 0;
+        std::memcpy(data, bytes_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
 }  // namespace
 
 QString endpointPath(const QUrl& url) {
@@ -69,8 +97,16 @@ QCoro::Task<DriveAnswer> driveExchange(QNetworkAccessManager& http, DriveRequest
             co_return failed;
         }
     }
+    SingleSendBody* once = nullptr;
+    if (call.sentOnce) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(call.body.size()));
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        once = new SingleSendBody(call.body);
+    }
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
-        http.sendCustomRequest(request, call.method, call.body));
+        once ? http.sendCustomRequest(request, call.method, once)
+             : http.sendCustomRequest(request, call.method, call.body));
+    if (once) once->setParent(reply.data());
     qint64 received = 0;
     bool writeFailed = false;
     if (file) {
@@ -193,6 +229,8 @@ QCoro::Task<void> DriveAuthorisedClient::_refresh() {
 }
 
 QCoro::Task<DriveAnswer> DriveAuthorisedClient::_authorised(DriveRequest request) {
+    // Only a read may go again unasked; every other request is repeated by its caller or not.
+    if (request.method != "GET") request.sentOnce = true;
     request.headers.insert("Authorization", "Bearer " + credentials_.accessToken.toUtf8());
     co_return co_await driveExchange(*http_, std::move(request), driveExchangeLimit());
 }

@@ -42,6 +42,9 @@ struct DriveRequest {
     QMap<QByteArray, QByteArray> headers;
     // When set, the answer's body is written to this file instead of being kept in memory.
     QString saveTo;
+    // When set, a connection that drops before the answer ends the exchange (status 0)
+    // instead of the transport quietly sending the request again: the caller decides.
+    bool sentOnce = false;
 };
 
 struct DriveAnswer {

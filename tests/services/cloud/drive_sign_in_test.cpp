@@ -5,6 +5,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <QtCore/QUrlQuery>
+#include <QtTest/QTest>
 #include <QtNetwork/QTcpSocket>
 
 #include "services/cloud/desktop_google_auth.h"
@@ -90,6 +91,8 @@ TEST_F(DriveSignInTest, AGoodSignInStoresTheFourKeysAndLogsNoSecret) {
     EXPECT_EQ(stored["accessToken"]["expiry"], "2026-04-01T10:59:39Z");  // + 3599 s - 20 s
     EXPECT_EQ(stored["refreshToken"], "1//refresh-1");
     EXPECT_EQ(stored["scopes"].size(), 3u);
+    // The browser reads the listener's page after the sign-in has its code.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return peers.pageStatus != 0; }, 5000));
     EXPECT_EQ(peers.pageStatus, 200);
     EXPECT_TRUE(peers.page.contains("Sign-in successful"));
 

@@ -185,7 +185,7 @@ struct FakeUploadSession {
 // server's handler.
 class FakeDrive {
   public:
-    explicit FakeDrive(test::FakeHttpServer& server) : base_(server.baseUrl()) {
+    explicit FakeDrive(test::FakeHttpServer& server) : server_(&server), base_(server.baseUrl()) {
         server.setHandler([this](const test::HttpRequest& r) {
             if (r.path == "/token") {
                 ++tokenRefreshes;
@@ -211,6 +211,11 @@ class FakeDrive {
         const auto it = files.find(name);
         return it == files.end() ? QByteArray() : it->second.body;
     }
+    // Refuses connections from now until `ms` later.
+    void refuseFor(int ms) {
+        server_->setRefusing(true);
+        QTimer::singleShot(ms, server_, [s = server_] { s->setRefusing(false); });
+    }
     int createsOf(const QString& name) const {
         const auto it = creates.find(name);
         return it == creates.end() ? 0 : it->second;
@@ -232,19 +237,23 @@ class FakeDrive {
     qint64 resentBytes = 0;  // chunk bytes that the session held already
     QString tokenEmail = QStringLiteral("owner@example.in");
 
-    // Switches, each for the drive's requests (never the token endpoint).
+    // Switches, each for the drive's requests (never the token endpoint); the one-off ones
+    // count only requests of switchMethod when it is set.
+    QByteArray switchMethod;
     int unauthorisedLeft = 0;  // answer 401 this many times
     int busyLeft = 0;          // answer busyStatus this many times
     int busyStatus = 503;
-    QByteArray busyMethod;     // only requests of this method, when set
     int dropLeft = 0;          // close this many connections without an answer
-    int slowMs = 0;            // answer every request this late
+    int loseAnswersLeft = 0;   // carry out this many requests, then close without answering
+    int slowMs = 0;            // answer requests this late: the next slowLeft, or all
+    int slowLeft = -1;
     qint64 cutAt = -1;         // the chunk reaching past this byte of its file keeps the bytes
                                // before it, and its connection closes unanswered (once)
     int forgetLeft = 0;        // the next requests to a session find it gone: forgetStatus
     int forgetStatus = 404;
 
   private:
+    test::FakeHttpServer* server_;
     QString base_;
     int nextSession_ = 1;
     std::vector<std::pair<QString, QString>> listing;
@@ -256,23 +265,29 @@ class FakeDrive {
         return out;
     }
     test::HttpResponse answer(const test::HttpRequest& r) {
-        test::HttpResponse out = answerNow(r);
-        if (slowMs > 0) out.delayMs = slowMs;
+        const bool counts = switchMethod.isEmpty() || switchMethod == r.method;
+        const bool lose = counts && loseAnswersLeft > 0;
+        if (lose) --loseAnswersLeft;
+        const bool slow = slowMs > 0 && (slowLeft < 0 || (counts && slowLeft > 0));
+        if (slow && slowLeft > 0) --slowLeft;
+        test::HttpResponse out = answerNow(r, counts);
+        if (lose) out.closeEarly = true;
+        if (slow) out.delayMs = slowMs;
         return out;
     }
-    test::HttpResponse answerNow(const test::HttpRequest& r) {
+    test::HttpResponse answerNow(const test::HttpRequest& r, bool counts) {
         test::HttpResponse out;
-        if (dropLeft > 0) {
+        if (counts && dropLeft > 0) {
             --dropLeft;
             out.closeEarly = true;
             return out;
         }
-        if (unauthorisedLeft > 0) {
+        if (counts && unauthorisedLeft > 0) {
             --unauthorisedLeft;
             out.status = 401;
             return out;
         }
-        if (busyLeft > 0 && (busyMethod.isEmpty() || busyMethod == r.method)) {
+        if (counts && busyLeft > 0) {
             --busyLeft;
             out.status = busyStatus;
             return out;
