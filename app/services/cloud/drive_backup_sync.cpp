@@ -280,7 +280,8 @@ bool syncSnapshotDue(const DriveManifest& manifest) {
 QCoro::Task<QString> syncNetworkKind() {
     const MessageChannel channel(QStringLiteral("connectivity"));
     const QString method = QStringLiteral("networkKind");
-    const ChannelResult answer = co_await channel.call(method);
+    const Json args = Json::object();
+    const ChannelResult answer = co_await channel.call(method, args);
     co_return answer.ok && answer.value.is_string() ? QString::fromStdString(answer.value.get<std::string>())
                                                     : QStringLiteral("unknown");
 }

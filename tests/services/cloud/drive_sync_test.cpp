@@ -426,7 +426,7 @@ TEST_F(DriveSyncTest, ASnapshotWhoseManifestWriteFailsLeavesTheOldBackupInForce)
     saveLedger(u"USR_1"_s);
     run();
     const QByteArray before = drive.bytesOf(kManifest);
-    drive.busyMethod = "PATCH";
+    drive.switchMethod = "PATCH";
     drive.busyStatus = 500;
     drive.busyLeft = 10;
     EXPECT_FALSE(QCoro::waitFor(sync->uploadFullSnapshot(kCo, u"fy_delete"_s)));
@@ -437,9 +437,10 @@ TEST_F(DriveSyncTest, ASnapshotWhoseManifestWriteFailsLeavesTheOldBackupInForce)
 
     // 16a's restore on another computer rebuilds the books from the old backup.
     {
-        auto body = [](CompanyLease&) -> QCoro::Task<RestoreResult> {
+        auto body = [](CompanyLease& lease) -> QCoro::Task<RestoreResult> {
             DriveBackupService restorer;
-            co_return co_await restorer.restoreFromDrive(u"OVCOMP002"_s, kEmail);
+            const QString elsewhere = u"OVCOMP002"_s;
+            co_return co_await lease.carry(restorer.restoreFromDrive(elsewhere, kEmail));
         };
         peers.storeSignIn(u"OVCOMP002"_s, kEmail);
         EXPECT_EQ(QCoro::waitFor(DatabaseHelper::instance().runWithCompany(u"OVCOMP002"_s, std::move(body))),
@@ -462,7 +463,7 @@ TEST_F(DriveSyncTest, ASnapshotWhoseManifestWriteFailsLeavesTheOldBackupInForce)
 TEST_F(DriveSyncTest, AnUnlistedOutboxBatchIsNeverListedAfterASnapshot) {
     putBackup();
     saveLedger(u"USR_1"_s);
-    drive.busyMethod = "PATCH";
+    drive.switchMethod = "PATCH";
     drive.busyStatus = 500;
     drive.busyLeft = 10;
     run();
@@ -493,7 +494,7 @@ TEST_F(DriveSyncTest, AFailedUploadRetriesLaterWithLongerWaitsAndTheNetworkComin
     putBackup();
     sync->setRetryDelays(std::chrono::milliseconds(100), std::chrono::milliseconds(300));
     saveLedger(u"USR_1"_s);
-    drive.busyMethod = "POST";
+    drive.switchMethod = "POST";
     drive.busyLeft = 1000;
     run();
     EXPECT_EQ(pending(), 1);
@@ -575,7 +576,7 @@ TEST_F(DriveSyncTest, SavesMadeOfflineGoUpInOrderWhenTheCompanyIsOpenedOnline) {
 TEST_F(DriveSyncTest, TheOutboxBelongsToOneAccountAndGoesWithItsBackup) {
     putBackup();
     saveLedger(u"USR_1"_s);
-    drive.busyMethod = "PATCH";
+    drive.switchMethod = "PATCH";
     drive.busyStatus = 500;
     drive.busyLeft = 10;
     run();
