@@ -165,7 +165,8 @@ QCoro::Task<void> DriveClient::remove(QString fileId) {
 }
 
 QCoro::Task<DriveManifest> DriveClient::readManifest() {
-    const std::optional<QString> id = co_await find(manifestName());
+    const QString name = manifestName();
+    const std::optional<QString> id = co_await find(name);
     if (!id) co_return DriveManifest();
     QTemporaryDir dir;
     if (!dir.isValid()) throw DriveAccessError(QStringLiteral("No temporary folder for the manifest"));
@@ -246,7 +247,8 @@ QCoro::Task<QString> DriveClient::continueUploadFile(DriveUpload upload, QString
 QCoro::Task<QString> DriveClient::upload(QString name, QByteArray bytes) {
     const qint64 size = bytes.size();
     DriveUpload session = co_await openUpload(std::move(name), size);
-    co_return co_await continueUpload(std::move(session), std::move(bytes), {});
+    std::function<void(const DriveUpload&)> unheard;
+    co_return co_await continueUpload(std::move(session), std::move(bytes), std::move(unheard));
 }
 
 QCoro::Task<QString> DriveClient::_send(DriveUpload upload, std::function<QByteArray(qint64, qint64)> read,

@@ -195,7 +195,8 @@ TEST_F(DriveUploadTest, PastTheTriesItRaisesNamingStepAndStatusButNoTokenOrSessi
     std::unique_ptr<DriveClient> files = client();
     const QString fault = raised([&]() -> QCoro::Task<void> {
         const QString name = kBatch;
-        co_await files->upload(name, patterned(300 * kKiB));
+        const QByteArray body = patterned(300 * kKiB);
+        co_await files->upload(name, body);
     });
     EXPECT_EQ(fault, QStringLiteral("upload ") + kBatch + QStringLiteral(" /upload/drive/v3/files: HTTP 503"));
     // The chunk once, then the range query after each of the two waits; nothing made.
@@ -210,7 +211,8 @@ TEST_F(DriveUploadTest, PastTheTriesItRaisesNamingStepAndStatusButNoTokenOrSessi
     const std::size_t before = peers.server.requests().size();
     const QString refused = raised([&]() -> QCoro::Task<void> {
         const QString name = kBatch;
-        co_await files->upload(name, patterned(300 * kKiB));
+        const QByteArray body = patterned(300 * kKiB);
+        co_await files->upload(name, body);
     });
     EXPECT_EQ(refused, QStringLiteral("upload ") + kBatch + QStringLiteral(" /upload/drive/v3/files: HTTP 403"));
     EXPECT_EQ(peers.server.requests().size() - before, 2u);
@@ -243,7 +245,8 @@ TEST_F(DriveUploadTest, ASessionKeptByAnEarlierProcessGoesOnWhereTheDriveStopped
     std::unique_ptr<DriveClient> files = client();
     QString id;
     EXPECT_EQ(raised([&]() -> QCoro::Task<void> {
-                  id = co_await files->continueUpload(again, bytes, [&renewed](const DriveUpload& u) { renewed << u.session; });
+                  std::function<void(const DriveUpload&)> heard = [&renewed](const DriveUpload& u) { renewed << u.session; };
+                  id = co_await files->continueUpload(again, bytes, heard);
               }),
               QString());
     EXPECT_EQ(id, QStringLiteral("id_") + kBatch);
@@ -271,7 +274,8 @@ TEST_F(DriveUploadTest, ASessionKeptByAnEarlierProcessGoesOnWhereTheDriveStopped
     const QString other = QStringLiteral("batch_1775037600001.json");
     DriveUpload lost{other, bytes.size(), kept.session};
     EXPECT_EQ(raised([&]() -> QCoro::Task<void> {
-                  id = co_await files->continueUploadFile(lost, path, [&renewed](const DriveUpload& u) { renewed << u.name; });
+                  std::function<void(const DriveUpload&)> heard = [&renewed](const DriveUpload& u) { renewed << u.name; };
+                  id = co_await files->continueUploadFile(lost, path, heard);
               }),
               QString());
     EXPECT_EQ(renewed, QStringList{other});
@@ -283,7 +287,8 @@ TEST_F(DriveUploadTest, ASessionAddressOfAnotherHostIsRefusedBeforeAnythingIsSen
     test::FakeHttpServer elsewhere;
     std::unique_ptr<DriveClient> files = client();
     DriveUpload foreign{kBatch, 3, elsewhere.baseUrl() + QStringLiteral("/upload/drive/v3/files?upload_id=x")};
-    const QString fault = raised([&]() -> QCoro::Task<void> { co_await files->continueUpload(foreign, "abc"); });
+    const QByteArray abc("abc");
+    const QString fault = raised([&]() -> QCoro::Task<void> { co_await files->continueUpload(foreign, abc); });
     EXPECT_FALSE(fault.isEmpty());
     EXPECT_TRUE(elsewhere.requests().empty());
     // Nor is one the drive points elsewhere.
@@ -294,7 +299,7 @@ TEST_F(DriveUploadTest, ASessionAddressOfAnotherHostIsRefusedBeforeAnythingIsSen
     });
     EXPECT_FALSE(raised([&]() -> QCoro::Task<void> {
                      const QString name = kBatch;
-                     co_await files->upload(name, "abc");
+                     co_await files->upload(name, abc);
                  }).isEmpty());
     EXPECT_TRUE(elsewhere.requests().empty());
 }
