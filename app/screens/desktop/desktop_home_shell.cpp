@@ -28,6 +28,7 @@
 #include "screens/masters/master_import_screen.h"
 #include "screens/shell/app_routes.h"
 #include "screens/shell/navigator_stack.h"
+#include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -190,6 +191,9 @@ QCoro::Task<> DesktopHomeShell::companyOpened() {
     state_.activeSection.reset();
     loadOpenCompany();
     focusShell();
+    // What waited while the company was closed (saved offline, or before a crash) goes up.
+    const QString opened = state_.companyId().isEmpty() ? ActiveCompany::id() : state_.companyId();
+    if (!opened.isEmpty()) DriveSyncService::instance().scheduleSync(opened);
     co_return;
 }
 

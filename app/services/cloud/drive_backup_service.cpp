@@ -9,6 +9,7 @@
 #include "services/cloud/desktop_google_auth.h"
 #include "services/cloud/drive_client.h"
 #include "services/cloud/drive_http.h"
+#include "services/cloud/drive_outbox.h"
 #include "services/company/company_data_store.h"
 #include "services/data_error.h"
 #include "services/db/company_data_exchange.h"
@@ -344,6 +345,8 @@ QCoro::Task<DriveDeleteResult> DriveBackupService::deleteCompanyBackup(QString c
             }
             pageToken = page.nextPageToken;
         } while (!pageToken.isEmpty());
+        // What waited to go up belongs to the backup just deleted.
+        DriveOutbox(companyId).clear();
         if (!co_await DesktopGoogleAuth::signOut(companyId))
             throw DriveAccessError(QStringLiteral("the stored sign-in could not be removed"));
         co_return DriveDeleteResult::deleted;

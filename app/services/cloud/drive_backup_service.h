@@ -4,6 +4,7 @@
 // whether it is linked, and deleting its backup.
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,10 @@
 namespace orvanta {
 
 class DriveClient;
+class DriveManifest;
+class DriveOutbox;
+struct DriveOutboxRecord;
+class SqliteDatabase;
 
 class DriveBackupService : public DriveSyncService {
   public:
@@ -30,6 +35,19 @@ class DriveBackupService : public DriveSyncService {
     // Reads the manifest first: a backup that names another company answers shared.
     QCoro::Task<DriveDeleteResult> deleteCompanyBackup(QString companyId) override;
 
+    // Puts one full snapshot of the company (the database in force) on the drive and makes the
+    // manifest name it alone; true once the manifest does. Outbox batches written before it
+    // are dropped unlisted, their rows marked by the snapshot. False at once, changing
+    // nothing, while an upload or a snapshot of the company runs (a "periodic" one only waits
+    // for nothing: its guard has marked it). Never fails.
+    QCoro::Task<bool> uploadFullSnapshot(QString companyId, QString reason) override;
+
+    // Test seam: called at the steps of an upload where a process may end: "session" (the
+    // upload session is recorded), "sent" (the drive answered the last chunk), "listed" (the
+    // manifest was written) and "marking" (inside the transaction that marks the rows).
+    using StepHook = std::function<void(const char* step)>;
+    static void setStepHookForTests(StepHook hook);
+
     // Whether the company may use its drive account now: the stored sign-in's address equals
     // `linkedEmail` (or the company's recorded address); interactive, a browser sign-in is
     // tried when it does not.
@@ -40,6 +58,32 @@ class DriveBackupService : public DriveSyncService {
         QString companyId, bool interactive, std::optional<QString> linkedEmail);
     // Whether another company folder here records the same drive address.
     static QCoro::Task<bool> _accountUsedByOtherCompany(QString companyId, QString email);
+
+  protected:
+    // The pending-row upload: finishes the outbox, then sends every pending row as one batch
+    // file, lists it in the manifest and marks the rows; on failure with rows waiting the
+    // timer is armed again. Starts a periodic snapshot when one is due.
+    QCoro::Task<void> uploadPendingChanges(QString companyId) override;
+
+  private:
+    struct RunOutcome {
+        bool done = false;          // the rows read went up (or there were none)
+        bool retry = false;         // failed with rows waiting
+        bool snapshotDue = false;
+    };
+    QCoro::Task<RunOutcome> _runPendingSync(QString companyId, std::shared_ptr<SqliteDatabase> db,
+                                            QString account);
+    QCoro::Task<void> _runPeriodicSnapshotGuarded(QString companyId);
+    QCoro::Task<bool> _snapshot(QString companyId, QString reason);
+    // Finishes every outbox record in order (a snapshot first drops the records before it).
+    // RAISES on the first failure: what is left stays in the outbox.
+    static QCoro::Task<void> _finishOutbox(DriveClient& client, DriveOutbox& outbox,
+                                           DriveManifest& manifest, SqliteDatabase& db,
+                                           QString companyId, QString account);
+    static QCoro::Task<void> _sendRecord(DriveClient& client, DriveOutbox& outbox,
+                                         DriveOutboxRecord& record);
+    static QCoro::Task<void> _writeManifest(DriveClient& client, DriveManifest& manifest,
+                                            QString companyId);
 };
 
 }  // namespace orvanta

@@ -3,6 +3,10 @@
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/message_channel.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 
@@ -13,10 +17,37 @@ std::unique_ptr<DriveSyncService>& installed() {
     static std::unique_ptr<DriveSyncService> service;
     return service;
 }
+
+// The services alive now, which hear the connectivity channel's changes. Never destroyed: the
+// process-wide service may outlive any other static at exit.
+std::vector<DriveSyncService*>& liveSyncServices() {
+    static auto* services = new std::vector<DriveSyncService*>();
+    return *services;
+}
+
+void routeNetworkChange(const QString& event, const Json& payload) {
+    if (event != QStringLiteral("networkChanged") || !payload.is_string()) return;
+    const QString kind = QString::fromStdString(payload.get<std::string>());
+    // A copy: a service may go away while another one handles the change.
+    const std::vector<DriveSyncService*> services = liveSyncServices();
+    for (DriveSyncService* service : services)
+        if (std::find(liveSyncServices().begin(), liveSyncServices().end(), service) !=
+            liveSyncServices().end())
+            service->networkChanged(kind);
+}
 }  // namespace
 
-DriveSyncService::DriveSyncService() = default;
-DriveSyncService::~DriveSyncService() = default;
+DriveSyncService::DriveSyncService() {
+    liveSyncServices().push_back(this);
+    // Set again for every service: the messenger in force may have changed (tests bring their
+    // own), and the same router twice does no harm.
+    MessageChannel(QStringLiteral("connectivity")).onEvent(routeNetworkChange);
+}
+
+DriveSyncService::~DriveSyncService() {
+    auto& services = liveSyncServices();
+    services.erase(std::remove(services.begin(), services.end(), this), services.end());
+}
 
 DriveSyncService& DriveSyncService::instance() {
     auto& service = installed();
@@ -96,7 +127,7 @@ QCoro::Task<void> DriveSyncService::uploadPendingChanges(QString /*companyId*/) 
     co_return;
 }
 
-void DriveSyncService::scheduleSync(const QString& companyId) {
+QTimer& DriveSyncService::timerOf(const QString& companyId) {
     auto& timer = timers_[companyId];
     if (!timer) {
         timer = std::make_unique<QTimer>();
@@ -106,7 +137,48 @@ void DriveSyncService::scheduleSync(const QString& companyId) {
             _runSync(companyId);
         });
     }
-    timer->start(syncDelay_);
+    return *timer;
+}
+
+void DriveSyncService::scheduleSync(const QString& companyId) {
+    timerOf(companyId).start(syncDelay_);
+}
+
+void DriveSyncService::setRetryDelays(std::chrono::milliseconds first,
+                                      std::chrono::milliseconds longest) {
+    firstRetry_ = first;
+    longestRetry_ = std::max(first, longest);
+    retryDelays_.clear();
+}
+
+std::chrono::milliseconds DriveSyncService::nextRetryDelay(const QString& companyId) const {
+    const auto it = retryDelays_.find(companyId);
+    return it == retryDelays_.end() ? firstRetry_ : it->second;
+}
+
+void DriveSyncService::_armRetry(const QString& companyId) {
+    const std::chrono::milliseconds delay = nextRetryDelay(companyId);
+    retryDelays_[companyId] = std::min(delay * 2, longestRetry_);
+    QTimer& timer = timerOf(companyId);
+    // A save's own timer that already waits is not put off.
+    if (timer.isActive() && timer.remainingTimeAsDuration() <= delay) return;
+    timer.start(delay);
+}
+
+void DriveSyncService::networkChanged(const QString& kind) {
+    if (kind == QStringLiteral("offline")) return;
+    std::vector<QString> waiting;
+    for (const auto& [company, timer] : timers_)
+        if (timer->isActive()) waiting.push_back(company);
+    for (const QString& company : waiting) {
+        timers_[company]->stop();
+        _runSync(company);
+    }
+}
+
+void DriveSyncService::_workEnded(const QString& companyId) {
+    if (_isBusy(companyId) || !deferred_.erase(companyId)) return;
+    _runSync(companyId);
 }
 
 void DriveSyncService::cancelSync(const QString& companyId) {
@@ -120,6 +192,11 @@ bool DriveSyncService::isSyncPending(const QString& companyId) const {
 }
 
 QCoro::Task<void> DriveSyncService::_runSync(QString companyId) {
+    // The company's upload or snapshot runs: this one follows when it has ended.
+    if (_isBusy(companyId)) {
+        deferred_.insert(companyId);
+        co_return;
+    }
     // Background work never interrupts the user: every failure ends here.
     // A named local, not a closure inside the co_await: GCC 12 destroys such a temporary twice.
     auto body = [this, companyId](CompanyLease& lease) -> QCoro::Task<void> {

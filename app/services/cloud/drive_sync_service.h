@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include <qcoro/qcorotask.h>
 
@@ -72,12 +73,35 @@ class DriveSyncService {
     bool isSyncPending(const QString& companyId) const;
     // The timer's interval (tests shorten it).
     void setSyncDelay(std::chrono::milliseconds delay) { syncDelay_ = delay; }
+    // After a failed upload with rows left waiting the timer is armed again, first after
+    // `first`, each next time twice as long, never longer than `longest` (1 min and 30 min;
+    // tests shorten them). A successful upload starts the series again.
+    void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+    // The delay the company's next failed upload re-arms its timer with.
+    std::chrono::milliseconds nextRetryDelay(const QString& companyId) const;
+    // The network is back (any kind but "offline"): every waiting timer fires now.
+    void networkChanged(const QString& kind);
 
     // Rebuilds the company from the drive account's snapshot; skipped when the company already
     // has its `companies` row here or the drive holds nothing for it. The base service skips.
     virtual QCoro::Task<RestoreResult> restoreFromDrive(QString companyId, QString accountEmail);
 
   protected:
+    // Per company, whether its pending-row upload or its full snapshot runs. An upload does not
+    // start while either runs; a timer that fires meanwhile runs once the work has ended.
+    std::set<QString> _syncingCompanies;
+    std::set<QString> _snapshottingCompanies;
+    bool _isBusy(const QString& companyId) const {
+        return _syncingCompanies.count(companyId) > 0 || _snapshottingCompanies.count(companyId) > 0;
+    }
+    // Subclasses call this when an upload or a snapshot of the company has ended (and left the
+    // sets): a timer that fired meanwhile runs now.
+    void _workEnded(const QString& companyId);
+    // An upload failed and rows wait: the company's timer is armed with the next retry delay.
+    void _armRetry(const QString& companyId);
+    // An upload went through: the next failure waits the first retry delay again.
+    void _clearRetry(const QString& companyId) { retryDelays_.erase(companyId); }
+
     // The reason of the latest link; subclasses set it.
     void setLastLinkError(QString reason) { lastLinkError_ = std::move(reason); }
     // The company's drive account in the database in force; empty when none or unreadable.
@@ -91,10 +115,17 @@ class DriveSyncService {
 
   private:
     QCoro::Task<void> _runSync(QString companyId);
+    QTimer& timerOf(const QString& companyId);
 
     QString lastLinkError_;
     std::chrono::milliseconds syncDelay_{5000};
+    std::chrono::milliseconds firstRetry_{60000};
+    std::chrono::milliseconds longestRetry_{30 * 60000};
     std::map<QString, std::unique_ptr<QTimer>> timers_;
+    // Per company, the delay of its next retry (absent: the first).
+    std::map<QString, std::chrono::milliseconds> retryDelays_;
+    // Companies whose timer fired while they were busy.
+    std::set<QString> deferred_;
 };
 
 }  // namespace orvanta

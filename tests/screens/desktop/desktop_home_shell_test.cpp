@@ -19,6 +19,7 @@
 #include "screens/desktop/welcome/transactions_screen.h"
 #include "screens/shell/my_app.h"
 #include "screens/shell/navigator_stack.h"
+#include "services/cloud/drive_sync_service.h"
 #include "services/db/database_helper.h"
 #include "services/helpers/helper_process.h"
 #include "services/locks/company_window_lock.h"
@@ -184,8 +185,12 @@ TEST_F(ShellTest, EscClosesTheFlyoutThenPopsThenPassesOnAndTheDashboardComesBack
     EXPECT_EQ(outside_->unhandled, 0);
     key(Qt::Key_Escape);
     EXPECT_EQ(outside_->unhandled, 1) << "at the root Esc is not the shell's";
+    DriveSyncService::instance().cancelSync(t("C1"));
     QCoro::waitFor(shell.companyOpened());
     EXPECT_FALSE(shell.state().showDashboard);
+    // What waited while the company was closed goes up to its drive.
+    EXPECT_TRUE(DriveSyncService::instance().isSyncPending(t("C1")));
+    DriveSyncService::instance().cancelSync(t("C1"));
 }
 
 TEST_F(ShellTest, TheKeysActFromATextFieldThatKeepsItsTyping) {

@@ -1,0 +1,566 @@
+// The pending-row upload and the full snapshot of DriveBackupService: everything goes through
+// the company's drive outbox, so a process that ends at any step leaves the next one what it
+// needs to finish the same file.
+#include "drive_backup_service.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/message_channel.h"
+#include "services/cloud/drive_client.h"
+#include "services/cloud/drive_http.h"
+#include "services/cloud/drive_manifest.h"
+#include "services/cloud/drive_outbox.h"
+#include "services/data_error.h"
+#include "services/db/company_data_exchange.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "utils/clock.h"
+#include "utils/json.h"
+
+namespace orvanta {
+
+namespace {
+
+DriveBackupService::StepHook& syncStepHook() {
+    static DriveBackupService::StepHook hook;
+    return hook;
+}
+
+void syncStep(const char* step) {
+    if (syncStepHook()) syncStepHook()(step);
+}
+
+const QString& syncPrefix() {
+    static const QString prefix = QStringLiteral("DriveSyncService._runPendingSync");
+    return prefix;
+}
+
+const QString& snapshotPrefix() {
+    static const QString prefix = QStringLiteral("DriveSyncService.uploadFullSnapshot");
+    return prefix;
+}
+
+void syncDebug(const QString& line) { qDebug().noquote() << line; }
+
+// Local time with milliseconds, as every time in the backup's files.
+QString syncNowText() { return Clock::now().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")); }
+
+QByteArray syncJsonText(const Json& j) {
+    return QByteArray::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// The epoch milliseconds a backup file name carries; 0 for any other name.
+qint64 syncNameMillis(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^(?:batch|full_snapshot)_([0-9]{1,18})\\.json$"));
+    const auto m = re.match(name);
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// "<prefix><ms>.json" for now, later than every name the manifest and the outbox hold, so that
+// two files of one millisecond never share a name.
+QString syncNewName(const QString& prefix, const DriveManifest& manifest,
+                    const std::vector<DriveOutboxRecord>& records) {
+    qint64 last = 0;
+    if (const auto snapshot = manifest.lastFullSnapshotFile()) last = syncNameMillis(*snapshot);
+    for (const QString& name : manifest.incrementalFiles()) last = std::max(last, syncNameMillis(name));
+    for (const DriveOutboxRecord& r : records) last = std::max(last, syncNameMillis(r.name));
+    const qint64 ms = std::max(Clock::epochMillis(), last + 1);
+    return prefix + QString::number(ms) + QStringLiteral(".json");
+}
+
+bool syncForeign(const DriveManifest& manifest, const QString& companyId) {
+    const std::optional<QString> owner = manifest.companyId();
+    return owner && !owner->isEmpty() && *owner != companyId;
+}
+
+QString syncForeignText(const DriveManifest& manifest) {
+    return QStringLiteral("the drive account holds the backup of another company (") +
+           manifest.companyId().value_or(QString()).left(64) + QStringLiteral("); nothing is sent");
+}
+
+// ---- reading the rows -------------------------------------------------------------------------
+
+struct SyncLogRow {
+    qint64 id = 0;
+    QString batchId;
+    QString table;
+    std::optional<qint64> recordId;
+    std::optional<QString> recordKey;
+    QString operation;
+    QString companyId;
+};
+
+std::vector<SyncLogRow> syncPendingRows(SqliteDatabase& db, const QString& companyId) {
+    std::vector<SyncLogRow> rows;
+    SqlStatement st(db, QStringLiteral(
+                            "SELECT id, batch_id, table_name, record_id, record_key, operation, "
+                            "company_id FROM sync_log WHERE company_id = ? AND sync_status = "
+                            "'PENDING' ORDER BY id"));
+    st.bind(1, companyId);
+    while (st.step()) {
+        SyncLogRow r;
+        r.id = st.int64(0);
+        r.batchId = st.text(1);
+        r.table = st.text(2);
+        if (!st.isNull(3)) r.recordId = st.int64(3);
+        if (!st.isNull(4)) r.recordKey = st.text(4);
+        r.operation = st.text(5);
+        r.companyId = st.text(6);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+Json syncColumnValue(const SqlStatement& st, int i) {
+    const QVariant v = st.value(i);
+    if (!v.isValid() || v.isNull()) return nullptr;
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int: return v.toLongLong();
+        case QMetaType::Double: return v.toDouble();
+        case QMetaType::QByteArray: return v.toByteArray().toStdString();
+        default: return v.toString().toStdString();
+    }
+}
+
+// The current rows behind the log rows, one prepared statement per table and key.
+class SyncRowReader {
+  public:
+    explicit SyncRowReader(SqliteDatabase& db) : db_(db) {
+        // Names in sync_log come from the data: only the catalogue's own tables are read.
+        for (const QVariantMap& r : db.query(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+            tables_.insert(r.value(QStringLiteral("name")).toString());
+    }
+
+    Json dataOf(const SyncLogRow& row) {
+        if (row.operation == QStringLiteral("DELETE") || row.operation == QStringLiteral("DELETE_COMPANY"))
+            return nullptr;
+        if (!row.recordId && !row.recordKey) return nullptr;
+        if (!tables_.contains(row.table)) {
+            if (!refused_.contains(row.table)) {
+                refused_.insert(row.table);
+                syncDebug(syncPrefix() + QStringLiteral(": the log names table \"") + row.table.left(64) +
+                          QStringLiteral("\", which is not one of the books; its data is left out"));
+            }
+            return nullptr;
+        }
+        const bool byLedgerCode = !row.recordId && row.table == QStringLiteral("ledgers");
+        SqlStatement* st = statementFor(row.table, byLedgerCode);
+        if (!st) return nullptr;
+        st->reset();
+        if (byLedgerCode) {
+            st->bind(1, row.companyId);
+            st->bind(2, *row.recordKey);
+        } else if (row.recordId) {
+            st->bind(1, *row.recordId);
+        } else {
+            st->bind(1, *row.recordKey);
+        }
+        if (!st->step()) return nullptr;
+        Json data = Json::object();
+        for (int i = 0; i < st->columnCount(); ++i) data[st->columnName(i).toStdString()] = syncColumnValue(*st, i);
+        st->reset();
+        return data;
+    }
+
+  private:
+    SqlStatement* statementFor(const QString& table, bool byLedgerCode) {
+        const QString key = table + (byLedgerCode ? QStringLiteral("#code") : QStringLiteral("#id"));
+        auto it = statements_.find(key);
+        if (it != statements_.end()) return it->second.get();
+        const QStringList columns = db_.tableColumns(table);
+        const bool keyed = byLedgerCode ? columns.contains(QStringLiteral("account_code")) &&
+                                              columns.contains(QStringLiteral("company_id"))
+                                        : columns.contains(QStringLiteral("id"));
+        std::unique_ptr<SqlStatement> st;
+        if (keyed) {
+            const QString where = byLedgerCode ? QStringLiteral(" WHERE company_id = ? AND account_code = ?")
+                                               : QStringLiteral(" WHERE id = ?");
+            st = std::make_unique<SqlStatement>(
+                db_, QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + where + QStringLiteral(" LIMIT 1"));
+        } else {
+            syncDebug(syncPrefix() + QStringLiteral(": table \"") + table.left(64) +
+                      QStringLiteral("\" has no key to read its rows by; their data is left out"));
+        }
+        SqlStatement* raw = st.get();
+        statements_.emplace(key, std::move(st));
+        return raw;
+    }
+
+    SqliteDatabase& db_;
+    QSet<QString> tables_;
+    QSet<QString> refused_;
+    std::map<QString, std::unique_ptr<SqlStatement>> statements_;
+};
+
+// {"batches": [...]}: the rows grouped by batch_id, batches in the order of their first rows.
+QByteArray syncBatchFile(SqliteDatabase& db, const std::vector<SyncLogRow>& rows) {
+    SyncRowReader reader(db);
+    Json batches = Json::array();
+    QHash<QString, std::size_t> index;
+    for (const SyncLogRow& row : rows) {
+        auto it = index.find(row.batchId);
+        if (it == index.end()) {
+            Json batch = Json::object();
+            batch["batchId"] = row.batchId.toStdString();
+            batch["entries"] = Json::array();
+            batches.push_back(std::move(batch));
+            it = index.insert(row.batchId, batches.size() - 1);
+        }
+        Json entry = Json::object();
+        entry["table"] = row.table.toStdString();
+        entry["recordId"] = row.recordId ? Json(*row.recordId) : Json(nullptr);
+        entry["recordKey"] = row.recordKey ? Json(row.recordKey->toStdString()) : Json(nullptr);
+        entry["operation"] = row.operation.toStdString();
+        entry["companyId"] = row.companyId.toStdString();
+        entry["data"] = reader.dataOf(row);
+        batches[*it]["entries"].push_back(std::move(entry));
+    }
+    Json file = Json::object();
+    file["batches"] = std::move(batches);
+    return syncJsonText(file);
+}
+
+// ---- marking ----------------------------------------------------------------------------------
+
+void syncMarkRows(SqliteDatabase& db, const std::vector<qint64>& ids) {
+    SqlTransaction txn(db);
+    SqlStatement st(db, QStringLiteral("UPDATE sync_log SET sync_status = 'SYNCED' WHERE id = ?"));
+    for (qint64 id : ids) {
+        st.reset();
+        st.bind(1, id);
+        st.step();
+    }
+    syncStep("marking");
+    txn.commit();
+}
+
+void syncMarkUpTo(SqliteDatabase& db, const QString& companyId, std::optional<qint64> highest) {
+    if (!highest) return;
+    SqlTransaction txn(db);
+    db.execute(QStringLiteral("UPDATE sync_log SET sync_status = 'SYNCED' WHERE company_id = ? AND "
+                              "sync_status <> 'SYNCED' AND id <= ?"),
+               {companyId, *highest});
+    syncStep("marking");
+    txn.commit();
+}
+
+int syncPendingCount(SqliteDatabase& db, const QString& companyId) {
+    try {
+        const auto n = db.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM sync_log WHERE company_id = ? AND sync_status = 'PENDING'"),
+            {companyId});
+        return n ? n->toInt() : 0;
+    } catch (const DataError&) {
+        return 0;
+    }
+}
+
+// Whether the manifest calls for a periodic snapshot: none yet, 100 batches, or a week since.
+bool syncSnapshotDue(const DriveManifest& manifest) {
+    if (!manifest.lastFullSnapshotFile()) return true;
+    if (manifest.incrementalFiles().size() >= 100) return true;
+    const std::optional<QString> at = manifest.lastFullSnapshotAt();
+    if (!at) return false;
+    QDateTime taken = QDateTime::fromString(*at, Qt::ISODateWithMs);
+    if (!taken.isValid()) {
+        syncDebug(syncPrefix() + QStringLiteral(" error: the manifest's snapshot time does not read"));
+        return false;
+    }
+    return taken.msecsTo(Clock::now()) >= qint64(7) * 24 * 3600 * 1000;
+}
+
+QCoro::Task<QString> syncNetworkKind() {
+    const MessageChannel channel(QStringLiteral("connectivity"));
+    const QString method = QStringLiteral("networkKind");
+    const Json args = Json::object();
+    const ChannelResult answer = co_await channel.call(method, args);
+    co_return answer.ok && answer.value.is_string() ? QString::fromStdString(answer.value.get<std::string>())
+                                                    : QStringLiteral("unknown");
+}
+
+}  // namespace
+
+void DriveBackupService::setStepHookForTests(StepHook hook) { syncStepHook() = std::move(hook); }
+
+// ---- the outbox -------------------------------------------------------------------------------
+
+QCoro::Task<void> DriveBackupService::_sendRecord(DriveClient& client, DriveOutbox& outbox,
+                                                  DriveOutboxRecord& record) {
+    if (record.stage != DriveOutboxRecord::Stage::written) co_return;
+    DriveUpload upload;
+    upload.name = record.name;
+    upload.size = record.size;
+    upload.session = record.session;
+    if (upload.session.isEmpty()) {
+        upload = co_await client.openUpload(record.name, record.size);
+        record.session = upload.session;
+        outbox.save(record);
+        syncStep("session");
+    }
+    // A session the drive forgot is replaced; the new one is recorded before a byte goes.
+    std::function<void(const DriveUpload&)> onNewSession = [&outbox, &record](const DriveUpload& fresh) {
+        record.session = fresh.session;
+        outbox.save(record);
+    };
+    const QString path = outbox.bytesPath(record);
+    const QString fileId = co_await client.continueUploadFile(upload, path, onNewSession);
+    syncStep("sent");
+    if (fileId.isEmpty()) throw DriveAccessError(QStringLiteral("the created file carries no identifier"));
+    record.fileId = fileId;
+    record.session.clear();
+    record.stage = DriveOutboxRecord::Stage::sent;
+    outbox.save(record);
+}
+
+QCoro::Task<void> DriveBackupService::_writeManifest(DriveClient& client, DriveManifest& manifest,
+                                                     QString companyId) {
+    manifest.setCompanyId(companyId);
+    manifest.setUpdatedAt(syncNowText());
+    const QString name = DriveClient::manifestName();
+    const std::optional<QString> existing = co_await client.find(name);
+    co_await client.writeManifest(manifest, existing);
+    syncStep("listed");
+}
+
+QCoro::Task<void> DriveBackupService::_finishOutbox(DriveClient& client, DriveOutbox& outbox,
+                                                    DriveManifest& manifest, SqliteDatabase& db,
+                                                    QString companyId, QString account) {
+    std::vector<DriveOutboxRecord> records = outbox.records();
+    // A record for another drive account (the company was linked anew) is not this backup's:
+    // its rows stay pending and go up again.
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&outbox, &account](const DriveOutboxRecord& r) {
+                                     if (r.account == account) return false;
+                                     outbox.remove(r);
+                                     return true;
+                                 }),
+                  records.end());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].kind == DriveOutboxRecord::Kind::snapshot) from = i;
+    for (std::size_t i = from; i < records.size(); ++i) {
+        DriveOutboxRecord& record = records[i];
+        co_await _sendRecord(client, outbox, record);
+        if (record.kind == DriveOutboxRecord::Kind::batch) {
+            if (record.stage == DriveOutboxRecord::Stage::sent) {
+                if (!manifest.incrementalFiles().contains(record.name)) {
+                    manifest.appendIncrementalFile(record.name);
+                    co_await _writeManifest(client, manifest, companyId);
+                }
+                record.stage = DriveOutboxRecord::Stage::listed;
+                outbox.save(record);
+            }
+            syncMarkRows(db, record.logIds);
+            outbox.remove(record);
+            continue;
+        }
+        // A snapshot: the manifest names it alone first, then the files it replaces go.
+        if (record.stage == DriveOutboxRecord::Stage::sent) {
+            if (manifest.lastFullSnapshotFile() != record.name) {
+                if (!record.replacedKnown) {
+                    QStringList replaced;
+                    if (const auto old = manifest.lastFullSnapshotFile()) replaced << *old;
+                    replaced << manifest.incrementalFiles();
+                    for (std::size_t j = 0; j < i; ++j) replaced << records[j].name;
+                    replaced.removeDuplicates();
+                    replaced.removeAll(record.name);
+                    record.replaced = replaced;
+                    record.replacedKnown = true;
+                    outbox.save(record);
+                }
+                DriveManifest fresh;
+                fresh.setLastFullSnapshot(record.name, record.takenAt.isEmpty() ? syncNowText() : record.takenAt);
+                fresh.setIncrementalFiles({});
+                co_await _writeManifest(client, fresh, companyId);
+                manifest = fresh;
+            }
+            record.stage = DriveOutboxRecord::Stage::listed;
+            outbox.save(record);
+        }
+        // Failures are ignored: the manifest no longer names these files. One listing of the
+        // space finds them all.
+        QSet<QString> doomed;
+        for (const QString& name : record.replaced)
+            if (DriveClient::isBackupName(name) && name != DriveClient::manifestName() && name != record.name)
+                doomed.insert(name);
+        if (!doomed.isEmpty()) {
+            try {
+                std::vector<QString> ids;
+                QString pageToken;
+                do {
+                    const DriveFilePage page = co_await client.listPage(pageToken);
+                    for (const DriveFileEntry& f : page.files)
+                        if (!f.id.isEmpty() && doomed.contains(f.name)) ids.push_back(f.id);
+                    pageToken = page.nextPageToken;
+                } while (!pageToken.isEmpty());
+                for (const QString& id : ids) {
+                    try {
+                        co_await client.remove(id);
+                    } catch (const std::exception& e) {
+                        syncDebug(snapshotPrefix() + QStringLiteral(": an old file was not deleted: ") +
+                                  QString::fromUtf8(e.what()));
+                    }
+                }
+            } catch (const std::exception& e) {
+                syncDebug(snapshotPrefix() + QStringLiteral(": the old files were not listed: ") +
+                          QString::fromUtf8(e.what()));
+            }
+        }
+        // The records before the snapshot are superseded: never listed, their rows marked by it.
+        for (std::size_t j = 0; j < i; ++j) outbox.remove(records[j]);
+        syncMarkUpTo(db, companyId, record.highestLogId);
+        outbox.remove(record);
+    }
+}
+
+// ---- the pending-row upload --------------------------------------------------------------------
+
+QCoro::Task<void> DriveBackupService::uploadPendingChanges(QString companyId) {
+    if (_isBusy(companyId)) co_return;
+    std::shared_ptr<SqliteDatabase> db;
+    QString account;
+    try {
+        db = DatabaseHelper::instance().database();
+        account = _accountOf(companyId);
+    } catch (const std::exception& e) {
+        syncDebug(syncPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    _syncingCompanies.insert(companyId);
+    const RunOutcome outcome = co_await _runPendingSync(companyId, db, account);
+    _syncingCompanies.erase(companyId);
+    if (outcome.retry) _armRetry(companyId);
+    else if (outcome.done) _clearRetry(companyId);
+    if (outcome.snapshotDue) _runPeriodicSnapshotGuarded(companyId);
+    _workEnded(companyId);
+}
+
+QCoro::Task<DriveBackupService::RunOutcome> DriveBackupService::_runPendingSync(
+    QString companyId, std::shared_ptr<SqliteDatabase> db, QString account) {
+    RunOutcome outcome;
+    try {
+        const QString kind = co_await syncNetworkKind();
+        if (kind == QStringLiteral("offline")) {
+            syncDebug(syncPrefix() + QStringLiteral(": offline; the rows wait"));
+            outcome.retry = syncPendingCount(*db, companyId) > 0;
+            co_return outcome;
+        }
+        const std::optional<QString> linked(account);
+        std::unique_ptr<DriveClient> client = co_await _driveApiForCompany(companyId, false, linked);
+        if (!client) {
+            syncDebug(syncPrefix() + QStringLiteral(": no usable drive account; the rows wait"));
+            co_return outcome;
+        }
+        DriveManifest manifest = co_await client->readManifest();
+        if (syncForeign(manifest, companyId)) {
+            syncDebug(syncPrefix() + QStringLiteral(": ") + syncForeignText(manifest));
+            co_return outcome;
+        }
+        DriveOutbox outbox(companyId);
+        const bool hadOutbox = !outbox.records().empty();
+        co_await _finishOutbox(*client, outbox, manifest, *db, companyId, account);
+
+        const std::vector<SyncLogRow> rows = syncPendingRows(*db, companyId);
+        if (!rows.empty()) {
+            DriveOutboxRecord record;
+            record.kind = DriveOutboxRecord::Kind::batch;
+            record.account = account;
+            record.name = syncNewName(QStringLiteral("batch_"), manifest, outbox.records());
+            record.logIds.reserve(rows.size());
+            for (const SyncLogRow& r : rows) record.logIds.push_back(r.id);
+            const QByteArray bytes = syncBatchFile(*db, rows);
+            outbox.add(record, bytes);
+            co_await _finishOutbox(*client, outbox, manifest, *db, companyId, account);
+        }
+        outcome.done = true;
+        outcome.snapshotDue = (hadOutbox || !rows.empty()) && syncSnapshotDue(manifest);
+    } catch (const std::exception& e) {
+        syncDebug(syncPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
+        outcome.retry = syncPendingCount(*db, companyId) > 0;
+    }
+    co_return outcome;
+}
+
+// ---- the full snapshot -------------------------------------------------------------------------
+
+QCoro::Task<void> DriveBackupService::_runPeriodicSnapshotGuarded(QString companyId) {
+    if (_snapshottingCompanies.count(companyId)) co_return;
+    _snapshottingCompanies.insert(companyId);
+    auto body = [this, companyId](CompanyLease& lease) -> QCoro::Task<bool> {
+        const QString reason = QStringLiteral("periodic");
+        co_return co_await lease.carry(_snapshot(companyId, reason));
+    };
+    try {
+        co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+    } catch (const std::exception& e) {
+        syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
+    }
+    _snapshottingCompanies.erase(companyId);
+    _workEnded(companyId);
+}
+
+QCoro::Task<bool> DriveBackupService::uploadFullSnapshot(QString companyId, QString reason) {
+    const bool periodic = reason == QStringLiteral("periodic");
+    if (!periodic) {
+        if (_isBusy(companyId)) co_return false;
+        _snapshottingCompanies.insert(companyId);
+    }
+    const bool ok = co_await _snapshot(companyId, reason);
+    if (!periodic) {
+        _snapshottingCompanies.erase(companyId);
+        _workEnded(companyId);
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reason) {
+    try {
+        // The database in force now: the awaits below come back without it.
+        std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const QString account = _accountOf(companyId);
+        const std::optional<QString> linked(account);
+        // In the background no browser opens: only a snapshot the user asked for signs in.
+        const bool interactive = reason != QStringLiteral("periodic");
+        std::unique_ptr<DriveClient> client = co_await _driveApiForCompany(companyId, interactive, linked);
+        if (!client) {
+            syncDebug(snapshotPrefix() + QStringLiteral(": no usable drive account"));
+            co_return false;
+        }
+        DriveManifest manifest = co_await client->readManifest();
+        if (syncForeign(manifest, companyId)) throw DriveAccessError(syncForeignText(manifest));
+
+        DriveOutbox outbox(companyId);
+        DriveOutboxRecord record;
+        record.kind = DriveOutboxRecord::Kind::snapshot;
+        record.account = account;
+        record.name = syncNewName(QStringLiteral("full_snapshot_"), manifest, outbox.records());
+        record.takenAt = syncNowText();
+        const auto highest = db->scalar(QStringLiteral("SELECT MAX(id) FROM sync_log WHERE company_id = ?"),
+                                        {companyId});
+        if (highest && highest->isValid() && !highest->isNull()) record.highestLogId = highest->toLongLong();
+        {
+            // The rows as text, the rows themselves let go of before the text is written.
+            std::string text;
+            {
+                const Json rows = CompanyDataExchange::exportCompany(*db, companyId);
+                text = rows.dump(-1, ' ', false, Json::error_handler_t::replace);
+            }
+            outbox.add(record, QByteArrayView(text.data(), qsizetype(text.size())));
+        }
+        co_await _finishOutbox(*client, outbox, manifest, *db, companyId, account);
+        co_return true;
+    } catch (const std::exception& e) {
+        syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
+    }
+    co_return false;
+}
+
+}  // namespace orvanta

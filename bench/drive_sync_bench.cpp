@@ -1,0 +1,297 @@
+// The drive sync on the generated company of ORVANTA_BENCH_VOUCHERS (100,000) vouchers, against
+// a fake drive on 127.0.0.1 served from a thread of its own, so that the interface thread's
+// figures hold only the program's own work:
+//   SavedBillToSynced   the earlier rows synced, one five-line sale bill saved (the sample
+//                       voucher), then from the timer firing to its rows SYNCED: the interface
+//                       thread's CPU time (CLOCK_THREAD_CPUTIME_ID), median and 90th percentile
+//                       in milliseconds, and the wall time;
+//   TenThousandPending  10,000 pending rows up as one batch: wall and interface-thread CPU time;
+//   FullSnapshot        a full snapshot of those books ("fy_delete"): wall time, the snapshot's
+//                       size and the process's peak memory (VmHWM, the fake drive's copy of the
+//                       bytes included). Run it alone (--benchmark_filter=FullSnapshot) for a
+//                       peak of its own;
+//   ExportOnly          the company export and its text alone (run alone too): the share of
+//                       that peak the export takes.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtTest/QTest>
+#include <qcoro/qcorotask.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ledger_books_generator.h"
+#include "fakes/fake_channels.h"
+#include "fakes/fake_http_server.h"
+#include "fakes/sample_voucher.h"
+#include "services/cloud/desktop_google_auth.h"
+#include "services/cloud/drive_backup_service.h"
+#include "services/cloud/drive_credentials.h"
+#include "services/cloud/drive_http.h"
+#include "services/company/company_data_store.h"
+#include "services/config/deployment_settings.h"
+#include "services/db/company_data_exchange.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "../tests/services/cloud/drive_test_support.h"
+
+using namespace orvanta;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kCompany = u"OVCOMP001"_s;
+const QString kEmail = u"owner@example.in"_s;
+
+double peakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The fake drive and its server, made and served on their own thread.
+class DriveThread {
+  public:
+    DriveThread() {
+        thread_ = QThread::create([this] {
+            QObject context;
+            test::FakeHttpServer server;
+            test::FakeDrive drive(server);
+            Json manifest = Json::object();
+            manifest["lastFullSnapshotFile"] = "full_snapshot_1700000000000.json";
+            manifest["lastFullSnapshotAt"] =
+                QDateTime::currentDateTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s).toStdString();
+            manifest["incrementalFiles"] = Json::array();
+            manifest["updatedAt"] = nullptr;
+            manifest["companyId"] = kCompany.toStdString();
+            drive.put(u"sync_manifest.json"_s, manifest);
+            drive_ = &drive;
+            context_ = &context;
+            base_ = server.baseUrl().toStdString();
+            ready_ = true;
+            QEventLoop loop;  // QThread::quit() ends it
+            loop.exec();
+            drive_ = nullptr;
+            context_ = nullptr;
+        });
+        thread_->start();
+        while (!ready_) QThread::msleep(1);
+    }
+    ~DriveThread() {
+        thread_->quit();
+        thread_->wait();
+        delete thread_;
+    }
+    QString baseUrl() const { return QString::fromStdString(base_); }
+    // Starts the manifest's list again (run on the drive's thread).
+    void clearBatches() {
+        QMetaObject::invokeMethod(
+            context_,
+            [this] {
+                Json m = Json::parse(drive_->bytesOf(u"sync_manifest.json"_s).toStdString());
+                m["incrementalFiles"] = Json::array();
+                drive_->put(u"sync_manifest.json"_s, m);
+                for (auto it = drive_->files.begin(); it != drive_->files.end();)
+                    it = it->first.startsWith(u"batch_"_s) ? drive_->files.erase(it) : std::next(it);
+                drive_->sessions.clear();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+  private:
+    QThread* thread_ = nullptr;
+    test::FakeDrive* drive_ = nullptr;
+    QObject* context_ = nullptr;  // lives on the drive's thread
+    std::string base_;
+    std::atomic<bool> ready_{false};
+};
+
+struct SyncFixture {
+    QTemporaryDir dir;
+    test::FakeChannels channels;
+    std::string credential;
+    std::unique_ptr<DriveThread> drive;
+    std::shared_ptr<SqliteDatabase> db;
+    qint64 serial = 50000000;
+};
+
+SyncFixture& syncFixture() {
+    static SyncFixture* f = [] {
+        auto* made = new SyncFixture;
+        for (const char* name :
+             {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TEMP"})
+            qputenv(name, made->dir.path().toLocal8Bit());
+        const QString cached = LedgerBooksGenerator::cachedBooks(QStringLiteral(ORVANTA_BENCH_CACHE_DIR),
+                                                                 u"drive-sync-books"_s, kCompany);
+        const QString target = CompanyDataStore::dbPath(kCompany);
+        QFile::remove(target);
+        QFile::copy(cached, target);
+        made->drive = std::make_unique<DriveThread>();
+
+        DeploymentSettings settings;
+        settings.driveBackup.clientId = u"client"_s;
+        settings.driveBackup.tokenEndpoint = made->drive->baseUrl() + u"/token"_s;
+        settings.driveBackup.driveBase = made->drive->baseUrl();
+        DeploymentSettings::setForTests(settings);
+        DriveCredentials c;
+        c.accessToken = u"bench-token"_s;
+        c.expiry = QDateTime::currentDateTimeUtc().addDays(1);
+        c.refreshToken = u"bench-refresh"_s;
+        c.idToken = u"h."_s + QString::fromLatin1(QByteArray(R"({"email":"owner@example.in"})")
+                                                      .toBase64(QByteArray::Base64UrlEncoding |
+                                                                QByteArray::OmitTrailingEquals)) +
+                    u".s"_s;
+        c.scopes = {u"openid"_s};
+        made->credential = c.toText().toStdString();
+        made->channels.fake("secure_storage", [made](const std::string& method, const Json&) {
+            if (method == "save" || method == "erase") return Json(true);
+            return Json(made->credential);
+        });
+        made->channels.fake("connectivity", [](const std::string&, const Json&) { return Json("wired"); });
+
+        DatabaseHelper::instance().selectCompany(kCompany);
+        made->db = DatabaseHelper::instance().database();
+        made->db->execute(u"INSERT OR IGNORE INTO companies (id, name) VALUES (?, 'Bench Traders')"_s, {kCompany});
+        made->db->execute(u"UPDATE companies SET google_account_email = ? WHERE id = ?"_s, {kEmail, kCompany});
+        // The history: one synced log row per voucher header.
+        made->db->execute(u"DELETE FROM sync_log"_s);
+        made->db->execute(u"INSERT INTO sync_log (batch_id, table_name, record_id, operation, company_id, "
+                          "created_at, sync_status) SELECT 'old-' || id, 'invoice_master', id, 'INSERT', "
+                          "company_id, '2024-04-01T10:00:00.000', 'SYNCED' FROM invoice_master"_s);
+
+        auto service = std::make_unique<DriveBackupService>();
+        service->setSyncDelay(std::chrono::milliseconds(1));
+        DriveSyncService::setInstance(std::move(service));
+        return made;
+    }();
+    return *f;
+}
+
+int pendingRows(SqliteDatabase& db) {
+    return db.scalar(u"SELECT COUNT(*) FROM sync_log WHERE sync_status = 'PENDING'"_s)->toInt();
+}
+
+// Runs the loop until every row is synced; the interface thread's CPU time meanwhile.
+double cpuUntilSynced(SqliteDatabase& db, double* wallMs) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = threadCpuMs();
+    if (!QTest::qWaitFor([&] { return pendingRows(db) == 0; }, 600000)) return -1;
+    const double used = threadCpuMs() - cpu;
+    if (wallMs) *wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return used;
+}
+
+void SavedBillToSynced(benchmark::State& state) {
+    SyncFixture& f = syncFixture();
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.drive->clearBatches();
+        state.ResumeTiming();
+        test::SampleVoucher::saveBill(f.db, kCompany, ++f.serial);
+        double w = 0;
+        const double used = cpuUntilSynced(*f.db, &w);
+        if (used < 0) {
+            state.SkipWithError("the rows were not synced");
+            break;
+        }
+        cpu.push_back(used);
+        wall.push_back(w);
+        QTest::qWait(5);  // the run's last steps after the marking
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    if (!cpu.empty()) {
+        state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+        state.counters["cpu_p90_ms"] = cpu[std::min(cpu.size() - 1, cpu.size() * 9 / 10)];
+        state.counters["wall_median_ms"] = wall[wall.size() / 2];
+    }
+}
+
+void TenThousandPending(benchmark::State& state) {
+    SyncFixture& f = syncFixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.drive->clearBatches();
+        f.db->execute(u"INSERT INTO sync_log (batch_id, table_name, record_id, operation, company_id, created_at) "
+                      "SELECT 'many-' || (id / 10), 'invoice_master', id, 'UPDATE', company_id, "
+                      "'2026-04-10T10:00:00.000' FROM invoice_master ORDER BY id LIMIT 10000"_s);
+        state.ResumeTiming();
+        DriveSyncService::instance().scheduleSync(kCompany);
+        double wall = 0;
+        const double cpu = cpuUntilSynced(*f.db, &wall);
+        QTest::qWait(5);
+        if (cpu < 0) {
+            state.SkipWithError("the rows were not synced");
+            break;
+        }
+        state.counters["cpu_ms"] = cpu;
+        state.counters["wall_ms"] = wall;
+    }
+}
+
+void FullSnapshot(benchmark::State& state) {
+    SyncFixture& f = syncFixture();
+    const double before = peakMiB();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = QCoro::waitFor(DriveSyncService::instance().uploadFullSnapshot(kCompany, u"fy_delete"_s));
+        if (!ok) state.SkipWithError("the snapshot failed");
+        state.counters["wall_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["peak_before_MiB"] = before;
+    state.counters["peak_MiB"] = peakMiB();
+    state.counters["snapshot_MiB"] =
+        double(CompanyDataExchange::exportCompany(*f.db, kCompany).dump().size()) / (1024.0 * 1024.0);
+}
+
+// The company export and its text alone, for the share of the snapshot's peak that is the
+// export's (run it alone).
+void ExportOnly(benchmark::State& state) {
+    SyncFixture& f = syncFixture();
+    for (auto _ : state) {
+        std::string text;
+        {
+            const Json rows = CompanyDataExchange::exportCompany(*f.db, kCompany);
+            text = rows.dump();
+        }
+        benchmark::DoNotOptimize(text.size());
+    }
+    state.counters["peak_MiB"] = peakMiB();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    syncFixture();
+    benchmark::RegisterBenchmark("SavedBillToSynced", &SavedBillToSynced)->Unit(benchmark::kMillisecond)->Iterations(40);
+    benchmark::RegisterBenchmark("TenThousandPending", &TenThousandPending)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("FullSnapshot", &FullSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("ExportOnly", &ExportOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
