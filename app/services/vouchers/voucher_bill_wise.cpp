@@ -81,13 +81,11 @@ class BillTexts {
     QString last_;
 };
 
-// Sums by item id, read from a statement that yields (id, sum). Row ids are mostly dense, so
-// the sums sit in a table by id; ids spread too thinly for that are found by halving.
+// Sums by item id, given as (id, sum) pairs. Row ids are mostly dense, so the sums sit in a
+// table by id; ids spread too thinly for that are found by halving.
 class SumsById {
   public:
-    explicit SumsById(SqlStatement& st) {
-        std::vector<std::pair<qint64, double>> rows;
-        while (st.step()) rows.emplace_back(st.int64(0), st.real(1));
+    explicit SumsById(std::vector<std::pair<qint64, double>> rows) {
         if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
         if (!rows.empty()) {
             const qint64 span = rows.back().first - rows.front().first + 1;
@@ -99,6 +97,12 @@ class SumsById {
             }
         }
         rows_ = std::move(rows);
+    }
+    // The (id, sum) rows of a statement.
+    static SumsById of(SqlStatement& st) {
+        std::vector<std::pair<qint64, double>> rows;
+        while (st.step()) rows.emplace_back(st.int64(0), st.real(1));
+        return SumsById(std::move(rows));
     }
     double of(qint64 id) const {
         if (!table_.empty()) {
@@ -116,6 +120,89 @@ class SumsById {
     qint64 first_ = 0;
     std::vector<double> table_;
     std::vector<std::pair<qint64, double>> rows_;
+};
+
+// A set of row ids: a bit per id when they are dense, else sorted and found by halving.
+class IdSet {
+  public:
+    explicit IdSet(std::vector<qint64> ids) {
+        const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+        if (!ids.empty() && *low >= 0 && *high <= 8 * static_cast<qint64>(ids.size()) + 65536) {
+            bits_.assign(static_cast<size_t>(*high) + 1, false);
+            for (qint64 id : ids) bits_[static_cast<size_t>(id)] = true;
+            dense_ = true;
+            return;
+        }
+        std::sort(ids.begin(), ids.end());
+        ids_ = std::move(ids);
+    }
+    bool contains(qint64 id) const {
+        if (dense_) return id >= 0 && id < static_cast<qint64>(bits_.size()) &&
+                           bits_[static_cast<size_t>(id)];
+        return std::binary_search(ids_.begin(), ids_.end(), id);
+    }
+
+  private:
+    bool dense_ = false;
+    std::vector<bool> bits_;
+    std::vector<qint64> ids_;
+};
+
+// What the company's vouchers that count on the date (not cancelled, dated up to it) cleared
+// against each bill. The clearances are read in the order a bill's own sum reads them (by the
+// bill, then by clearance id) and added up in it, as SQL's SUM does for one bill.
+SumsById clearancesByBill(SqliteDatabase& db, const QString& companyId, const QString& asOnDate) {
+    SqlStatement vouchers(db, QStringLiteral("SELECT pv.id FROM payment_voucher_master pv WHERE "
+                                             "pv.company_id = ? AND pv.is_cancelled = 0 AND "
+                                             "pv.voucher_date <= ?"));
+    vouchers.bindAll({companyId, asOnDate});
+    std::vector<qint64> ids;
+    while (vouchers.step()) ids.push_back(vouchers.int64(0));
+    const IdSet counting(std::move(ids));
+    SqlStatement clearances(
+        db, QStringLiteral("SELECT pc.against_invoice_id, pc.payment_voucher_id, "
+                           "pc.amount_cleared FROM payment_clearance_entries pc WHERE "
+                           "pc.against_invoice_id IS NOT NULL ORDER BY pc.against_invoice_id, "
+                           "pc.id"));
+    std::vector<std::pair<qint64, double>> sums;
+    while (clearances.step()) {
+        if (!counting.contains(clearances.int64(1))) continue;
+        const qint64 bill = clearances.int64(0);
+        if (sums.empty() || sums.back().first != bill) sums.emplace_back(bill, 0.0);
+        sums.back().second += clearances.real(2);
+    }
+    return SumsById(std::move(sums));
+}
+
+// The dates of the rows, each text made once: a stored yyyy-mm-dd is found by its number.
+class BillDates {
+  public:
+    QString of(QByteArrayView utf8) {
+        const int day = packedDayOf(utf8);
+        if (day < 0) return others_.of(utf8);
+        if (day == lastDay_) return last_;
+        auto found = byDay_.constFind(day);
+        if (found == byDay_.constEnd()) found = byDay_.insert(day, QString::fromUtf8(utf8));
+        lastDay_ = day;
+        last_ = *found;
+        return last_;
+    }
+
+  private:
+    static int packedDayOf(QByteArrayView t) {
+        if (t.size() != 10 || t[4] != '-' || t[7] != '-') return -1;
+        int day = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (i == 4 || i == 7) continue;
+            if (t[i] < '0' || t[i] > '9') return -1;
+            day = day * 10 + (t[i] - '0');
+        }
+        return day;
+    }
+    QHash<int, QString> byDay_;
+    int lastDay_ = -1;
+    QString last_;
+    BillTexts others_;
 };
 
 // A stored yyyy-mm-dd as the number yyyymmdd, which orders as the text does; -1 for any other
@@ -282,7 +369,7 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
     // one text of it.
     BillTexts partyTexts;
     for (const QString& code : partyCodes) partyTexts.give(code);
-    BillTexts dates;
+    BillDates dates;
 
     // One party's bills sum their clearances and TDS journals bill by bill, through the
     // indexes on the bill they name. A group's bills are most of the books: their sums are
@@ -292,15 +379,7 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
     std::optional<SumsById> clearedByBill;
     std::optional<SumsById> tdsByBill;
     if (grouped) {
-        SqlStatement cleared(
-            db, QStringLiteral(
-                    "SELECT pc.against_invoice_id, SUM(pc.amount_cleared) FROM "
-                    "payment_clearance_entries pc CROSS JOIN payment_voucher_master pv ON pv.id = "
-                    "pc.payment_voucher_id WHERE pc.against_invoice_id IS NOT NULL AND "
-                    "pv.company_id = ? AND pv.is_cancelled = 0 AND pv.voucher_date <= ? GROUP BY "
-                    "pc.against_invoice_id"));
-        cleared.bindAll({companyId, asOnDate});
-        clearedByBill.emplace(cleared);
+        clearedByBill.emplace(clearancesByBill(db, companyId, asOnDate));
         SqlStatement tds(
             db, QStringLiteral(
                     "SELECT jm.tds_against_invoice_id, SUM(je.amount) FROM journal_master jm CROSS "
@@ -310,7 +389,16 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                     "jm.voucher_date <= ? AND je.entry_type = 'DEBIT' AND je.account_code = "
                     "im.account_code GROUP BY jm.tds_against_invoice_id"));
         tds.bindAll({companyId, asOnDate});
-        tdsByBill.emplace(tds);
+        tdsByBill.emplace(SumsById::of(tds));
+    }
+    if (grouped) {
+        // Room for every bill and note of the company at once (their span of ids bounds them),
+        // so the list is never copied as it grows: only what is filled takes memory.
+        const qint64 span = db.scalar(QStringLiteral("SELECT MAX(id) - MIN(id) + 1 FROM "
+                                                     "invoice_master"))
+                                .value_or(QVariant())
+                                .toLongLong();
+        if (span > 0 && span <= 4'000'000) items.reserve(static_cast<size_t>(span) + 1024);
     }
     const QString sums =
         grouped ? QStringLiteral("NULL, NULL")
