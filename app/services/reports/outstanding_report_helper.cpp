@@ -185,10 +185,11 @@ std::vector<PartyAgeing> OutstandingReportHelper::getAgeing(SqliteDatabase& db,
     QStringList codes;
     codes.reserve(static_cast<qsizetype>(parties.size()));
     for (const OutstandingParty& p : parties) codes.push_back(p.accountCode);
+    // A party's line totals its open items: they need not come in date order.
     const std::vector<BillWiseItem> items = VoucherDbHelper::billWiseItemsOf(
         db, codes, companyId, debtors ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"),
-        reportDate);
-    // The items come party by party: each party's run of them.
+        reportDate, false);
+    // The bills come mostly party by party: each run of a party's items at once.
     QHash<QString, std::vector<const BillWiseItem*>> byParty;
     for (size_t i = 0; i < items.size();) {
         size_t end = i + 1;

@@ -356,7 +356,8 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                                                            const QStringList& partyCodes,
                                                            const QString& companyId,
                                                            const QString& voucherType,
-                                                           const QString& asOnDate) {
+                                                           const QString& asOnDate,
+                                                           bool inOrder) {
     const bool payment = voucherType == QLatin1String("PAYMENT");
     const QString mainType = payment ? QStringLiteral("PURCHASE") : QStringLiteral("SALE");
     const QString returnType =
@@ -394,8 +395,8 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
     if (grouped) {
         // Room for every bill and note of the company at once (their span of ids bounds them),
         // so the list is never copied as it grows: only what is filled takes memory.
-        const qint64 span = db.scalar(QStringLiteral("SELECT MAX(id) - MIN(id) + 1 FROM "
-                                                     "invoice_master"))
+        const qint64 span = db.scalar(QStringLiteral("SELECT (SELECT MAX(id) FROM invoice_master) "
+                                                     "- (SELECT MIN(id) FROM invoice_master) + 1"))
                                 .value_or(QVariant())
                                 .toLongLong();
         if (span > 0 && span <= 4'000'000) items.reserve(static_cast<size_t>(span) + 1024);
@@ -465,10 +466,14 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                     tdsAgainst("tds_against_journal_id", "j.id", "j.party") +
                     QStringLiteral(", j.party FROM (SELECT jm.id AS id, jm.party_bill_no AS "
                                    "party_bill_no, jm.voucher_date AS voucher_date, "
-                                   "je.account_code AS party, SUM(je.amount) AS original FROM "
-                                   "journal_entries je CROSS JOIN journal_master jm ON jm.id = "
-                                   "je.journal_id WHERE je.account_code") +
-                    QString::fromUtf8(kPartyIn) +
+                                   "je.account_code AS party, SUM(je.amount) AS original FROM ") +
+                    // One party's credit lines lead to its journals; a group's are most of the
+                    // credits, and the journals that carry a bill number lead instead.
+                    (grouped ? QStringLiteral("journal_master jm CROSS JOIN journal_entries je ON "
+                                              "je.journal_id = jm.id")
+                             : QStringLiteral("journal_entries je CROSS JOIN journal_master jm ON "
+                                              "jm.id = je.journal_id")) +
+                    QStringLiteral(" WHERE je.account_code") + QString::fromUtf8(kPartyIn) +
                     QStringLiteral(" AND je.entry_type = 'CREDIT' AND jm.company_id = ? AND "
                                    "jm.is_cancelled = 0 AND jm.party_bill_no IS NOT NULL AND "
                                    "jm.party_bill_no <> '' AND jm.voucher_date <= ? GROUP BY "
@@ -488,7 +493,7 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
             it.tds = paiseRead(journals.real(5));
         }
     }
-    sortItems(items, partyCodes);
+    if (inOrder) sortItems(items, partyCodes);
     return items;
 }
 
