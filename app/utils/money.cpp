@@ -115,8 +115,7 @@ qint64 toPaise(double rupees) {
     if (std::abs(scaled) < 0x1p40) {
         const double below = std::floor(scaled);
         const double part = scaled - below;
-        if (part < 0.49 || part > 0.51)
-            return static_cast<qint64>(below) + (part > 0.5 ? 1 : 0);
+        if (part < 0.49 || part > 0.51) return static_cast<qint64>(below) + (part > 0.5 ? 1 : 0);
     }
     return toUnits(rupees, 2, QStringLiteral("paise"));
 }

@@ -163,7 +163,8 @@ PartyBillWise OutstandingReportHelper::billWiseForParty(SqliteDatabase& db,
         debtors ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"), reportDate);
     PartyBillWise out;
     out.bills = openBills(pointersTo(items), name, day);
-    // Through the month totals where they answer: the party's lines are most of a year's.
+    // A busy party has thousands of lines: its cached months answer for all but the months the
+    // dates cut, as they do for the group's balances.
     const QString dayAfter = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     std::optional<LedgerMovement> m = LedgerMonthTotals::accountTotals(
         db, accountCode, companyId, kOutstandingBooksStart, dayAfter);

@@ -137,8 +137,9 @@ class IdSet {
         ids_ = std::move(ids);
     }
     bool contains(qint64 id) const {
-        if (dense_) return id >= 0 && id < static_cast<qint64>(bits_.size()) &&
-                           bits_[static_cast<size_t>(id)];
+        if (dense_)
+            return id >= 0 && id < static_cast<qint64>(bits_.size()) &&
+                   bits_[static_cast<size_t>(id)];
         return std::binary_search(ids_.begin(), ids_.end(), id);
     }
 
@@ -149,8 +150,9 @@ class IdSet {
 };
 
 // What the company's vouchers that count on the date (not cancelled, dated up to it) cleared
-// against each bill. The clearances are read in the order a bill's own sum reads them (by the
-// bill, then by clearance id) and added up in it, as SQL's SUM does for one bill.
+// against each bill: the vouchers are found in a set of their ids rather than looked up one by
+// one. A bill's clearances are added in the order its own SQL sum takes them (by clearance id),
+// one after another from 0 as SQLite's SUM adds doubles, so each bill gets the same amount.
 SumsById clearancesByBill(SqliteDatabase& db, const QString& companyId, const QString& asOnDate) {
     SqlStatement vouchers(db, QStringLiteral("SELECT pv.id FROM payment_voucher_master pv WHERE "
                                              "pv.company_id = ? AND pv.is_cancelled = 0 AND "
@@ -174,11 +176,36 @@ SumsById clearancesByBill(SqliteDatabase& db, const QString& companyId, const QS
     return SumsById(std::move(sums));
 }
 
+// A stored yyyy-mm-dd (its UTF-8 bytes or its text) as the number yyyymmdd, which orders as
+// the text does; -1 for any other text.
+int digitOf(char16_t c) {
+    return c >= u'0' && c <= u'9' ? c - u'0' : -1;
+}
+char16_t unitOf(char c) {
+    return static_cast<char16_t>(static_cast<unsigned char>(c));
+}
+char16_t unitOf(QChar c) {
+    return c.unicode();
+}
+
+template <typename Text>
+int packedDay(const Text& text) {
+    if (text.size() != 10 || unitOf(text[4]) != u'-' || unitOf(text[7]) != u'-') return -1;
+    int day = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) continue;
+        const int digit = digitOf(unitOf(text[i]));
+        if (digit < 0) return -1;
+        day = day * 10 + digit;
+    }
+    return day;
+}
+
 // The dates of the rows, each text made once: a stored yyyy-mm-dd is found by its number.
 class BillDates {
   public:
     QString of(QByteArrayView utf8) {
-        const int day = packedDayOf(utf8);
+        const int day = packedDay(utf8);
         if (day < 0) return others_.of(utf8);
         if (day == lastDay_) return last_;
         auto found = byDay_.constFind(day);
@@ -189,36 +216,11 @@ class BillDates {
     }
 
   private:
-    static int packedDayOf(QByteArrayView t) {
-        if (t.size() != 10 || t[4] != '-' || t[7] != '-') return -1;
-        int day = 0;
-        for (int i = 0; i < 10; ++i) {
-            if (i == 4 || i == 7) continue;
-            if (t[i] < '0' || t[i] > '9') return -1;
-            day = day * 10 + (t[i] - '0');
-        }
-        return day;
-    }
     QHash<int, QString> byDay_;
     int lastDay_ = -1;
     QString last_;
     BillTexts others_;
 };
-
-// A stored yyyy-mm-dd as the number yyyymmdd, which orders as the text does; -1 for any other
-// text.
-int packedDay(const QString& text) {
-    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
-        return -1;
-    int day = 0;
-    for (int i = 0; i < 10; ++i) {
-        if (i == 4 || i == 7) continue;
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') return -1;
-        day = day * 10 + (c - u'0');
-    }
-    return day;
-}
 
 // By party code, and a party's items by date; on one date bills, then opening bills, then
 // journals, each by id. The dates compare as numbers when every one is a yyyy-mm-dd, else as
@@ -356,8 +358,7 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                                                            const QStringList& partyCodes,
                                                            const QString& companyId,
                                                            const QString& voucherType,
-                                                           const QString& asOnDate,
-                                                           bool inOrder) {
+                                                           const QString& asOnDate, bool inOrder) {
     const bool payment = voucherType == QLatin1String("PAYMENT");
     const QString mainType = payment ? QStringLiteral("PURCHASE") : QStringLiteral("SALE");
     const QString returnType =
@@ -374,8 +375,8 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
 
     // One party's bills sum their clearances and TDS journals bill by bill, through the
     // indexes on the bill they name. A group's bills are most of the books: their sums are
-    // read in one pass over every clearance and every TDS journal of a bill, grouped by bill
-    // in the same order of rows as a bill's own sum, and found by the bill's id.
+    // read in one pass over every clearance and every TDS journal of a bill, in the order of
+    // rows of a bill's own sum, and found by the bill's id.
     const bool grouped = partyCodes.size() > 1;
     std::optional<SumsById> clearedByBill;
     std::optional<SumsById> tdsByBill;
@@ -391,8 +392,6 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                     "im.account_code GROUP BY jm.tds_against_invoice_id"));
         tds.bindAll({companyId, asOnDate});
         tdsByBill.emplace(SumsById::of(tds));
-    }
-    if (grouped) {
         // Room for every bill and note of the company at once (their span of ids bounds them),
         // so the list is never copied as it grows: only what is filled takes memory.
         const qint64 span = db.scalar(QStringLiteral("SELECT (SELECT MAX(id) FROM invoice_master) "

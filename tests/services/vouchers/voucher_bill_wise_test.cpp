@@ -427,13 +427,13 @@ TEST_F(BillWise, AGroupReadAtOnceGivesEachPartysOwnItems) {
     };
     const auto tds = [&](const char* no, const char* date, const QString& party, double amount,
                          qint64 bill, bool cancelled = false) {
-        books_->journal({.no = QString::fromUtf8(no),
-                         .date = QString::fromUtf8(date),
-                         .lines = {{party, QStringLiteral("DEBIT"), amount},
-                                   {QStringLiteral("ACC_TDS_RENT"), QStringLiteral("CREDIT"),
-                                    amount}},
-                         .cancelled = cancelled,
-                         .tdsAgainstInvoice = bill});
+        books_->journal(
+            {.no = QString::fromUtf8(no),
+             .date = QString::fromUtf8(date),
+             .lines = {{party, QStringLiteral("DEBIT"), amount},
+                       {QStringLiteral("ACC_TDS_RENT"), QStringLiteral("CREDIT"), amount}},
+             .cancelled = cancelled,
+             .tdsAgainstInvoice = bill});
     };
     const qint64 s1 = sale("S1", "2024-05-01", kCustomer, 1000);
     const qint64 s2 = sale("S2", "2024-05-01", kCustomer, 2000.10);
@@ -516,8 +516,8 @@ TEST_F(BillWise, AGroupReadAtOnceGivesEachPartysOwnItems) {
     }
     // The figures themselves, in paise.
     QStringList seen;
-    for (const BillWiseItem& it : VoucherDbHelper::billWiseItemsOf(
-             *db_, {kCustomer, other}, kCo, QStringLiteral("RECEIPT"), asOn))
+    for (const BillWiseItem& it : VoucherDbHelper::billWiseItemsOf(*db_, {kCustomer, other}, kCo,
+                                                                   QStringLiteral("RECEIPT"), asOn))
         seen << QStringLiteral("%1:%2/%3/%4")
                     .arg(it.refNo)
                     .arg(it.original)
