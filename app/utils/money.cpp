@@ -107,7 +107,18 @@ qint64 toUnits(double rupees, int decimals, const QString& unit) {
 
 }  // namespace
 
-qint64 toPaise(double rupees) { return toUnits(rupees, 2, QStringLiteral("paise")); }
+qint64 toPaise(double rupees) {
+    // Away from a half paisa the binary amount and its shortest decimal text round to the same
+    // paisa: below 2^40 paise the two lie within 2^-11 paise of each other once scaled. Reports
+    // round some hundred thousand bills this way without writing out their digits.
+    const double scaled = rupees * 100.0;
+    if (std::abs(scaled) < 0x1p40) {
+        const double below = std::floor(scaled);
+        const double part = scaled - below;
+        if (part < 0.49 || part > 0.51) return static_cast<qint64>(below) + (part > 0.5 ? 1 : 0);
+    }
+    return toUnits(rupees, 2, QStringLiteral("paise"));
+}
 
 bool samePaise(double a, double b) {
     return toPaise(a) == toPaise(b);

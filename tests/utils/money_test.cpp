@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "services/data_error.h"
 #include "utils/money.h"
@@ -19,6 +22,42 @@ TEST(Money, RoundsHalfAwayFromZeroToPaise) {
     EXPECT_TRUE(money::samePaise(0.1 + 0.2, 0.3));
     EXPECT_TRUE(money::isSettled(0.004));
     EXPECT_FALSE(money::isSettled(-0.01));
+}
+
+namespace {
+
+// Whole paise of the amount's shortest decimal text, rounded half away from zero on the digits.
+qint64 paiseOfShortestText(double v) {
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr;
+    std::string text(buf, end);
+    const bool negative = text.front() == '-';
+    if (negative) text.erase(0, 1);
+    const size_t dot = text.find('.');
+    std::string whole = dot == std::string::npos ? text : text.substr(0, dot);
+    std::string decimals = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    decimals.resize(std::max<size_t>(decimals.size(), 3), '0');
+    qint64 paise = std::stoll(whole) * 100 + std::stoll(decimals.substr(0, 2));
+    if (decimals[2] >= '5') ++paise;
+    return negative ? -paise : paise;
+}
+
+}  // namespace
+
+TEST(Money, PaiseOfEveryAmountAreThoseOfItsDecimalText) {
+    // Bills, their halves and near-halves, and amounts a hair off the paisa, up to 10^10.
+    std::mt19937_64 rng(20250331);
+    std::uniform_int_distribution<qint64> paiseOf(-1'000'000'000'000, 1'000'000'000'000);
+    std::uniform_int_distribution<int> thousandth(0, 999);
+    std::vector<double> amounts = {0.495, 0.505, 1.005, 2.675, 1234.565, 999.995, 0.0049999,
+                                   0.1 + 0.2, 5.01 - 5.00, -0.005, 1e10 + 0.005, 4999918845.45};
+    for (int i = 0; i < 200000; ++i) {
+        const qint64 p = paiseOf(rng) / (i % 2 ? 1 : 100000);
+        amounts.push_back(static_cast<double>(p) / 100.0);
+        amounts.push_back((static_cast<double>(p) * 10 + thousandth(rng) % 10) / 1000.0);
+        amounts.push_back(static_cast<double>(p) / 100.0 + thousandth(rng) * 1e-6);
+    }
+    for (double v : amounts) ASSERT_EQ(money::toPaise(v), paiseOfShortestText(v)) << v;
 }
 
 TEST(Money, IndianGroupingAndShortestText) {

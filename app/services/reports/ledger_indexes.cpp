@@ -157,6 +157,20 @@ constexpr Index kIndexes[] = {
     {"idx_opening_bill_party",
      "CREATE INDEX IF NOT EXISTS idx_opening_bill_party ON opening_balance_bills (company_id, "
      "account_code)"},
+    // A party's bills and notes as the bill-wise items read them (number, date, amount), so
+    // that an outstanding report over a whole group reads no bill itself.
+    {"idx_billwise_invoice",
+     "CREATE INDEX IF NOT EXISTS idx_billwise_invoice ON invoice_master (company_id, "
+     "account_code, voucher_type, is_cancelled, invoice_date, grand_total, invoice_no)"},
+    // What was cleared against each bill, in the clearances' own order (the order their sum
+    // adds them in), with the voucher and the amount: the sums read no clearance row.
+    // The journals that carry a party's bill number, which a group's bill-wise items read.
+    {"idx_billwise_journal_bill",
+     "CREATE INDEX IF NOT EXISTS idx_billwise_journal_bill ON journal_master (company_id, "
+     "voucher_date) WHERE party_bill_no IS NOT NULL AND party_bill_no <> ''"},
+    {"idx_billwise_clearance",
+     "CREATE INDEX IF NOT EXISTS idx_billwise_clearance ON payment_clearance_entries "
+     "(against_invoice_id, id, payment_voucher_id, amount_cleared)"},
 };
 
 }  // namespace

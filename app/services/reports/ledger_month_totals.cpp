@@ -237,12 +237,16 @@ QHash<QString, LedgerMovement> cachedTotals(SqliteDatabase& db, const QString& c
     return totals;
 }
 
-// The cached totals of one month. REQUIRES: the month is not marked.
+// The cached totals of one month, of every account or of `account` alone. REQUIRES: the month
+// is not marked.
 QHash<QString, LedgerMovement> monthTotals(SqliteDatabase& db, const QString& companyId,
-                                           const QString& month) {
+                                           const QString& month, const QString* account) {
     SqlStatement st(db, QStringLiteral("SELECT account_code, debit, credit FROM "
-                                       "ledger_month_totals WHERE company_id = ? AND month = ?"));
-    st.bindAll({companyId, month});
+                                       "ledger_month_totals WHERE company_id = ? AND month = ?") +
+                            (account ? QStringLiteral(" AND account_code = ?") : QString()));
+    QVariantList args{companyId, month};
+    if (account) args << *account;
+    st.bindAll(args);
     QHash<QString, LedgerMovement> totals;
     while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(1), st.real(2)});
     return totals;
@@ -256,17 +260,31 @@ void addInto(QHash<QString, LedgerMovement>& into, const QHash<QString, LedgerMo
     }
 }
 
+// The derived totals of the lines dated in [from, before): of every account, or of `account`
+// alone.
+QHash<QString, LedgerMovement> derivedTotals(SqliteDatabase& db, const QString& companyId,
+                                             const QVariant& from, const QVariant& before,
+                                             const QString* account) {
+    if (!account) return LedgerReportHelper::derivedRangeTotals(db, companyId, from, before);
+    QHash<QString, LedgerMovement> one;
+    one.insert(*account, LedgerReportHelper::derivedAccountRangeTotals(db, *account, companyId,
+                                                                       from, before));
+    return one;
+}
+
 // Every line of the company dated in [from, before) (`from` absent: every date before), as
-// cached months plus the derived dates of the months the bounds cut.
+// cached months plus the derived dates of the months the bounds cut; of every account, or of
+// `account` alone.
 QHash<QString, LedgerMovement> totalsWithin(SqliteDatabase& db, const QString& companyId,
                                             const std::optional<QString>& from,
-                                            const QString& before) {
-    QHash<QString, LedgerMovement> totals = cachedTotals(db, companyId, from, before, nullptr);
+                                            const QString& before,
+                                            const QString* account = nullptr) {
+    QHash<QString, LedgerMovement> totals = cachedTotals(db, companyId, from, before, account);
     const std::optional<QString> upper = partialMonthOf(before);
     const std::optional<QString> lower = from ? partialMonthOf(*from) : std::nullopt;
     if (from && compareTexts(*from, before) >= 0) return totals;
     if (lower && upper && *lower == *upper) {
-        addInto(totals, LedgerReportHelper::derivedRangeTotals(db, companyId, *from, before));
+        addInto(totals, derivedTotals(db, companyId, *from, before, account));
         return totals;
     }
     if (lower) {
@@ -276,7 +294,7 @@ QHash<QString, LedgerMovement> totalsWithin(SqliteDatabase& db, const QString& c
             end = before;
         else if (end.typeId() == QMetaType::QByteArray)
             end = before;
-        addInto(totals, LedgerReportHelper::derivedRangeTotals(db, companyId, *from, end));
+        addInto(totals, derivedTotals(db, companyId, *from, end, account));
     }
     if (upper) {
         QString start = *upper;
@@ -284,16 +302,16 @@ QHash<QString, LedgerMovement> totalsWithin(SqliteDatabase& db, const QString& c
         // From the middle of the month on, the dates after `before` are the fewer (none at all
         // for a month's last day): its cached total less those is cheaper than those before.
         if (start == *upper && compareTexts(before, *upper + QStringLiteral("-16")) > 0) {
-            addInto(totals, monthTotals(db, companyId, *upper));
+            addInto(totals, monthTotals(db, companyId, *upper, account));
             const auto after =
-                LedgerReportHelper::derivedRangeTotals(db, companyId, before, pastPrefix(*upper));
+                derivedTotals(db, companyId, before, pastPrefix(*upper), account);
             for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
                 LedgerMovement& m = totals[it.key()];
                 m.debit -= it->debit;
                 m.credit -= it->credit;
             }
         } else {
-            addInto(totals, LedgerReportHelper::derivedRangeTotals(db, companyId, start, before));
+            addInto(totals, derivedTotals(db, companyId, start, before, account));
         }
     }
     return totals;
@@ -431,6 +449,16 @@ std::optional<std::vector<LedgerBalance>> LedgerMonthTotals::periodBalances(
         return compareTexts(a.accountCode, b.accountCode) < 0;
     });
     return balances;
+}
+
+std::optional<LedgerMovement> LedgerMonthTotals::accountTotals(SqliteDatabase& db,
+                                                               const QString& accountCode,
+                                                               const QString& companyId,
+                                                               const QString& fromDate,
+                                                               const QString& beforeDate) {
+    if (!readable(db, companyId)) return std::nullopt;
+    const auto within = totalsWithin(db, companyId, fromDate, beforeDate, &accountCode);
+    return within.value(accountCode);
 }
 
 std::optional<double> LedgerMonthTotals::openingBalance(SqliteDatabase& db,

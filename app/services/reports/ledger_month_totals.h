@@ -60,6 +60,13 @@ class LedgerMonthTotals {
     static std::optional<double> openingBalance(SqliteDatabase& db, const QString& accountCode,
                                                 const QString& companyId,
                                                 const QString& beforeDate);
+    // LedgerReportHelper::derivedAccountRangeTotals: one account's debits and credits of the
+    // lines dated from `fromDate` (included) to `beforeDate` (excluded).
+    static std::optional<LedgerMovement> accountTotals(SqliteDatabase& db,
+                                                       const QString& accountCode,
+                                                       const QString& companyId,
+                                                       const QString& fromDate,
+                                                       const QString& beforeDate);
 
     // Turns the cache off and on for the whole process (benchmarks compare both; default on).
     static void setEnabled(bool enabled);

@@ -8,6 +8,7 @@
 #include "services/accounts/account_group_helper.h"
 #include "services/data_error.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/money.h"
@@ -62,7 +63,7 @@ std::vector<OutstandingBill> openBills(const std::vector<const BillWiseItem*>& i
                             QStringLiteral("\", which is not a date"));
         OutstandingBill b;
         b.source = it->sourceText();
-        b.vType = it->vType;
+        b.vType = it->vType();
         b.refId = it->refId;
         b.refNo = it->refNo;
         b.refDate = it->refDate;
@@ -162,10 +163,15 @@ PartyBillWise OutstandingReportHelper::billWiseForParty(SqliteDatabase& db,
         debtors ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"), reportDate);
     PartyBillWise out;
     out.bills = openBills(pointersTo(items), name, day);
-    const LedgerMovement m = LedgerReportHelper::derivedAccountRangeTotals(
-        db, accountCode, companyId, kOutstandingBooksStart,
-        QVariant(day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
-    const double balance = opening + m.debit - m.credit;
+    // A busy party has thousands of lines: its cached months answer for all but the months the
+    // dates cut, as they do for the group's balances.
+    const QString dayAfter = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    std::optional<LedgerMovement> m = LedgerMonthTotals::accountTotals(
+        db, accountCode, companyId, kOutstandingBooksStart, dayAfter);
+    if (!m)
+        m = LedgerReportHelper::derivedAccountRangeTotals(db, accountCode, companyId,
+                                                          kOutstandingBooksStart, dayAfter);
+    const double balance = opening + m->debit - m->credit;
     out.balance = debtors ? balance : -balance;
     return out;
 }
@@ -180,11 +186,20 @@ std::vector<PartyAgeing> OutstandingReportHelper::getAgeing(SqliteDatabase& db,
     QStringList codes;
     codes.reserve(static_cast<qsizetype>(parties.size()));
     for (const OutstandingParty& p : parties) codes.push_back(p.accountCode);
+    // A party's line totals its open items: they need not come in date order.
     const std::vector<BillWiseItem> items = VoucherDbHelper::billWiseItemsOf(
         db, codes, companyId, debtors ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"),
-        reportDate);
+        reportDate, false);
+    // The bills come mostly party by party: each run of a party's items at once.
     QHash<QString, std::vector<const BillWiseItem*>> byParty;
-    for (const BillWiseItem& it : items) byParty[it.partyCode].push_back(&it);
+    for (size_t i = 0; i < items.size();) {
+        size_t end = i + 1;
+        while (end < items.size() && items[end].partyCode == items[i].partyCode) ++end;
+        std::vector<const BillWiseItem*>& run = byParty[items[i].partyCode];
+        run.reserve(run.size() + (end - i));
+        for (size_t k = i; k < end; ++k) run.push_back(&items[k]);
+        i = end;
+    }
     const QHash<QString, double> moved = movementsTo(db, companyId, reportDate);
 
     std::vector<PartyAgeing> rows;

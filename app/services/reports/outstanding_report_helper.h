@@ -4,7 +4,8 @@
 // one party with their age, and the ageing statement that spreads each party's open items over
 // four age buckets with what no item explains on account. Reads only; every call works afresh.
 // A group's summary and ageing run a fixed number of statements whatever its size: the
-// parties, the balances of the books, and the items of all parties (one per source).
+// parties, the balances of the books, and the items of all parties (one per source, with one
+// pass each over the clearances and TDS journals of bills).
 // Sundry Debtors ("GRP_SUNDRY_DEBTORS") is the receivable side; every other group code is
 // payable. Dates are yyyy-mm-dd.
 #include <QtCore/QString>

@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "services/db/sqlite_database.h"
@@ -46,25 +47,247 @@ QString tdsAgainst(const char* column, const char* ref, const char* party = "?")
 }
 
 // Whole paise as read: the sums of many clearances (a thousand of 0.10) come out of SQL a hair
-// off the paisa, and the balance is what is left of the rounded amounts.
-BillWiseItem bwItem(const QString& party, BillWiseItem::Source source, const QString& vType,
-                    qint64 refId, const QString& refNo, const QString& refDate, const QString& drCr,
-                    int sign, double rawOriginal, double rawAdjusted, double rawTds) {
-    BillWiseItem it;
-    it.partyCode = party;
-    it.source = source;
-    it.vType = vType;
-    it.refId = refId;
-    it.refNo = refNo;
-    it.refDate = refDate;
-    it.drCr = drCr;
-    it.sign = sign;
-    // Nothing cleared or deducted is the common case: no need to read 0 as a decimal.
-    const auto paise = [](double raw) { return raw == 0.0 ? qint64(0) : money::toPaise(raw); };
-    it.original = paise(rawOriginal);
-    it.adjusted = paise(rawAdjusted);
-    it.tds = paise(rawTds);
-    return it;
+// off the paisa, and the balance is what is left of the rounded amounts. Nothing cleared or
+// deducted is the common case: no need to read 0 as a decimal.
+qint64 paiseRead(double raw) {
+    return raw == 0.0 ? qint64(0) : money::toPaise(raw);
+}
+
+// The texts that repeat down the rows (dates, party codes) made once and shared by every item
+// that carries them; the row before is answered without hashing.
+class BillTexts {
+  public:
+    QString of(QByteArrayView utf8) {
+        if (utf8.data() == nullptr) return QString();  // NULL
+        if (!last_.isNull() && utf8 == QByteArrayView(lastKey_)) return last_;
+        const auto found = seen_.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
+        if (found != seen_.constEnd()) {
+            lastKey_ = found.key();
+            last_ = *found;
+            return last_;
+        }
+        const QString text = QString::fromUtf8(utf8);
+        const auto added = seen_.insert(QByteArray(utf8.data(), utf8.size()), text);
+        lastKey_ = added.key();
+        last_ = text;
+        return text;
+    }
+    // Makes `text` the answer for its bytes (the caller's own copy of a party code).
+    void give(const QString& text) { seen_.insert(text.toUtf8(), text); }
+
+  private:
+    QHash<QByteArray, QString> seen_;
+    QByteArray lastKey_;
+    QString last_;
+};
+
+// Sums by item id, given as (id, sum) pairs. Row ids are mostly dense, so the sums sit in a
+// table by id; ids spread too thinly for that are found by halving.
+class SumsById {
+  public:
+    explicit SumsById(std::vector<std::pair<qint64, double>> rows) {
+        if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
+        if (!rows.empty()) {
+            const qint64 span = rows.back().first - rows.front().first + 1;
+            if (span <= 4 * static_cast<qint64>(rows.size()) + 1024) {
+                first_ = rows.front().first;
+                table_.assign(static_cast<size_t>(span), 0.0);
+                for (const auto& [id, sum] : rows) table_[static_cast<size_t>(id - first_)] = sum;
+                return;
+            }
+        }
+        rows_ = std::move(rows);
+    }
+    // The (id, sum) rows of a statement.
+    static SumsById of(SqlStatement& st) {
+        std::vector<std::pair<qint64, double>> rows;
+        while (st.step()) rows.emplace_back(st.int64(0), st.real(1));
+        return SumsById(std::move(rows));
+    }
+    double of(qint64 id) const {
+        if (!table_.empty()) {
+            const qint64 at = id - first_;
+            return at >= 0 && at < static_cast<qint64>(table_.size())
+                       ? table_[static_cast<size_t>(at)]
+                       : 0.0;
+        }
+        const auto at = std::lower_bound(rows_.begin(), rows_.end(), id,
+                                         [](const auto& row, qint64 v) { return row.first < v; });
+        return at != rows_.end() && at->first == id ? at->second : 0.0;
+    }
+
+  private:
+    qint64 first_ = 0;
+    std::vector<double> table_;
+    std::vector<std::pair<qint64, double>> rows_;
+};
+
+// A set of row ids: a bit per id when they are dense, else sorted and found by halving.
+class IdSet {
+  public:
+    explicit IdSet(std::vector<qint64> ids) {
+        const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+        if (!ids.empty() && *low >= 0 && *high <= 8 * static_cast<qint64>(ids.size()) + 65536) {
+            bits_.assign(static_cast<size_t>(*high) + 1, false);
+            for (qint64 id : ids) bits_[static_cast<size_t>(id)] = true;
+            dense_ = true;
+            return;
+        }
+        std::sort(ids.begin(), ids.end());
+        ids_ = std::move(ids);
+    }
+    bool contains(qint64 id) const {
+        if (dense_)
+            return id >= 0 && id < static_cast<qint64>(bits_.size()) &&
+                   bits_[static_cast<size_t>(id)];
+        return std::binary_search(ids_.begin(), ids_.end(), id);
+    }
+
+  private:
+    bool dense_ = false;
+    std::vector<bool> bits_;
+    std::vector<qint64> ids_;
+};
+
+// What the company's vouchers that count on the date (not cancelled, dated up to it) cleared
+// against each bill: the vouchers are found in a set of their ids rather than looked up one by
+// one. A bill's clearances are added in the order its own SQL sum takes them (by clearance id),
+// one after another from 0 as SQLite's SUM adds doubles, so each bill gets the same amount.
+SumsById clearancesByBill(SqliteDatabase& db, const QString& companyId, const QString& asOnDate) {
+    SqlStatement vouchers(db, QStringLiteral("SELECT pv.id FROM payment_voucher_master pv WHERE "
+                                             "pv.company_id = ? AND pv.is_cancelled = 0 AND "
+                                             "pv.voucher_date <= ?"));
+    vouchers.bindAll({companyId, asOnDate});
+    std::vector<qint64> ids;
+    while (vouchers.step()) ids.push_back(vouchers.int64(0));
+    const IdSet counting(std::move(ids));
+    SqlStatement clearances(
+        db, QStringLiteral("SELECT pc.against_invoice_id, pc.payment_voucher_id, "
+                           "pc.amount_cleared FROM payment_clearance_entries pc WHERE "
+                           "pc.against_invoice_id IS NOT NULL ORDER BY pc.against_invoice_id, "
+                           "pc.id"));
+    std::vector<std::pair<qint64, double>> sums;
+    while (clearances.step()) {
+        if (!counting.contains(clearances.int64(1))) continue;
+        const qint64 bill = clearances.int64(0);
+        if (sums.empty() || sums.back().first != bill) sums.emplace_back(bill, 0.0);
+        sums.back().second += clearances.real(2);
+    }
+    return SumsById(std::move(sums));
+}
+
+// A stored yyyy-mm-dd (its UTF-8 bytes or its text) as the number yyyymmdd, which orders as
+// the text does; -1 for any other text.
+int digitOf(char16_t c) {
+    return c >= u'0' && c <= u'9' ? c - u'0' : -1;
+}
+char16_t unitOf(char c) {
+    return static_cast<char16_t>(static_cast<unsigned char>(c));
+}
+char16_t unitOf(QChar c) {
+    return c.unicode();
+}
+
+template <typename Text>
+int packedDay(const Text& text) {
+    if (text.size() != 10 || unitOf(text[4]) != u'-' || unitOf(text[7]) != u'-') return -1;
+    int day = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) continue;
+        const int digit = digitOf(unitOf(text[i]));
+        if (digit < 0) return -1;
+        day = day * 10 + digit;
+    }
+    return day;
+}
+
+// The dates of the rows, each text made once: a stored yyyy-mm-dd is found by its number.
+class BillDates {
+  public:
+    QString of(QByteArrayView utf8) {
+        const int day = packedDay(utf8);
+        if (day < 0) return others_.of(utf8);
+        if (day == lastDay_) return last_;
+        auto found = byDay_.constFind(day);
+        if (found == byDay_.constEnd()) found = byDay_.insert(day, QString::fromUtf8(utf8));
+        lastDay_ = day;
+        last_ = *found;
+        return last_;
+    }
+
+  private:
+    QHash<int, QString> byDay_;
+    int lastDay_ = -1;
+    QString last_;
+    BillTexts others_;
+};
+
+// By party code, and a party's items by date; on one date bills, then opening bills, then
+// journals, each by id. The dates compare as numbers when every one is a yyyy-mm-dd, else as
+// texts. The items are moved into place one cycle of the order at a time, without a second
+// list of them; the rows come mostly party by party already, so a cycle stays near.
+void sortItems(std::vector<BillWiseItem>& items, const QStringList& partyCodes) {
+    struct Key {
+        int party;
+        int day;
+        BillWiseItem::Source source;
+        qint64 refId;
+        size_t at;
+    };
+    QStringList codes = partyCodes;
+    std::sort(codes.begin(), codes.end());
+    QHash<QString, int> rank;
+    for (int i = 0; i < codes.size(); ++i) rank.insert(codes[i], i);
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    bool packed = true;
+    int lastRank = 0;
+    const QString* lastParty = nullptr;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const BillWiseItem& it = items[i];
+        // Items of one party share its code's text: the one before answers most rows.
+        if (!lastParty || !it.partyCode.isSharedWith(*lastParty)) {
+            lastRank = rank.value(it.partyCode, -1);
+            lastParty = &it.partyCode;
+        }
+        const int day = packedDay(it.refDate);
+        packed = packed && day >= 0;
+        keys.push_back({lastRank, day, it.source, it.refId, i});
+    }
+    const auto bySourceAndId = [](const Key& a, const Key& b) {
+        if (a.source != b.source) return a.source < b.source;
+        return a.refId < b.refId;
+    };
+    if (packed) {
+        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.party != b.party) return a.party < b.party;
+            if (a.day != b.day) return a.day < b.day;
+            return bySourceAndId(a, b);
+        });
+    } else {
+        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.party != b.party) return a.party < b.party;
+            const int c = QString::compare(items[a.at].refDate, items[b.at].refDate);
+            if (c != 0) return c < 0;
+            return bySourceAndId(a, b);
+        });
+    }
+    std::vector<bool> placed(items.size(), false);
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (placed[start]) continue;
+        BillWiseItem first = std::move(items[start]);
+        size_t to = start;
+        while (true) {
+            placed[to] = true;
+            const size_t from = keys[to].at;
+            if (from == start) {
+                items[to] = std::move(first);
+                break;
+            }
+            items[to] = std::move(items[from]);
+            to = from;
+        }
+    }
 }
 
 QString storedSide(const SqlStatement& st, int i) {
@@ -118,42 +341,97 @@ QString BillWiseItem::sourceText() const {
     return QStringLiteral("invoice");
 }
 
+QString BillWiseItem::vType() const {
+    switch (source) {
+        case Source::openingBalance:
+            return QStringLiteral("OPENING");
+        case Source::journal:
+            return QStringLiteral("JOURNAL");
+        case Source::invoice:
+            break;
+    }
+    if (payable) return isNote ? QStringLiteral("DEBIT_NOTE") : QStringLiteral("PURCHASE");
+    return isNote ? QStringLiteral("CREDIT_NOTE") : QStringLiteral("SALE");
+}
+
 std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                                                            const QStringList& partyCodes,
                                                            const QString& companyId,
                                                            const QString& voucherType,
-                                                           const QString& asOnDate) {
+                                                           const QString& asOnDate, bool inOrder) {
     const bool payment = voucherType == QLatin1String("PAYMENT");
     const QString mainType = payment ? QStringLiteral("PURCHASE") : QStringLiteral("SALE");
     const QString returnType =
         payment ? QStringLiteral("DEBIT_NOTE") : QStringLiteral("CREDIT_NOTE");
+    const QByteArray returnUtf8 = returnType.toUtf8();
     const QString parties = partyArray(partyCodes);
     std::vector<BillWiseItem> items;
     if (partyCodes.isEmpty()) return items;
-    // Every item of a party shares the one copy of its code given.
-    QHash<QString, QString> given;
-    for (const QString& code : partyCodes) given.insert(code, code);
-    const auto party = [&given](const QString& read) { return given.value(read, read); };
+    // Every item of a party shares the one copy of its code given, and every item of a date
+    // one text of it.
+    BillTexts partyTexts;
+    for (const QString& code : partyCodes) partyTexts.give(code);
+    BillDates dates;
 
+    // One party's bills sum their clearances and TDS journals bill by bill, through the
+    // indexes on the bill they name. A group's bills are most of the books: their sums are
+    // read in one pass over every clearance and every TDS journal of a bill, in the order of
+    // rows of a bill's own sum, and found by the bill's id.
+    const bool grouped = partyCodes.size() > 1;
+    std::optional<SumsById> clearedByBill;
+    std::optional<SumsById> tdsByBill;
+    if (grouped) {
+        clearedByBill.emplace(clearancesByBill(db, companyId, asOnDate));
+        SqlStatement tds(
+            db, QStringLiteral(
+                    "SELECT jm.tds_against_invoice_id, SUM(je.amount) FROM journal_master jm CROSS "
+                    "JOIN invoice_master im ON im.id = jm.tds_against_invoice_id CROSS JOIN "
+                    "journal_entries je ON je.journal_id = jm.id WHERE jm.tds_against_invoice_id "
+                    "IS NOT NULL AND jm.company_id = ? AND jm.is_cancelled = 0 AND "
+                    "jm.voucher_date <= ? AND je.entry_type = 'DEBIT' AND je.account_code = "
+                    "im.account_code GROUP BY jm.tds_against_invoice_id"));
+        tds.bindAll({companyId, asOnDate});
+        tdsByBill.emplace(SumsById::of(tds));
+        // Room for every bill and note of the company at once (their span of ids bounds them),
+        // so the list is never copied as it grows: only what is filled takes memory.
+        const qint64 span = db.scalar(QStringLiteral("SELECT (SELECT MAX(id) FROM invoice_master) "
+                                                     "- (SELECT MIN(id) FROM invoice_master) + 1"))
+                                .value_or(QVariant())
+                                .toLongLong();
+        if (span > 0 && span <= 4'000'000) items.reserve(static_cast<size_t>(span) + 1024);
+    }
+    const QString sums =
+        grouped ? QStringLiteral("NULL, NULL")
+                : clearedAgainst("against_invoice_id", "im.id") + QStringLiteral(", ") +
+                      tdsAgainst("tds_against_invoice_id", "im.id", "im.account_code");
     SqlStatement bills(
         db, QStringLiteral("SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, "
                            "im.grand_total, ") +
-                clearedAgainst("against_invoice_id", "im.id") + QStringLiteral(", ") +
-                tdsAgainst("tds_against_invoice_id", "im.id", "im.account_code") +
+                sums +
                 QStringLiteral(", im.account_code FROM invoice_master im WHERE im.company_id = ? "
                                "AND im.account_code") +
                 QString::fromUtf8(kPartyIn) +
                 QStringLiteral(" AND im.voucher_type IN (?, ?) AND im.is_cancelled = 0 AND "
                                "im.invoice_date <= ?"));
-    bills.bindAll({companyId, asOnDate, companyId, asOnDate, companyId, parties, mainType,
-                   returnType, asOnDate});
+    if (grouped)
+        bills.bindAll({companyId, parties, mainType, returnType, asOnDate});
+    else
+        bills.bindAll({companyId, asOnDate, companyId, asOnDate, companyId, parties, mainType,
+                       returnType, asOnDate});
     while (bills.step()) {
-        const bool isReturn = bills.text(1) == returnType;
-        items.push_back(bwItem(party(bills.text(7)), BillWiseItem::Source::invoice,
-                               isReturn ? returnType : mainType, bills.int64(0),
-                               textOrEmpty(bills, 2), bills.text(3),
-                               isReturn ? QStringLiteral("CR") : QStringLiteral("DR"),
-                               isReturn ? -1 : 1, bills.real(4), bills.real(5), bills.real(6)));
+        BillWiseItem& it = items.emplace_back();
+        it.partyCode = partyTexts.of(bills.utf8(7));
+        it.source = BillWiseItem::Source::invoice;
+        it.payable = payment;
+        it.isNote = bills.utf8(1) == QByteArrayView(returnUtf8);
+        it.refId = bills.int64(0);
+        it.refNo = textOrEmpty(bills, 2);
+        it.refDate = dates.of(bills.utf8(3));
+        it.drCr = it.isNote ? QStringLiteral("CR") : QStringLiteral("DR");
+        it.sign = it.isNote ? -1 : 1;
+        it.original = paiseRead(bills.real(4));
+        it.adjusted = paiseRead(grouped ? clearedByBill->of(it.refId) : bills.real(5));
+        it.tds = paiseRead(grouped ? tdsByBill->of(it.refId) : bills.real(6));
     }
 
     SqlStatement openings(
@@ -167,11 +445,17 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
         const QString side = storedSide(openings, 4);
         const bool plus = payment ? side == QLatin1String("CR") : side == QLatin1String("DR");
         const QString ref = textOrEmpty(openings, 1);
-        items.push_back(bwItem(party(openings.text(6)), BillWiseItem::Source::openingBalance,
-                               QStringLiteral("OPENING"), openings.int64(0),
-                               ref.isEmpty() ? QStringLiteral("Opening Balance") : ref,
-                               openings.text(2), side, plus ? 1 : -1, openings.real(3),
-                               openings.real(5), 0.0));
+        BillWiseItem& it = items.emplace_back();
+        it.partyCode = partyTexts.of(openings.utf8(6));
+        it.source = BillWiseItem::Source::openingBalance;
+        it.payable = payment;
+        it.refId = openings.int64(0);
+        it.refNo = ref.isEmpty() ? QStringLiteral("Opening Balance") : ref;
+        it.refDate = dates.of(openings.utf8(2));
+        it.drCr = side;
+        it.sign = plus ? 1 : -1;
+        it.original = paiseRead(openings.real(3));
+        it.adjusted = paiseRead(openings.real(5));
     }
 
     if (payment) {
@@ -181,36 +465,35 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                     tdsAgainst("tds_against_journal_id", "j.id", "j.party") +
                     QStringLiteral(", j.party FROM (SELECT jm.id AS id, jm.party_bill_no AS "
                                    "party_bill_no, jm.voucher_date AS voucher_date, "
-                                   "je.account_code AS party, SUM(je.amount) AS original FROM "
-                                   "journal_entries je CROSS JOIN journal_master jm ON jm.id = "
-                                   "je.journal_id WHERE je.account_code") +
-                    QString::fromUtf8(kPartyIn) +
+                                   "je.account_code AS party, SUM(je.amount) AS original FROM ") +
+                    // One party's credit lines lead to its journals; a group's are most of the
+                    // credits, and the journals that carry a bill number lead instead.
+                    (grouped ? QStringLiteral("journal_master jm CROSS JOIN journal_entries je ON "
+                                              "je.journal_id = jm.id")
+                             : QStringLiteral("journal_entries je CROSS JOIN journal_master jm ON "
+                                              "jm.id = je.journal_id")) +
+                    QStringLiteral(" WHERE je.account_code") + QString::fromUtf8(kPartyIn) +
                     QStringLiteral(" AND je.entry_type = 'CREDIT' AND jm.company_id = ? AND "
                                    "jm.is_cancelled = 0 AND jm.party_bill_no IS NOT NULL AND "
                                    "jm.party_bill_no <> '' AND jm.voucher_date <= ? GROUP BY "
                                    "jm.id, je.account_code) j"));
         journals.bindAll({companyId, asOnDate, companyId, asOnDate, parties, companyId, asOnDate});
         while (journals.step()) {
-            items.push_back(bwItem(party(journals.text(6)), BillWiseItem::Source::journal,
-                                   QStringLiteral("JOURNAL"), journals.int64(0),
-                                   textOrEmpty(journals, 1), journals.text(2), QStringLiteral("DR"),
-                                   1, journals.real(3), journals.real(4), journals.real(5)));
+            BillWiseItem& it = items.emplace_back();
+            it.partyCode = partyTexts.of(journals.utf8(6));
+            it.source = BillWiseItem::Source::journal;
+            it.payable = payment;
+            it.refId = journals.int64(0);
+            it.refNo = textOrEmpty(journals, 1);
+            it.refDate = dates.of(journals.utf8(2));
+            it.drCr = QStringLiteral("DR");
+            it.original = paiseRead(journals.real(3));
+            it.adjusted = paiseRead(journals.real(4));
+            it.tds = paiseRead(journals.real(5));
         }
     }
-    // By date; on one date bills, then opening bills, then journals, each by id.
-    std::vector<size_t> order(items.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&items](size_t a, size_t b) {
-        const BillWiseItem& x = items[a];
-        const BillWiseItem& y = items[b];
-        if (const int c = QString::compare(x.refDate, y.refDate); c != 0) return c < 0;
-        if (x.source != y.source) return x.source < y.source;
-        return x.refId < y.refId;
-    });
-    std::vector<BillWiseItem> sorted;
-    sorted.reserve(items.size());
-    for (size_t i : order) sorted.push_back(std::move(items[i]));
-    return sorted;
+    if (inOrder) sortItems(items, partyCodes);
+    return items;
 }
 
 std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyCode,
@@ -222,7 +505,7 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
     for (const BillWiseItem& it :
          billWiseItemsOf(*db, QStringList{partyCode}, companyId, voucherType, asOnDate)) {
         rows.push_back({{QStringLiteral("source"), it.sourceText()},
-                        {QStringLiteral("v_type"), it.vType},
+                        {QStringLiteral("v_type"), it.vType()},
                         {QStringLiteral("ref_id"), it.refId},
                         {QStringLiteral("ref_no"), it.refNo},
                         {QStringLiteral("ref_date"), it.refDate},

@@ -101,14 +101,18 @@ class VoucherDbHelper {
         const QString& asOnDate = QStringLiteral("9999-12-31"));
 
     // The same items, typed, of every party in `partyCodes` at once: one statement per source
-    // (bills, opening bills, journals) whatever the number of parties. Ordered by ref_date, on
-    // one date bills before opening bills before journals, each by id; so each party's items
-    // come in getBillWiseItems' order, which is this list's map view. RAISES DataError.
+    // (bills, opening bills, journals) whatever the number of parties, and for more than one
+    // party the bills' clearances and TDS in one grouped pass each. Party by party in the order
+    // of their codes, each party's items by ref_date, on one date bills before opening bills
+    // before journals, each by id: getBillWiseItems' order, which is this list's map view.
+    // With `inOrder` false they come as read, for a caller that only totals each party's.
+    // RAISES DataError.
     static std::vector<BillWiseItem> billWiseItemsOf(SqliteDatabase& db,
                                                      const QStringList& partyCodes,
                                                      const QString& companyId,
                                                      const QString& voucherType,
-                                                     const QString& asOnDate);
+                                                     const QString& asOnDate,
+                                                     bool inOrder = true);
 
     // The sum over the company's non-cancelled sale bills of their balance due as
     // getBillWiseItems gives it (every clearance and TDS journal, whatever its date), in one

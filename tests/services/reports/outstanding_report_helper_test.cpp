@@ -11,6 +11,7 @@
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
+#include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/outstanding_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
@@ -249,6 +250,19 @@ TEST_F(OutstandingEngine, GeneratedBooksEqualThePerPartyComposition) {
             }
             agedBills += open;
             const double net = debtors ? balance : -balance;
+            // A party's own bills read its balance from the month totals, or derived without them.
+            const PartyBillWise own =
+                OutstandingReportHelper::billWiseForParty(*db, p.accountCode, co, group, kMar31);
+            EXPECT_EQ(static_cast<int>(own.bills.size()), open) << p.accountCode.toStdString();
+            EXPECT_TRUE(money::samePaise(own.balance, net)) << p.accountCode.toStdString();
+            if (wantAgeing.size() % 7 == 0) {
+                LedgerMonthTotals::setEnabled(false);
+                const PartyBillWise derived = OutstandingReportHelper::billWiseForParty(
+                    *db, p.accountCode, co, group, kMar31);
+                LedgerMonthTotals::setEnabled(true);
+                EXPECT_TRUE(money::samePaise(derived.balance, own.balance))
+                    << p.accountCode.toStdString();
+            }
             if (open == 0 && std::llabs(money::toMilli(net)) < 10) continue;
             wantAgeing.push_back({p.accountCode, p.nameEn, money::fromPaise(buckets[0]),
                                   money::fromPaise(buckets[1]), money::fromPaise(buckets[2]),

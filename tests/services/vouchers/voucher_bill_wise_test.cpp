@@ -288,6 +288,8 @@ TEST_F(BillWise, OpenItemsReadThroughTheIndexesOfTheParty) {
         "^SCAN "
         "(pc|c|v|pv|payment_clearance_entries|jm|journal_master|ob|opening_balance_bills)\\b"));
     const QRegularExpression clearances(QStringLiteral("^SEARCH (pc|c) "));
+    const QRegularExpression billIndex(
+        QStringLiteral("USING (COVERING )?INDEX idx_(clearance_|billwise_clearance)"));
     const QRegularExpression journals(QStringLiteral("^SEARCH (jm|journal_master) "));
     const QRegularExpression companyWide(QStringLiteral("\\(company_id=\\?\\)$"));
     for (const QString& sql : statements) {
@@ -300,7 +302,7 @@ TEST_F(BillWise, OpenItemsReadThroughTheIndexesOfTheParty) {
                          detail.contains(QStringLiteral("AUTOMATIC")))
                 << where;
             if (clearances.match(detail).hasMatch()) {
-                EXPECT_TRUE(detail.contains(QStringLiteral("USING INDEX idx_clearance_"))) << where;
+                EXPECT_TRUE(billIndex.match(detail).hasMatch()) << where;
             }
             // A bill's TDS journals by its link, not by the company's journals of a period.
             if (journals.match(detail).hasMatch()) {
@@ -400,4 +402,128 @@ TEST_F(BillWise, CancelledTdsJournalsTakeNothing) {
         EXPECT_EQ(num(item, "tds"), 5.0) << text(item, "ref_no").toStdString();
         EXPECT_EQ(num(item, "balance_due"), num(item, "original") - 5.0);
     }
+}
+
+// A group's items, read at once (its clearances and TDS journals summed in one pass each), are
+// item for item those of each party read alone, party by party in the order of their codes:
+// a bill cleared by several receipts, a cancelled receipt and one after the date, TDS journals
+// of a bill (one cancelled, one after the date, one debiting another party), a credit note, an
+// opening bill cleared in part, a journal bill with its own clearance and TDS.
+TEST_F(BillWise, AGroupReadAtOnceGivesEachPartysOwnItems) {
+    const QString other = QStringLiteral("ACUST");
+    books_->ledger(other, QStringLiteral("Another"), QStringLiteral("GRP_SUNDRY_DEBTORS"));
+    const auto sale = [&](const char* no, const char* date, const QString& party, double amount,
+                          const char* type = "SALE") {
+        return books_->bill({.type = QString::fromUtf8(type),
+                             .no = QString::fromUtf8(no),
+                             .date = QString::fromUtf8(date),
+                             .party = party,
+                             .taxable = amount,
+                             .grand = amount});
+    };
+    const auto clear = [&](qint64 voucherId, const char* column, qint64 target, double amount) {
+        books_->clearance(voucherId, QStringLiteral("AGAINST_BILL"), QString::fromUtf8(column),
+                          target, amount);
+    };
+    const auto tds = [&](const char* no, const char* date, const QString& party, double amount,
+                         qint64 bill, bool cancelled = false) {
+        books_->journal(
+            {.no = QString::fromUtf8(no),
+             .date = QString::fromUtf8(date),
+             .lines = {{party, QStringLiteral("DEBIT"), amount},
+                       {QStringLiteral("ACC_TDS_RENT"), QStringLiteral("CREDIT"), amount}},
+             .cancelled = cancelled,
+             .tdsAgainstInvoice = bill});
+    };
+    const qint64 s1 = sale("S1", "2024-05-01", kCustomer, 1000);
+    const qint64 s2 = sale("S2", "2024-05-01", kCustomer, 2000.10);
+    const qint64 s3 = sale("S3", "2024-04-20", other, 999.995);
+    sale("CN1", "2024-05-01", kCustomer, 150, "CREDIT_NOTE");
+    sale("S4", "2024-07-01", other, 400);  // after the date
+    const qint64 ob = books_->openingBill(other, QStringLiteral("OB-1"),
+                                          QStringLiteral("2024-03-31"), 700, QStringLiteral("DR"));
+    clear(voucher(QStringLiteral("RECEIPT"), QStringLiteral("R1"), QStringLiteral("2024-05-10"),
+                  kCustomer, 300.10),
+          "against_invoice_id", s1, 300.10);
+    clear(voucher(QStringLiteral("RECEIPT"), QStringLiteral("R2"), QStringLiteral("2024-05-20"),
+                  kCustomer, 200.20),
+          "against_invoice_id", s1, 200.20);
+    clear(voucher(QStringLiteral("RECEIPT"), QStringLiteral("R3"), QStringLiteral("2024-05-21"),
+                  kCustomer, 100, true),
+          "against_invoice_id", s1, 100);
+    clear(voucher(QStringLiteral("RECEIPT"), QStringLiteral("R4"), QStringLiteral("2024-07-02"),
+                  kCustomer, 50),
+          "against_invoice_id", s1, 50);
+    const qint64 r5 = voucher(QStringLiteral("RECEIPT"), QStringLiteral("R5"),
+                              QStringLiteral("2024-05-25"), other, 1250);
+    clear(r5, "against_invoice_id", s3, 999.99);
+    clear(r5, "against_opening_bill_id", ob, 250.01);
+    tds("T1", "2024-05-02", kCustomer, 100.05, s2);
+    tds("T2", "2024-05-03", kCustomer, 20, s2, true);
+    tds("T3", "2024-07-03", kCustomer, 30, s2);
+    tds("T4", "2024-05-04", other, 40, s2);
+    const qint64 purchase = books_->bill({.type = QStringLiteral("PURCHASE"),
+                                          .no = QStringLiteral("P1"),
+                                          .date = QStringLiteral("2024-05-05"),
+                                          .party = kSupplier,
+                                          .taxable = 800,
+                                          .grand = 800});
+    tds("T5", "2024-05-06", kSupplier, 8, purchase);
+    const qint64 journalBill = books_->journal(
+        {.no = QStringLiteral("JB1"),
+         .date = QStringLiteral("2024-05-07"),
+         .lines = {{QStringLiteral("ACC_OFFICE_RENT"), QStringLiteral("DEBIT"), 500},
+                   {kSupplier, QStringLiteral("CREDIT"), 500}},
+         .partyBillNo = QStringLiteral("RENT-05")});
+    books_->journal({.no = QStringLiteral("T6"),
+                     .date = QStringLiteral("2024-05-07"),
+                     .lines = {{kSupplier, QStringLiteral("DEBIT"), 50}},
+                     .tdsAgainstJournal = journalBill});
+    clear(voucher(QStringLiteral("PAYMENT"), QStringLiteral("P-1"), QStringLiteral("2024-05-08"),
+                  kSupplier, 100),
+          "against_journal_id", journalBill, 100);
+
+    const QString asOn = QStringLiteral("2024-06-30");
+    const auto same = [](const BillWiseItem& a, const BillWiseItem& b) {
+        EXPECT_EQ(a.partyCode, b.partyCode);
+        EXPECT_EQ(a.refNo, b.refNo);
+        EXPECT_EQ(a.refDate, b.refDate);
+        EXPECT_EQ(a.drCr, b.drCr);
+        EXPECT_EQ(a.vType(), b.vType());
+        EXPECT_EQ(a.sourceText(), b.sourceText());
+        EXPECT_EQ(a.refId, b.refId);
+        EXPECT_EQ(a.sign, b.sign);
+        EXPECT_EQ(a.original, b.original);
+        EXPECT_EQ(a.adjusted, b.adjusted);
+        EXPECT_EQ(a.tds, b.tds);
+    };
+    for (const auto& [side, codes] :
+         {std::pair{QStringLiteral("RECEIPT"), QStringList{kCustomer, other}},
+          std::pair{QStringLiteral("PAYMENT"), QStringList{kSupplier, kCustomer}}}) {
+        SCOPED_TRACE(side.toStdString());
+        const auto group = VoucherDbHelper::billWiseItemsOf(*db_, codes, kCo, side, asOn);
+        std::vector<BillWiseItem> alone;
+        QStringList sorted = codes;
+        sorted.sort();
+        for (const QString& code : sorted)
+            for (BillWiseItem& it : VoucherDbHelper::billWiseItemsOf(*db_, {code}, kCo, side, asOn))
+                alone.push_back(std::move(it));
+        ASSERT_EQ(group.size(), alone.size());
+        for (size_t i = 0; i < group.size(); ++i) {
+            SCOPED_TRACE(group[i].refNo.toStdString());
+            same(group[i], alone[i]);
+        }
+    }
+    // The figures themselves, in paise.
+    QStringList seen;
+    for (const BillWiseItem& it : VoucherDbHelper::billWiseItemsOf(*db_, {kCustomer, other}, kCo,
+                                                                   QStringLiteral("RECEIPT"), asOn))
+        seen << QStringLiteral("%1:%2/%3/%4")
+                    .arg(it.refNo)
+                    .arg(it.original)
+                    .arg(it.adjusted)
+                    .arg(it.tds);
+    EXPECT_EQ(seen.join(QLatin1Char(' ')),
+              QStringLiteral("OB-1:70000/25001/0 S3:100000/99999/0 "
+                             "S1:100000/50030/0 S2:200010/0/10005 CN1:15000/0/0"));
 }
