@@ -590,8 +590,11 @@ void registerWebViewPlugin(engine::PluginRegistrar* registrar) {
         }
         if (m == "executeScript") return views->at(args).run(textArg(args, "script"), reply);
         if (m == "clearCache") {
-            views->at(args).profile()->clearHttpCache();
-            return reply(replyOf(true));
+            // This browser's cache clearing can hold back every later page load of the profile
+            // for good (the next portal page never arrives), and it says nothing when it is done:
+            // the cache is left as it is and the caller told so.
+            views->at(args);
+            throw PluginError{"unavailable", "the browser cache cannot be cleared safely"};
         }
         if (m == "deleteAllCookies") return views->mirrorOf(views->at(args)).deleteAll(reply);
         if (m == "cookies") {

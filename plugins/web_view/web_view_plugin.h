@@ -30,7 +30,8 @@ namespace orvanta::plugins {
 //   "cookies" {"viewId", "url"} -> [{"name", "value", "domain", "path", "secure", "httpOnly"}],
 //       the cookies of the view's profile that a request to `url` would carry
 //   "deleteAllCookies" {"viewId"} -> true once the profile's cookies are gone ("timeout" after
-//       2 s); "clearCache" {"viewId"} -> true
+//       2 s); "clearCache" {"viewId"} -> always "unavailable": this browser's cache clearing
+//       can stall every later load of the profile
 //   "dispose" {"viewId"} -> true; its new windows not yet attached go with it
 // Events besides "scriptMessage": "loadStarted" {"viewId", "url"}, "loadFinished" {"viewId",
 // "url", "ok"} after every page load.

@@ -188,8 +188,10 @@ document.cookie = 'old=1; path=/; expires=Thu, 01 Jan 2015 00:00:00 GMT';
     const ChannelResult deleted = call("web_view", "deleteAllCookies", {{"viewId", view_}});
     ASSERT_TRUE(deleted.ok) << deleted.errorCode.toStdString();
     EXPECT_TRUE(names(base() + QStringLiteral("/deep/x")).empty());
-    EXPECT_TRUE(call("web_view", "clearCache", {{"viewId", view_}}).ok);
-    // As the income-tax portal starts: its first page right after the clearing.
+    // The cache is not cleared: the browser's clearing could stall the load that follows it.
+    EXPECT_EQ(call("web_view", "clearCache", {{"viewId", view_}}).errorCode.toStdString(),
+              "unavailable");
+    // As the income-tax portal starts: its first page right after.
     EXPECT_TRUE(call("web_view", "loadUrl",
                      {{"viewId", view_}, {"url", QString(base() + QStringLiteral("/next")).toStdString()}})
                     .ok);

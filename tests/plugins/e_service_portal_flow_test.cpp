@@ -14,6 +14,7 @@
 #include "engine_qt.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
+#include "fakes/debug_capture.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/home_shell_harness.h"
 #include "orvanta/engine.h"
@@ -155,9 +156,10 @@ class PortalFlow : public AppTestFixture {
     EServiceWebViewScreen* openGstPortal() {
         QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::eServices),
                           Qt::LeftButton);
-        HomeShellHarness::settle();
-        const std::string menu = HomeShellHarness::focusName().toStdString();
+        // The flyout menu of the e-services card (the fifth) takes the focus in its own time.
+        const std::string menu = "DesktopFlyoutMenu_4";
         h_->run({
+            {"", menu},
             {"Home", menu},
             {"Right", menu},
             {"Down", menu},  // Open portal
@@ -296,7 +298,8 @@ TEST_F(PortalFlow, TheViewFollowsItsScreenAndPopUpsComeAndGo) {
     EXPECT_LE(view->geometry().right(), 1100);
 
     // Twenty pop-ups opened by the page and closed with Ctrl+W: each shows its own page over
-    // the portal's, which comes back as it was.
+    // the portal's, which comes back as it was; no page is torn down twice.
+    DebugCapture debug;
     const int depth = h_->depth();
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
@@ -321,4 +324,6 @@ TEST_F(PortalFlow, TheViewFollowsItsScreenAndPopUpsComeAndGo) {
     int shown = 0;
     for (QWebEngineView* v : h_->app().findChildren<QWebEngineView*>()) shown += v->isVisible();
     EXPECT_EQ(shown, 1);
+    for (const QString& line : debug.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("shared QObject"))) << line.toStdString();
 }
