@@ -314,7 +314,13 @@ TEST_F(PortalFlow, TheViewFollowsItsScreenAndPopUpsComeAndGo) {
             },
             10000));
         EXPECT_FALSE(view->isVisible());  // the portal's page under the pop-up is hidden
-        popup->setFocus();
+        // The user clicks into the pop-up's page, and Ctrl+W closes it from there.
+        QWebEngineView* shownView = webView();
+        ASSERT_NE(shownView, nullptr);
+        ASSERT_NE(shownView, view);
+        QWidget* pageInput = shownView->focusProxy() ? shownView->focusProxy() : shownView;
+        QTest::mouseClick(pageInput, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return QApplication::focusWidget() == pageInput; }));
         h_->press("Ctrl+W");
         ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == depth; }));
         ASSERT_TRUE(HomeShellHarness::waitFor([&] { return view->isVisible(); }));

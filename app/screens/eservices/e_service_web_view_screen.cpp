@@ -224,8 +224,10 @@ EServicePopupWebViewScreen::EServicePopupWebViewScreen(int windowId, QWidget* pa
     state_->setDownloadHooks(downloadHooksFor(
         {this, state_, true, [this](const QString& text, bool ok) { notice_->post(text, ok); }}));
 
+    // The page lies over the screen but is no child of it: the key counts anywhere in the
+    // window while the pop-up is shown, also with the focus in its page.
     auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    closeKey->setContext(Qt::WidgetWithChildrenShortcut);
+    closeKey->setContext(Qt::WindowShortcut);
     connect(closeKey, &QShortcut::activated, this, [this]() { closePopup(); });
 
     connect(state_, &PortalViewState::changed, this, [this]() {
