@@ -15,6 +15,7 @@
 #include "screens/cheques/cheque_print_dialog.h"
 #include "screens/eservices/e_service_actions.h"
 #include "screens/eservices/e_service_web_view_screen.h"
+#include "screens/eservices/portal_download_hooks.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/gst_verify_dialog.h"
 #include "screens/shell/my_app.h"
@@ -170,6 +171,7 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     // A portal opens in the embedded browser, its downloads through the portal's own rules.
     setEServicePortalFactory(
         [](const EServiceCredential& credential) { return new EServiceWebViewScreen(credential); });
+    setPortalDownloadsProvider(portalDownloadHooksFor);
     return s;
 }
 

@@ -12,6 +12,8 @@
 #include <QtNetwork/QNetworkCookie>
 #include <QtWebChannel/QWebChannel>
 #include <QtWebEngineCore/QWebEngineCookieStore>
+#include <QtWebEngineCore/QWebEngineDownloadRequest>
+#include <QtWebEngineCore/QWebEngineNewWindowRequest>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 
 #include "engine_qt.h"
@@ -184,43 +187,66 @@ class CookieMirror {
     QObject guard_;  // ends the connections and timers with the mirror
 };
 
+// A page made for the program: the web channel to the host with its bridge and scripts. Its
+// messages name the view `*viewId`; none go out while that is 0 (a new window not yet attached).
+struct HostedPage {
+    QWebEnginePage* page = nullptr;
+    ScriptMessageBridge* bridge = nullptr;  // a child of the page
+    std::shared_ptr<int> viewId;
+};
+
+HostedPage makeHostedPage(QWebEngineProfile* profile, QObject* parent,
+                          engine::Messenger& messenger, const std::string& channel) {
+    HostedPage out;
+    out.viewId = std::make_shared<int>(0);
+    auto* page = out.page = new QWebEnginePage(profile, parent);
+    QPointer<QWebEnginePage> shown(page);
+    auto deliver = [shown, id = out.viewId, &messenger, channel](const QString& name,
+                                                                 const QString& message) {
+        if (*id == 0) return;
+        // The address of the page that posted it, so the application can tell whose it is.
+        const std::string url = shown ? shown->url().toString().toStdString() : std::string();
+        const Json payload = {{"viewId", *id},
+                              {"name", name.toStdString()},
+                              {"message", message.toStdString()},
+                              {"url", url}};
+        messenger.sendEvent(channel, "scriptMessage", payload.dump());
+    };
+    out.bridge = new ScriptMessageBridge(deliver, page);
+    auto* webChannel = new QWebChannel(page);
+    webChannel->registerObject(QStringLiteral("orvantaHost"), out.bridge);
+    page->setWebChannel(webChannel, kWorld);
+
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    channelScript.open(QIODevice::ReadOnly);
+    page->scripts().insert(documentCreationScript(QStringLiteral("orvanta-web-channel"),
+                                                  QString::fromUtf8(channelScript.readAll())));
+    page->scripts().insert(documentCreationScript(QStringLiteral("orvanta-bridge"),
+                                                  QString::fromUtf8(kBridgeScript)));
+    return out;
+}
+
+struct ViewOptions {
+    bool scriptsInSubFrames = false;
+    bool deliverDownloads = false;
+    bool multipleWindows = false;
+};
+
 class WebView {
   public:
-    // `profile` (not owned, outlives the view) holds the view's storage; none: a private one of
-    // the view's own when `userAgent` is given, else the default profile.
+    // `hosted` is the view's page (it becomes the view's child); `ownProfile`, when set, a
+    // profile made for this view alone, which goes with it.
     WebView(int id, QWidget* parent, const QRect& geometry, engine::Messenger& messenger,
-            std::string channel, QWebEngineProfile* profile, const QString& userAgent,
-            bool scriptsInSubFrames)
-        : subFrames_(scriptsInSubFrames) {
+            std::string channel, HostedPage hosted, QWebEngineProfile* ownProfile,
+            ViewOptions options)
+        : options_(options), ownProfile_(ownProfile) {
         view_ = new QWebEngineView(parent);
-        if (!profile && !userAgent.isEmpty()) profile = ownProfile_ = new QWebEngineProfile();
-        if (profile && !userAgent.isEmpty()) profile->setHttpUserAgent(userAgent);
-        // A page of our own, so that the teardown can take it before its view.
-        QWebEnginePage* page = page_ =
-            new QWebEnginePage(profile ? profile : QWebEngineProfile::defaultProfile(), view_);
+        QWebEnginePage* page = page_ = hosted.page;
+        bridge_ = hosted.bridge;
+        *hosted.viewId = id;
+        // The page is the view's child, so that the teardown can take it before its view.
+        page->setParent(view_);
         view_->setPage(page);
-        auto deliver = [this, &messenger, channel, id](const QString& name,
-                                                       const QString& message) {
-            // The address of the page that posted it, so the application can tell whose it is.
-            const std::string url =
-                view_ ? view_->page()->url().toString().toStdString() : std::string();
-            const Json payload = {{"viewId", id},
-                                  {"name", name.toStdString()},
-                                  {"message", message.toStdString()},
-                                  {"url", url}};
-            messenger.sendEvent(channel, "scriptMessage", payload.dump());
-        };
-        bridge_ = new ScriptMessageBridge(deliver, view_);
-        auto* webChannel = new QWebChannel(view_);
-        webChannel->registerObject(QStringLiteral("orvantaHost"), bridge_);
-        page->setWebChannel(webChannel, kWorld);
-
-        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        channelScript.open(QIODevice::ReadOnly);
-        page->scripts().insert(documentCreationScript(QStringLiteral("orvanta-web-channel"),
-                                                      QString::fromUtf8(channelScript.readAll())));
-        page->scripts().insert(documentCreationScript(QStringLiteral("orvanta-bridge"),
-                                                      QString::fromUtf8(kBridgeScript)));
         started_ = QObject::connect(page, &QWebEnginePage::loadStarted, view_,
                                     [page, &messenger, channel, id]() {
                                         const Json payload = {
@@ -260,6 +286,7 @@ class WebView {
         // Nothing of the page reaches this object any more.
         QObject::disconnect(loaded_);
         QObject::disconnect(started_);
+        QObject::disconnect(newWindows_);
         if (bridge_) bridge_->silence();
         if (view_) view_->hide();
         const auto drop = [later](QObject* object) {
@@ -284,7 +311,8 @@ class WebView {
     }
     void addDocumentCreationScript(const QString& source) {
         requireView()->page()->scripts().insert(documentCreationScript(
-            QStringLiteral("orvanta-user-") + QString::number(++scriptCount_), source, subFrames_));
+            QStringLiteral("orvanta-user-") + QString::number(++scriptCount_), source,
+            options_.scriptsInSubFrames));
     }
     void addHandler(const QString& name) {
         bridge_->addHandler(name);
@@ -298,8 +326,18 @@ class WebView {
             pending->answer(replyOf(jsonOf(value)));
         });
     }
+    // Moves the view to `geometry` (in its window) and shows or hides it.
+    void place(const std::optional<QRect>& geometry, std::optional<bool> shown) {
+        QWebEngineView* view = requireView();
+        if (geometry) view->setGeometry(*geometry);
+        if (shown) view->setVisible(*shown);
+    }
 
     QWebEngineProfile* profile() { return requireView()->page()->profile(); }
+    QWebEnginePage* page() const { return tornDown_ ? nullptr : page_.data(); }
+    bool hasOwnProfile() const { return ownProfile_ != nullptr; }
+    const ViewOptions& options() const { return options_; }
+    void setNewWindowConnection(QMetaObject::Connection c) { newWindows_ = std::move(c); }
 
   private:
     QWebEngineView* requireView() {
@@ -307,12 +345,13 @@ class WebView {
         return view_;
     }
 
+    ViewOptions options_;
     QPointer<QWebEngineView> view_;
     QPointer<QWebEnginePage> page_;  // a child of the view
     QPointer<ScriptMessageBridge> bridge_;
     QMetaObject::Connection loaded_;
     QMetaObject::Connection started_;
-    bool subFrames_ = false;
+    QMetaObject::Connection newWindows_;
     std::shared_ptr<Pending> load_;
     QWebEngineProfile* ownProfile_ = nullptr;
     int scriptCount_ = 0;
@@ -321,7 +360,15 @@ class WebView {
 
 class WebViews {
   public:
+    // How long a page's new window waits for a view to "attachTo" it.
+    static constexpr int kHoldNewWindowMs = 10 * 1000;
+
     explicit WebViews(engine::PluginRegistrar* registrar) : registrar_(registrar) {}
+    ~WebViews() {
+        // New windows nobody took, before the profiles they use.
+        for (auto& [windowId, held] : held_) delete held.hosted.page.data();
+        held_.clear();
+    }
 
     int create(const Json& args) {
         // Chromium will not run its sandbox for the root user; without this it refuses to start.
@@ -343,12 +390,41 @@ class WebViews {
         }
         const QString userAgent = optionalText(args, "userAgent");
         const QString folder = optionalText(args, "userDataFolder");
-        const auto subFrames = args.find("scriptsInSubFrames");
+        ViewOptions options;
+        options.scriptsInSubFrames = flagOf(args, "scriptsInSubFrames");
+        options.deliverDownloads = flagOf(args, "deliverDownloads");
+        options.multipleWindows = flagOf(args, "multipleWindows");
+
+        HostedPage hosted;
+        QWebEngineProfile* ownProfile = nullptr;
+        if (const auto attach = args.find("attachTo"); attach != args.end()) {
+            // The page the browser already made for a new window: it keeps its opener's profile.
+            const auto it = attach->is_number_integer() ? held_.find(attach->get<int>())
+                                                        : held_.end();
+            if (it == held_.end() || !it->second.hosted.page)
+                throw PluginError{"no-window", "no such new window (dropped, or taken already)"};
+            hosted.page = it->second.hosted.page.data();
+            hosted.bridge = it->second.hosted.bridge;
+            hosted.viewId = it->second.hosted.viewId;
+            held_.erase(it);
+        } else {
+            QWebEngineProfile* profile = folder.isEmpty() ? nullptr : profileFor(folder);
+            if (!profile && !userAgent.isEmpty()) profile = ownProfile = new QWebEngineProfile();
+            if (!profile) profile = QWebEngineProfile::defaultProfile();
+            if (!userAgent.isEmpty()) profile->setHttpUserAgent(userAgent);
+            hosted = makeHostedPage(profile, nullptr, registrar_->messenger(),
+                                    channelOf(registrar_));
+        }
         const int id = ++lastId_;
-        views_[id] = std::make_unique<WebView>(
-            id, parent, geometry, registrar_->messenger(), channelOf(registrar_),
-            folder.isEmpty() ? nullptr : profileFor(folder), userAgent,
-            subFrames != args.end() && subFrames->is_boolean() && subFrames->get<bool>());
+        auto view = std::make_unique<WebView>(id, parent, geometry, registrar_->messenger(),
+                                              channelOf(registrar_), hosted, ownProfile, options);
+        // A view on a profile of its own cannot lend it to windows that outlive the view.
+        if (options.multipleWindows && !view->hasOwnProfile()) {
+            view->setNewWindowConnection(QObject::connect(
+                hosted.page, &QWebEnginePage::newWindowRequested, &guard_,
+                [this, id](QWebEngineNewWindowRequest& request) { holdNewWindow(id, request); }));
+        }
+        views_[id] = std::move(view);
         mirrorOf(*views_[id]);
         return id;
     }
@@ -361,15 +437,91 @@ class WebViews {
     CookieMirror& mirrorOf(WebView& view) {
         QWebEngineProfile* profile = view.profile();
         std::unique_ptr<CookieMirror>& mirror = mirrors_[profile];
-        if (!mirror) mirror = std::make_unique<CookieMirror>(profile->cookieStore());
+        if (!mirror) {
+            mirror = std::make_unique<CookieMirror>(profile->cookieStore());
+            watchDownloads(profile);
+        }
         return *mirror;
     }
     void dispose(const Json& args) {
+        const int id = args.value("viewId", 0);
         at(args).tearDown(true);
-        views_.erase(args.value("viewId", 0));
+        views_.erase(id);
+        // Its new windows that nobody took go with it.
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (it->second.opener != id) {
+                ++it;
+                continue;
+            }
+            if (it->second.hosted.page) it->second.hosted.page->deleteLater();
+            it = held_.erase(it);
+        }
     }
 
   private:
+    struct HeldWindow {
+        int opener = 0;
+        struct {
+            QPointer<QWebEnginePage> page;
+            ScriptMessageBridge* bridge = nullptr;
+            std::shared_ptr<int> viewId;
+        } hosted;
+    };
+
+    static bool flagOf(const Json& args, const char* key) {
+        const auto it = args.find(key);
+        return it != args.end() && it->is_boolean() && it->get<bool>();
+    }
+
+    // A page of `opener` opens a new window: the browser's page for it is made at once (the
+    // opener's script gets its window object) and held for a view to attach to it; the
+    // application hears "newWindowRequested". Unclaimed, it goes after kHoldNewWindowMs.
+    void holdNewWindow(int opener, QWebEngineNewWindowRequest& request) {
+        const auto it = views_.find(opener);
+        if (it == views_.end() || !it->second->page()) return;
+        HostedPage hosted = makeHostedPage(it->second->page()->profile(), nullptr,
+                                           registrar_->messenger(), channelOf(registrar_));
+        request.openIn(hosted.page);
+        const int windowId = ++lastWindowId_;
+        HeldWindow& held = held_[windowId];
+        held.opener = opener;
+        held.hosted.page = hosted.page;
+        held.hosted.bridge = hosted.bridge;
+        held.hosted.viewId = hosted.viewId;
+        QTimer::singleShot(kHoldNewWindowMs, hosted.page, [this, windowId]() {
+            const auto h = held_.find(windowId);
+            if (h == held_.end()) return;
+            if (h->second.hosted.page) h->second.hosted.page->deleteLater();
+            held_.erase(h);
+        });
+        const Json payload = {{"viewId", opener},
+                              {"windowId", windowId},
+                              {"url", request.requestedUrl().toString().toStdString()}};
+        registrar_->messenger().sendEvent(channelOf(registrar_), "newWindowRequested",
+                                          payload.dump());
+    }
+
+    // A download of a view that delivers its downloads is the program's to make: the browser's
+    // own is cancelled and the view's "downloadRequested" names it.
+    void watchDownloads(QWebEngineProfile* profile) {
+        QObject::connect(
+            profile, &QWebEngineProfile::downloadRequested, &guard_,
+            [this](QWebEngineDownloadRequest* download) {
+                for (const auto& [id, view] : views_) {
+                    if (!download->page() || view->page() != download->page() ||
+                        !view->options().deliverDownloads)
+                        continue;
+                    download->cancel();
+                    const Json payload = {
+                        {"viewId", id},
+                        {"url", download->url().toString().toStdString()},
+                        {"suggestedName", download->suggestedFileName().toStdString()}};
+                    registrar_->messenger().sendEvent(channelOf(registrar_), "downloadRequested",
+                                                      payload.dump());
+                    return;
+                }
+            });
+    }
     static QString optionalText(const Json& args, const char* key) {
         const auto it = args.find(key);
         if (it == args.end()) return {};
@@ -394,8 +546,11 @@ class WebViews {
     std::map<QString, std::unique_ptr<QWebEngineProfile>> profiles_;
     // After the profiles, so that each goes before its store.
     std::map<QWebEngineProfile*, std::unique_ptr<CookieMirror>> mirrors_;
+    QObject guard_;  // ends the profiles' and pages' connections with this object
     std::map<int, std::unique_ptr<WebView>> views_;
+    std::map<int, HeldWindow> held_;
     int lastId_ = 0;
+    int lastWindowId_ = 0;
 };
 
 QString textArg(const Json& args, const char* key) {
@@ -435,8 +590,11 @@ void registerWebViewPlugin(engine::PluginRegistrar* registrar) {
         }
         if (m == "executeScript") return views->at(args).run(textArg(args, "script"), reply);
         if (m == "clearCache") {
-            views->at(args).profile()->clearHttpCache();
-            return reply(replyOf(true));
+            // This browser's cache clearing can hold back every later page load of the profile
+            // for good (the next portal page never arrives), and it says nothing when it is done:
+            // the cache is left as it is and the caller told so.
+            views->at(args);
+            throw PluginError{"unavailable", "the browser cache cannot be cleared safely"};
         }
         if (m == "deleteAllCookies") return views->mirrorOf(views->at(args)).deleteAll(reply);
         if (m == "cookies") {
@@ -445,6 +603,17 @@ void registerWebViewPlugin(engine::PluginRegistrar* registrar) {
             if (!url.isValid() || url.host().isEmpty())
                 throw PluginError{"bad-arguments", "not a web address"};
             return reply(replyOf(views->mirrorOf(view).matching(url)));
+        }
+        if (m == "place") {
+            std::optional<QRect> geometry;
+            if (args.contains("width") && args.contains("height"))
+                geometry = QRect(args.value("x", 0), args.value("y", 0),
+                                 args.at("width").get<int>(), args.at("height").get<int>());
+            std::optional<bool> shown;
+            if (const auto it = args.find("shown"); it != args.end() && it->is_boolean())
+                shown = it->get<bool>();
+            views->at(args).place(geometry, shown);
+            return reply(replyOf(true));
         }
         if (m == "dispose") {
             views->dispose(args);

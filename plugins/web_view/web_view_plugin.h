@@ -8,7 +8,14 @@ namespace orvanta::plugins {
 //       program, a dialog, that holds the view instead, the geometry then in that window),
 //       "userAgent" (optional text), "userDataFolder" (optional: the folder of a persistent
 //       profile; views with the same folder share cookies and storage; none: the default
-//       profile) -> {"viewId": n}. The user agent applies to the view's profile.
+//       profile) -> {"viewId": n}. The user agent applies to the view's profile. Flags, all
+//       optional: "scriptsInSubFrames" (added scripts run in every frame, not only the main
+//       one), "deliverDownloads" (the browser saves nothing: each download is cancelled and
+//       the event "downloadRequested" {"viewId", "url", "suggestedName"} names it),
+//       "multipleWindows" (a page's new window is made at once and held 10 s; the event
+//       "newWindowRequested" {"viewId", "windowId", "url"} names it; not for a view on a
+//       profile of its own). "attachTo" (a windowId of that event): the view shows that
+//       window's page, on its opener's profile; "no-window" when it was dropped or taken.
 //   "loadUrl" {"viewId", "url"} -> true once the page has loaded, false when loading failed
 //   "addScriptToExecuteOnDocumentCreated" {"viewId", "script"} -> true; the script runs in
 //       every page loaded afterwards before the page's own scripts
@@ -18,8 +25,16 @@ namespace orvanta::plugins {
 //       text; "url" the address of the main frame's page when the message arrived)
 //   "executeScript" {"viewId", "script"} -> the script's value as JSON (null when undefined; an
 //       object's keys in no fixed order)
-//   "dispose" {"viewId"} -> true
-// Events besides "scriptMessage": "loadFinished" {"viewId", "url", "ok"} after every page load.
+//   "place" {"viewId", "x", "y", "width", "height" (together, optional), "shown" (optional)}
+//       -> true; moves the view in its window, shows or hides it
+//   "cookies" {"viewId", "url"} -> [{"name", "value", "domain", "path", "secure", "httpOnly"}],
+//       the cookies of the view's profile that a request to `url` would carry
+//   "deleteAllCookies" {"viewId"} -> true once the profile's cookies are gone ("timeout" after
+//       2 s); "clearCache" {"viewId"} -> always "unavailable": this browser's cache clearing
+//       can stall every later load of the profile
+//   "dispose" {"viewId"} -> true; its new windows not yet attached go with it
+// Events besides "scriptMessage": "loadStarted" {"viewId", "url"}, "loadFinished" {"viewId",
+// "url", "ok"} after every page load.
 // Errors: "no-view" (unknown or disposed view), "bad-arguments"; calls still waiting when their
 // view is disposed answer "disposed".
 void registerWebViewPlugin(engine::PluginRegistrar* registrar);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fakes/fake_http_server.h"
+#include "platform/web_view_events.h"
 #include "plugin_fixture.h"
 #include "services/eservices/e_service_portal.h"
 
@@ -187,7 +188,116 @@ document.cookie = 'old=1; path=/; expires=Thu, 01 Jan 2015 00:00:00 GMT';
     const ChannelResult deleted = call("web_view", "deleteAllCookies", {{"viewId", view_}});
     ASSERT_TRUE(deleted.ok) << deleted.errorCode.toStdString();
     EXPECT_TRUE(names(base() + QStringLiteral("/deep/x")).empty());
-    EXPECT_TRUE(call("web_view", "clearCache", {{"viewId", view_}}).ok);
+    // The cache is not cleared: the browser's clearing could stall the load that follows it.
+    EXPECT_EQ(call("web_view", "clearCache", {{"viewId", view_}}).errorCode.toStdString(),
+              "unavailable");
+    // As the income-tax portal starts: its first page right after.
+    EXPECT_TRUE(call("web_view", "loadUrl",
+                     {{"viewId", view_}, {"url", QString(base() + QStringLiteral("/next")).toStdString()}})
+                    .ok);
+}
+
+TEST_F(EServiceFillPage, ADeliveringViewHandsItsDownloadsToTheProgram) {
+    pages_["/files"] = R"HTML(<!DOCTYPE html><html><body>
+<a id="get" href="/report.csv" download="gstr1.csv">get</a></body></html>)HTML";
+    view_ = call("web_view", "create", {{"width", 640}, {"height", 480}, {"deliverDownloads", true}})
+                .value.at("viewId")
+                .get<int>();
+    std::vector<Json> downloads;
+    const WebViewEvents::Subscription heard =
+        WebViewEvents::listen(view_, [&downloads](const QString& event, const Json& payload) {
+            if (event == QStringLiteral("downloadRequested")) downloads.push_back(payload);
+        });
+    ASSERT_TRUE(call("web_view", "loadUrl",
+                     {{"viewId", view_}, {"url", QString(base() + QStringLiteral("/files")).toStdString()}})
+                    .ok);
+    call("web_view", "executeScript", {{"viewId", view_}, {"script", "document.getElementById('get').click()"}});
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !downloads.empty(); }, 5000));
+    EXPECT_EQ(downloads[0].at("url"), QString(base() + QStringLiteral("/report.csv")).toStdString());
+    EXPECT_EQ(downloads[0].at("suggestedName"), "gstr1.csv");
+    QTest::qWait(200);
+    EXPECT_EQ(downloads.size(), 1u);
+}
+
+TEST_F(EServiceFillPage, NewWindowsWaitForAViewToTakeThemAndOpenNoMoreWindows) {
+    pages_["/home"] = "<!DOCTYPE html><html><body>home</body></html>";
+    pages_["/pop"] = "<!DOCTYPE html><html><body id='pop'>pop-up</body></html>";
+    const auto open = [this](int view, const char* path) {
+        return call("web_view", "executeScript",
+                    {{"viewId", view},
+                     {"script", std::string("window.w = window.open('") + path + "'); true"}});
+    };
+    view_ = call("web_view", "create",
+                 {{"width", 640}, {"height", 480}, {"multipleWindows", true}})
+                .value.at("viewId")
+                .get<int>();
+    std::vector<Json> windows;
+    const auto listen = [&windows](int view) {
+        return WebViewEvents::listen(view, [&windows](const QString& event, const Json& payload) {
+            if (event == QStringLiteral("newWindowRequested")) windows.push_back(payload);
+        });
+    };
+    const WebViewEvents::Subscription heard = listen(view_);
+    ASSERT_TRUE(call("web_view", "loadUrl",
+                     {{"viewId", view_}, {"url", QString(base() + QStringLiteral("/home")).toStdString()}})
+                    .ok);
+    open(view_, "/pop");
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !windows.empty(); }, 5000));
+    EXPECT_EQ(windows[0].at("url"), QString(base() + QStringLiteral("/pop")).toStdString());
+    const int windowId = windows[0].at("windowId").get<int>();
+
+    // The held page is the one the opener's script has: it shows in the view that attaches.
+    const ChannelResult popup = call("web_view", "create",
+                                     {{"width", 320}, {"height", 240}, {"attachTo", windowId}});
+    ASSERT_TRUE(popup.ok) << popup.errorCode.toStdString();
+    const int popupId = popup.value.at("viewId").get<int>();
+    const WebViewEvents::Subscription popupHeard = listen(popupId);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() {
+            return call("web_view", "executeScript",
+                        {{"viewId", popupId}, {"script", "document.body && document.body.id"}})
+                       .value == "pop";
+        },
+        5000));
+    EXPECT_EQ(call("web_view", "executeScript", {{"viewId", view_}, {"script", "window.w.closed"}}).value,
+              false);
+    EXPECT_EQ(call("web_view", "create", {{"attachTo", windowId}}).errorCode.toStdString(), "no-window");
+
+    // A pop-up opens no windows of its own.
+    open(popupId, "/pop");
+    QTest::qWait(300);
+    EXPECT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(call("web_view", "dispose", {{"viewId", popupId}}).ok);
+
+    // A window whose opener went before anyone took it is gone with it.
+    open(view_, "/pop");
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return windows.size() == 2u; }, 5000));
+    EXPECT_TRUE(call("web_view", "dispose", {{"viewId", view_}}).ok);
+    view_ = 0;
+    EXPECT_EQ(call("web_view", "create", {{"attachTo", windows[1].at("windowId")}})
+                  .errorCode.toStdString(),
+              "no-window");
+}
+
+TEST_F(EServiceFillPage, AViewIsPlacedAndHiddenInItsWindow) {
+    pages_["/home"] = "<!DOCTYPE html><html><body>home</body></html>";
+    view_ = call("web_view", "create", {{"width", 640}, {"height", 480}}).value.at("viewId").get<int>();
+    ASSERT_TRUE(call("web_view", "loadUrl",
+                     {{"viewId", view_}, {"url", QString(base() + QStringLiteral("/home")).toStdString()}})
+                    .ok);
+    const auto page = [this](const char* script) {
+        return call("web_view", "executeScript", {{"viewId", view_}, {"script", script}}).value;
+    };
+    ASSERT_TRUE(call("web_view", "place",
+                     {{"viewId", view_}, {"x", 10}, {"y", 20}, {"width", 300}, {"height", 200}})
+                    .ok);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return page("window.innerWidth") == 300; }, 5000))
+        << page("window.innerWidth").dump();
+    EXPECT_EQ(page("window.innerHeight"), 200);
+    ASSERT_TRUE(call("web_view", "place", {{"viewId", view_}, {"shown", false}}).ok);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return page("document.visibilityState") == "hidden"; }, 5000));
+    ASSERT_TRUE(call("web_view", "place", {{"viewId", view_}, {"shown", true}}).ok);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return page("document.visibilityState") == "visible"; }, 5000));
 }
 
 }  // namespace

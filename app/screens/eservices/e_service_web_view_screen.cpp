@@ -1,5 +1,6 @@
 #include "screens/eservices/e_service_web_view_screen.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QBoxLayout>
@@ -13,6 +14,7 @@
 #include "widgets/asset_image.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/line_icon.h"
+#include "widgets/notice_bar.h"
 
 namespace orvanta {
 
@@ -23,9 +25,9 @@ PortalDownloadsProvider& portalDownloadsProvider() {
     return provider;
 }
 
-PortalDownloadHooks downloadHooksFor(QWidget* screen) {
+PortalDownloadHooks downloadHooksFor(const PortalDownloadsSite& site) {
     const PortalDownloadsProvider& provider = portalDownloadsProvider();
-    return provider ? provider(screen) : PortalDownloadHooks();
+    return provider ? provider(site) : PortalDownloadHooks();
 }
 
 // The body: a progress indicator while the environment is asked for, then the place the web
@@ -57,7 +59,40 @@ QRect portalArea(QWidget* body) {
     return QRect(body->mapTo(window, QPoint(0, 0)), body->size());
 }
 
+// The view lies over the body: it follows the body's size and place, and shows only while the
+// screen does.
+bool portalPlacementEvent(QEvent* event) {
+    return event->type() == QEvent::Resize || event->type() == QEvent::Move;
+}
+
 }  // namespace
+
+class PortalNoticeStrip final : public QLabel {
+  public:
+    explicit PortalNoticeStrip(QWidget* parent) : QLabel(parent) {
+        setObjectName(QStringLiteral("portalNotice"));
+        setAlignment(Qt::AlignCenter);
+        setWordWrap(true);
+        setContentsMargins(12, 8, 12, 8);
+        hide();
+        timer_.setSingleShot(true);
+        timer_.setInterval(NoticeBar::kShowMs);
+        connect(&timer_, &QTimer::timeout, this, [this]() {
+            clear();
+            hide();
+        });
+    }
+    void post(const QString& text, bool success) {
+        setText(text);
+        setStyleSheet(success ? QStringLiteral("background: #2E7D32; color: white;")
+                              : QStringLiteral("background: #D32F2F; color: white;"));
+        show();
+        timer_.start();
+    }
+
+  private:
+    QTimer timer_;
+};
 
 void setPortalDownloadsProvider(PortalDownloadsProvider provider) {
     portalDownloadsProvider() = std::move(provider);
@@ -66,7 +101,6 @@ void setPortalDownloadsProvider(PortalDownloadsProvider provider) {
 EServiceWebViewScreen::EServiceWebViewScreen(EServiceCredential credential, QWidget* parent)
     : QWidget(parent), state_(new EServiceWebViewState(std::move(credential), this)) {
     setObjectName(QStringLiteral("eServiceWebViewScreen"));
-    state_->setDownloadHooks(downloadHooksFor(this));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -95,6 +129,11 @@ EServiceWebViewScreen::EServiceWebViewScreen(EServiceCredential credential, QWid
     body_->setObjectName(QStringLiteral("portalBody"));
     bodyStack_ = portalBody(body_);
     column->addWidget(body_, 1);
+    notice_ = new PortalNoticeStrip(this);
+    column->addWidget(notice_);
+    body_->installEventFilter(this);
+    state_->setDownloadHooks(downloadHooksFor(
+        {this, state_, false, [this](const QString& text, bool ok) { notice_->post(text, ok); }}));
 
     connect(state_, &PortalViewState::changed, this, [this]() {
         refresh();
@@ -113,10 +152,24 @@ void EServiceWebViewScreen::refresh() {
     loadingBar_->setVisible(state_->environmentReady() && state_->loading());
 }
 
+QString EServiceWebViewScreen::noticeText() const { return notice_->text(); }
+
 void EServiceWebViewScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!state_->environmentReady()) state_->prepare();
+    if (viewAsked_) state_->place(portalArea(body_), true);
     openViewWhenReady();
+}
+
+void EServiceWebViewScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (viewAsked_) state_->place(portalArea(body_), false);
+}
+
+bool EServiceWebViewScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body_ && viewAsked_ && portalPlacementEvent(event))
+        state_->place(portalArea(body_), isVisible());
+    return QWidget::eventFilter(watched, event);
 }
 
 void EServiceWebViewScreen::openViewWhenReady() {
@@ -140,7 +193,6 @@ void EServiceWebViewScreen::showPopup(int windowId) {
 EServicePopupWebViewScreen::EServicePopupWebViewScreen(int windowId, QWidget* parent)
     : QWidget(parent), state_(new EServicePopupWebViewState(windowId, this)) {
     setObjectName(QStringLiteral("eServicePopupWebViewScreen"));
-    state_->setDownloadHooks(downloadHooksFor(this));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -166,9 +218,16 @@ EServicePopupWebViewScreen::EServicePopupWebViewScreen(int windowId, QWidget* pa
     body_->setObjectName(QStringLiteral("portalPopupBody"));
     bodyStack_ = portalBody(body_);
     column->addWidget(body_, 1);
+    notice_ = new PortalNoticeStrip(this);
+    column->addWidget(notice_);
+    body_->installEventFilter(this);
+    state_->setDownloadHooks(downloadHooksFor(
+        {this, state_, true, [this](const QString& text, bool ok) { notice_->post(text, ok); }}));
 
+    // The page lies over the screen but is no child of it: the key counts anywhere in the
+    // window while the pop-up is shown, also with the focus in its page.
     auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    closeKey->setContext(Qt::WidgetWithChildrenShortcut);
+    closeKey->setContext(Qt::WindowShortcut);
     connect(closeKey, &QShortcut::activated, this, [this]() { closePopup(); });
 
     connect(state_, &PortalViewState::changed, this, [this]() {
@@ -190,10 +249,24 @@ void EServicePopupWebViewScreen::refresh() {
     loadingBar_->setVisible(state_->environmentReady() && state_->loading());
 }
 
+QString EServicePopupWebViewScreen::noticeText() const { return notice_->text(); }
+
 void EServicePopupWebViewScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!state_->environmentReady()) state_->prepare();
+    if (viewAsked_) state_->place(portalArea(body_), true);
     openViewWhenReady();
+}
+
+void EServicePopupWebViewScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (viewAsked_) state_->place(portalArea(body_), false);
+}
+
+bool EServicePopupWebViewScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body_ && viewAsked_ && portalPlacementEvent(event))
+        state_->place(portalArea(body_), isVisible());
+    return QWidget::eventFilter(watched, event);
 }
 
 void EServicePopupWebViewScreen::openViewWhenReady() {

@@ -15,10 +15,23 @@ class QToolButton;
 
 namespace orvanta {
 
+// One portal or pop-up screen as its downloads see it.
+struct PortalDownloadsSite {
+    QWidget* screen = nullptr;      // the downloads live as long as it
+    PortalViewState* view = nullptr;  // the screen's view, a child of the screen
+    bool popup = false;
+    // Shows an outcome in the screen's notice strip, green or red.
+    std::function<void(const QString& text, bool success)> showNotice;
+};
+
 // Where the portal downloads plug in: called once by each portal and pop-up screen at its
 // construction for that screen's own hooks (its own download state). None set: no downloads.
-using PortalDownloadsProvider = std::function<PortalDownloadHooks(QWidget* screen)>;
+using PortalDownloadsProvider = std::function<PortalDownloadHooks(const PortalDownloadsSite&)>;
 void setPortalDownloadsProvider(PortalDownloadsProvider provider);
+
+// The notice strip under a portal page: the page covers whatever lies beneath it, so the
+// screen's own strip shows the outcome of its downloads, for NoticeBar::kShowMs.
+class PortalNoticeStrip;
 
 class EServiceWebViewScreen final : public QWidget {
     Q_OBJECT
@@ -27,10 +40,14 @@ class EServiceWebViewScreen final : public QWidget {
     ~EServiceWebViewScreen() override;
 
     EServiceWebViewState& state() { return *state_; }
+    // The text of the notice strip now (empty when none is shown).
+    QString noticeText() const;
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void refresh();
@@ -38,6 +55,7 @@ class EServiceWebViewScreen final : public QWidget {
     void showPopup(int windowId);
 
     EServiceWebViewState* state_ = nullptr;  // child
+    PortalNoticeStrip* notice_ = nullptr;
     QWidget* body_ = nullptr;
     QStackedLayout* bodyStack_ = nullptr;
     QProgressBar* loadingBar_ = nullptr;
@@ -53,9 +71,12 @@ class EServicePopupWebViewScreen final : public QWidget {
     EServicePopupWebViewState& state() { return *state_; }
     // The close button's fixed tooltip.
     static QString closeTooltip();
+    QString noticeText() const;
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void refresh();
@@ -63,6 +84,7 @@ class EServicePopupWebViewScreen final : public QWidget {
     void closePopup();
 
     EServicePopupWebViewState* state_ = nullptr;  // child
+    PortalNoticeStrip* notice_ = nullptr;
     QWidget* body_ = nullptr;
     QStackedLayout* bodyStack_ = nullptr;
     QProgressBar* loadingBar_ = nullptr;

@@ -78,6 +78,9 @@ QCoro::Task<> PortalViewState::openView(quint64 window, QRect geometry) {
         co_return;
     }
     viewId_ = id;
+    // The screen moved, or went under another page, while the view was being made.
+    if (placement_ && (placement_->first != geometry || !placement_->second))
+        place(placement_->first, placement_->second);
     events_ = WebViewEvents::listen(id, [self](const QString& event, const Json& payload) {
         if (self) self->onEvent(event, payload);
     });
@@ -97,6 +100,15 @@ QCoro::Task<> PortalViewState::openView(quint64 window, QRect geometry) {
     if (!self || closed_) co_return;
     if (const auto page = firstPage())
         portalWebView().call(QStringLiteral("loadUrl"), portalViewArg(id, "url", page->toString()));
+}
+
+void PortalViewState::place(QRect geometry, bool shown) {
+    if (closed_) return;
+    placement_ = std::make_pair(geometry, shown);
+    if (!viewId_) return;
+    Json args = portalGeometry(portalViewArg(*viewId_), geometry);
+    args["shown"] = shown;
+    portalWebView().call(QStringLiteral("place"), args);
 }
 
 void PortalViewState::close() {

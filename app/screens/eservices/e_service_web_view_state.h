@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "models/e_service_credential.h"
 #include "platform/desktop_web_view_env.h"
@@ -51,6 +52,9 @@ class PortalViewState : public QObject {
     QCoro::Task<> prepare();
     // Makes the view in the native window `window` at `geometry`. REQUIRES: environmentReady().
     QCoro::Task<> openView(quint64 window, QRect geometry);
+    // Moves the view to `geometry` in its window and shows or hides it (the screen was resized,
+    // covered by another page, or shown again). Before the view is made: kept for it.
+    void place(QRect geometry, bool shown);
     // Disposes of the view; later events and answers are dropped.
     void close();
 
@@ -78,6 +82,7 @@ class PortalViewState : public QObject {
     bool loading_ = true;
     std::optional<int> viewId_;
     bool closed_ = false;
+    std::optional<std::pair<QRect, bool>> placement_;  // the latest the screen asked for
     PortalDownloadHooks downloads_;
     WebViewEvents::Subscription events_;
 };

@@ -50,7 +50,10 @@ qint64 downloadDecodedBound(qint64 length) { return length / 4 * 3 + 3; }
 struct DownloadReplyRelease {
     QPointer<QNetworkReply> reply;
     ~DownloadReplyRelease() {
-        if (reply) reply->deleteLater();
+        if (!reply) return;
+        // Its handlers hold references into the ending coroutine's frame.
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->deleteLater();
     }
 };
 
@@ -396,7 +399,9 @@ QCoro::Task<PortalDownloads::Fetched> PortalDownloads::get(QUrl url) {
         QByteArray body;
         bool tooLarge = false;
         const qint64 cap = fileCap_;
+        // Stopped once: the first sign of a body over the cap aborts the reply.
         QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, cap, &tooLarge]() {
+            if (tooLarge) return;
             const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid() && length.toLongLong() > cap) {
                 tooLarge = true;
@@ -404,6 +409,7 @@ QCoro::Task<PortalDownloads::Fetched> PortalDownloads::get(QUrl url) {
             }
         });
         QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, cap, &body, &tooLarge]() {
+            if (tooLarge) return;
             body += raw->readAll();
             if (body.size() > cap) {
                 tooLarge = true;

@@ -279,3 +279,27 @@ TEST_F(PortalStateTest, ScreenshotsOfTheWaitingPortalAndAPopupInEnglishAndHindi)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PortalStateTest, APlaceAskedWhileTheViewIsMadeReachesItAndNoneAfterClose) {
+    EServicePopupWebViewState state(31);
+    // The screen went under another page before "create" answered.
+    state.place(QRect(0, 40, 640, 400), false);
+    EXPECT_TRUE(callsOf("place").empty());
+    open(state);
+    ASSERT_EQ(callsOf("place").size(), 1u);
+    const Json placed = callsOf("place")[0].args;
+    EXPECT_EQ(placed.at("viewId"), 7);
+    EXPECT_EQ(placed.at("width"), 640);
+    EXPECT_EQ(placed.at("height"), 400);
+    EXPECT_EQ(placed.at("shown"), false);
+    state.place(QRect(0, 40, 700, 400), true);
+    ASSERT_EQ(callsOf("place").size(), 2u);
+    EXPECT_EQ(callsOf("place")[1].args.at("shown"), true);
+    state.close();
+    state.place(QRect(0, 40, 800, 400), true);
+    EXPECT_EQ(callsOf("place").size(), 2u);
+}
+
+}  // namespace

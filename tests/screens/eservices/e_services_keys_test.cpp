@@ -148,9 +148,10 @@ TEST_F(EServiceKeys, CardsAndTheLoginFormTakeTheKeys) {
 
 TEST_F(EServiceKeys, AGstLoginEnteredFromTheShellMenuOpensThePortalAndShowsItsPencil) {
     QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::eServices), Qt::LeftButton);
-    HomeShellHarness::settle();
-    const std::string menu = HomeShellHarness::focusName().toStdString();
+    // The flyout menu of the e-services card (the fifth) takes the focus in its own time.
+    const std::string menu = "DesktopFlyoutMenu_4";
     h_->run({
+        {"", menu},
         {"Home", menu},
         {"Right", menu},
         {"Down", menu},  // Open portal
