@@ -13,6 +13,7 @@
 namespace orvanta {
 
 class SqliteDatabase;
+class SqlStatement;
 
 // A running sum of amounts with the rounding error of each addition carried along (Neumaier),
 // so that thousands of lines add up to the double nearest their exact sum and a total that is
@@ -76,6 +77,34 @@ class GstBillLines {
     static void forEach(SqliteDatabase& db, const QString& companyId, const QString& from,
                         const QString& to, const QStringList& voucherTypes,
                         const std::function<void(const GstBillLine&)>& take);
+
+    // Columns of the bill in the statement `forEachBill` hands over (invoice_master's).
+    enum BillColumn {
+        kBillId,
+        kBillType,
+        kBillNo,
+        kBillDate,
+        kBillCancelled,
+        kBillCompanyState,
+        kBillCustomerState,
+        kBillOriginal,  // original_invoice_id, NULL when none
+        kBillSnapshot,  // party_snapshot_json
+        kBillAccount,
+        kBillTaxable,
+        kBillCgst,
+        kBillSgst,
+        kBillIgst,
+        kBillGrand,
+    };
+    // One walk over the bills of forEach, each bill with its lines: `bill` gets the statement
+    // standing on the bill (BillColumn; its amounts not checked yet), then `take` each of its
+    // lines as forEach hands them. Bills without item lines come too, and with `withCancelled`
+    // the cancelled ones (no lines) as well. One statement.
+    // RAISES as forEach, and whatever `bill` or `take` raises.
+    static void forEachBill(SqliteDatabase& db, const QString& companyId, const QString& from,
+                            const QString& to, const QStringList& voucherTypes, bool withCancelled,
+                            const std::function<void(const SqlStatement&)>& bill,
+                            const std::function<void(const GstBillLine&)>& take);
 
     // Adds the adjusted values of `line`, times `sign`, to `into`.
     static void addTo(GstAmounts& into, const GstBillLine& line, double sign);

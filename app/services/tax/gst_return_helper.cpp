@@ -83,24 +83,22 @@ class GstinSnapshotSax {
     std::string gstin_;
 };
 
-// Columns of the bills statement; the amounts from kGbTaxable on.
-enum GstBillColumn {
-    kGbId,
-    kGbType,
-    kGbNo,
-    kGbDate,
-    kGbCancelled,
-    kGbCompanyState,
-    kGbCustomerState,
-    kGbOriginal,
-    kGbSnapshot,
-    kGbAccount,
-    kGbTaxable,
-    kGbCgst,
-    kGbSgst,
-    kGbIgst,
-    kGbGrand,
-};
+// Columns of the bills statements: those of the walk over the bills and their lines.
+constexpr int kGbId = GstBillLines::kBillId;
+constexpr int kGbType = GstBillLines::kBillType;
+constexpr int kGbNo = GstBillLines::kBillNo;
+constexpr int kGbDate = GstBillLines::kBillDate;
+constexpr int kGbCancelled = GstBillLines::kBillCancelled;
+constexpr int kGbCompanyState = GstBillLines::kBillCompanyState;
+constexpr int kGbCustomerState = GstBillLines::kBillCustomerState;
+constexpr int kGbOriginal = GstBillLines::kBillOriginal;
+constexpr int kGbSnapshot = GstBillLines::kBillSnapshot;
+constexpr int kGbAccount = GstBillLines::kBillAccount;
+constexpr int kGbTaxable = GstBillLines::kBillTaxable;
+constexpr int kGbCgst = GstBillLines::kBillCgst;
+constexpr int kGbSgst = GstBillLines::kBillSgst;
+constexpr int kGbIgst = GstBillLines::kBillIgst;
+constexpr int kGbGrand = GstBillLines::kBillGrand;
 
 const QStringList& gstBillAmountColumns() {
     static const QStringList columns = {
@@ -362,19 +360,16 @@ Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& compa
     Gstr1SummaryResult& s = p.summary;
     std::vector<GstInvoiceRow> notes;
     GstBillReader reader(db, companyId);
-    {
-        // Cancelled bills too: they count among the documents issued.
-        SqlStatement st(db, gstBillSelect() +
-                                QStringLiteral("WHERE im.company_id = ? AND im.voucher_type IN "
-                                               "('SALE', 'CREDIT_NOTE') AND im.invoice_date "
-                                               "BETWEEN ? AND ? ORDER BY im.invoice_date, im.id"));
-        st.bindAll({companyId, from, to});
-        while (st.step()) {
+    // The bills and their lines in one walk; cancelled bills too, without lines: they count
+    // among the documents issued.
+    GstBillLines::forEachBill(
+        db, companyId, from, to, {kGstSale, kGstCreditNote}, true,
+        [&](const SqlStatement& st) {
             const bool sale = st.utf8(kGbType) == QByteArrayView("SALE");
             const qint64 cancelled = st.int64(kGbCancelled);
             if (cancelled != 0) {
                 gstCount(sale ? p.saleBills : p.creditNotes, st.text(kGbNo), cancelled == 1);
-                continue;
+                return;
             }
             GstInvoiceRow row = reader.row(st);
             gstCount(sale ? p.saleBills : p.creditNotes, row.invoiceNo, false);
@@ -386,12 +381,11 @@ Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& compa
                 s.b2cl.push_back(std::move(row));
             else
                 s.b2cs.push_back(std::move(row));
-        }
-    }
+        },
+        [&](const GstBillLine& l) { p.lines.push_back(l); });
     gstMarkNotesOnB2clBills(db, companyId, reader, notes);
     for (GstInvoiceRow& n : notes)
         (n.partyGstin.isEmpty() ? s.cdnur : s.cdnr).push_back(std::move(n));
-    p.lines = GstBillLines::read(db, companyId, from, to, {kGstSale, kGstCreditNote});
     gstSummaryRows(p);
     return p;
 }

@@ -171,7 +171,24 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
 
 Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
                              const QString& to, const QString& companyGstin) {
-    Gstr9SummaryResult annual = Gstr9ReturnHelper::getAnnualData(db, companyId, from, to);
+    // The annual figures and both HSN tables from one walk over the period's bills with their
+    // lines: a bill's header goes to the figures, its lines to table 17 or 18 by its type, and
+    // each table meets its bills' lines in the same order as alone.
+    Gstr9BillTotals totals(db, companyId);
+    G9HsnTable outwardTable({QStringLiteral("CREDIT_NOTE")});
+    G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
+    G9HsnTable* table = nullptr;
+    GstBillLines::forEachBill(
+        db, companyId, from, to, Gstr9ReturnHelper::annualVoucherTypes(), false,
+        [&](const SqlStatement& st) {
+            totals.add(st);
+            const QByteArrayView type = st.utf8(GstBillLines::kBillType);
+            table = type == QByteArrayView("SALE") || type == QByteArrayView("CREDIT_NOTE")
+                        ? &outwardTable
+                        : &inwardTable;
+        },
+        [&](const GstBillLine& l) { table->add(l); });
+    Gstr9SummaryResult annual = Gstr9ReturnHelper::annualData(totals);
     Json doc = Json::object();
     doc["gstin"] = companyGstin.toStdString();
     doc["fp"] = Gstr1JsonBuilder::returnPeriod(to).toStdString();
@@ -180,21 +197,6 @@ Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
     doc["table6"] = std::move(annual.jsonTable6);
     doc["table7"] = std::move(annual.jsonTable7);
     doc["table10"] = std::move(annual.jsonTable10);
-    // Both tables from one walk over the period's bills: a line goes to table 17 or 18 by its
-    // bill's type, and each table meets its bills' lines in the same order as alone.
-    G9HsnTable outwardTable({QStringLiteral("CREDIT_NOTE")});
-    G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
-    const QString sale = QStringLiteral("SALE");
-    const QString creditNote = QStringLiteral("CREDIT_NOTE");
-    GstBillLines::forEach(db, companyId, from, to,
-                          {sale, creditNote, QStringLiteral("PURCHASE"),
-                           QStringLiteral("DEBIT_NOTE")},
-                          [&](const GstBillLine& l) {
-                              if (l.voucherType == sale || l.voucherType == creditNote)
-                                  outwardTable.add(l);
-                              else
-                                  inwardTable.add(l);
-                          });
     Json outward = outwardTable.entries(db);
     if (!outward.empty()) doc["table17"] = Json::object({{"items", std::move(outward)}});
     Json inward = inwardTable.entries(db);
