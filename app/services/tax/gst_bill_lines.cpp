@@ -1,5 +1,11 @@
 #include "gst_bill_lines.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+#include "language/app_strings.h"
+#include "services/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/tax/gst_read_support.h"
 
@@ -33,6 +39,16 @@ const QStringList& gstLineAmountColumns() {
 
 const char* const kGlHeadNames[4] = {"taxable_amount", "cgst_total", "sgst_total", "igst_total"};
 
+// Raises the error of an amount of a line that is not a number, naming the bill.
+[[noreturn]] void gstLineNotANumber(SqliteDatabase& db, qint64 billId, const QString& column) {
+    SqlStatement st(db, QStringLiteral("SELECT invoice_no FROM invoice_master WHERE id = ?"));
+    st.bind(1, billId);
+    const QString no = st.step() ? st.text(0) : QString::number(billId);
+    throw DataError(AppStrings::template_(QStringLiteral("gst_return_not_a_number_template"),
+                                          {{QStringLiteral("bill"), no},
+                                           {QStringLiteral("column"), column}}));
+}
+
 // Puts the bill's header values, less its other lines, on its first line.
 void gstAdjustBill(std::vector<GstBillLine>& lines, size_t first, const double header[4]) {
     GstAmounts others;
@@ -55,27 +71,46 @@ void GstBillLines::addTo(GstAmounts& into, const GstBillLine& line, double sign)
 
 namespace {
 
+// The bill columns of the walk's statement, in BillColumn order.
+const char* const kGlBillColumnNames[] = {
+    "im.id",           "im.voucher_type",        "im.invoice_no",          "im.invoice_date",
+    "im.is_cancelled", "im.company_state_code",  "im.customer_state_code", "im.original_invoice_id",
+    "im.party_snapshot_json", "im.account_code", "im.taxable_amount",      "im.cgst_total",
+    "im.sgst_total",   "im.igst_total",          "im.grand_total"};
+static_assert(std::size(kGlBillColumnNames) == GstBillLines::kBillGrand + 1);
+
+// The columns the walk itself reads: the bill, its number for the errors, its type and the
+// header amounts its first line is adjusted to.
+constexpr unsigned kGlWalkColumns =
+    (1u << GstBillLines::kBillId) | (1u << GstBillLines::kBillType) |
+    (1u << GstBillLines::kBillNo) | (1u << GstBillLines::kBillTaxable) |
+    (1u << GstBillLines::kBillCgst) | (1u << GstBillLines::kBillSgst) |
+    (1u << GstBillLines::kBillIgst);
+
 // Reads the lines into `lines`, each bill's after the lines already there. `billStart(st)` is
 // called on each bill's first row when `withBills` (then bills without lines, and with
 // `withCancelled` cancelled bills, come too), and `billDone(lines, first)` once a bill's lines,
-// from index `first` on, are adjusted.
+// from index `first` on, are adjusted. Bill columns outside `billColumns` (bits of BillColumn)
+// and the walk's own are NULL.
 template <typename BillStart, typename BillDone>
 void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& from,
                   const QString& to, const QStringList& voucherTypes, bool withBills,
-                  bool withCancelled, std::vector<GstBillLine>& lines, BillStart&& billStart,
-                  BillDone&& billDone) {
+                  bool withCancelled, unsigned billColumns, std::vector<GstBillLine>& lines,
+                  BillStart&& billStart, BillDone&& billDone) {
     // Bills in the order of their date, then id, and each bill's lines in id order: the order of
     // the GST indexes of the bills and of their lines, so nothing is sorted and neither table is
     // visited.
     QStringList marks;
     for (qsizetype i = 0; i < voucherTypes.size(); ++i) marks << QStringLiteral("?");
+    QStringList columns;
+    billColumns |= kGlWalkColumns;
+    for (int c = 0; c <= GstBillLines::kBillGrand; ++c)
+        columns << ((billColumns & (1u << c)) ? QString::fromLatin1(kGlBillColumnNames[c])
+                                              : QStringLiteral("NULL"));
+    columns << QStringLiteral("ie.id") << QStringLiteral("ie.hsn_cd")
+            << QStringLiteral("ie.uqc_code") << gstLineAmountColumns();
     const QString sql =
-        QStringLiteral(
-            "SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, im.is_cancelled, "
-            "im.company_state_code, im.customer_state_code, im.original_invoice_id, "
-            "im.party_snapshot_json, im.account_code, im.taxable_amount, im.cgst_total, "
-            "im.sgst_total, im.igst_total, im.grand_total, ie.id, ie.hsn_cd, ie.uqc_code, ") +
-        gstLineAmountColumns().join(QStringLiteral(", ")) +
+        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
         (withBills ? QStringLiteral(" FROM invoice_master im LEFT JOIN invoice_item_entries ie "
                                     "ON ie.invoice_id = im.id AND im.is_cancelled = 0 ")
                    : QStringLiteral(" FROM invoice_master im JOIN invoice_item_entries ie "
@@ -91,6 +126,7 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
     st.bindAll(args);
 
     GstTextPool typesPool, hsnPool, unitPool;
+    const QString* billType = nullptr;
     qint64 bill = 0;
     bool open = false;  // whether a bill's lines are being read
     size_t first = 0;
@@ -115,6 +151,7 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
             open = true;
             bill = id;
             first = lines.size();
+            billType = &typesPool.of(st.utf8(GstBillLines::kBillType));
             if (withBills) billStart(st);
         }
         if (st.isNull(kGlLineId)) continue;  // a bill without lines, or a cancelled one
@@ -124,7 +161,7 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
                                         kGlHeadNames[k]);
         GstBillLine& line = lines.emplace_back();
         line.billId = id;
-        line.voucherType = typesPool.of(st.utf8(GstBillLines::kBillType));
+        line.voucherType = *billType;
         line.hsnCode = hsnPool.of(st.utf8(kGlHsn), true);
         line.unitCode = unitPool.of(st.utf8(kGlUnit));
         line.gstRate = number(kGlGstRate);
@@ -146,21 +183,83 @@ void GstBillLines::forEach(SqliteDatabase& db, const QString& companyId, const Q
     // Only the current bill's lines are held.
     std::vector<GstBillLine> lines;
     gstReadLines(
-        db, companyId, from, to, voucherTypes, false, false, lines, [](const SqlStatement&) {},
+        db, companyId, from, to, voucherTypes, false, false, 0, lines, [](const SqlStatement&) {},
         [&](std::vector<GstBillLine>& read, size_t) {
             for (const GstBillLine& l : read) take(l);
             read.clear();
         });
 }
 
+void GstBillLines::forEachOfBills(SqliteDatabase& db, std::vector<Head>& bills,
+                                  const std::function<void(const GstBillLine&)>& take) {
+    if (bills.empty()) return;
+    if (!std::is_sorted(bills.begin(), bills.end(),
+                        [](const Head& a, const Head& b) { return a.id < b.id; }))
+        std::sort(bills.begin(), bills.end(),
+                  [](const Head& a, const Head& b) { return a.id < b.id; });
+    enum { kId, kBill, kHsn, kUnit, kGstRate, kQuantity, kRate, kDiscount, kCgst, kSgst, kIgst };
+    SqlStatement st(db, QStringLiteral("SELECT ie.id, ie.invoice_id, ie.hsn_cd, ie.uqc_code, ") +
+                            gstLineAmountColumns().join(QStringLiteral(", ")) +
+                            QStringLiteral(" FROM invoice_item_entries ie WHERE ie.invoice_id "
+                                           "BETWEEN ? AND ? ORDER BY ie.invoice_id, ie.id"));
+    const auto number = [&](int column, qint64 billId) {
+        if (const std::optional<double> v = st.number(column)) return *v;
+        gstLineNotANumber(db, billId, gstLineAmountColumns().at(column - kGstRate).mid(3));
+    };
+    GstTextPool hsnPool, unitPool;
+    std::vector<GstBillLine> lines;
+    // Runs of bills whose ids lie close together are read as one range.
+    constexpr qint64 kGap = 64;
+    size_t at = 0;
+    while (at < bills.size()) {
+        size_t end = at + 1;
+        while (end < bills.size() && bills[end].id - bills[end - 1].id <= kGap) ++end;
+        st.reset();
+        st.bindAll({bills[at].id, bills[end - 1].id});
+        size_t next = at;  // the first bill of the run whose lines may still come
+        const Head* bill = nullptr;
+        const auto close = [&] {
+            if (!lines.empty()) {
+                gstAdjustBill(lines, 0, bill->header);
+                for (const GstBillLine& l : lines) take(l);
+                lines.clear();
+            }
+        };
+        while (st.step()) {
+            const qint64 id = st.int64(kBill);
+            if (!bill || bill->id != id) {
+                if (bill) close();
+                bill = nullptr;
+                while (next < end && bills[next].id < id) ++next;
+                if (next < end && bills[next].id == id) bill = &bills[next];
+            }
+            if (!bill) continue;  // a bill of another type, date or company, or a cancelled one
+            GstBillLine& line = lines.emplace_back();
+            line.billId = id;
+            line.voucherType = *bill->voucherType;
+            line.hsnCode = hsnPool.of(st.utf8(kHsn), true);
+            line.unitCode = unitPool.of(st.utf8(kUnit));
+            line.gstRate = number(kGstRate, id);
+            line.quantity = number(kQuantity, id);
+            // The same double arithmetic as quantity * rate - discount_amount in SQL.
+            line.taxableValue = line.quantity * number(kRate, id) - number(kDiscount, id);
+            line.cgst = number(kCgst, id);
+            line.sgst = number(kSgst, id);
+            line.igst = number(kIgst, id);
+        }
+        if (bill) close();
+        at = end;
+    }
+}
+
 void GstBillLines::forEachBill(SqliteDatabase& db, const QString& companyId, const QString& from,
                                const QString& to, const QStringList& voucherTypes,
-                               bool withCancelled,
+                               bool withCancelled, unsigned billColumns,
                                const std::function<void(const SqlStatement&)>& bill,
                                const std::function<void(const GstBillLine&)>& take) {
     std::vector<GstBillLine> lines;
     gstReadLines(
-        db, companyId, from, to, voucherTypes, true, withCancelled, lines,
+        db, companyId, from, to, voucherTypes, true, withCancelled, billColumns, lines,
         [&](const SqlStatement& st) { bill(st); },
         [&](std::vector<GstBillLine>& read, size_t) {
             for (const GstBillLine& l : read) take(l);
@@ -168,12 +267,23 @@ void GstBillLines::forEachBill(SqliteDatabase& db, const QString& companyId, con
         });
 }
 
+std::vector<GstBillLine> GstBillLines::readWithBills(
+    SqliteDatabase& db, const QString& companyId, const QString& from, const QString& to,
+    const QStringList& voucherTypes, bool withCancelled, unsigned billColumns,
+    const std::function<void(const SqlStatement&)>& bill) {
+    std::vector<GstBillLine> lines;
+    gstReadLines(
+        db, companyId, from, to, voucherTypes, true, withCancelled, billColumns, lines,
+        [&](const SqlStatement& st) { bill(st); }, [](std::vector<GstBillLine>&, size_t) {});
+    return lines;
+}
+
 std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& companyId,
                                             const QString& from, const QString& to,
                                             const QStringList& voucherTypes) {
     std::vector<GstBillLine> lines;
     gstReadLines(
-        db, companyId, from, to, voucherTypes, false, false, lines, [](const SqlStatement&) {},
+        db, companyId, from, to, voucherTypes, false, false, 0, lines, [](const SqlStatement&) {},
         [](std::vector<GstBillLine>&, size_t) {});
     return lines;
 }

@@ -219,11 +219,22 @@ void gstHsnRows(const Gstr1SummaryResult& s, const std::vector<GstBillLine>& lin
     std::set<std::pair<const void*, double>> seen;
     std::set<std::pair<QString, double>> keys;
     GstAmounts b2b, b2c, all;
+    // A bill's lines stand together: its party and sign are found once per bill.
+    qint64 bill = 0;
+    GstAmounts* side = nullptr;
+    double sign = 1;
     for (const GstBillLine& l : lines) {
-        if (seen.emplace(l.hsnCode.constData(), l.gstRate).second)
+        const std::pair<const void*, double> at{l.hsnCode.constData(), l.gstRate};
+        if (seen.find(at) == seen.end()) {
+            seen.insert(at);
             keys.emplace(l.hsnCode, l.gstRate);
-        const double sign = l.voucherType == kGstCreditNote ? -1 : 1;
-        GstBillLines::addTo(registered.count(l.billId) ? b2b : b2c, l, sign);
+        }
+        if (!side || l.billId != bill) {
+            bill = l.billId;
+            side = registered.count(l.billId) ? &b2b : &b2c;
+            sign = l.voucherType == kGstCreditNote ? -1 : 1;
+        }
+        GstBillLines::addTo(*side, l, sign);
         GstBillLines::addTo(all, l, sign);
     }
     rows.push_back(gstAmountsRow(QStringLiteral("12 - HSN-wise Summary of Outward Supplies"),
@@ -362,8 +373,8 @@ Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& compa
     GstBillReader reader(db, companyId);
     // The bills and their lines in one walk; cancelled bills too, without lines: they count
     // among the documents issued.
-    GstBillLines::forEachBill(
-        db, companyId, from, to, {kGstSale, kGstCreditNote}, true,
+    p.lines = GstBillLines::readWithBills(
+        db, companyId, from, to, {kGstSale, kGstCreditNote}, true, GstBillLines::kAllBillColumns,
         [&](const SqlStatement& st) {
             const bool sale = st.utf8(kGbType) == QByteArrayView("SALE");
             const qint64 cancelled = st.int64(kGbCancelled);
@@ -381,8 +392,7 @@ Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& compa
                 s.b2cl.push_back(std::move(row));
             else
                 s.b2cs.push_back(std::move(row));
-        },
-        [&](const GstBillLine& l) { p.lines.push_back(l); });
+        });
     gstMarkNotesOnB2clBills(db, companyId, reader, notes);
     for (GstInvoiceRow& n : notes)
         (n.partyGstin.isEmpty() ? s.cdnur : s.cdnr).push_back(std::move(n));

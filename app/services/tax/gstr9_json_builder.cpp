@@ -9,6 +9,7 @@
 
 #include "services/db/sqlite_database.h"
 #include "services/tax/gst_bill_lines.h"
+#include "services/tax/gst_read_support.h"
 #include "services/tax/gstr1_json_builder.h"
 #include "services/tax/gstr9_return_helper.h"
 
@@ -171,23 +172,28 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
 
 Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
                              const QString& to, const QString& companyGstin) {
-    // The annual figures and both HSN tables from one walk over the period's bills with their
-    // lines: a bill's header goes to the figures, its lines to table 17 or 18 by its type, and
-    // each table meets its bills' lines in the same order as alone.
+    // The annual figures from one walk over the period's bills, which also notes each bill's
+    // header; then both HSN tables from one walk over those bills' lines, a line going to
+    // table 17 or 18 by its bill's type. A table's entries stand in the order of bill and line
+    // ids and its sums do not depend on the order of the lines, so that walk goes by bill id.
     Gstr9BillTotals totals(db, companyId);
+    std::vector<GstBillLines::Head> heads;
+    GstTextPool typesPool;
+    Gstr9ReturnHelper::forEachBill(db, companyId, from, to, Gstr9ReturnHelper::annualVoucherTypes(),
+                                   [&](const SqlStatement& st) {
+                                       GstBillLines::Head& h = heads.emplace_back();
+                                       totals.add(st, h.header);
+                                       h.id = st.int64(GstBillLines::kBillId);
+                                       h.voucherType =
+                                           &typesPool.of(st.utf8(GstBillLines::kBillType));
+                                   });
     G9HsnTable outwardTable({QStringLiteral("CREDIT_NOTE")});
     G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
-    G9HsnTable* table = nullptr;
-    GstBillLines::forEachBill(
-        db, companyId, from, to, Gstr9ReturnHelper::annualVoucherTypes(), false,
-        [&](const SqlStatement& st) {
-            totals.add(st);
-            const QByteArrayView type = st.utf8(GstBillLines::kBillType);
-            table = type == QByteArrayView("SALE") || type == QByteArrayView("CREDIT_NOTE")
-                        ? &outwardTable
-                        : &inwardTable;
-        },
-        [&](const GstBillLine& l) { table->add(l); });
+    const QString sale = QStringLiteral("SALE");
+    const QString creditNote = QStringLiteral("CREDIT_NOTE");
+    GstBillLines::forEachOfBills(db, heads, [&](const GstBillLine& l) {
+        (l.voucherType == sale || l.voucherType == creditNote ? outwardTable : inwardTable).add(l);
+    });
     Gstr9SummaryResult annual = Gstr9ReturnHelper::annualData(totals);
     Json doc = Json::object();
     doc["gstin"] = companyGstin.toStdString();

@@ -31,13 +31,8 @@ QString g9BillsSql(qsizetype types) {
 // Feeds the bills of `types` of the period to `totals`, in one statement.
 void g9ReadTotals(SqliteDatabase& db, const QString& companyId, const QString& from,
                   const QString& to, const QStringList& types, Gstr9BillTotals& totals) {
-    if (types.isEmpty()) return;
-    SqlStatement st(db, g9BillsSql(types.size()));
-    QVariantList args = {companyId};
-    for (const QString& t : types) args << t;
-    args << from << to;
-    st.bindAll(args);
-    while (st.step()) totals.add(st);
+    Gstr9ReturnHelper::forEachBill(db, companyId, from, to, types,
+                                   [&](const SqlStatement& st) { totals.add(st); });
 }
 
 GstSectionRow g9Heading(const QString& label) {
@@ -81,6 +76,11 @@ Gstr9BillTotals::Milli& Gstr9BillTotals::typeSums(QByteArrayView type) {
 }
 
 void Gstr9BillTotals::add(const SqlStatement& st) {
+    double amounts[4];
+    add(st, amounts);
+}
+
+void Gstr9BillTotals::add(const SqlStatement& st, double (&amounts)[4]) {
     using B = GstBillLines;
     const QByteArrayView type = st.utf8(B::kBillType);
     Milli* into = nullptr;
@@ -94,10 +94,14 @@ void Gstr9BillTotals::add(const SqlStatement& st) {
     } else {
         into = &typeSums(type);
     }
-    into->taxable += milliOf(gstNumberAt(st, B::kBillTaxable, B::kBillNo, "taxable_amount"));
-    into->cgst += milliOf(gstNumberAt(st, B::kBillCgst, B::kBillNo, "cgst_total"));
-    into->sgst += milliOf(gstNumberAt(st, B::kBillSgst, B::kBillNo, "sgst_total"));
-    into->igst += milliOf(gstNumberAt(st, B::kBillIgst, B::kBillNo, "igst_total"));
+    amounts[0] = gstNumberAt(st, B::kBillTaxable, B::kBillNo, "taxable_amount");
+    amounts[1] = gstNumberAt(st, B::kBillCgst, B::kBillNo, "cgst_total");
+    amounts[2] = gstNumberAt(st, B::kBillSgst, B::kBillNo, "sgst_total");
+    amounts[3] = gstNumberAt(st, B::kBillIgst, B::kBillNo, "igst_total");
+    into->taxable += milliOf(amounts[0]);
+    into->cgst += milliOf(amounts[1]);
+    into->sgst += milliOf(amounts[2]);
+    into->igst += milliOf(amounts[3]);
 }
 
 Gstr9Sales Gstr9BillTotals::sales() const {
@@ -134,6 +138,19 @@ std::vector<Gstr9Amount> Gstr9ReturnHelper::_aggregateVouchers(SqliteDatabase& d
     out.reserve(static_cast<size_t>(voucherTypes.size()));
     for (const QString& t : voucherTypes) out.push_back(totals.ofType(t));
     return out;
+}
+
+void Gstr9ReturnHelper::forEachBill(SqliteDatabase& db, const QString& companyId,
+                                    const QString& from, const QString& to,
+                                    const QStringList& voucherTypes,
+                                    const std::function<void(const SqlStatement&)>& take) {
+    if (voucherTypes.isEmpty()) return;
+    SqlStatement st(db, g9BillsSql(voucherTypes.size()));
+    QVariantList args = {companyId};
+    for (const QString& t : voucherTypes) args << t;
+    args << from << to;
+    st.bindAll(args);
+    while (st.step()) take(st);
 }
 
 const QStringList& Gstr9ReturnHelper::annualVoucherTypes() {

@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,8 @@ class Gstr9BillTotals {
     // RAISES DataError when an amount is not a number (naming the bill) or the party ledgers'
     // GSTINs cannot be read.
     void add(const SqlStatement& st);
+    // add(), giving the bill's four header amounts as read (taxable, CGST, SGST, IGST).
+    void add(const SqlStatement& st, double (&amounts)[4]);
 
     Gstr9Sales sales() const;
     // The sums of the bills of `voucherType` ("SALE": both sides); zero when none came.
@@ -78,6 +81,12 @@ class Gstr9ReturnHelper {
                                             const QString& from, const QString& to);
     // The voucher types whose bills the figures are made from.
     static const QStringList& annualVoucherTypes();
+    // Feeds the bills of `voucherTypes` dated from..to that are not cancelled to `take`, on the
+    // statement standing on each (GstBillLines::BillColumn), in no particular order, in one
+    // statement. RAISES DataError when it fails, and whatever `take` raises.
+    static void forEachBill(SqliteDatabase& db, const QString& companyId, const QString& from,
+                            const QString& to, const QStringList& voucherTypes,
+                            const std::function<void(const SqlStatement&)>& take);
     // The figures from the sums of the bills of annualVoucherTypes() (not cancelled) of the
     // period, however they were read. Never raises.
     static Gstr9SummaryResult annualData(const Gstr9BillTotals& totals);
