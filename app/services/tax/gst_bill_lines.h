@@ -7,6 +7,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -15,24 +17,37 @@ namespace orvanta {
 class SqliteDatabase;
 class SqlStatement;
 
-// A running sum of amounts with the rounding error of each addition carried along (Neumaier),
-// so that thousands of lines add up to the double nearest their exact sum and a total that is
-// a half paisa on paper rounds the way the paper says.
+// A running sum of amounts, kept exactly in units of 2^-64 rupee: the same amounts give the same
+// sum in any order, and that sum is the double nearest their exact total (bits of an amount
+// below 2^-64 rupee aside), so a total that is a half paisa on paper rounds the way the paper
+// says. Amounts from 2^53 rupees on, infinities and NaN, and whatever would carry the sum past
+// 2^63 rupees, are added as doubles beside it.
 class GstSum {
   public:
     void add(double v) {
-        const double t = sum_ + v;
-        if ((sum_ >= 0 ? sum_ : -sum_) >= (v >= 0 ? v : -v))
-            carry_ += (sum_ - t) + v;
-        else
-            carry_ += (v - t) + sum_;
-        sum_ = t;
+        const auto bits = std::bit_cast<quint64>(v);
+        const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+        if (biased == 0) return;  // zero, or below 2^-1022: no part of a rupee that counts
+        // v = +-m * 2^(biased - 1075), m of 53 bits; in units, m * 2^(biased - 1011).
+        const int shift = biased - 1011;
+        if (shift > 64) {
+            outside_ += v;
+            return;
+        }
+        const qint64 m = static_cast<qint64>((bits & 0xfffffffffffffULL) | (1ULL << 52));
+        Units u = 0;
+        if (shift >= 0)
+            u = static_cast<Units>(m) << shift;  // below 2^117
+        else if (shift > -53)
+            u = m >> -shift;  // what lies below 2^-64 rupee is dropped
+        if (__builtin_add_overflow(units_, (bits >> 63) ? -u : u, &units_)) outside_ += v;
     }
-    double value() const { return sum_ + carry_; }
+    double value() const { return std::ldexp(static_cast<double>(units_), -64) + outside_; }
 
   private:
-    double sum_ = 0;
-    double carry_ = 0;
+    __extension__ typedef __int128 Units;
+    Units units_ = 0;
+    double outside_ = 0;
 };
 
 // Taxable value and the three taxes, summed.
