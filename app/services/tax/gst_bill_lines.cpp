@@ -16,7 +16,7 @@ namespace {
 // Columns of the walk's statement: the bill's (GstBillLines::BillColumn), then the line's, the
 // amounts from kGlGstRate on in the order of gstLineAmountColumns.
 enum GstLineColumn {
-    kGlLineId = GstBillLines::kBillGrand + 1,  // NULL when the bill has no line
+    kGlLineId = GstBillLines::kBillGrand + 1,
     kGlHsn,
     kGlUnit,
     kGlGstRate,
@@ -87,38 +87,31 @@ constexpr unsigned kGlWalkColumns =
     (1u << GstBillLines::kBillCgst) | (1u << GstBillLines::kBillSgst) |
     (1u << GstBillLines::kBillIgst);
 
-// Reads the lines into `lines`, each bill's after the lines already there. `billStart(st)` is
-// called on each bill's first row when `withBills` (then bills without lines, and with
-// `withCancelled` cancelled bills, come too), and `billDone(lines, first)` once a bill's lines,
-// from index `first` on, are adjusted. Bill columns outside `billColumns` (bits of BillColumn)
-// and the walk's own are NULL.
-template <typename BillStart, typename BillDone>
+// Reads the lines into `lines`, each bill's after the lines already there, and calls
+// `billDone(lines, first)` once a bill's lines, from index `first` on, are adjusted. Bill
+// columns the walk does not read are NULL.
+template <typename BillDone>
 void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& from,
-                  const QString& to, const QStringList& voucherTypes, bool withBills,
-                  bool withCancelled, unsigned billColumns, std::vector<GstBillLine>& lines,
-                  BillStart&& billStart, BillDone&& billDone) {
+                  const QString& to, const QStringList& voucherTypes,
+                  std::vector<GstBillLine>& lines, BillDone&& billDone) {
     // Bills in the order of their date, then id, and each bill's lines in id order: the order of
     // the GST indexes of the bills and of their lines, so nothing is sorted and neither table is
     // visited.
     QStringList marks;
     for (qsizetype i = 0; i < voucherTypes.size(); ++i) marks << QStringLiteral("?");
     QStringList columns;
-    billColumns |= kGlWalkColumns;
     for (int c = 0; c <= GstBillLines::kBillGrand; ++c)
-        columns << ((billColumns & (1u << c)) ? QString::fromLatin1(kGlBillColumnNames[c])
-                                              : QStringLiteral("NULL"));
+        columns << ((kGlWalkColumns & (1u << c)) ? QString::fromLatin1(kGlBillColumnNames[c])
+                                                 : QStringLiteral("NULL"));
     columns << QStringLiteral("ie.id") << QStringLiteral("ie.hsn_cd")
             << QStringLiteral("ie.uqc_code") << gstLineAmountColumns();
     const QString sql =
         QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-        (withBills ? QStringLiteral(" FROM invoice_master im LEFT JOIN invoice_item_entries ie "
-                                    "ON ie.invoice_id = im.id AND im.is_cancelled = 0 ")
-                   : QStringLiteral(" FROM invoice_master im JOIN invoice_item_entries ie "
-                                    "ON ie.invoice_id = im.id ")) +
-        QStringLiteral("WHERE im.company_id = ? AND im.voucher_type IN (") +
-        marks.join(QStringLiteral(", ")) + QLatin1Char(')') +
-        (withBills && withCancelled ? QString() : QStringLiteral(" AND im.is_cancelled = 0")) +
-        QStringLiteral(" AND im.invoice_date BETWEEN ? AND ? ORDER BY im.invoice_date, im.id, ie.id");
+        QStringLiteral(" FROM invoice_master im JOIN invoice_item_entries ie "
+                       "ON ie.invoice_id = im.id WHERE im.company_id = ? AND im.voucher_type IN (") +
+        marks.join(QStringLiteral(", ")) +
+        QStringLiteral(") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ? "
+                       "ORDER BY im.invoice_date, im.id, ie.id");
     SqlStatement st(db, sql);
     QVariantList args = {companyId};
     for (const QString& t : voucherTypes) args << t;
@@ -152,9 +145,7 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
             bill = id;
             first = lines.size();
             billType = &typesPool.of(st.utf8(GstBillLines::kBillType));
-            if (withBills) billStart(st);
         }
-        if (st.isNull(kGlLineId)) continue;  // a bill without lines, or a cancelled one
         if (lines.size() == first)
             for (int k = 0; k < 4; ++k)
                 header[k] = gstNumberAt(st, GstBillLines::kBillTaxable + k, GstBillLines::kBillNo,
@@ -182,16 +173,16 @@ void GstBillLines::forEach(SqliteDatabase& db, const QString& companyId, const Q
                            const std::function<void(const GstBillLine&)>& take) {
     // Only the current bill's lines are held.
     std::vector<GstBillLine> lines;
-    gstReadLines(
-        db, companyId, from, to, voucherTypes, false, false, 0, lines, [](const SqlStatement&) {},
-        [&](std::vector<GstBillLine>& read, size_t) {
+    gstReadLines(db, companyId, from, to, voucherTypes, lines,
+                 [&](std::vector<GstBillLine>& read, size_t) {
             for (const GstBillLine& l : read) take(l);
             read.clear();
         });
 }
 
-void GstBillLines::forEachOfBills(SqliteDatabase& db, std::vector<Head>& bills,
-                                  const std::function<void(const GstBillLine&)>& take) {
+void GstBillLines::forEachOfBills(
+    SqliteDatabase& db, std::vector<Head>& bills,
+    const std::function<void(const Head& bill, const GstBillLine& line)>& take) {
     if (bills.empty()) return;
     if (!std::is_sorted(bills.begin(), bills.end(),
                         [](const Head& a, const Head& b) { return a.id < b.id; }))
@@ -221,7 +212,7 @@ void GstBillLines::forEachOfBills(SqliteDatabase& db, std::vector<Head>& bills,
         const auto close = [&] {
             if (!lines.empty()) {
                 gstAdjustBill(lines, 0, bill->header);
-                for (const GstBillLine& l : lines) take(l);
+                for (const GstBillLine& l : lines) take(*bill, l);
                 lines.clear();
             }
         };
@@ -252,39 +243,12 @@ void GstBillLines::forEachOfBills(SqliteDatabase& db, std::vector<Head>& bills,
     }
 }
 
-void GstBillLines::forEachBill(SqliteDatabase& db, const QString& companyId, const QString& from,
-                               const QString& to, const QStringList& voucherTypes,
-                               bool withCancelled, unsigned billColumns,
-                               const std::function<void(const SqlStatement&)>& bill,
-                               const std::function<void(const GstBillLine&)>& take) {
-    std::vector<GstBillLine> lines;
-    gstReadLines(
-        db, companyId, from, to, voucherTypes, true, withCancelled, billColumns, lines,
-        [&](const SqlStatement& st) { bill(st); },
-        [&](std::vector<GstBillLine>& read, size_t) {
-            for (const GstBillLine& l : read) take(l);
-            read.clear();
-        });
-}
-
-std::vector<GstBillLine> GstBillLines::readWithBills(
-    SqliteDatabase& db, const QString& companyId, const QString& from, const QString& to,
-    const QStringList& voucherTypes, bool withCancelled, unsigned billColumns,
-    const std::function<void(const SqlStatement&)>& bill) {
-    std::vector<GstBillLine> lines;
-    gstReadLines(
-        db, companyId, from, to, voucherTypes, true, withCancelled, billColumns, lines,
-        [&](const SqlStatement& st) { bill(st); }, [](std::vector<GstBillLine>&, size_t) {});
-    return lines;
-}
-
 std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& companyId,
                                             const QString& from, const QString& to,
                                             const QStringList& voucherTypes) {
     std::vector<GstBillLine> lines;
-    gstReadLines(
-        db, companyId, from, to, voucherTypes, false, false, 0, lines, [](const SqlStatement&) {},
-        [](std::vector<GstBillLine>&, size_t) {});
+    gstReadLines(db, companyId, from, to, voucherTypes, lines,
+                 [](std::vector<GstBillLine>&, size_t) {});
     return lines;
 }
 

@@ -93,7 +93,7 @@ class GstBillLines {
                         const QString& to, const QStringList& voucherTypes,
                         const std::function<void(const GstBillLine&)>& take);
 
-    // Columns of the bill in the statement `forEachBill` hands over (invoice_master's).
+    // Columns of invoice_master in the statements over bills that the GST readers share.
     enum BillColumn {
         kBillId,
         kBillType,
@@ -111,32 +111,13 @@ class GstBillLines {
         kBillIgst,
         kBillGrand,
     };
-    // Every bill column (the `billColumns` of the walks).
-    static constexpr unsigned kAllBillColumns = (1u << (kBillGrand + 1)) - 1;
-    // One walk over the bills of forEach, each bill with its lines: `bill` gets the statement
-    // standing on the bill (BillColumn; its amounts not checked yet), then `take` each of its
-    // lines as forEach hands them. Bills without item lines come too, and with `withCancelled`
-    // the cancelled ones (no lines) as well. Of the bill's columns only those of `billColumns`
-    // (bits 1 << BillColumn) are read, besides id, type, number and the four header amounts;
-    // the others are NULL. One statement.
-    // RAISES as forEach, and whatever `bill` or `take` raises.
-    static void forEachBill(SqliteDatabase& db, const QString& companyId, const QString& from,
-                            const QString& to, const QStringList& voucherTypes, bool withCancelled,
-                            unsigned billColumns,
-                            const std::function<void(const SqlStatement&)>& bill,
-                            const std::function<void(const GstBillLine&)>& take);
-    // forEachBill with the lines kept: all of them, as read() gives them.
-    static std::vector<GstBillLine> readWithBills(
-        SqliteDatabase& db, const QString& companyId, const QString& from, const QString& to,
-        const QStringList& voucherTypes, bool withCancelled, unsigned billColumns,
-        const std::function<void(const SqlStatement&)>& bill);
-
     // A bill whose lines forEachOfBills reads: its id, its type (a text that outlives the
     // call) and its header's taxable value, CGST, SGST and IGST.
     struct Head {
         qint64 id = 0;
         const QString* voucherType = nullptr;
         double header[4] = {0, 0, 0, 0};
+        size_t tag = 0;  // the caller's
     };
     // The adjusted lines of `bills` (read however the caller likes: their header values as
     // forEach would put them), handed to `take` one bill at a time in bill id, then line id
@@ -144,8 +125,9 @@ class GstBillLines {
     // index, with no join: lines of other bills in a range are passed over.
     // RAISES DataError when a statement fails or an amount of a line is not a number (naming
     // the bill), and whatever `take` raises.
-    static void forEachOfBills(SqliteDatabase& db, std::vector<Head>& bills,
-                               const std::function<void(const GstBillLine&)>& take);
+    static void forEachOfBills(
+        SqliteDatabase& db, std::vector<Head>& bills,
+        const std::function<void(const Head& bill, const GstBillLine& line)>& take);
 
     // Adds the adjusted values of `line`, times `sign`, to `into`.
     static void addTo(GstAmounts& into, const GstBillLine& line, double sign);

@@ -207,42 +207,35 @@ GstSectionRow gstAmountsRow(const QString& label, int count, const GstAmounts& a
     return r;
 }
 
-// Rows "12 - HSN-wise ...", "B2B Supplies" and "B2C Supplies" from the adjusted lines: a
-// note's lines count negative; a line is B2B when its bill's party has a GSTIN.
-void gstHsnRows(const Gstr1SummaryResult& s, const std::vector<GstBillLine>& lines,
-                std::vector<GstSectionRow>& rows) {
-    std::unordered_map<qint64, bool> registered;
-    for (const auto* list : {&s.b2b, &s.cdnr})
-        for (const GstInvoiceRow& b : *list) registered.emplace(b.id, true);
-    // The lines share one QString per distinct code: pairs are told apart by the code's address
-    // first, and only each new pair of address and rate is compared by text.
-    std::set<std::pair<const void*, double>> seen;
-    std::set<std::pair<QString, double>> keys;
-    GstAmounts b2b, b2c, all;
-    // A bill's lines stand together: its party and sign are found once per bill.
-    qint64 bill = 0;
-    GstAmounts* side = nullptr;
-    double sign = 1;
-    for (const GstBillLine& l : lines) {
+// Rows "12 - HSN-wise ...", "B2B Supplies" and "B2C Supplies" from the adjusted lines, fed one
+// at a time: a note's lines count negative; a line is B2B when its bill's party has a GSTIN.
+class GstHsnRowSums {
+  public:
+    void add(const GstBillLine& l, bool registered) {
         const std::pair<const void*, double> at{l.hsnCode.constData(), l.gstRate};
-        if (seen.find(at) == seen.end()) {
-            seen.insert(at);
-            keys.emplace(l.hsnCode, l.gstRate);
+        if (seen_.find(at) == seen_.end()) {
+            seen_.insert(at);
+            keys_.emplace(l.hsnCode, l.gstRate);
         }
-        if (!side || l.billId != bill) {
-            bill = l.billId;
-            side = registered.count(l.billId) ? &b2b : &b2c;
-            sign = l.voucherType == kGstCreditNote ? -1 : 1;
-        }
-        GstBillLines::addTo(*side, l, sign);
-        GstBillLines::addTo(all, l, sign);
+        const double sign = l.voucherType == kGstCreditNote ? -1 : 1;
+        GstBillLines::addTo(registered ? b2b_ : b2c_, l, sign);
+        GstBillLines::addTo(all_, l, sign);
     }
-    rows.push_back(gstAmountsRow(QStringLiteral("12 - HSN-wise Summary of Outward Supplies"),
-                                 static_cast<int>(keys.size()), all, false, true));
-    rows.push_back(
-        gstAmountsRow(QStringLiteral("B2B Supplies"), keys.empty() ? 0 : 1, b2b, true, false));
-    rows.push_back(gstAmountsRow(QStringLiteral("B2C Supplies"), 0, b2c, true, false));
-}
+    void rows(std::vector<GstSectionRow>& rows) const {
+        rows.push_back(gstAmountsRow(QStringLiteral("12 - HSN-wise Summary of Outward Supplies"),
+                                     static_cast<int>(keys_.size()), all_, false, true));
+        rows.push_back(gstAmountsRow(QStringLiteral("B2B Supplies"), keys_.empty() ? 0 : 1, b2b_,
+                                     true, false));
+        rows.push_back(gstAmountsRow(QStringLiteral("B2C Supplies"), 0, b2c_, true, false));
+    }
+
+  private:
+    // The lines share one QString per distinct code while they are read: pairs are told apart
+    // by the code's address first, and only each new pair of address and rate by text.
+    std::set<std::pair<const void*, double>> seen_;
+    std::set<std::pair<QString, double>> keys_;
+    GstAmounts b2b_, b2c_, all_;
+};
 
 void gstDocumentRows(const Gstr1Period& p, std::vector<GstSectionRow>& rows) {
     GstSectionRow head;
@@ -258,7 +251,7 @@ void gstDocumentRows(const Gstr1Period& p, std::vector<GstSectionRow>& rows) {
         gstFixedRow(QStringLiteral("Net Issued Docs : ") + QString::number(total - cancelled)));
 }
 
-void gstSummaryRows(Gstr1Period& p) {
+void gstSummaryRows(Gstr1Period& p, const GstHsnRowSums& hsn) {
     Gstr1SummaryResult& s = p.summary;
     std::vector<GstSectionRow>& rows = s.rows;
     const auto none = [&](const char* label) {
@@ -288,7 +281,7 @@ void gstSummaryRows(Gstr1Period& p) {
         QStringLiteral("9B - Credit/Debit Notes (Unregistered) - CDNUR"), s.cdnur, true));
     none("11A(1),11A(2) - Tax Liability (Advances Received)");
     none("11B(1),11B(2) - Adjustment of Advances");
-    gstHsnRows(s, p.lines, rows);
+    hsn.rows(rows);
     gstDocumentRows(p, rows);
     none("14 - Supplies made through E-Commerce Operators");
     fixed("Liable to collect tax u/s 52(TCS)");
@@ -365,44 +358,90 @@ GstSectionRow GstReturnHelper::_aggregate(const QString& label,
     return r;
 }
 
-Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& companyId,
-                                        const QString& from, const QString& to) {
+namespace {
+
+// The period of GstReturnHelper::readPeriod; its lines only when `keepLines`.
+Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QString& from,
+                          const QString& to, bool keepLines) {
     Gstr1Period p;
     Gstr1SummaryResult& s = p.summary;
     std::vector<GstInvoiceRow> notes;
     GstBillReader reader(db, companyId);
-    // The bills and their lines in one walk; cancelled bills too, without lines: they count
-    // among the documents issued.
-    p.lines = GstBillLines::readWithBills(
-        db, companyId, from, to, {kGstSale, kGstCreditNote}, true, GstBillLines::kAllBillColumns,
-        [&](const SqlStatement& st) {
+    // The bills first, cancelled ones too: they count among the documents issued; then the
+    // lines of those that are not, by bill id from the lines' index.
+    std::vector<GstBillLines::Head> heads;
+    std::vector<char> registered;  // by the bill's place in date order
+    GstTextPool typesPool;
+    {
+        SqlStatement st(db, gstBillSelect() +
+                                QStringLiteral("WHERE im.company_id = ? AND im.voucher_type IN "
+                                               "('SALE', 'CREDIT_NOTE') AND im.invoice_date "
+                                               "BETWEEN ? AND ? ORDER BY im.invoice_date, im.id"));
+        st.bindAll({companyId, from, to});
+        while (st.step()) {
             const bool sale = st.utf8(kGbType) == QByteArrayView("SALE");
             const qint64 cancelled = st.int64(kGbCancelled);
             if (cancelled != 0) {
                 gstCount(sale ? p.saleBills : p.creditNotes, st.text(kGbNo), cancelled == 1);
-                return;
+                continue;
             }
             GstInvoiceRow row = reader.row(st);
             gstCount(sale ? p.saleBills : p.creditNotes, row.invoiceNo, false);
+            GstBillLines::Head& h = heads.emplace_back();
+            h.id = row.id;
+            h.voucherType = &typesPool.of(st.utf8(kGbType));
+            h.header[0] = row.taxableValue;
+            h.header[1] = row.cgst;
+            h.header[2] = row.sgst;
+            h.header[3] = row.igst;
+            h.tag = registered.size();
+            registered.push_back(row.partyGstin.isEmpty() ? 0 : 1);
             if (!sale)
                 notes.push_back(std::move(row));
             else if (!row.partyGstin.isEmpty())
                 s.b2b.push_back(std::move(row));
-            else if (isB2cl(row))
+            else if (GstReturnHelper::isB2cl(row))
                 s.b2cl.push_back(std::move(row));
             else
                 s.b2cs.push_back(std::move(row));
-        });
+        }
+    }
     gstMarkNotesOnB2clBills(db, companyId, reader, notes);
     for (GstInvoiceRow& n : notes)
         (n.partyGstin.isEmpty() ? s.cdnur : s.cdnr).push_back(std::move(n));
-    gstSummaryRows(p);
+
+    // The lines come by bill id; kept, they are put back in the bills' date order.
+    GstHsnRowSums hsn;
+    std::vector<GstBillLine> byId;
+    std::vector<std::pair<size_t, size_t>> spans(keepLines ? registered.size() : 0);
+    GstBillLines::forEachOfBills(
+        db, heads, [&](const GstBillLines::Head& bill, const GstBillLine& l) {
+            hsn.add(l, registered[bill.tag] != 0);
+            if (!keepLines) return;
+            std::pair<size_t, size_t>& span = spans[bill.tag];
+            if (span.first == span.second) span.first = byId.size();
+            byId.push_back(l);
+            span.second = byId.size();
+        });
+    if (keepLines) {
+        p.lines.reserve(byId.size());
+        for (const auto& [begin, end] : spans)
+            for (size_t i = begin; i < end; ++i) p.lines.push_back(std::move(byId[i]));
+    }
+    gstSummaryRows(p, hsn);
     return p;
+}
+
+}  // namespace
+
+Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& companyId,
+                                        const QString& from, const QString& to) {
+    return gstReadPeriod(db, companyId, from, to, true);
 }
 
 Gstr1SummaryResult GstReturnHelper::getSummary(SqliteDatabase& db, const QString& companyId,
                                                const QString& from, const QString& to) {
-    return readPeriod(db, companyId, from, to).summary;
+    return gstReadPeriod(db, companyId, from, to, false).summary;
 }
 
 }  // namespace orvanta

@@ -191,7 +191,7 @@ Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
     G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
     const QString sale = QStringLiteral("SALE");
     const QString creditNote = QStringLiteral("CREDIT_NOTE");
-    GstBillLines::forEachOfBills(db, heads, [&](const GstBillLine& l) {
+    GstBillLines::forEachOfBills(db, heads, [&](const GstBillLines::Head&, const GstBillLine& l) {
         (l.voucherType == sale || l.voucherType == creditNote ? outwardTable : inwardTable).add(l);
     });
     Gstr9SummaryResult annual = Gstr9ReturnHelper::annualData(totals);
