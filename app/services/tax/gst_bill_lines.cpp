@@ -49,6 +49,38 @@ const char* const kGlHeadNames[4] = {"taxable_amount", "cgst_total", "sgst_total
                                            {QStringLiteral("column"), column}}));
 }
 
+// Sorts bills by id. A period's bills mostly hold a narrow band of ids: then each is put at
+// its place in that band, in one pass, instead of being sorted.
+void gstSortById(std::vector<GstBillLines::Head>& bills) {
+    using Head = GstBillLines::Head;
+    const auto byId = [](const Head& a, const Head& b) { return a.id < b.id; };
+    if (std::is_sorted(bills.begin(), bills.end(), byId)) return;
+    const auto [low, high] = std::minmax_element(bills.begin(), bills.end(), byId);
+    const qint64 lowId = low->id;
+    const quint64 span = static_cast<quint64>(high->id - lowId) + 1;
+    if (span > 4 * static_cast<quint64>(bills.size())) {
+        std::sort(bills.begin(), bills.end(), byId);
+        return;
+    }
+    constexpr quint32 kNone = 0xffffffffu;
+    std::vector<quint32> at(span, kNone);
+    bool unique = true;
+    for (size_t i = 0; i < bills.size() && unique; ++i) {
+        quint32& slot = at[static_cast<size_t>(bills[i].id - lowId)];
+        unique = slot == kNone;
+        slot = static_cast<quint32>(i);
+    }
+    if (!unique) {  // the same bill twice: not from one statement over bills
+        std::sort(bills.begin(), bills.end(), byId);
+        return;
+    }
+    std::vector<Head> sorted;
+    sorted.reserve(bills.size());
+    for (const quint32 i : at)
+        if (i != kNone) sorted.push_back(bills[i]);
+    bills.swap(sorted);
+}
+
 // Puts the bill's header values, less its other lines, on its first line.
 void gstAdjustBill(std::vector<GstBillLine>& lines, size_t first, const double header[4]) {
     GstAmounts others;
@@ -184,10 +216,7 @@ void GstBillLines::forEachOfBills(
     SqliteDatabase& db, std::vector<Head>& bills,
     const std::function<void(const Head& bill, const GstBillLine& line)>& take) {
     if (bills.empty()) return;
-    if (!std::is_sorted(bills.begin(), bills.end(),
-                        [](const Head& a, const Head& b) { return a.id < b.id; }))
-        std::sort(bills.begin(), bills.end(),
-                  [](const Head& a, const Head& b) { return a.id < b.id; });
+    gstSortById(bills);
     enum { kId, kBill, kHsn, kUnit, kGstRate, kQuantity, kRate, kDiscount, kCgst, kSgst, kIgst };
     SqlStatement st(db, QStringLiteral("SELECT ie.id, ie.invoice_id, ie.hsn_cd, ie.uqc_code, ") +
                             gstLineAmountColumns().join(QStringLiteral(", ")) +
