@@ -217,8 +217,8 @@ void GstBillLines::forEachOfBills(
     const std::function<void(const Head& bill, const GstBillLine& line)>& take) {
     if (bills.empty()) return;
     gstSortById(bills);
-    enum { kId, kBill, kHsn, kUnit, kGstRate, kQuantity, kRate, kDiscount, kCgst, kSgst, kIgst };
-    SqlStatement st(db, QStringLiteral("SELECT ie.id, ie.invoice_id, ie.hsn_cd, ie.uqc_code, ") +
+    enum { kBill, kHsn, kUnit, kGstRate, kQuantity, kRate, kDiscount, kCgst, kSgst, kIgst };
+    SqlStatement st(db, QStringLiteral("SELECT ie.invoice_id, ie.hsn_cd, ie.uqc_code, ") +
                             gstLineAmountColumns().join(QStringLiteral(", ")) +
                             QStringLiteral(" FROM invoice_item_entries ie WHERE ie.invoice_id "
                                            "BETWEEN ? AND ? ORDER BY ie.invoice_id, ie.id"));

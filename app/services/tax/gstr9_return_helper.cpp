@@ -14,15 +14,15 @@ namespace orvanta {
 namespace {
 
 // The bills of the given types of the period that are not cancelled, in the columns of
-// GstBillLines::BillColumn. Types are bound, one placeholder each.
+// GstBillLines::BillColumn; NULL for the date, the states, the original bill and the grand
+// total, which nothing here reads. Types are bound, one placeholder each.
 QString g9BillsSql(qsizetype types) {
     QStringList marks;
     for (qsizetype i = 0; i < types; ++i) marks << QStringLiteral("?");
     return QStringLiteral(
-               "SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, im.is_cancelled, "
-               "im.company_state_code, im.customer_state_code, im.original_invoice_id, "
+               "SELECT im.id, im.voucher_type, im.invoice_no, NULL, NULL, NULL, NULL, NULL, "
                "im.party_snapshot_json, im.account_code, im.taxable_amount, im.cgst_total, "
-               "im.sgst_total, im.igst_total, im.grand_total FROM invoice_master im "
+               "im.sgst_total, im.igst_total, NULL FROM invoice_master im "
                "WHERE im.company_id = ? AND im.voucher_type IN (") +
            marks.join(QStringLiteral(", ")) +
            QStringLiteral(") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ?");

@@ -82,8 +82,9 @@ class Gstr9ReturnHelper {
     // The voucher types whose bills the figures are made from.
     static const QStringList& annualVoucherTypes();
     // Feeds the bills of `voucherTypes` dated from..to that are not cancelled to `take`, on the
-    // statement standing on each (GstBillLines::BillColumn), in no particular order, in one
-    // statement. RAISES DataError when it fails, and whatever `take` raises.
+    // statement standing on each (GstBillLines::BillColumn: id, type, number, snapshot,
+    // account and the four header amounts; the other columns NULL), in no particular order, in
+    // one statement. RAISES DataError when it fails, and whatever `take` raises.
     static void forEachBill(SqliteDatabase& db, const QString& companyId, const QString& from,
                             const QString& to, const QStringList& voucherTypes,
                             const std::function<void(const SqlStatement&)>& take);
