@@ -140,7 +140,9 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
     const QString sql =
         QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
         QStringLiteral(" FROM invoice_master im JOIN invoice_item_entries ie "
-                       "ON ie.invoice_id = im.id WHERE im.company_id = ? AND im.voucher_type IN (") +
+                       "ON ie.invoice_id = im.id WHERE im.company_id = ? AND ") +
+        QString::fromLatin1(GstBillLines::kIndexedTypes) +
+        QStringLiteral(" AND im.voucher_type IN (") +
         marks.join(QStringLiteral(", ")) +
         QStringLiteral(") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ? "
                        "ORDER BY im.invoice_date, im.id, ie.id");

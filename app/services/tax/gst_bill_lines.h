@@ -93,6 +93,11 @@ class GstBillLines {
                         const QString& to, const QStringList& voucherTypes,
                         const std::function<void(const GstBillLine&)>& take);
 
+    // The condition of the GST index of the bills, word for word: a statement over bills that
+    // states it (besides its own choice of types) may read that index.
+    static constexpr const char* kIndexedTypes =
+        "im.voucher_type IN ('SALE', 'CREDIT_NOTE', 'PURCHASE', 'DEBIT_NOTE')";
+
     // Columns of invoice_master in the statements over bills that the GST readers share.
     enum BillColumn {
         kBillId,

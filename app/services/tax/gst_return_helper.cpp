@@ -373,9 +373,11 @@ Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QS
     GstTextPool typesPool;
     {
         SqlStatement st(db, gstBillSelect() +
-                                QStringLiteral("WHERE im.company_id = ? AND im.voucher_type IN "
-                                               "('SALE', 'CREDIT_NOTE') AND im.invoice_date "
-                                               "BETWEEN ? AND ? ORDER BY im.invoice_date, im.id"));
+                                QStringLiteral("WHERE im.company_id = ? AND ") +
+                                QString::fromLatin1(GstBillLines::kIndexedTypes) +
+                                QStringLiteral(" AND im.voucher_type IN ('SALE', 'CREDIT_NOTE') "
+                                               "AND im.invoice_date BETWEEN ? AND ? "
+                                               "ORDER BY im.invoice_date, im.id"));
         st.bindAll({companyId, from, to});
         while (st.step()) {
             const bool sale = st.utf8(kGbType) == QByteArrayView("SALE");

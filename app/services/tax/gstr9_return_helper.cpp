@@ -1,5 +1,6 @@
 #include "gstr9_return_helper.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QVariant>
 
 #include <cmath>
@@ -15,17 +16,27 @@ namespace {
 
 // The bills of the given types of the period that are not cancelled, in the columns of
 // GstBillLines::BillColumn; NULL for the date, the states, the original bill and the grand
-// total, which nothing here reads. Types are bound, one placeholder each.
-QString g9BillsSql(qsizetype types) {
-    QStringList marks;
-    for (qsizetype i = 0; i < types; ++i) marks << QStringLiteral("?");
-    return QStringLiteral(
-               "SELECT im.id, im.voucher_type, im.invoice_no, NULL, NULL, NULL, NULL, NULL, "
-               "im.party_snapshot_json, im.account_code, im.taxable_amount, im.cgst_total, "
-               "im.sgst_total, im.igst_total, NULL FROM invoice_master im "
-               "WHERE im.company_id = ? AND im.voucher_type IN (") +
-           marks.join(QStringLiteral(", ")) +
-           QStringLiteral(") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ?");
+// total, which nothing here reads. Types are bound, one placeholder each, unless they are the
+// four that the index's condition names anyway.
+bool g9AreTheIndexedTypes(const QStringList& types) {
+    const QStringList& all = Gstr9ReturnHelper::annualVoucherTypes();
+    return QSet<QString>(types.begin(), types.end()) == QSet<QString>(all.begin(), all.end());
+}
+
+QString g9BillsSql(const QStringList& types) {
+    QString sql = QStringLiteral(
+                      "SELECT im.id, im.voucher_type, im.invoice_no, NULL, NULL, NULL, NULL, "
+                      "NULL, im.party_snapshot_json, im.account_code, im.taxable_amount, "
+                      "im.cgst_total, im.sgst_total, im.igst_total, NULL FROM invoice_master im "
+                      "WHERE im.company_id = ? AND ") +
+                  QString::fromLatin1(GstBillLines::kIndexedTypes);
+    if (!g9AreTheIndexedTypes(types)) {
+        QStringList marks;
+        for (qsizetype i = 0; i < types.size(); ++i) marks << QStringLiteral("?");
+        sql += QStringLiteral(" AND im.voucher_type IN (") + marks.join(QStringLiteral(", ")) +
+               QLatin1Char(')');
+    }
+    return sql + QStringLiteral(" AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ?");
 }
 
 // Feeds the bills of `types` of the period to `totals`, in one statement.
@@ -145,9 +156,10 @@ void Gstr9ReturnHelper::forEachBill(SqliteDatabase& db, const QString& companyId
                                     const QStringList& voucherTypes,
                                     const std::function<void(const SqlStatement&)>& take) {
     if (voucherTypes.isEmpty()) return;
-    SqlStatement st(db, g9BillsSql(voucherTypes.size()));
+    SqlStatement st(db, g9BillsSql(voucherTypes));
     QVariantList args = {companyId};
-    for (const QString& t : voucherTypes) args << t;
+    if (!g9AreTheIndexedTypes(voucherTypes))
+        for (const QString& t : voucherTypes) args << t;
     args << from << to;
     st.bindAll(args);
     while (st.step()) take(st);

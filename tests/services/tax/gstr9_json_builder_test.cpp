@@ -411,4 +411,15 @@ TEST_F(Gstr9Json, TheReturnsReadBillsAndLinesFromTheirIndexesAlone) {
         }
     }
     EXPECT_EQ(read, 3) << "the bills of each return, and the lines of both by bill id";
+    // A ledger's statement over the same columns keeps the ledgers' narrower index.
+    const std::vector<QVariantMap> ledger = db_->query(
+        QStringLiteral("EXPLAIN QUERY PLAN SELECT im.invoice_date, im.id, im.voucher_type, "
+                       "im.invoice_no, im.account_code, im.taxable_amount FROM invoice_master im "
+                       "WHERE im.company_id = ? AND im.is_cancelled = 0 AND im.voucher_type IN "
+                       "('SALE', 'DEBIT_NOTE') AND im.invoice_date >= ? ORDER BY im.invoice_date"),
+        {kG9JsonCo, kG9YearFrom});
+    ASSERT_EQ(ledger.size(), 1u);
+    EXPECT_FALSE(ledger[0].value(QStringLiteral("detail")).toString().contains(
+        QStringLiteral("idx_gst_")))
+        << ledger[0].value(QStringLiteral("detail")).toString().toStdString();
 }
