@@ -134,7 +134,8 @@ void BM_Gstr9AnnualData(benchmark::State& state) {
     state.counters["itc_igst_rupees"] = s.rows.at(18).igst;
 }
 
-// The year's adjusted lines of sales and credit notes alone: most of table 17's work.
+// The year's adjusted lines of sales and credit notes alone, in date order (the JSON reads
+// them by bill id instead).
 void BM_Gstr9YearLines(benchmark::State& state) {
     const std::shared_ptr<SqliteDatabase> db = yearBooks();
     size_t lines = 0;

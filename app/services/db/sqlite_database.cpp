@@ -353,11 +353,14 @@ double SqlStatement::real(int i) const {
     return sqlite3_column_double(stmt_, i);
 }
 std::optional<double> SqlStatement::number(int i) const {
-    switch (sqlite3_column_type(stmt_, i)) {
+    // One call into the statement, then the value itself: readers of many rows ask this for
+    // every amount.
+    sqlite3_value* v = sqlite3_column_value(stmt_, i);
+    switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return static_cast<double>(sqlite3_column_int64(stmt_, i));
+            return static_cast<double>(sqlite3_value_int64(v));
         case SQLITE_FLOAT:
-            return sqlite3_column_double(stmt_, i);
+            return sqlite3_value_double(v);
         default:
             return std::nullopt;
     }

@@ -103,6 +103,22 @@ constexpr Index kIndexes[] = {
     {"idx_ledger_journal_month",
      "CREATE INDEX IF NOT EXISTS idx_ledger_journal_month ON journal_master (voucher_date, "
      "company_id, is_cancelled)"},
+    // The GST returns' reads of a period's bills in date, then bill order, and of each bill's
+    // item lines: every column they read is in the index, so neither the bills (with their
+    // snapshots' other members) nor the lines are visited, and a year is one range of each.
+    // The bills' index holds the four bill types by a condition that only the GST readers
+    // state (GstBillLines::kIndexedTypes): a statement of the ledgers that it would cover too
+    // keeps its narrower index.
+    {"idx_gst_invoice_returns",
+     "CREATE INDEX IF NOT EXISTS idx_gst_invoice_returns ON invoice_master (company_id, "
+     "invoice_date, id, voucher_type, is_cancelled, invoice_no, company_state_code, "
+     "customer_state_code, original_invoice_id, account_code, taxable_amount, cgst_total, "
+     "sgst_total, igst_total, grand_total, party_snapshot_json) "
+     "WHERE voucher_type IN ('SALE', 'CREDIT_NOTE', 'PURCHASE', 'DEBIT_NOTE')"},
+    {"idx_gst_item_lines",
+     "CREATE INDEX IF NOT EXISTS idx_gst_item_lines ON invoice_item_entries (invoice_id, id, "
+     "hsn_cd, uqc_code, gst_rate, quantity, rate, discount_amount, cgst_amount, sgst_amount, "
+     "igst_amount)"},
     // A bill's own lines (a saved bill opened for viewing), without reading every line.
     {"idx_invoice_item_invoice",
      "CREATE INDEX IF NOT EXISTS idx_invoice_item_invoice ON invoice_item_entries (invoice_id)"},

@@ -1,5 +1,11 @@
 #include "gst_bill_lines.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+#include "language/app_strings.h"
+#include "services/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/tax/gst_read_support.h"
 
@@ -7,12 +13,10 @@ namespace orvanta {
 
 namespace {
 
-// Columns of the lines statement; the amounts from kGlGstRate on, in the order of
-// gstLineAmountColumns.
+// Columns of the walk's statement: the bill's (GstBillLines::BillColumn), then the line's, the
+// amounts from kGlGstRate on in the order of gstLineAmountColumns.
 enum GstLineColumn {
-    kGlBillId,
-    kGlBillNo,
-    kGlType,
+    kGlLineId = GstBillLines::kBillGrand + 1,
     kGlHsn,
     kGlUnit,
     kGlGstRate,
@@ -22,21 +26,59 @@ enum GstLineColumn {
     kGlCgst,
     kGlSgst,
     kGlIgst,
-    kGlHeadTaxable,
-    kGlHeadCgst,
-    kGlHeadSgst,
-    kGlHeadIgst,
 };
 
 const QStringList& gstLineAmountColumns() {
     static const QStringList columns = {
-        QStringLiteral("ie.gst_rate"),    QStringLiteral("ie.quantity"),
-        QStringLiteral("ie.rate"),        QStringLiteral("ie.discount_amount"),
-        QStringLiteral("ie.cgst_amount"), QStringLiteral("ie.sgst_amount"),
-        QStringLiteral("ie.igst_amount"), QStringLiteral("im.taxable_amount"),
-        QStringLiteral("im.cgst_total"),  QStringLiteral("im.sgst_total"),
-        QStringLiteral("im.igst_total")};
+        QStringLiteral("ie.gst_rate"),        QStringLiteral("ie.quantity"),
+        QStringLiteral("ie.rate"),            QStringLiteral("ie.discount_amount"),
+        QStringLiteral("ie.cgst_amount"),     QStringLiteral("ie.sgst_amount"),
+        QStringLiteral("ie.igst_amount")};
     return columns;
+}
+
+const char* const kGlHeadNames[4] = {"taxable_amount", "cgst_total", "sgst_total", "igst_total"};
+
+// Raises the error of an amount of a line that is not a number, naming the bill.
+[[noreturn]] void gstLineNotANumber(SqliteDatabase& db, qint64 billId, const QString& column) {
+    SqlStatement st(db, QStringLiteral("SELECT invoice_no FROM invoice_master WHERE id = ?"));
+    st.bind(1, billId);
+    const QString no = st.step() ? st.text(0) : QString::number(billId);
+    throw DataError(AppStrings::template_(QStringLiteral("gst_return_not_a_number_template"),
+                                          {{QStringLiteral("bill"), no},
+                                           {QStringLiteral("column"), column}}));
+}
+
+// Sorts bills by id. A period's bills mostly hold a narrow band of ids: then each is put at
+// its place in that band, in one pass, instead of being sorted.
+void gstSortById(std::vector<GstBillLines::Head>& bills) {
+    using Head = GstBillLines::Head;
+    const auto byId = [](const Head& a, const Head& b) { return a.id < b.id; };
+    if (std::is_sorted(bills.begin(), bills.end(), byId)) return;
+    const auto [low, high] = std::minmax_element(bills.begin(), bills.end(), byId);
+    const qint64 lowId = low->id;
+    const quint64 span = static_cast<quint64>(high->id - lowId) + 1;
+    if (span > 4 * static_cast<quint64>(bills.size())) {
+        std::sort(bills.begin(), bills.end(), byId);
+        return;
+    }
+    constexpr quint32 kNone = 0xffffffffu;
+    std::vector<quint32> at(span, kNone);
+    bool unique = true;
+    for (size_t i = 0; i < bills.size() && unique; ++i) {
+        quint32& slot = at[static_cast<size_t>(bills[i].id - lowId)];
+        unique = slot == kNone;
+        slot = static_cast<quint32>(i);
+    }
+    if (!unique) {  // the same bill twice: not from one statement over bills
+        std::sort(bills.begin(), bills.end(), byId);
+        return;
+    }
+    std::vector<Head> sorted;
+    sorted.reserve(bills.size());
+    for (const quint32 i : at)
+        if (i != kNone) sorted.push_back(bills[i]);
+    bills.swap(sorted);
 }
 
 // Puts the bill's header values, less its other lines, on its first line.
@@ -61,27 +103,49 @@ void GstBillLines::addTo(GstAmounts& into, const GstBillLine& line, double sign)
 
 namespace {
 
+// The bill columns of the walk's statement, in BillColumn order.
+const char* const kGlBillColumnNames[] = {
+    "im.id",           "im.voucher_type",        "im.invoice_no",          "im.invoice_date",
+    "im.is_cancelled", "im.company_state_code",  "im.customer_state_code", "im.original_invoice_id",
+    "im.party_snapshot_json", "im.account_code", "im.taxable_amount",      "im.cgst_total",
+    "im.sgst_total",   "im.igst_total",          "im.grand_total"};
+static_assert(std::size(kGlBillColumnNames) == GstBillLines::kBillGrand + 1);
+
+// The columns the walk itself reads: the bill, its number for the errors, its type and the
+// header amounts its first line is adjusted to.
+constexpr unsigned kGlWalkColumns =
+    (1u << GstBillLines::kBillId) | (1u << GstBillLines::kBillType) |
+    (1u << GstBillLines::kBillNo) | (1u << GstBillLines::kBillTaxable) |
+    (1u << GstBillLines::kBillCgst) | (1u << GstBillLines::kBillSgst) |
+    (1u << GstBillLines::kBillIgst);
+
 // Reads the lines into `lines`, each bill's after the lines already there, and calls
-// `billDone(lines, first)` once a bill's lines, from index `first` on, are adjusted.
+// `billDone(lines, first)` once a bill's lines, from index `first` on, are adjusted. Bill
+// columns the walk does not read are NULL.
 template <typename BillDone>
 void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& from,
                   const QString& to, const QStringList& voucherTypes,
                   std::vector<GstBillLine>& lines, BillDone&& billDone) {
     // Bills in the order of their date, then id, and each bill's lines in id order: the order of
-    // the bill index and of the line index on invoice_id, so nothing is sorted.
+    // the GST indexes of the bills and of their lines, so nothing is sorted and neither table is
+    // visited.
     QStringList marks;
     for (qsizetype i = 0; i < voucherTypes.size(); ++i) marks << QStringLiteral("?");
+    QStringList columns;
+    for (int c = 0; c <= GstBillLines::kBillGrand; ++c)
+        columns << ((kGlWalkColumns & (1u << c)) ? QString::fromLatin1(kGlBillColumnNames[c])
+                                                 : QStringLiteral("NULL"));
+    columns << QStringLiteral("ie.id") << QStringLiteral("ie.hsn_cd")
+            << QStringLiteral("ie.uqc_code") << gstLineAmountColumns();
     const QString sql =
-        QStringLiteral("SELECT im.id, im.invoice_no, im.voucher_type, ie.hsn_cd, ie.uqc_code, ") +
-        gstLineAmountColumns().join(QStringLiteral(", ")) +
-        QStringLiteral(
-            " FROM invoice_master im JOIN invoice_item_entries ie "
-            "ON ie.invoice_id = im.id "
-            "WHERE im.company_id = ? AND im.voucher_type IN (") +
+        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM invoice_master im JOIN invoice_item_entries ie "
+                       "ON ie.invoice_id = im.id WHERE im.company_id = ? AND ") +
+        QString::fromLatin1(GstBillLines::kIndexedTypes) +
+        QStringLiteral(" AND im.voucher_type IN (") +
         marks.join(QStringLiteral(", ")) +
-        QStringLiteral(
-            ") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ? "
-            "ORDER BY im.invoice_date, im.id, ie.id");
+        QStringLiteral(") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ? "
+                       "ORDER BY im.invoice_date, im.id, ie.id");
     SqlStatement st(db, sql);
     QVariantList args = {companyId};
     for (const QString& t : voucherTypes) args << t;
@@ -89,34 +153,40 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
     st.bindAll(args);
 
     GstTextPool typesPool, hsnPool, unitPool;
+    const QString* billType = nullptr;
     qint64 bill = 0;
     bool open = false;  // whether a bill's lines are being read
     size_t first = 0;
     double header[4] = {0, 0, 0, 0};
     const auto close = [&] {
-        gstAdjustBill(lines, first, header);
+        if (lines.size() > first) gstAdjustBill(lines, first, header);
         billDone(lines, first);
     };
+    const auto number = [&](int column) {
+        static const QList<QByteArray> names = [] {
+            QList<QByteArray> out;
+            for (const QString& c : gstLineAmountColumns()) out << c.mid(3).toLatin1();
+            return out;
+        }();
+        return gstNumberAt(st, column, GstBillLines::kBillNo,
+                           names.at(column - kGlGstRate).constData());
+    };
     while (st.step()) {
-        const auto number = [&](int column) {
-            static const QList<QByteArray> names = [] {
-                QList<QByteArray> out;
-                for (const QString& c : gstLineAmountColumns()) out << c.mid(3).toLatin1();
-                return out;
-            }();
-            return gstNumberAt(st, column, kGlBillNo, names.at(column - kGlGstRate).constData());
-        };
-        const qint64 id = st.int64(kGlBillId);
+        const qint64 id = st.int64(GstBillLines::kBillId);
         if (!open || id != bill) {
             if (open) close();
             open = true;
             bill = id;
             first = lines.size();
-            for (int k = 0; k < 4; ++k) header[k] = number(kGlHeadTaxable + k);
+            billType = &typesPool.of(st.utf8(GstBillLines::kBillType));
         }
+        if (lines.size() == first)
+            for (int k = 0; k < 4; ++k)
+                header[k] = gstNumberAt(st, GstBillLines::kBillTaxable + k, GstBillLines::kBillNo,
+                                        kGlHeadNames[k]);
         GstBillLine& line = lines.emplace_back();
         line.billId = id;
-        line.voucherType = typesPool.of(st.utf8(kGlType));
+        line.voucherType = *billType;
         line.hsnCode = hsnPool.of(st.utf8(kGlHsn), true);
         line.unitCode = unitPool.of(st.utf8(kGlUnit));
         line.gstRate = number(kGlGstRate);
@@ -139,9 +209,69 @@ void GstBillLines::forEach(SqliteDatabase& db, const QString& companyId, const Q
     std::vector<GstBillLine> lines;
     gstReadLines(db, companyId, from, to, voucherTypes, lines,
                  [&](std::vector<GstBillLine>& read, size_t) {
-                     for (const GstBillLine& l : read) take(l);
-                     read.clear();
-                 });
+            for (const GstBillLine& l : read) take(l);
+            read.clear();
+        });
+}
+
+void GstBillLines::forEachOfBills(
+    SqliteDatabase& db, std::vector<Head>& bills,
+    const std::function<void(const Head& bill, const GstBillLine& line)>& take) {
+    if (bills.empty()) return;
+    gstSortById(bills);
+    enum { kBill, kHsn, kUnit, kGstRate, kQuantity, kRate, kDiscount, kCgst, kSgst, kIgst };
+    SqlStatement st(db, QStringLiteral("SELECT ie.invoice_id, ie.hsn_cd, ie.uqc_code, ") +
+                            gstLineAmountColumns().join(QStringLiteral(", ")) +
+                            QStringLiteral(" FROM invoice_item_entries ie WHERE ie.invoice_id "
+                                           "BETWEEN ? AND ? ORDER BY ie.invoice_id, ie.id"));
+    const auto number = [&](int column, qint64 billId) {
+        if (const std::optional<double> v = st.number(column)) return *v;
+        gstLineNotANumber(db, billId, gstLineAmountColumns().at(column - kGstRate).mid(3));
+    };
+    GstTextPool hsnPool, unitPool;
+    std::vector<GstBillLine> lines;
+    // Runs of bills whose ids lie close together are read as one range.
+    constexpr qint64 kGap = 64;
+    size_t at = 0;
+    while (at < bills.size()) {
+        size_t end = at + 1;
+        while (end < bills.size() && bills[end].id - bills[end - 1].id <= kGap) ++end;
+        st.reset();
+        st.bindAll({bills[at].id, bills[end - 1].id});
+        size_t next = at;  // the first bill of the run whose lines may still come
+        const Head* bill = nullptr;
+        const auto close = [&] {
+            if (!lines.empty()) {
+                gstAdjustBill(lines, 0, bill->header);
+                for (const GstBillLine& l : lines) take(*bill, l);
+                lines.clear();
+            }
+        };
+        while (st.step()) {
+            const qint64 id = st.int64(kBill);
+            if (!bill || bill->id != id) {
+                if (bill) close();
+                bill = nullptr;
+                while (next < end && bills[next].id < id) ++next;
+                if (next < end && bills[next].id == id) bill = &bills[next];
+            }
+            if (!bill) continue;  // a bill of another type, date or company, or a cancelled one
+            GstBillLine& line = lines.emplace_back();
+            line.billId = id;
+            line.voucherType = *bill->voucherType;
+            line.hsnCode = hsnPool.of(st.utf8(kHsn), true);
+            line.unitCode = unitPool.of(st.utf8(kUnit));
+            line.gstRate = number(kGstRate, id);
+            line.quantity = number(kQuantity, id);
+            // The same double arithmetic as quantity * rate - discount_amount in SQL.
+            line.taxableValue = line.quantity * number(kRate, id) - number(kDiscount, id);
+            line.cgst = number(kCgst, id);
+            line.sgst = number(kSgst, id);
+            line.igst = number(kIgst, id);
+        }
+        if (bill) close();
+        at = end;
+    }
 }
 
 std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& companyId,

@@ -7,31 +7,47 @@
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <vector>
 
 namespace orvanta {
 
 class SqliteDatabase;
+class SqlStatement;
 
-// A running sum of amounts with the rounding error of each addition carried along (Neumaier),
-// so that thousands of lines add up to the double nearest their exact sum and a total that is
-// a half paisa on paper rounds the way the paper says.
+// A running sum of amounts, kept exactly in units of 2^-64 rupee: the same amounts give the same
+// sum in any order, and that sum is the double nearest their exact total (bits of an amount
+// below 2^-64 rupee aside), so a total that is a half paisa on paper rounds the way the paper
+// says. Amounts from 2^53 rupees on, infinities and NaN, and whatever would carry the sum past
+// 2^63 rupees, are added as doubles beside it.
 class GstSum {
   public:
     void add(double v) {
-        const double t = sum_ + v;
-        if ((sum_ >= 0 ? sum_ : -sum_) >= (v >= 0 ? v : -v))
-            carry_ += (sum_ - t) + v;
-        else
-            carry_ += (v - t) + sum_;
-        sum_ = t;
+        const auto bits = std::bit_cast<quint64>(v);
+        const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+        if (biased == 0) return;  // zero, or below 2^-1022: no part of a rupee that counts
+        // v = +-m * 2^(biased - 1075), m of 53 bits; in units, m * 2^(biased - 1011).
+        const int shift = biased - 1011;
+        if (shift > 64) {
+            outside_ += v;
+            return;
+        }
+        const qint64 m = static_cast<qint64>((bits & 0xfffffffffffffULL) | (1ULL << 52));
+        Units u = 0;
+        if (shift >= 0)
+            u = static_cast<Units>(m) << shift;  // below 2^117
+        else if (shift > -53)
+            u = m >> -shift;  // what lies below 2^-64 rupee is dropped
+        if (__builtin_add_overflow(units_, (bits >> 63) ? -u : u, &units_)) outside_ += v;
     }
-    double value() const { return sum_ + carry_; }
+    double value() const { return std::ldexp(static_cast<double>(units_), -64) + outside_; }
 
   private:
-    double sum_ = 0;
-    double carry_ = 0;
+    __extension__ typedef __int128 Units;
+    Units units_ = 0;
+    double outside_ = 0;
 };
 
 // Taxable value and the three taxes, summed.
@@ -76,6 +92,47 @@ class GstBillLines {
     static void forEach(SqliteDatabase& db, const QString& companyId, const QString& from,
                         const QString& to, const QStringList& voucherTypes,
                         const std::function<void(const GstBillLine&)>& take);
+
+    // The condition of the GST index of the bills, word for word: a statement over bills that
+    // states it (besides its own choice of types) may read that index.
+    static constexpr const char* kIndexedTypes =
+        "im.voucher_type IN ('SALE', 'CREDIT_NOTE', 'PURCHASE', 'DEBIT_NOTE')";
+
+    // Columns of invoice_master in the statements over bills that the GST readers share.
+    enum BillColumn {
+        kBillId,
+        kBillType,
+        kBillNo,
+        kBillDate,
+        kBillCancelled,
+        kBillCompanyState,
+        kBillCustomerState,
+        kBillOriginal,  // original_invoice_id, NULL when none
+        kBillSnapshot,  // party_snapshot_json
+        kBillAccount,
+        kBillTaxable,
+        kBillCgst,
+        kBillSgst,
+        kBillIgst,
+        kBillGrand,
+    };
+    // A bill whose lines forEachOfBills reads: its id, its type (a text that outlives the
+    // call) and its header's taxable value, CGST, SGST and IGST.
+    struct Head {
+        qint64 id = 0;
+        const QString* voucherType = nullptr;
+        double header[4] = {0, 0, 0, 0};
+        size_t tag = 0;  // the caller's
+    };
+    // The adjusted lines of `bills` (read however the caller likes: their header values as
+    // forEach would put them), handed to `take` one bill at a time in bill id, then line id
+    // order. Sorts `bills` by id. The lines are read by ranges of bill ids from the lines'
+    // index, with no join: lines of other bills in a range are passed over.
+    // RAISES DataError when a statement fails or an amount of a line is not a number (naming
+    // the bill), and whatever `take` raises.
+    static void forEachOfBills(
+        SqliteDatabase& db, std::vector<Head>& bills,
+        const std::function<void(const Head& bill, const GstBillLine& line)>& take);
 
     // Adds the adjusted values of `line`, times `sign`, to `into`.
     static void addTo(GstAmounts& into, const GstBillLine& line, double sign);

@@ -2,6 +2,8 @@
 
 #include <QtCore/QVariant>
 
+#include <cstring>
+
 #include "language/app_strings.h"
 #include "services/data_error.h"
 #include "services/db/sqlite_database.h"
@@ -12,10 +14,19 @@ namespace orvanta {
 const QString& GstTextPool::of(QByteArrayView utf8, bool trim) {
     const std::string_view key(utf8.data() ? utf8.data() : "", static_cast<size_t>(utf8.size()));
     if (last_ && last_->first == key) return last_->second;
+    constexpr size_t kShortTexts = 32;
+    quint64 bytes = 0;
+    const bool isShort = key.size() <= sizeof bytes;
+    if (isShort) {
+        std::memcpy(&bytes, key.data(), key.size());
+        for (const Short& s : short_)
+            if (s.bytes == bytes && s.size == utf8.size()) return *s.text;
+    }
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         const QString text = QString::fromUtf8(utf8);
         it = texts_.emplace(std::string(key), trim ? text.trimmed() : text).first;
+        if (isShort && short_.size() < kShortTexts) short_.push_back({bytes, utf8.size(), &it->second});
     }
     last_ = &*it;
     return it->second;

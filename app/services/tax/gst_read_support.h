@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace orvanta {
 
@@ -29,6 +30,14 @@ class GstTextPool {
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
     // The last text asked for: rows in date order repeat their date, type and state.
     const std::pair<const std::string, QString>* last_ = nullptr;
+    // The first few texts of at most 8 bytes (HSN codes, units), each as one number with its
+    // length, looked for before the map: a line asks for two of them.
+    struct Short {
+        quint64 bytes;
+        qsizetype size;
+        const QString* text;
+    };
+    std::vector<Short> short_;
 };
 
 // The GSTIN as billed of each distinct party snapshot text (GstReturnHelper::snapshotGstin),

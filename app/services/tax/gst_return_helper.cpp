@@ -4,7 +4,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include <QtCore/QHash>
@@ -83,24 +82,22 @@ class GstinSnapshotSax {
     std::string gstin_;
 };
 
-// Columns of the bills statement; the amounts from kGbTaxable on.
-enum GstBillColumn {
-    kGbId,
-    kGbType,
-    kGbNo,
-    kGbDate,
-    kGbCancelled,
-    kGbCompanyState,
-    kGbCustomerState,
-    kGbOriginal,
-    kGbSnapshot,
-    kGbAccount,
-    kGbTaxable,
-    kGbCgst,
-    kGbSgst,
-    kGbIgst,
-    kGbGrand,
-};
+// Columns of the bills statements: those of the walk over the bills and their lines.
+constexpr int kGbId = GstBillLines::kBillId;
+constexpr int kGbType = GstBillLines::kBillType;
+constexpr int kGbNo = GstBillLines::kBillNo;
+constexpr int kGbDate = GstBillLines::kBillDate;
+constexpr int kGbCancelled = GstBillLines::kBillCancelled;
+constexpr int kGbCompanyState = GstBillLines::kBillCompanyState;
+constexpr int kGbCustomerState = GstBillLines::kBillCustomerState;
+constexpr int kGbOriginal = GstBillLines::kBillOriginal;
+constexpr int kGbSnapshot = GstBillLines::kBillSnapshot;
+constexpr int kGbAccount = GstBillLines::kBillAccount;
+constexpr int kGbTaxable = GstBillLines::kBillTaxable;
+constexpr int kGbCgst = GstBillLines::kBillCgst;
+constexpr int kGbSgst = GstBillLines::kBillSgst;
+constexpr int kGbIgst = GstBillLines::kBillIgst;
+constexpr int kGbGrand = GstBillLines::kBillGrand;
 
 const QStringList& gstBillAmountColumns() {
     static const QStringList columns = {
@@ -209,31 +206,35 @@ GstSectionRow gstAmountsRow(const QString& label, int count, const GstAmounts& a
     return r;
 }
 
-// Rows "12 - HSN-wise ...", "B2B Supplies" and "B2C Supplies" from the adjusted lines: a
-// note's lines count negative; a line is B2B when its bill's party has a GSTIN.
-void gstHsnRows(const Gstr1SummaryResult& s, const std::vector<GstBillLine>& lines,
-                std::vector<GstSectionRow>& rows) {
-    std::unordered_map<qint64, bool> registered;
-    for (const auto* list : {&s.b2b, &s.cdnr})
-        for (const GstInvoiceRow& b : *list) registered.emplace(b.id, true);
-    // The lines share one QString per distinct code: pairs are told apart by the code's address
-    // first, and only each new pair of address and rate is compared by text.
-    std::set<std::pair<const void*, double>> seen;
-    std::set<std::pair<QString, double>> keys;
-    GstAmounts b2b, b2c, all;
-    for (const GstBillLine& l : lines) {
-        if (seen.emplace(l.hsnCode.constData(), l.gstRate).second)
-            keys.emplace(l.hsnCode, l.gstRate);
+// Rows "12 - HSN-wise ...", "B2B Supplies" and "B2C Supplies" from the adjusted lines, fed one
+// at a time: a note's lines count negative; a line is B2B when its bill's party has a GSTIN.
+class GstHsnRowSums {
+  public:
+    void add(const GstBillLine& l, bool registered) {
+        const std::pair<const void*, double> at{l.hsnCode.constData(), l.gstRate};
+        if (seen_.find(at) == seen_.end()) {
+            seen_.insert(at);
+            keys_.emplace(l.hsnCode, l.gstRate);
+        }
         const double sign = l.voucherType == kGstCreditNote ? -1 : 1;
-        GstBillLines::addTo(registered.count(l.billId) ? b2b : b2c, l, sign);
-        GstBillLines::addTo(all, l, sign);
+        GstBillLines::addTo(registered ? b2b_ : b2c_, l, sign);
+        GstBillLines::addTo(all_, l, sign);
     }
-    rows.push_back(gstAmountsRow(QStringLiteral("12 - HSN-wise Summary of Outward Supplies"),
-                                 static_cast<int>(keys.size()), all, false, true));
-    rows.push_back(
-        gstAmountsRow(QStringLiteral("B2B Supplies"), keys.empty() ? 0 : 1, b2b, true, false));
-    rows.push_back(gstAmountsRow(QStringLiteral("B2C Supplies"), 0, b2c, true, false));
-}
+    void rows(std::vector<GstSectionRow>& rows) const {
+        rows.push_back(gstAmountsRow(QStringLiteral("12 - HSN-wise Summary of Outward Supplies"),
+                                     static_cast<int>(keys_.size()), all_, false, true));
+        rows.push_back(gstAmountsRow(QStringLiteral("B2B Supplies"), keys_.empty() ? 0 : 1, b2b_,
+                                     true, false));
+        rows.push_back(gstAmountsRow(QStringLiteral("B2C Supplies"), 0, b2c_, true, false));
+    }
+
+  private:
+    // The lines share one QString per distinct code while they are read: pairs are told apart
+    // by the code's address first, and only each new pair of address and rate by text.
+    std::set<std::pair<const void*, double>> seen_;
+    std::set<std::pair<QString, double>> keys_;
+    GstAmounts b2b_, b2c_, all_;
+};
 
 void gstDocumentRows(const Gstr1Period& p, std::vector<GstSectionRow>& rows) {
     GstSectionRow head;
@@ -249,7 +250,7 @@ void gstDocumentRows(const Gstr1Period& p, std::vector<GstSectionRow>& rows) {
         gstFixedRow(QStringLiteral("Net Issued Docs : ") + QString::number(total - cancelled)));
 }
 
-void gstSummaryRows(Gstr1Period& p) {
+void gstSummaryRows(Gstr1Period& p, const GstHsnRowSums& hsn) {
     Gstr1SummaryResult& s = p.summary;
     std::vector<GstSectionRow>& rows = s.rows;
     const auto none = [&](const char* label) {
@@ -279,7 +280,7 @@ void gstSummaryRows(Gstr1Period& p) {
         QStringLiteral("9B - Credit/Debit Notes (Unregistered) - CDNUR"), s.cdnur, true));
     none("11A(1),11A(2) - Tax Liability (Advances Received)");
     none("11B(1),11B(2) - Adjustment of Advances");
-    gstHsnRows(s, p.lines, rows);
+    hsn.rows(rows);
     gstDocumentRows(p, rows);
     none("14 - Supplies made through E-Commerce Operators");
     fixed("Liable to collect tax u/s 52(TCS)");
@@ -356,18 +357,27 @@ GstSectionRow GstReturnHelper::_aggregate(const QString& label,
     return r;
 }
 
-Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& companyId,
-                                        const QString& from, const QString& to) {
+namespace {
+
+// The period of GstReturnHelper::readPeriod; its lines only when `keepLines`.
+Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QString& from,
+                          const QString& to, bool keepLines) {
     Gstr1Period p;
     Gstr1SummaryResult& s = p.summary;
     std::vector<GstInvoiceRow> notes;
     GstBillReader reader(db, companyId);
+    // The bills first, cancelled ones too: they count among the documents issued; then the
+    // lines of those that are not, by bill id from the lines' index.
+    std::vector<GstBillLines::Head> heads;
+    std::vector<char> registered;  // by the bill's place in date order
+    GstTextPool typesPool;
     {
-        // Cancelled bills too: they count among the documents issued.
         SqlStatement st(db, gstBillSelect() +
-                                QStringLiteral("WHERE im.company_id = ? AND im.voucher_type IN "
-                                               "('SALE', 'CREDIT_NOTE') AND im.invoice_date "
-                                               "BETWEEN ? AND ? ORDER BY im.invoice_date, im.id"));
+                                QStringLiteral("WHERE im.company_id = ? AND ") +
+                                QString::fromLatin1(GstBillLines::kIndexedTypes) +
+                                QStringLiteral(" AND im.voucher_type IN ('SALE', 'CREDIT_NOTE') "
+                                               "AND im.invoice_date BETWEEN ? AND ? "
+                                               "ORDER BY im.invoice_date, im.id"));
         st.bindAll({companyId, from, to});
         while (st.step()) {
             const bool sale = st.utf8(kGbType) == QByteArrayView("SALE");
@@ -378,11 +388,20 @@ Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& compa
             }
             GstInvoiceRow row = reader.row(st);
             gstCount(sale ? p.saleBills : p.creditNotes, row.invoiceNo, false);
+            GstBillLines::Head& h = heads.emplace_back();
+            h.id = row.id;
+            h.voucherType = &typesPool.of(st.utf8(kGbType));
+            h.header[0] = row.taxableValue;
+            h.header[1] = row.cgst;
+            h.header[2] = row.sgst;
+            h.header[3] = row.igst;
+            h.tag = registered.size();
+            registered.push_back(row.partyGstin.isEmpty() ? 0 : 1);
             if (!sale)
                 notes.push_back(std::move(row));
             else if (!row.partyGstin.isEmpty())
                 s.b2b.push_back(std::move(row));
-            else if (isB2cl(row))
+            else if (GstReturnHelper::isB2cl(row))
                 s.b2cl.push_back(std::move(row));
             else
                 s.b2cs.push_back(std::move(row));
@@ -391,14 +410,39 @@ Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& compa
     gstMarkNotesOnB2clBills(db, companyId, reader, notes);
     for (GstInvoiceRow& n : notes)
         (n.partyGstin.isEmpty() ? s.cdnur : s.cdnr).push_back(std::move(n));
-    p.lines = GstBillLines::read(db, companyId, from, to, {kGstSale, kGstCreditNote});
-    gstSummaryRows(p);
+
+    // The lines come by bill id; kept, they are put back in the bills' date order.
+    GstHsnRowSums hsn;
+    std::vector<GstBillLine> byId;
+    std::vector<std::pair<size_t, size_t>> spans(keepLines ? registered.size() : 0);
+    GstBillLines::forEachOfBills(
+        db, heads, [&](const GstBillLines::Head& bill, const GstBillLine& l) {
+            hsn.add(l, registered[bill.tag] != 0);
+            if (!keepLines) return;
+            std::pair<size_t, size_t>& span = spans[bill.tag];
+            if (span.first == span.second) span.first = byId.size();
+            byId.push_back(l);
+            span.second = byId.size();
+        });
+    if (keepLines) {
+        p.lines.reserve(byId.size());
+        for (const auto& [begin, end] : spans)
+            for (size_t i = begin; i < end; ++i) p.lines.push_back(std::move(byId[i]));
+    }
+    gstSummaryRows(p, hsn);
     return p;
+}
+
+}  // namespace
+
+Gstr1Period GstReturnHelper::readPeriod(SqliteDatabase& db, const QString& companyId,
+                                        const QString& from, const QString& to) {
+    return gstReadPeriod(db, companyId, from, to, true);
 }
 
 Gstr1SummaryResult GstReturnHelper::getSummary(SqliteDatabase& db, const QString& companyId,
                                                const QString& from, const QString& to) {
-    return readPeriod(db, companyId, from, to).summary;
+    return gstReadPeriod(db, companyId, from, to, false).summary;
 }
 
 }  // namespace orvanta

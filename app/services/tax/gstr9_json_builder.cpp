@@ -9,6 +9,7 @@
 
 #include "services/db/sqlite_database.h"
 #include "services/tax/gst_bill_lines.h"
+#include "services/tax/gst_read_support.h"
 #include "services/tax/gstr1_json_builder.h"
 #include "services/tax/gstr9_return_helper.h"
 
@@ -171,7 +172,29 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
 
 Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
                              const QString& to, const QString& companyGstin) {
-    Gstr9SummaryResult annual = Gstr9ReturnHelper::getAnnualData(db, companyId, from, to);
+    // The annual figures from one walk over the period's bills, which also notes each bill's
+    // header; then both HSN tables from one walk over those bills' lines, a line going to
+    // table 17 or 18 by its bill's type. A table's entries stand in the order of bill and line
+    // ids and its sums do not depend on the order of the lines, so that walk goes by bill id.
+    Gstr9BillTotals totals(db, companyId);
+    std::vector<GstBillLines::Head> heads;
+    GstTextPool typesPool;
+    Gstr9ReturnHelper::forEachBill(db, companyId, from, to, Gstr9ReturnHelper::annualVoucherTypes(),
+                                   [&](const SqlStatement& st) {
+                                       GstBillLines::Head& h = heads.emplace_back();
+                                       totals.add(st, h.header);
+                                       h.id = st.int64(GstBillLines::kBillId);
+                                       h.voucherType =
+                                           &typesPool.of(st.utf8(GstBillLines::kBillType));
+                                   });
+    G9HsnTable outwardTable({QStringLiteral("CREDIT_NOTE")});
+    G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
+    const QString sale = QStringLiteral("SALE");
+    const QString creditNote = QStringLiteral("CREDIT_NOTE");
+    GstBillLines::forEachOfBills(db, heads, [&](const GstBillLines::Head&, const GstBillLine& l) {
+        (l.voucherType == sale || l.voucherType == creditNote ? outwardTable : inwardTable).add(l);
+    });
+    Gstr9SummaryResult annual = Gstr9ReturnHelper::annualData(totals);
     Json doc = Json::object();
     doc["gstin"] = companyGstin.toStdString();
     doc["fp"] = Gstr1JsonBuilder::returnPeriod(to).toStdString();
@@ -180,21 +203,6 @@ Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
     doc["table6"] = std::move(annual.jsonTable6);
     doc["table7"] = std::move(annual.jsonTable7);
     doc["table10"] = std::move(annual.jsonTable10);
-    // Both tables from one walk over the period's bills: a line goes to table 17 or 18 by its
-    // bill's type, and each table meets its bills' lines in the same order as alone.
-    G9HsnTable outwardTable({QStringLiteral("CREDIT_NOTE")});
-    G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
-    const QString sale = QStringLiteral("SALE");
-    const QString creditNote = QStringLiteral("CREDIT_NOTE");
-    GstBillLines::forEach(db, companyId, from, to,
-                          {sale, creditNote, QStringLiteral("PURCHASE"),
-                           QStringLiteral("DEBIT_NOTE")},
-                          [&](const GstBillLine& l) {
-                              if (l.voucherType == sale || l.voucherType == creditNote)
-                                  outwardTable.add(l);
-                              else
-                                  inwardTable.add(l);
-                          });
     Json outward = outwardTable.entries(db);
     if (!outward.empty()) doc["table17"] = Json::object({{"items", std::move(outward)}});
     Json inward = inwardTable.entries(db);

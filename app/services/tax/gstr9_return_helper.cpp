@@ -1,60 +1,49 @@
 #include "gstr9_return_helper.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QVariant>
+
+#include <cmath>
 
 #include "services/db/sqlite_database.h"
 #include "services/tax/gst_bill_lines.h"
 #include "services/tax/gst_read_support.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
 namespace {
 
-// Columns of both bill statements; the party's columns only in that of the sale bills.
-enum G9BillColumn {
-    kG9No,
-    kG9Type,
-    kG9Taxable,
-    kG9Cgst,
-    kG9Sgst,
-    kG9Igst,
-    kG9Snapshot,
-    kG9Account,
-};
-
-// The bills of the given types of the period that are not cancelled; `withParty` adds the
-// snapshot and account columns. Types are bound, one placeholder each.
-QString g9BillsSql(qsizetype types, bool withParty) {
-    QStringList marks;
-    for (qsizetype i = 0; i < types; ++i) marks << QStringLiteral("?");
-    return QStringLiteral(
-               "SELECT im.invoice_no, im.voucher_type, im.taxable_amount, im.cgst_total, "
-               "im.sgst_total, im.igst_total") +
-           (withParty ? QStringLiteral(", im.party_snapshot_json, im.account_code") : QString()) +
-           QStringLiteral(
-               " FROM invoice_master im WHERE im.company_id = ? AND im.voucher_type IN (") +
-           marks.join(QStringLiteral(", ")) +
-           QStringLiteral(") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ?");
+// The bills of the given types of the period that are not cancelled, in the columns of
+// GstBillLines::BillColumn; NULL for the date, the states, the original bill and the grand
+// total, which nothing here reads. Types are bound, one placeholder each, unless they are the
+// four that the index's condition names anyway.
+bool g9AreTheIndexedTypes(const QStringList& types) {
+    const QStringList& all = Gstr9ReturnHelper::annualVoucherTypes();
+    return QSet<QString>(types.begin(), types.end()) == QSet<QString>(all.begin(), all.end());
 }
 
-void g9Bind(SqlStatement& st, const QString& companyId, const QStringList& types,
-            const QString& from, const QString& to) {
-    QVariantList args = {companyId};
-    for (const QString& t : types) args << t;
-    args << from << to;
-    st.bindAll(args);
+QString g9BillsSql(const QStringList& types) {
+    QString sql = QStringLiteral(
+                      "SELECT im.id, im.voucher_type, im.invoice_no, NULL, NULL, NULL, NULL, "
+                      "NULL, im.party_snapshot_json, im.account_code, im.taxable_amount, "
+                      "im.cgst_total, im.sgst_total, im.igst_total, NULL FROM invoice_master im "
+                      "WHERE im.company_id = ? AND ") +
+                  QString::fromLatin1(GstBillLines::kIndexedTypes);
+    if (!g9AreTheIndexedTypes(types)) {
+        QStringList marks;
+        for (qsizetype i = 0; i < types.size(); ++i) marks << QStringLiteral("?");
+        sql += QStringLiteral(" AND im.voucher_type IN (") + marks.join(QStringLiteral(", ")) +
+               QLatin1Char(')');
+    }
+    return sql + QStringLiteral(" AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ?");
 }
 
-// Adds the header amounts of the current row, checked to be numbers.
-void g9Add(GstAmounts& into, const SqlStatement& st) {
-    into.taxable.add(gstNumberAt(st, kG9Taxable, kG9No, "taxable_amount"));
-    into.cgst.add(gstNumberAt(st, kG9Cgst, kG9No, "cgst_total"));
-    into.sgst.add(gstNumberAt(st, kG9Sgst, kG9No, "sgst_total"));
-    into.igst.add(gstNumberAt(st, kG9Igst, kG9No, "igst_total"));
-}
-
-Gstr9Amount g9Amount(const GstAmounts& a) {
-    return {a.taxable.value(), a.cgst.value(), a.sgst.value(), a.igst.value(), 0};
+// Feeds the bills of `types` of the period to `totals`, in one statement.
+void g9ReadTotals(SqliteDatabase& db, const QString& companyId, const QString& from,
+                  const QString& to, const QStringList& types, Gstr9BillTotals& totals) {
+    Gstr9ReturnHelper::forEachBill(db, companyId, from, to, types,
+                                   [&](const SqlStatement& st) { totals.add(st); });
 }
 
 GstSectionRow g9Heading(const QString& label) {
@@ -66,23 +55,87 @@ GstSectionRow g9Heading(const QString& label) {
 
 }  // namespace
 
-Gstr9Sales Gstr9ReturnHelper::_aggregateSales(SqliteDatabase& db, const QString& companyId,
-                                              const QString& from, const QString& to) {
-    const QStringList types = {QStringLiteral("SALE")};
-    SqlStatement st(db, g9BillsSql(types.size(), true));
-    g9Bind(st, companyId, types, from, to);
-    GstSnapshotGstins snapshots;
-    GstLedgerGstins ledgers(db, companyId);
-    GstAmounts registered, unregistered;
-    while (st.step()) {
+qint64 Gstr9BillTotals::milliOf(double rupees) {
+    // Below 2^33 rupees a double times 1000 is within two thousandths of a milli-rupee of its
+    // shortest decimal text's, so a product that stands clear of a half is that text's
+    // milli-rupees.
+    constexpr double kFastBelow = 8589934592.0;
+    if (rupees > -kFastBelow && rupees < kFastBelow) {
+        const double scaled = rupees * 1000.0;
+        const double whole = std::nearbyint(scaled);
+        if (std::abs(scaled - whole) <= 0.4) return static_cast<qint64>(whole);
+    }
+    return money::toMilli(rupees);
+}
+
+Gstr9Amount Gstr9BillTotals::Milli::amount() const {
+    const auto rupees = [](qint64 milli) { return static_cast<double>(milli) / 1000.0; };
+    return {rupees(taxable), rupees(cgst), rupees(sgst), rupees(igst), 0};
+}
+
+Gstr9BillTotals::Milli& Gstr9BillTotals::typeSums(QByteArrayView type) {
+    if (lastType_ >= 0 && types_[static_cast<size_t>(lastType_)].first == type)
+        return types_[static_cast<size_t>(lastType_)].second;
+    for (size_t i = 0; i < types_.size(); ++i)
+        if (types_[i].first == type) {
+            lastType_ = static_cast<qsizetype>(i);
+            return types_[i].second;
+        }
+    types_.emplace_back(type.toByteArray(), Milli{});
+    lastType_ = static_cast<qsizetype>(types_.size() - 1);
+    return types_.back().second;
+}
+
+void Gstr9BillTotals::add(const SqlStatement& st) {
+    double amounts[4];
+    add(st, amounts);
+}
+
+void Gstr9BillTotals::add(const SqlStatement& st, double (&amounts)[4]) {
+    using B = GstBillLines;
+    const QByteArrayView type = st.utf8(B::kBillType);
+    Milli* into = nullptr;
+    if (type == QByteArrayView("SALE")) {
         // The rule of GstReturnHelper::partyGstinOf, the ledger asked only when the snapshot
         // does not decide.
-        const std::optional<QString>& billed = snapshots.of(st.utf8(kG9Snapshot));
+        const std::optional<QString>& billed = snapshots_.of(st.utf8(B::kBillSnapshot));
         const bool isRegistered =
-            billed ? !billed->isEmpty() : !ledgers.of(st.utf8(kG9Account)).isEmpty();
-        g9Add(isRegistered ? registered : unregistered, st);
+            billed ? !billed->isEmpty() : !ledgers_.of(st.utf8(B::kBillAccount)).isEmpty();
+        into = isRegistered ? &registered_ : &unregistered_;
+    } else {
+        into = &typeSums(type);
     }
-    return {g9Amount(registered), g9Amount(unregistered)};
+    amounts[0] = gstNumberAt(st, B::kBillTaxable, B::kBillNo, "taxable_amount");
+    amounts[1] = gstNumberAt(st, B::kBillCgst, B::kBillNo, "cgst_total");
+    amounts[2] = gstNumberAt(st, B::kBillSgst, B::kBillNo, "sgst_total");
+    amounts[3] = gstNumberAt(st, B::kBillIgst, B::kBillNo, "igst_total");
+    into->taxable += milliOf(amounts[0]);
+    into->cgst += milliOf(amounts[1]);
+    into->sgst += milliOf(amounts[2]);
+    into->igst += milliOf(amounts[3]);
+}
+
+Gstr9Sales Gstr9BillTotals::sales() const {
+    return {registered_.amount(), unregistered_.amount()};
+}
+
+Gstr9Amount Gstr9BillTotals::ofType(const QString& voucherType) const {
+    if (voucherType == QLatin1String("SALE"))
+        return Milli{registered_.taxable + unregistered_.taxable,
+                     registered_.cgst + unregistered_.cgst, registered_.sgst + unregistered_.sgst,
+                     registered_.igst + unregistered_.igst}
+            .amount();
+    const QByteArray type = voucherType.toUtf8();
+    for (const auto& [name, sums] : types_)
+        if (name == type) return sums.amount();
+    return {};
+}
+
+Gstr9Sales Gstr9ReturnHelper::_aggregateSales(SqliteDatabase& db, const QString& companyId,
+                                              const QString& from, const QString& to) {
+    Gstr9BillTotals totals(db, companyId);
+    g9ReadTotals(db, companyId, from, to, {QStringLiteral("SALE")}, totals);
+    return totals.sales();
 }
 
 std::vector<Gstr9Amount> Gstr9ReturnHelper::_aggregateVouchers(SqliteDatabase& db,
@@ -90,20 +143,32 @@ std::vector<Gstr9Amount> Gstr9ReturnHelper::_aggregateVouchers(SqliteDatabase& d
                                                                const QString& from,
                                                                const QString& to,
                                                                const QStringList& voucherTypes) {
-    std::vector<GstAmounts> sums(static_cast<size_t>(voucherTypes.size()));
-    if (!voucherTypes.isEmpty()) {
-        SqlStatement st(db, g9BillsSql(voucherTypes.size(), false));
-        g9Bind(st, companyId, voucherTypes, from, to);
-        GstTextPool typesPool;
-        while (st.step()) {
-            const qsizetype k = voucherTypes.indexOf(typesPool.of(st.utf8(kG9Type)));
-            if (k >= 0) g9Add(sums[static_cast<size_t>(k)], st);
-        }
-    }
+    Gstr9BillTotals totals(db, companyId);
+    g9ReadTotals(db, companyId, from, to, voucherTypes, totals);
     std::vector<Gstr9Amount> out;
-    out.reserve(sums.size());
-    for (const GstAmounts& a : sums) out.push_back(g9Amount(a));
+    out.reserve(static_cast<size_t>(voucherTypes.size()));
+    for (const QString& t : voucherTypes) out.push_back(totals.ofType(t));
     return out;
+}
+
+void Gstr9ReturnHelper::forEachBill(SqliteDatabase& db, const QString& companyId,
+                                    const QString& from, const QString& to,
+                                    const QStringList& voucherTypes,
+                                    const std::function<void(const SqlStatement&)>& take) {
+    if (voucherTypes.isEmpty()) return;
+    SqlStatement st(db, g9BillsSql(voucherTypes));
+    QVariantList args = {companyId};
+    if (!g9AreTheIndexedTypes(voucherTypes))
+        for (const QString& t : voucherTypes) args << t;
+    args << from << to;
+    st.bindAll(args);
+    while (st.step()) take(st);
+}
+
+const QStringList& Gstr9ReturnHelper::annualVoucherTypes() {
+    static const QStringList types = {QStringLiteral("SALE"), QStringLiteral("CREDIT_NOTE"),
+                                      QStringLiteral("PURCHASE"), QStringLiteral("DEBIT_NOTE")};
+    return types;
 }
 
 GstSectionRow Gstr9ReturnHelper::_row(const QString& label, const Gstr9Amount& amount, bool bold,
@@ -121,21 +186,25 @@ GstSectionRow Gstr9ReturnHelper::_row(const QString& label, const Gstr9Amount& a
 
 Gstr9SummaryResult Gstr9ReturnHelper::getAnnualData(SqliteDatabase& db, const QString& companyId,
                                                     const QString& from, const QString& to) {
+    Gstr9BillTotals totals(db, companyId);
+    g9ReadTotals(db, companyId, from, to, annualVoucherTypes(), totals);
+    return annualData(totals);
+}
+
+Gstr9SummaryResult Gstr9ReturnHelper::annualData(const Gstr9BillTotals& totals) {
     const Gstr9Amount z;
-    const Gstr9Sales sales = _aggregateSales(db, companyId, from, to);
+    const Gstr9Sales sales = totals.sales();
     const Gstr9Amount& b2b = sales.registered;
     const Gstr9Amount& b2c = sales.unregistered;
-    const std::vector<Gstr9Amount> others = _aggregateVouchers(
-        db, companyId, from, to,
-        {QStringLiteral("CREDIT_NOTE"), QStringLiteral("PURCHASE"), QStringLiteral("DEBIT_NOTE")});
-    const Gstr9Amount& cn = others[0];
+    const Gstr9Amount cn = totals.ofType(QStringLiteral("CREDIT_NOTE"));
     // The zeros stand for the cells the books never fill: 4C to 4G, debit notes and
     // amendments of 4J to 4L, and the turnover of table 5 on which no tax is paid.
     const Gstr9Amount h4 = b2b + b2c + z + z + z + z + z;
     const Gstr9Amount m4 = (z + z) - (cn + z);
     const Gstr9Amount n4 = h4 + m4;
     const Gstr9Amount n5 = n4 - z;
-    const Gstr9Amount itc = others[1] - others[2];
+    const Gstr9Amount itc =
+        totals.ofType(QStringLiteral("PURCHASE")) - totals.ofType(QStringLiteral("DEBIT_NOTE"));
 
     Gstr9SummaryResult r;
     Json& t4 = r.jsonTable4;

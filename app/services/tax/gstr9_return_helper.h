@@ -6,17 +6,23 @@
 // credit) is zero whatever the books hold. Reads only; static and synchronous on the database
 // the caller's unit of work gives it. Dates are yyyy-mm-dd text and a period includes both of
 // its ends; nothing checks that it is one financial year.
+#include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
+#include "services/tax/gst_read_support.h"
 #include "services/tax/gstr9_amount.h"
 #include "services/tax/gstr9_summary_result.h"
 
 namespace orvanta {
 
 class SqliteDatabase;
+class SqlStatement;
 
 // The year's sale bills split by whether the party is registered.
 struct Gstr9Sales {
@@ -24,13 +30,67 @@ struct Gstr9Sales {
     Gstr9Amount unregistered;  // B2C, whatever the bill's value or place of supply
 };
 
+// The header sums of a period's bills, fed one bill at a time: sale bills ("SALE") to the side
+// of their party's GSTIN (GstReturnHelper's rule: the snapshot as billed decides, else the party
+// ledger's; registered when not empty), every other type by its own. Kept in whole
+// milli-rupees, so the order in which the bills come changes no figure. Cess is 0.
+class Gstr9BillTotals {
+  public:
+    Gstr9BillTotals(SqliteDatabase& db, const QString& companyId) : ledgers_(db, companyId) {}
+
+    // Adds the bill on the statement's current row, its columns as GstBillLines::BillColumn
+    // (of these the type, number, snapshot, account and the four header amounts are read).
+    // RAISES DataError when an amount is not a number (naming the bill) or the party ledgers'
+    // GSTINs cannot be read.
+    void add(const SqlStatement& st);
+    // add(), giving the bill's four header amounts as read (taxable, CGST, SGST, IGST).
+    void add(const SqlStatement& st, double (&amounts)[4]);
+
+    Gstr9Sales sales() const;
+    // The sums of the bills of `voucherType` ("SALE": both sides); zero when none came.
+    Gstr9Amount ofType(const QString& voucherType) const;
+
+    // Taxable value and the three taxes in whole milli-rupees.
+    struct Milli {
+        qint64 taxable = 0;
+        qint64 cgst = 0;
+        qint64 sgst = 0;
+        qint64 igst = 0;
+        Gstr9Amount amount() const;
+    };
+    // money::toMilli of an amount, the common case without going through its decimal text.
+    // RAISES as money::toMilli.
+    static qint64 milliOf(double rupees);
+
+  private:
+    Milli& typeSums(QByteArrayView type);
+
+    GstSnapshotGstins snapshots_;
+    GstLedgerGstins ledgers_;
+    Milli registered_, unregistered_;
+    std::vector<std::pair<QByteArray, Milli>> types_;  // in the order first met
+    qsizetype lastType_ = -1;
+};
+
 class Gstr9ReturnHelper {
   public:
-    // The figures of the company's bills dated from..to, read afresh: two statements, one for
-    // the sale bills and one for the credit notes, purchases and debit notes.
+    // The figures of the company's bills dated from..to, read afresh: one statement for the
+    // sale bills, credit notes, purchases and debit notes.
     // RAISES DataError when a statement fails or a stored amount is not a number.
     static Gstr9SummaryResult getAnnualData(SqliteDatabase& db, const QString& companyId,
                                             const QString& from, const QString& to);
+    // The voucher types whose bills the figures are made from.
+    static const QStringList& annualVoucherTypes();
+    // Feeds the bills of `voucherTypes` dated from..to that are not cancelled to `take`, on the
+    // statement standing on each (GstBillLines::BillColumn: id, type, number, snapshot,
+    // account and the four header amounts; the other columns NULL), in no particular order, in
+    // one statement. RAISES DataError when it fails, and whatever `take` raises.
+    static void forEachBill(SqliteDatabase& db, const QString& companyId, const QString& from,
+                            const QString& to, const QStringList& voucherTypes,
+                            const std::function<void(const SqlStatement&)>& take);
+    // The figures from the sums of the bills of annualVoucherTypes() (not cancelled) of the
+    // period, however they were read. Never raises.
+    static Gstr9SummaryResult annualData(const Gstr9BillTotals& totals);
 
     // The header sums of the sale bills ("SALE") that are not cancelled, in one statement, each
     // to the side of its party's GSTIN (GstReturnHelper::_partyGstinFromRow: the snapshot as

@@ -2,6 +2,10 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -340,4 +344,71 @@ TEST_F(GstSummary, BillLinesCarryTheirBillsHeaderForAnyVoucherType) {
     EXPECT_DOUBLE_EQ(lines[1].taxableValue, 200);
     EXPECT_DOUBLE_EQ(lines[1].cgst, 5);
     EXPECT_EQ(lines[1].unitCode, QStringLiteral("KGS"));
+}
+
+// Sums of amounts that a running double sum, even one that carries its rounding error along,
+// gets a last digit different in some orders.
+TEST(GstSumValue, TheSameAmountsGiveTheSameSumInAnyOrder) {
+    std::vector<double> amounts = {-6e15, -1e15, -0.453, 0.739, 7e15};
+    std::sort(amounts.begin(), amounts.end());
+    std::set<double> sums;
+    do {
+        GstSum s;
+        for (const double a : amounts) s.add(a);
+        sums.insert(s.value());
+    } while (std::next_permutation(amounts.begin(), amounts.end()));
+    ASSERT_EQ(sums.size(), 1u);
+    EXPECT_EQ(*sums.begin(), 0.739 - 0.453);
+    // Amounts in 1/1024 rupee add up exactly; zero and negative zero add nothing.
+    GstSum exact;
+    qint64 units = 0;
+    for (qint64 k = 1; k <= 5000; ++k) {
+        const qint64 u = (k * 7919 % 100003) * (k % 3 == 0 ? -1 : 1) * 1048576;
+        units += u;
+        exact.add(static_cast<double>(u) / 1024);
+    }
+    exact.add(0.0);
+    exact.add(-0.0);
+    EXPECT_EQ(exact.value(), static_cast<double>(units) / 1024);
+}
+
+// The month's bills are read first and their lines by bill id: bills entered out of date order
+// keep their lines in date order, and the summary is the same with the lines kept or not.
+TEST_F(GstSummary, BillsEnteredOutOfDateOrderKeepTheirLinesInDateOrder) {
+    books_->party(QStringLiteral("REG"), QStringLiteral("03REG0000R1Z1"));
+    books_->party(QStringLiteral("URP"));
+    std::vector<qint64> byDate(4);
+    const char* const dates[] = {"2025-03-20", "2025-03-02", "2025-03-20", "2025-03-09"};
+    const int places[] = {2, 0, 3, 1};  // in date, then id order
+    for (int i = 0; i < 4; ++i)
+        byDate[static_cast<size_t>(places[i])] = books_->bill(
+            {.type = i == 3 ? QStringLiteral("CREDIT_NOTE") : QStringLiteral("SALE"),
+             .no = QStringLiteral("S/%1").arg(i),
+             .date = QString::fromLatin1(dates[i]),
+             .party = i % 2 ? QStringLiteral("REG") : QStringLiteral("URP"),
+             .lines = {{1.5, 10.333, 18, QStringLiteral("1001")},
+                       {2, 5, 5, QStringLiteral("2002"), QStringLiteral("KGS")}},
+             .taxable = 25.5,
+             .cgst = 1.64,
+             .sgst = 1.65,
+             .grand = 28.79});
+    const Gstr1Period p = GstReturnHelper::readPeriod(*db_, kCo, QStringLiteral("2025-03-01"),
+                                                      QStringLiteral("2025-03-31"));
+    std::vector<qint64> lineBills;
+    for (const GstBillLine& l : p.lines) lineBills.push_back(l.billId);
+    EXPECT_EQ(lineBills, (std::vector<qint64>{byDate[0], byDate[0], byDate[1], byDate[1],
+                                              byDate[2], byDate[2], byDate[3], byDate[3]}));
+    const Gstr1SummaryResult s = summary();
+    ASSERT_EQ(s.rows.size(), p.summary.rows.size());
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+        SCOPED_TRACE(s.rows[i].label.toStdString());
+        EXPECT_EQ(s.rows[i].count, p.summary.rows[i].count);
+        EXPECT_EQ(s.rows[i].taxableValue, p.summary.rows[i].taxableValue);
+        EXPECT_EQ(s.rows[i].cgst, p.summary.rows[i].cgst);
+        EXPECT_EQ(s.rows[i].sgst, p.summary.rows[i].sgst);
+    }
+    // Row 12: three sales less one note, each bill's header on its first line.
+    EXPECT_EQ(s.rows[19].count, 2);
+    EXPECT_TRUE(money::samePaise(s.rows[19].taxableValue, 2 * 25.5));
+    EXPECT_TRUE(money::samePaise(s.rows[20].taxableValue, 0)) << "one sale and the note";
 }

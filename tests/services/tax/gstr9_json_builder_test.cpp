@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/tax/gst_books.h"
@@ -250,4 +251,175 @@ TEST_F(Gstr9Json, DescriptionsOfEveryCodeAreFoundBoundInChunks) {
     for (const Json& e : items) described += e["desc"].get<std::string>().empty() ? 0 : 1;
     EXPECT_EQ(described, codes - 1);
     EXPECT_FALSE(d.contains("table17"));
+}
+
+namespace {
+
+// The year's bills entered out of date order, with what the walks over bills and lines pass
+// over or must not lose: a cancelled bill with lines, bills of another year between them (more
+// than one run of bill ids), a bill without lines, a credit note in a later month on an
+// earlier bill, purchases and a debit note, and codes met in another order by id than by date.
+void writeBillsAgainstTheirDates(GstBooks& books) {
+    books.party(QStringLiteral("REG"), QStringLiteral("03REGIS0000R1Z1"));
+    books.party(QStringLiteral("URP"));
+    books.party(QStringLiteral("SUP"), QStringLiteral("03SUPPL0000S1Z1"),
+                QStringLiteral("GRP_SUNDRY_CREDITORS"));
+    const GstLineSpec rice{3, 33.35, 5, QStringLiteral("1006"), QStringLiteral("KGS")};
+    const GstLineSpec wheat{1.5, 10.333, 18, QStringLiteral("1001")};
+    const qint64 late = books.bill({.no = QStringLiteral("S/9"),
+                                    .date = QStringLiteral("2025-03-30"),
+                                    .party = QStringLiteral("URP"),
+                                    .lines = {rice, wheat},
+                                    .taxable = 150.05,
+                                    .cgst = 5.89,
+                                    .sgst = 5.89,
+                                    .grand = 161.83});
+    books.bill({.no = QStringLiteral("S/X"),
+                .date = QStringLiteral("2024-09-09"),
+                .party = QStringLiteral("REG"),
+                .lines = {wheat},
+                .taxable = 15.5,
+                .cgst = 1.4,
+                .sgst = 1.4,
+                .grand = 18.3,
+                .cancelled = true});
+    for (int i = 0; i < 70; ++i)
+        books.bill({.no = QStringLiteral("OLD/%1").arg(i),
+                    .date = QStringLiteral("2023-05-01"),
+                    .party = QStringLiteral("REG"),
+                    .lines = {rice},
+                    .taxable = 100.05,
+                    .cgst = 2.5,
+                    .sgst = 2.5,
+                    .grand = 105.05});
+    books.bill({.no = QStringLiteral("S/1"),
+                .date = QStringLiteral("2024-04-01"),
+                .party = QStringLiteral("REG"),
+                .snapshotGstin = QStringLiteral("03REGIS0000R1Z1"),
+                .lines = {wheat, rice, wheat},
+                .taxable = 231.1,
+                .cgst = 9.9,
+                .sgst = 9.9,
+                .grand = 250.9});
+    books.bill({.no = QStringLiteral("S/2"),
+                .date = QStringLiteral("2024-06-15"),
+                .party = QStringLiteral("URP"),
+                .customerState = QStringLiteral("07"),
+                .taxable = 1000,
+                .igst = 180,
+                .grand = 1180});
+    books.bill({.type = QStringLiteral("CREDIT_NOTE"),
+                .no = QStringLiteral("N/1"),
+                .date = QStringLiteral("2025-02-01"),
+                .party = QStringLiteral("URP"),
+                .lines = {rice},
+                .taxable = 100.05,
+                .cgst = 2.5,
+                .sgst = 2.51,
+                .grand = 105.06,
+                .original = late});
+    books.bill({.type = QStringLiteral("PURCHASE"),
+                .no = QStringLiteral("P/1"),
+                .date = QStringLiteral("2024-05-05"),
+                .party = QStringLiteral("SUP"),
+                .lines = {wheat, {2, 250, 18, QStringLiteral("8523")}},
+                .taxable = 515.5,
+                .cgst = 46.4,
+                .sgst = 46.4,
+                .grand = 608.3});
+    books.bill({.type = QStringLiteral("DEBIT_NOTE"),
+                .no = QStringLiteral("D/1"),
+                .date = QStringLiteral("2024-04-02"),
+                .party = QStringLiteral("SUP"),
+                .lines = {{1, 250, 18, QStringLiteral("8523")}},
+                .taxable = 250,
+                .cgst = 22.5,
+                .sgst = 22.5,
+                .grand = 295});
+}
+
+}  // namespace
+
+// The file reads the year's bills once and their lines by bill id: its tables must be what the
+// annual figures and the date-ordered walk of each table's lines give on their own.
+TEST_F(Gstr9Json, OneWalkByBillIdGivesWhatEachTableGivesAlone) {
+    writeBillsAgainstTheirDates(*books_);
+    const Json d = doc();
+    const Gstr9SummaryResult s =
+        Gstr9ReturnHelper::getAnnualData(*db_, kG9JsonCo, kG9YearFrom, kG9YearTo);
+    for (const auto& [name, table] :
+         {std::pair{"table4", &s.jsonTable4}, std::pair{"table5", &s.jsonTable5},
+          std::pair{"table6", &s.jsonTable6}, std::pair{"table7", &s.jsonTable7},
+          std::pair{"table10", &s.jsonTable10}})
+        EXPECT_EQ(d[name].dump(), table->dump()) << name;
+    const Json outward =
+        Gstr9JsonBuilder::_hsnSummary(*db_, kG9JsonCo, kG9YearFrom, kG9YearTo,
+                                      {QStringLiteral("SALE"), QStringLiteral("CREDIT_NOTE")},
+                                      {QStringLiteral("CREDIT_NOTE")});
+    const Json inward =
+        Gstr9JsonBuilder::_hsnSummary(*db_, kG9JsonCo, kG9YearFrom, kG9YearTo,
+                                      {QStringLiteral("PURCHASE"), QStringLiteral("DEBIT_NOTE")},
+                                      {QStringLiteral("DEBIT_NOTE")});
+    ASSERT_EQ(outward.size(), 2u);
+    EXPECT_EQ(d["table17"]["items"].dump(2), outward.dump(2));
+    EXPECT_EQ(d["table18"]["items"].dump(2), inward.dump(2));
+    // Bill and line ids decide the order: the late March bill was entered first.
+    EXPECT_EQ(outward[0]["hsn_sc"], "1006");
+    EXPECT_EQ(s.jsonTable4["b2c"]["txval"].dump(), "1150.05");
+    EXPECT_EQ(s.jsonTable4["cr_nt"]["samt"].dump(), "2.51");
+
+    // A line amount that is not a number stops the file, naming its bill.
+    db_->execute(QStringLiteral("UPDATE invoice_item_entries SET rate = 'ten' WHERE invoice_id = "
+                                "(SELECT id FROM invoice_master WHERE invoice_no = 'P/1')"));
+    try {
+        doc();
+        ADD_FAILURE() << "no error";
+    } catch (const DataError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("P/1"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("rate"))) << e.message().toStdString();
+    }
+}
+
+// Both returns read the bills and their lines from the GST indexes alone: a column added to one
+// of their statements that the index lacks would send each row back to its table.
+TEST_F(Gstr9Json, TheReturnsReadBillsAndLinesFromTheirIndexesAlone) {
+    writeMarchBills(*books_);
+    writeYearPurchases(*books_);
+    QStringList statements;
+    db_->setFailureHook([&](const QString& sql) {
+        if (!statements.contains(sql)) statements << sql;
+        return QString();
+    });
+    Gstr1JsonBuilder::build(*db_, kG9JsonCo, QStringLiteral("2025-03-01"), kG9Gstin,
+                            QStringLiteral("2025-03-31"));
+    Gstr9JsonBuilder::build(*db_, kG9JsonCo, kG9YearFrom, kG9YearTo, kG9Gstin);
+    db_->setFailureHook({});
+    int read = 0;
+    for (const QString& sql : statements) {
+        if (!sql.contains(QStringLiteral("FROM invoice_"))) continue;
+        for (const QVariantMap& row : db_->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) {
+            const QString detail = row.value(QStringLiteral("detail")).toString();
+            if (!detail.startsWith(QStringLiteral("SEARCH im")) &&
+                !detail.startsWith(QStringLiteral("SEARCH ie")) &&
+                !detail.startsWith(QStringLiteral("SCAN")))
+                continue;
+            ++read;
+            // The bills that notes correct are looked up by id, a few at most.
+            EXPECT_TRUE(detail.contains(QStringLiteral("USING COVERING INDEX idx_gst_")) ||
+                        detail.contains(QStringLiteral("USING INTEGER PRIMARY KEY")))
+                << detail.toStdString() << "\n" << sql.toStdString();
+        }
+    }
+    EXPECT_EQ(read, 3) << "the bills of each return, and the lines of both by bill id";
+    // A ledger's statement over the same columns keeps the ledgers' narrower index.
+    const std::vector<QVariantMap> ledger = db_->query(
+        QStringLiteral("EXPLAIN QUERY PLAN SELECT im.invoice_date, im.id, im.voucher_type, "
+                       "im.invoice_no, im.account_code, im.taxable_amount FROM invoice_master im "
+                       "WHERE im.company_id = ? AND im.is_cancelled = 0 AND im.voucher_type IN "
+                       "('SALE', 'DEBIT_NOTE') AND im.invoice_date >= ? ORDER BY im.invoice_date"),
+        {kG9JsonCo, kG9YearFrom});
+    ASSERT_EQ(ledger.size(), 1u);
+    EXPECT_FALSE(ledger[0].value(QStringLiteral("detail")).toString().contains(
+        QStringLiteral("idx_gst_")))
+        << ledger[0].value(QStringLiteral("detail")).toString().toStdString();
 }
