@@ -45,6 +45,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "../tests/services/cloud/drive_test_support.h"
+#include "peak_memory.h"
 
 using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;
@@ -54,13 +55,7 @@ namespace {
 const QString kCompany = u"OVCOMP001"_s;
 const QString kEmail = u"owner@example.in"_s;
 
-double peakMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+using orvanta::bench::peakMiB;
 
 double threadCpuMs() {
     timespec t{};
