@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -105,18 +106,22 @@ qint64 toUnits(double rupees, int decimals, const QString& unit) {
     return d.negative ? -units : units;
 }
 
+// Away from a half unit the binary amount and its shortest decimal text round to the same
+// unit: below 2^40 units the two lie within 2^-11 of a unit of each other once scaled. Reports
+// round some hundred thousand bills this way without writing out their digits. Nothing for an
+// amount near a half, beyond that range or not a number: those go the way of the digits.
+std::optional<qint64> unitsClearOfHalf(double scaled) {
+    if (!(std::abs(scaled) < 0x1p40)) return std::nullopt;
+    const double below = std::floor(scaled);
+    const double part = scaled - below;
+    if (part >= 0.49 && part <= 0.51) return std::nullopt;
+    return static_cast<qint64>(below) + (part > 0.5 ? 1 : 0);
+}
+
 }  // namespace
 
 qint64 toPaise(double rupees) {
-    // Away from a half paisa the binary amount and its shortest decimal text round to the same
-    // paisa: below 2^40 paise the two lie within 2^-11 paise of each other once scaled. Reports
-    // round some hundred thousand bills this way without writing out their digits.
-    const double scaled = rupees * 100.0;
-    if (std::abs(scaled) < 0x1p40) {
-        const double below = std::floor(scaled);
-        const double part = scaled - below;
-        if (part < 0.49 || part > 0.51) return static_cast<qint64>(below) + (part > 0.5 ? 1 : 0);
-    }
+    if (const auto paise = unitsClearOfHalf(rupees * 100.0)) return *paise;
     return toUnits(rupees, 2, QStringLiteral("paise"));
 }
 
@@ -140,7 +145,10 @@ qint64 paiseUpToRupee(double rupees) {
     return rest > 0 ? paise - rest + 100 : paise - rest;
 }
 
-qint64 toMilli(double rupees) { return toUnits(rupees, 3, QStringLiteral("milli-rupees")); }
+qint64 toMilli(double rupees) {
+    if (const auto milli = unitsClearOfHalf(rupees * 1000.0)) return *milli;
+    return toUnits(rupees, 3, QStringLiteral("milli-rupees"));
+}
 
 bool withinMilli(double a, double b, qint64 toleranceMilli) {
     return std::llabs(toMilli(a) - toMilli(b)) <= toleranceMilli;

@@ -26,21 +26,26 @@ TEST(Money, RoundsHalfAwayFromZeroToPaise) {
 
 namespace {
 
-// Whole paise of the amount's shortest decimal text, rounded half away from zero on the digits.
-qint64 paiseOfShortestText(double v) {
-    char buf[64];
+// Whole units of 10^-decimals rupees of the amount's shortest decimal text, rounded half away
+// from zero on the digits.
+qint64 unitsOfShortestText(double v, int decimals) {
+    char buf[400];
     const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr;
     std::string text(buf, end);
     const bool negative = text.front() == '-';
     if (negative) text.erase(0, 1);
     const size_t dot = text.find('.');
     std::string whole = dot == std::string::npos ? text : text.substr(0, dot);
-    std::string decimals = dot == std::string::npos ? std::string() : text.substr(dot + 1);
-    decimals.resize(std::max<size_t>(decimals.size(), 3), '0');
-    qint64 paise = std::stoll(whole) * 100 + std::stoll(decimals.substr(0, 2));
-    if (decimals[2] >= '5') ++paise;
-    return negative ? -paise : paise;
+    std::string fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    fraction.resize(std::max<size_t>(fraction.size(), size_t(decimals) + 1), '0');
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    qint64 units = std::stoll(whole) * scale + std::stoll(fraction.substr(0, decimals));
+    if (fraction[decimals] >= '5') ++units;
+    return negative ? -units : units;
 }
+
+qint64 paiseOfShortestText(double v) { return unitsOfShortestText(v, 2); }
 
 }  // namespace
 
@@ -58,6 +63,17 @@ TEST(Money, PaiseOfEveryAmountAreThoseOfItsDecimalText) {
         amounts.push_back(static_cast<double>(p) / 100.0 + thousandth(rng) * 1e-6);
     }
     for (double v : amounts) ASSERT_EQ(money::toPaise(v), paiseOfShortestText(v)) << v;
+}
+
+// The GST annual sums are kept in whole milli-rupees: at a half, near one and beyond the
+// range where the binary amount alone decides.
+TEST(Money, MilliRupeesOfAmountsAreThoseOfTheirDecimalText) {
+    for (const double v : {0.0, -0.0, 1234.567, -1234.567, 49.9995, -49.9995, 0.0005, -0.0004,
+                           2.675, 0.1 + 0.2, 1e-9, 8589934591.999, 8589934592.0005, 1e13,
+                           -123456789.1235}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(money::toMilli(v), unitsOfShortestText(v, 3));
+    }
 }
 
 TEST(Money, IndianGroupingAndShortestText) {

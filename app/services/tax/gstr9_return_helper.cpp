@@ -55,19 +55,6 @@ GstSectionRow g9Heading(const QString& label) {
 
 }  // namespace
 
-qint64 Gstr9BillTotals::milliOf(double rupees) {
-    // Below 2^33 rupees a double times 1000 is within two thousandths of a milli-rupee of its
-    // shortest decimal text's, so a product that stands clear of a half is that text's
-    // milli-rupees.
-    constexpr double kFastBelow = 8589934592.0;
-    if (rupees > -kFastBelow && rupees < kFastBelow) {
-        const double scaled = rupees * 1000.0;
-        const double whole = std::nearbyint(scaled);
-        if (std::abs(scaled - whole) <= 0.4) return static_cast<qint64>(whole);
-    }
-    return money::toMilli(rupees);
-}
-
 Gstr9Amount Gstr9BillTotals::Milli::amount() const {
     const auto rupees = [](qint64 milli) { return static_cast<double>(milli) / 1000.0; };
     return {rupees(taxable), rupees(cgst), rupees(sgst), rupees(igst), 0};
@@ -109,10 +96,10 @@ void Gstr9BillTotals::add(const SqlStatement& st, double (&amounts)[4]) {
     amounts[1] = gstNumberAt(st, B::kBillCgst, B::kBillNo, "cgst_total");
     amounts[2] = gstNumberAt(st, B::kBillSgst, B::kBillNo, "sgst_total");
     amounts[3] = gstNumberAt(st, B::kBillIgst, B::kBillNo, "igst_total");
-    into->taxable += milliOf(amounts[0]);
-    into->cgst += milliOf(amounts[1]);
-    into->sgst += milliOf(amounts[2]);
-    into->igst += milliOf(amounts[3]);
+    into->taxable += money::toMilli(amounts[0]);
+    into->cgst += money::toMilli(amounts[1]);
+    into->sgst += money::toMilli(amounts[2]);
+    into->igst += money::toMilli(amounts[3]);
 }
 
 Gstr9Sales Gstr9BillTotals::sales() const {

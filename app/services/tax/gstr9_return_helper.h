@@ -58,9 +58,6 @@ class Gstr9BillTotals {
         qint64 igst = 0;
         Gstr9Amount amount() const;
     };
-    // money::toMilli of an amount, the common case without going through its decimal text.
-    // RAISES as money::toMilli.
-    static qint64 milliOf(double rupees);
 
   private:
     Milli& typeSums(QByteArrayView type);

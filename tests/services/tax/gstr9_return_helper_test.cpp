@@ -335,14 +335,3 @@ TEST_F(Gstr9Annual, AnAmountThatIsNotANumberStopsTheReturnNamingTheBill) {
         undo.rollback();
     }
 }
-
-// The annual sums are kept in whole milli-rupees; the short way to them must give what
-// money::toMilli gives, at a half and beyond the range where it holds.
-TEST(Gstr9BillTotalsMilli, AmountsGiveTheMilliRupeesOfTheirDecimalText) {
-    for (const double v : {0.0, -0.0, 1234.567, -1234.567, 49.9995, -49.9995, 0.0005, -0.0004,
-                           2.675, 0.1 + 0.2, 1e-9, 8589934591.999, 8589934592.0005, 1e13,
-                           -123456789.1235}) {
-        SCOPED_TRACE(v);
-        EXPECT_EQ(Gstr9BillTotals::milliOf(v), money::toMilli(v));
-    }
-}
