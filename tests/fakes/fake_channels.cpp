@@ -32,6 +32,19 @@ void FakeChannels::fakeAll(const std::vector<std::string>& plugins) {
     for (const auto& p : plugins) fake(p, [](const std::string&, const Json&) { return Json(true); });
 }
 
+void FakeChannels::fakeSecureStore(std::map<std::string, std::string>& kept) {
+    fake("secure_storage", [&kept](const std::string& method, const Json& args) -> Json {
+        const std::string key = args.value("key", std::string());
+        if (method == "save") {
+            kept[key] = args.at("value").get<std::string>();
+            return true;
+        }
+        if (method == "hasKey") return kept.count(key) > 0;
+        if (method == "fetch") return kept.count(key) ? Json(kept.at(key)) : Json(nullptr);
+        return true;
+    });
+}
+
 std::vector<std::string> FakeChannels::callsTo(const std::string& plugin) const {
     std::vector<std::string> out;
     for (const auto& c : calls_)

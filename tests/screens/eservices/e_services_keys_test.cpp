@@ -33,16 +33,7 @@ class EServiceKeys : public AppTestFixture {
     void SetUp() override {
         AppTestFixture::SetUp();
         fakes_.fakeAll({"launcher"});
-        fakes_.fake("secure_storage", [this](const std::string& method, const Json& args) -> Json {
-            const std::string key = args.value("key", std::string());
-            if (method == "save") {
-                kept_[key] = args.at("value").get<std::string>();
-                return true;
-            }
-            if (method == "hasKey") return kept_.count(key) > 0;
-            if (method == "fetch") return kept_.count(key) ? Json(kept_.at(key)) : Json(nullptr);
-            return true;
-        });
+        fakes_.fakeSecureStore(kept_);
         setEServicePortalFactory([](const EServiceCredential& c) {
             auto* page = new QWidget;
             page->setObjectName(s("portal_") + serviceType(c.serviceType()));
