@@ -4,6 +4,8 @@
 #include <QtCore/QHash>
 
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 #include "services/accounts/account_group_helper.h"
 #include "services/data_error.h"
@@ -84,6 +86,53 @@ std::vector<const BillWiseItem*> pointersTo(const std::vector<BillWiseItem>& ite
     for (const BillWiseItem& it : items) out.push_back(&it);
     return out;
 }
+
+// What a group's ageing adds up for one party: its open items' balances in their age
+// buckets and in all, how many there are, and the first of them with no date.
+struct AgeingTally {
+    qint64 buckets[4] = {0, 0, 0, 0};
+    qint64 pending = 0;
+    int openBills = 0;
+    std::optional<std::pair<QString, QString>> undated;  // its ref_no and stored date
+};
+
+// The Julian day of a stored yyyy-mm-dd given as UTF-8, nothing for any other text: each
+// date of the rows read once, the date before answering most rows.
+class AgeingDays {
+  public:
+    std::optional<qint64> of(QByteArrayView utf8) {
+        const int packed = packedOf(utf8);
+        if (packed < 0) return std::nullopt;
+        if (packed != lastPacked_) {
+            auto found = byPacked_.constFind(packed);
+            if (found == byPacked_.constEnd()) {
+                const QDate d(packed / 10000, packed / 100 % 100, packed % 100);
+                found = byPacked_.insert(packed, d.isValid() ? d.toJulianDay() : kNoDay);
+            }
+            lastPacked_ = packed;
+            lastJd_ = *found;
+        }
+        if (lastJd_ == kNoDay) return std::nullopt;
+        return lastJd_;
+    }
+
+  private:
+    static constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
+    // yyyymmdd, or -1 when the text is not ten digits and dashes in that form.
+    static int packedOf(QByteArrayView t) {
+        if (t.size() != 10 || t[4] != '-' || t[7] != '-') return -1;
+        int packed = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (i == 4 || i == 7) continue;
+            if (t[i] < '0' || t[i] > '9') return -1;
+            packed = packed * 10 + (t[i] - '0');
+        }
+        return packed;
+    }
+    QHash<int, qint64> byPacked_;
+    int lastPacked_ = -1;
+    qint64 lastJd_ = kNoDay;
+};
 
 // Debit minus credit of every account's lines from 2000-01-01 to the report date.
 QHash<QString, double> movementsTo(SqliteDatabase& db, const QString& companyId,
@@ -181,36 +230,66 @@ std::vector<PartyAgeing> OutstandingReportHelper::getAgeing(SqliteDatabase& db,
                                                             const QString& groupCode,
                                                             const QString& reportDate) {
     const QDate day = reportDay(reportDate);
+    const qint64 reportJd = day.toJulianDay();
     const bool debtors = receivable(groupCode);
     const std::vector<OutstandingParty> parties = getPartiesInGroup(db, companyId, groupCode);
     QStringList codes;
     codes.reserve(static_cast<qsizetype>(parties.size()));
     for (const OutstandingParty& p : parties) codes.push_back(p.accountCode);
-    // A party's line totals its open items: they need not come in date order.
-    const std::vector<BillWiseItem> items = VoucherDbHelper::billWiseItemsOf(
+    // A party's line totals its open items, so each item is added to its party's buckets as it
+    // is read and none is kept: the items come in no particular order.
+    std::vector<AgeingTally> tallies(parties.size());
+    AgeingDays days;
+    VoucherDbHelper::eachBillWiseRow(
         db, codes, companyId, debtors ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"),
-        reportDate, false);
-    // The bills come mostly party by party: each run of a party's items at once.
-    QHash<QString, std::vector<const BillWiseItem*>> byParty;
-    for (size_t i = 0; i < items.size();) {
-        size_t end = i + 1;
-        while (end < items.size() && items[end].partyCode == items[i].partyCode) ++end;
-        std::vector<const BillWiseItem*>& run = byParty[items[i].partyCode];
-        run.reserve(run.size() + (end - i));
-        for (size_t k = i; k < end; ++k) run.push_back(&items[k]);
-        i = end;
-    }
+        reportDate, [&](const BillWiseRow& r) {
+            if (r.party < 0) return;
+            const qint64 due = r.balanceDue();
+            if (due < 1) return;
+            AgeingTally& t = tallies[static_cast<size_t>(r.party)];
+            const std::optional<qint64> jd = days.of(r.refDate);
+            if (!jd) {
+                // The party's first bill with no date answers for it, as its bills are listed.
+                if (!t.undated) t.undated = std::make_pair(r.refNoText(), QString::fromUtf8(r.refDate));
+                return;
+            }
+            const qint64 age = reportJd - *jd;
+            const int bucket = age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
+            const qint64 pending = r.sign < 0 ? -due : due;
+            t.buckets[bucket] += pending;
+            t.pending += pending;
+            ++t.openBills;
+        });
     const QHash<QString, double> moved = movementsTo(db, companyId, reportDate);
 
+    // Equal codes share the tally of the first of them.
+    QHash<QString, size_t> firstOf;
     std::vector<PartyAgeing> rows;
-    for (const OutstandingParty& p : parties) {
-        PartyBillWise bw;
-        bw.bills = openBills(byParty.value(p.accountCode),
-                             p.nameEn.isEmpty() ? p.accountCode : p.nameEn, day);
-        const double balance = p.opening + moved.value(p.accountCode);
-        bw.balance = debtors ? balance : -balance;
-        if (std::optional<PartyAgeing> line = _ageingForParty(p.accountCode, p.nameEn, bw))
-            rows.push_back(std::move(*line));
+    for (size_t i = 0; i < parties.size(); ++i) {
+        const OutstandingParty& p = parties[i];
+        const AgeingTally& t = tallies[firstOf.value(p.accountCode, i)];
+        if (!firstOf.contains(p.accountCode)) firstOf.insert(p.accountCode, i);
+        if (t.undated)
+            throw DataError(QStringLiteral("The bill \"") + t.undated->first +
+                            QStringLiteral("\" of ") +
+                            (p.nameEn.isEmpty() ? p.accountCode : p.nameEn) +
+                            QStringLiteral(" has the date \"") + t.undated->second +
+                            QStringLiteral("\", which is not a date"));
+        const double raw = p.opening + moved.value(p.accountCode);
+        const double balance = debtors ? raw : -raw;
+        // Below 0.01 in whole milli-rupees: 0.009 drops out, 5.01 - 5.00 (0.0099999999999998)
+        // stays.
+        if (t.openBills == 0 && std::llabs(money::toMilli(balance)) < 10) continue;
+        PartyAgeing line;
+        line.accountCode = p.accountCode;
+        line.partyName = p.nameEn;
+        line.upTo30 = money::fromPaise(t.buckets[0]);
+        line.days31To60 = money::fromPaise(t.buckets[1]);
+        line.days61To90 = money::fromPaise(t.buckets[2]);
+        line.above90 = money::fromPaise(t.buckets[3]);
+        line.onAccount = balance - money::fromPaise(t.pending);
+        line.netBalance = balance;
+        rows.push_back(std::move(line));
     }
     return rows;
 }

@@ -4,6 +4,7 @@
 // against it up to a date. Amounts are whole paise, rounded as they are read. A group's
 // outstanding report holds some hundred thousand of them at once, so the texts that follow
 // from the kind of item are made when asked for, not stored.
+#include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
@@ -35,6 +36,32 @@ struct BillWiseItem {
     QString sourceText() const;
     // "SALE", "CREDIT_NOTE", "PURCHASE", "DEBIT_NOTE", "OPENING" or "JOURNAL".
     QString vType() const;
+};
+
+// The same item as its statement reads it, for a caller that totals items without keeping
+// them: the texts are the row's own UTF-8, good until the next row is read.
+struct BillWiseRow {
+    int party = -1;             // the index of its code among the codes asked for; -1 for none
+    QByteArrayView partyCode;   // as stored
+    QByteArrayView refNo;       // as stored; null for NULL (an opening bill's blank reference
+                                // reads "Opening Balance" in its item)
+    QByteArrayView refDate;     // as stored
+    QByteArrayView side;        // an opening bill's stored side (null or empty for "DR");
+                                // empty for other items
+    qint64 refId = 0;
+    qint64 original = 0;
+    qint64 adjusted = 0;
+    qint64 tds = 0;
+    BillWiseItem::Source source = BillWiseItem::Source::invoice;
+    qint8 sign = 1;
+    bool isNote = false;
+
+    qint64 balanceDue() const {
+        const qint64 rest = original - adjusted - tds;
+        return rest > 0 ? rest : 0;
+    }
+    // The item's ref_no as BillWiseItem::refNo holds it.
+    QString refNoText() const;
 };
 
 }  // namespace orvanta

@@ -299,10 +299,6 @@ QString opposite(const QString& side) {
     return side == QLatin1String("CR") ? QStringLiteral("DR") : QStringLiteral("CR");
 }
 
-QString textOrEmpty(const SqlStatement& st, int i) {
-    return st.isNull(i) ? QString() : st.text(i);
-}
-
 // The party codes as one bound JSON array, read back by json_each: one statement serves one
 // party or a whole group, whatever its size.
 QString partyArray(const QStringList& codes) {
@@ -354,24 +350,39 @@ QString BillWiseItem::vType() const {
     return isNote ? QStringLiteral("CREDIT_NOTE") : QStringLiteral("SALE");
 }
 
-std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
-                                                           const QStringList& partyCodes,
-                                                           const QString& companyId,
-                                                           const QString& voucherType,
-                                                           const QString& asOnDate, bool inOrder) {
+QString BillWiseRow::refNoText() const {
+    if (source == BillWiseItem::Source::openingBalance && refNo.isEmpty())
+        return QStringLiteral("Opening Balance");
+    return refNo.data() == nullptr ? QString() : QString::fromUtf8(refNo);
+}
+
+void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& partyCodes,
+                                      const QString& companyId, const QString& voucherType,
+                                      const QString& asOnDate,
+                                      const std::function<void(const BillWiseRow&)>& take) {
+    if (partyCodes.isEmpty()) return;
     const bool payment = voucherType == QLatin1String("PAYMENT");
     const QString mainType = payment ? QStringLiteral("PURCHASE") : QStringLiteral("SALE");
     const QString returnType =
         payment ? QStringLiteral("DEBIT_NOTE") : QStringLiteral("CREDIT_NOTE");
     const QByteArray returnUtf8 = returnType.toUtf8();
     const QString parties = partyArray(partyCodes);
-    std::vector<BillWiseItem> items;
-    if (partyCodes.isEmpty()) return items;
-    // Every item of a party shares the one copy of its code given, and every item of a date
-    // one text of it.
-    BillTexts partyTexts;
-    for (const QString& code : partyCodes) partyTexts.give(code);
-    BillDates dates;
+    // Each row's party by its code's bytes, the first of equal codes answering; the row before
+    // answers most rows without hashing.
+    QHash<QByteArray, int> partyAt;
+    for (int i = 0; i < partyCodes.size(); ++i) {
+        const QByteArray code = partyCodes[i].toUtf8();
+        if (!partyAt.contains(code)) partyAt.insert(code, i);
+    }
+    QByteArray lastParty;
+    int lastAt = -1;
+    const auto partyOf = [&](QByteArrayView utf8) {
+        if (!lastParty.isNull() && utf8 == QByteArrayView(lastParty)) return lastAt;
+        lastParty = QByteArray(utf8.data(), utf8.size());
+        if (lastParty.isNull()) lastParty = QByteArray("");
+        lastAt = partyAt.value(lastParty, -1);
+        return lastAt;
+    };
 
     // One party's bills sum their clearances and TDS journals bill by bill, through the
     // indexes on the bill they name. A group's bills are most of the books: their sums are
@@ -392,13 +403,6 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                     "im.account_code GROUP BY jm.tds_against_invoice_id"));
         tds.bindAll({companyId, asOnDate});
         tdsByBill.emplace(SumsById::of(tds));
-        // Room for every bill and note of the company at once (their span of ids bounds them),
-        // so the list is never copied as it grows: only what is filled takes memory.
-        const qint64 span = db.scalar(QStringLiteral("SELECT (SELECT MAX(id) FROM invoice_master) "
-                                                     "- (SELECT MIN(id) FROM invoice_master) + 1"))
-                                .value_or(QVariant())
-                                .toLongLong();
-        if (span > 0 && span <= 4'000'000) items.reserve(static_cast<size_t>(span) + 1024);
     }
     const QString sums =
         grouped ? QStringLiteral("NULL, NULL")
@@ -418,20 +422,21 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
     else
         bills.bindAll({companyId, asOnDate, companyId, asOnDate, companyId, parties, mainType,
                        returnType, asOnDate});
+    BillWiseRow row;
     while (bills.step()) {
-        BillWiseItem& it = items.emplace_back();
-        it.partyCode = partyTexts.of(bills.utf8(7));
-        it.source = BillWiseItem::Source::invoice;
-        it.payable = payment;
-        it.isNote = bills.utf8(1) == QByteArrayView(returnUtf8);
-        it.refId = bills.int64(0);
-        it.refNo = textOrEmpty(bills, 2);
-        it.refDate = dates.of(bills.utf8(3));
-        it.drCr = it.isNote ? QStringLiteral("CR") : QStringLiteral("DR");
-        it.sign = it.isNote ? -1 : 1;
-        it.original = paiseRead(bills.real(4));
-        it.adjusted = paiseRead(grouped ? clearedByBill->of(it.refId) : bills.real(5));
-        it.tds = paiseRead(grouped ? tdsByBill->of(it.refId) : bills.real(6));
+        row.partyCode = bills.utf8(7);
+        row.party = partyOf(row.partyCode);
+        row.source = BillWiseItem::Source::invoice;
+        row.isNote = bills.utf8(1) == QByteArrayView(returnUtf8);
+        row.refId = bills.int64(0);
+        row.refNo = bills.utf8(2);
+        row.refDate = bills.utf8(3);
+        row.side = QByteArrayView();
+        row.sign = row.isNote ? -1 : 1;
+        row.original = paiseRead(bills.real(4));
+        row.adjusted = paiseRead(grouped ? clearedByBill->of(row.refId) : bills.real(5));
+        row.tds = paiseRead(grouped ? tdsByBill->of(row.refId) : bills.real(6));
+        take(row);
     }
 
     SqlStatement openings(
@@ -442,20 +447,21 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                 QString::fromUtf8(kPartyIn));
     openings.bindAll({companyId, asOnDate, companyId, parties});
     while (openings.step()) {
-        const QString side = storedSide(openings, 4);
-        const bool plus = payment ? side == QLatin1String("CR") : side == QLatin1String("DR");
-        const QString ref = textOrEmpty(openings, 1);
-        BillWiseItem& it = items.emplace_back();
-        it.partyCode = partyTexts.of(openings.utf8(6));
-        it.source = BillWiseItem::Source::openingBalance;
-        it.payable = payment;
-        it.refId = openings.int64(0);
-        it.refNo = ref.isEmpty() ? QStringLiteral("Opening Balance") : ref;
-        it.refDate = dates.of(openings.utf8(2));
-        it.drCr = side;
-        it.sign = plus ? 1 : -1;
-        it.original = paiseRead(openings.real(3));
-        it.adjusted = paiseRead(openings.real(5));
+        row.side = openings.utf8(4);
+        const QByteArrayView side = row.side.isEmpty() ? QByteArrayView("DR") : row.side;
+        const bool plus = side == QByteArrayView(payment ? "CR" : "DR");
+        row.partyCode = openings.utf8(6);
+        row.party = partyOf(row.partyCode);
+        row.source = BillWiseItem::Source::openingBalance;
+        row.isNote = false;
+        row.refId = openings.int64(0);
+        row.refNo = openings.utf8(1);
+        row.refDate = openings.utf8(2);
+        row.sign = plus ? 1 : -1;
+        row.original = paiseRead(openings.real(3));
+        row.adjusted = paiseRead(openings.real(5));
+        row.tds = 0;
+        take(row);
     }
 
     if (payment) {
@@ -479,19 +485,69 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                                    "jm.id, je.account_code) j"));
         journals.bindAll({companyId, asOnDate, companyId, asOnDate, parties, companyId, asOnDate});
         while (journals.step()) {
-            BillWiseItem& it = items.emplace_back();
-            it.partyCode = partyTexts.of(journals.utf8(6));
-            it.source = BillWiseItem::Source::journal;
-            it.payable = payment;
-            it.refId = journals.int64(0);
-            it.refNo = textOrEmpty(journals, 1);
-            it.refDate = dates.of(journals.utf8(2));
-            it.drCr = QStringLiteral("DR");
-            it.original = paiseRead(journals.real(3));
-            it.adjusted = paiseRead(journals.real(4));
-            it.tds = paiseRead(journals.real(5));
+            row.partyCode = journals.utf8(6);
+            row.party = partyOf(row.partyCode);
+            row.source = BillWiseItem::Source::journal;
+            row.isNote = false;
+            row.refId = journals.int64(0);
+            row.refNo = journals.utf8(1);
+            row.refDate = journals.utf8(2);
+            row.side = QByteArrayView();
+            row.sign = 1;
+            row.original = paiseRead(journals.real(3));
+            row.adjusted = paiseRead(journals.real(4));
+            row.tds = paiseRead(journals.real(5));
+            take(row);
         }
     }
+}
+
+std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
+                                                           const QStringList& partyCodes,
+                                                           const QString& companyId,
+                                                           const QString& voucherType,
+                                                           const QString& asOnDate, bool inOrder) {
+    const bool payment = voucherType == QLatin1String("PAYMENT");
+    std::vector<BillWiseItem> items;
+    if (partyCodes.isEmpty()) return items;
+    if (partyCodes.size() > 1) {
+        // Room for every bill and note of the company at once (their span of ids bounds them),
+        // so the list is never copied as it grows: only what is filled takes memory.
+        const qint64 span = db.scalar(QStringLiteral("SELECT (SELECT MAX(id) FROM invoice_master) "
+                                                     "- (SELECT MIN(id) FROM invoice_master) + 1"))
+                                .value_or(QVariant())
+                                .toLongLong();
+        if (span > 0 && span <= 4'000'000) items.reserve(static_cast<size_t>(span) + 1024);
+    }
+    // Every item of a party shares the one copy of its code given, and every item of a date
+    // one text of it.
+    BillTexts otherParties;
+    BillDates dates;
+    eachBillWiseRow(db, partyCodes, companyId, voucherType, asOnDate, [&](const BillWiseRow& r) {
+        BillWiseItem& it = items.emplace_back();
+        it.partyCode = r.party >= 0 ? partyCodes[r.party] : otherParties.of(r.partyCode);
+        it.source = r.source;
+        it.payable = payment;
+        it.isNote = r.isNote;
+        it.refId = r.refId;
+        it.refNo = r.refNoText();
+        it.refDate = dates.of(r.refDate);
+        switch (r.source) {
+            case BillWiseItem::Source::invoice:
+                it.drCr = r.isNote ? QStringLiteral("CR") : QStringLiteral("DR");
+                break;
+            case BillWiseItem::Source::openingBalance:
+                it.drCr = r.side.isEmpty() ? QStringLiteral("DR") : QString::fromUtf8(r.side);
+                break;
+            case BillWiseItem::Source::journal:
+                it.drCr = QStringLiteral("DR");
+                break;
+        }
+        it.sign = r.sign;
+        it.original = r.original;
+        it.adjusted = r.adjusted;
+        it.tds = r.tds;
+    });
     if (inOrder) sortItems(items, partyCodes);
     return items;
 }

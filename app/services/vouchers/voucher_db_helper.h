@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -113,6 +114,13 @@ class VoucherDbHelper {
                                                      const QString& voucherType,
                                                      const QString& asOnDate,
                                                      bool inOrder = true);
+    // The same items as they are read (the order of `inOrder` false), each handed to `take`
+    // as its row and never kept: for a caller that totals a whole group's items.
+    // RAISES DataError.
+    static void eachBillWiseRow(SqliteDatabase& db, const QStringList& partyCodes,
+                                const QString& companyId, const QString& voucherType,
+                                const QString& asOnDate,
+                                const std::function<void(const BillWiseRow&)>& take);
 
     // The sum over the company's non-cancelled sale bills of their balance due as
     // getBillWiseItems gives it (every clearance and TDS journal, whatever its date), in one

@@ -190,8 +190,12 @@ TEST_F(OutstandingEngine, SettledIsDecidedInMilliRupeesAndPaise) {
 
 TEST_F(OutstandingEngine, ABillDateThatIsNoDateFailsNamingThePartyTheBillAndTheText) {
     books_->ledger(q("ALPHA"), q("Alpha & Sons"), kDebtors);
+    books_->openingBill(q("ALPHA"), q("S-9"), q("2025-02-30"), 10, q("DR"));
+    // A party whose bill is read before Alpha's opening bill, listed after Alpha: the group's
+    // first party in order answers.
+    books_->ledger(q("ZED"), q("Zed Traders"), kDebtors);
     books_->bill(
-        {.no = q("S-9"), .date = q("2025-02-30"), .party = q("ALPHA"), .taxable = 10, .grand = 10});
+        {.no = q("Z-1"), .date = q("2025-11-31"), .party = q("ZED"), .taxable = 10, .grand = 10});
     for (int run = 0; run < 2; ++run) {
         try {
             if (run == 0)
