@@ -81,24 +81,37 @@ void gstSortById(std::vector<GstBillLines::Head>& bills) {
     bills.swap(sorted);
 }
 
-// Puts the bill's header values, less its other lines, on its first line.
-void gstAdjustBill(std::vector<GstBillLine>& lines, size_t first, const double header[4]) {
+// Adds the adjusted values of a line (a GstBillLine or a GstLineView), times `sign`.
+template <typename Line>
+void gstAddLine(GstAmounts& into, const Line& line, double sign) {
+    into.taxable.add(sign * line.taxableValue);
+    into.cgst.add(sign * line.cgst);
+    into.sgst.add(sign * line.sgst);
+    into.igst.add(sign * line.igst);
+}
+
+// Puts the bill's header values, less its other lines, on its first line: the lines from
+// `first` up to `end`.
+template <typename Line>
+void gstAdjustBill(std::vector<Line>& lines, size_t first, size_t end, const double header[4]) {
     GstAmounts others;
-    for (size_t i = first + 1; i < lines.size(); ++i) GstBillLines::addTo(others, lines[i], 1);
-    GstBillLine& head = lines[first];
+    for (size_t i = first + 1; i < end; ++i) gstAddLine(others, lines[i], 1);
+    Line& head = lines[first];
     head.taxableValue = header[0] - others.taxable.value();
     head.cgst = header[1] - others.cgst.value();
     head.sgst = header[2] - others.sgst.value();
     head.igst = header[3] - others.igst.value();
 }
 
+// Makes `into` share `text`, unless it already does.
+void gstShare(QString& into, const QString& text) {
+    if (into.constData() != text.constData() || into.size() != text.size()) into = text;
+}
+
 }  // namespace
 
 void GstBillLines::addTo(GstAmounts& into, const GstBillLine& line, double sign) {
-    into.taxable.add(sign * line.taxableValue);
-    into.cgst.add(sign * line.cgst);
-    into.sgst.add(sign * line.sgst);
-    into.igst.add(sign * line.igst);
+    gstAddLine(into, line, sign);
 }
 
 namespace {
@@ -159,7 +172,7 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
     size_t first = 0;
     double header[4] = {0, 0, 0, 0};
     const auto close = [&] {
-        if (lines.size() > first) gstAdjustBill(lines, first, header);
+        if (lines.size() > first) gstAdjustBill(lines, first, lines.size(), header);
         billDone(lines, first);
     };
     const auto number = [&](int column) {
@@ -214,9 +227,9 @@ void GstBillLines::forEach(SqliteDatabase& db, const QString& companyId, const Q
         });
 }
 
-void GstBillLines::forEachOfBills(
+void GstBillLines::forEachViewOfBills(
     SqliteDatabase& db, std::vector<Head>& bills,
-    const std::function<void(const Head& bill, const GstBillLine& line)>& take) {
+    const std::function<void(const Head& bill, const GstLineView& line)>& take) {
     if (bills.empty()) return;
     gstSortById(bills);
     enum { kBill, kHsn, kUnit, kGstRate, kQuantity, kRate, kDiscount, kCgst, kSgst, kIgst };
@@ -229,7 +242,9 @@ void GstBillLines::forEachOfBills(
         gstLineNotANumber(db, billId, gstLineAmountColumns().at(column - kGstRate).mid(3));
     };
     GstTextPool hsnPool, unitPool;
-    std::vector<GstBillLine> lines;
+    // The current bill's lines are the first `count`: no line is made or freed per row.
+    std::vector<GstLineView> lines;
+    size_t count = 0;
     // Runs of bills whose ids lie close together are read as one range.
     constexpr qint64 kGap = 64;
     size_t at = 0;
@@ -241,10 +256,10 @@ void GstBillLines::forEachOfBills(
         size_t next = at;  // the first bill of the run whose lines may still come
         const Head* bill = nullptr;
         const auto close = [&] {
-            if (!lines.empty()) {
-                gstAdjustBill(lines, 0, bill->header);
-                for (const GstBillLine& l : lines) take(*bill, l);
-                lines.clear();
+            if (count > 0) {
+                gstAdjustBill(lines, 0, count, bill->header);
+                for (size_t i = 0; i < count; ++i) take(*bill, lines[i]);
+                count = 0;
             }
         };
         while (st.step()) {
@@ -256,11 +271,12 @@ void GstBillLines::forEachOfBills(
                 if (next < end && bills[next].id == id) bill = &bills[next];
             }
             if (!bill) continue;  // a bill of another type, date or company, or a cancelled one
-            GstBillLine& line = lines.emplace_back();
+            GstLineView& line = count < lines.size() ? lines[count] : lines.emplace_back();
+            ++count;
             line.billId = id;
-            line.voucherType = *bill->voucherType;
-            line.hsnCode = hsnPool.of(st.utf8(kHsn), true);
-            line.unitCode = unitPool.of(st.utf8(kUnit));
+            line.voucherType = bill->voucherType;
+            line.hsnCode = &hsnPool.of(st.utf8(kHsn), true);
+            line.unitCode = &unitPool.of(st.utf8(kUnit));
             line.gstRate = number(kGstRate, id);
             line.quantity = number(kQuantity, id);
             // The same double arithmetic as quantity * rate - discount_amount in SQL.
@@ -272,6 +288,26 @@ void GstBillLines::forEachOfBills(
         if (bill) close();
         at = end;
     }
+}
+
+void GstBillLines::forEachOfBills(
+    SqliteDatabase& db, std::vector<Head>& bills,
+    const std::function<void(const Head& bill, const GstBillLine& line)>& take) {
+    // One line handed over again and again: its texts are shared anew only where they change.
+    GstBillLine line;
+    forEachViewOfBills(db, bills, [&](const Head& bill, const GstLineView& v) {
+        line.billId = v.billId;
+        gstShare(line.voucherType, *v.voucherType);
+        gstShare(line.hsnCode, *v.hsnCode);
+        gstShare(line.unitCode, *v.unitCode);
+        line.gstRate = v.gstRate;
+        line.quantity = v.quantity;
+        line.taxableValue = v.taxableValue;
+        line.cgst = v.cgst;
+        line.sgst = v.sgst;
+        line.igst = v.igst;
+        take(bill, line);
+    });
 }
 
 std::vector<GstBillLine> GstBillLines::read(SqliteDatabase& db, const QString& companyId,

@@ -74,6 +74,21 @@ struct GstBillLine {
     double igst = 0;
 };
 
+// A line as GstBillLines::forEachViewOfBills hands it: GstBillLine's values, its texts the
+// reader's own copies, alive until the call returns.
+struct GstLineView {
+    qint64 billId = 0;
+    const QString* voucherType = nullptr;
+    const QString* hsnCode = nullptr;
+    const QString* unitCode = nullptr;
+    double gstRate = 0;
+    double quantity = 0;
+    double taxableValue = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+};
+
 class GstBillLines {
   public:
     // The lines of the company's bills of the given voucher types that are not cancelled and are
@@ -133,6 +148,12 @@ class GstBillLines {
     static void forEachOfBills(
         SqliteDatabase& db, std::vector<Head>& bills,
         const std::function<void(const Head& bill, const GstBillLine& line)>& take);
+    // The same lines in the same order as views, for a caller that keeps none of them: a text
+    // of the same bytes is the same address throughout the call.
+    // RAISES as forEachOfBills does.
+    static void forEachViewOfBills(
+        SqliteDatabase& db, std::vector<Head>& bills,
+        const std::function<void(const Head& bill, const GstLineView& line)>& take);
 
     // Adds the adjusted values of `line`, times `sign`, to `into`.
     static void addTo(GstAmounts& into, const GstBillLine& line, double sign);

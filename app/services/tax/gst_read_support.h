@@ -5,6 +5,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ namespace orvanta {
 class SqlStatement;
 class SqliteDatabase;
 
+// A quick hash of a text's bytes, eight at a time: the texts hashed here are few and short, or
+// snapshots of a few hundred parties asked for once per bill.
+size_t gstTextHash(std::string_view s);
+
 // One QString per distinct text (voucher types, dates, state codes, HSN codes, units) instead
 // of one copy per row.
 class GstTextPool {
@@ -25,19 +30,20 @@ class GstTextPool {
   private:
     struct Hash {
         using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        size_t operator()(std::string_view s) const { return gstTextHash(s); }
     };
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
-    // The last text asked for: rows in date order repeat their date, type and state.
+    // The last longer text asked for: rows in date order repeat their date, type and state.
     const std::pair<const std::string, QString>* last_ = nullptr;
-    // The first few texts of at most 8 bytes (HSN codes, units), each as one number with its
-    // length, looked for before the map: a line asks for two of them.
+    // Texts of at most 8 bytes (HSN codes, units, types), each as one number with its length,
+    // in slots by that number, looked for before the map: a line asks for two of them. A text
+    // whose slot is taken is looked for in the map.
     struct Short {
-        quint64 bytes;
-        qsizetype size;
-        const QString* text;
+        quint64 bytes = 0;
+        qsizetype size = 0;
+        const QString* text = nullptr;
     };
-    std::vector<Short> short_;
+    std::array<Short, 256> short_{};
 };
 
 // The GSTIN as billed of each distinct party snapshot text (GstReturnHelper::snapshotGstin),
@@ -49,7 +55,7 @@ class GstSnapshotGstins {
   private:
     struct Hash {
         using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        size_t operator()(std::string_view s) const { return gstTextHash(s); }
     };
     std::unordered_map<std::string, std::optional<QString>, Hash, std::equal_to<>> decided_;
 };

@@ -4,6 +4,7 @@
 #include <QtCore/QVariant>
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 #include <vector>
 
@@ -34,19 +35,54 @@ size_t qHash(const G9HsnKey& k, size_t seed = 0) {
     return qHashMulti(seed, k.code, k.rate == 0 ? 0.0 : k.rate, k.unit);
 }
 
-// A group's texts by their addresses in the lines read (see _hsnSummary).
-struct G9HsnSeen {
-    const void* code;
-    double rate;
-    const void* unit;
-    bool operator==(const G9HsnSeen& o) const {
-        return code == o.code && rate == o.rate && unit == o.unit;
+// The groups met so far by the addresses of their lines' texts and the rate's bits (a zero
+// rate of either sign as +0): an open table of a few slots per group, probed in a row.
+class G9HsnSeen {
+  public:
+    static constexpr quint32 kNone = 0xffffffffu;
+    // The group of the key, or kNone.
+    quint32 find(const void* code, const void* unit, quint64 rate) const {
+        if (slots_.empty()) return kNone;
+        for (size_t i = slotOf(code, unit, rate);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.group == kNone) return kNone;
+            if (s.code == code && s.unit == unit && s.rate == rate) return s.group;
+        }
     }
-};
+    void insert(const void* code, const void* unit, quint64 rate, quint32 group) {
+        if (4 * (used_ + 1) > 3 * slots_.size()) grow();
+        size_t i = slotOf(code, unit, rate);
+        while (slots_[i].group != kNone) i = (i + 1) & mask_;
+        slots_[i] = {code, unit, rate, group};
+        ++used_;
+    }
+    static quint64 rateKey(double rate) { return std::bit_cast<quint64>(rate == 0 ? 0.0 : rate); }
 
-size_t qHash(const G9HsnSeen& k, size_t seed = 0) {
-    return qHashMulti(seed, k.code, k.rate == 0 ? 0.0 : k.rate, k.unit);
-}
+  private:
+    struct Slot {
+        const void* code = nullptr;
+        const void* unit = nullptr;
+        quint64 rate = 0;
+        quint32 group = kNone;
+    };
+    size_t slotOf(const void* code, const void* unit, quint64 rate) const {
+        quint64 h = reinterpret_cast<quintptr>(code) * 0x9e3779b97f4a7c15ULL;
+        h ^= reinterpret_cast<quintptr>(unit) * 0xc2b2ae3d27d4eb4fULL;
+        h ^= rate * 0x165667b19e3779f9ULL;
+        return static_cast<size_t>(h ^ (h >> 29)) & mask_;
+    }
+    void grow() {
+        std::vector<Slot> old =
+            std::exchange(slots_, std::vector<Slot>(std::max<size_t>(64, 2 * slots_.size())));
+        mask_ = slots_.size() - 1;
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.group != kNone) insert(s.code, s.unit, s.rate, s.group);
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t used_ = 0;
+};
 
 struct G9HsnGroup {
     G9HsnKey key;
@@ -77,6 +113,13 @@ QHash<QString, QString> g9Descriptions(SqliteDatabase& db, const QStringList& co
     return out;
 }
 
+const QString& g9Text(const QString& text) {
+    return text;
+}
+const QString& g9Text(const QString* text) {
+    return *text;
+}
+
 // The HSN entries of one table, fed line by line (see _hsnSummary).
 class G9HsnTable {
   public:
@@ -84,29 +127,43 @@ class G9HsnTable {
 
     // Adds a line; the lines of each bill come together, in line order.
     void add(const GstBillLine& l) {
+        auto sign = signs_.find(l.voucherType.constData());
+        if (sign == signs_.end())
+            sign =
+                signs_.insert(l.voucherType.constData(), negated_.contains(l.voucherType) ? -1 : 1);
+        add(l, *sign);
+    }
+    // Adds a line (a GstBillLine or a GstLineView) of a bill whose type has the sign `sign`
+    // (-1 for a type of `negated`, else 1).
+    template <typename Line>
+    void add(const Line& l, double sign) {
         place_ = (any_ && l.billId == bill_) ? place_ + 1 : 0;
         any_ = true;
         bill_ = l.billId;
         const std::pair<qint64, size_t> here{l.billId, place_};
-        const G9HsnSeen where{l.hsnCode.constData(), l.gstRate, l.unitCode.constData()};
-        auto known = seen_.find(where);
-        if (known == seen_.end()) {
-            G9HsnKey key{l.hsnCode, l.gstRate, l.unitCode};
+        const QString& hsnCode = g9Text(l.hsnCode);
+        const QString& unitCode = g9Text(l.unitCode);
+        const void* code = hsnCode.constData();
+        const void* unit = unitCode.constData();
+        const quint64 rate = G9HsnSeen::rateKey(l.gstRate);
+        quint32 known = seen_.find(code, unit, rate);
+        if (known == G9HsnSeen::kNone) {
+            G9HsnKey key{hsnCode, l.gstRate, unitCode};
             auto it = at_.find(key);
             if (it == at_.end()) {
                 it = at_.insert(key, groups_.size());
                 groups_.push_back({std::move(key), here, {}, {}});
             }
-            known = seen_.insert(where, *it);
+            known = static_cast<quint32>(*it);
+            seen_.insert(code, unit, rate, known);
         }
-        G9HsnGroup& g = groups_[*known];
-        g.first = std::min(g.first, here);
-        auto sign = signs_.find(l.voucherType.constData());
-        if (sign == signs_.end())
-            sign =
-                signs_.insert(l.voucherType.constData(), negated_.contains(l.voucherType) ? -1 : 1);
-        g.quantity.add(*sign * l.quantity);
-        GstBillLines::addTo(g.amounts, l, *sign);
+        G9HsnGroup& g = groups_[known];
+        if (here < g.first) g.first = here;
+        g.quantity.add(sign * l.quantity);
+        g.amounts.taxable.add(sign * l.taxableValue);
+        g.amounts.cgst.add(sign * l.cgst);
+        g.amounts.sgst.add(sign * l.sgst);
+        g.amounts.igst.add(sign * l.igst);
     }
 
     // The entries, with their descriptions read from the HSN master.
@@ -151,13 +208,24 @@ class G9HsnTable {
     // the texts themselves (two stored spellings of one trimmed code are two addresses but one
     // group).
     QHash<G9HsnKey, size_t> at_;
-    QHash<G9HsnSeen, size_t> seen_;
+    G9HsnSeen seen_;
     QHash<const void*, double> signs_;  // by the address of the voucher type
     std::vector<G9HsnGroup> groups_;
     qint64 bill_ = 0;
     size_t place_ = 0;
     bool any_ = false;
 };
+
+// Where a bill's lines go, kept in its Head's tag: table 18 rather than 17, and subtracted.
+constexpr size_t kG9Inward = 1;
+constexpr size_t kG9Negated = 2;
+
+size_t g9RouteOf(QByteArrayView type) {
+    if (type == QByteArrayView("SALE")) return 0;
+    if (type == QByteArrayView("CREDIT_NOTE")) return kG9Negated;
+    if (type == QByteArrayView("DEBIT_NOTE")) return kG9Inward | kG9Negated;
+    return kG9Inward;
+}
 
 }  // namespace
 
@@ -184,16 +252,17 @@ Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
                                        GstBillLines::Head& h = heads.emplace_back();
                                        totals.add(st, h.header);
                                        h.id = st.int64(GstBillLines::kBillId);
-                                       h.voucherType =
-                                           &typesPool.of(st.utf8(GstBillLines::kBillType));
+                                       const QByteArrayView type = st.utf8(GstBillLines::kBillType);
+                                       h.voucherType = &typesPool.of(type);
+                                       h.tag = g9RouteOf(type);
                                    });
     G9HsnTable outwardTable({QStringLiteral("CREDIT_NOTE")});
     G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
-    const QString sale = QStringLiteral("SALE");
-    const QString creditNote = QStringLiteral("CREDIT_NOTE");
-    GstBillLines::forEachOfBills(db, heads, [&](const GstBillLines::Head&, const GstBillLine& l) {
-        (l.voucherType == sale || l.voucherType == creditNote ? outwardTable : inwardTable).add(l);
-    });
+    GstBillLines::forEachViewOfBills(db, heads,
+                                     [&](const GstBillLines::Head& bill, const GstLineView& l) {
+                                         (bill.tag & kG9Inward ? inwardTable : outwardTable)
+                                             .add(l, bill.tag & kG9Negated ? -1 : 1);
+                                     });
     Gstr9SummaryResult annual = Gstr9ReturnHelper::annualData(totals);
     Json doc = Json::object();
     doc["gstin"] = companyGstin.toStdString();
