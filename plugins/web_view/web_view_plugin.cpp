@@ -1,8 +1,10 @@
 #include "web_view_plugin.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -22,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <memory>
@@ -536,12 +539,43 @@ class WebViews {
             const QString name = QStringLiteral("orvanta-") + QString::number(qHash(folder), 16);
             profile = std::make_unique<QWebEngineProfile>(name);
             profile->setPersistentStoragePath(folder);
-            profile->setCachePath(folder + QStringLiteral("/cache"));
+            // Pages are cached in memory only, so that none a user saw outlives the program;
+            // the disk cache earlier runs kept in the folder goes.
+            profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+            profile->setCachePath(freshCachePath());
+            QDir(folder + QStringLiteral("/cache")).removeRecursively();
         }
         return profile.get();
     }
 
+  public:
+    // Gives the profile of `view` an empty cache: a new cache folder makes the browser start its
+    // network side afresh, and with it a new in-memory cache. The browser's own cache clearing
+    // is not used: it can hold back every later page load of the profile for good. Only a
+    // profile of a storage folder can be renewed; the others answer "unavailable".
+    void renewCache(WebView& view) {
+        QWebEngineProfile* profile = view.profile();
+        const bool ours = std::any_of(profiles_.begin(), profiles_.end(),
+                                      [profile](const auto& p) { return p.second.get() == profile; });
+        const QString fresh = ours ? freshCachePath() : QString();
+        if (fresh.isEmpty() || profile->isOffTheRecord() ||
+            profile->httpCacheType() != QWebEngineProfile::MemoryHttpCache)
+            throw PluginError{"unavailable", "this view's cache cannot be renewed"};
+        profile->setCachePath(fresh);
+    }
+
+  private:
+    // A cache folder used by no profile yet, inside a temporary folder that goes with the
+    // program (an in-memory cache writes nothing there); empty when no such folder can be made.
+    QString freshCachePath() {
+        if (!cacheRoot_) cacheRoot_.emplace();
+        if (!cacheRoot_->isValid()) return {};
+        return cacheRoot_->path() + QStringLiteral("/cache-") + QString::number(++cacheCount_);
+    }
+
     engine::PluginRegistrar* registrar_;
+    std::optional<QTemporaryDir> cacheRoot_;  // outlives the profiles that name folders in it
+    int cacheCount_ = 0;
     // Declared before the views so that every page is gone before its profile.
     std::map<QString, std::unique_ptr<QWebEngineProfile>> profiles_;
     // After the profiles, so that each goes before its store.
@@ -590,11 +624,8 @@ void registerWebViewPlugin(engine::PluginRegistrar* registrar) {
         }
         if (m == "executeScript") return views->at(args).run(textArg(args, "script"), reply);
         if (m == "clearCache") {
-            // This browser's cache clearing can hold back every later page load of the profile
-            // for good (the next portal page never arrives), and it says nothing when it is done:
-            // the cache is left as it is and the caller told so.
-            views->at(args);
-            throw PluginError{"unavailable", "the browser cache cannot be cleared safely"};
+            views->renewCache(views->at(args));
+            return reply(replyOf(true));
         }
         if (m == "deleteAllCookies") return views->mirrorOf(views->at(args)).deleteAll(reply);
         if (m == "cookies") {

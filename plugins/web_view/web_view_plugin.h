@@ -30,8 +30,9 @@ namespace orvanta::plugins {
 //   "cookies" {"viewId", "url"} -> [{"name", "value", "domain", "path", "secure", "httpOnly"}],
 //       the cookies of the view's profile that a request to `url` would carry
 //   "deleteAllCookies" {"viewId"} -> true once the profile's cookies are gone ("timeout" after
-//       2 s); "clearCache" {"viewId"} -> always "unavailable": this browser's cache clearing
-//       can stall every later load of the profile
+//       2 s); "clearCache" {"viewId"} -> true once the view's profile has an empty cache
+//       (a profile of a "userDataFolder" only, whose pages are cached in memory alone: the
+//       others answer "unavailable"); a load of that profile under way just then may fail
 //   "dispose" {"viewId"} -> true; its new windows not yet attached go with it
 // Events besides "scriptMessage": "loadStarted" {"viewId", "url"}, "loadFinished" {"viewId",
 // "url", "ok"} after every page load.

@@ -188,7 +188,7 @@ document.cookie = 'old=1; path=/; expires=Thu, 01 Jan 2015 00:00:00 GMT';
     const ChannelResult deleted = call("web_view", "deleteAllCookies", {{"viewId", view_}});
     ASSERT_TRUE(deleted.ok) << deleted.errorCode.toStdString();
     EXPECT_TRUE(names(base() + QStringLiteral("/deep/x")).empty());
-    // The cache is not cleared: the browser's clearing could stall the load that follows it.
+    // A view on the default profile (no storage folder) has no cache the plug-in may renew.
     EXPECT_EQ(call("web_view", "clearCache", {{"viewId", view_}}).errorCode.toStdString(),
               "unavailable");
     // As the income-tax portal starts: its first page right after.

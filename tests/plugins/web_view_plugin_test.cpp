@@ -3,6 +3,9 @@
 // memory does not leave it.
 // The web-view plug-in under a real display: a page from a server on 127.0.0.1, a script run at
 // document creation, a page message reaching the application's handler, and script results.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -10,6 +13,7 @@
 
 #include <vector>
 
+#include "fakes/fake_http_server.h"
 #include "plugin_fixture.h"
 
 using namespace orvanta;
@@ -144,6 +148,94 @@ TEST_F(WebViewPluginTest, RefusesUnknownViewsBadNamesAndAddresses) {
                   QStringLiteral("bad-arguments"))
             << url;
     }
+    EXPECT_TRUE(call("web_view", "dispose", {{"viewId", id}}).ok);
+}
+
+// A call that must answer within `ms`: a load the browser holds back fails the test instead of
+// hanging it.
+ChannelResult callWithin(int ms, const char* method, Json args) {
+    auto task = MessageChannel(QStringLiteral("web_view"))
+                    .call(QString::fromLatin1(method), std::move(args));
+    if (!QTest::qWaitFor([&task]() { return task.isReady(); }, ms)) {
+        // Kept, so that a late answer resumes no freed call.
+        static std::vector<QCoro::Task<ChannelResult>> unanswered;
+        unanswered.push_back(std::move(task));
+        return ChannelResult{false, nullptr, QStringLiteral("no-answer"), {}};
+    }
+    return QCoro::waitFor(std::move(task));
+}
+
+TEST_F(WebViewPluginTest, ClearingTheCacheFetchesCachedPagesAgainAndLoadsGoOn) {
+    QTemporaryDir folder;
+    // What an earlier run left in the folder's disk cache goes with the profile's first view.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("cache/Cache")));
+    QFile stale(folder.path() + QStringLiteral("/cache/Cache/data_1"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("a cached portal page");
+    stale.close();
+
+    test::FakeHttpServer server;
+    server.setHandler([](const test::HttpRequest& r) {
+        test::HttpResponse out;
+        out.contentType = "text/html; charset=utf-8";
+        out.body = "<!DOCTYPE html><html><body>" + r.path + "</body></html>";
+        out.headers = {{"Cache-Control", "max-age=3600"}};
+        if (r.path == "/set") out.headers.push_back({"Set-Cookie", "sid=after; Path=/"});
+        return out;
+    });
+    const auto pageRequests = [&server]() {
+        return std::count_if(server.requests().begin(), server.requests().end(),
+                             [](const test::HttpRequest& r) { return r.path == "/page"; });
+    };
+    const auto load = [&](int id, const char* path) {
+        return callWithin(10000, "loadUrl",
+                          {{"viewId", id}, {"url", server.baseUrl().toStdString() + path}});
+    };
+    const int id = call("web_view", "create",
+                        {{"width", 320}, {"height", 240},
+                         {"userDataFolder", folder.path().toStdString()}})
+                       .value.at("viewId")
+                       .get<int>();
+    EXPECT_FALSE(stale.exists());
+    ASSERT_TRUE(load(id, "/page").value == true);
+    ASSERT_TRUE(load(id, "/other").value == true);
+    ASSERT_TRUE(load(id, "/page").value == true);
+    ASSERT_EQ(pageRequests(), 1) << "the page was not cached, so the clearing proves nothing";
+
+    // As the income-tax portal starts: cookies gone, cache emptied, its page at once, again and
+    // again; each time the page comes from the server once more.
+    for (int round = 1; round <= 4; ++round) {
+        ASSERT_TRUE(callWithin(5000, "deleteAllCookies", {{"viewId", id}}).ok) << round;
+        const ChannelResult cleared = callWithin(5000, "clearCache", {{"viewId", id}});
+        ASSERT_TRUE(cleared.ok) << cleared.errorCode.toStdString();
+        const ChannelResult loaded = load(id, "/page");
+        ASSERT_TRUE(loaded.value == true) << "round " << round << ": "
+                                          << loaded.errorCode.toStdString();
+        EXPECT_EQ(pageRequests(), 1 + round);
+        ASSERT_TRUE(load(id, "/other").value == true) << round;
+    }
+    // The cache works on after its renewal, and so do the cookies and their mirror.
+    ASSERT_TRUE(load(id, "/page").value == true);
+    EXPECT_EQ(pageRequests(), 5);
+    ASSERT_TRUE(load(id, "/set").value == true);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() {
+            const Json c = call("web_view", "cookies",
+                                {{"viewId", id}, {"url", server.baseUrl().toStdString() + "/"}})
+                               .value;
+            return c.size() == 1 && c[0].at("value") == "after";
+        },
+        5000));
+    EXPECT_FALSE(QDir(folder.path() + QStringLiteral("/cache")).exists());
+    EXPECT_TRUE(call("web_view", "dispose", {{"viewId", id}}).ok);
+}
+
+TEST_F(WebViewPluginTest, AViewWithoutAStorageFolderCannotHaveItsCacheCleared) {
+    const int id = call("web_view", "create").value.at("viewId").get<int>();
+    EXPECT_EQ(call("web_view", "clearCache", {{"viewId", id}}).errorCode,
+              QStringLiteral("unavailable"));
+    EXPECT_EQ(call("web_view", "clearCache", {{"viewId", 999}}).errorCode,
+              QStringLiteral("no-view"));
     EXPECT_TRUE(call("web_view", "dispose", {{"viewId", id}}).ok);
 }
 
