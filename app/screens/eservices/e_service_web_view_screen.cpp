@@ -98,8 +98,62 @@ void setPortalDownloadsProvider(PortalDownloadsProvider provider) {
     portalDownloadsProvider() = std::move(provider);
 }
 
+void PortalScreen::addPortalBody(QBoxLayout* column, PortalViewState* view,
+                                 const QString& bodyName, bool popup) {
+    view_ = view;
+    loadingBar_ = portalLoadingBar(this);
+    column->addWidget(loadingBar_);
+    body_ = new QWidget(this);
+    body_->setObjectName(bodyName);
+    bodyStack_ = portalBody(body_);
+    column->addWidget(body_, 1);
+    notice_ = new PortalNoticeStrip(this);
+    column->addWidget(notice_);
+    body_->installEventFilter(this);
+    view_->setDownloadHooks(downloadHooksFor(
+        {this, view_, popup, [this](const QString& text, bool ok) { notice_->post(text, ok); }}));
+    connect(view_, &PortalViewState::changed, this, [this]() {
+        refresh();
+        openViewWhenReady();
+    });
+    setFocusPolicy(Qt::StrongFocus);
+    refresh();
+}
+
+void PortalScreen::refresh() {
+    bodyStack_->setCurrentIndex(view_->environmentReady() ? 1 : 0);
+    loadingBar_->setVisible(view_->environmentReady() && view_->loading());
+}
+
+QString PortalScreen::noticeText() const { return notice_->text(); }
+
+void PortalScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!view_->environmentReady()) view_->prepare();
+    if (viewAsked_) view_->place(portalArea(body_), true);
+    openViewWhenReady();
+}
+
+void PortalScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (viewAsked_) view_->place(portalArea(body_), false);
+}
+
+bool PortalScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body_ && viewAsked_ && portalPlacementEvent(event))
+        view_->place(portalArea(body_), isVisible());
+    return QWidget::eventFilter(watched, event);
+}
+
+void PortalScreen::openViewWhenReady() {
+    if (viewAsked_ || !view_->environmentReady() || !isVisible()) return;
+    viewAsked_ = true;
+    layout()->activate();
+    view_->openView(static_cast<quint64>(window()->winId()), portalArea(body_));
+}
+
 EServiceWebViewScreen::EServiceWebViewScreen(EServiceCredential credential, QWidget* parent)
-    : QWidget(parent), state_(new EServiceWebViewState(std::move(credential), this)) {
+    : PortalScreen(parent), state_(new EServiceWebViewState(std::move(credential), this)) {
     setObjectName(QStringLiteral("eServiceWebViewScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -123,61 +177,12 @@ EServiceWebViewScreen::EServiceWebViewScreen(EServiceCredential credential, QWid
     titleRow->addSpacing(logo->sizeHint().width());
     column->addWidget(titleBar);
 
-    loadingBar_ = portalLoadingBar(this);
-    column->addWidget(loadingBar_);
-    body_ = new QWidget(this);
-    body_->setObjectName(QStringLiteral("portalBody"));
-    bodyStack_ = portalBody(body_);
-    column->addWidget(body_, 1);
-    notice_ = new PortalNoticeStrip(this);
-    column->addWidget(notice_);
-    body_->installEventFilter(this);
-    state_->setDownloadHooks(downloadHooksFor(
-        {this, state_, false, [this](const QString& text, bool ok) { notice_->post(text, ok); }}));
-
-    connect(state_, &PortalViewState::changed, this, [this]() {
-        refresh();
-        openViewWhenReady();
-    });
+    addPortalBody(column, state_, QStringLiteral("portalBody"), false);
     connect(state_, &EServiceWebViewState::popupRequested, this,
             [this](int windowId) { showPopup(windowId); });
-    setFocusPolicy(Qt::StrongFocus);
-    refresh();
 }
 
 EServiceWebViewScreen::~EServiceWebViewScreen() { state_->close(); }
-
-void EServiceWebViewScreen::refresh() {
-    bodyStack_->setCurrentIndex(state_->environmentReady() ? 1 : 0);
-    loadingBar_->setVisible(state_->environmentReady() && state_->loading());
-}
-
-QString EServiceWebViewScreen::noticeText() const { return notice_->text(); }
-
-void EServiceWebViewScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!state_->environmentReady()) state_->prepare();
-    if (viewAsked_) state_->place(portalArea(body_), true);
-    openViewWhenReady();
-}
-
-void EServiceWebViewScreen::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (viewAsked_) state_->place(portalArea(body_), false);
-}
-
-bool EServiceWebViewScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == body_ && viewAsked_ && portalPlacementEvent(event))
-        state_->place(portalArea(body_), isVisible());
-    return QWidget::eventFilter(watched, event);
-}
-
-void EServiceWebViewScreen::openViewWhenReady() {
-    if (viewAsked_ || !state_->environmentReady() || !isVisible()) return;
-    viewAsked_ = true;
-    layout()->activate();
-    state_->openView(static_cast<quint64>(window()->winId()), portalArea(body_));
-}
 
 void EServiceWebViewScreen::keyPressEvent(QKeyEvent* event) {
     // Keys reach here only from outside the page: the page takes its own.
@@ -191,7 +196,7 @@ void EServiceWebViewScreen::showPopup(int windowId) {
 }
 
 EServicePopupWebViewScreen::EServicePopupWebViewScreen(int windowId, QWidget* parent)
-    : QWidget(parent), state_(new EServicePopupWebViewState(windowId, this)) {
+    : PortalScreen(parent), state_(new EServicePopupWebViewState(windowId, this)) {
     setObjectName(QStringLiteral("eServicePopupWebViewScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -212,68 +217,19 @@ EServicePopupWebViewScreen::EServicePopupWebViewScreen(int windowId, QWidget* pa
     titleRow->addWidget(close_);
     column->addWidget(titleBar);
 
-    loadingBar_ = portalLoadingBar(this);
-    column->addWidget(loadingBar_);
-    body_ = new QWidget(this);
-    body_->setObjectName(QStringLiteral("portalPopupBody"));
-    bodyStack_ = portalBody(body_);
-    column->addWidget(body_, 1);
-    notice_ = new PortalNoticeStrip(this);
-    column->addWidget(notice_);
-    body_->installEventFilter(this);
-    state_->setDownloadHooks(downloadHooksFor(
-        {this, state_, true, [this](const QString& text, bool ok) { notice_->post(text, ok); }}));
+    addPortalBody(column, state_, QStringLiteral("portalPopupBody"), true);
 
     // The page lies over the screen but is no child of it: the key counts anywhere in the
     // window while the pop-up is shown, also with the focus in its page.
     auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     closeKey->setContext(Qt::WindowShortcut);
     connect(closeKey, &QShortcut::activated, this, [this]() { closePopup(); });
-
-    connect(state_, &PortalViewState::changed, this, [this]() {
-        refresh();
-        openViewWhenReady();
-    });
-    setFocusPolicy(Qt::StrongFocus);
-    refresh();
 }
 
 EServicePopupWebViewScreen::~EServicePopupWebViewScreen() { state_->close(); }
 
 QString EServicePopupWebViewScreen::closeTooltip() {
     return QStringLiteral("बंद करें");
-}
-
-void EServicePopupWebViewScreen::refresh() {
-    bodyStack_->setCurrentIndex(state_->environmentReady() ? 1 : 0);
-    loadingBar_->setVisible(state_->environmentReady() && state_->loading());
-}
-
-QString EServicePopupWebViewScreen::noticeText() const { return notice_->text(); }
-
-void EServicePopupWebViewScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!state_->environmentReady()) state_->prepare();
-    if (viewAsked_) state_->place(portalArea(body_), true);
-    openViewWhenReady();
-}
-
-void EServicePopupWebViewScreen::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (viewAsked_) state_->place(portalArea(body_), false);
-}
-
-bool EServicePopupWebViewScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == body_ && viewAsked_ && portalPlacementEvent(event))
-        state_->place(portalArea(body_), isVisible());
-    return QWidget::eventFilter(watched, event);
-}
-
-void EServicePopupWebViewScreen::openViewWhenReady() {
-    if (viewAsked_ || !state_->environmentReady() || !isVisible()) return;
-    viewAsked_ = true;
-    layout()->activate();
-    state_->openView(static_cast<quint64>(window()->winId()), portalArea(body_));
 }
 
 void EServicePopupWebViewScreen::closePopup() {

@@ -8,6 +8,7 @@
 #include "models/e_service_credential.h"
 #include "screens/eservices/e_service_web_view_state.h"
 
+class QBoxLayout;
 class QLabel;
 class QProgressBar;
 class QStackedLayout;
@@ -33,28 +34,30 @@ void setPortalDownloadsProvider(PortalDownloadsProvider provider);
 // screen's own strip shows the outcome of its downloads, for NoticeBar::kShowMs.
 class PortalNoticeStrip;
 
-class EServiceWebViewScreen final : public QWidget {
-    Q_OBJECT
+// What the portal screen and its pop-ups share: the running bar, the body the web view lies
+// over (it follows the body's size and place and shows only while the screen does) and the
+// notice strip.
+class PortalScreen : public QWidget {
   public:
-    explicit EServiceWebViewScreen(EServiceCredential credential, QWidget* parent = nullptr);
-    ~EServiceWebViewScreen() override;
-
-    EServiceWebViewState& state() { return *state_; }
     // The text of the notice strip now (empty when none is shown).
     QString noticeText() const;
 
   protected:
+    explicit PortalScreen(QWidget* parent) : QWidget(parent) {}
+    // Adds the bar, the body (named `bodyName`) and the strip to `column`, and ties them to
+    // `view`, a child of this screen.
+    void addPortalBody(QBoxLayout* column, PortalViewState* view, const QString& bodyName,
+                       bool popup);
+
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void refresh();
     void openViewWhenReady();
-    void showPopup(int windowId);
 
-    EServiceWebViewState* state_ = nullptr;  // child
+    PortalViewState* view_ = nullptr;
     PortalNoticeStrip* notice_ = nullptr;
     QWidget* body_ = nullptr;
     QStackedLayout* bodyStack_ = nullptr;
@@ -62,8 +65,27 @@ class EServiceWebViewScreen final : public QWidget {
     bool viewAsked_ = false;
 };
 
-class EServicePopupWebViewScreen final : public QWidget {
+class EServiceWebViewScreen final : public PortalScreen {
     Q_OBJECT
+
+  public:
+    explicit EServiceWebViewScreen(EServiceCredential credential, QWidget* parent = nullptr);
+    ~EServiceWebViewScreen() override;
+
+    EServiceWebViewState& state() { return *state_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void showPopup(int windowId);
+
+    EServiceWebViewState* state_ = nullptr;  // child
+};
+
+class EServicePopupWebViewScreen final : public PortalScreen {
+    Q_OBJECT
+
   public:
     explicit EServicePopupWebViewScreen(int windowId, QWidget* parent = nullptr);
     ~EServicePopupWebViewScreen() override;
@@ -71,25 +93,12 @@ class EServicePopupWebViewScreen final : public QWidget {
     EServicePopupWebViewState& state() { return *state_; }
     // The close button's fixed tooltip.
     static QString closeTooltip();
-    QString noticeText() const;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void refresh();
-    void openViewWhenReady();
     void closePopup();
 
     EServicePopupWebViewState* state_ = nullptr;  // child
-    PortalNoticeStrip* notice_ = nullptr;
-    QWidget* body_ = nullptr;
-    QStackedLayout* bodyStack_ = nullptr;
-    QProgressBar* loadingBar_ = nullptr;
     QToolButton* close_ = nullptr;
-    bool viewAsked_ = false;
 };
 
 }  // namespace orvanta
