@@ -27,6 +27,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/master_import/master_importer.h"
 #include "utils/sheet_file.h"
+#include "fakes/zip_bomb.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -86,53 +87,7 @@ void BM_SheetReadTenThousandRows(benchmark::State& state) {
     peakMemory(state);
 }
 
-struct Blanks {
-    zip_uint64_t size;
-    zip_uint64_t given = 0;
-};
-
-zip_int64_t benchBlanks(void* st, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* b = static_cast<Blanks*>(st);
-    switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            b->given = 0;
-            return 0;
-        case ZIP_SOURCE_READ: {
-            const zip_uint64_t n = std::min(len, b->size - b->given);
-            memset(data, ' ', size_t(n));
-            b->given += n;
-            return zip_int64_t(n);
-        }
-        case ZIP_SOURCE_CLOSE:
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* s = static_cast<zip_stat_t*>(data);
-            zip_stat_init(s);
-            s->size = b->size;
-            s->valid |= ZIP_STAT_SIZE;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return 2 * sizeof(int);
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, -1);
-        default:
-            return -1;
-    }
-}
-
-// Sets the stated uncompressed size of every entry, local and central, to `claimed`.
-void claimSize(QByteArray& zip, quint32 claimed) {
-    const auto put = [&](qsizetype at) {
-        for (int i = 0; i < 4; ++i) zip[at + i] = char((claimed >> (8 * i)) & 0xFF);
-    };
-    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4))
-        put(at + 22);
-    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
-        put(at + 24);
-}
+using test::claimSize;
 
 constexpr const char* kChildReadFlag = "--read-sheet-only";
 
@@ -200,11 +155,10 @@ int childRead(const char* path) {
 void bombRefused(benchmark::State& state, bool directoryLies) {
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bomb.xlsx")));
-    int error = 0;
-    zip_t* z = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    Blanks blanks{zip_uint64_t(1) << 30};
-    zip_file_add(z, "xl/workbook.xml", zip_source_function(z, benchBlanks, &blanks), 0);
-    zip_close(z);
+    if (!test::writeBlankWorkbook(path, zip_uint64_t(1) << 30)) {
+        state.SkipWithError("the archive could not be written");
+        return;
+    }
     QFile f(QString::fromLocal8Bit(path));
     f.open(QIODevice::ReadWrite);
     QByteArray bomb = f.readAll();

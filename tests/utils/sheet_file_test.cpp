@@ -13,6 +13,7 @@
 #include "fakes/soffice.h"
 #include "fakes/utf8_text.h"
 #include "utils/sheet_file.h"
+#include "fakes/zip_bomb.h"
 
 using namespace orvanta;
 
@@ -251,68 +252,13 @@ TEST(SheetFileXlsx, RefusedFilesSayWhy) {
 
 namespace {
 
-// A member of `size` blanks, produced as the archive asks for it: no big buffer anywhere.
-struct Blanks {
-    zip_uint64_t size;
-    zip_uint64_t given = 0;
-};
-
-zip_int64_t blanksSource(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* b = static_cast<Blanks*>(state);
-    switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            b->given = 0;
-            return 0;
-        case ZIP_SOURCE_READ: {
-            const zip_uint64_t n = std::min(len, b->size - b->given);
-            memset(data, ' ', size_t(n));
-            b->given += n;
-            return zip_int64_t(n);
-        }
-        case ZIP_SOURCE_CLOSE:
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = b->size;
-            st->valid |= ZIP_STAT_SIZE;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return 2 * sizeof(int);
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, -1);
-        default:
-            return -1;
-    }
-}
-
 QByteArray bombOf(zip_uint64_t size) {
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bomb.xlsx")));
-    int error = 0;
-    zip_t* z = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    Blanks blanks{size};
-    zip_source_t* src = zip_source_function(z, blanksSource, &blanks);
-    zip_file_add(z, "xl/workbook.xml", src, 0);
-    EXPECT_EQ(zip_close(z), 0);
-    QFile f(QString::fromLocal8Bit(path));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
+    QByteArray bomb = test::blankWorkbook(size);
+    EXPECT_FALSE(bomb.isEmpty());
+    return bomb;
 }
 
-// Sets the stated uncompressed size of every entry, local and central, to `claimed`.
-void claimSize(QByteArray& zip, quint32 claimed) {
-    const auto put = [&](qsizetype at) {
-        for (int i = 0; i < 4; ++i) zip[at + i] = char((claimed >> (8 * i)) & 0xFF);
-    };
-    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4))
-        put(at + 22);
-    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
-        put(at + 24);
-}
+using test::claimSize;
 
 }  // namespace
 
