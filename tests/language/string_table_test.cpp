@@ -68,6 +68,7 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("alloc_over_amount_template")] = names({"{allocated}", "{amount}"});
         m[QStringLiteral("acc_group_save_failed_template")] = names({"{error}"});
         m[QStringLiteral("acc_opening_bill_in_use_template")] = names({"{ref}"});
+        m[QStringLiteral("acc_opening_bill_settles_bill_template")] = names({"{ref}"});
         m[QStringLiteral("acc_group_has_subgroups_cannot_delete")] = {};
         m[QStringLiteral("acc_account_in_use_cannot_delete")] = {};
         m[QStringLiteral("csetup_bank_in_use")] = {};
@@ -112,9 +113,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1245u);
-    ASSERT_EQ(byKey.size(), 1245u);
-    ASSERT_EQ(ownKeys().size(), 77u);
+    ASSERT_EQ(rows.size(), 1246u);
+    ASSERT_EQ(byKey.size(), 1246u);
+    ASSERT_EQ(ownKeys().size(), 78u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

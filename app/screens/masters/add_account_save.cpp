@@ -302,6 +302,13 @@ void AddAccountState::_persistOpeningBillBreakdown(SqliteDatabase& db, const QSt
         if (settled)
             throw Refusal{AppStrings::template_(QStringLiteral("acc_opening_bill_in_use_template"),
                                                 {{QStringLiteral("ref"), ref}})};
+        // A deleted year's payment carried to settle a bill of the books stays with that bill.
+        if (db.scalar(QStringLiteral("SELECT 1 FROM opening_balance_bills WHERE id = ? AND "
+                                     "settles_id IS NOT NULL"),
+                      {id}))
+            throw Refusal{AppStrings::template_(
+                QStringLiteral("acc_opening_bill_settles_bill_template"),
+                {{QStringLiteral("ref"), ref}})};
         db.execute(QStringLiteral("DELETE FROM opening_balance_bills WHERE id = ?"), {id});
     }
     for (const auto& b : _openingBills) {

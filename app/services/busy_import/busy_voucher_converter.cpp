@@ -433,7 +433,7 @@ QString BusyVoucherConverter::_journalNumber(const QString& text) {
 void BusyVoucherConverter::_fillIndexFromOpenings() {
     SqlStatement st(writer_.database(),
                     QStringLiteral("SELECT id, account_code, bill_ref FROM opening_balance_bills "
-                                   "WHERE company_id = ? ORDER BY id"));
+                                   "WHERE company_id = ? AND settles_id IS NULL ORDER BY id"));
     st.bind(1, state_.companyId);
     while (st.step()) {
         const QString key = _key(st.text(1), st.isNull(2) ? QString() : st.text(2));

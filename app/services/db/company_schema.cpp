@@ -146,6 +146,9 @@ constexpr SchemaStatement kStatements[] = {
   closing_amount REAL NOT NULL,
   UNIQUE (company_id, as_on_date)
 ))sql"},
+    // An opening bill that names an item (settles_kind "invoice", "journal", "clearance",
+    // "invoice_tds" or "journal_tds", and its id) is no open item of its own: it is a settlement
+    // of that kept item by a voucher of a deleted year, counted as the item's clearance (or TDS).
     {"opening_balance_bills", R"sql(CREATE TABLE IF NOT EXISTS opening_balance_bills (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   company_id TEXT NOT NULL,
@@ -153,7 +156,9 @@ constexpr SchemaStatement kStatements[] = {
   bill_ref TEXT,
   bill_date TEXT NOT NULL,
   amount REAL NOT NULL,
-  dr_cr TEXT NOT NULL DEFAULT 'DR'
+  dr_cr TEXT NOT NULL DEFAULT 'DR',
+  settles_kind TEXT,
+  settles_id INTEGER
 ))sql"},
     {"opening_balance_bank_items", R"sql(CREATE TABLE IF NOT EXISTS opening_balance_bank_items (
   id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -51,9 +51,10 @@ void FyCarryForward::run(const QStringList& parties, const QStringList& banks,
             if (e.paise <= 0) continue;
             db_.execute(
                 u"INSERT INTO opening_balance_bills (company_id, account_code, bill_ref, "
-                u"bill_date, amount, dr_cr) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                u"bill_date, amount, dr_cr, settles_kind, settles_id) VALUES (?, ?, ?, ?, ?, ?, "
+                u"?, ?)"_s,
                 {companyId_, e.party, e.voucherNo, e.voucherDate, money::fromPaise(e.paise),
-                 e.side});
+                 e.side, e.tds ? e.source + u"_tds"_s : e.source, e.itemId});
         }
     for (const QString& party : parties) {
         if (!skipped(Step::PartyBills)) partyBills(party);
@@ -105,7 +106,7 @@ void FyCarryForward::openingBills() {
         u"payment_clearance_entries c CROSS JOIN payment_voucher_master p ON p.id = "
         u"c.payment_voucher_id WHERE c.against_opening_bill_id = ob.id AND p.company_id = ? AND "
         u"p.voucher_date < ? AND p.is_cancelled = 0), 0) AS early FROM opening_balance_bills ob "
-        u"WHERE ob.company_id = ? ORDER BY ob.id"_s,
+        u"WHERE ob.company_id = ? AND ob.settles_id IS NULL ORDER BY ob.id"_s,
         {companyId_, cutOver_, companyId_});
     for (const QVariantMap& row : rows) {
         const qint64 early = money::toPaise(row.value(u"early"_s).toDouble());
@@ -159,16 +160,19 @@ void FyCarryForward::advances(const QString& party) {
         u"voucher_date, c.dr_cr AS dr_cr, c.amount_cleared AS amount, COALESCE((SELECT "
         u"SUM(x.amount_cleared) FROM payment_clearance_entries x CROSS JOIN payment_voucher_master q "
         u"ON q.id = x.payment_voucher_id WHERE x.against_clearance_id = c.id AND q.company_id = "
-        u"? AND q.voucher_date < ? AND q.is_cancelled = 0), 0) AS early FROM "
+        u"? AND q.voucher_date < ? AND q.is_cancelled = 0), 0) AS early, COALESCE((SELECT "
+        u"SUM(o.amount) FROM opening_balance_bills o WHERE o.settles_kind = 'clearance' AND "
+        u"o.settles_id = c.id AND o.company_id = ? AND o.bill_date < ?), 0) AS carried FROM "
         u"payment_clearance_entries c JOIN payment_voucher_master p ON p.id = "
         u"c.payment_voucher_id WHERE c.clearance_type = 'ON_ACCOUNT' AND p.company_id = ? AND "
         u"p.account_code = ? AND p.voucher_date < ? AND p.is_cancelled = 0 ORDER BY c.id"_s,
-        {companyId_, cutOver_, companyId_, party, cutOver_});
+        {companyId_, cutOver_, companyId_, cutOver_, companyId_, party, cutOver_});
     for (const QVariantMap& row : rows) {
         const qint64 id = row.value(u"id"_s).toLongLong();
         const Later used = later(u"against_clearance_id"_s, id);
         const qint64 open = money::toPaise(row.value(u"amount"_s).toDouble()) -
-                            money::toPaise(row.value(u"early"_s).toDouble());
+                            money::toPaise(row.value(u"early"_s).toDouble()) -
+                            money::toPaise(row.value(u"carried"_s).toDouble());
         // Carried when more than a paisa is left after the later uses, or when used later.
         if (open - money::toPaise(used.sum) <= 1 && !used.any) continue;
         const QVariant refDate =
@@ -199,12 +203,6 @@ void FyCarryForward::bankItems(const QString& bank) {
 }
 
 namespace {
-
-// What an item shows in the party's open items: its balance when more than a paisa, else
-// nothing.
-qint64 shownPaise(qint64 balance) {
-    return balance > 1 ? balance : 0;
-}
 
 QString oppositeSide(const QString& side) {
     return side == u"CR"_s ? u"DR"_s : u"CR"_s;
@@ -256,66 +254,19 @@ std::vector<FyCarryForward::EarlySettlement> FyCarryForward::earlySettlements() 
         u"ORDER BY 1, 2, 6"_s,
         {companyId_, cutOver_});
 
-    struct Item {
-        std::vector<size_t> settlements;
-        qint64 early = 0;
-        qint64 earlyTds = 0;
-    };
     std::vector<EarlySettlement> out;
-    std::map<std::pair<QString, qint64>, Item> items;
     for (const QVariantMap& row : rows) {
         EarlySettlement e;
         e.source = row.value(u"source"_s).toString();
         e.itemId = row.value(u"item_id"_s).toLongLong();
+        e.tds = row.value(u"tds"_s).toInt() == 1;
         e.party = row.value(u"party"_s).toString();
         e.itemRef = row.value(u"item_ref"_s).toString();
         e.voucherNo = row.value(u"voucher_no"_s).toString();
         e.voucherDate = row.value(u"voucher_date"_s).toString();
         e.side = oppositeSide(row.value(u"item_side"_s).toString());
         e.paise = money::toPaise(row.value(u"amount"_s).toDouble());
-        Item& item = items[{e.source, e.itemId}];
-        (row.value(u"tds"_s).toInt() == 1 ? item.earlyTds : item.early) += e.paise;
-        item.settlements.push_back(out.size());
         out.push_back(std::move(e));
-    }
-
-    // What the item shows now and what it will show once the early vouchers are gone: only
-    // that difference is carried (an over-cleared bill shows nothing either way).
-    for (const auto& [key, item] : items) {
-        const EarlySettlement& first = out[item.settlements.front()];
-        qint64 carried = 0;
-        if (key.first == u"clearance"_s) {
-            const auto used = db_.scalar(
-                u"SELECT a.amount_cleared - COALESCE((SELECT SUM(x.amount_cleared) FROM "
-                u"payment_clearance_entries x JOIN payment_voucher_master v ON v.id = "
-                u"x.payment_voucher_id WHERE x.against_clearance_id = a.id AND v.is_cancelled = "
-                u"0), 0) FROM payment_clearance_entries a WHERE a.id = ?"_s,
-                {key.second});
-            const qint64 rest = used ? money::toPaise(used->toDouble()) : 0;
-            carried = shownPaise(rest + item.early) - shownPaise(rest);
-        } else {
-            for (const QString& side : {u"PAYMENT"_s, u"RECEIPT"_s}) {
-                for (const QVariantMap& bill :
-                     VoucherDbHelper::getBillWiseItems(first.party, companyId_, side)) {
-                    if (bill.value(u"source"_s).toString() != key.first ||
-                        bill.value(u"ref_id"_s).toLongLong() != key.second)
-                        continue;
-                    const qint64 original = money::toPaise(bill.value(u"original"_s).toDouble());
-                    const qint64 adjusted = money::toPaise(bill.value(u"adjusted"_s).toDouble());
-                    const qint64 tds = money::toPaise(bill.value(u"tds"_s).toDouble());
-                    const qint64 now = std::max<qint64>(0, original - adjusted - tds);
-                    const qint64 then = std::max<qint64>(
-                        0, original - (adjusted - item.early) - (tds - item.earlyTds));
-                    carried = shownPaise(then) - shownPaise(now);
-                }
-            }
-        }
-        // Shared out over the item's early settlements in their order.
-        for (size_t i : item.settlements) {
-            const qint64 part = std::min(out[i].paise, std::max<qint64>(0, carried));
-            out[i].paise = part;
-            carried -= part;
-        }
     }
     return out;
 }

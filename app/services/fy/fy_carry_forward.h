@@ -34,21 +34,23 @@ public:
     // A settlement dated before the cut-over of an item dated on or after it: a receipt that
     // clears part of a later bill (the receipt screen offers every bill of the party), a TDS
     // journal before its bill, an early clearance of a later advance. Its voucher goes with
-    // the deleted year while the item stays; the part of the item's open balance it took
-    // (`paise`) is carried as an on-account opening bill of the party on the side opposite to
-    // the item's, with the voucher's number and date.
+    // the deleted year while the item stays; what it settled (`paise`) is carried as an opening
+    // bill of the party that settles the item (settles_kind, settles_id), on the side opposite
+    // to the item's, with the voucher's number and date. The item keeps its balance to the
+    // paisa; the bill-wise views count the carried settlement as a clearance, or as TDS.
     struct EarlySettlement {
         QString party;
         QString source;  // the item settled: "invoice", "journal" or "clearance"
         qint64 itemId = 0;
-        QString itemRef;  // the item's number, for the list shown to the user
+        bool tds = false;  // a TDS journal's deduction
+        QString itemRef;   // the item's number, for the list shown to the user
         QString voucherNo;
         QString voucherDate;
         QString side;  // of the opening bill carried
         qint64 paise = 0;
     };
-    // The early settlements, read before anything changes; `paise` is what each takes off
-    // the open balance the party's bill-wise view shows. Non-cancelled vouchers and items only.
+    // The early settlements, read before anything changes. Non-cancelled vouchers and items
+    // only.
     std::vector<EarlySettlement> earlySettlements() const;
 
     // The existing opening bills, then the early settlements, then each party's bills and
@@ -57,12 +59,14 @@ public:
              const std::vector<EarlySettlement>& early = {});
 
     // Existing opening bills: reduced by what was cleared before the cut-over, or removed when
-    // nothing is left and nothing later points at them.
+    // nothing is left and nothing later points at them. Those that settle an item stay as
+    // they are.
     void openingBills();
     // The party's bills and journal bills dated before the cut-over that are still open or
     // settled later, on both sides.
     void partyBills(const QString& party);
-    // The party's on-account advances before the cut-over not used up before it.
+    // The party's on-account advances before the cut-over not used up before it (by its
+    // vouchers or by a settlement carried from an earlier delete).
     void advances(const QString& party);
     // The bank's payments and receipts up to the day before the cut-over not cleared before it;
     // those cleared on or after it come across with their clearing date.

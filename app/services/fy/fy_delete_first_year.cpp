@@ -234,16 +234,12 @@ FyDeleteResult FyDeleteHelper::deleteFirstYearInDb(SqliteDatabase& db, const QSt
     QStringList parties = partySet(db, companyId, cutOver);
     FyCarryForward carry(db, companyId, cutOver);
     const std::vector<FyCarryForward::EarlySettlement> early = carry.earlySettlements();
-    // A party whose later item was settled early shows that item in full beside the carried
-    // advance: its open items compare by their net.
-    QStringList netParties;
     for (const FyCarryForward::EarlySettlement& e : early) {
         if (!parties.contains(e.party)) parties << e.party;
-        if (!netParties.contains(e.party)) netParties << e.party;
         result.billsSettledEarly << e.party + u" | "_s + e.itemRef + u" | "_s + e.voucherNo;
     }
     result.billsSettledEarly.sort();
-    const FyPicture before = _picture(db, companyId, cutOver, ledgers, parties, banks, netParties);
+    const FyPicture before = _picture(db, companyId, cutOver, ledgers, parties, banks);
 
     carry.run(parties, banks, early);
 
@@ -283,6 +279,9 @@ FyDeleteResult FyDeleteHelper::deleteFirstYearInDb(SqliteDatabase& db, const QSt
         return db.execute(u"DELETE FROM "_s + table + u" WHERE "_s + condition, args);
     };
     int count = 0;
+    // A settlement carried from an earlier delete of an item that goes now: the item's own
+    // opening bill was carried net of it.
+    del(u"opening_balance_bills"_s, fy_steps::settlementsOfItemsDated("<"), cut);
     del(u"bank_reconciliation_status"_s,
         u"company_id = ? AND src_table = 'PAYMENT_LINE' AND src_id IN (SELECT e.id FROM "
         u"payment_voucher_extra_lines e JOIN payment_voucher_master p ON p.id = "
@@ -315,7 +314,7 @@ FyDeleteResult FyDeleteHelper::deleteFirstYearInDb(SqliteDatabase& db, const QSt
 
     refreshFingerprints(db, companyId, snapshots);
 
-    const FyPicture after = _picture(db, companyId, cutOver, ledgers, parties, banks, netParties);
+    const FyPicture after = _picture(db, companyId, cutOver, ledgers, parties, banks);
     const QStringList differences = _differences(before, after);
     if (!differences.isEmpty())
         throw StateError(u"Milaan nahi hua ("_s + QString::number(differences.size()) + u"):\n"_s +

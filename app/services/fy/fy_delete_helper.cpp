@@ -85,6 +85,12 @@ FyDeleteResult FyDeleteHelper::deleteLastYearInDb(SqliteDatabase& db, const QStr
         u"payment_clearance_entries c JOIN payment_voucher_master p ON p.id = "
         u"c.payment_voucher_id WHERE p.company_id = ?1 AND p.voucher_date >= ?2))"_s,
         since);
+    // So does an opening bill carried from an older delete that settles what goes: the
+    // settlement stays in the opening balance, and the opening bill stands on its own.
+    db.execute(
+        u"UPDATE opening_balance_bills SET settles_kind = NULL, settles_id = NULL WHERE "_s +
+            fy_steps::settlementsOfItemsDated(">="),
+        since);
     db.execute(u"DELETE FROM payment_clearance_entries WHERE against_invoice_id IN ("_s + bills +
                    u")"_s,
                since);

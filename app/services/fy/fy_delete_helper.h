@@ -69,16 +69,12 @@ public:
     // The picture at cut-over `cutOver` ("2024-04-01"): for each ledger its balance before the
     // cut-over and after every entry, for each party its open items (_openItems), for each bank
     // its uncleared entries up to 9999-12-31 as (date "|" D or P, amount), sorted.
-    // The parties of `netParties` give the net of their open items (_openNet) instead.
     static FyPicture _picture(SqliteDatabase& db, const QString& companyId, const QString& cutOver,
                               const QStringList& ledgers, const QStringList& parties,
-                              const QStringList& banks, const QStringList& netParties = {});
+                              const QStringList& banks);
     // The party's open items of both sides, each item once, as (reference, balance due) sorted
     // by reference then balance; "Opening Balance" counts as no reference.
     static FyPairList _openItems(const QString& companyId, const QString& partyCode);
-    // The same items as one signed total, owed by the party positive: a bill that lost an early
-    // settlement and the advance carried for it net out to what the bill showed before.
-    static double _openNet(const QString& companyId, const QString& partyCode);
     // One line per key of `before` whose value in `after` differs by more than 0.011 (lists:
     // another length, or a pair with another reference or amount), in key order:
     // key ": " before " -> " after.

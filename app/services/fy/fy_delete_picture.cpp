@@ -60,8 +60,7 @@ bool matches(const FyPictureValue& before, const FyPictureValue* after) {
 
 FyPicture FyDeleteHelper::_picture(SqliteDatabase& db, const QString& companyId,
                                    const QString& cutOver, const QStringList& ledgers,
-                                   const QStringList& parties, const QStringList& banks,
-                                   const QStringList& netParties) {
+                                   const QStringList& parties, const QStringList& banks) {
     FyPicture picture;
     const LedgerBalanceMap atCutOver = LedgerReportHelper::balancesAsOf(db, companyId, cutOver);
     const LedgerBalanceMap atEnd = LedgerReportHelper::balancesAsOf(db, companyId, kEnd);
@@ -69,12 +68,8 @@ FyPicture FyDeleteHelper::_picture(SqliteDatabase& db, const QString& companyId,
         picture.push_back({u"Balance "_s + cutOver + u" | "_s + code, atCutOver.value(code)});
         picture.push_back({u"Balance "_s + kEnd + u" | "_s + code, atEnd.value(code)});
     }
-    for (const QString& party : parties) {
-        if (netParties.contains(party))
-            picture.push_back({u"Bills | "_s + party, _openNet(companyId, party)});
-        else
-            picture.push_back({u"Bills | "_s + party, _openItems(companyId, party)});
-    }
+    for (const QString& party : parties)
+        picture.push_back({u"Bills | "_s + party, _openItems(companyId, party)});
     for (const QString& bank : banks) {
         FyPairList entries;
         for (const BankTxnRow& row :
@@ -103,27 +98,6 @@ FyPairList FyDeleteHelper::_openItems(const QString& companyId, const QString& p
     for (const auto& [key, pair] : items) pairs.push_back(pair);
     sortPairs(pairs);
     return pairs;
-}
-
-double FyDeleteHelper::_openNet(const QString& companyId, const QString& partyCode) {
-    // On the payment side the sides read from the payment's view: its bills and advances are
-    // what the party is owed or has had, the other way round. Opening bills are keyed on the
-    // receipt side, which reads their stored side.
-    std::map<QString, qint64> items;
-    for (const QString& side : {u"PAYMENT"_s, u"RECEIPT"_s}) {
-        const bool payment = side == u"PAYMENT"_s;
-        for (const QVariantMap& item :
-             VoucherDbHelper::getOpenItemsForParty(partyCode, companyId, side)) {
-            const QString source = item.value(u"source"_s).toString();
-            int sign = item.value(u"dr_cr"_s).toString() == u"CR"_s ? -1 : 1;
-            if (payment && source != u"opening_balance"_s) sign = -sign;
-            items[source + u"|"_s + item.value(u"ref_id"_s).toString()] =
-                sign * money::toPaise(item.value(u"balance_due"_s).toDouble());
-        }
-    }
-    qint64 net = 0;
-    for (const auto& [key, paise] : items) net += paise;
-    return money::fromPaise(net);
 }
 
 QStringList FyDeleteHelper::_differences(const FyPicture& before, const FyPicture& after) {

@@ -173,6 +173,10 @@ constexpr Index kIndexes[] = {
     {"idx_opening_bill_party",
      "CREATE INDEX IF NOT EXISTS idx_opening_bill_party ON opening_balance_bills (company_id, "
      "account_code)"},
+    // The carried settlements of an item, by the item they settle.
+    {"idx_opening_bill_settles",
+     "CREATE INDEX IF NOT EXISTS idx_opening_bill_settles ON opening_balance_bills (settles_kind, "
+     "settles_id, account_code, company_id, bill_date, amount) WHERE settles_id IS NOT NULL"},
     // A party's bills and notes as the bill-wise items read them (number, date, amount), so
     // that an outstanding report over a whole group reads no bill itself.
     {"idx_billwise_invoice",

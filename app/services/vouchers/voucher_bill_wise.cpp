@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -175,6 +176,49 @@ SumsById clearancesByBill(SqliteDatabase& db, const QString& companyId, const QS
     }
     return SumsById(std::move(sums));
 }
+
+// What the company's carried settlements dated up to a date took off each item: opening bills
+// that settle a kept item of the books for a voucher of a deleted year (see
+// opening_balance_bills), in whole paise by kind and item; a journal bill's TDS also by party,
+// as its TDS journals count. Read once per call through their own index (the company's other
+// opening bills are not read: `+` keeps the party index out): most books have none.
+class CarriedSettlements {
+  public:
+    enum Kind { invoice, invoiceTds, journal, journalTds, clearance, kinds };
+
+    CarriedSettlements(SqliteDatabase& db, const QString& companyId, const QString& asOnDate) {
+        SqlStatement st(db, QStringLiteral(
+                                "SELECT so.settles_kind, so.settles_id, CASE WHEN so.settles_kind "
+                                "= 'journal_tds' THEN so.account_code END, SUM(so.amount) FROM "
+                                "opening_balance_bills so WHERE so.settles_id IS NOT NULL AND "
+                                "+so.company_id = ? AND so.bill_date <= ? GROUP BY 1, 2, 3"));
+        st.bindAll({companyId, asOnDate});
+        static const char* const names[kinds] = {"invoice", "invoice_tds", "journal",
+                                                 "journal_tds", "clearance"};
+        while (st.step()) {
+            const QByteArrayView kind = st.utf8(0);
+            for (int k = 0; k < kinds; ++k)
+                if (kind == QByteArrayView(names[k])) {
+                    const QByteArrayView party = st.utf8(2);
+                    sums_[k][{st.int64(1), QByteArray(party.data(), party.size())}] +=
+                        paiseRead(st.real(3));
+                    any_ = true;
+                }
+        }
+    }
+    bool any() const { return any_; }
+    // In paise; `party` only for journalTds.
+    qint64 of(Kind kind, qint64 id, QByteArrayView party = {}) const {
+        if (!any_) return 0;
+        const auto& sums = sums_[kind];
+        const auto found = sums.find({id, QByteArray(party.data(), party.size())});
+        return found == sums.end() ? 0 : found->second;
+    }
+
+  private:
+    bool any_ = false;
+    std::map<std::pair<qint64, QByteArray>, qint64> sums_[kinds];
+};
 
 // A stored yyyy-mm-dd (its UTF-8 bytes or its text) as the number yyyymmdd, which orders as
 // the text does; -1 for any other text.
@@ -389,6 +433,7 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
     // read in one pass over every clearance and every TDS journal of a bill, in the order of
     // rows of a bill's own sum, and found by the bill's id.
     const bool grouped = partyCodes.size() > 1;
+    const CarriedSettlements carried(db, companyId, asOnDate);
     std::optional<SumsById> clearedByBill;
     std::optional<SumsById> tdsByBill;
     if (grouped) {
@@ -434,16 +479,19 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
         row.side = QByteArrayView();
         row.sign = row.isNote ? -1 : 1;
         row.original = paiseRead(bills.real(4));
-        row.adjusted = paiseRead(grouped ? clearedByBill->of(row.refId) : bills.real(5));
-        row.tds = paiseRead(grouped ? tdsByBill->of(row.refId) : bills.real(6));
+        row.adjusted = paiseRead(grouped ? clearedByBill->of(row.refId) : bills.real(5)) +
+                       carried.of(CarriedSettlements::invoice, row.refId);
+        row.tds = paiseRead(grouped ? tdsByBill->of(row.refId) : bills.real(6)) +
+                  carried.of(CarriedSettlements::invoiceTds, row.refId);
         take(row);
     }
 
     SqlStatement openings(
         db, QStringLiteral("SELECT ob.id, ob.bill_ref, ob.bill_date, ob.amount, ob.dr_cr, ") +
                 clearedAgainst("against_opening_bill_id", "ob.id") +
+                // One that settles a kept item counts as that item's clearance instead.
                 QStringLiteral(", ob.account_code FROM opening_balance_bills ob WHERE "
-                               "ob.company_id = ? AND ob.account_code") +
+                               "ob.company_id = ? AND ob.settles_id IS NULL AND ob.account_code") +
                 QString::fromUtf8(kPartyIn));
     openings.bindAll({companyId, asOnDate, companyId, parties});
     while (openings.step()) {
@@ -495,8 +543,10 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
             row.side = QByteArrayView();
             row.sign = 1;
             row.original = paiseRead(journals.real(3));
-            row.adjusted = paiseRead(journals.real(4));
-            row.tds = paiseRead(journals.real(5));
+            row.adjusted = paiseRead(journals.real(4)) +
+                           carried.of(CarriedSettlements::journal, row.refId);
+            row.tds = paiseRead(journals.real(5)) +
+                      carried.of(CarriedSettlements::journalTds, row.refId, row.partyCode);
             take(row);
         }
     }
@@ -578,16 +628,35 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
 double VoucherDbHelper::pendingSaleBalance(SqliteDatabase& db, const QString& companyId) {
     // Each bill's balance as item() makes it: the three amounts rounded to whole paise first,
     // then what is left, never below 0. SQLite's ROUND also rounds half away from zero.
-    SqlStatement st(
-        db, QStringLiteral("SELECT COALESCE(SUM(MAX(0, ROUND(im.grand_total * 100) - ROUND(") +
-                clearedAgainst("against_invoice_id", "im.id") + QStringLiteral(" * 100) - ROUND(") +
-                tdsAgainst("tds_against_invoice_id", "im.id", "im.account_code") +
-                QStringLiteral(" * 100))), 0) FROM invoice_master im WHERE im.company_id = ? AND "
-                               "im.voucher_type = 'SALE' AND im.is_cancelled = 0"));
     const QString everything = QStringLiteral("9999-12-31");
-    st.bindAll({companyId, everything, companyId, everything, companyId});
-    st.step();
-    return money::fromPaise(st.int64(0));
+    const QString rest = QStringLiteral("ROUND(im.grand_total * 100) - ROUND(") +
+                         clearedAgainst("against_invoice_id", "im.id") +
+                         QStringLiteral(" * 100) - ROUND(") +
+                         tdsAgainst("tds_against_invoice_id", "im.id", "im.account_code") +
+                         QStringLiteral(" * 100)");
+    const QString bills = QStringLiteral(
+        " FROM invoice_master im WHERE im.company_id = ? AND im.voucher_type = 'SALE' AND "
+        "im.is_cancelled = 0");
+    const QVariantList args{companyId, everything, companyId, everything, companyId};
+    const CarriedSettlements carried(db, companyId, everything);
+    if (!carried.any()) {
+        SqlStatement st(db, QStringLiteral("SELECT COALESCE(SUM(MAX(0, ") + rest +
+                                QStringLiteral(")), 0)") + bills);
+        st.bindAll(args);
+        st.step();
+        return money::fromPaise(st.int64(0));
+    }
+    // Settlements carried from a deleted year: bill by bill.
+    SqlStatement st(db, QStringLiteral("SELECT im.id, ") + rest + bills);
+    st.bindAll(args);
+    qint64 pending = 0;
+    while (st.step()) {
+        const qint64 id = st.int64(0);
+        pending += std::max<qint64>(0, st.int64(1) -
+                                           carried.of(CarriedSettlements::invoice, id) -
+                                           carried.of(CarriedSettlements::invoiceTds, id));
+    }
+    return money::fromPaise(pending);
 }
 
 std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& partyCode,
@@ -627,8 +696,11 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
                             "AND pv.company_id = ? AND pv.account_code = ? AND "
                             "pv.voucher_type = ? AND pv.is_cancelled = 0 ORDER BY pc.id"));
     onAccount.bindAll({companyId, companyId, partyCode, voucherType});
+    const CarriedSettlements carried(*db, companyId, QStringLiteral("9999-12-31"));
     while (onAccount.step()) {
-        const qint64 rest = money::toPaise(onAccount.real(4)) - money::toPaise(onAccount.real(5));
+        // What is left after its uses, and after what a deleted year's vouchers used of it.
+        const qint64 rest = money::toPaise(onAccount.real(4)) - money::toPaise(onAccount.real(5)) -
+                            carried.of(CarriedSettlements::clearance, onAccount.int64(0));
         if (rest <= 1) continue;
         const QString side = storedSide(onAccount, 3);
         open.push_back({{QStringLiteral("source"), QStringLiteral("clearance")},

@@ -92,10 +92,12 @@ class VoucherDbHelper {
     // cancelled and dated up to the date ("PURCHASE" "DR" +1 and "DEBIT_NOTE" "CR" -1 for a
     // "PAYMENT", "SALE" and "CREDIT_NOTE" for any other type); its opening bills whatever their
     // date, with the stored side ("DR" when missing) and sign +1 when that side is "CR" on a
-    // payment or "DR" on a receipt; on a payment, its journals with a party bill number that
-    // credit it ("DR" +1). Each a map of source, v_type, ref_id, ref_no, ref_date, dr_cr, sign,
-    // original, adjusted (clearances of non-cancelled vouchers up to the date), tds (TDS
-    // journals up to the date) and balance_due (original - adjusted - tds, never below 0).
+    // payment or "DR" on a receipt, but not those that settle another item; on a payment, its
+    // journals with a party bill number that credit it ("DR" +1). Each a map of source, v_type,
+    // ref_id, ref_no, ref_date, dr_cr, sign, original, adjusted (clearances of non-cancelled
+    // vouchers up to the date, and the opening bills dated up to it that settle the item), tds
+    // (TDS journals up to the date, and the opening bills up to it that settle the item as TDS)
+    // and balance_due (original - adjusted - tds, never below 0).
     // RAISES DataError.
     static std::vector<QVariantMap> getBillWiseItems(
         const QString& partyCode, const QString& companyId, const QString& voucherType,
@@ -130,7 +132,8 @@ class VoucherDbHelper {
     // What a payment or receipt of the type can still settle, by ref_date (on one date: bills,
     // opening bills, journals, then on-account amounts, each kind by row id): the bill-wise items
     // with a balance due above 0.01 and the party's on-account clearances of non-cancelled
-    // vouchers of the type whose unadjusted rest is above 0.01 (source "clearance"). Each a map
+    // vouchers of the type whose rest after their uses (and the opening bills that settle
+    // them) is above 0.01 (source "clearance"). Each a map
     // of source, ref_id, ref_no, ref_date, dr_cr, balance_due. dr_cr "DR" is an item the voucher
     // settles, "CR" one that offsets it: on a payment, opening bills and on-account amounts take
     // the opposite of their stored side (a missing side counting as "DR"), so a supplier's

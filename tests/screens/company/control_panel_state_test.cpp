@@ -693,8 +693,9 @@ TEST_F(ControlPanelStateTest, YearDeletedTextNamesTheLedgersMadeAndTheBillsSettl
         s("\n\nLedgers made for account codes that had entries but no ledger:\n"
           "ACC_CASH, IMP-9");
     const QString bills =
-        s("\n\nBills of the kept years settled in part by a voucher of the deleted year; that "
-          "part is carried as the party's on-account opening entry (party | bill | voucher):\n"
+        s("\n\nBills of the kept years settled in part by a voucher of the deleted year; what "
+          "it settled is carried as an opening entry of the party that stays with the bill "
+          "(party | bill | voucher):\n"
           "CU | S-5 | R-1\nSU | P-7 | TDS-1");
     struct Case {
         QStringList made;

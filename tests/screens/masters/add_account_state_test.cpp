@@ -293,6 +293,18 @@ TEST_F(AccountMaster, OpeningRowsKeepTheirIdsAndClearingDates) {
               s("Bill INV-1 is already settled by a payment or receipt and cannot be removed."));
     EXPECT_EQ(count("SELECT COUNT(*) FROM opening_balance_bills"), 3);
     EXPECT_EQ(ledger(r.code).value(s("name_en")).toString(), s("GUPTA SONS"));
+
+    // So is removing a deleted year's payment carried to settle a bill of the books.
+    db_->execute(s("UPDATE opening_balance_bills SET settles_kind = 'invoice', settles_id = 7 "
+                   "WHERE id = ?"),
+                 {bills[1].value(s("id"))});
+    auto fourth = open(r.code);
+    fourth->_openingBills.erase(fourth->_openingBills.begin() + 1);
+    const auto kept = save(*fourth);
+    EXPECT_EQ(kept.kind, Kind::refused);
+    EXPECT_EQ(kept.message, s("Entry INV-2 is a payment from a deleted year that settles a bill "
+                              "of the books and cannot be removed."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM opening_balance_bills WHERE settles_id = 7"), 1);
 }
 
 TEST_F(AccountMaster, DeleteIsRefusedWhileAnythingNamesTheAccount) {

@@ -8,6 +8,7 @@
 #include "services/fy/fy_change_tracker.h"
 #include "services/fy/fy_delete_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -17,6 +18,7 @@ namespace {
 
 const QString kFirstYearCash = u"ACC_CASH"_s;
 const QString kBill = u"against_invoice_id"_s;
+const QString kEnd = u"9999-12-31"_s;
 
 QStringList rows(SqliteDatabase& db, const QString& sql, const QVariantList& args = {}) {
     SqlStatement st(db, sql);
@@ -93,8 +95,9 @@ TEST(FyDeleteFirstYearCases, CarriedAmountsAreWholePaise) {
 
 // A receipt dated before the bill it settles (the receipt screen offers every bill of the
 // party), a TDS journal before its bill and an early use of a later advance: their vouchers go,
-// the items stay in full, and what the vouchers took off is carried on account.
-TEST(FyDeleteFirstYearCases, SettlementsDatedBeforeTheirItemsAreCarriedOnAccount) {
+// and what each settled stays with its item as an opening bill that settles it, so every item
+// shows the same balance to the paisa, a single paisa too.
+TEST(FyDeleteFirstYearCases, SettlementsDatedBeforeTheirItemsStayWithTheirItems) {
     FyCompany company;
     SqliteDatabase& db = company.db();
     FyBooks b(db, kCompany);
@@ -113,24 +116,118 @@ TEST(FyDeleteFirstYearCases, SettlementsDatedBeforeTheirItemsAreCarriedOnAccount
                     u"PA-1"_s, u"2023-05-01"_s, u"DR"_s);
     b.clearance(b.payment(u"PAYMENT"_s, u"PE-1"_s, u"2023-03-28"_s, u"SU"_s, kFirstYearCash, 200),
                 u"against_clearance_id"_s, advance, 200);
-    // Over-cleared early: the bill showed nothing and shows 50 after, so 50 is carried.
+    // Over-cleared early: the bill shows nothing before and after.
     const qint64 small = b.bill(u"SALE"_s, u"S-6"_s, u"2023-05-11"_s, u"CU"_s, 50);
     b.clearance(b.payment(u"RECEIPT"_s, u"R-2"_s, u"2023-03-21"_s, u"CU"_s, kFirstYearCash, 80), kBill,
                 small, 80);
+    // One paisa cleared early: 0.43 is due, before and after.
+    const qint64 tiny = b.bill(u"SALE"_s, u"S-7"_s, u"2023-05-12"_s, u"CU"_s, 0.44);
+    b.clearance(b.payment(u"RECEIPT"_s, u"R-3"_s, u"2023-03-22"_s, u"CU"_s, kFirstYearCash, 0.01),
+                kBill, tiny, 0.01);
+    const auto openOf = [](const QString& party, const QString& side) {
+        QStringList out;
+        for (const QVariantMap& item : VoucherDbHelper::getOpenItemsForParty(party, kCompany, side))
+            out << item.value(u"ref_no"_s).toString() + u"="_s +
+                       QString::number(money::toPaise(item.value(u"balance_due"_s).toDouble()));
+        return out;
+    };
+    const QStringList customerBefore = openOf(u"CU"_s, u"RECEIPT"_s);
+    const QStringList supplierBefore = openOf(u"SU"_s, u"PAYMENT"_s);
+    EXPECT_EQ(customerBefore, (QStringList{u"S-5=60000"_s, u"S-7=43"_s}));
+    EXPECT_EQ(supplierBefore, (QStringList{u"PA-1=30000"_s, u"P-7=90000"_s}));
+    const double pendingBefore = VoucherDbHelper::pendingSaleBalance(db, kCompany);
 
     const FyDeleteResult r = deleteFirst(db);
-    EXPECT_EQ(r.billsSettledEarly, (QStringList{u"CU | S-5 | R-1"_s, u"CU | S-6 | R-2"_s,
-                                                u"SU | P-7 | TDS-1"_s, u"SU | PA-1 | PE-1"_s}));
-    QStringList carried = openingBills(db);
+    EXPECT_EQ(r.billsSettledEarly,
+              (QStringList{u"CU | S-5 | R-1"_s, u"CU | S-6 | R-2"_s, u"CU | S-7 | R-3"_s,
+                           u"SU | P-7 | TDS-1"_s, u"SU | PA-1 | PE-1"_s}));
+    QStringList carried = rows(db,
+                               u"SELECT account_code, bill_ref, bill_date, amount, dr_cr, "
+                               u"settles_kind, settles_id FROM opening_balance_bills WHERE "
+                               u"company_id = ?"_s,
+                               {kCompany});
     carried.sort();
+    const auto id = [](qint64 v) { return QString::number(v); };
     EXPECT_EQ(carried,
-              (QStringList{u"CU,R-1,2023-03-20,400,CR"_s, u"CU,R-2,2023-03-21,50,CR"_s,
-                           u"SU,PE-1,2023-03-28,200,CR"_s, u"SU,TDS-1,2023-03-25,100,DR"_s}));
-    // The bills show their full due beside the carried amounts.
-    const auto items = VoucherDbHelper::getBillWiseItems(u"CU"_s, kCompany, u"RECEIPT"_s);
-    ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[2].value(u"ref_no"_s).toString(), u"S-5"_s);
-    EXPECT_EQ(items[2].value(u"balance_due"_s).toDouble(), 1000.0);
+              (QStringList{u"CU,R-1,2023-03-20,400,CR,invoice,"_s + id(sale),
+                           u"CU,R-2,2023-03-21,80,CR,invoice,"_s + id(small),
+                           u"CU,R-3,2023-03-22,0.01,CR,invoice,"_s + id(tiny),
+                           u"SU,PE-1,2023-03-28,200,CR,clearance,"_s + id(advance),
+                           u"SU,TDS-1,2023-03-25,100,DR,invoice_tds,"_s + id(purchase)}));
+    EXPECT_EQ(openOf(u"CU"_s, u"RECEIPT"_s), customerBefore);
+    EXPECT_EQ(openOf(u"SU"_s, u"PAYMENT"_s), supplierBefore);
+    EXPECT_EQ(VoucherDbHelper::pendingSaleBalance(db, kCompany), pendingBefore);
+    // The carried settlements are no items of their own; a TDS deduction stays TDS. Read as of
+    // a day before them, the bills are as the early vouchers found them.
+    const auto items = VoucherDbHelper::getBillWiseItems(u"SU"_s, kCompany, u"PAYMENT"_s);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].value(u"tds"_s).toDouble(), 100.0);
+    EXPECT_EQ(items[0].value(u"adjusted"_s).toDouble(), 0.0);
+    const auto early =
+        VoucherDbHelper::getBillWiseItems(u"CU"_s, kCompany, u"RECEIPT"_s, u"2023-03-20"_s);
+    EXPECT_TRUE(early.empty());
+    // Each party's items read the same in a group's one read as in its own.
+    std::vector<BillWiseItem> apart;
+    for (const QString& party : {u"CU"_s, u"SU"_s})
+        for (const QString& side : {u"RECEIPT"_s, u"PAYMENT"_s})
+            for (BillWiseItem& it : VoucherDbHelper::billWiseItemsOf(db, {party}, kCompany, side, kEnd))
+                apart.push_back(std::move(it));
+    std::vector<BillWiseItem> together;
+    for (const QString& side : {u"RECEIPT"_s, u"PAYMENT"_s})
+        for (BillWiseItem& it :
+             VoucherDbHelper::billWiseItemsOf(db, {u"CU"_s, u"SU"_s}, kCompany, side, kEnd))
+            together.push_back(std::move(it));
+    const auto text = [](const std::vector<BillWiseItem>& list) {
+        QStringList out;
+        for (const BillWiseItem& it : list)
+            out << it.partyCode + u" "_s + it.refNo + u" "_s + QString::number(it.adjusted) +
+                       u" "_s + QString::number(it.tds);
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(text(together), text(apart));
+}
+
+// A settlement carried by one delete goes with its item at the next: the item's opening bill
+// is carried net of it. An item deleted as the newest year leaves what settled it on account.
+TEST(FyDeleteFirstYearCases, ACarriedSettlementFollowsItsItemAtTheNextDelete) {
+    FyCompany company;
+    SqliteDatabase& db = company.db();
+    FyBooks b(db, kCompany);
+    b.year(2022);
+    b.year(2023);
+    b.year(2024);
+    b.year(2025, true);
+    b.debtor(u"CU"_s, u"Asha Stores"_s);
+    const qint64 kept = b.bill(u"SALE"_s, u"S-1"_s, u"2023-05-10"_s, u"CU"_s, 1000);
+    b.clearance(b.payment(u"RECEIPT"_s, u"R-1"_s, u"2023-03-20"_s, u"CU"_s, kFirstYearCash, 300), kBill,
+                kept, 300);
+    const qint64 newest = b.bill(u"SALE"_s, u"S-9"_s, u"2025-05-10"_s, u"CU"_s, 700);
+    b.clearance(b.payment(u"RECEIPT"_s, u"R-2"_s, u"2023-03-21"_s, u"CU"_s, kFirstYearCash, 250), kBill,
+                newest, 250);
+
+    deleteFirst(db);
+    EXPECT_EQ(rows(db, u"SELECT bill_ref, amount, settles_id FROM opening_balance_bills ORDER BY id"_s),
+              (QStringList{u"R-1,300,"_s + QString::number(kept),
+                           u"R-2,250,"_s + QString::number(newest)}));
+
+    // The year of S-1 goes: S-1 comes across as 700 open, and its carried settlement goes.
+    deleteFirst(db);
+    EXPECT_EQ(rows(db,
+                   u"SELECT bill_ref, amount, settles_kind FROM opening_balance_bills ORDER BY id"_s),
+              (QStringList{u"R-2,250,invoice"_s, u"S-1,700,NULL"_s}));
+
+    // The newest year goes with S-9: what R-2 settled of it stands on account.
+    FyDeleteHelper::deleteLastYearInDb(db, kCompany);
+    EXPECT_EQ(rows(db,
+                   u"SELECT bill_ref, amount, dr_cr, settles_kind FROM opening_balance_bills "
+                   u"ORDER BY id"_s),
+              (QStringList{u"R-2,250,CR,NULL"_s, u"S-1,700,DR,NULL"_s}));
+    QStringList open;
+    for (const QVariantMap& item : VoucherDbHelper::getOpenItemsForParty(u"CU"_s, kCompany, u"RECEIPT"_s))
+        open << item.value(u"ref_no"_s).toString() + u"="_s + item.value(u"balance_due"_s).toString();
+    open.sort();
+    EXPECT_EQ(open, (QStringList{u"R-2=250"_s, u"S-1=700"_s}));
 }
 
 // Postings to codes without a ledger row (a chart never seeded, an imported code) keep their

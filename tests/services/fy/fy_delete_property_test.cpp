@@ -211,15 +211,10 @@ QStringList uncleared(const QStringList& banks, const QString& upTo) {
     return out;
 }
 
-// The open items of each party: as pairs, or as their net for a party with an early settlement.
-QStringList openItems(const QStringList& parties, const QStringList& netParties) {
+// The open items of each party, as pairs.
+QStringList openItems(const QStringList& parties) {
     QStringList out;
     for (const QString& party : parties) {
-        if (netParties.contains(party)) {
-            out << party + u" net "_s +
-                       QString::number(money::toPaise(FyDeleteHelper::_openNet(kCompany, party)));
-            continue;
-        }
         QStringList pairs;
         for (const auto& [ref, due] : FyDeleteHelper::_openItems(kCompany, party))
             pairs << ref + u"="_s + QString::number(money::toPaise(due));
@@ -528,10 +523,7 @@ TEST(FyDeleteProperty, RandomBooksKeepEveryBalanceOpenItemAndBankEntry) {
         const QStringList codes = codesOf(expected);
         const qint64 trial = trialTotal(db, codes);
         const QStringList bankBefore = uncleared(books.banks(), u"9999-12-31"_s);
-        std::map<QString, std::pair<QString, QString>> openBefore;  // items, net
-        for (const QString& party : books.parties())
-            openBefore[party] = {openItems({party}, {}).join(QString()),
-                                 openItems({party}, {party}).join(QString())};
+        const QStringList openBefore = openItems(books.parties());
         FyDeleteResult first;
         try {
             first = FyDeleteHelper::deleteFirstYearInDb(db, kCompany);
@@ -542,15 +534,8 @@ TEST(FyDeleteProperty, RandomBooksKeepEveryBalanceOpenItemAndBankEntry) {
         EXPECT_EQ(balanceDifferences(db, expected, kOldCut, u"9999-12-31"_s), QStringList{});
         EXPECT_EQ(trialTotal(db, codes), trial);
         EXPECT_EQ(uncleared(books.banks(), u"9999-12-31"_s), bankBefore);
-        // Item by item, or by the net for a party with a settlement dated before its item.
-        QStringList netParties;
-        for (const QString& line : first.billsSettledEarly)
-            netParties << line.section(u" | "_s, 0, 0);
-        for (const QString& party : books.parties()) {
-            const bool net = netParties.contains(party);
-            EXPECT_EQ(openItems({party}, net ? QStringList{party} : QStringList{}).join(QString()),
-                      net ? openBefore[party].second : openBefore[party].first);
-        }
+        // Item by item, also for a party with a settlement dated before its item.
+        EXPECT_EQ(openItems(books.parties()), openBefore);
 
         // The newest year.
         const Sums kept = sums(db, kNewCut);
