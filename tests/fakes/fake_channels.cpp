@@ -39,6 +39,10 @@ void FakeChannels::fakeSecureStore(std::map<std::string, std::string>& kept) {
             kept[key] = args.at("value").get<std::string>();
             return true;
         }
+        if (method == "erase") {
+            kept.erase(key);
+            return true;
+        }
         if (method == "hasKey") return kept.count(key) > 0;
         if (method == "fetch") return kept.count(key) ? Json(kept.at(key)) : Json(nullptr);
         return true;

@@ -35,8 +35,8 @@ public:
     void fake(const std::string& plugin, std::function<Json(const std::string&, const Json&)> answer);
     // Fakes each of the given plug-ins with a handler that answers true to every method.
     void fakeAll(const std::vector<std::string>& plugins);
-    // Fakes the secure store over `kept` (key to value): "save", "fetch" (null when absent) and
-    // "hasKey" do what they say; every other method answers true.
+    // Fakes the secure store over `kept` (key to value): "save", "fetch" (null when absent),
+    // "erase" and "hasKey" do what they say; every other method answers true.
     void fakeSecureStore(std::map<std::string, std::string>& kept);
     const std::vector<RecordedCall>& calls() const { return calls_; }
     std::vector<std::string> callsTo(const std::string& plugin) const;

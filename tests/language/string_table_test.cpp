@@ -99,6 +99,10 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("dnote_ewb_json_saved_template")] = names({"{path}"});
         m[QStringLiteral("dnote_ewb_json_save_error_template")] = names({"{error}"});
         m[QStringLiteral("vnum_note_number_too_long_template")] = names({"{error}"});
+        m[QStringLiteral("api_enter_key_template")] = names({"{provider}"});
+        m[QStringLiteral("api_get_key_template")] = names({"{provider}"});
+        for (const char* k : {"api_could_not_launch_url", "api_key_read_failed", "api_key_save_failed"})
+            m[QString::fromLatin1(k)] = {};
         for (const char* k :
              {"bs_as_on_date", "bs_pl_unclosed_years", "bs_view_failed", "bs_print_failed"})
             m[QString::fromLatin1(k)] = {};
@@ -113,9 +117,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1246u);
-    ASSERT_EQ(byKey.size(), 1246u);
-    ASSERT_EQ(ownKeys().size(), 78u);
+    ASSERT_EQ(rows.size(), 1251u);
+    ASSERT_EQ(byKey.size(), 1251u);
+    ASSERT_EQ(ownKeys().size(), 83u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

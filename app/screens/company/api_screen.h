@@ -1,16 +1,66 @@
 #pragma once
-// The AI provider and key settings.
-// Not built yet: a placeholder that shows its title and arguments.
-#include "screens/shell/placeholder_screen.h"
+// The AI provider and key settings: the provider chosen from a list, its key typed or pasted into
+// a hidden field, a link to the provider's key page, Save and Skip. Both close the page with the
+// result true (Esc too, as Skip); Enter in the key field saves. It draws ApiScreenState.
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include "screens/company/api_state.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace orvanta {
 
-class ApiScreen final : public PlaceholderScreen {
+class AppBar;
+class CircularProgressIndicator;
+
+class ApiScreen final : public QWidget {
+    Q_OBJECT
   public:
-    explicit ApiScreen(QWidget* parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("pf_ai_config_section"), {}, parent) {
-        setObjectName(QStringLiteral("apiScreen"));
-    }
+    explicit ApiScreen(QWidget* parent = nullptr);
+    // Tests hand in their own browser.
+    explicit ApiScreen(ApiScreenHooks hooks, QWidget* parent = nullptr);
+
+    const ApiScreenState& state() const { return state_; }
+    QComboBox* providerList() const { return provider_; }
+    QLineEdit* keyField() const { return key_; }
+    QPushButton* saveButton() const { return save_; }
+
+    // The buttons' actions, as a click runs them.
+    QCoro::Task<> _saveConfiguration();
+    void _pasteFromClipboard();
+    QCoro::Task<> _openKeyPage();
+    void _skip();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void build();
+    QCoro::Task<> _loadSavedKey();
+    void chooseProvider(int index);
+    void showSaving();
+    void retranslate();
+    void leave(const QString& noticeKey, int tone);
+
+    ApiScreenState state_;
+    AppBar* bar_ = nullptr;
+    QPushButton* skipTop_ = nullptr;
+    QLabel* note_ = nullptr;
+    QLabel* providerLabel_ = nullptr;
+    QComboBox* provider_ = nullptr;
+    QLabel* keyLabel_ = nullptr;
+    QLineEdit* key_ = nullptr;
+    QPushButton* paste_ = nullptr;
+    QPushButton* link_ = nullptr;
+    QPushButton* save_ = nullptr;
+    CircularProgressIndicator* saveProgress_ = nullptr;
+    QPushButton* skipBottom_ = nullptr;
 };
 
 }  // namespace orvanta

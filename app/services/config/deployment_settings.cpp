@@ -68,6 +68,14 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.aiHosts.anthropic = textOr(ai, "anthropic", s.aiHosts.anthropic);
     s.aiHosts.openai = textOr(ai, "openai", s.aiHosts.openai);
     s.aiHosts.gemini = textOr(ai, "gemini", s.aiHosts.gemini);
+    const Json keyPages = json.value("ai_key_pages", Json::object());
+    const auto keyPageOr = [&keyPages](const char* key, QUrl& into) {
+        const QUrl url(textOr(keyPages, key, QString()), QUrl::StrictMode);
+        if (isPortalAddress(url)) into = url;
+    };
+    keyPageOr("anthropic", s.aiKeyPages.anthropic);
+    keyPageOr("openai", s.aiKeyPages.openai);
+    keyPageOr("gemini", s.aiKeyPages.gemini);
     const Json drive = json.value("drive_backup", Json::object());
     s.driveBackup.clientId = textOr(drive, "client_id", QString());
     s.driveBackup.clientSecret = textOr(drive, "client_secret", QString());

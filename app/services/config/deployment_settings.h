@@ -19,6 +19,15 @@ struct AiApiHosts {
     QString gemini = QStringLiteral("https://generativelanguage.googleapis.com");
 };
 
+// The providers' pages on which a user makes an API key, opened in the browser from the key
+// screen (key "ai_key_pages", members "anthropic", "openai", "gemini"). An address that fails
+// isPortalAddress keeps the built-in one.
+struct AiKeyPages {
+    QUrl anthropic = QUrl(QStringLiteral("https://console.anthropic.com/settings/keys"));
+    QUrl openai = QUrl(QStringLiteral("https://platform.openai.com/api-keys"));
+    QUrl gemini = QUrl(QStringLiteral("https://aistudio.google.com/"));
+};
+
 // The drive backup's OAuth client of the desktop kind and the addresses it talks to (key
 // "drive_backup", members "client_id", "client_secret", "auth_endpoint", "token_endpoint",
 // "drive_base"). A desktop client's secret ships in every copy of the program, so it is a
@@ -74,6 +83,7 @@ class DeploymentSettings {
     // apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket.
     Json cloudProject = Json::object();
     AiApiHosts aiHosts;
+    AiKeyPages aiKeyPages;
     DriveBackupSettings driveBackup;
     EServicePortalHosts eServicePortalHosts;
     // Base address of the PIN-code look-up service (key "pincode_lookup_base_url"); a request
