@@ -21,7 +21,9 @@
 #include "services/config/deployment_settings.h"
 #include "services/data_error.h"
 #include "services/prefs/preference_store.h"
+#include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
+#include "language/app_language_notifier.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -312,10 +314,12 @@ TEST_F(ApiKeyScreen, AFailingStoreShowsTheRedNoticeAndKeepsThePageUsable) {
 }
 
 // Until the stored key has arrived, Save removes nothing (the field is still empty), and a
-// field the user changed meanwhile is not overwritten by the late answer.
-TEST_F(ApiKeyScreen, ASaveBeforeTheStoredKeyArrivedRemovesNothing) {
+// field the user changed meanwhile is not overwritten by the late answer. While the save runs
+// its button is disabled, shows the progress indicator and starts no second save.
+TEST_F(ApiKeyScreen, ASaveBeforeTheStoredKeyArrivedRemovesNothingAndARunningSaveRunsOnce) {
     kept_ = {{"ai_api_key_gemini", "gemini-key"}};
     std::vector<std::function<void()>> waiting;
+    int saves = 0;
     fakes_.messenger().setMethodHandler(
         "orvanta/secure_storage",
         [&](const std::string& method, const std::string& args, engine::ReplyFn reply) {
@@ -327,9 +331,24 @@ TEST_F(ApiKeyScreen, ASaveBeforeTheStoredKeyArrivedRemovesNothing) {
                     [reply, value] { reply(engine::ChannelReply::success(value.dump())); });
                 return;
             }
+            if (method == "save") {
+                ++saves;
+                waiting.push_back([&, reply, key, value = a.at("value").get<std::string>()] {
+                    kept_[key] = value;
+                    reply(engine::ChannelReply::success("true"));
+                });
+                return;
+            }
             if (method == "erase") kept_.erase(key);
             reply(engine::ChannelReply::success("true"));
         });
+    const auto answerAll = [&] {
+        while (!waiting.empty()) {
+            auto answer = std::move(waiting.back());
+            waiting.pop_back();
+            answer();
+        }
+    };
     auto* screen = new ApiScreen(ApiScreenHooks{});
     nav_.push(screen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !waiting.empty(); }, 2000));
@@ -339,12 +358,35 @@ TEST_F(ApiKeyScreen, ASaveBeforeTheStoredKeyArrivedRemovesNothing) {
     EXPECT_EQ(stored("ai_api_key_gemini"), std::optional<std::string>("gemini-key"));
 
     QTest::keyClicks(screen->keyField(), ak("new"));
-    while (!waiting.empty()) {
-        auto answer = std::move(waiting.back());
-        waiting.pop_back();
-        answer();
-    }
+    answerAll();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state().loading(); }, 2000));
     EXPECT_EQ(screen->keyField()->text(), ak("new"));
     EXPECT_EQ(screen->state().keyText(), ak("new"));
+
+    QTest::keyClick(screen->keyField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saves == 1; }, 2000));
+    EXPECT_FALSE(screen->saveButton()->isEnabled());
+    EXPECT_EQ(screen->saveButton()->text(), QString());
+    EXPECT_FALSE(screen->findChild<CircularProgressIndicator*>()->isHidden());
+    QTest::keyClick(screen->keyField(), Qt::Key_Return);
+    QTest::keyClick(screen->keyField(), Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(results_.empty());
+    answerAll();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !results_.empty(); }, 2000));
+    EXPECT_EQ(stored("ai_api_key_gemini"), std::optional<std::string>("new"));
+    EXPECT_EQ(results_, std::vector<QVariant>{QVariant(true)});
+}
+
+// The texts follow the interface language, the provider's name in its place.
+TEST_F(ApiKeyScreen, TheTextsFollowTheInterfaceLanguage) {
+    ApiScreen* screen = open();
+    appLanguageNotifier().setValue(AppLanguage::hindi);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(screen, &change);
+    EXPECT_EQ(child<QLabel>(screen, "apiKeyLabel")->text(), ak("Gemini API Key डालें"));
+    EXPECT_EQ(child<QPushButton>(screen, "apiKeyLink")->text(), ak("Gemini API Key पाएँ ↗"));
+    EXPECT_EQ(screen->saveButton()->text(), ak("सेटिंग सेव करें"));
+    appLanguageNotifier().setValue(AppLanguage::english);
 }
