@@ -5,12 +5,12 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -137,8 +137,7 @@ void ApiScreen::build() {
     key_ = new QLineEdit(form);
     key_->setObjectName(QStringLiteral("apiKeyField"));
     key_->setEchoMode(QLineEdit::Password);
-    key_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
-                              Qt::ImhSensitiveData);
+    key_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     keyLabel_->setBuddy(key_);
     QAction* pasteIcon = key_->addAction(apiPasteIcon(), QLineEdit::TrailingPosition);
     pasteIcon->setObjectName(QStringLiteral("apiPasteIcon"));
@@ -199,7 +198,8 @@ void ApiScreen::build() {
 QCoro::Task<> ApiScreen::_loadSavedKey() {
     QPointer<ApiScreen> alive(this);
     QCoro::Task<ApiScreenState::Outcome> loading = state_.load();
-    provider_->setCurrentIndex(std::max(0, int(ApiScreenState::choices().indexOf(state_.choice()))));
+    provider_->setCurrentIndex(
+        std::max(0, int(ApiScreenState::choices().indexOf(state_.choice()))));
     retranslate();
     const ApiScreenState::Outcome outcome = co_await std::move(loading);
     if (!alive) co_return;

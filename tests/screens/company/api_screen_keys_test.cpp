@@ -49,7 +49,8 @@ class ApiScreenKeys : public AppTestFixture {
         const QString folder =
             QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(kk("screenshots"));
         QDir().mkpath(folder);
-        EXPECT_TRUE(h_->app().grab().toImage().save(QDir(folder).filePath(QString::fromLatin1(name))));
+        EXPECT_TRUE(
+            h_->app().grab().toImage().save(QDir(folder).filePath(QString::fromLatin1(name))));
     }
 
     std::map<std::string, std::string> kept_;

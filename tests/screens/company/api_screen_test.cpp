@@ -15,6 +15,7 @@
 #include <string>
 
 #include "fakes/qstring_print.h"
+#include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/api_screen.h"
 #include "screens/shell/navigator_stack.h"
@@ -23,7 +24,6 @@
 #include "services/prefs/preference_store.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
-#include "language/app_language_notifier.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -104,10 +104,10 @@ TEST_F(ApiKeyScreen, OpeningShowsThePreferredProviderAndItsStoredKeyHidden) {
         const char* shown;
         const char* label;
     };
-    for (const Case& c : {Case{nullptr, "ai_api_key_gemini", "Gemini", "Enter Gemini API Key"},
-                          Case{"Claude", "ai_api_key_anthropic", "Claude", "Enter Claude API Key"},
-                          Case{"ChatGPT", "ai_api_key_chatgpt", "ChatGPT",
-                               "Enter ChatGPT API Key"}}) {
+    for (const Case& c :
+         {Case{nullptr, "ai_api_key_gemini", "Gemini", "Enter Gemini API Key"},
+          Case{"Claude", "ai_api_key_anthropic", "Claude", "Enter Claude API Key"},
+          Case{"ChatGPT", "ai_api_key_chatgpt", "ChatGPT", "Enter ChatGPT API Key"}}) {
         SCOPED_TRACE(c.shown);
         kept_.clear();
         kept_[c.keyName] = "stored-key-1";
