@@ -98,12 +98,14 @@ QCoro::Task<std::optional<QString>> AiProviderSettings::getApiKey(AiProvider pro
 }
 
 QCoro::Task<void> AiProviderSettings::saveApiKey(AiProvider provider, QString key) {
-    if (const auto older = olderKeyName(provider)) co_await erase(*older);
+    // The new key is stored before the older name goes: a store that fails on the way leaves
+    // the key the user had.
     const QString trimmed = key.trimmed();
     if (trimmed.isEmpty())
         co_await erase(keyName(provider));
     else
         co_await store(keyName(provider), trimmed);
+    if (const auto older = olderKeyName(provider)) co_await erase(*older);
     PreferenceStore& prefs = PreferenceStore::instance();
     for (const QString& name : namesOf(provider)) prefs.remove(name);
 }

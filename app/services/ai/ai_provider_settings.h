@@ -34,9 +34,10 @@ class AiProviderSettings {
     // into the credential store and removed from the preference store. RAISES AiKeyStoreError
     // when the credential store fails.
     static QCoro::Task<std::optional<QString>> getApiKey(AiProvider provider);
-    // Removes the older name, then stores the trimmed key under the current name (or removes it
-    // when the trimmed key is empty); both names leave the preference store. RAISES
-    // AiKeyStoreError when the credential store fails.
+    // Stores the trimmed key under the current name (or removes it when the trimmed key is
+    // empty), then removes the older name; both names leave the preference store. RAISES
+    // AiKeyStoreError when the credential store fails (a key kept under the older name then
+    // stays).
     static QCoro::Task<void> saveApiKey(AiProvider provider, QString key);
     // The providers with a key, in the order anthropic, openai, gemini. A provider whose key
     // cannot be read counts as not configured (one debug line, without the key).

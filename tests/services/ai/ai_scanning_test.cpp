@@ -68,6 +68,8 @@ class AiScanning : public ::testing::Test {
         channels_.fake("secure_storage",
                        [this](const std::string& method, const Json& args) -> Json {
                            const std::string key = args.value("key", "");
+                           if (method == "save" && refuseSaves_)
+                               throw FakeChannelFailure{"store_locked", "the keyring is locked"};
                            if (method == "save") store_[key] = args.value("value", "");
                            if (method == "erase") store_.erase(key);
                            if (method == "fetch")
@@ -101,6 +103,7 @@ class AiScanning : public ::testing::Test {
     TempDataRoot root_;
     FakeChannels channels_;
     std::map<std::string, std::string> store_;
+    bool refuseSaves_ = false;
     FakeHttpServer server_;
 };
 
@@ -118,6 +121,20 @@ TEST_F(AiScanning, KeysLiveTrimmedInTheSecureStoreAndOlderNamesMoveOut) {
     EXPECT_EQ(store_["ai_api_key_openai"], "old-gpt");
     EXPECT_FALSE(PreferenceStore::instance().contains(s("ai_api_key_chatgpt")));
 
+    // A store that refuses the new key keeps the one under the older name.
+    refuseSaves_ = true;
+    const auto refused = []() -> QCoro::Task<bool> {
+        try {
+            QCoro::Task<void> saving = AiProviderSettings::saveApiKey(AiProvider::anthropic, s("sk-new"));
+            co_await std::move(saving);
+        } catch (const AiKeyStoreError&) {
+            co_return true;
+        }
+        co_return false;
+    };
+    EXPECT_TRUE(QCoro::waitFor(refused()));
+    EXPECT_EQ(store_["ai_api_key_claude"], "old-claude");
+    refuseSaves_ = false;
     QCoro::waitFor(AiProviderSettings::saveApiKey(AiProvider::anthropic, s("  sk-new \n")));
     EXPECT_EQ(store_.count("ai_api_key_claude"), 0u);
     EXPECT_EQ(store_["ai_api_key_anthropic"], "sk-new");
