@@ -55,6 +55,31 @@ void VoucherCancelHelper::_setCancelled(SqliteDatabase& db, const QString& compa
             SyncLogHelper::logEntry(txn, batch, companyId, QStringLiteral("UPDATE"), journals, id);
         }
     }
+    // What a deleted year's voucher settled of this bill, journal bill or advance was carried
+    // as an opening bill that settles it; with the item cancelled it stands on account again,
+    // as the party's ledger still has it.
+    QString settled;
+    if (table == QLatin1String("invoice_master"))
+        settled = QStringLiteral("settles_kind IN ('invoice', 'invoice_tds') AND settles_id = ?");
+    else if (table == QLatin1String("journal_master"))
+        settled = QStringLiteral("settles_kind IN ('journal', 'journal_tds') AND settles_id = ?");
+    else if (table == QLatin1String("payment_voucher_master"))
+        settled = QStringLiteral("settles_kind = 'clearance' AND settles_id IN (SELECT id FROM "
+                                 "payment_clearance_entries WHERE payment_voucher_id = ?)");
+    if (!settled.isEmpty()) {
+        const QString openings = QStringLiteral("opening_balance_bills");
+        for (const QVariantMap& row :
+             db.query(QStringLiteral("SELECT id FROM opening_balance_bills WHERE company_id = ? "
+                                     "AND ") +
+                          settled + QStringLiteral(" ORDER BY id"),
+                      {companyId, voucherId})) {
+            const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+            db.execute(QStringLiteral("UPDATE opening_balance_bills SET settles_kind = NULL, "
+                                      "settles_id = NULL WHERE id = ?"),
+                       {id});
+            SyncLogHelper::logEntry(txn, batch, companyId, QStringLiteral("UPDATE"), openings, id);
+        }
+    }
     txn.commit();
     DriveSyncService::instance().scheduleSync(companyId);
 }

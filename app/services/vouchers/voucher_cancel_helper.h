@@ -17,8 +17,9 @@ class VoucherCancelHelper {
     // the lock test (its message in red, false); the company's user check ("Verification
     // cancelled." in red when refused). Then one transaction sets is_cancelled = 1 on the row,
     // logs an "UPDATE" sync_log row for it, cancels and logs the live journals whose
-    // tds_against_invoice_id (bills) or tds_against_journal_id (journals) points at it, commits
-    // and asks for the company's sync; "Voucher cancelled." in green. A failure (no such row
+    // tds_against_invoice_id (bills) or tds_against_journal_id (journals) points at it, puts on
+    // account (and logs) the opening bills carried from a deleted year that settle it or one
+    // of its advances, commits and asks for the company's sync; "Voucher cancelled." in green. A failure (no such row
     // among them) shows "Something went wrong while cancelling: {error}" and changes nothing.
     // Never raises.
     static QCoro::Task<bool> cancelVoucher(QString companyId, VoucherDialogs& dialogs,

@@ -7,6 +7,7 @@
 #include "fy_test_support.h"
 #include "services/fy/fy_change_tracker.h"
 #include "services/fy/fy_delete_helper.h"
+#include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/money.h"
 
@@ -223,11 +224,30 @@ TEST(FyDeleteFirstYearCases, ACarriedSettlementFollowsItsItemAtTheNextDelete) {
                    u"SELECT bill_ref, amount, dr_cr, settles_kind FROM opening_balance_bills "
                    u"ORDER BY id"_s),
               (QStringList{u"R-2,250,CR,NULL"_s, u"S-1,700,DR,NULL"_s}));
-    QStringList open;
-    for (const QVariantMap& item : VoucherDbHelper::getOpenItemsForParty(u"CU"_s, kCompany, u"RECEIPT"_s))
-        open << item.value(u"ref_no"_s).toString() + u"="_s + item.value(u"balance_due"_s).toString();
-    open.sort();
-    EXPECT_EQ(open, (QStringList{u"R-2=250"_s, u"S-1=700"_s}));
+    const auto open = [] {
+        QStringList out;
+        for (const QVariantMap& item :
+             VoucherDbHelper::getOpenItemsForParty(u"CU"_s, kCompany, u"RECEIPT"_s))
+            out << item.value(u"ref_no"_s).toString() + u"="_s +
+                       item.value(u"balance_due"_s).toString();
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(open(), (QStringList{u"R-2=250"_s, u"S-1=700"_s}));
+
+    // A kept bill settled early and then cancelled: what settled it stands on account again,
+    // logged for the cloud copy.
+    const qint64 later = b.bill(u"SALE"_s, u"S-20"_s, u"2025-06-01"_s, u"CU"_s, 90);
+    b.clearance(b.payment(u"RECEIPT"_s, u"R-3"_s, u"2024-06-10"_s, u"CU"_s, kFirstYearCash, 40), kBill,
+                later, 40);
+    b.year(2025);
+    deleteFirst(db);
+    EXPECT_EQ(open(), (QStringList{u"R-2=250"_s, u"S-1=700"_s, u"S-20=50"_s}));
+    VoucherCancelHelper::_setCancelled(db, kCompany, u"invoice_master"_s, later);
+    EXPECT_EQ(open(), (QStringList{u"R-2=250"_s, u"R-3=40"_s, u"S-1=700"_s}));
+    EXPECT_EQ(rows(db, u"SELECT COUNT(*) FROM sync_log WHERE table_name = 'opening_balance_bills' "
+                       u"AND operation = 'UPDATE'"_s),
+              QStringList{u"1"_s});
 }
 
 // Postings to codes without a ledger row (a chart never seeded, an imported code) keep their
