@@ -41,6 +41,12 @@ QStringList textsOr(const Json& object, const char* key, const QStringList& fall
     return out;
 }
 
+// The web address under `key`, or `builtIn` when there is none or it is not a web address.
+QUrl addressOr(const Json& object, const char* key, const QUrl& builtIn) {
+    const QUrl url(textOr(object, key, QString()), QUrl::StrictMode);
+    return DeploymentSettings::isPortalAddress(url) ? url : builtIn;
+}
+
 }  // namespace
 
 DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
@@ -53,8 +59,7 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.calculatorProgram = QStringLiteral("gnome-calculator");
     s.gstPortalSearchUrl = QUrl(QStringLiteral("https://services.gst.gov.in/services/searchtp"));
     if (!json.is_object()) return s;
-    const QUrl portal(textOr(json, "gst_portal_search_url", QString()), QUrl::StrictMode);
-    if (isPortalAddress(portal)) s.gstPortalSearchUrl = portal;
+    s.gstPortalSearchUrl = addressOr(json, "gst_portal_search_url", s.gstPortalSearchUrl);
     s.calculatorProgram = textOr(json, "calculator_program", s.calculatorProgram);
     const Json maker = json.value("maker", Json::object());
     s.maker.name = textOr(maker, "name", s.maker.name);
@@ -69,13 +74,9 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     s.aiHosts.openai = textOr(ai, "openai", s.aiHosts.openai);
     s.aiHosts.gemini = textOr(ai, "gemini", s.aiHosts.gemini);
     const Json keyPages = json.value("ai_key_pages", Json::object());
-    const auto keyPageOr = [&keyPages](const char* key, QUrl& into) {
-        const QUrl url(textOr(keyPages, key, QString()), QUrl::StrictMode);
-        if (isPortalAddress(url)) into = url;
-    };
-    keyPageOr("anthropic", s.aiKeyPages.anthropic);
-    keyPageOr("openai", s.aiKeyPages.openai);
-    keyPageOr("gemini", s.aiKeyPages.gemini);
+    s.aiKeyPages.anthropic = addressOr(keyPages, "anthropic", s.aiKeyPages.anthropic);
+    s.aiKeyPages.openai = addressOr(keyPages, "openai", s.aiKeyPages.openai);
+    s.aiKeyPages.gemini = addressOr(keyPages, "gemini", s.aiKeyPages.gemini);
     const Json drive = json.value("drive_backup", Json::object());
     s.driveBackup.clientId = textOr(drive, "client_id", QString());
     s.driveBackup.clientSecret = textOr(drive, "client_secret", QString());
@@ -87,15 +88,11 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
     driveAddress("token_endpoint", s.driveBackup.tokenEndpoint);
     driveAddress("drive_base", s.driveBackup.driveBase);
     const Json portals = json.value("eservice_portal_hosts", Json::object());
-    const auto portalOr = [&portals](const char* key, const QUrl& builtIn) {
-        const QUrl url(textOr(portals, key, QString()), QUrl::StrictMode);
-        return isPortalAddress(url) ? url : builtIn;
-    };
     EServicePortalHosts& p = s.eServicePortalHosts;
-    p.gst = portalOr("gst", p.gst);
-    p.eWayBill = portalOr("e_way_bill", p.eWayBill);
-    p.eFiling = portalOr("e_filing", p.eFiling);
-    p.traces = portalOr("traces", p.traces);
+    p.gst = addressOr(portals, "gst", p.gst);
+    p.eWayBill = addressOr(portals, "e_way_bill", p.eWayBill);
+    p.eFiling = addressOr(portals, "e_filing", p.eFiling);
+    p.traces = addressOr(portals, "traces", p.traces);
     s.pincodeLookupBaseUrl = textOr(json, "pincode_lookup_base_url", QString());
     s.ifscLookupBaseUrl = textOr(json, "ifsc_lookup_base_url", QString());
     const Json hosts = json.value("net_banking_hosts", Json::object());

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "services/data_error.h"
 #include "services/db/sqlite_database.h"
