@@ -10,6 +10,8 @@
 
 #include <random>
 
+#include <signal.h>
+
 #include "fakes/sample_voucher.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -54,18 +56,29 @@ void killWhileSaving(const QString& command, SampleVoucher::Shape shape) {
     constexpr int kKills = 200;
     std::mt19937 random(20240401);
     qint64 reported = 0;
+    // One helper process forks each child it is asked for, so a kill costs a fork, not a
+    // process start.
+    test::HelperProcess server({QStringLiteral("fork-saves")});
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE(kill);
         const qint64 first = qint64(kill) * 1000000;
         QStringList committed;
         {
-            test::HelperProcess child({command, file, company, QString::number(first)});
+            const QStringList request{command, file, company, QString::number(first)};
+            server.write(request.join(QLatin1Char('\t')).toUtf8() + '\n');
+            const QString started = server.readLine();
+            ASSERT_TRUE(started.startsWith(QStringLiteral("child "))) << started.toStdString();
+            const auto pid = static_cast<pid_t>(started.mid(6).toLongLong());
             // Killed after zero to two reported saves and a random moment more.
             const int lines = int(random() % 3);
-            for (int i = 0; i < lines; ++i) committed << child.readLine();
+            for (int i = 0; i < lines; ++i) committed << server.readLine();
             QThread::usleep(random() % 3000);
-            child.killHard();
-            committed << child.remainingLines();
+            ::kill(pid, SIGKILL);
+            for (QString line = server.readLine(); line != QStringLiteral("ended");
+                 line = server.readLine()) {
+                ASSERT_FALSE(line.isEmpty()) << "the helper stopped answering";
+                committed << line;
+            }
         }
         SqliteDatabase db(file);
         ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check"))->toString(),

@@ -12,6 +12,11 @@
 //   vouchers <file> <id> <first serial>
 //                     saves sample vouchers of company <id> into <file> until killed, printing
 //                     "committed <serial>" after each commit
+//   fork-saves        reads lines "vouchers|bills<TAB><file><TAB><id><TAB><first serial>" from
+//                     stdin; for each it forks a child that prints "child <pid>" and saves as
+//                     "vouchers" does until killed, then prints "ended" once the child is gone.
+//                     A forked child skips the loading and start-up of a new process, so a
+//                     test can kill hundreds of them quickly.
 //   split-hold        takes the lock of the legacy split, prints "locked", waits for a line on
 //                     stdin, marks the split done and ends
 #include <QtCore/QCoreApplication>
@@ -22,6 +27,9 @@
 
 #include <iostream>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "fakes/sample_voucher.h"
 #include "services/company/company_data_store.h"
@@ -90,6 +98,36 @@ void holdSplit() {
     PreferenceStore::instance().setBool(QString::fromLatin1(CompanyDataStore::kFoldersMarkerKey),
                                         true);
 }
+// Serves the kill tests: one started process, a fork for each save loop the test kills.
+void forkSaves() {
+    std::string request;
+    while (std::getline(std::cin, request)) {
+        const QStringList parts = QString::fromStdString(request).split(QLatin1Char('\t'));
+        if (parts.size() != 4) {
+            std::cout << "ended" << std::endl;
+            continue;
+        }
+        const auto shape = parts.at(0) == QStringLiteral("bills") ? test::SampleVoucher::Shape::Bill
+                                                                  : test::SampleVoucher::Shape::Voucher;
+        std::cout.flush();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::cout << "child " << ::getpid() << std::endl;
+            try {
+                test::SampleVoucher::saveUntilKilled(parts.at(1), parts.at(2),
+                                                     parts.at(3).toLongLong(), std::cout, shape);
+            } catch (const DataError& e) {
+                std::cerr << e.message().toStdString() << std::endl;
+            }
+            ::_exit(1);
+        }
+        if (child > 0) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+        std::cout << "ended" << std::endl;
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +161,8 @@ int main(int argc, char** argv) {
         } else if (command == QStringLiteral("bills") && args.size() == 4) {
             test::SampleVoucher::saveUntilKilled(args.at(1), args.at(2), args.at(3).toLongLong(),
                                                  std::cout, test::SampleVoucher::Shape::Bill);
+        } else if (command == QStringLiteral("fork-saves")) {
+            forkSaves();
         } else if (command == QStringLiteral("split-hold")) {
             holdSplit();
         } else {
