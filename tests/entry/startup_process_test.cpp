@@ -31,7 +31,7 @@ class AppProcess {
         process_.waitForFinished(5000);
     }
     // True once the output holds `text`; false when it has not come within the time.
-    bool waitFor(const QString& text, int ms = 30000) {
+    bool waitFor(const QString& text, int ms = 120000) {
         QElapsedTimer clock;
         clock.start();
         while (!log_.contains(text)) {

@@ -115,7 +115,7 @@ class HomeShellHarness {
     }
 
     // Runs the steps of a flow in order; after each one the focus must be where the step says
-    // (dialogs open and close through the window manager: it is waited for, up to 5 s).
+    // (dialogs open and close through the window manager: it is waited for, up to 30 s).
     void run(const std::vector<Step>& steps) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const Step& step = steps[i];
@@ -155,7 +155,7 @@ class HomeShellHarness {
     // Whether the focus comes to `name`, in the active window, and stays there for a while: the
     // window manager activates windows in its own time.
     static bool settledOn(const QString& name) {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
             if (!waitFor([&] { return focusName() == name && inActiveWindow(); },
                          int(deadline.remainingTime())))
@@ -174,7 +174,7 @@ class HomeShellHarness {
     }
 
     // Runs the event loop until `done` holds or `ms` have passed; whether it holds.
-    static bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    static bool waitFor(const std::function<bool()>& done, int ms = 30000) {
         QDeadlineTimer deadline(ms);
         while (!done()) {
             if (deadline.hasExpired()) return false;

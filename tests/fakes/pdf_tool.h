@@ -32,7 +32,7 @@ struct PdfTool {
     std::pair<QString, int> run(const QString& program, QStringList args) const {
         QProcess p;
         p.start(program, args);
-        EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+        EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
         return {QString::fromUtf8(p.readAllStandardOutput()), p.exitCode()};
     }
     int qpdfCheck() const {

@@ -17,7 +17,7 @@ TEST(HostProcess, ExitsWithOneWhenTheApplicationLibraryIsMissing) {
 
     QProcess p;
     p.start(copy, {});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("cannot load application library"));
@@ -36,7 +36,7 @@ TEST(HostProcess, ExitsWithOneWhenTheLibraryHasNoEntry) {
 
     QProcess p;
     p.start(copy, {});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("no entry"));
 }

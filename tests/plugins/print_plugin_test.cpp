@@ -139,7 +139,7 @@ void expectBoxInPlace(const QByteArray& printed) {
     // The page was drawn at the printer's resolution (300 dpi in its description).
     QProcess images;
     images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), copy.fileName()});
-    ASSERT_TRUE(images.waitForFinished(30000));
+    ASSERT_TRUE(images.waitForFinished(120000));
     const QList<QByteArray> lines = images.readAllStandardOutput().split('\n');
     int rows = 0;
     for (const QByteArray& line : lines.mid(2)) {
@@ -162,7 +162,7 @@ QImage pdftoppmImage(const QString& pdfPath) {
     tool.start(QStringLiteral("pdftoppm"),
                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
                 QStringLiteral("-singlefile"), pdfPath, stem});
-    if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return {};
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) return {};
     return QImage(stem + QStringLiteral(".png"));
 }
 

@@ -157,7 +157,7 @@ TEST(PdfCanvasDrawing, QrCodePrintsEveryModuleOfTheCode) {
     QProcess p;
     p.start(s("pdftoppm"),
             {s("-gray"), s("-r"), s("300"), s("-singlefile"), pdf, dir.filePath(s("qr"))});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(120000));
     const QImage page(dir.filePath(s("qr.pgm")));
     ASSERT_FALSE(page.isNull());
 

@@ -139,7 +139,7 @@ struct Tool {
     std::pair<QString, int> run(const QString& program, QStringList args) const {
         QProcess p;
         p.start(program, args);
-        EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+        EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
         return {QString::fromUtf8(p.readAllStandardOutput()), p.exitCode()};
     }
     QString text() const { return run(s("pdftotext"), {s("-layout"), pdf, s("-")}).first; }

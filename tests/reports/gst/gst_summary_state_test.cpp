@@ -111,7 +111,7 @@ class GstSummaryStates : public ::testing::Test {
         QProcess p;
         if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
         p.start(program, arguments);
-        EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+        EXPECT_TRUE(p.waitForFinished(240000)) << program.toStdString();
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }

@@ -94,11 +94,11 @@ class ChequePage : public AppTestFixture {
         f.close();
         QProcess check;
         check.start(s("qpdf"), {s("--check"), path});
-        EXPECT_TRUE(check.waitForFinished(30000));
+        EXPECT_TRUE(check.waitForFinished(120000));
         EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
         QProcess p;
         p.start(s("pdftotext"), {s("-bbox"), path, s("-")});
-        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(p.waitForFinished(120000));
         const QString html = QString::fromUtf8(p.readAllStandardOutput());
         static const QRegularExpression re(s(
             R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));

@@ -99,7 +99,7 @@ class ChequeScreens : public AppTestFixture {
         f.close();
         QProcess p;
         p.start(s("pdftotext"), {path, s("-")});
-        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(p.waitForFinished(120000));
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 

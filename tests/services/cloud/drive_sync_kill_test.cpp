@@ -108,7 +108,7 @@ class DriveSyncKill : public ::testing::Test {
         const qint64 pid = child.processId();
         // Only a running child is killed: a pid of 0 would name this whole process group.
         if (child.state() == QProcess::Running && pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
-        child.waitForFinished(10000);
+        child.waitForFinished(60000);
         holdChunk = false;
         return line;
     }

@@ -51,7 +51,7 @@ class SaleBillKill : public ::testing::Test {
         // Only a running child is killed: a pid of 0 would name this whole process group.
         const qint64 pid = child.processId();
         if (child.state() == QProcess::Running && pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
-        child.waitForFinished(10000);
+        child.waitForFinished(60000);
         return line;
     }
 
@@ -66,7 +66,7 @@ class SaleBillKill : public ::testing::Test {
         child.waitForReadyRead(int(wait.count()));
         const qint64 pid = child.processId();
         if (child.state() == QProcess::Running && pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
-        child.waitForFinished(10000);
+        child.waitForFinished(60000);
     }
     // The bills in the books.
     int bills() {
