@@ -293,10 +293,22 @@ double BankReconciliationHelper::_bookBalance(SqliteDatabase& db, const QString&
     }
     // The lines dated 2000-01-01 to toIso: the balance before the next day less the balance
     // before 2000-01-01 (each holds the stored opening once), read through the month totals.
-    const QString next = end.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    return own + LedgerReportHelper::getOpeningBalance(db, bankCode, companyId, next) -
-           LedgerReportHelper::getOpeningBalance(db, bankCode, companyId,
-                                                 QStringLiteral("2000-01-01"));
+    const QString start = QStringLiteral("2000-01-01");
+    const double before = LedgerReportHelper::getOpeningBalance(db, bankCode, companyId, start);
+    const QDate next = end.addDays(1);
+    if (next.year() <= 9999) {
+        return own +
+               LedgerReportHelper::getOpeningBalance(db, bankCode, companyId,
+                                                     next.toString(QStringLiteral("yyyy-MM-dd"))) -
+               before;
+    }
+    // 9999-12-31, the end of the books, has no next day that a date text can name ("10000-01-01"
+    // sorts below every date): the lines of that last day are added to the balance before it,
+    // bounded above by a blob, which SQLite orders above every text.
+    const LedgerMovement lastDay = LedgerReportHelper::derivedAccountRangeTotals(
+        db, bankCode, companyId, toIso, QVariant(QByteArray(1, '\xff')));
+    return own + LedgerReportHelper::getOpeningBalance(db, bankCode, companyId, toIso) - before +
+           lastDay.debit - lastDay.credit;
 }
 
 BankReconSummary BankReconciliationHelper::_summaryOf(SqliteDatabase& db, const QString& bankCode,

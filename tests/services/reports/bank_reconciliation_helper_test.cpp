@@ -147,6 +147,25 @@ TEST_F(BankRecon, SummaryOfBookFiveThousandGivesBankFortyFourHundred) {
     EXPECT_EQ(banks[0].value(QStringLiteral("name_en")).toString(), QStringLiteral("City Bank"));
 }
 
+// 9999-12-31 stands for the end of the books: its balance holds every line, the last day's too.
+TEST_F(BankRecon, TheEndOfTheBooksCountsEveryLine) {
+    books_->payment({.type = QStringLiteral("RECEIPT"), .no = QStringLiteral("R1"),
+                     .date = QStringLiteral("2024-06-01"), .party = QStringLiteral("CUST"),
+                     .bank = kBank1, .total = 600});
+    books_->payment({.no = QStringLiteral("P9"), .date = QStringLiteral("9999-12-31"),
+                     .party = QStringLiteral("SUPP"), .bank = kBank1, .total = 100});
+    const struct {
+        const char* to;
+        double book;
+    } cases[] = {{"2025-03-31", 5400}, {"9999-12-30", 5400}, {"9999-12-31", 5300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const auto s = BankReconciliationHelper::getSummary(
+            kBank1, kCo, QStringLiteral("2024-04-01"), QString::fromLatin1(c.to));
+        EXPECT_DOUBLE_EQ(s.bookBalance, c.book);
+    }
+}
+
 TEST_F(BankRecon, VoucherRowsOfAReceiptOverTwoPartiesWithTheirLabelsAndClearings) {
     // (name_en is NOT NULL in the schema, so a label always is a name, or "" for an unknown code.)
     const qint64 id = books_->payment(
