@@ -79,18 +79,25 @@ QString BalanceSheetPdfGenerator::fileName(const QString& asOnText) {
     return name.replace(QLatin1Char('/'), QLatin1Char('-'));
 }
 
-std::vector<BsRow> BalanceSheetPdfGenerator::_headingWithItems(const BSHeading& heading) {
-    std::vector<BsRow> rows{bsHeadingRow(heading.title, heading.total)};
+std::vector<BsRow> BalanceSheetPdfGenerator::_headingWithItems(const BSHeading& heading,
+                                                                bool liabilities) {
+    std::vector<BsRow> rows{bsHeadingRow(heading.title, bsShownOnSide(heading.net, liabilities))};
     for (const BSLineItem& item : heading.items)
-        rows.push_back({.label = item.nameEn, .amount = item.amount, .indented = true});
+        rows.push_back({.label = item.nameEn,
+                        .amount = bsShownOnSide(item.net, liabilities),
+                        .indented = true});
     return rows;
 }
 
-std::vector<BsRow> BalanceSheetPdfGenerator::_subGroupRows(const BSSubGroup& block) {
-    if (block.asPerAnnexure) return {bsAnnexureRow(block.title, block.total)};
-    std::vector<BsRow> rows{bsHeadingRow(block.title, block.total)};
+std::vector<BsRow> BalanceSheetPdfGenerator::_subGroupRows(const BSSubGroup& block,
+                                                           bool liabilities) {
+    const double shown = bsShownOnSide(block.net, liabilities);
+    if (block.asPerAnnexure) return {bsAnnexureRow(block.title, shown)};
+    std::vector<BsRow> rows{bsHeadingRow(block.title, shown)};
     for (const BSLineItem& item : block.items)
-        rows.push_back({.label = item.nameEn, .amount = item.amount, .indented = true});
+        rows.push_back({.label = item.nameEn,
+                        .amount = bsShownOnSide(item.net, liabilities),
+                        .indented = true});
     return rows;
 }
 
@@ -99,22 +106,23 @@ BalanceSheetPdfGenerator::Table BalanceSheetPdfGenerator::table(const BalanceShe
     const double p = r.currentYearProfit;
     const QString resultLabel = QStringLiteral("Profit & Loss (Current Year)");
     Table t;
-    bsAppendRows(t.liabilities, _headingWithItems(r.capital));
+    bsAppendRows(t.liabilities, _headingWithItems(r.capital, true));
     if (!r.profitLossAccount.items.empty())
-        bsAppendRows(t.liabilities, _headingWithItems(r.profitLossAccount));
+        bsAppendRows(t.liabilities, _headingWithItems(r.profitLossAccount, true));
     if (p > 0)
         t.liabilities.push_back(
             {.label = resultLabel, .amount = p, .bold = true, .fill = PdfCommon::kBand});
-    bsAppendRows(t.liabilities, _headingWithItems(r.loans));
+    bsAppendRows(t.liabilities, _headingWithItems(r.loans, true));
     for (const BSSubGroup& block : in.liabilitiesAnnexure)
-        bsAppendRows(t.liabilities, _subGroupRows(block));
+        bsAppendRows(t.liabilities, _subGroupRows(block, true));
 
     if (p < 0)
         t.assets.push_back({.label = resultLabel, .amount = -p, .bold = true, .fill = kBsLossFill});
-    t.assets.push_back(bsAnnexureRow(r.fixedAssets.title, r.fixedAssets.total));
+    t.assets.push_back(bsAnnexureRow(r.fixedAssets.title, r.fixedAssets.net));
     if (!money::isSettled(r.investments.total) && r.investments.total > 0)
-        bsAppendRows(t.assets, _headingWithItems(r.investments));
-    for (const BSSubGroup& block : in.assetsAnnexure) bsAppendRows(t.assets, _subGroupRows(block));
+        bsAppendRows(t.assets, _headingWithItems(r.investments, false));
+    for (const BSSubGroup& block : in.assetsAnnexure)
+        bsAppendRows(t.assets, _subGroupRows(block, false));
 
     const size_t rows = std::max(t.liabilities.size(), t.assets.size());
     t.liabilities.resize(rows);

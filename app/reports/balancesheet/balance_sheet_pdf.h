@@ -47,9 +47,9 @@ class BalanceSheetPdfGenerator {
     // "BalanceSheet-<as on>.pdf" with every "/" made "-".
     static QString fileName(const QString& asOnText);
     // A heading's row (bold, its total) and one indented row per item.
-    static std::vector<Row> _headingWithItems(const BSHeading& heading);
+    static std::vector<Row> _headingWithItems(const BSHeading& heading, bool liabilities);
     // A party block's one row with the "(As Per Annexure)" note; any other block as a heading.
-    static std::vector<Row> _subGroupRows(const BSSubGroup& block);
+    static std::vector<Row> _subGroupRows(const BSSubGroup& block, bool liabilities);
     static Table table(const BalanceSheetPdfInput& in);
     // The document: letterhead, "Balance Sheet" and "As at" on page 1, the column titles atop
     // every page, the table. RAISES DataError outside a graphical application.

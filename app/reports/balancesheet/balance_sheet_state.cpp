@@ -26,21 +26,26 @@ QString bssLabel(const BSLineItem& item) {
     return item.textKey.isEmpty() ? item.nameEn : AppStrings::of(item.textKey);
 }
 
-void bssHeading(std::vector<BsLine>& out, const BSHeading& h) {
-    out.push_back({BsLine::Kind::heading, h.title, h.total});
-    for (const BSLineItem& item : h.items) out.push_back({BsLine::Kind::item, bssLabel(item), item.amount});
+// Headings and their lines signed as their side counts them (bsShownOnSide).
+void bssHeading(std::vector<BsLine>& out, const BSHeading& h, bool liabilities) {
+    out.push_back({BsLine::Kind::heading, h.title, bsShownOnSide(h.net, liabilities)});
+    for (const BSLineItem& item : h.items)
+        out.push_back(
+            {BsLine::Kind::item, bssLabel(item), bsShownOnSide(item.net, liabilities)});
 }
 
 void bssBlocks(std::vector<BsLine>& out, const std::vector<BSSubGroup>& blocks,
-               BsLine::Link partyLink) {
+               BsLine::Link partyLink, bool liabilities) {
     for (const BSSubGroup& b : blocks) {
+        const double shown = bsShownOnSide(b.net, liabilities);
         if (b.asPerAnnexure) {
-            out.push_back({BsLine::Kind::heading, b.title, b.total, BsLine::Tint::none, partyLink});
+            out.push_back({BsLine::Kind::heading, b.title, shown, BsLine::Tint::none, partyLink});
             continue;
         }
-        out.push_back({BsLine::Kind::heading, b.title, b.total});
+        out.push_back({BsLine::Kind::heading, b.title, shown});
         for (const BSLineItem& item : b.items)
-            out.push_back({BsLine::Kind::item, bssLabel(item), item.amount});
+            out.push_back(
+                {BsLine::Kind::item, bssLabel(item), bsShownOnSide(item.net, liabilities)});
     }
 }
 
@@ -140,13 +145,13 @@ std::vector<BalanceSheetLine> BalanceSheetScreenState::lines() const {
     const double t = std::max(l, a);
 
     out.push_back({BsLine::Kind::band, QStringLiteral("LIABILITIES")});
-    bssHeading(out, r.capital);
-    if (!r.profitLossAccount.items.empty()) bssHeading(out, r.profitLossAccount);
+    bssHeading(out, r.capital, true);
+    if (!r.profitLossAccount.items.empty()) bssHeading(out, r.profitLossAccount, true);
     if (p > 0)
         out.push_back({BsLine::Kind::result, uiText("bs_profit_current_year"), p,
                        BsLine::Tint::profit});
-    bssHeading(out, r.loans);
-    bssBlocks(out, liabilities_, BsLine::Link::creditors);
+    bssHeading(out, r.loans, true);
+    bssBlocks(out, liabilities_, BsLine::Link::creditors, true);
     if (differs && a > l)
         out.push_back({BsLine::Kind::difference, QStringLiteral("Diff in Books"), a - l,
                        BsLine::Tint::difference});
@@ -156,13 +161,13 @@ std::vector<BalanceSheetLine> BalanceSheetScreenState::lines() const {
     if (p < 0)
         out.push_back({BsLine::Kind::result, uiText("bs_loss_current_year"), -p,
                        BsLine::Tint::loss});
-    out.push_back({BsLine::Kind::heading, r.fixedAssets.title, r.fixedAssets.total,
+    out.push_back({BsLine::Kind::heading, r.fixedAssets.title, r.fixedAssets.net,
                    BsLine::Tint::none,
                    money::isSettled(r.fixedAssets.total) ? BsLine::Link::none
                                                          : BsLine::Link::fixedAssets});
     if (!money::isSettled(r.investments.total) && r.investments.total > 0)
-        bssHeading(out, r.investments);
-    bssBlocks(out, assets_, BsLine::Link::debtors);
+        bssHeading(out, r.investments, false);
+    bssBlocks(out, assets_, BsLine::Link::debtors, false);
     if (differs && l > a)
         out.push_back({BsLine::Kind::difference, QStringLiteral("Diff in Books"), l - a,
                        BsLine::Tint::difference});

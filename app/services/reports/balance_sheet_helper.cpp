@@ -74,7 +74,7 @@ std::vector<BsLedger> bsLedgersInGroups(SqliteDatabase& db, const QString& compa
 // Adds a line of a signed balance unless it rounds to no paisa.
 void bsAppend(BSHeading& h, const QString& name, double balance, QString textKey = QString()) {
     if (money::isSettled(balance)) return;
-    h.items.push_back({name, std::abs(balance), std::move(textKey)});
+    h.items.push_back({name, std::abs(balance), std::move(textKey), balance});
     h.net += balance;
 }
 
@@ -175,9 +175,9 @@ std::vector<BSSubGroup> bsSubGroups(const std::vector<BsBlock>& blocks) {
     for (const BsBlock& b : blocks) {
         if (b.party) {
             if (!money::isSettled(b.heading.total))
-                out.push_back({b.heading.title, {}, b.heading.total, true});
+                out.push_back({b.heading.title, {}, b.heading.total, true, b.heading.net});
         } else if (!b.heading.items.empty()) {
-            out.push_back({b.heading.title, b.heading.items, b.heading.total, false});
+            out.push_back({b.heading.title, b.heading.items, b.heading.total, false, b.heading.net});
         }
     }
     return out;

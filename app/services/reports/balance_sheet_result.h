@@ -15,6 +15,7 @@ struct BSLineItem {
     // The string-table key of a line of the system's own (the screen shows it translated;
     // documents print nameEn); empty for a ledger or a tax.
     QString textKey = {};
+    double net = 0.0;  // the signed balance, debit positive
 };
 
 struct BSHeading {
@@ -32,7 +33,16 @@ struct BSSubGroup {
     // The Sundry Creditors and Sundry Debtors blocks: one line without items, linked to the
     // outstanding report on screen and marked "(As Per Annexure)" in print.
     bool asPerAnnexure = false;
+    double net = 0.0;  // the signed net of that heading, debit positive
 };
+
+// The figure a line shows in its side's column, as the side's total counts it: a credit on the
+// liabilities side and a debit on the assets side are positive; a balance of the other kind (a
+// loss of earlier years in the Profit & Loss Account, input tax above output tax, an advance to
+// a creditor) is negative, so that every column adds up to its printed total.
+inline double bsShownOnSide(double net, bool liabilitiesSide) {
+    return liabilitiesSide ? -net : net;
+}
 
 struct BalanceSheetResult {
     BSHeading capital;              // "Capital Account"

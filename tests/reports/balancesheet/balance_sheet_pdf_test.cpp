@@ -48,11 +48,12 @@ BalanceSheetPdfInput handMade(double liabilities, double assets) {
     BalanceSheetPdfInput in;
     in.asOnText = s("31/03/2026");
     in.companyName = s("Shree Ganesh Traders");
-    in.result.capital = {s("Capital Account"), liabilities, -liabilities, {{s("Owner"), liabilities}}};
+    in.result.capital = {s("Capital Account"), liabilities, -liabilities,
+                         {{s("Owner"), liabilities, {}, -liabilities}}};
     in.result.loans = {s("Loans (Liability)"), 0, 0, {}};
     in.result.fixedAssets = {s("Fixed Assets"), 0, 0, {}};
     in.result.investments = {s("Investments"), 0, 0, {}};
-    in.assetsAnnexure = {{s("Sundry Debtors"), {}, assets, true}};
+    in.assetsAnnexure = {{s("Sundry Debtors"), {}, assets, true, assets}};
     in.result.totalLiabilities = liabilities;
     in.result.totalAssets = assets;
     return in;
@@ -168,12 +169,14 @@ TEST(BalanceSheetPdf, ALongAnnexureGoesOnToTheNextPageAndTheSheetEndsAtItsTotal)
     BalanceSheetPdfInput in = handMade(0, 0);
     BSSubGroup provisions{s("Provisions / Expenses Payable"), {}, 0, false};
     for (int i = 1; i <= 70; ++i) {
-        provisions.items.push_back({s("Provision %1").arg(i, 2, 10, QChar(u'0')), 100.0 * i});
+        provisions.items.push_back(
+            {s("Provision %1").arg(i, 2, 10, QChar(u'0')), 100.0 * i, {}, -100.0 * i});
         provisions.total += 100.0 * i;
     }
+    provisions.net = -provisions.total;
     in.liabilitiesAnnexure = {provisions};
     in.result.totalLiabilities = provisions.total;
-    in.assetsAnnexure = {{s("Sundry Debtors"), {}, provisions.total, true}};
+    in.assetsAnnexure = {{s("Sundry Debtors"), {}, provisions.total, true, provisions.total}};
     in.result.totalAssets = provisions.total;
     const RenderedDocument doc = BalanceSheetPdfGenerator::render(in);
     test::keepPdfForReview(s("balance_sheet_long"), doc.bytes);

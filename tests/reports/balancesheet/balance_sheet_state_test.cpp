@@ -10,7 +10,9 @@
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
+#include "reports/balancesheet/balance_sheet_pdf.h"
 #include "reports/balancesheet/balance_sheet_state.h"
+#include "services/reports/balance_sheet_helper.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/fy/financial_year_helper.h"
@@ -257,4 +259,38 @@ TEST_F(BalanceSheetStateTest, ALossHeadsTheAssets) {
     EXPECT_EQ(lines.filter(s("Current Year")).size(), 1);
     EXPECT_EQ(lines.filter(s("Total")), (QStringList{s("= Total 1,00,000.00"),
                                                      s("= Total 1,00,000.00")}));
+}
+
+// A loss that an earlier year left unclosed stands in the Profit & Loss Account as the debit it
+// is: under the liabilities it reads negative, so the column adds up to its total on screen and
+// in print alike.
+TEST_F(BalanceSheetStateTest, AnEarlierYearsLossReadsAsADebitAndTheColumnAddsUp) {
+    Books& b = books();
+    b.ledger(s("USR_ACC_CAPITAL"), s("Owner"), s("GRP_CAPITAL"), -100000);
+    db_->execute(s("UPDATE ledgers SET opening_balance = 100000 WHERE account_code = 'ACC_CASH'"));
+    b.journal({.no = s("J1"), .date = s("2025-06-01"),
+               .lines = {{s("ACC_SALARY"), s("DEBIT"), 12000}, {s("ACC_CASH"), s("CREDIT"), 12000}}});
+    b.year(2025, true);
+    b.year(2026, false);
+    ASSERT_FALSE(FinancialYearHelper::setActiveFY(*db_, kBssCo, 2026).has_value());
+    const QStringList lines = viewed(QDate(2026, 4, 30));
+    const qsizetype assets = lines.indexOf(s("# ASSETS"));
+    ASSERT_GT(assets, 0);
+    EXPECT_EQ(lines.mid(0, assets),
+              (QStringList{s("# LIABILITIES"), s("Capital Account 1,00,000.00"),
+                           s("  Owner 1,00,000.00"), s("Profit & Loss Account -12,000.00"),
+                           s("  Earlier Years not Closed -12,000.00"), s("Loans (Liability) 0.00"),
+                           s("= Total 88,000.00")}));
+    EXPECT_EQ(lines.filter(s("Total")), (QStringList{s("= Total 88,000.00"),
+                                                     s("= Total 88,000.00")}));
+
+    BalanceSheetPdfInput in;
+    in.result = BalanceSheetHelper::getBalanceSheet(s("2026-04-30"), kBssCo);
+    QStringList printed;
+    for (const auto& row : BalanceSheetPdfGenerator::table(in).liabilities)
+        if (row.amount) printed << row.label + s(" ") + money::formatIndian(*row.amount);
+    EXPECT_EQ(printed, (QStringList{s("Capital Account 1,00,000.00"), s("Owner 1,00,000.00"),
+                                    s("Profit & Loss Account -12,000.00"),
+                                    s("Earlier Years not Closed -12,000.00"),
+                                    s("Loans (Liability) 0.00"), s("Total 88,000.00")}));
 }
