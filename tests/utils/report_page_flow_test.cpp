@@ -282,3 +282,23 @@ TEST(ReportPageFlow, DevanagariNamesEmbedTheirFace) {
         }
     }
 }
+
+// A figures column takes the width its widest figure needs from the column that gives way, at
+// most two thirds of that column's own; columns that need nothing more keep their shares.
+TEST(ReportPageFlow, FiguresColumnsTakeTheirWidthFromTheNames) {
+    ReportTable t;
+    t.columns = {{.share = 0, .fixed = 30}, {.share = 3, .givesWay = true}, {.share = 1},
+                 {.share = 1, .figures = true}};
+    EXPECT_EQ(t.fittedWidths(530, {0, 0, 0, 80}), t.widths(530));
+    const std::vector<double> wide = t.fittedWidths(530, {0, 0, 500, 120});
+    EXPECT_DOUBLE_EQ(wide[0], 30);
+    EXPECT_DOUBLE_EQ(wide[2], 100) << "not a figures column";
+    EXPECT_DOUBLE_EQ(wide[3], 120);
+    EXPECT_DOUBLE_EQ(wide[1], 280);
+    const std::vector<double> huge = t.fittedWidths(530, {0, 0, 0, 1000});
+    EXPECT_DOUBLE_EQ(huge[1], 100) << "a third of its own stays";
+    t.columns[1].givesWay = false;
+    const std::vector<double> shared = t.fittedWidths(530, {0, 0, 0, 120});
+    EXPECT_DOUBLE_EQ(shared[1] + shared[2], 380) << "every other column gives way";
+    EXPECT_DOUBLE_EQ(shared[1], 285);
+}

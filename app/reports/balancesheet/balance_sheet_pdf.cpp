@@ -31,7 +31,8 @@ void bsAppendRows(std::vector<BsRow>& side, const std::vector<BsRow>& rows) {
 
 ReportTable bsPdfTable() {
     ReportTable t;
-    t.columns = {{.share = 3}, {.share = 1.2}, {.share = 3}, {.share = 1.2}};
+    t.columns = {{.share = 3, .givesWay = true}, {.share = 1.2, .figures = true},
+                 {.share = 3, .givesWay = true}, {.share = 1.2, .figures = true}};
     t.rules = ReportTable::Rules::grid;
     t.ruleWidth = 0.5;
     t.ruleColor = PdfCommon::kAccent;

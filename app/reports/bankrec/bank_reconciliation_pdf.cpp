@@ -18,7 +18,7 @@ const QColor kBrsRule(158, 158, 158);
 
 ReportTable brsTable() {
     ReportTable t;
-    t.columns = {{.share = 3}, {.share = 1.1}};
+    t.columns = {{.share = 3, .givesWay = true}, {.share = 1.1, .figures = true}};
     t.rules = ReportTable::Rules::outline;
     t.ruleColor = kBrsRule;
     t.ruleWidth = 0.5;

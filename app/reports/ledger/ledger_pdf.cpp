@@ -18,8 +18,13 @@ const QString kLedgerTitle = QStringLiteral("Account Ledger");
 
 ReportTable ledgerBodyTable() {
     ReportTable t;
-    t.columns = {{.share = 1.3}, {.share = 1.0}, {.share = 1.2}, {.share = 2.2},
-                 {.share = 1.2}, {.share = 1.2}, {.share = 1.4}};
+    t.columns = {{.share = 1.3},
+                 {.share = 1.0},
+                 {.share = 1.2},
+                 {.share = 2.2, .givesWay = true},
+                 {.share = 1.2, .figures = true},
+                 {.share = 1.2, .figures = true},
+                 {.share = 1.4, .figures = true}};
     t.rules = ReportTable::Rules::betweenRows;
     return t;
 }

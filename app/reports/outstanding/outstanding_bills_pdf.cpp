@@ -18,8 +18,14 @@ const char* const kBillTitles[] = {"Bill Date", "Type",           "Bill No",    
 
 ReportTable billColumns(ReportTable::Rules rules) {
     ReportTable t;
-    t.columns = {{.share = 1.2}, {.share = 1.0}, {.share = 1.6}, {.share = 1.3},
-                 {.share = 1.0}, {.share = 1.3}, {.share = 1.3}, {.share = 0.7}};
+    t.columns = {{.share = 1.2},
+                 {.share = 1.0},
+                 {.share = 1.6, .givesWay = true},
+                 {.share = 1.3, .figures = true},
+                 {.share = 1.0, .figures = true},
+                 {.share = 1.3, .figures = true},
+                 {.share = 1.3, .figures = true},
+                 {.share = 0.7}};
     t.rules = rules;
     return t;
 }

@@ -42,7 +42,7 @@ ReportRow headerRowOf(const std::vector<QString>& titles) {
 
 ReportTable summaryTable() {
     ReportTable t;
-    t.columns = {{.share = 0, .fixed = 30}, {.share = 3}, {.share = 1.5}};
+    t.columns = {{.share = 0, .fixed = 30}, {.share = 3, .givesWay = true}, {.share = 1.5, .figures = true}};
     t.rules = ReportTable::Rules::grid;
     return t;
 }
@@ -60,14 +60,14 @@ const std::vector<QString>& ageingTitles() {
 ReportTable ageingTable(ReportTable::Rules rules) {
     ReportTable t;
     t.columns = {{.share = 0, .fixed = 28},
-                 {.share = 2.2},
-                 {.share = 1},
-                 {.share = 1},
-                 {.share = 1},
-                 {.share = 1},
-                 {.share = 1.2},
-                 {.share = 1.2},
-                 {.share = 1.2}};
+                 {.share = 2.2, .givesWay = true},
+                 {.share = 1, .figures = true},
+                 {.share = 1, .figures = true},
+                 {.share = 1, .figures = true},
+                 {.share = 1, .figures = true},
+                 {.share = 1.2, .figures = true},
+                 {.share = 1.2, .figures = true},
+                 {.share = 1.2, .figures = true}};
     t.rules = rules;
     return t;
 }

@@ -16,7 +16,10 @@ const QColor kDiffShade(255, 237, 213);
 
 ReportTable tbTable() {
     ReportTable t;
-    t.columns = {{.share = 0, .fixed = 30}, {.share = 3}, {.share = 1.4}, {.share = 1.4}};
+    t.columns = {{.share = 0, .fixed = 30},
+                 {.share = 3, .givesWay = true},
+                 {.share = 1.4, .figures = true},
+                 {.share = 1.4, .figures = true}};
     t.rules = ReportTable::Rules::betweenRows;
     return t;
 }

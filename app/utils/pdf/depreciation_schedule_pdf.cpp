@@ -13,8 +13,15 @@ const QColor kDsTotalShade(238, 238, 238);
 
 ReportTable dsTable() {
     ReportTable t;
-    t.columns = {{.share = 2.4}, {.share = 0.7}, {.share = 1}, {.share = 1}, {.share = 1},
-                 {.share = 1},   {.share = 1.2}, {.share = 1}, {.share = 1.1}};
+    t.columns = {{.share = 2.4, .givesWay = true},
+                 {.share = 0.7},
+                 {.share = 1, .figures = true},
+                 {.share = 1, .figures = true},
+                 {.share = 1, .figures = true},
+                 {.share = 1, .figures = true},
+                 {.share = 1.2, .figures = true},
+                 {.share = 1, .figures = true},
+                 {.share = 1.1, .figures = true}};
     t.rules = ReportTable::Rules::grid;
     t.ruleWidth = 0.5;
     t.ruleColor = PdfCommon::kAccent;

@@ -17,8 +17,11 @@ namespace orvanta {
 namespace {
 constexpr int kResolution = 1200;  // device units per inch
 
-int textFlags(Qt::Alignment align, bool singleLine = false) {
-    return singleLine ? int(align) | Qt::TextSingleLine : int(align) | Qt::TextWordWrap;
+// Wrapped text breaks at word boundaries; a text with a word wider than its box (a long bill
+// number, a reference without spaces) breaks anywhere instead, so that none of it is cut off.
+int textFlags(Qt::Alignment align, bool singleLine = false, bool breakAnywhere = false) {
+    if (singleLine) return int(align) | Qt::TextSingleLine;
+    return int(align) | (breakAnywhere ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
 }
 
 // The outline of the dark modules of a QR code (module (x, y) dark when dark[y * n + x]), as
@@ -149,7 +152,8 @@ size_t PdfCanvas::MeasureHash::operator()(const Measure& m) const {
 }
 
 namespace {
-constexpr int kOneLine = 1 << 30;  // a width on one line, not a height
+constexpr int kOneLine = 1 << 30;   // a width on one line, not a height
+constexpr int kAnywhere = 1 << 29;  // whether the text breaks anywhere in that width (1 or 0)
 int measureStyle(const PdfTextStyle& style) {
     return int(style.size * 10) * 16 + (style.bold ? 8 : 0) + (style.italic ? 4 : 0) +
            (style.underline ? 2 : 0) + (style.singleLine ? 1 : 0);
@@ -161,10 +165,22 @@ double PdfCanvas::textHeight(const QString& text, const PdfTextStyle& style, dou
     if (text.isEmpty()) return metrics.height() / scale_;
     Measure key{text, measureStyle(style), width};
     if (const auto it = measures_->find(key); it != measures_->end()) return it->second;
-    const QRectF r =
-        metrics.boundingRect(QRectF(0, 0, width * scale_, 1e9),
-                             textFlags(Qt::AlignLeft | Qt::AlignTop, style.singleLine), text);
+    const QRectF box(0, 0, width * scale_, 1e9);
+    QRectF r = metrics.boundingRect(
+        box, textFlags(Qt::AlignLeft | Qt::AlignTop, style.singleLine), text);
+    const bool anywhere = !style.singleLine && r.width() > box.width() + 0.5;
+    if (anywhere)
+        r = metrics.boundingRect(box, textFlags(Qt::AlignLeft | Qt::AlignTop, false, true), text);
+    measures_->emplace(Measure{text, measureStyle(style) | kAnywhere, width}, anywhere ? 1 : 0);
     return measures_->emplace(std::move(key), r.height() / scale_).first->second;
+}
+
+bool PdfCanvas::_breaksAnywhere(const QString& text, const PdfTextStyle& style,
+                                double width) const {
+    if (style.singleLine || text.isEmpty()) return false;
+    textHeight(text, style, width);
+    const auto it = measures_->find(Measure{text, measureStyle(style) | kAnywhere, width});
+    return it != measures_->end() && it->second > 0;
 }
 
 double PdfCanvas::textWidth(const QString& text, const PdfTextStyle& style) const {
@@ -182,7 +198,10 @@ double PdfCanvas::text(const QRectF& box, const QString& text, const PdfTextStyl
     if (painter_) {
         painter_->setFont(styled(style).first);
         painter_->setPen(style.color);
-        painter_->drawText(toDevice(drawn), textFlags(align, style.singleLine), text);
+        painter_->drawText(toDevice(drawn),
+                           textFlags(align, style.singleLine,
+                                     _breaksAnywhere(text, style, box.width())),
+                           text);
     }
     keep(LaidOutBox::Kind::text, drawn, text, &style);
     return h;

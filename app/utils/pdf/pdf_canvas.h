@@ -69,10 +69,12 @@ class PdfCanvas {
     void newPage();
 
     static QFont font(const PdfTextStyle& style);
-    // Height of `text` set in `style` within `width` (wrapped at word boundaries).
+    // Height of `text` set in `style` within `width` (wrapped at word boundaries; a text with a
+    // word wider than `width` anywhere, so that all of it shows).
     double textHeight(const QString& text, const PdfTextStyle& style, double width) const;
     double textWidth(const QString& text, const PdfTextStyle& style) const;
-    // Draws `text` into `box` (wrapped; `align` horizontal and vertical) and returns its height.
+    // Draws `text` into `box` (wrapped as textHeight measures it; `align` horizontal and
+    // vertical) and returns its height.
     double text(const QRectF& box, const QString& text, const PdfTextStyle& style,
                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
     void line(QPointF from, QPointF to, double width, const QColor& color);
@@ -118,6 +120,8 @@ class PdfCanvas {
 
   private:
     QRectF toDevice(const QRectF& r) const;
+    // Whether `text` wrapped in `width` holds a word wider than that and so breaks anywhere.
+    bool _breaksAnywhere(const QString& text, const PdfTextStyle& style, double width) const;
     // The font and its metrics of a style, made once per document.
     const std::pair<QFont, QFontMetricsF>& styled(const PdfTextStyle& style) const;
     void keep(LaidOutBox::Kind kind, const QRectF& r, const QString& text = {},

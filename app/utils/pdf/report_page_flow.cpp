@@ -38,6 +38,32 @@ std::vector<double> ReportTable::widths(double width) const {
     return out;
 }
 
+std::vector<double> ReportTable::fittedWidths(double width,
+                                              const std::vector<double>& needed) const {
+    std::vector<double> out = widths(width);
+    double deficit = 0;
+    for (size_t i = 0; i < out.size() && i < needed.size(); ++i) {
+        if (!columns[i].figures || needed[i] <= out[i]) continue;
+        deficit += needed[i] - out[i];
+        out[i] = needed[i];
+    }
+    if (deficit <= 0) return out;
+    const bool anyGivesWay =
+        std::any_of(columns.begin(), columns.end(), [](const ReportColumn& c) { return c.givesWay; });
+    const auto donor = [&](size_t i) {
+        return !columns[i].figures && (anyGivesWay ? columns[i].givesWay : columns[i].fixed <= 0);
+    };
+    const std::vector<double> base = widths(width);
+    double spare = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (donor(i)) spare += base[i] * 2 / 3;
+    if (spare <= 0) return out;
+    const double taken = std::min(deficit, spare);
+    for (size_t i = 0; i < out.size(); ++i)
+        if (donor(i)) out[i] -= taken * (base[i] * 2 / 3) / spare;
+    return out;
+}
+
 ReportPageFlow::ReportPageFlow(const ReportPaper& paper, const Parts& parts, int pageCount,
                                PdfCanvas::Mode mode)
     : parts_(parts),
@@ -55,8 +81,28 @@ ReportPageFlow::ReportPageFlow(const ReportPaper& paper, const Parts& parts, int
 RenderedDocument ReportPageFlow::render(const ReportPaper& paper, const Parts& parts) {
     // The page breaks do not depend on the footer's count: a pass that only lays out finds it.
     ReportPageFlow counting(paper, parts, 0, PdfCanvas::Mode::layoutOnly);
-    const int pages = counting.run().pages;
+    int pages = counting.run().pages;
+    // The figures' widths are known once the whole report was laid out: where a column of
+    // figures needs more than its share, the report is laid out again with the fitted widths.
+    ColumnWidths fitted;
+    bool widened = false;
+    for (const auto& [columns, needed] : counting.needed_) {
+        ReportTable table;
+        table.columns = columns;
+        std::vector<double> widths = table.fittedWidths(counting.width_, needed);
+        widened = widened || widths != table.widths(counting.width_);
+        fitted.emplace_back(columns, std::move(widths));
+    }
+    if (widened) {
+        ReportPageFlow refitted(paper, parts, 0, PdfCanvas::Mode::layoutOnly);
+        refitted.fitted_ = fitted;
+        refitted.canvas_.shareMeasures(counting.canvas_.measures());
+        pages = refitted.run().pages;
+    } else {
+        fitted.clear();
+    }
     ReportPageFlow drawing(paper, parts, pages, PdfCanvas::Mode::paint);
+    drawing.fitted_ = std::move(fitted);
     drawing.canvas_.shareMeasures(counting.canvas_.measures());
     return drawing.run();
 }
@@ -162,13 +208,45 @@ void ReportPageFlow::drawWithNote(const ReportCell& cell, const QRectF& box) {
                  cell.note, rpfNoteStyle(), a | Qt::AlignTop);
 }
 
-std::vector<double> ReportPageFlow::cellHeights(const ReportRow& row,
+std::vector<double> ReportPageFlow::widthsOf(const ReportTable& table) const {
+    for (const auto& [columns, widths] : fitted_)
+        if (columns == table.columns) return widths;
+    return table.widths(width_);
+}
+
+void ReportPageFlow::noteFigures(const ReportTable& table, const ReportRow& row) {
+    std::vector<double>* needed = nullptr;
+    for (auto& [columns, widths] : needed_)
+        if (columns == table.columns) needed = &widths;
+    for (size_t i = 0; i < table.columns.size() && i < row.cells.size(); ++i) {
+        const ReportCell& cell = row.cells[i];
+        if (!table.columns[i].figures || cell.header || cell.text.isEmpty()) continue;
+        if (!needed) {
+            needed_.emplace_back(table.columns, std::vector<double>(table.columns.size(), 0.0));
+            needed = &needed_.back().second;
+        }
+        // A point to spare: a text measured exactly as wide as its box may still wrap.
+        const double w = canvas_.textWidth(cell.text, figureCell(table, i, cell).style) +
+                         cell.inset.left() + cell.inset.right() + 1;
+        (*needed)[i] = std::max((*needed)[i], w);
+    }
+}
+
+ReportCell ReportPageFlow::figureCell(const ReportTable& table, size_t column,
+                                      const ReportCell& cell) {
+    ReportCell out = cell;
+    if (column < table.columns.size() && table.columns[column].figures && !cell.header)
+        out.style.singleLine = true;
+    return out;
+}
+
+std::vector<double> ReportPageFlow::cellHeights(const ReportTable& table, const ReportRow& row,
                                                 const std::vector<double>& widths) {
     std::vector<double> out;
     double x = left_;
     for (size_t i = 0; i < widths.size(); ++i) {
         const ReportCell blank;
-        const ReportCell& cell = i < row.cells.size() ? row.cells[i] : blank;
+        const ReportCell cell = figureCell(table, i, i < row.cells.size() ? row.cells[i] : blank);
         const QRectF box(x, y_, widths[i], 0);
         out.push_back(cell.header ? PdfCommon::tableHeaderCell(canvas_, box, cell.text, false)
                                   : PdfCommon::tableCell(canvas_, box, cell.text, cell.style,
@@ -182,12 +260,13 @@ std::vector<double> ReportPageFlow::cellHeights(const ReportRow& row,
 double ReportPageFlow::rowHeight(const ReportTable& table, const ReportRow& row) {
     double h = row.minHeight;
     if (!row.cells.empty())
-        for (const double cell : cellHeights(row, table.widths(width_))) h = std::max(h, cell);
+        for (const double cell : cellHeights(table, row, widthsOf(table))) h = std::max(h, cell);
     return h;
 }
 
 void ReportPageFlow::row(const ReportTable& table, const ReportRow& row) {
-    const std::vector<double> widths = table.widths(width_);
+    noteFigures(table, row);
+    const std::vector<double> widths = widthsOf(table);
     const double h = rowHeight(table, row);
     if (!open_ || !(*open_ == table)) endTable();
     if (!fits(h)) nextPage();
@@ -204,7 +283,7 @@ void ReportPageFlow::row(const ReportTable& table, const ReportRow& row) {
         double x = left_;
         for (size_t i = 0; i < widths.size(); ++i) {
             if (i < row.cells.size()) {
-                const ReportCell& cell = row.cells[i];
+                const ReportCell cell = figureCell(table, i, row.cells[i]);
                 const QRectF cellBox(x, y_, widths[i], h);
                 if (cell.header)
                     PdfCommon::tableHeaderCell(canvas_, cellBox, cell.text);
@@ -241,7 +320,7 @@ void ReportPageFlow::endTable() {
     if (!open_) return;
     if (open_->rules == ReportTable::Rules::outline && y_ > openTop_) {
         double tableWidth = 0;
-        for (const double w : open_->widths(width_)) tableWidth += w;
+        for (const double w : widthsOf(*open_)) tableWidth += w;
         canvas_.line({left_, y_}, {left_ + tableWidth, y_}, open_->ruleWidth, open_->ruleColor);
     }
     open_.reset();

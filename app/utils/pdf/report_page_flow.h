@@ -32,6 +32,12 @@ struct ReportPaper {
 struct ReportColumn {
     double share = 1;
     double fixed = 0;
+    // A column of figures: its cells never wrap, and it is at least as wide as its widest cell
+    // anywhere in the report (column titles aside), so that a crore amount prints whole.
+    bool figures = false;
+    // A column of names that gives the figures' columns the width they need (and wraps); when
+    // no column of a table gives way, every column that holds no figures does.
+    bool givesWay = false;
     bool operator==(const ReportColumn&) const = default;
 };
 
@@ -46,8 +52,12 @@ struct ReportTable {
     double ruleWidth = 0.5;
     QColor ruleColor = PdfCommon::kAccent;
 
-    // The columns' widths across `width` points, in order.
+    // The columns' widths across `width` points, in order, by their shares.
     std::vector<double> widths(double width) const;
+    // Those widths with each figures column widened to `needed` (points, by column; missing or
+    // smaller ones change nothing), the width taken from the columns that give way in
+    // proportion to their widths, none left below a third of its own.
+    std::vector<double> fittedWidths(double width, const std::vector<double>& needed) const;
     bool operator==(const ReportTable&) const = default;
 };
 
@@ -121,7 +131,14 @@ class ReportPageFlow {
     bool fits(double height) const;
     void nextPage();
     void footer();
-    std::vector<double> cellHeights(const ReportRow& row, const std::vector<double>& widths);
+    std::vector<double> cellHeights(const ReportTable& table, const ReportRow& row,
+                                    const std::vector<double>& widths);
+    // The columns' widths of `table` in this report: fitted to its figures once they are known.
+    std::vector<double> widthsOf(const ReportTable& table) const;
+    // Keeps the width the figures cells of `row` need, per column of `table`.
+    void noteFigures(const ReportTable& table, const ReportRow& row);
+    // A figures cell as it is set: on one line.
+    static ReportCell figureCell(const ReportTable& table, size_t column, const ReportCell& cell);
     double noteHeight(const ReportCell& cell, double width) const;
     void drawWithNote(const ReportCell& cell, const QRectF& box);
 
@@ -136,6 +153,11 @@ class ReportPageFlow {
     // The table whose rows are being laid out on this page, and the top of its first row.
     std::optional<ReportTable> open_;
     double openTop_ = 0;
+    // By the columns of each table of the report: the widest figures cell per column so far,
+    // and the widths the drawing uses (empty: the shares' widths).
+    using ColumnWidths = std::vector<std::pair<std::vector<ReportColumn>, std::vector<double>>>;
+    ColumnWidths needed_;
+    ColumnWidths fitted_;
 };
 
 }  // namespace orvanta

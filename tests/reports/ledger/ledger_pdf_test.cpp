@@ -200,3 +200,29 @@ TEST(LedgerPdf, TheSheetHasTheOpeningRowTheLinesAndTheGrandTotalAsNumbers) {
     EXPECT_TRUE(grand.contains(s("<v>500</v>"))) << grand.toStdString();
     EXPECT_TRUE(grand.contains(s(" s=\""))) << "the Grand Total row carries a style";
 }
+
+// Crore amounts print whole, each on one line: the figures' columns are as wide as the widest
+// figure and the account's column gives way; a voucher number longer than its column wraps
+// and loses none of its characters.
+TEST(LedgerPdf, CroreAmountsAndLongNumbersPrintWhole) {
+    LedgerPdfInput in = cashInput();
+    const QString longNo = s("J/BIG-2026-11-28-000000000123456789");
+    in.rows.push_back({s("28-11-2026"), s("Journal"), longNo, s("Suspense"), 987654321.99, 0,
+                       987659321.99 - 4500, true});
+    in.rows.push_back({s("29-11-2026"), s("Journal"), s("J/2"), s("Suspense"), 10000000, 0,
+                       1111111111.49, true});
+    in.totalDebit = 12000 + 987654321.99 + 10000000;
+    in.closing = 1111111111.49;
+    const RenderedDocument doc = LedgerPdfGenerator::render(in);
+    test::keepPdfForReview(s("ledger_crore_amounts"), doc.bytes);
+    PdfTool tool(doc.bytes);
+    EXPECT_EQ(tool.qpdfCheck(), 0);
+    const QString text = ledgerCollapsed(tool.text());
+    for (const char* figure : {"98,76,54,321.99", "1,00,00,000.00", "1,11,11,11,111.49 Dr",
+                               "99,76,66,321.99"})
+        EXPECT_TRUE(text.contains(s(figure))) << figure << "\n" << text.toStdString();
+    // In the order the page draws its texts, the number's lines follow one another.
+    QString drawn = tool.run(s("pdftotext"), {s("-raw"), tool.pdf, s("-")}).first;
+    drawn.remove(QRegularExpression(s("\\s+")));
+    EXPECT_TRUE(drawn.contains(longNo)) << drawn.toStdString();
+}
