@@ -133,7 +133,8 @@ class ItrComputationState {
     // TDS and advance-tax fields when they read 0. Results after close() are dropped.
     QCoro::Task<> _loadAppData();
     // Settles business mode from the company's GSTIN preference; a business then reads the
-    // year's block gain (section 50) and recomputes. A block gain that cannot be read counts 0.
+    // year's block gain (section 50) and recomputes. A block gain that cannot be read counts 0,
+    // and the notice says so.
     QCoro::Task<> _checkBusinessMode();
     bool _checkGstLinked() const;
 
