@@ -66,11 +66,21 @@ struct IncomeTaxComputationInput {
 
 struct DeductionComputationResult {
     double totalDeductions = 0;  // the standard deduction included
-    double adjustedIncome = 0;   // salary, house property, other sources (and section 50 gain)
+    // Salary after its exemptions (before the standard deduction), house property as set off,
+    // other sources and a section 50 gain.
+    double adjustedIncome = 0;
     double hraExemption = 0;
     double ltaExemption = 0;
     double deduction80GG = 0;
     double standardDeduction = 0;  // the part of totalDeductions that is the standard deduction
+    // The salary head: salary after its exemptions and the standard deduction (in business
+    // mode the business income).
+    double salaryIncome = 0;
+    // The house-property head before and after its set-off against the other heads: the rent
+    // income less the home-loan interest (old regime), then a loss counted up to 2,00,000 (old
+    // regime) or not at all (new regime).
+    double housePropertyBeforeSetOff = 0;
+    double housePropertyIncome = 0;
 };
 
 // One band of the slabs a result was worked out on: from `from` up to `to` (negative: no end).
@@ -82,7 +92,11 @@ struct TaxBand {
 
 struct TaxRegimeResult {
     TaxRegime regime = TaxRegime::old;
+    // The heads added up: salary after the standard deduction, house property as set off, other
+    // sources and every capital gain.
     double grossTotalIncome = 0;
+    // The deductions of chapter VI-A, taken from the gross total income (the standard deduction
+    // is the salary head's, not one of them).
     double totalDeductions = 0;
     double taxableIncome = 0;  // taxed at the normal rates, rounded to the nearest ten
     double slabTax = 0;
@@ -102,6 +116,9 @@ struct TaxRegimeResult {
     double ltaExemption = 0;
     double deduction80GG = 0;
     double standardDeduction = 0;
+    double salaryIncome = 0;  // the heads, as DeductionComputationResult
+    double housePropertyBeforeSetOff = 0;
+    double housePropertyIncome = 0;
     // The assessment year of the slab rows used; differs from the input's when that year has
     // no rows of its own (see slabYearNote()).
     QString slabYear;

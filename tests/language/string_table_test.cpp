@@ -117,8 +117,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1251u);
-    ASSERT_EQ(byKey.size(), 1251u);
+    ASSERT_EQ(rows.size(), 1252u);
+    ASSERT_EQ(byKey.size(), 1252u);
     ASSERT_EQ(ownKeys().size(), 83u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
@@ -147,8 +147,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
                 << row.key.toStdString();
         }
     }
-    EXPECT_EQ(listedWithPlaceholders, 105);
-    EXPECT_EQ(templatesWithPlaceholders, 87);
+    EXPECT_EQ(listedWithPlaceholders, 106);
+    EXPECT_EQ(templatesWithPlaceholders, 88);
     EXPECT_EQ(notLowerCase, names({"mimp_p_duplicateInFile", "mimp_p_groupMissing",
                                    "mimp_p_fixedAsset", "mimp_p_badGstin", "mimp_p_badPan",
                                    "mimp_p_badUnit", "mimp_p_badHsn", "mimp_p_badGstRate"}));

@@ -71,7 +71,8 @@ TEST(ItrComputationPdf, NewRegimeRefundRoundedToTen) {
     const QString text = printed(in, "itr_new_refund", &pages);
     expectAll(text, {"Previous year : 2025-2026", "Assessment Year : 2026-2027",
                      "Computation of Total Income (as per 115BAC)",
-                     "Income from Salary 12,85,004 12,85,004", "Total Income 12,10,004",
+                     "Income from Salary 12,10,004 12,10,004", "Gross Total Income 12,10,004",
+                     "Less : Deduction under Chapter VIA 0", "Total Income 12,10,004",
                      "Rounding off u/s 288A 12,10,000", "Basic Exemption Limit Rs. 4,00,000",
                      "((12,10,000-12,00,000)*15%+60,000)", "Less : Marginal Relief 51,500",
                      "Less : TDS/TCS 15,004", "Assessed Tax -4,604", "Amount Refundable 4,604",
@@ -96,6 +97,40 @@ TEST(ItrComputationPdf, OldRegimeFormulaAndPayable) {
     low.grossSalary = 375000;
     EXPECT_EQ(ItrComputationPdfGenerator::slabFormula(report(low, true).result),
               QStringLiteral("((3,00,000-0)*0%)"));
+}
+
+// The standard deduction is the salary head's, printed as itself: the head and the gross total
+// income are after it, and chapter VI-A holds only its own deductions.
+TEST(ItrComputationPdf, TheStandardDeductionIsTheSalaryHeadsOwn) {
+    IncomeTaxComputationInput x;
+    x.grossSalary = 771000;
+    const QString text = printed(report(x, true), "itr_standard_deduction");
+    expectAll(text, {"Income from Salary 6,96,000 6,96,000", "Gross Total Income 6,96,000",
+                     "Less : Deduction under Chapter VIA 0", "Total Income 6,96,000",
+                     "Gross Salary 7,71,000", "Standard Deduction 75,000",
+                     "Total Taxable Salary 6,96,000"});
+    EXPECT_FALSE(text.contains(QStringLiteral("7,71,000 7,71,000")));
+
+    // Old regime: exemptions, the home-loan interest in the house-property head (its loss set
+    // off up to 2,00,000) and chapter VI-A apart.
+    IncomeTaxComputationInput o;
+    o.grossSalary = 1200000;
+    o.basicSalary = 600000;
+    o.hraReceived = 300000;
+    o.rentPaid = 240000;
+    o.isMetroCity = true;
+    o.housePropertyIncome = -150000;
+    o.homeLoanInterest = 200000;
+    o.deduction80C = 150000;
+    ItrReportInputs old = report(o, false);
+    old.hraExemption = old.result.hraExemption;
+    const QString oldText = printed(old, "itr_old_heads");
+    expectAll(
+        oldText,
+        {"Income from Salary 9,70,000 9,70,000", "Income from House Property -3,50,000 -2,00,000",
+         "Gross Total Income 7,70,000", "Less : Deduction under Chapter VIA 1,50,000",
+         "Total Income 6,20,000", "Less : Exempt Allowances u/s 10 1,80,000",
+         "Standard Deduction 50,000", "Total Taxable Salary 9,70,000"});
 }
 
 TEST(ItrComputationPdf, BusinessDetailWithSoldAssetsAndABlockGain) {

@@ -31,23 +31,6 @@ namespace {
 
 using Number = ChequeFormatEditorState::Number;
 
-// A drop-down that the wheel changes only while it has the focus: turned over the editor's
-// long form, the wheel scrolls the form and leaves the settings alone.
-class ChequeEditorCombo final : public QComboBox {
-  public:
-    explicit ChequeEditorCombo(QWidget* parent) : QComboBox(parent) {
-        setFocusPolicy(Qt::StrongFocus);  // a turn of the wheel gives no focus
-    }
-
-  protected:
-    void wheelEvent(QWheelEvent* event) override {
-        if (hasFocus())
-            QComboBox::wheelEvent(event);
-        else
-            event->ignore();  // on to the scrolling form
-    }
-};
-
 // The field list's rows: dark text on the card, the selected one in blue on pale blue (the
 // theme's navy button face does not show through).
 QString chequeFieldRowStyle(bool selected) {
@@ -171,12 +154,12 @@ QWidget* ChequeFormatEditor::_sidePanel() {
     connect(name_, &QLineEdit::textEdited, this,
             [this](const QString& text) { state_.setBankName(text); });
     _labelled(settings, uiText("chq_bank_format_name"), name_);
-    printer_ = new ChequeEditorCombo(body);
+    printer_ = new QComboBox(body);
     printer_->setObjectName(QStringLiteral("chequePrinter"));
     connect(printer_, &QComboBox::activated, this,
             [this](int index) { state_.choosePrinter(printer_->itemData(index).toString()); });
     _labelled(settings, uiText("chq_printer"), printer_);
-    mode_ = new ChequeEditorCombo(body);
+    mode_ = new QComboBox(body);
     mode_->setObjectName(QStringLiteral("chequeMode"));
     mode_->addItem(uiText("chq_portrait"), false);
     mode_->addItem(uiText("chq_landscape"), true);
@@ -230,7 +213,7 @@ QWidget* ChequeFormatEditor::_sidePanel() {
     QVBoxLayout* item = _card(body, v, &itemHeading_, QString());
     for (Number n : {Number::top, Number::left, Number::width, Number::height, Number::fontSize})
         _numRow(item, n);
-    align_ = new ChequeEditorCombo(body);
+    align_ = new QComboBox(body);
     align_->setObjectName(QStringLiteral("chequeAlign"));
     align_->addItem(uiText("chq_align_left"), QStringLiteral("L"));
     align_->addItem(uiText("chq_align_center"), QStringLiteral("C"));
@@ -240,7 +223,7 @@ QWidget* ChequeFormatEditor::_sidePanel() {
         preview_->update();
     });
     _labelled(item, uiText("chq_prop_align"), align_);
-    style_ = new ChequeEditorCombo(body);
+    style_ = new QComboBox(body);
     style_->setObjectName(QStringLiteral("chequeFontStyle"));
     style_->addItem(uiText("chq_font_bold"), true);
     style_->addItem(uiText("chq_font_regular"), false);

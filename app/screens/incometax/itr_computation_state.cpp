@@ -3,6 +3,7 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 #include "language/app_strings.h"
@@ -50,6 +51,7 @@ ItrServices ItrServices::defaults() {
     s.bookDepreciation = &DepreciationEngine::getTotalBookDepreciation;
     s.itActDepreciation = &DepreciationEngine::getTotalItActDepreciation;
     s.fixedAssetSaleResult = &DepreciationEngine::getBookSaleResult;
+    s.blockGain = &DepreciationEngine::getTotalBlockGain;
     s.report = [](ItrReportInputs in) {
         return ItrComputationPdfGenerator::generateAndPrint(std::move(in));
     };
@@ -182,6 +184,8 @@ IncomeTaxComputationInput ItrComputationState::_buildInput() const {
     in.advanceTaxPaid = n(F::advanceTax);
     in.assessmentYear = assessmentYear();
     in.isBusinessIncome = isBusiness_;
+    // The fixed-asset blocks' gain is a business's: section 50, at the normal rates.
+    in.stcgSection50 = isBusiness_ ? blockGain_ : 0.0;
     return in;
 }
 
@@ -223,19 +227,25 @@ void ItrComputationState::_selectRegime(TaxRegime regime) {
 }
 
 ApplicableItrForm ItrComputationState::_applicableItrForm() const {
+    const double blockGain = isBusiness_ ? std::max(0.0, blockGain_) : 0.0;
     const double total = _num(text(F::grossSalary)) + _num(text(F::houseProperty)) +
                          _num(text(F::otherSources)) + _num(text(F::ltcg112A)) +
-                         _num(text(F::stcg111A));
+                         _num(text(F::stcg111A)) + blockGain;
     const bool withinFiftyLakh = money::toPaise(total) <= money::toPaise(5000000);
+    const bool stcg = money::toPaise(_num(text(F::stcg111A))) > 0;
+    const bool ltcgAboveExemption =
+        money::toPaise(_num(text(F::ltcg112A))) > money::toPaise(125000);
+    // ITR-4 is for presumptive income alone: no 111A gain, a 112A gain within its exemption and
+    // no gain on a block of assets.
     if (isBusiness_)
-        return flag(G::presumptive) && withinFiftyLakh ? ApplicableItrForm::itr4
-                                                       : ApplicableItrForm::itr3;
+        return flag(G::presumptive) && withinFiftyLakh && !stcg && !ltcgAboveExemption &&
+                       money::toPaise(blockGain) == 0
+                   ? ApplicableItrForm::itr4
+                   : ApplicableItrForm::itr3;
     bool ok = false;
     int houses = text(F::houseCount).trimmed().toInt(&ok);
     if (!ok) houses = 1;
-    const bool itr2 = !withinFiftyLakh || houses > 2 ||
-                      money::toPaise(_num(text(F::stcg111A))) > 0 ||
-                      money::toPaise(_num(text(F::ltcg112A))) > money::toPaise(125000) ||
+    const bool itr2 = !withinFiftyLakh || houses > 2 || stcg || ltcgAboveExemption ||
                       flag(G::otherCapitalAssetSold);
     return itr2 ? ApplicableItrForm::itr2 : ApplicableItrForm::itr1;
 }
@@ -283,10 +293,29 @@ bool ItrComputationState::_checkGstLinked() const {
 }
 
 QCoro::Task<> ItrComputationState::_checkBusinessMode() {
+    const std::shared_ptr<bool> closed = closed_;
     const bool linked = _checkGstLinked();
-    if (*closed_) co_return;
+    if (*closed) co_return;
     isBusiness_ = linked;
     checkingBusinessMode_ = false;
+    changed();
+    if (!isBusiness_ || companyId_.isEmpty() || !services_.blockGain) co_return;
+    const ItrServices::YearFigure read = services_.blockGain;
+    double gain = 0;
+    try {
+        QCoro::Task<double> reading = read(companyId_, financialYear_);
+        gain = co_await reading;
+    } catch (const std::exception& e) {
+        // The computation goes on without the gain; the notice says why it is missing.
+        if (*closed) co_return;
+        notice_ = AppStrings::template_(QStringLiteral("itr_block_gain_error_template"),
+                                        {{QStringLiteral("error"), messageOf(e)}});
+        changed();
+        co_return;
+    }
+    if (*closed) co_return;
+    blockGain_ = gain;
+    _computeFinal();
     changed();
 }
 

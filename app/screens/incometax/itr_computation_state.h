@@ -32,11 +32,11 @@ struct ItrServices {
     std::function<IncomeTaxComputationResult(const IncomeTaxComputationInput&)> compute;
     // A preference's text, empty when missing (PreferenceStore by default).
     std::function<QString(const QString& key)> preference;
-    // The depreciation totals of the year (books, income-tax act) and the book result on sold
-    // fixed assets (a loss positive), by company and financial year (DepreciationEngine by
-    // default).
+    // The depreciation totals of the year (books, income-tax act), the book result on sold
+    // fixed assets (a loss positive) and the gain or loss of the income-tax blocks (section 50,
+    // a gain positive), by company and financial year (DepreciationEngine by default).
     using YearFigure = std::function<QCoro::Task<double>(QString companyId, QString financialYear)>;
-    YearFigure bookDepreciation, itActDepreciation, fixedAssetSaleResult;
+    YearFigure bookDepreciation, itActDepreciation, fixedAssetSaleResult, blockGain;
     // Prints the computation (ItrComputationPdfGenerator::generateAndPrint by default).
     std::function<QCoro::Task<>(ItrReportInputs)> report;
     static ItrServices defaults();
@@ -132,7 +132,9 @@ class ItrComputationState {
     // Runs the five loaders together; all or nothing (a failure leaves every figure 0). Fills the
     // TDS and advance-tax fields when they read 0. Results after close() are dropped.
     QCoro::Task<> _loadAppData();
-    // Settles business mode from the company's GSTIN preference.
+    // Settles business mode from the company's GSTIN preference; a business then reads the
+    // year's block gain (section 50) and recomputes. A block gain that cannot be read counts 0,
+    // and the notice says so.
     QCoro::Task<> _checkBusinessMode();
     bool _checkGstLinked() const;
 
@@ -152,6 +154,9 @@ class ItrComputationState {
     double salesTotal() const { return salesTotal_; }
     double purchaseTotal() const { return purchaseTotal_; }
     double tdsReceivable() const { return tdsReceivable_; }
+    // The year's short-term gain of the fixed-asset blocks (a loss negative); 0 until read and in
+    // salaried mode.
+    double blockGain() const { return blockGain_; }
     double advanceTaxPaid() const { return advanceTaxPaid_; }
     bool isBusiness() const { return isBusiness_; }
     bool checkingBusinessMode() const { return checkingBusinessMode_; }
@@ -226,7 +231,7 @@ class ItrComputationState {
     ItrServices services_;
     std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
     double netProfit_ = 0, salesTotal_ = 0, purchaseTotal_ = 0, tdsReceivable_ = 0,
-           advanceTaxPaid_ = 0;
+           advanceTaxPaid_ = 0, blockGain_ = 0;
     std::array<QString, kFieldCount> texts_;
     std::array<bool, static_cast<int>(Flag::count)> flags_{};
     AgeCategory ageCategory_ = AgeCategory::below60;

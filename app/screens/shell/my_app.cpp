@@ -13,12 +13,16 @@
 #include "screens/shell/navigator_stack.h"
 #include "theme/app_theme.h"
 #include "widgets/desktop_title_bar.h"
+#include "widgets/drop_down_wheel_pass.h"
 
 namespace orvanta {
 
 MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("myApp"));
     AppTheme::light().install();
+    // Everywhere in the program, a wheel turned over a drop-down without the focus scrolls the
+    // page and leaves the choice as it was.
+    new DropDownWheelPass(this);
     // One locale for numbers and dates in every standard control.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

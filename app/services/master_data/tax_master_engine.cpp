@@ -28,23 +28,52 @@ int assessmentStartYear(const QString& label) {
     return (start + 1) % 100 == m.captured(2).toInt() ? start : -1;
 }
 
-// Surcharge lines, highest first: tested income above `above` pays the rate of the regime.
+// Surcharge lines, highest first: income above `above` pays the rate of the regime. The 25 %
+// and 37 % lines test the total income without the gains u/s 111A and 112A (dividends are not
+// apart in the input: they stay in other sources); the lower lines test it with them.
 struct SurchargeLine {
     double above;
     double oldRate;
     double newRate;
+    bool withoutGains;
 };
 constexpr SurchargeLine kSurchargeLines[] = {
-    {50000000, 0.37, 0.25},
-    {20000000, 0.25, 0.25},
-    {10000000, 0.15, 0.15},
-    {5000000, 0.10, 0.10},
+    {50000000, 0.37, 0.25, true},
+    {20000000, 0.25, 0.25, true},
+    {10000000, 0.15, 0.15, false},
+    {5000000, 0.10, 0.10, false},
 };
 // Tax on gains u/s 111A and 112A carries at most this surcharge.
 constexpr double kGainsSurchargeCap = 0.15;
 constexpr double kLtcgExemption = 125000;
 constexpr double kLtcgRate = 0.125;
 constexpr double kStcgRate = 0.20;
+
+// The gains' part of a computation.
+struct GainsTax {
+    double ltcgExempt = 0;
+    double ltcgTaxable = 0;  // after the exemption and the unused basic exemption
+    double ltcgTax = 0;
+    double stcgTax = 0;
+    double total() const { return ltcgTax + stcgTax; }
+};
+
+// The tax of a 111A gain and a 112A gain (both not negative) beside `normalIncome`: 1,25,000 of
+// the 112A gain is exempt, and a resident's basic exemption that the normal income leaves
+// unused absorbs the short-term gain first, then the taxable long-term gain.
+GainsTax taxOfGains(const TaxSlabRow& first, double normalIncome, double stcg, double ltcg) {
+    GainsTax g;
+    g.ltcgExempt = std::min(ltcg, kLtcgExemption);
+    double unused = 0;
+    if (first.ratePercent == 0 && first.slabMax > 0)
+        unused = std::max(0.0, first.slabMax - normalIncome);
+    const double stcgCharged = std::max(0.0, stcg - unused);
+    unused = std::max(0.0, unused - stcg);
+    g.ltcgTaxable = std::max(0.0, ltcg - g.ltcgExempt - unused);
+    g.ltcgTax = money::round(g.ltcgTaxable * kLtcgRate);
+    g.stcgTax = money::round(stcgCharged * kStcgRate);
+    return g;
+}
 
 bool paiseNotAbove(double a, double b) {
     return money::toPaise(a) <= money::toPaise(b);
@@ -120,11 +149,14 @@ TaxRegimeResult TaxMasterEngine::_computeRegime(const std::vector<TaxSlabRow>& a
 
     const DeductionComputationResult d = IncomeTaxCalculator::computeDeductionsAndAdjustedIncome(
         in, isNew, first.stdDeductionSalary);
-    r.totalDeductions = d.totalDeductions;
+    r.totalDeductions = money::round(d.totalDeductions - d.standardDeduction);
     r.hraExemption = d.hraExemption;
     r.ltaExemption = d.ltaExemption;
     r.deduction80GG = d.deduction80GG;
     r.standardDeduction = d.standardDeduction;
+    r.salaryIncome = d.salaryIncome;
+    r.housePropertyBeforeSetOff = d.housePropertyBeforeSetOff;
+    r.housePropertyIncome = d.housePropertyIncome;
 
     // Nearest multiple of ten rupees, five up (section 288A), in whole paise.
     const qint64 netPaise = std::max<qint64>(
@@ -136,56 +168,70 @@ TaxRegimeResult TaxMasterEngine::_computeRegime(const std::vector<TaxSlabRow>& a
     // nothing; what stays below 0 counts 0.
     r.ltcgGross = std::max(0.0, in.ltcg112A + std::min(0.0, in.stcg111A));
     r.stcgGross = std::max(0.0, in.stcg111A);
-    r.ltcgExempt = std::min(r.ltcgGross, kLtcgExemption);
-    r.ltcgTaxable = r.ltcgGross - r.ltcgExempt;
-    // A resident's basic exemption that the normal income leaves unused absorbs the short-term
-    // gain first, then the taxable long-term gain.
-    double unused = 0;
-    if (first.ratePercent == 0 && first.slabMax > 0)
-        unused = std::max(0.0, first.slabMax - r.taxableIncome);
-    const double stcgCharged = std::max(0.0, r.stcgGross - unused);
-    unused = std::max(0.0, unused - r.stcgGross);
-    r.ltcgTaxable = std::max(0.0, r.ltcgTaxable - unused);
-    r.ltcgTax = money::round(r.ltcgTaxable * kLtcgRate);
-    r.stcgTax = money::round(stcgCharged * kStcgRate);
+    const GainsTax gains = taxOfGains(first, r.taxableIncome, r.stcgGross, r.ltcgGross);
+    r.ltcgExempt = gains.ltcgExempt;
+    r.ltcgTaxable = gains.ltcgTaxable;
+    r.ltcgTax = gains.ltcgTax;
+    r.stcgTax = gains.stcgTax;
+    const double totalIncome = r.taxableIncome + r.ltcgGross + r.stcgGross;
 
-    // Rebate u/s 87A on the total income, up to the slab tax (never on the gains' tax).
-    const double tested = r.taxableIncome + r.ltcgGross + r.stcgGross;
-    if (first.rebate87aMaxAmt > 0 && paiseNotAbove(tested, first.rebate87aIncomeLimit))
-        r.rebate87A = std::min(r.slabTax, first.rebate87aMaxAmt);
-    r.taxAfterRebate = money::round(r.slabTax - r.rebate87A);
+    // Rebate u/s 87A, for a total income (the gains included) within the limit. The old
+    // regime's rebate is against the tax at the slab rates and on the 111A gain, never on the
+    // 112A gain; the new regime's against the tax at the slab rates only.
+    if (first.rebate87aMaxAmt > 0 && paiseNotAbove(totalIncome, first.rebate87aIncomeLimit))
+        r.rebate87A = std::min(isNew ? r.slabTax : r.slabTax + r.stcgTax, first.rebate87aMaxAmt);
+    // Its marginal relief (87A as amended in 2025) is measured on the total income too: the tax
+    // on the total income, the gains' tax included, may exceed the total income's excess over
+    // the limit by nothing; the relief is at most the tax at the slab rates.
+    double rebateRelief = 0;
     if (first.marginalReliefApplicable && first.rebate87aIncomeLimit > 0 &&
-        !paiseNotAbove(r.taxableIncome, first.rebate87aIncomeLimit)) {
-        const double excess = money::round(r.taxableIncome - first.rebate87aIncomeLimit);
-        if (money::toPaise(r.taxAfterRebate) > money::toPaise(excess)) {
-            r.marginalRelief = money::round(r.taxAfterRebate - excess);
-            r.taxAfterRebate = excess;
-        }
+        !paiseNotAbove(totalIncome, first.rebate87aIncomeLimit)) {
+        const double excess = money::round(totalIncome - first.rebate87aIncomeLimit);
+        const double taxOnTotal = money::round(r.slabTax - r.rebate87A + gains.total());
+        if (money::toPaise(taxOnTotal) > money::toPaise(excess))
+            rebateRelief = std::min(money::round(taxOnTotal - excess), r.slabTax - r.rebate87A);
     }
+    r.marginalRelief = rebateRelief;
+    r.taxAfterRebate = std::max(0.0, money::round(r.slabTax - r.rebate87A - rebateRelief));
+    const double taxBefore =
+        std::max(0.0, money::round(r.slabTax + gains.total() - r.rebate87A - rebateRelief));
 
-    const double gainsTax = r.ltcgTax + r.stcgTax;
-    const double taxBefore = money::round(r.taxAfterRebate + gainsTax);
-    const double surchargeIncome = tested;
     for (std::size_t i = 0; i < std::size(kSurchargeLines); ++i) {
         const SurchargeLine& line = kSurchargeLines[i];
-        if (paiseNotAbove(surchargeIncome, line.above)) continue;
-        const double rate = isNew ? line.newRate : line.oldRate;
-        const double rateBelow = i + 1 < std::size(kSurchargeLines)
-                                     ? (isNew ? kSurchargeLines[i + 1].newRate
-                                              : kSurchargeLines[i + 1].oldRate)
-                                     : 0.0;
+        const double tested = line.withoutGains ? r.taxableIncome : totalIncome;
+        if (paiseNotAbove(tested, line.above)) continue;
+        const auto rateOf = [isNew](const SurchargeLine& l) {
+            return isNew ? l.newRate : l.oldRate;
+        };
+        const double rate = rateOf(line);
+        const double rateBelow =
+            i + 1 < std::size(kSurchargeLines) ? rateOf(kSurchargeLines[i + 1]) : 0.0;
+        const double gainsPart = money::round(taxBefore - r.taxAfterRebate);
         r.surcharge = money::round(rate * r.taxAfterRebate +
-                                   std::min(rate, kGainsSurchargeCap) * gainsTax);
-        // Marginal relief: past a threshold the tax may grow by no more than the income above it.
-        // Only where the rate steps up; the threshold's tax is its slab tax with the rate below.
+                                   std::min(rate, kGainsSurchargeCap) * gainsPart);
+        // Marginal relief: past a threshold, tax and surcharge may exceed the tax and surcharge
+        // on an income of the threshold by no more than the income above it; only where the
+        // rate steps up. The Act does not say how an income of the threshold is made up: it
+        // keeps the normal income and reduces the gains to fit (the 112A gain first, so that the
+        // higher-taxed income stays, as the normal income does). A line tested without the gains
+        // measures its threshold and the excess over it on the normal income alone, the gains
+        // staying as they are.
         if (rate > rateBelow) {
+            double normalAt = line.above, stcgAt = r.stcgGross, ltcgAt = r.ltcgGross;
+            double excess = r.taxableIncome - line.above;
+            if (!line.withoutGains) {
+                normalAt = std::min(r.taxableIncome, line.above);
+                stcgAt = std::min(r.stcgGross, line.above - normalAt);
+                ltcgAt = std::min(r.ltcgGross, line.above - normalAt - stcgAt);
+                excess = totalIncome - line.above;
+            }
+            const GainsTax gainsAt = taxOfGains(first, normalAt, stcgAt, ltcgAt);
             const double thresholdTax =
-                money::round(_computeSlabTax(rows, line.above) * (1.0 + rateBelow));
+                money::round(_computeSlabTax(rows, normalAt) * (1.0 + rateBelow) +
+                             gainsAt.total() * (1.0 + std::min(rateBelow, kGainsSurchargeCap)));
             const double partOver = taxBefore + r.surcharge - thresholdTax;
-            const double excess = surchargeIncome - line.above;
             if (money::toPaise(partOver) > money::toPaise(excess)) {
-                const double relief =
-                    std::min(r.surcharge, money::round(partOver - excess));
+                const double relief = std::min(r.surcharge, money::round(partOver - excess));
                 r.surcharge = money::round(r.surcharge - relief);
                 r.marginalRelief = money::round(r.marginalRelief + relief);
             }
@@ -194,7 +240,8 @@ TaxRegimeResult TaxMasterEngine::_computeRegime(const std::vector<TaxSlabRow>& a
     }
     r.cess = money::round(first.cessPercent / 100.0 * (taxBefore + r.surcharge));
     r.totalTax = money::round(taxBefore + r.surcharge + r.cess);
-    r.grossTotalIncome = money::round(d.adjustedIncome + r.ltcgGross + r.stcgGross);
+    r.grossTotalIncome =
+        money::round(d.adjustedIncome - d.standardDeduction + r.ltcgGross + r.stcgGross);
     return r;
 }
 

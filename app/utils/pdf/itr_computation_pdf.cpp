@@ -98,7 +98,10 @@ class ItrLayout {
         });
     }
     void _incomeHeadRow(const QString& label, double amount) {
-        columns({label, itrAmount(amount), itrAmount(amount)}, kPlain, kPlain);
+        _incomeHeadRow(label, amount, amount);
+    }
+    void _incomeHeadRow(const QString& label, double beforeSetOff, double afterSetOff) {
+        columns({label, itrAmount(beforeSetOff), itrAmount(afterSetOff)}, kPlain, kPlain);
     }
     void _salaryParticularRow(const QString& label, double total, double exempted, double taxable,
                               bool bold = false) {
@@ -132,11 +135,15 @@ class ItrLayout {
         columns({QStringLiteral("Income Heads"), QStringLiteral("Income Before Set off"),
                  QStringLiteral("Income After Set off")},
                 kBold, kHead8, true);
+        // The salary head after its exemptions and the standard deduction; house property before
+        // and after its set-off; so the heads add up to the gross total income.
         _incomeHeadRow(in_.isBusiness ? QStringLiteral("Income From Business or Profession")
                                       : QStringLiteral("Income from Salary"),
-                       x.grossSalary);
-        if (money::toPaise(x.housePropertyIncome) != 0)
-            _incomeHeadRow(QStringLiteral("Income from House Property"), x.housePropertyIncome);
+                       r.salaryIncome);
+        if (money::toPaise(r.housePropertyBeforeSetOff) != 0 ||
+            money::toPaise(r.housePropertyIncome) != 0)
+            _incomeHeadRow(QStringLiteral("Income from House Property"),
+                           r.housePropertyBeforeSetOff, r.housePropertyIncome);
         const double blockGain = std::max(0.0, x.stcgSection50);
         const double specialGains = r.stcgGross + r.ltcgGross;
         const double gains = specialGains + blockGain;
@@ -238,9 +245,11 @@ class ItrLayout {
                                  f16.gross + f16.perquisites - exempt, true);
         } else {
             row(QStringLiteral("Gross Salary"), x.grossSalary, {false, 6});
+            row(QStringLiteral("Less : Exempt Allowances u/s 10"),
+                in_.hraExemption + in_.ltaExemption, {false, 6, false, true});
         }
         row(QStringLiteral("Standard Deduction"), std, {false, 6});
-        row(QStringLiteral("Total Taxable Salary"), x.grossSalary - std, {true, 0, true});
+        row(QStringLiteral("Total Taxable Salary"), in_.result.salaryIncome, {true, 0, true});
     }
     void businessDetail() {
         const IncomeTaxComputationInput& x = in_.input;

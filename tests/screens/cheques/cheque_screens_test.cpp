@@ -32,6 +32,7 @@
 #include "screens/shell/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "widgets/drop_down_wheel_pass.h"
 #include "widgets/notice_bar.h"
 
 using namespace orvanta;
@@ -530,6 +531,7 @@ TEST_F(ChequeScreens, ListAndPickerKeys) {
 
 // The wheel turned over a drop-down of the editor scrolls past it: only a focused one changes.
 TEST_F(ChequeScreens, TheWheelChangesOnlyAFocusedDropDownOfTheEditor) {
+    const DropDownWheelPass wheelPass;  // as the program installs it at start-up
     ledger("ACC_HDFC", "GRP_BANK_ACCOUNTS", "HDFC Current");
     ChequeFormatEditor editor(kChequeCo, s("ACC_HDFC"), s("HDFC Current"),
                               ChequePresets::formatFor(s("HDFC Bank")));

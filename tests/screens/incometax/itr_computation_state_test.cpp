@@ -7,10 +7,17 @@
 
 #include <stdexcept>
 
+#include "fakes/counting_drive_sync.h"
 #include "language/app_language_notifier.h"
 #include "screens/incometax/itr_computation_state.h"
+#include "services/assets/depreciation_engine.h"
 #include "services/data_error.h"
+#include "services/db/database_helper.h"
+#include "services/db/db_test_env.h"
+#include "services/db/sqlite_database.h"
 #include "services/master_data/tax_master_engine.h"
+#include "utils/clock.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 using F = ItrComputationState::Field;
@@ -177,6 +184,130 @@ TEST_F(StateFixture, ApplicableItrFormOfBothModes) {
     business.setText(F::grossSalary, QStringLiteral("5000001"));
     EXPECT_EQ(business._applicableItrForm(), ApplicableItrForm::itr3);
     EXPECT_TRUE(business._buildInput().isBusinessIncome);
+
+    // ITR-4 is for presumptive income alone: a 111A gain or a 112A gain past its exemption
+    // makes it ITR-3.
+    const Case presumptive[] = {
+        {F::stcg111A, "1", ApplicableItrForm::itr3},
+        {F::ltcg112A, "125000", ApplicableItrForm::itr4},
+        {F::ltcg112A, "125001", ApplicableItrForm::itr3},
+    };
+    for (const Case& c : presumptive) {
+        ItrComputationState p(QString(), QString(), QStringLiteral("2025-26"), QStringLiteral("c1"),
+                              books(), services(QStringLiteral("03ABCDE1234F1Z5")));
+        QCoro::waitFor(p._checkBusinessMode());
+        p.setFlag(G::presumptive, true);
+        p.setText(F::grossSalary, QStringLiteral("1000000"));
+        p.setText(c.field, QString::fromUtf8(c.text));
+        EXPECT_EQ(p._applicableItrForm(), c.form) << c.text;
+    }
+}
+
+ItrServices::YearFigure yearFigure(double v, QStringList* asked = nullptr) {
+    return [v, asked](QString id, QString fy) -> QCoro::Task<double> {
+        if (asked) *asked << id + QLatin1Char(':') + fy;
+        co_return v;
+    };
+}
+
+// A business's block gain (section 50) reaches the computation at the normal rates and makes
+// the form ITR-3; a block loss counts 0; salaried mode asks nothing; an unreadable gain is said.
+TEST(ItrComputationState, TheBlockGainOfABusinessIsTaxed) {
+    QStringList asked;
+    ItrServices s = services(QStringLiteral("03ABCDE1234F1Z5"));
+    s.blockGain = yearFigure(15000, &asked);
+    ItrComputationState st(QString(), QString(), QStringLiteral("2025-26"), QStringLiteral("c1"),
+                           books(), s);
+    st.setFlag(G::presumptive, true);
+    st.setText(F::grossSalary, QStringLiteral("1250000"));
+    QCoro::waitFor(st._checkBusinessMode());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("c1:2025-26")});
+    EXPECT_TRUE(money::samePaise(st._buildInput().stcgSection50, 15000));
+    // Recomputed once the mode and the gain are known (typed as salary, it was 0).
+    EXPECT_TRUE(money::samePaise(st.finalResult()->newResult.totalTax, 67600));
+    EXPECT_EQ(st._applicableItrForm(), ApplicableItrForm::itr3);
+
+    s.blockGain = yearFigure(-5000);
+    ItrComputationState loss(QString(), QString(), QStringLiteral("2025-26"), QStringLiteral("c1"),
+                             books(), s);
+    QCoro::waitFor(loss._checkBusinessMode());
+    loss.setFlag(G::presumptive, true);
+    loss.setText(F::grossSalary, QStringLiteral("1250000"));
+    EXPECT_TRUE(money::samePaise(loss.finalResult()->newResult.totalTax, 52000));
+    EXPECT_EQ(loss._applicableItrForm(), ApplicableItrForm::itr4);
+
+    asked.clear();
+    ItrServices salariedServices = services();
+    salariedServices.blockGain = yearFigure(15000, &asked);
+    ItrComputationState salaried(QString(), QString(), QStringLiteral("2025-26"),
+                                 QStringLiteral("c1"), books(), salariedServices);
+    QCoro::waitFor(salaried._checkBusinessMode());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(salaried._buildInput().stcgSection50, 0);
+
+    appLanguageNotifier().setValue(AppLanguage::english);
+    s.blockGain = [](QString, QString) -> QCoro::Task<double> {
+        throw DataError(QStringLiteral("no such table: fixed_asset_blocks"));
+        co_return 0.0;
+    };
+    ItrComputationState unread(QString(), QString(), QStringLiteral("2025-26"),
+                               QStringLiteral("c1"), books(), s);
+    QCoro::waitFor(unread._checkBusinessMode());
+    EXPECT_EQ(unread.notice(), QStringLiteral("Could not read the gain on the fixed-asset blocks "
+                                              "(section 50): no such table: fixed_asset_blocks"));
+    EXPECT_TRUE(unread.isBusiness());
+}
+
+// The books of a company whose furniture block sold for more than its value: the default
+// service reads the year's block gain, 15,000, which is taxed and printed u/s 50.
+TEST(ItrComputationState, TheBooksBlockGainReachesTheComputationAndTheReport) {
+    test::DbTestEnv env;
+    test::CountingDriveSync::Log log;
+    DriveSyncService::setInstance(std::make_unique<test::CountingDriveSync>(log));
+    Clock::setFixed(QDateTime(QDate(2026, 3, 20), QTime(11, 0)));
+    const QString co = QStringLiteral("c1");
+    DatabaseHelper::instance().selectCompany(co);
+    const auto db = DatabaseHelper::instance().database();
+    db->execute(QStringLiteral("INSERT INTO account_groups (company_id, group_code, name_en, "
+                               "name_hi, nature, under_group_code) VALUES (?, 'GRP_FURN', 'F', "
+                               "'F', 'ASSET', 'GRP_FIXED_ASSETS')"),
+                {co});
+    db->execute(QStringLiteral("INSERT OR IGNORE INTO ledgers (company_id, account_code, name_en, "
+                               "name_hi, group_code) VALUES (?, 'BANK1', 'Bank', 'Bank', "
+                               "'GRP_BANK_ACCOUNTS')"),
+                {co});
+    db->execute(QStringLiteral("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                               "group_code, opening_balance, asset_code, block_id, "
+                               "depreciation_rate, purchase_date) VALUES (?, 'TABLE', 'Table', "
+                               "'Table', 'GRP_FURN', 40000, 'FF', 'FF10', 10, '2024-05-01')"),
+                {co});
+    DepreciationEngine::disposeAssetNow(QStringLiteral("TABLE"), co,
+                                        QDateTime(QDate(2025, 9, 1), QTime(0, 0)),
+                                        QStringLiteral("BANK1"), 55000);
+    DepreciationEngine::runYear(co, QStringLiteral("2025-26"));
+
+    ItrServices s = ItrServices::defaults();
+    s.compute = services().compute;
+    s.preference = services(QStringLiteral("03ABCDE1234F1Z5")).preference;
+    std::optional<ItrReportInputs> printed;
+    s.report = [&printed](ItrReportInputs in) -> QCoro::Task<> {
+        printed = std::move(in);
+        co_return;
+    };
+    ItrComputationState st(QStringLiteral("Sample Traders"), QStringLiteral("ABCDE1234F"),
+                           QStringLiteral("2025-26"), co, books(), s);
+    QCoro::waitFor(st._checkBusinessMode());
+    EXPECT_TRUE(money::samePaise(st.blockGain(), 15000));
+    st._selectRegime(TaxRegime::newRegime);
+    st.setText(F::grossSalary, QStringLiteral("1250000"));
+    EXPECT_TRUE(money::samePaise(st.finalResult()->newResult.totalTax, 67600));
+    EXPECT_EQ(st._applicableItrForm(), ApplicableItrForm::itr3);
+    QCoro::waitFor(st._generateReport());
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(money::samePaise(printed->input.stcgSection50, 15000));
+    EXPECT_TRUE(money::samePaise(printed->result.totalTax, 67600));
+    DriveSyncService::resetForTests();
+    Clock::reset();
 }
 
 TEST(ItrComputationState, GstinOfBlanksIsSalariedMode) {

@@ -67,6 +67,18 @@ TEST(IncomeTaxEngine, FiguresOfBothRegimesOverTheShippedMaster) {
         {"STCG loss counts 0", N, 1000000, 0, -50000, 925000, 32500, 32500, 0, 0, 0, 0},
         {"STCG loss set off against LTCG", N, 1000000, 200000, -50000, 925000, 32500, 32500, 0, 0,
          125, 3250},
+        // 87A and its relief measure the total income, the gains included: the tax on it less
+        // the excess over 12 lakh, the relief at most the tax at the slab rates.
+        {"new: relief on a total income with LTCG", N, 1285000, 50000, 0, 1210000, 61500, 0, 1500,
+         0, 2400, 62400},
+        {"new: relief on a total income with STCG", N, 1270000, 0, 10000, 1195000, 59500, 0, 56500,
+         0, 200, 5200},
+        {"new: that salary alone", N, 1270000, 0, 0, 1195000, 59500, 59500, 0, 0, 0, 0},
+        // The old regime's rebate covers the 111A tax too (not the 112A tax).
+        {"old: rebate against the STCG tax", O, 350000, 0, 100000, 300000, 2500, 12500, 0, 0, 400,
+         10400},
+        {"old: no rebate against the LTCG tax", O, 300000, 200000, 0, 250000, 0, 0, 0, 0, 375,
+         9750},
     };
     for (const Figures& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +102,7 @@ TEST(IncomeTaxEngine, GainsAndTheirTaxes) {
     in.stcg111A = 200000;
     const TaxRegimeResult n = TaxMasterEngine::computeOver(shippedRows(), in).newResult;
     EXPECT_RUPEES(n.stcgTax, 40000);
-    EXPECT_RUPEES(n.grossTotalIncome, 1375000);
+    EXPECT_RUPEES(n.grossTotalIncome, 1300000);  // after the standard deduction
 
     IncomeTaxComputationInput lt = salary(1000000);
     lt.ltcg112A = 200000;
@@ -143,6 +155,15 @@ TEST(IncomeTaxEngine, SurchargeBandsAndTheirRelief) {
     EXPECT_RUPEES(gains.surcharge, 2145000 + 150000);
     EXPECT_RUPEES(gains.totalTax, 12350000);
 
+    // 25 % and 37 % test the income without the gains: 1.5 crore of business and 1 crore of
+    // STCG pay 15 % on the whole tax.
+    const TaxRegimeResult oldBands = taxedOn(15000000, TaxRegime::old, 10000000);
+    EXPECT_RUPEES(oldBands.surcharge, 946875);
+    EXPECT_RUPEES(oldBands.totalTax, 7549750);
+    const TaxRegimeResult newBands = taxedOn(15000000, TaxRegime::newRegime, 10000000);
+    EXPECT_RUPEES(newBands.surcharge, 912000);
+    EXPECT_RUPEES(newBands.totalTax, 7271680);
+
     // 6 crore: 37 % in the old regime, 25 % in the new.
     const TaxRegimeResult old6 = taxedOn(60000000, TaxRegime::old);
     EXPECT_RUPEES(old6.surcharge, money::round(old6.slabTax * 0.37));
@@ -160,6 +181,35 @@ TEST(IncomeTaxEngine, SurchargeBandsAndTheirRelief) {
     EXPECT_RUPEES(b.stcgTax, 0);
     block.stcgSection50 = -15000;
     EXPECT_RUPEES(TaxMasterEngine::computeOver(shippedRows(), block).newResult.totalTax, 52000);
+}
+
+// The surcharge's marginal relief with gains: the threshold's income keeps the normal income and
+// takes as much of the gains as fits; at 2 and 5 crore the normal income alone is measured, and
+// the excess over the threshold with it.
+TEST(IncomeTaxEngine, SurchargeReliefWithGains) {
+    struct Case {
+        const char* name;
+        TaxRegime regime;
+        double business, stcg;
+        double surcharge, relief, total;
+    };
+    const TaxRegime N = TaxRegime::newRegime, O = TaxRegime::old;
+    const Case cases[] = {
+        {"50 lakh reached by the gains", N, 4000000, 1010000, 8000, 90200, 1029600},
+        {"exactly 50 lakh", N, 4000000, 1000000, 0, 0, 1019200},
+        {"1 crore reached by the gains", N, 9000000, 1010000, 256000, 116300, 2847520},
+        {"exactly 1 crore", N, 9000000, 1000000, 248000, 0, 2837120},
+        {"2 crore of normal income", N, 20010000, 5000000, 994000, 551750, 7880080},
+        {"exactly 2 crore of normal income", N, 20000000, 5000000, 987000, 0, 7869680},
+        {"5 crore of normal income, old", O, 50010000, 10000000, 4010125, 1771610, 21658650},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TaxRegimeResult r = taxedOn(c.business, c.regime, c.stcg);
+        EXPECT_RUPEES(r.surcharge, c.surcharge);
+        EXPECT_RUPEES(r.marginalRelief, c.relief);
+        EXPECT_RUPEES(r.totalTax, c.total);
+    }
 }
 
 TEST(IncomeTaxEngine, DeductionsOfTheOldRegime) {
@@ -180,13 +230,45 @@ TEST(IncomeTaxEngine, DeductionsOfTheOldRegime) {
     in.deduction80G = 5000;
     in.employerNps80CCD2 = 100000;
     const IncomeTaxComputationResult r = TaxMasterEngine::computeOver(shippedRows(), in);
+    // Gross total income after the standard deduction; chapter VI-A without it; the employer's
+    // NPS up to 10 % of the basic salary in the old regime (60,000), 14 % in the new (84,000).
     EXPECT_RUPEES(r.oldResult.hraExemption, 180000);
-    EXPECT_RUPEES(r.oldResult.grossTotalIncome, 1040000);
-    EXPECT_RUPEES(r.oldResult.totalDeductions, 424000);
-    EXPECT_RUPEES(r.oldResult.taxableIncome, 616000);
-    EXPECT_RUPEES(r.oldResult.totalTax, 37128);
-    EXPECT_RUPEES(r.newResult.totalDeductions, 159000);
+    EXPECT_RUPEES(r.oldResult.standardDeduction, 50000);
+    EXPECT_RUPEES(r.oldResult.salaryIncome, 950000);
+    EXPECT_RUPEES(r.oldResult.grossTotalIncome, 990000);
+    EXPECT_RUPEES(r.oldResult.totalDeductions, 350000);
+    EXPECT_RUPEES(r.oldResult.taxableIncome, 640000);
+    EXPECT_RUPEES(r.oldResult.totalTax, 42120);
+    EXPECT_RUPEES(r.newResult.totalDeductions, 84000);
+    EXPECT_RUPEES(r.newResult.grossTotalIncome, 1165000);
     EXPECT_RUPEES(r.newResult.totalTax, 0);
+
+    // Employer's NPS 1,00,000 on a basic salary of 6,00,000: 60,000 in the old regime.
+    IncomeTaxComputationInput nps = salary(1200000);
+    nps.basicSalary = 600000;
+    nps.employerNps80CCD2 = 100000;
+    const TaxRegimeResult n = TaxMasterEngine::computeOver(shippedRows(), nps).oldResult;
+    EXPECT_RUPEES(n.taxableIncome, 1090000);
+    EXPECT_RUPEES(n.totalTax, 145080);
+
+    // A house-property loss, the home-loan interest included, is set off up to 2,00,000.
+    IncomeTaxComputationInput loan = salary(1000000);
+    loan.housePropertyIncome = -150000;
+    loan.homeLoanInterest = 200000;
+    const TaxRegimeResult l = TaxMasterEngine::computeOver(shippedRows(), loan).oldResult;
+    EXPECT_RUPEES(l.housePropertyBeforeSetOff, -350000);
+    EXPECT_RUPEES(l.housePropertyIncome, -200000);
+    EXPECT_RUPEES(l.grossTotalIncome, 750000);
+    EXPECT_RUPEES(l.totalDeductions, 0);
+    EXPECT_RUPEES(l.totalTax, 65000);
+
+    // 80GG's adjusted total income is after the standard deduction: 1,30,000 - 95,000.
+    IncomeTaxComputationInput rent = salary(1000000);
+    rent.claim80GG = true;
+    rent.rentPaid80GG = 130000;
+    const TaxRegimeResult gg10 = TaxMasterEngine::computeOver(shippedRows(), rent).oldResult;
+    EXPECT_RUPEES(gg10.deduction80GG, 35000);
+    EXPECT_RUPEES(gg10.totalTax, 99320);
 
     IncomeTaxComputationInput gg = salary(800000);
     gg.claim80GG = true;
@@ -330,8 +412,10 @@ TEST(IncomeTaxEngine, TextForm) {
     const TaxRegimeResult r =
         TaxMasterEngine::computeOver(shippedRows(), salary(1285000)).newResult;
     const QString text = r.toString();
+    // The gross total income is after the standard deduction.
     EXPECT_TRUE(
-        text.startsWith(QString::fromUtf8("NEW REGIME\n  Gross Total Income   : \u20b91285000\n")));
+        text.startsWith(QString::fromUtf8("NEW REGIME\n  Gross Total Income   : \u20b91210000\n")));
+    EXPECT_NE(text.indexOf(QString::fromUtf8("\n  Total Deductions     : \u20b90\n")), -1);
     EXPECT_NE(text.indexOf(QString::fromUtf8("\n  Marginal Relief      : \u20b951500\n")), -1);
     EXPECT_NE(text.indexOf(QString::fromUtf8(
                   "\n  LTCG 112A (Gross/Exempt/Taxable): \u20b90 / \u20b90 / \u20b90\n")),
