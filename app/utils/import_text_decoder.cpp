@@ -61,7 +61,8 @@ bool _startsWith(const QByteArray& bytes, const char* mark, int len) {
 }  // namespace
 
 ImportTextDecoder::Encoding ImportTextDecoder::detect(const QByteArray& bytes) {
-    if (_startsWith(bytes, "\xFF\xFE", 2) || _startsWith(bytes, "\xFE\xFF", 2))
+    if (_startsWith(bytes, "\xFF\xFE", 2) || _startsWith(bytes, "\xFE\xFF", 2) ||
+        bytes.contains('\0'))
         return Encoding::utf16;
     if (_startsWith(bytes, "\xEF\xBB\xBF", 3) || _isMultiByteUtf8(bytes)) return Encoding::utf8;
     return Encoding::singleByte;

@@ -13,7 +13,8 @@ namespace orvanta {
 class ImportTextDecoder {
   public:
     enum class Encoding { utf8, singleByte, utf16 };
-    // How the bytes are read: a UTF-16 byte-order mark (either order) gives utf16, which the
+    // How the bytes are read: a UTF-16 byte-order mark (either order), or a NUL byte anywhere
+    // (UTF-16 without its mark: no text of another program holds NUL), gives utf16, which the
     // callers refuse.
     static Encoding detect(const QByteArray& bytes);
     // The text of the bytes (a UTF-8 byte-order mark dropped), or nothing for UTF-16.

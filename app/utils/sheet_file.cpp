@@ -18,6 +18,7 @@
 #include <future>
 #include <memory>
 
+#include "language/app_strings.h"
 #include "utils/import_text_decoder.h"
 #include "utils/money.h"
 
@@ -25,14 +26,15 @@ namespace orvanta {
 
 namespace {
 
-constexpr qint64 kMemberCap = 64LL * 1024 * 1024;
+constexpr qint64 kMemberCap = SheetFile::kLargestFile;
 constexpr qint64 kTotalCap = 128LL * 1024 * 1024;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxColumn = 16384;  // XFD
-// Cells a workbook may open up to once short rows are padded: far beyond any list of masters,
-// far below what would exhaust memory.
-constexpr qint64 kMaxCells = 20'000'000;
+// Cells (and rows) a file may open up to, the cells short rows are padded with before a later
+// cell included: far beyond any list of masters, and a bound of some 50 MB on what the cells
+// take, however far to the right a file places them.
+constexpr qint64 kMaxCells = 2'000'000;
 
 std::optional<std::pair<qint64, qint64>>& capsOverride() {
     static std::optional<std::pair<qint64, qint64>> caps;
@@ -50,6 +52,31 @@ int& failingWriterCall() {
 [[noreturn]] void tooLarge() {
     throw SheetFormatError(SheetFile::tooLargeText());
 }
+[[noreturn]] void textTooLarge() {
+    throw SheetFormatError(uiText("sheet_too_large"));
+}
+
+// A control character a cell does not keep: U+0000-U+001F but tab, line feed and carriage
+// return (line breaks of a quoted CSV cell or a workbook's cell), and U+007F.
+bool isDroppedControl(QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F;
+}
+
+// Drops the control characters of every cell (trimming again what is left), and lists the
+// cells that held nothing else.
+void dropControls(SheetTable& table) {
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        QStringList& row = table.rows[r];
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            QString& cell = row[c];
+            if (std::none_of(cell.cbegin(), cell.cend(), isDroppedControl)) continue;
+            cell.removeIf(isDroppedControl);
+            cell = cell.trimmed();
+            if (cell.isEmpty()) table.emptiedCells.emplace_back(int(r), int(c));
+        }
+    }
+}
 
 // ---- CSV ----------------------------------------------------------------------------------
 
@@ -58,7 +85,9 @@ std::vector<QStringList> csvRows(const QString& text) {
     QStringList row;
     QString field;
     bool quoted = false;
+    qint64 cellsLeft = kMaxCells;
     const auto endField = [&] {
+        if (--cellsLeft < 0) textTooLarge();
         row << field.trimmed();
         field.clear();
     };
@@ -474,6 +503,9 @@ class WorksheetReader {
         if (column < 0) return;
         if (column >= kMaxColumn) notWorkbook();
         const qint64 grow = qint64(column) + 1 - row.size();
+        // A cell of no text past the row's end (a formatted blank) leaves the row as it is: a
+        // missing cell reads as "" anyway.
+        if (grow > 0 && isBlank()) return;
         if (grow > 0) {
             cellsLeft_ -= grow;
             if (cellsLeft_ < 0) tooLarge();
@@ -495,6 +527,13 @@ class WorksheetReader {
                 ++it;
         }
         row[column] = cellText().trimmed();
+    }
+
+    // A cell that reads as "" whatever it is: no value, no inline text.
+    bool isBlank() const {
+        if (cellType_ == CellType::boolean) return false;
+        if (cellType_ == CellType::inlineString) return !haveIs_ || inline_.trimmed().isEmpty();
+        return QStringView(v_).trimmed().isEmpty();
     }
 
     QString cellText() const {
@@ -697,10 +736,17 @@ QString SheetFile::numberText(double value) {
 
 std::vector<SheetTable> SheetFile::read(const QByteArray& bytes) {
     if (bytes.startsWith(QByteArray::fromHex("D0CF11E0"))) notWorkbook();
-    if (bytes.size() > 3 && bytes.startsWith("PK")) return readWorkbook(bytes);
-    const std::optional<QString> text = ImportTextDecoder::decode(bytes);
-    if (!text) notWorkbook();
-    return {SheetTable{QString(), csvRows(*text)}};
+    std::vector<SheetTable> tables;
+    if (bytes.size() > 3 && bytes.startsWith("PK")) {
+        tables = readWorkbook(bytes);
+    } else {
+        if (bytes.size() > kLargestFile) textTooLarge();
+        const std::optional<QString> text = ImportTextDecoder::decode(bytes);
+        if (!text) throw SheetFormatError(uiText("sheet_utf16"));
+        tables.push_back(SheetTable{QString(), csvRows(*text)});
+    }
+    for (SheetTable& table : tables) dropControls(table);
+    return tables;
 }
 
 QByteArray SheetFile::writeXlsx(const SheetTable& table, const std::set<int>& boldRows,

@@ -15,10 +15,13 @@
 namespace orvanta {
 
 // One worksheet: its name ("" for a CSV file's one sheet) and its rows of trimmed cell texts;
-// rows may differ in length, a missing cell is "".
+// rows may differ in length, a missing cell is "". Read cells hold no control characters but
+// tab, line feed and carriage return; `emptiedCells` lists (row, column) of the cells that
+// held nothing else, which read as "".
 struct SheetTable {
     QString name;
     std::vector<QStringList> rows;
+    std::vector<std::pair<int, int>> emptiedCells = {};
 };
 
 // A file that is not a workbook or CSV this program can read; message() says why.
@@ -29,12 +32,18 @@ class SheetFormatError : public DataError {
 
 class SheetFile {
   public:
+    // The largest CSV file, and the largest member of a workbook once inflated.
+    static constexpr qint64 kLargestFile = 64LL * 1024 * 1024;
+
     // Four or more bytes opening "PK": the worksheets of the XLSX workbook in workbook order;
     // anything else: the one sheet of a CSV file. RAISES SheetFormatError: notWorkbookText()
     // for a ZIP without xl/workbook.xml, an old or locked workbook (D0 CF 11 E0), a member with
-    // a DOCTYPE, nesting past 64 levels, a row past 1,048,576 or a column past XFD, a UTF-16
-    // text; tooLargeText() for a member inflating past its cap or all of them past theirs; the
-    // archive's or the XML parser's own message for a broken file.
+    // a DOCTYPE, nesting past 64 levels, a row past 1,048,576 or a column past XFD;
+    // tooLargeText() for a member inflating past its cap or all of them past theirs, or a
+    // workbook opening more than two million cells (counting the blanks before a row's cells);
+    // the text "sheet_too_large" for a CSV file past kLargestFile or two million cells; the
+    // text "sheet_utf16" for a UTF-16 text (a byte-order mark, or NUL bytes); the archive's or
+    // the XML parser's own message for a broken file.
     static std::vector<SheetTable> read(const QByteArray& bytes);
 
     // The workbook of `sheets` in order (at least one). Rows in `boldRows` (0-based, every

@@ -8,27 +8,23 @@ namespace orvanta::plugins {
 
 void registerCloudCorePlugin(engine::PluginRegistrar* registrar) {
     auto options = std::make_shared<Json>(nullptr);
-    installSyncChannel(registrar, [options](const std::string& m, const Json& args) -> Json {
-        if (m == "configure") {
-            *options = args.value("project", Json::object());
-            return true;
-        }
-        if (m == "configuration") return *options;
-        throw notImplemented();
-    });
+    installSyncChannel(registrar, {
+                                      {"configure",
+                                       [options](const Json& args) -> Json {
+                                           *options = args.value("project", Json::object());
+                                           return true;
+                                       }},
+                                      {"configuration", [options](const Json&) { return *options; }},
+                                  });
 }
 
 void registerCloudAuthPlugin(engine::PluginRegistrar* registrar) {
-    installSyncChannel(registrar, [](const std::string& m, const Json&) -> Json {
-        if (m == "signedInUser" || m == "signInToken") return nullptr;
-        throw notImplemented();
-    });
+    const SyncMethod nobody = [](const Json&) -> Json { return nullptr; };
+    installSyncChannel(registrar, {{"signedInUser", nobody}, {"signInToken", nobody}});
 }
 
 void registerCloudDocumentsPlugin(engine::PluginRegistrar* registrar) {
-    installSyncChannel(registrar, [](const std::string&, const Json&) -> Json {
-        throw notImplemented();
-    });
+    installSyncChannel(registrar, {});
 }
 
 }  // namespace orvanta::plugins

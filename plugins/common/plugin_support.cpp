@@ -1,5 +1,7 @@
 #include "plugin_support.h"
 
+#include <memory>
+
 #include "plugin_order.h"
 
 namespace orvanta::plugins {
@@ -25,13 +27,24 @@ bool parseArgs(const std::string& text, Json& out) {
 }
 }  // namespace
 
-void installAsyncChannel(engine::PluginRegistrar* registrar, AsyncMethod method) {
+void installAsyncChannel(engine::PluginRegistrar* registrar, AsyncMethodTable methods,
+                         PluginError unknownMethod) {
     const std::string name = registrar->pluginName();
+    auto table = std::make_shared<const AsyncMethodTable>(std::move(methods));
+    Json names = Json::array();
+    for (const auto& [method, handler] : *table) names.push_back(method);
+    const Json pong{{"plugin", name}, {"methods", names}};
     registrar->messenger().setMethodHandler(
-        channelOf(registrar),
-        [name, method](const std::string& m, const std::string& argsJson, engine::ReplyFn reply) {
+        channelOf(registrar), [pong, table, unknownMethod](const std::string& m,
+                                                          const std::string& argsJson,
+                                                          engine::ReplyFn reply) {
             if (m == "ping") {
-                reply(replyOf(Json{{"plugin", name}}));
+                reply(replyOf(pong));
+                return;
+            }
+            const auto found = table->find(m);
+            if (found == table->end()) {
+                reply(engine::ChannelReply::failure(unknownMethod.code, unknownMethod.message));
                 return;
             }
             Json args;
@@ -40,7 +53,7 @@ void installAsyncChannel(engine::PluginRegistrar* registrar, AsyncMethod method)
                 return;
             }
             try {
-                method(m, args, reply);
+                found->second(args, reply);
             } catch (const PluginError& e) {
                 reply(engine::ChannelReply::failure(e.code, e.message));
             } catch (const std::exception& e) {
@@ -49,11 +62,14 @@ void installAsyncChannel(engine::PluginRegistrar* registrar, AsyncMethod method)
         });
 }
 
-void installSyncChannel(engine::PluginRegistrar* registrar, SyncMethod method) {
-    installAsyncChannel(registrar, [method](const std::string& m, const Json& args,
-                                            engine::ReplyFn reply) {
-        reply(replyOf(method(m, args)));
-    });
+void installSyncChannel(engine::PluginRegistrar* registrar, SyncMethodTable methods,
+                        PluginError unknownMethod) {
+    AsyncMethodTable table;
+    for (auto& [name, method] : methods)
+        table.emplace(name, [method = std::move(method)](const Json& args, engine::ReplyFn reply) {
+            reply(replyOf(method(args)));
+        });
+    installAsyncChannel(registrar, std::move(table), std::move(unknownMethod));
 }
 
 }  // namespace orvanta::plugins

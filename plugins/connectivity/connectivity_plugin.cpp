@@ -32,10 +32,7 @@ void registerConnectivityPlugin(engine::PluginRegistrar* registrar) {
                              });
         }
     }
-    installSyncChannel(registrar, [](const std::string& m, const Json&) -> Json {
-        if (m == "networkKind") return currentState();
-        throw notImplemented();
-    });
+    installSyncChannel(registrar, {{"networkKind", [](const Json&) { return currentState(); }}});
 }
 
 }  // namespace orvanta::plugins

@@ -9,8 +9,8 @@
 namespace orvanta::plugins {
 
 void registerLauncherPlugin(engine::PluginRegistrar* registrar) {
-    installSyncChannel(registrar, [](const std::string& m, const Json& args) -> Json {
-        if (m == "openWebAddress") {
+    installSyncChannel(registrar, {
+        {"openWebAddress", [](const Json& args) -> Json {
             const QUrl url(QString::fromStdString(args.at("url").get<std::string>()),
                            QUrl::StrictMode);
             const QString scheme = url.scheme().toLower();
@@ -20,12 +20,12 @@ void registerLauncherPlugin(engine::PluginRegistrar* registrar) {
                  scheme != QStringLiteral("mailto")))
                 throw PluginError{"bad-url", "not a web address"};
             return QDesktopServices::openUrl(url);
-        }
-        if (m == "openInDefaultProgram") {
+        }},
+        {"openInDefaultProgram", [](const Json& args) -> Json {
             const QString path = QString::fromStdString(args.at("path").get<std::string>());
             return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        }
-        if (m == "openCalculator") {
+        }},
+        {"openCalculator", [](const Json& args) -> Json {
             // The program is the deployment's own setting, started directly (no shell).
 #ifdef Q_OS_WIN
             const QString program = QStringLiteral("calc.exe");
@@ -35,8 +35,7 @@ void registerLauncherPlugin(engine::PluginRegistrar* registrar) {
 #endif
             if (program.isEmpty()) return false;
             return QProcess::startDetached(program, {});
-        }
-        throw notImplemented();
+        }},
     });
 }
 

@@ -105,14 +105,20 @@ void printWithDialog(engine::PluginRegistrar* registrar, const Json& args, engin
 }  // namespace
 
 void registerPrintPlugin(engine::PluginRegistrar* registrar) {
-    installAsyncChannel(registrar,
-                        [registrar](const std::string& m, const Json& args, engine::ReplyFn reply) {
-                            if (m == "printers") return reply(replyOf(listPrinters()));
-                            if (m == "defaultPrinter") return reply(replyOf(defaultPrinter()));
-                            if (m == "printPdfToPrinter") return reply(replyOf(directPrint(args)));
-                            if (m == "printPdfWithDialog") return printWithDialog(registrar, args, reply);
-                            throw notImplemented();
-                        });
+    installAsyncChannel(
+        registrar,
+        {
+            {"printers",
+             [](const Json&, engine::ReplyFn reply) { reply(replyOf(listPrinters())); }},
+            {"defaultPrinter",
+             [](const Json&, engine::ReplyFn reply) { reply(replyOf(defaultPrinter())); }},
+            {"printPdfToPrinter",
+             [](const Json& args, engine::ReplyFn reply) { reply(replyOf(directPrint(args))); }},
+            {"printPdfWithDialog",
+             [registrar](const Json& args, engine::ReplyFn reply) {
+                 printWithDialog(registrar, args, std::move(reply));
+             }},
+        });
 }
 
 }  // namespace orvanta::plugins

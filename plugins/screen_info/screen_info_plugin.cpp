@@ -21,18 +21,21 @@ Json describe(const QScreen* s) {
 }  // namespace
 
 void registerScreenInfoPlugin(engine::PluginRegistrar* registrar) {
-    installSyncChannel(registrar, [](const std::string& m, const Json&) -> Json {
-        if (m == "screens") {
-            Json list = Json::array();
-            for (const QScreen* s : QGuiApplication::screens()) list.push_back(describe(s));
-            return list;
-        }
-        if (m == "primaryScreen") {
-            const QScreen* s = QGuiApplication::primaryScreen();
-            return s ? describe(s) : Json(nullptr);
-        }
-        throw notImplemented();
-    });
+    installSyncChannel(registrar,
+                       {
+                           {"screens",
+                            [](const Json&) -> Json {
+                                Json list = Json::array();
+                                for (const QScreen* s : QGuiApplication::screens())
+                                    list.push_back(describe(s));
+                                return list;
+                            }},
+                           {"primaryScreen",
+                            [](const Json&) -> Json {
+                                const QScreen* s = QGuiApplication::primaryScreen();
+                                return s ? describe(s) : Json(nullptr);
+                            }},
+                       });
 }
 
 }  // namespace orvanta::plugins

@@ -60,39 +60,47 @@ void run(JobT* job, const QString& key, OnDone onDone) {
 }  // namespace
 
 void registerSecureStoragePlugin(engine::PluginRegistrar* registrar) {
-    installAsyncChannel(registrar, [](const std::string& m, const Json& args,
-                                      engine::ReplyFn reply) {
-        if (m == "save") {
+    // "fetch" answers the value, "hasKey" whether there is one.
+    const auto read = [](bool contains) -> AsyncMethod {
+        return [contains](const Json& args, engine::ReplyFn reply) {
             const QString key = keyOf(args);
-            const auto value = args.find("value");
-            if (value == args.end() || !value->is_string())
-                throw PluginError{"bad-arguments", "value must be text"};
-            auto* job = new QKeychain::WritePasswordJob(kServiceName);
-            job->setTextData(QString::fromStdString(value->get<std::string>()));
-            return run(job, key, [reply](const QKeychain::WritePasswordJob& done) {
-                reply(done.error() == QKeychain::NoError ? replyOf(true) : failureOf(done));
-            });
-        }
-        if (m == "fetch" || m == "hasKey") {
-            const bool contains = m == "hasKey";
-            return run(new QKeychain::ReadPasswordJob(kServiceName), keyOf(args),
-                       [reply, contains](const QKeychain::ReadPasswordJob& done) {
-                           if (done.error() == QKeychain::EntryNotFound)
-                               return reply(contains ? replyOf(false) : replyOf(nullptr));
-                           if (done.error() != QKeychain::NoError) return reply(failureOf(done));
-                           reply(contains ? replyOf(true) : replyOf(done.textData().toStdString()));
-                       });
-        }
-        if (m == "erase") {
-            return run(new QKeychain::DeletePasswordJob(kServiceName), keyOf(args),
-                       [reply](const QKeychain::DeletePasswordJob& done) {
-                           const bool gone = done.error() == QKeychain::NoError ||
-                                             done.error() == QKeychain::EntryNotFound;
-                           reply(gone ? replyOf(true) : failureOf(done));
-                       });
-        }
-        throw notImplemented();
-    });
+            run(new QKeychain::ReadPasswordJob(kServiceName), key,
+                [reply, contains](const QKeychain::ReadPasswordJob& done) {
+                    if (done.error() == QKeychain::EntryNotFound)
+                        return reply(contains ? replyOf(false) : replyOf(nullptr));
+                    if (done.error() != QKeychain::NoError) return reply(failureOf(done));
+                    reply(contains ? replyOf(true) : replyOf(done.textData().toStdString()));
+                });
+        };
+    };
+    installAsyncChannel(
+        registrar,
+        {
+            {"save",
+             [](const Json& args, engine::ReplyFn reply) {
+                 const QString key = keyOf(args);
+                 const auto value = args.find("value");
+                 if (value == args.end() || !value->is_string())
+                     throw PluginError{"bad-arguments", "value must be text"};
+                 auto* job = new QKeychain::WritePasswordJob(kServiceName);
+                 job->setTextData(QString::fromStdString(value->get<std::string>()));
+                 run(job, key, [reply](const QKeychain::WritePasswordJob& done) {
+                     reply(done.error() == QKeychain::NoError ? replyOf(true) : failureOf(done));
+                 });
+             }},
+            {"fetch", read(false)},
+            {"hasKey", read(true)},
+            {"erase",
+             [](const Json& args, engine::ReplyFn reply) {
+                 const QString key = keyOf(args);
+                 run(new QKeychain::DeletePasswordJob(kServiceName), key,
+                     [reply](const QKeychain::DeletePasswordJob& done) {
+                         const bool gone = done.error() == QKeychain::NoError ||
+                                           done.error() == QKeychain::EntryNotFound;
+                         reply(gone ? replyOf(true) : failureOf(done));
+                     });
+             }},
+        });
 }
 
 }  // namespace orvanta::plugins

@@ -6,9 +6,8 @@ namespace orvanta::plugins {
 
 namespace {
 void installUnavailable(engine::PluginRegistrar* registrar) {
-    installSyncChannel(registrar, [](const std::string&, const Json&) -> Json {
-        throw PluginError{"unavailable", "This feature is not available on this system."};
-    });
+    installSyncChannel(registrar, {},
+                       PluginError{"unavailable", "This feature is not available on this system."});
 }
 }  // namespace
 

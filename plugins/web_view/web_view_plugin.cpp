@@ -598,60 +598,76 @@ QString textArg(const Json& args, const char* key) {
 
 void registerWebViewPlugin(engine::PluginRegistrar* registrar) {
     auto views = std::make_shared<WebViews>(registrar);
-    installAsyncChannel(registrar, [views](const std::string& m, const Json& args,
-                                           engine::ReplyFn reply) {
-        if (m == "create") return reply(replyOf({{"viewId", views->create(args)}}));
-        if (m == "loadUrl") {
-            WebView& view = views->at(args);
-            const QUrl url(textArg(args, "url"), QUrl::StrictMode);
-            static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"),
-                                                QStringLiteral("file"), QStringLiteral("about")};
-            if (!url.isValid() || !schemes.contains(url.scheme()))
-                throw PluginError{"bad-arguments", "not a web address"};
-            return view.load(url, reply);
-        }
-        if (m == "addScriptToExecuteOnDocumentCreated") {
-            views->at(args).addDocumentCreationScript(textArg(args, "script"));
-            return reply(replyOf(true));
-        }
-        if (m == "addScriptMessageHandler") {
-            WebView& view = views->at(args);
-            const QString name = textArg(args, "name");
-            if (!isHandlerName(name))
-                throw PluginError{"bad-arguments", "a handler name is a plain identifier"};
-            view.addHandler(name);
-            return reply(replyOf(true));
-        }
-        if (m == "executeScript") return views->at(args).run(textArg(args, "script"), reply);
-        if (m == "clearCache") {
-            views->renewCache(views->at(args));
-            return reply(replyOf(true));
-        }
-        if (m == "deleteAllCookies") return views->mirrorOf(views->at(args)).deleteAll(reply);
-        if (m == "cookies") {
-            WebView& view = views->at(args);
-            const QUrl url(textArg(args, "url"), QUrl::StrictMode);
-            if (!url.isValid() || url.host().isEmpty())
-                throw PluginError{"bad-arguments", "not a web address"};
-            return reply(replyOf(views->mirrorOf(view).matching(url)));
-        }
-        if (m == "place") {
-            std::optional<QRect> geometry;
-            if (args.contains("width") && args.contains("height"))
-                geometry = QRect(args.value("x", 0), args.value("y", 0),
-                                 args.at("width").get<int>(), args.at("height").get<int>());
-            std::optional<bool> shown;
-            if (const auto it = args.find("shown"); it != args.end() && it->is_boolean())
-                shown = it->get<bool>();
-            views->at(args).place(geometry, shown);
-            return reply(replyOf(true));
-        }
-        if (m == "dispose") {
-            views->dispose(args);
-            return reply(replyOf(true));
-        }
-        throw notImplemented();
-    });
+    installAsyncChannel(
+        registrar,
+        {
+            {"create",
+             [views](const Json& args, engine::ReplyFn reply) {
+                 reply(replyOf({{"viewId", views->create(args)}}));
+             }},
+            {"loadUrl",
+             [views](const Json& args, engine::ReplyFn reply) {
+                 WebView& view = views->at(args);
+                 const QUrl url(textArg(args, "url"), QUrl::StrictMode);
+                 static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"),
+                                                     QStringLiteral("file"), QStringLiteral("about")};
+                 if (!url.isValid() || !schemes.contains(url.scheme()))
+                     throw PluginError{"bad-arguments", "not a web address"};
+                 view.load(url, std::move(reply));
+             }},
+            {"addScriptToExecuteOnDocumentCreated",
+             [views](const Json& args, engine::ReplyFn reply) {
+                 views->at(args).addDocumentCreationScript(textArg(args, "script"));
+                 reply(replyOf(true));
+             }},
+            {"addScriptMessageHandler",
+             [views](const Json& args, engine::ReplyFn reply) {
+                 WebView& view = views->at(args);
+                 const QString name = textArg(args, "name");
+                 if (!isHandlerName(name))
+                     throw PluginError{"bad-arguments", "a handler name is a plain identifier"};
+                 view.addHandler(name);
+                 reply(replyOf(true));
+             }},
+            {"executeScript",
+             [views](const Json& args, engine::ReplyFn reply) {
+                 views->at(args).run(textArg(args, "script"), std::move(reply));
+             }},
+            {"clearCache",
+             [views](const Json& args, engine::ReplyFn reply) {
+                 views->renewCache(views->at(args));
+                 reply(replyOf(true));
+             }},
+            {"deleteAllCookies",
+             [views](const Json& args, engine::ReplyFn reply) {
+                 views->mirrorOf(views->at(args)).deleteAll(std::move(reply));
+             }},
+            {"cookies",
+             [views](const Json& args, engine::ReplyFn reply) {
+                 WebView& view = views->at(args);
+                 const QUrl url(textArg(args, "url"), QUrl::StrictMode);
+                 if (!url.isValid() || url.host().isEmpty())
+                     throw PluginError{"bad-arguments", "not a web address"};
+                 reply(replyOf(views->mirrorOf(view).matching(url)));
+             }},
+            {"place",
+             [views](const Json& args, engine::ReplyFn reply) {
+                 std::optional<QRect> geometry;
+                 if (args.contains("width") && args.contains("height"))
+                     geometry = QRect(args.value("x", 0), args.value("y", 0),
+                                      args.at("width").get<int>(), args.at("height").get<int>());
+                 std::optional<bool> shown;
+                 if (const auto it = args.find("shown"); it != args.end() && it->is_boolean())
+                     shown = it->get<bool>();
+                 views->at(args).place(geometry, shown);
+                 reply(replyOf(true));
+             }},
+            {"dispose",
+             [views](const Json& args, engine::ReplyFn reply) {
+                 views->dispose(args);
+                 reply(replyOf(true));
+             }},
+        });
 }
 
 }  // namespace orvanta::plugins

@@ -64,81 +64,94 @@ QWidget* topLevel(engine::PluginRegistrar* registrar) {
 }  // namespace
 
 void registerWindowControlPlugin(engine::PluginRegistrar* registrar) {
-    installSyncChannel(registrar, [registrar](const std::string& m, const Json& args) -> Json {
-        QWidget* w = topLevel(registrar);
-        if (m == "watchState") {
-            if (!w->findChild<StateWatcher*>(QString(), Qt::FindDirectChildrenOnly))
-                new StateWatcher(w, &registrar->messenger(), channelOf(registrar));
-            return true;
-        }
-        if (m == "readyToShow") return true;
-        if (m == "hideNativeTitleBar") {
-            // Once the native window exists, change its frame in place: setting the widget's
-            // flags would destroy and re-create it (and leave a stray native window behind).
-            if (QWindow* handle = w->windowHandle()) {
-                handle->setFlag(Qt::FramelessWindowHint, true);
-            } else {
-                w->setWindowFlag(Qt::FramelessWindowHint, true);
-            }
-            return true;
-        }
-        if (m == "isInFullScreen") return w->isFullScreen();
-        if (m == "leaveFullScreen") {
-            if (w->isFullScreen()) w->showNormal();
-            return true;
-        }
-        if (m == "isMaximised") return w->isMaximized();
-        if (m == "isMinimised") return w->isMinimized();
-        if (m == "leaveMaximised" || m == "leaveMinimised") {
-            if (w->isMaximized() || w->isMinimized()) w->showNormal();
-            return true;
-        }
-        if (m == "setSmallestSize") {
-            // The size is in logical pixels, which Qt scales itself; the device pixel ratio that
-            // comes with it is for hosts that size in physical pixels.
-            w->setMinimumSize(sizeArgument(args, "width"), sizeArgument(args, "height"));
-            return true;
-        }
-        if (m == "retitle") {
-            w->setWindowTitle(QString::fromStdString(args.at("title").get<std::string>()));
-            return true;
-        }
-        if (m == "title") return w->windowTitle().toStdString();
-        if (m == "maximise") {
-            w->showMaximized();
-            return true;
-        }
-        if (m == "minimise") {
-            w->showMinimized();
-            return true;
-        }
-        if (m == "reveal") {
-            // A minimised window comes back first; showing also activates it.
-            if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-            if (!w->isVisible()) w->show();
-            w->activateWindow();
-            return true;
-        }
-        if (m == "takeFocus") {
-            w->raise();
-            w->activateWindow();
-            return true;
-        }
-        if (m == "closeWindow") {
-            // Close on the next turn so the reply reaches the caller first.
-            QTimer::singleShot(0, w, [w]() { w->close(); });
-            return true;
-        }
-        if (m == "beginMove") {
-            if (QWindow* handle = w->windowHandle()) handle->startSystemMove();
-            return true;
-        }
-        if (m == "size") return Json{{"width", w->width()}, {"height", w->height()}};
-        if (m == "smallestSize")
-            return Json{{"width", w->minimumWidth()}, {"height", w->minimumHeight()}};
-        if (m == "pixelRatio") return w->devicePixelRatioF();
-        throw notImplemented();
-    });
+    // Each method acts on the top-level window, answering "no-window" when there is none.
+    using OnWindow = Json (*)(QWidget* w, const Json& args);
+    const auto on = [registrar](OnWindow body) -> SyncMethod {
+        return [registrar, body](const Json& args) { return body(topLevel(registrar), args); };
+    };
+    const auto restore = [](QWidget* w, const Json&) -> Json {
+        if (w->isMaximized() || w->isMinimized()) w->showNormal();
+        return true;
+    };
+    installSyncChannel(
+        registrar,
+        {
+            {"watchState",
+             [registrar](const Json&) -> Json {
+                 QWidget* w = topLevel(registrar);
+                 if (!w->findChild<StateWatcher*>(QString(), Qt::FindDirectChildrenOnly))
+                     new StateWatcher(w, &registrar->messenger(), channelOf(registrar));
+                 return true;
+             }},
+            {"readyToShow", on([](QWidget*, const Json&) -> Json { return true; })},
+            {"hideNativeTitleBar", on([](QWidget* w, const Json&) -> Json {
+                 // Once the native window exists, change its frame in place: setting the
+                 // widget's flags would destroy and re-create it (and leave a stray native
+                 // window behind).
+                 if (QWindow* handle = w->windowHandle()) {
+                     handle->setFlag(Qt::FramelessWindowHint, true);
+                 } else {
+                     w->setWindowFlag(Qt::FramelessWindowHint, true);
+                 }
+                 return true;
+             })},
+            {"isInFullScreen", on([](QWidget* w, const Json&) -> Json { return w->isFullScreen(); })},
+            {"leaveFullScreen", on([](QWidget* w, const Json&) -> Json {
+                 if (w->isFullScreen()) w->showNormal();
+                 return true;
+             })},
+            {"isMaximised", on([](QWidget* w, const Json&) -> Json { return w->isMaximized(); })},
+            {"isMinimised", on([](QWidget* w, const Json&) -> Json { return w->isMinimized(); })},
+            {"leaveMaximised", on(restore)},
+            {"leaveMinimised", on(restore)},
+            {"setSmallestSize", on([](QWidget* w, const Json& args) -> Json {
+                 // The size is in logical pixels, which Qt scales itself; the device pixel ratio
+                 // that comes with it is for hosts that size in physical pixels.
+                 w->setMinimumSize(sizeArgument(args, "width"), sizeArgument(args, "height"));
+                 return true;
+             })},
+            {"retitle", on([](QWidget* w, const Json& args) -> Json {
+                 w->setWindowTitle(QString::fromStdString(args.at("title").get<std::string>()));
+                 return true;
+             })},
+            {"title", on([](QWidget* w, const Json&) -> Json { return w->windowTitle().toStdString(); })},
+            {"maximise", on([](QWidget* w, const Json&) -> Json {
+                 w->showMaximized();
+                 return true;
+             })},
+            {"minimise", on([](QWidget* w, const Json&) -> Json {
+                 w->showMinimized();
+                 return true;
+             })},
+            {"reveal", on([](QWidget* w, const Json&) -> Json {
+                 // A minimised window comes back first; showing also activates it.
+                 if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                 if (!w->isVisible()) w->show();
+                 w->activateWindow();
+                 return true;
+             })},
+            {"takeFocus", on([](QWidget* w, const Json&) -> Json {
+                 w->raise();
+                 w->activateWindow();
+                 return true;
+             })},
+            {"closeWindow", on([](QWidget* w, const Json&) -> Json {
+                 // Close on the next turn so the reply reaches the caller first.
+                 QTimer::singleShot(0, w, [w]() { w->close(); });
+                 return true;
+             })},
+            {"beginMove", on([](QWidget* w, const Json&) -> Json {
+                 if (QWindow* handle = w->windowHandle()) handle->startSystemMove();
+                 return true;
+             })},
+            {"size", on([](QWidget* w, const Json&) -> Json {
+                 return Json{{"width", w->width()}, {"height", w->height()}};
+             })},
+            {"smallestSize", on([](QWidget* w, const Json&) -> Json {
+                 return Json{{"width", w->minimumWidth()}, {"height", w->minimumHeight()}};
+             })},
+            {"pixelRatio", on([](QWidget* w, const Json&) -> Json { return w->devicePixelRatioF(); })},
+        });
 }
 
 }  // namespace orvanta::plugins

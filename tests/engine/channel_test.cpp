@@ -1,5 +1,7 @@
 // The application reaches every plug-in through the engine's named channels.
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -9,9 +11,12 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/channel_call_scan.h"
 #include "engine_qt.h"
 #include "fakes/debug_capture.h"
 #include "fakes/fake_channels.h"
@@ -234,4 +239,147 @@ TEST_F(EngineFixture, TheFileDialogAnswersWhenItClosesWithoutBlockingTheCall) {
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_TRUE(answers[0].ok) << answers[0].errorMessage;
     EXPECT_EQ(Json::parse(answers[0].resultJson), file.toStdString());
+}
+
+// Several files chosen at once come back as the list of their paths, in a dialog that takes only
+// files that are there.
+TEST_F(EngineFixture, TheFileDialogAnswersEveryFileChosenAtOnce) {
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char* name : {"Master.xml", "Vouchers.xml", "Balances.xml"}) {
+        files << dir.filePath(QString::fromLatin1(name));
+        QFile(files.back()).open(QIODevice::WriteOnly);
+    }
+    window->show();
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    std::function<void()> answerDialog = [&]() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            mode = dialog->fileMode();
+            QStringList quoted;
+            for (const QString& f : files) quoted << QLatin1Char('"') + QFileInfo(f).fileName() + QLatin1Char('"');
+            dialog->selectFile(quoted.join(QLatin1Char(' ')));
+            static_cast<QDialog*>(dialog)->accept();
+            return;
+        }
+        QTimer::singleShot(20, answerDialog);
+    };
+    QTimer::singleShot(20, answerDialog);
+    const ChannelResult r = callOn("file_dialog", "chooseFilesToOpen",
+                                   {{"startFolder", dir.path().toStdString()},
+                                    {"filters", Json::array({{{"name", "Busy data"},
+                                                              {"extensions", {"xml"}}}})}});
+    ASSERT_TRUE(r.ok) << r.errorMessage.toStdString();
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    ASSERT_TRUE(r.value.is_array()) << r.value.dump();
+    std::set<std::string> answered;
+    for (const Json& p : r.value) answered.insert(p.get<std::string>());
+    std::set<std::string> expected;
+    for (const QString& f : files) expected.insert(f.toStdString());
+    EXPECT_EQ(answered, expected);
+
+    // Cancelled, the answer is null, as for one file.
+    std::function<void()> cancelDialog = [&]() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible())
+                return static_cast<QDialog*>(dialog)->reject();
+        QTimer::singleShot(20, cancelDialog);
+    };
+    QTimer::singleShot(20, cancelDialog);
+    const ChannelResult cancelled = callOn("file_dialog", "chooseFilesToOpen");
+    ASSERT_TRUE(cancelled.ok);
+    EXPECT_TRUE(cancelled.value.is_null());
+}
+
+// Every (channel, method) the program's sources call is in the method table of the real
+// plug-in on that channel, as the plug-in itself answers it: a fake answering a test can never
+// hide a method the program would call in vain.
+TEST_F(EngineFixture, EveryChannelMethodTheProgramCallsIsServedByARealPlugin) {
+    const test::ChannelCallScan scan =
+        test::scanChannelCalls(qEnvironmentVariable("ORVANTA_SOURCE_DIR") + QStringLiteral("/app"));
+    EXPECT_TRUE(scan.unreadable.isEmpty()) << scan.unreadable.join(QLatin1Char('\n')).toStdString();
+    // The program calls the file dialog, printing, the credential store, the web view, the
+    // window, the screens, the launcher, the network state and the cloud stand-ins.
+    std::set<QString> calledPlugins;
+    for (const test::ChannelCall& c : scan.calls) calledPlugins.insert(c.plugin);
+    EXPECT_GE(calledPlugins.size(), 9u);
+    EXPECT_GE(scan.calls.size(), 50u);
+
+    std::map<QString, std::set<QString>> served;
+    for (const std::string& plugin : order) {
+        const ChannelResult pong = callOn(plugin.c_str(), "ping");
+        ASSERT_TRUE(pong.ok) << plugin;
+        ASSERT_TRUE(pong.value.contains("methods")) << plugin;
+        for (const Json& m : pong.value.at("methods"))
+            served[QString::fromStdString(plugin)].insert(QString::fromStdString(m.get<std::string>()));
+    }
+    // Methods this platform does not have, with where the program tells the user so. None today.
+    const std::map<std::pair<QString, QString>, const char*> notOnThisPlatform;
+    for (const test::ChannelCall& c : scan.calls) {
+        if (served[c.plugin].count(c.method) || notOnThisPlatform.count({c.plugin, c.method}))
+            continue;
+        ADD_FAILURE() << c.where.toStdString() << " calls " << c.plugin.toStdString() << "."
+                      << c.method.toStdString() << ", which no plug-in serves";
+    }
+}
+
+TEST_F(EngineFixture, APluginAnswersOnlyTheMethodsItsTableNames) {
+    const ChannelResult pong = callOn("file_dialog", "ping");
+    ASSERT_TRUE(pong.ok);
+    EXPECT_EQ(pong.value.at("methods"),
+              Json::array({"chooseFileToOpen", "chooseFileToSave", "chooseFilesToOpen", "chooseFolder"}));
+    EXPECT_EQ(callOn("file_dialog", "chooseFiles").errorCode, QStringLiteral("not-implemented"));
+    // A channel of no methods still says so.
+    EXPECT_EQ(callOn("cloud_documents", "ping").value.at("methods"), Json::array());
+}
+
+// The scan follows a call back to its literals through local names, helpers that return a
+// channel and helpers that hand a name on; a call it cannot follow is named, never skipped.
+TEST(ChannelCallScanTest, FollowsNamesBackToTheirLiteralsAndNamesWhatItCannot) {
+    QTemporaryDir root;
+    const auto write = [&root](const char* path, const char* text) {
+        QDir(root.path()).mkpath(QFileInfo(root.filePath(QString::fromLatin1(path))).path());
+        QFile f(root.filePath(QString::fromLatin1(path)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("platform/door.h", "class Door {\n  static constexpr const char* kPlugin = \"door\";\n};\n");
+    write("platform/door.cpp", R"CPP(
+namespace {
+// channel.call(QStringLiteral("inAComment"));
+QCoro::Task<Json> ask(const char* name, Json args = Json::object()) {
+    const QString method = QString::fromLatin1(name);
+    const MessageChannel channel(QString::fromLatin1(Door::kPlugin));
+    const ChannelResult r = co_await channel.call(method, std::move(args));
+    co_return r.value;
+}
+QCoro::Task<> tell(const char* method) { co_await ask(method); }
+}
+QCoro::Task<> Door::open() { return tell("open"); }
+QCoro::Task<> Door::shut() { return ask("shut", Json{{"hard", true}}); }
+)CPP");
+    write("screens/hall.cpp", R"CPP(
+MessageChannel bell() { return MessageChannel(QStringLiteral("bell")); }
+const char* kScript = R"JS(el.set.call(el, 1))JS";
+QCoro::Task<> callOn(MessageChannel on, QString method) { co_await on.call(method); }
+void ring(QString what) {
+    bell().call(QStringLiteral("ring"), Json{{"n", 1'000}, {"c", '"'}});
+    const MessageChannel lamp = MessageChannel(s("lamp"));
+    lamp.call(QStringLiteral("light"));
+    callOn(MessageChannel(QStringLiteral("fan")), QStringLiteral("spin"));
+    lamp.call(what);
+}
+)CPP");
+    const test::ChannelCallScan scan = test::scanChannelCalls(root.path());
+    std::set<std::pair<QString, QString>> pairs;
+    for (const test::ChannelCall& c : scan.calls) pairs.insert({c.plugin, c.method});
+    const std::set<std::pair<QString, QString>> expected = {
+        {QStringLiteral("door"), QStringLiteral("open")},  {QStringLiteral("door"), QStringLiteral("shut")},
+        {QStringLiteral("bell"), QStringLiteral("ring")},  {QStringLiteral("lamp"), QStringLiteral("light")},
+        {QStringLiteral("fan"), QStringLiteral("spin")}};
+    EXPECT_EQ(pairs, expected);
+    ASSERT_EQ(scan.unreadable.size(), 1) << scan.unreadable.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(scan.unreadable.front().startsWith(QStringLiteral("screens/hall.cpp:10:")))
+        << scan.unreadable.front().toStdString();
 }

@@ -12,6 +12,7 @@
 
 #include "fakes/soffice.h"
 #include "fakes/utf8_text.h"
+#include "language/app_strings.h"
 #include "utils/sheet_file.h"
 #include "fakes/zip_bomb.h"
 
@@ -304,7 +305,8 @@ TEST(SheetFileWriter, MembersWidthsNumbersAndTheRoundTrip) {
     EXPECT_EQ(back[0].rows[1], (r("Ravi & <Sons> \"Ltd\"", "1234.5", QString(70, u'x'))));
     EXPECT_EQ(back[0].rows[2], QStringList());
     EXPECT_EQ(back[0].rows[3], (r("-0.25", "12.500", "1,234.50", "12")));
-    EXPECT_EQ(back[1].rows[0], (QStringList{s("राम ट्रेडर्स"), s("😀"), QStringLiteral("a\u0001b"),
+    // The control character is written, and dropped again on reading.
+    EXPECT_EQ(back[1].rows[0], (QStringList{s("राम ट्रेडर्स"), s("😀"), QStringLiteral("ab"),
                                             QStringLiteral("x_x0041_y"), QString(QChar(0xFFFD))}));
 
     // Without numbers every cell is text.
@@ -420,4 +422,62 @@ TEST(SheetFileNumbers, NumberCellTexts) {
                                                     {123456789.123456789, "123456789.123457"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(SheetFile::numberText(value), QString::fromLatin1(text)) << text;
+}
+
+// A text file with NUL bytes is UTF-16 without its mark (or no text at all) and is refused with
+// that reason, as one with the mark is; cells keep no control characters but tab and the line
+// breaks of a quoted cell, and a cell that held nothing else is listed. Strict UTF-8, else
+// Latin-1, still decides how the rest reads.
+TEST(SheetFileCsv, NulBytesAreRefusedAndControlCharactersDropped) {
+    const QString utf16 = uiText("sheet_utf16");
+    EXPECT_FALSE(utf16.isEmpty());
+    for (const QByteArray& bytes :
+         {QByteArray("N\0a\0m\0e\0,\0G\0r\0o\0u\0p\0\r\0\n\0", 24),
+          QByteArray("\0N\0a\0m\0e", 8), QByteArray("\xFF\xFEN\0a\0", 6),
+          QByteArray("Name,Group\nRavi\0,Debtors\n", 25)}) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        EXPECT_EQ(refusal(bytes), utf16);
+    }
+
+    const std::vector<SheetTable> tables = SheetFile::read(
+        "Name,Address,Note\r\nRa\x01vi \x1B,\"12\tMain\r\nRoad\x07\",\x7F\x02\n\x03\x04,Caf\xE9\x1F,x\n");
+    ASSERT_EQ(tables.size(), 1u);
+    const Rows expected = {r("Name", "Address", "Note"), r("Ravi", "12\tMain\r\nRoad", ""),
+                           r("", s("Café"), "x")};
+    EXPECT_EQ(tables[0].rows, expected);
+    const std::vector<std::pair<int, int>> emptied = {{1, 2}, {2, 0}};
+    EXPECT_EQ(tables[0].emptiedCells, emptied);
+
+    // A workbook's escapes give control characters too; its cells' line breaks stay.
+    const std::vector<SheetTable> book = SheetFile::read(workbookOf(
+        {{"S", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>_x0000_Ravi_x001F_</t></is></c>"
+               "<c r=\"B1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>Line_x000A_two</t></is></c></row>"}},
+        "<si><t>_x0001__x007F_</t></si>"));
+    EXPECT_EQ(book[0].rows, Rows({r("Ravi", "", "Line\ntwo")}));
+    EXPECT_EQ(book[0].emptiedCells, (std::vector<std::pair<int, int>>{{0, 1}}));
+}
+
+// The cells of a row are those the file gives: a formatted blank far to the right adds none,
+// and the blanks before a far cell count against the cap of cells, so a small file can never
+// open millions of them.
+TEST(SheetFileXlsx, RowsHoldTheCellsTheFileGivesAndPaddingCountsInTheCap) {
+    QByteArray blanks, far;
+    for (int n = 1; n <= 1500; ++n) {
+        const QByteArray at = QByteArray::number(n);
+        blanks += "<row r=\"" + at + "\"><c r=\"A" + at + "\"><v>" + at + "</v></c><c r=\"XFD" + at +
+                  "\" s=\"1\"/><c r=\"XFC" + at + "\" t=\"s\"><v></v></c></row>";
+        if (n <= 200)
+            far += "<row r=\"" + at + "\"><c r=\"XFD" + at + "\"><v>1</v></c></row>";
+    }
+    const Rows read = rowsOf(workbookOf({{"S", blanks}}));
+    ASSERT_EQ(read.size(), 1500u);
+    EXPECT_EQ(read[0], r("1"));
+    EXPECT_EQ(read[1499], r("1500"));
+    // 200 rows of one cell at XFD: 3.3 million cells once padded.
+    EXPECT_EQ(refusal(workbookOf({{"S", far}})), SheetFile::tooLargeText());
+}
+
+TEST(SheetFileCsv, MoreThanTwoMillionCellsAreRefused) {
+    EXPECT_EQ(refusal(QByteArray(2'000'000, ',')), uiText("sheet_too_large"));
+    EXPECT_EQ(rowsOf(QByteArray(1000, ','))[0].size(), 1001);
 }

@@ -370,6 +370,9 @@ void MasterImportScreen::build() {
     auto* busyColumn = new QVBoxLayout(busyPage_);
     busyColumn->addStretch(1);
     busyColumn->addWidget(new CircularProgressIndicator(40, busyPage_), 0, Qt::AlignCenter);
+    busyText_ = new QLabel(busyPage_);
+    busyText_->setObjectName(QStringLiteral("masterImportReading"));
+    busyColumn->addWidget(busyText_, 0, Qt::AlignCenter);
     busyColumn->addStretch(1);
     pages_->addWidget(busyPage_);
 
@@ -484,6 +487,7 @@ void MasterImportScreen::refresh() {
     QWidget* page = busy ? busyPage_ : (state_->hasPlan() ? review_ : start_);
     const bool pageChanged = pages_->currentWidget() != page;
     pages_->setCurrentWidget(page);
+    busyText_->setText(state_->busyText());
     if (state_->hasPlan()) {
         summary_->setText(state_->summaryText());
         if (search_->text() != state_->search()) search_->setText(state_->search());
@@ -566,6 +570,16 @@ void MasterImportScreen::keyPressEvent(QKeyEvent* event) {
     }
     if (!state_->busy() && NavigatorStack::popOnEscape(this, event)) return;
     QWidget::keyPressEvent(event);
+}
+
+bool MasterImportScreen::focusNextPrevChild(bool next) {
+    QWidget* focused = focusWidget();
+    if (pages_ && pages_->currentWidget() == start_ && (focused == template_ || focused == choose_)) {
+        (focused == template_ ? choose_ : template_)
+            ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void MasterImportScreen::changeEvent(QEvent* event) {

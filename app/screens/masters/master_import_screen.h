@@ -46,6 +46,9 @@ class MasterImportScreen final : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // On the start page Tab and Shift+Tab take the focus from one of its two buttons to the
+    // other, never to a control of a hidden page or out of the screen.
+    bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -60,6 +63,7 @@ class MasterImportScreen final : public QWidget {
     QStackedWidget* pages_ = nullptr;
     QWidget* start_ = nullptr;
     QWidget* busyPage_ = nullptr;
+    QLabel* busyText_ = nullptr;  // the share of the file read
     QWidget* review_ = nullptr;
     QLabel* intro_ = nullptr;
     QLabel* steps_ = nullptr;

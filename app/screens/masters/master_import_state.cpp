@@ -4,7 +4,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
+#include <qcoro/qcorotimer.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "language/app_strings.h"
@@ -250,7 +253,34 @@ QCoro::Task<> MasterImportScreenState::chooseFile() {
         if (!file.open(QIODevice::ReadOnly))
             throw DataError(QStringLiteral("Could not open ") + *path + QStringLiteral(": ") +
                             file.errorString());
-        const MasterFile parsed = MasterImporter::parse(SheetFile::read(file.readAll()));
+        // A file past the cap is refused before it is read; a smaller one is read a piece at a
+        // time, the window drawing the share read between pieces.
+        const qint64 total = file.size();
+        if (total > SheetFile::kLargestFile) throw SheetFormatError(uiText("sheet_too_large"));
+        QByteArray bytes;
+        bytes.reserve(total);
+        readPercent_ = 0;
+        Q_EMIT changed();
+        for (;;) {
+            const QByteArray piece = file.read(kReadPiece);
+            if (piece.isEmpty()) {
+                if (file.error() != QFileDevice::NoError)
+                    throw DataError(QStringLiteral("Could not read ") + *path +
+                                    QStringLiteral(": ") + file.errorString());
+                break;
+            }
+            bytes += piece;
+            if (bytes.size() > SheetFile::kLargestFile)
+                throw SheetFormatError(uiText("sheet_too_large"));  // it grew while read
+            readPercent_ = total > 0 ? int(std::min<qint64>(100, bytes.size() * 100 / total)) : 100;
+            Q_EMIT changed();
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
+            if (!alive(token)) co_return;
+        }
+        readPercent_ = 100;
+        Q_EMIT changed();
+        const MasterFile parsed = MasterImporter::parse(SheetFile::read(bytes));
         if (parsed.isEmpty()) throw SheetFormatError(uiText("mimp_nothing_found"));
         const UnitTable units =
             MasterImporter::parseUnits(AppDataStore::load(MasterImporter::unitAssetPath()));
@@ -274,8 +304,15 @@ QCoro::Task<> MasterImportScreenState::chooseFile() {
     }
     if (!alive(token)) co_return;
     busy_ = false;
+    readPercent_ = -1;
     Q_EMIT changed();
     if (failure) co_await dialogs_->showMessage(*failure, true);
+}
+
+QString MasterImportScreenState::busyText() const {
+    if (!busy_ || readPercent_ < 0) return {};
+    return withValues("mimp_reading_template",
+                      {{QStringLiteral("percent"), QString::number(readPercent_)}});
 }
 
 QCoro::Task<> MasterImportScreenState::saveTemplate() {

@@ -103,6 +103,10 @@ class MasterImportScreenState : public QObject {
     int toSave() const;
     QString importText() const;
     bool canImport() const { return !busy_ && toSave() > 0; }
+    // While a chosen file is read: "Reading the file… 40%", the share read so far; else "".
+    QString busyText() const;
+    // The piece of a file read between two turns of the window.
+    static constexpr qint64 kReadPiece = 1024 * 1024;
 
     // "18", "12.50", "0.25"; "" for 0. Prices alike.
     static QString rateText(double value);
@@ -124,6 +128,7 @@ class MasterImportScreenState : public QObject {
     std::optional<MasterImportPlan> plan_;
     QString fileName_;
     bool busy_ = false;
+    int readPercent_ = -1;  // the share of the chosen file read; -1 while none is read
     bool onlyNew_ = false;
     QString search_;
     std::vector<int> shownAccounts_;

@@ -61,7 +61,8 @@ enum class MasterProblem {
     badGstin,
     badPan,
     groupMissing,
-    fixedAsset
+    fixedAsset,
+    nameUnreadable  // the name cell held nothing but control characters
 };
 
 // "MasterProblem.badUnit"; the screen's text is the string "mimp_p_" + the member's name.
@@ -96,8 +97,9 @@ struct MasterImportPlan {
     const MasterGroupOption* group(const QString& groupCode) const;
     // GRP_FIXED_ASSETS itself or a group directly under it.
     bool isFixedAsset(const QString& groupCode) const;
-    // What keeps the row out: a duplicate always; a new ledger without a group, or in a
-    // fixed-asset group (left to the account master). Never the group of an existing ledger.
+    // What keeps the row out: a name the file left unreadable and a duplicate always; a new
+    // ledger without a group, or in a fixed-asset group (left to the account master). Never
+    // the group of an existing ledger.
     std::optional<MasterProblem> blocker(const MasterAccountMap& row) const;
     // Exactly the rows the import will consider.
     int accountsToSave() const;

@@ -123,6 +123,8 @@ QString masterProblemName(MasterProblem problem) {
             return QStringLiteral("groupMissing");
         case MasterProblem::fixedAsset:
             return QStringLiteral("fixedAsset");
+        case MasterProblem::nameUnreadable:
+            return QStringLiteral("nameUnreadable");
     }
     return {};
 }
@@ -144,6 +146,7 @@ bool MasterImportPlan::isFixedAsset(const QString& groupCode) const {
 }
 
 std::optional<MasterProblem> MasterImportPlan::blocker(const MasterAccountMap& row) const {
+    if (row.source.name.isEmpty()) return MasterProblem::nameUnreadable;
     if (row.duplicate) return MasterProblem::duplicateInFile;
     if (row.existingCode) return std::nullopt;
     if (!row.groupCode) return MasterProblem::groupMissing;
@@ -233,10 +236,16 @@ MasterFile MasterImporter::parse(const std::vector<SheetTable>& sheets) {
         }
         if (!accounts && !items) continue;
         SheetColumns cells{sheet.rows, 0, accounts ? acc : itm};
+        const int nameColumn = (accounts ? acc : itm).value(QStringLiteral("name"));
+        QSet<qsizetype> unreadableNames;  // rows whose name held only control characters
+        for (const auto& [r, c] : sheet.emptiedCells)
+            if (c == nameColumn) unreadableNames.insert(r);
         for (qsizetype r = heading + 1; r < qsizetype(sheet.rows.size()); ++r) {
             cells.row = r;
             const QString name = cells.cell("name");
-            if (name.isEmpty()) continue;
+            // A row without a name is no row, unless its name was there and unreadable: that
+            // row is listed, refused, for the user to see.
+            if (name.isEmpty() && !unreadableNames.contains(r)) continue;
             if (accounts) {
                 MasterAccountSource a;
                 a.name = name;
@@ -349,7 +358,9 @@ MasterImportPlan MasterImporter::buildPlan(SqliteDatabase& db, const QString& co
                    it != unitByKey.constEnd()) {
             row.unit = *it;
         }
-        if (seenItems.contains(key))
+        if (source.name.isEmpty())
+            row.problem = MasterProblem::nameUnreadable;
+        else if (seenItems.contains(key))
             row.problem = MasterProblem::duplicateInFile;
         else if (!row.unit)
             row.problem = MasterProblem::badUnit;

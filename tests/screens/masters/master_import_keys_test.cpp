@@ -188,6 +188,21 @@ TEST_F(MasterImportKeys, AFileIsReviewedAndImportedWithTheKeysAlone) {
     h_->run(steps);
 }
 
+// Tab and Shift+Tab on the start page go round its two buttons, in the real window.
+TEST_F(MasterImportKeys, TabAndShiftTabGoRoundTheStartPagesTwoButtons) {
+    h_->run({
+        {"Alt+E", "masterImportChooseFile"},
+        {"Tab", "masterImportTemplate"},
+        {"Tab", "masterImportChooseFile"},
+        {"Tab", "masterImportTemplate"},
+        {"Shift+Tab", "masterImportChooseFile"},
+        {"Shift+Tab", "masterImportTemplate",
+         [&] { EXPECT_TRUE(QApplication::focusWidget()->isVisible()); }},
+        {"Shift+Tab", "masterImportChooseFile"},
+        {"Esc", "DesktopHomeShell"},
+    });
+}
+
 TEST_F(MasterImportKeys, TheReviewInHindiAndAFileThatCannotBeRead) {
     appLanguageNotifier().setValue(AppLanguage::hindi);
     chosen_ = dir_.filePath(k("readme.csv"));

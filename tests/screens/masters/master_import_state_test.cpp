@@ -245,6 +245,48 @@ TEST_F(MasterImportState, FilesThatGiveNothingAndCancelledDialogs) {
     EXPECT_FALSE(state_->busy());
 }
 
+// A file past 64 MiB is refused before it is read, whatever its kind, with the reason under
+// "could not be read"; a smaller one is read a piece at a time, the share read told on the
+// way, and the text of a UTF-16 file without its mark says what it is.
+TEST_F(MasterImportState, LargeFilesAreRefusedAndReadingShowsItsProgress) {
+    QFile big(dir_.filePath(s("masters.csv")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("Name,Group\n");
+    ASSERT_TRUE(big.resize(SheetFile::kLargestFile + 1));  // sparse: no disk to speak of
+    big.close();
+    open(big.fileName());
+    EXPECT_FALSE(state_->hasPlan());
+    EXPECT_FALSE(state_->busy());
+    ASSERT_EQ(dialogs_->messages.size(), 1u);
+    EXPECT_EQ(dialogs_->messages[0].first,
+              s("\"masters.csv\" could not be read.\n\nThis file is too large to import: a file "
+                "may hold at most 64 MB and two million cells."));
+
+    QByteArray text = "Name,Group\nRavi Traders,Sundry Debtors\n";
+    while (text.size() < 3 * MasterImportScreenState::kReadPiece + 100)
+        text += "Mohan Lal " + QByteArray::number(text.size()) + ",Sundry Debtors\n";
+    QStringList shown;
+    QObject::connect(state_.get(), &MasterImportScreenState::changed, [&] {
+        if (!state_->busyText().isEmpty() && (shown.isEmpty() || shown.back() != state_->busyText()))
+            shown << state_->busyText();
+    });
+    open(save(s("long.csv"), text));
+    EXPECT_TRUE(state_->hasPlan()) << dialogs_->messages.back().first.toStdString();
+    const QStringList expected = {s("Reading the file… 0%"), s("Reading the file… 33%"),
+                                  s("Reading the file… 66%"), s("Reading the file… 99%"),
+                                  s("Reading the file… 100%")};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(state_->busyText(), QString());
+
+    state_->chooseAnotherFile();
+    const QByteArray utf16("N\0a\0m\0e\0,\0G\0r\0o\0u\0p\0\n\0R\0a\0v\0i\0,\0X\0\n\0", 36);
+    open(save(s("utf16.csv"), utf16));
+    EXPECT_FALSE(state_->hasPlan());
+    EXPECT_EQ(dialogs_->messages.back().first,
+              s("\"utf16.csv\" could not be read.\n\nThis text file is saved as UTF-16 (it holds "
+                "NUL bytes). Save it as CSV UTF-8 and choose it again."));
+}
+
 TEST_F(MasterImportState, CellTexts) {
     const std::pair<double, const char*> openings[] = {
         {1250.5, "1250.50 Dr"}, {-300, "300.00 Cr"}, {0.004, ""}, {1234567.891, "1234567.89 Dr"}};

@@ -10,6 +10,7 @@
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_import/master_importer.h"
+#include "utils/sheet_file.h"
 #include "utils/clock.h"
 
 using namespace orvanta;
@@ -181,6 +182,43 @@ TEST(MasterImporterPlan, MatchesBlocksAndTicks) {
         b.plan({sheet("I", {r("Item Name", "HSN", "GST"), r("Nut", "12AB", "7")})}, false);
     EXPECT_EQ(plain.items[0].problem, std::nullopt);
     EXPECT_EQ(masterProblemText(MasterProblem::badUnit), q("MasterProblem.badUnit"));
+}
+
+// A name the file gave only in control characters (UTF-16 read a byte at a time, a stray
+// escape) makes no nameless ledger or item: the row is listed and refused with its reason,
+// while a row with no name at all is still no row. Nothing of it is written.
+TEST(MasterImporterPlan, ANameOfControlCharactersIsARefusedRow) {
+    MasterBooks b;
+    const std::vector<SheetTable> sheets = SheetFile::read(
+        "Name,Group\n\x01\x02,Sundry Debtors\n,Sundry Debtors\nRa\x7Fvi,Sundry Debtors\n"
+        "\x1F,Sundry Debtors\n");
+    const std::vector<SheetTable> items =
+        SheetFile::read("Item Name,Unit\n\x05,PCS\nNut,PCS\n");
+    std::vector<SheetTable> both = sheets;
+    both.insert(both.end(), items.begin(), items.end());
+    const MasterImportPlan plan = b.plan(both);
+    ASSERT_EQ(plan.accounts.size(), 3u);
+    EXPECT_EQ(plan.accounts[0].source.name, QString());
+    EXPECT_EQ(plan.blocker(plan.accounts[0]), MasterProblem::nameUnreadable);
+    EXPECT_EQ(plan.accounts[1].source.name, q("Ravi"));
+    EXPECT_EQ(plan.blocker(plan.accounts[1]), std::nullopt);
+    EXPECT_EQ(plan.blocker(plan.accounts[2]), MasterProblem::nameUnreadable);
+    EXPECT_EQ(plan.accountsToSave(), 1);
+    ASSERT_EQ(plan.items.size(), 2u);
+    EXPECT_EQ(plan.items[0].problem, MasterProblem::nameUnreadable);
+    EXPECT_FALSE(plan.items[0].tick);
+    EXPECT_EQ(plan.itemsToSave(), 1);
+    EXPECT_EQ(masterProblemName(MasterProblem::nameUnreadable), q("nameUnreadable"));
+
+    MasterImportPlan ticked = plan;
+    for (MasterAccountMap& a : ticked.accounts) a.tick = true;
+    for (MasterItemMap& i : ticked.items) i.tick = true;
+    MasterImporter::run(*b.db, kCo, ticked, true);
+    EXPECT_EQ(b.count("SELECT COUNT(*) FROM ledgers WHERE name_en = '' OR length(name_en) = 0 OR "
+                      "instr(name_en, char(0)) > 0"),
+              0);
+    EXPECT_EQ(b.count("SELECT COUNT(*) FROM ledgers WHERE name_en = 'Ravi'"), 1);
+    EXPECT_EQ(b.count("SELECT COUNT(*) FROM items WHERE item_name = '' OR item_name = 'Nut'"), 1);
 }
 
 TEST(MasterImporterRun, NewLedgersFilledBlanksAndItemsInOneBatch) {
