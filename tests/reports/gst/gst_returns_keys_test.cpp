@@ -202,10 +202,13 @@ TEST_F(GstReturnsKeys, BothReturnsArePickedViewedAndSavedWithTheKeysAlone) {
         // The same name again: the question, on its safe answer; Esc keeps the first file.
         {"Return", "keepFileButton",
          [&] {
-             const QWidget* dialog = QApplication::activeWindow();
+             QWidget* dialog = QApplication::activeWindow();
              ASSERT_NE(dialog, nullptr);
              EXPECT_EQ(dialog->objectName(), k("replaceFileDialog"));
              shot("gstr1_replace_question.png");
+             EXPECT_TRUE(dialog->grab().toImage().save(
+                 QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR"))
+                     .filePath(k("screenshots/gstr1_replace_question_dialog.png"))));
          }},
         {"Esc", "gstGenerateJson",
          [&] {
