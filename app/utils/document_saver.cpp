@@ -89,6 +89,19 @@ QCoro::Task<std::optional<QString>> DocumentSaver::saveBytes(QByteArray bytes, Q
     co_return displayPath(fileName);
 }
 
+bool DocumentSaver::holds(const QString& fileName) {
+    const QString folder = targetFolder();
+    if (folder.isEmpty() || badFileName(fileName)) return false;
+    return QFileInfo::exists(QDir(folder).filePath(fileName));
+}
+
+QCoro::Task<bool> DocumentSaver::mayWrite(ReplaceQuestion ask, QString fileName) {
+    if (!holds(fileName)) co_return true;
+    if (!ask) co_return false;
+    QCoro::Task<bool> asking = ask(std::move(fileName));
+    co_return co_await std::move(asking);
+}
+
 std::optional<QString> DocumentSaver::lastError() {
     return lastErrorSlot();
 }

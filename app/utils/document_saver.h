@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace orvanta {
@@ -20,6 +21,17 @@ class DocumentSaver {
     // holds the reason and the debug output a line "DocumentSaver error saving <name>: <reason>".
     // Never throws.
     static QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString fileName);
+
+    // Whether the target folder holds a file (or anything else) named `fileName`.
+    static bool holds(const QString& fileName);
+    // The question asked before a save would replace a file of the same name in the target
+    // folder: true for "Replace", false for keeping the old file (and Escape). A screen answers
+    // it with its dialog (askReplaceFile in widgets/replace_file_dialog.h); tests put one in.
+    using ReplaceQuestion = std::function<QCoro::Task<bool>(QString fileName)>;
+    // Whether a file named `fileName` may be saved now: true when the folder holds none, else
+    // the answer of `ask`; false without a question, so that no file is replaced unasked.
+    // Never throws when `ask` does not.
+    static QCoro::Task<bool> mayWrite(ReplaceQuestion ask, QString fileName);
 
     // The failure text of the latest saveBytes; nothing after one that succeeded. Read it right
     // after the own call completes: a later save overwrites it.

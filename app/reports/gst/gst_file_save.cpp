@@ -11,4 +11,22 @@ QCoro::Task<std::optional<QString>> gstSaveFile(GstFileSave save, QByteArray byt
     co_return co_await std::move(saving);
 }
 
+GstFileSave gstAskingSaver(GstFileSave save, DocumentSaver::ReplaceQuestion ask,
+                           std::shared_ptr<bool> kept) {
+    return [save = std::move(save), ask = std::move(ask), kept = std::move(kept)](
+               QByteArray bytes, QString fileName) -> QCoro::Task<std::optional<QString>> {
+        // The lambda may be gone by the time the question is answered: copies go in first.
+        GstFileSave saving = save;
+        std::shared_ptr<bool> keptFlag = kept;
+        QCoro::Task<bool> asking = DocumentSaver::mayWrite(ask, fileName);
+        if (!co_await std::move(asking)) {
+            *keptFlag = true;
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<QString>> writing =
+            gstSaveFile(std::move(saving), std::move(bytes), std::move(fileName));
+        co_return co_await std::move(writing);
+    };
+}
+
 }  // namespace orvanta

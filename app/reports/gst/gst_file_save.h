@@ -8,7 +8,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "utils/document_saver.h"
 
 namespace orvanta {
 
@@ -17,5 +20,11 @@ using GstFileSave = std::function<QCoro::Task<std::optional<QString>>(QByteArray
 // `save` when it is set, else DocumentSaver::saveBytes. Never throws when `save` does not.
 QCoro::Task<std::optional<QString>> gstSaveFile(GstFileSave save, QByteArray bytes,
                                                 QString fileName);
+
+// `save` (DocumentSaver::saveBytes when unset) behind the question `ask`: a file whose name is
+// already in the downloads folder is saved only when DocumentSaver::mayWrite allows it;
+// otherwise nothing is saved, nothing comes back and `kept` is set.
+GstFileSave gstAskingSaver(GstFileSave save, DocumentSaver::ReplaceQuestion ask,
+                           std::shared_ptr<bool> kept);
 
 }  // namespace orvanta

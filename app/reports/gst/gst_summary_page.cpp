@@ -21,6 +21,7 @@
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
+#include "widgets/replace_file_dialog.h"
 
 namespace orvanta {
 
@@ -347,6 +348,7 @@ GstSummaryPage::GstSummaryPage(std::unique_ptr<GstSummaryState> state, AppBar::L
         keep(runJson());
         if (!state_->generating()) jsonFocus_.clear();
     });
+    state_->setReplaceQuestion(replaceFileQuestion(this));
     connect(state_.get(), &GstSummaryState::changed, this, [this] { refresh(); });
     connect(state_.get(), &GstSummaryState::noticed, this, [this](const QString& text) {
         if (NoticeBar* bar = NoticeBar::of(this)) bar->post(text, NoticeBar::Tone::plain);

@@ -51,7 +51,7 @@ void GstSummaryState::finishLoad(Letterhead head, const std::optional<QString>& 
 }
 
 void GstSummaryState::finishJson(const std::optional<QString>& saved,
-                                 const std::optional<QString>& error) {
+                                 const std::optional<QString>& error, bool kept) {
     generating_ = false;
     Q_EMIT changed();
     if (error) {
@@ -60,15 +60,17 @@ void GstSummaryState::finishJson(const std::optional<QString>& saved,
                                      {{QStringLiteral("error"), *error}}));
         return;
     }
-    notify(AppStrings::of(saved ? QStringLiteral("gst_json_saved")
-                                : QStringLiteral("gst_json_save_error")));
+    notify(AppStrings::of(kept    ? QStringLiteral("gst_file_kept")
+                          : saved ? QStringLiteral("gst_json_saved")
+                                  : QStringLiteral("gst_json_save_error")));
 }
 
-void GstSummaryState::finishExport(const std::optional<QString>& saved) {
+void GstSummaryState::finishExport(const std::optional<QString>& saved, bool kept) {
     exporting_ = false;
     Q_EMIT changed();
-    notify(AppStrings::of(saved ? QStringLiteral("gst_excel_saved")
-                                : QStringLiteral("gst_excel_save_error")));
+    notify(AppStrings::of(kept    ? QStringLiteral("gst_file_kept")
+                          : saved ? QStringLiteral("gst_excel_saved")
+                                  : QStringLiteral("gst_excel_save_error")));
 }
 
 void GstSummaryState::notify(const QString& text) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "reports/gst/gst_file_save.h"
+#include "utils/document_saver.h"
 
 namespace orvanta {
 
@@ -44,6 +45,9 @@ class GstSummaryState : public QObject {
 
     // The file saver of the two actions (DocumentSaver::saveBytes when never set).
     void setSaver(GstFileSave save) { saver_ = std::move(save); }
+    // The question asked before an action's file replaces one of the same name in the
+    // downloads folder; never set, such a file is kept and nothing is saved.
+    void setReplaceQuestion(DocumentSaver::ReplaceQuestion ask) { ask_ = std::move(ask); }
 
     // An amount as the summaries show it: "-" when it rounds to no paisa (of either sign),
     // else ReportFormat::formatIndianAmount (-1180 gives "-1,180.00").
@@ -61,9 +65,15 @@ class GstSummaryState : public QObject {
 
     // Ends the load: the letterhead (also after a failure, when it was read), the error if any.
     void finishLoad(Letterhead head, const std::optional<QString>& error);
-    // Ends a JSON action: `error` (the build or save raised), else saved or not.
-    void finishJson(const std::optional<QString>& saved, const std::optional<QString>& error);
-    void finishExport(const std::optional<QString>& saved);
+    // Ends a JSON action: `error` (the build or save raised), else kept (the user kept the file
+    // already there: "gst_file_kept"), else saved or not.
+    void finishJson(const std::optional<QString>& saved, const std::optional<QString>& error,
+                    bool kept);
+    void finishExport(const std::optional<QString>& saved, bool kept);
+    // The saver of an action: saver_ behind the replace question, setting `kept`.
+    GstFileSave askingSaver(const std::shared_ptr<bool>& kept) const {
+        return gstAskingSaver(saver_, ask_, kept);
+    }
     void notify(const QString& text);
     // The trimmed GSTIN the portal file is made for; nothing (and the notice shown) when the
     // company has none.
@@ -79,6 +89,7 @@ class GstSummaryState : public QObject {
     std::optional<QString> loadError_;
     std::optional<QString> notice_;
     GstFileSave saver_;
+    DocumentSaver::ReplaceQuestion ask_;
 };
 
 }  // namespace orvanta

@@ -6,8 +6,11 @@
 #include "reports/gst/gstr1_excel_exporter.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
+#include "services/prefs/last_gstr1_json.h"
+#include "services/prefs/preference_store.h"
 #include "services/tax/gst_return_helper.h"
 #include "services/tax/gstr1_json_builder.h"
+#include "utils/clock.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -48,7 +51,8 @@ QCoro::Task<> Gstr1SummaryScreenState::generateJson() {
     const QString companyId = companyId_;
     const QString from = from_;
     const QString to = to_;
-    GstFileSave save = saver_;
+    const auto kept = std::make_shared<bool>(false);
+    GstFileSave save = askingSaver(kept);
     generating_ = true;
     Q_EMIT changed();
     std::optional<QString> saved;
@@ -61,16 +65,28 @@ QCoro::Task<> Gstr1SummaryScreenState::generateJson() {
             });
         const QString text = co_await std::move(building);
         QByteArray bytes = text.toUtf8();
-        QString name = *gstin + QStringLiteral("_GSTR1_") + Gstr1JsonBuilder::returnPeriod(to) +
-                       QStringLiteral(".json");
+        const QString month = Gstr1JsonBuilder::returnPeriod(to);
+        QString name = *gstin + QStringLiteral("_GSTR1_") + month + QStringLiteral(".json");
         QCoro::Task<std::optional<QString>> saving =
             gstSaveFile(std::move(save), std::move(bytes), std::move(name));
         saved = co_await std::move(saving);
+        if (saved) recordSavedJson(companyId, month);
     } catch (const std::exception& e) {
         error = messageOf(e);
     }
     if (!self) co_return;
-    finishJson(saved, error);
+    finishJson(saved, error, *kept);
+}
+
+void Gstr1SummaryScreenState::recordSavedJson(const QString& companyId, const QString& month) {
+    // The file is saved whatever happens here: a store that cannot be written only leaves the
+    // dashboard showing the file before.
+    try {
+        LastGstr1JsonPrefs::record(PreferenceStore::instance(), companyId,
+                                   {Clock::today().toString(Qt::ISODate), month});
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("GSTR-1 JSON record error: ") + messageOf(e);
+    }
 }
 
 QCoro::Task<> Gstr1SummaryScreenState::exportToExcel() {
@@ -81,7 +97,8 @@ QCoro::Task<> Gstr1SummaryScreenState::exportToExcel() {
     QString gstin = head_.gstin;
     QString to = _display(to_);
     Gstr1SummaryResult summary = *summary_;
-    GstFileSave save = saver_;
+    const auto kept = std::make_shared<bool>(false);
+    GstFileSave save = askingSaver(kept);
     exporting_ = true;
     Q_EMIT changed();
     std::optional<QString> saved;
@@ -94,7 +111,7 @@ QCoro::Task<> Gstr1SummaryScreenState::exportToExcel() {
         qDebug().noquote() << QStringLiteral("GSTR-1 CSV error: ") + messageOf(e);
     }
     if (!self) co_return;
-    finishExport(saved);
+    finishExport(saved, *kept);
 }
 
 QString Gstr1SummaryScreenState::periodLine() const {

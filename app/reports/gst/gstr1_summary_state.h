@@ -28,9 +28,12 @@ class Gstr1SummaryScreenState final : public GstSummaryState {
     // error in notice().
     QCoro::Task<> load();
     // Builds the portal JSON of the period from the books and saves it as
-    // <GSTIN>_GSTR1_<mmyyyy>.json; refused without a GSTIN (blanks count as none).
+    // <GSTIN>_GSTR1_<mmyyyy>.json, asking first when a file of that name is there; refused
+    // without a GSTIN (blanks count as none). A saved file is recorded for the company's
+    // dashboard (LastGstr1JsonPrefs: today and the return's month).
     QCoro::Task<> generateJson();
-    // Saves the loaded summary as GSTR1-Summary-<from>-to-<to>.csv; nothing without a summary.
+    // Saves the loaded summary as GSTR1-Summary-<from>-to-<to>.csv, asking first when a file of
+    // that name is there; nothing without a summary.
     QCoro::Task<> exportToExcel();
 
     const std::optional<Gstr1SummaryResult>& summary() const { return summary_; }
@@ -42,6 +45,8 @@ class Gstr1SummaryScreenState final : public GstSummaryState {
     QStringList cardAmounts() const;
 
   private:
+    static void recordSavedJson(const QString& companyId, const QString& month);
+
     std::optional<Gstr1SummaryResult> summary_;
 };
 

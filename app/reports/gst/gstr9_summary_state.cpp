@@ -51,7 +51,8 @@ QCoro::Task<> Gstr9SummaryScreenState::generateJson() {
     const QString companyId = companyId_;
     const QString from = from_;
     const QString to = to_;
-    GstFileSave save = saver_;
+    const auto kept = std::make_shared<bool>(false);
+    GstFileSave save = askingSaver(kept);
     generating_ = true;
     Q_EMIT changed();
     std::optional<QString> saved;
@@ -74,7 +75,7 @@ QCoro::Task<> Gstr9SummaryScreenState::generateJson() {
         error = messageOf(e);
     }
     if (!self) co_return;
-    finishJson(saved, error);
+    finishJson(saved, error, *kept);
 }
 
 QCoro::Task<> Gstr9SummaryScreenState::exportToExcel() {
@@ -84,7 +85,8 @@ QCoro::Task<> Gstr9SummaryScreenState::exportToExcel() {
     QString label = fyLabel_;
     QString gstin = head_.gstin;
     Gstr9SummaryResult result = *result_;
-    GstFileSave save = saver_;
+    const auto kept = std::make_shared<bool>(false);
+    GstFileSave save = askingSaver(kept);
     exporting_ = true;
     Q_EMIT changed();
     std::optional<QString> saved;
@@ -97,7 +99,7 @@ QCoro::Task<> Gstr9SummaryScreenState::exportToExcel() {
         qDebug().noquote() << QStringLiteral("GSTR-9 CSV error: ") + messageOf(e);
     }
     if (!self) co_return;
-    finishExport(saved);
+    finishExport(saved, *kept);
 }
 
 QStringList Gstr9SummaryScreenState::cells(const GstSectionRow& row) {

@@ -27,9 +27,11 @@ class Gstr9SummaryScreenState final : public GstSummaryState {
     // error in notice().
     QCoro::Task<> load();
     // Builds the portal JSON of the period from the books and saves it as
-    // <GSTIN>_GSTR9_<mmyyyy>.json; refused without a GSTIN (blanks count as none).
+    // <GSTIN>_GSTR9_<mmyyyy>.json, asking first when a file of that name is there; refused
+    // without a GSTIN (blanks count as none).
     QCoro::Task<> generateJson();
-    // Saves the loaded rows as GSTR9-Summary-FY<label>.csv; nothing without a result.
+    // Saves the loaded rows as GSTR9-Summary-FY<label>.csv, asking first when a file of that
+    // name is there; nothing without a result.
     QCoro::Task<> exportToExcel();
 
     const QString& fyLabel() const { return fyLabel_; }

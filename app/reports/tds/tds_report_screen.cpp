@@ -24,6 +24,7 @@
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
+#include "widgets/replace_file_dialog.h"
 
 namespace orvanta {
 
@@ -184,6 +185,7 @@ TdsReportScreen::TdsReportScreen(QString companyId, QWidget* parent)
         back->setContext(Qt::WidgetWithChildrenShortcut);
         connect(back, &QShortcut::activated, this, [switchTab] { switchTab(-1); });
     }
+    state_.setReplaceQuestion(replaceFileQuestion(this));
     connect(&state_, &TdsReportScreenState::changed, this, [this] { refresh(); });
     connect(&state_, &TdsReportScreenState::noticed, this,
             [this](const QString& text, bool error) {

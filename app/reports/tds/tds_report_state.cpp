@@ -152,6 +152,7 @@ QCoro::Task<> TdsReportScreenState::exportQuarter() {
     TdsQuarter quarter{*fyStartYear_, quarter_};
     std::vector<TdsReportSection> sections = sections_;
     QCoro::Task<> running = runExport(
+        TdsExcelExporter::quarterFileName(quarter),
         [name, quarter, sections]() -> QCoro::Task<std::optional<QString>> {
             return TdsExcelExporter::exportAndSave(name, quarter, sections);
         });
@@ -167,6 +168,7 @@ QCoro::Task<> TdsReportScreenState::exportLedger() {
     const QString from = ReportFormat::_iso(from_);
     const QString to = ReportFormat::_iso(to_);
     QCoro::Task<> running = runExport(
+        TdsExcelExporter::ledgerFileName(accountName, from, to),
         [companyId, name, account, accountName, from,
          to]() -> QCoro::Task<std::optional<QString>> {
             TdsGroupedLedger ledger = co_await DatabaseHelper::instance().runWithCompany(
@@ -184,10 +186,19 @@ QCoro::Task<> TdsReportScreenState::exportLedger() {
 }
 
 QCoro::Task<> TdsReportScreenState::runExport(
-    std::function<QCoro::Task<std::optional<QString>>()> work) {
+    QString fileName, std::function<QCoro::Task<std::optional<QString>>()> work) {
     QPointer<TdsReportScreenState> self(this);
     exporting_ = true;
     Q_EMIT changed();
+    QCoro::Task<bool> asking = DocumentSaver::mayWrite(ask_, std::move(fileName));
+    const bool mayWrite = co_await std::move(asking);
+    if (!self) co_return;
+    if (!mayWrite) {
+        exporting_ = false;
+        Q_EMIT changed();
+        setNotice(AppStrings::of(QStringLiteral("gst_file_kept")), false);
+        co_return;
+    }
     std::optional<QString> path;
     try {
         QCoro::Task<std::optional<QString>> running = work();

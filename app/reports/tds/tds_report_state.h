@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "services/tax/tds_report_helper.h"
+#include "utils/document_saver.h"
 
 namespace orvanta {
 
@@ -50,6 +51,7 @@ class TdsReportScreenState : public QObject {
     QCoro::Task<> open();
     // Makes `quarter` the chosen one and loads it (again).
     QCoro::Task<> chooseQuarter(int quarter);
+    // The two files, each asking first when a file of its name is in the downloads folder.
     QCoro::Task<> exportQuarter();
     QCoro::Task<> exportLedger();
 
@@ -57,6 +59,9 @@ class TdsReportScreenState : public QObject {
     void setFrom(const QDate& date);
     void setTo(const QDate& date);
     void setQuarterBuilder(QuarterBuilder builder) { builder_ = std::move(builder); }
+    // The question asked before an export replaces a file of the same name in the downloads
+    // folder; never set, such a file is kept and nothing is saved.
+    void setReplaceQuestion(DocumentSaver::ReplaceQuestion ask) { ask_ = std::move(ask); }
 
     const QString& companyId() const { return companyId_; }
     std::optional<int> fyStartYear() const { return fyStartYear_; }
@@ -94,7 +99,9 @@ class TdsReportScreenState : public QObject {
 
   private:
     QCoro::Task<> loadQuarter();
-    QCoro::Task<> runExport(std::function<QCoro::Task<std::optional<QString>>()> work);
+    // Asks before `fileName` is replaced, then runs `work`, which saves it.
+    QCoro::Task<> runExport(QString fileName,
+                            std::function<QCoro::Task<std::optional<QString>>()> work);
     void finishExport(const std::optional<QString>& path);
     void setNotice(QString text, bool error);
 
@@ -113,6 +120,7 @@ class TdsReportScreenState : public QObject {
     std::optional<QString> savedPath_;
     int loadSerial_ = 0;
     QuarterBuilder builder_;
+    DocumentSaver::ReplaceQuestion ask_;
 };
 
 }  // namespace orvanta

@@ -90,13 +90,21 @@ void gstAddLine(GstAmounts& into, const Line& line, double sign) {
     into.igst.add(sign * line.igst);
 }
 
-// Puts the bill's header values, less its other lines, on its first line: the lines from
-// `first` up to `end`.
+// Puts the bill's header values, less its other lines, on its first taxed line (its first line
+// when none is taxed): the lines from `first` up to `end`. A bill's charges are taxed at the
+// rates of its taxed lines, so they never fall on a nil-rated line beside a taxed one.
 template <typename Line>
 void gstAdjustBill(std::vector<Line>& lines, size_t first, size_t end, const double header[4]) {
+    size_t at = first;
+    for (size_t i = first; i < end; ++i)
+        if (money::rateHundredths(lines[i].gstRate) != 0) {
+            at = i;
+            break;
+        }
     GstAmounts others;
-    for (size_t i = first + 1; i < end; ++i) gstAddLine(others, lines[i], 1);
-    Line& head = lines[first];
+    for (size_t i = first; i < end; ++i)
+        if (i != at) gstAddLine(others, lines[i], 1);
+    Line& head = lines[at];
     head.taxableValue = header[0] - others.taxable.value();
     head.cgst = header[1] - others.cgst.value();
     head.sgst = header[2] - others.sgst.value();

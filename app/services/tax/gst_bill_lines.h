@@ -1,8 +1,10 @@
 #pragma once
 // The item lines of bills as the GST returns count them: each bill's lines carry between them
 // exactly the bill's header values, so the taxable value and tax of its extra charges, and any
-// rounding between the header and its lines, fall on the bill's first line (lowest line id) with
-// that line's HSN code, rate and unit. Shared by the GSTR-1 and GSTR-9 returns.
+// rounding between the header and its lines, fall on the bill's first taxed line (lowest line id
+// whose GST rate is not 0; the first line when none is taxed) with that line's HSN code, rate and
+// unit. A line at 0 % that carries no tax is a nil-rated supply. Shared by the GSTR-1 and GSTR-9
+// returns.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <functional>
 #include <vector>
+
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -66,8 +70,9 @@ struct GstBillLine {
     double gstRate = 0;   // as stored
     double quantity = 0;  // as stored; never adjusted
     // Adjusted values: quantity x rate - discount_amount, cgst_amount, sgst_amount and
-    // igst_amount of the line, except on the bill's first line, which holds the header's
-    // taxable_amount, cgst_total, sgst_total and igst_total less the bill's other lines.
+    // igst_amount of the line, except on the bill's first taxed line (its first line when none
+    // is taxed), which holds the header's taxable_amount, cgst_total, sgst_total and igst_total
+    // less the bill's other lines.
     double taxableValue = 0;
     double cgst = 0;
     double sgst = 0;
@@ -157,6 +162,16 @@ class GstBillLines {
 
     // Adds the adjusted values of `line`, times `sign`, to `into`.
     static void addTo(GstAmounts& into, const GstBillLine& line, double sign);
+
+    // Whether an adjusted line (a GstBillLine or a GstLineView) is a nil-rated supply: its rate
+    // is 0 % and it carries no tax to the paisa. The item master cannot tell nil-rated from
+    // exempt goods, so every such line counts as nil-rated. (A 0 % line that carries the tax of
+    // a bill's taxed charges, on a bill with no taxed line, is not: that tax is reported.)
+    template <typename Line>
+    static bool isNilRated(const Line& line) {
+        return money::rateHundredths(line.gstRate) == 0 && money::isSettled(line.cgst) &&
+               money::isSettled(line.sgst) && money::isSettled(line.igst);
+    }
 };
 
 }  // namespace orvanta

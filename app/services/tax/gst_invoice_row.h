@@ -19,6 +19,10 @@ struct GstInvoiceRow {
     double sgst = 0;
     double igst = 0;
     double invoiceValue = 0;       // grand_total
+    // The adjusted taxable value of the bill's nil-rated lines (GstBillLines::isNilRated): the
+    // part of taxableValue and invoiceValue that goes to the return's nil-rated table rather
+    // than to the bill's section. 0 for a bill without such lines.
+    double nilValue = 0;
     qint64 originalInvoiceId = 0;  // the bill a note corrects; 0 when none is named
     // A credit note to an unregistered party that the portal takes in its CDNUR table: the note
     // is inter-state and corrects a bill that is itself in B2CL (by that bill's own date).

@@ -1,5 +1,6 @@
 #include "gst_return_helper.h"
 
+#include <array>
 #include <optional>
 #include <set>
 #include <string>
@@ -236,6 +237,22 @@ class GstHsnRowSums {
     GstAmounts b2b_, b2c_, all_;
 };
 
+// A row of the nil-rated supplies: the bills and notes with such lines, and their value (sales
+// less notes) as taxable and invoice value; no tax.
+GstSectionRow gstNilRow(const QString& label, const Gstr1SummaryResult& s, bool indented) {
+    GstSectionRow r;
+    r.label = label;
+    GstSum value;
+    for (const GstNilSupply& n : s.nil) {
+        r.count += n.documents;
+        value.add(n.amount);
+    }
+    r.taxableValue = value.value();
+    r.invoiceValue = r.taxableValue;
+    r.indented = indented;
+    return r;
+}
+
 void gstDocumentRows(const Gstr1Period& p, std::vector<GstSectionRow>& rows) {
     GstSectionRow head;
     head.label = QStringLiteral("13 - Documents Issued");
@@ -270,8 +287,8 @@ void gstSummaryRows(Gstr1Period& p, const GstHsnRowSums& hsn) {
     fixed("SEZWOP");
     none("6C - Deemed Exports (DE)");
     rows.push_back(GstReturnHelper::_aggregate(QStringLiteral("7 - B2CS (Others)"), s.b2cs));
-    none("8 - Nil rated, Exempted and Non GST");
-    fixed("Nil Rated");
+    rows.push_back(gstNilRow(QStringLiteral("8 - Nil rated, Exempted and Non GST"), s, false));
+    rows.push_back(gstNilRow(QStringLiteral("Nil Rated"), s, true));
     fixed("Exempted");
     fixed("Non-GST");
     rows.push_back(GstReturnHelper::_aggregate(
@@ -342,6 +359,8 @@ GstSectionRow GstReturnHelper::_aggregate(const QString& label,
     for (const GstInvoiceRow& b : bills) {
         invoice.add(sign * b.invoiceValue);
         taxable.add(sign * b.taxableValue);
+        invoice.add(-sign * b.nilValue);
+        taxable.add(-sign * b.nilValue);
         cgst.add(sign * b.cgst);
         sgst.add(sign * b.sgst);
         igst.add(sign * b.igst);
@@ -359,17 +378,26 @@ GstSectionRow GstReturnHelper::_aggregate(const QString& label,
 
 namespace {
 
+// What the lines of one bill showed: the value of its nil-rated lines and whether it has any
+// line, and any taxed one.
+struct GstBillNil {
+    GstSum value;
+    bool nilRated = false;
+    bool taxed = false;
+};
+
 // The period of GstReturnHelper::readPeriod; its lines only when `keepLines`.
 Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QString& from,
                           const QString& to, bool keepLines) {
     Gstr1Period p;
     Gstr1SummaryResult& s = p.summary;
-    std::vector<GstInvoiceRow> notes;
     GstBillReader reader(db, companyId);
     // The bills first, cancelled ones too: they count among the documents issued; then the
-    // lines of those that are not, by bill id from the lines' index.
+    // lines of those that are not, by bill id from the lines' index. A bill's section waits for
+    // its lines: one of nil-rated lines only is in none.
     std::vector<GstBillLines::Head> heads;
-    std::vector<char> registered;  // by the bill's place in date order
+    std::vector<GstInvoiceRow> rows;  // the bills not cancelled, in date order (a Head's tag)
+    std::vector<char> sales;          // by the same place: a sale bill, else a credit note
     GstTextPool typesPool;
     {
         SqlStatement st(db, gstBillSelect() +
@@ -395,29 +423,27 @@ Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QS
             h.header[1] = row.cgst;
             h.header[2] = row.sgst;
             h.header[3] = row.igst;
-            h.tag = registered.size();
-            registered.push_back(row.partyGstin.isEmpty() ? 0 : 1);
-            if (!sale)
-                notes.push_back(std::move(row));
-            else if (!row.partyGstin.isEmpty())
-                s.b2b.push_back(std::move(row));
-            else if (GstReturnHelper::isB2cl(row))
-                s.b2cl.push_back(std::move(row));
-            else
-                s.b2cs.push_back(std::move(row));
+            h.tag = rows.size();
+            rows.push_back(std::move(row));
+            sales.push_back(sale ? 1 : 0);
         }
     }
-    gstMarkNotesOnB2clBills(db, companyId, reader, notes);
-    for (GstInvoiceRow& n : notes)
-        (n.partyGstin.isEmpty() ? s.cdnur : s.cdnr).push_back(std::move(n));
 
     // The lines come by bill id; kept, they are put back in the bills' date order.
     GstHsnRowSums hsn;
+    std::vector<GstBillNil> nil(rows.size());
     std::vector<GstBillLine> byId;
-    std::vector<std::pair<size_t, size_t>> spans(keepLines ? registered.size() : 0);
+    std::vector<std::pair<size_t, size_t>> spans(keepLines ? rows.size() : 0);
     GstBillLines::forEachOfBills(
         db, heads, [&](const GstBillLines::Head& bill, const GstBillLine& l) {
-            hsn.add(l, registered[bill.tag] != 0);
+            hsn.add(l, !rows[bill.tag].partyGstin.isEmpty());
+            GstBillNil& n = nil[bill.tag];
+            if (GstBillLines::isNilRated(l)) {
+                n.value.add(l.taxableValue);
+                n.nilRated = true;
+            } else {
+                n.taxed = true;
+            }
             if (!keepLines) return;
             std::pair<size_t, size_t>& span = spans[bill.tag];
             if (span.first == span.second) span.first = byId.size();
@@ -429,6 +455,39 @@ Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QS
         for (const auto& [begin, end] : spans)
             for (size_t i = begin; i < end; ++i) p.lines.push_back(std::move(byId[i]));
     }
+
+    std::array<GstSum, Gstr1SummaryResult::kNilKinds> nilSums;
+    std::vector<GstInvoiceRow> notes;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        GstInvoiceRow& row = rows[i];
+        const GstBillNil& n = nil[i];
+        const bool sale = sales[i] != 0;
+        if (n.nilRated) {
+            row.nilValue = n.value.value();
+            const int kind = (row.interState ? Gstr1SummaryResult::kNilInterB2b
+                                             : Gstr1SummaryResult::kNilIntraB2b) +
+                             (row.partyGstin.isEmpty() ? 1 : 0);
+            GstNilSupply& supply = s.nil[static_cast<size_t>(kind)];
+            supply.present = true;
+            ++supply.documents;
+            nilSums[static_cast<size_t>(kind)].add(sale ? row.nilValue : -row.nilValue);
+        }
+        const bool onlyNil = n.nilRated && !n.taxed;
+        if (!sale)
+            (onlyNil ? s.nilNotes : notes).push_back(std::move(row));
+        else if (onlyNil)
+            s.nilSales.push_back(std::move(row));
+        else if (!row.partyGstin.isEmpty())
+            s.b2b.push_back(std::move(row));
+        else if (GstReturnHelper::isB2cl(row))
+            s.b2cl.push_back(std::move(row));
+        else
+            s.b2cs.push_back(std::move(row));
+    }
+    for (size_t k = 0; k < nilSums.size(); ++k) s.nil[k].amount = nilSums[k].value();
+    gstMarkNotesOnB2clBills(db, companyId, reader, notes);
+    for (GstInvoiceRow& n : notes)
+        (n.partyGstin.isEmpty() ? s.cdnur : s.cdnr).push_back(std::move(n));
     gstSummaryRows(p, hsn);
     return p;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The GSTR-1 summary engine: a company's sale bills and credit notes of a period sorted into the
-// return's sections (B2B, B2CL, B2CS, CDNR, CDNUR), one summary row per table of the return,
-// the HSN-wise summary, the documents issued and the tax liability. Reads only; static and
+// return's sections (B2B, B2CL, B2CS, CDNR, CDNUR), their nil-rated lines (every 0 % line that
+// carries no tax) summed into the nil-rated table by kind instead, one summary row per table of
+// the return, the HSN-wise summary (every line), the documents issued and the tax liability. Reads only; static and
 // synchronous on the database the caller's unit of work gives it. Dates are yyyy-mm-dd text and
 // a period includes both of its ends.
 #include <QtCore/QByteArrayView>
@@ -30,7 +31,8 @@ struct GstDocumentSeries {
 // Everything of a period that the GSTR-1 summary and its portal JSON are made from, read once.
 struct Gstr1Period {
     Gstr1SummaryResult summary;
-    // The adjusted item lines of the summary's bills and notes (none cancelled), in date order.
+    // The adjusted item lines of the summary's bills and notes (none cancelled; those of
+    // nilSales and nilNotes too), in date order.
     std::vector<GstBillLine> lines;
     GstDocumentSeries saleBills;
     GstDocumentSeries creditNotes;
@@ -72,8 +74,8 @@ class GstReturnHelper {
     // above the limit of its date (compared in paise).
     static bool isB2cl(const GstInvoiceRow& bill);
 
-    // A section row: the number of bills and the sums of their values, each times -1 when
-    // `negate`; neither indented nor bold.
+    // A section row: the number of bills and the sums of their values (taxable and invoice
+    // value less each bill's nilValue), each times -1 when `negate`; neither indented nor bold.
     static GstSectionRow _aggregate(const QString& label, const std::vector<GstInvoiceRow>& bills,
                                     bool negate = false);
 };

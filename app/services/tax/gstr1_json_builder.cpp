@@ -1,6 +1,7 @@
 #include "gstr1_json_builder.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QStringList>
 
 #include <map>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "language/app_strings.h"
 #include "services/data_error.h"
 #include "services/tax/gst_return_helper.h"
+#include "services/vouchers/voucher_lock_helper.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -60,11 +62,13 @@ Json gstAmount(const GstSum& sum) {
     return Gstr1JsonBuilder::_r2(sum.value());
 }
 
-// The item objects of a bill: one per GST rate, rates ascending, numbered from 1.
+// The item objects of a bill: one per GST rate, rates ascending, numbered from 1. Its nil-rated
+// lines are in the nil-rated table instead.
 Json gstItems(const GstLinesByBill& byBill, const GstInvoiceRow& bill) {
     std::map<double, GstAmounts> rates;
-    byBill.each(bill.id,
-                [&](const GstBillLine& l) { GstBillLines::addTo(rates[l.gstRate], l, 1); });
+    byBill.each(bill.id, [&](const GstBillLine& l) {
+        if (!GstBillLines::isNilRated(l)) GstBillLines::addTo(rates[l.gstRate], l, 1);
+    });
     Json items = Json::array();
     int num = 0;
     for (const auto& [rate, a] : rates) {
@@ -145,14 +149,15 @@ Json gstNote(const GstLinesByBill& byBill, const GstInvoiceRow& n, bool register
 }
 
 // B2CS groups by place of supply and rate, ascending: the bills' lines less those of the
-// unregistered notes the portal's CDNUR does not take. Within the company's own state a group is
+// unregistered notes the portal's CDNUR does not take, nil-rated lines left out. Within the company's own state a group is
 // INTRA with CGST and SGST, else INTER with IGST.
 Json gstB2cs(const GstLinesByBill& byBill, const std::vector<GstInvoiceRow>& bills,
              const std::vector<const GstInvoiceRow*>& nettedNotes, const QString& ownState) {
     std::map<std::pair<QString, double>, GstAmounts> groups;
     const auto add = [&](const GstInvoiceRow& b, double sign) {
         byBill.each(b.id, [&](const GstBillLine& l) {
-            GstBillLines::addTo(groups[{b.placeOfSupply, l.gstRate}], l, sign);
+            if (!GstBillLines::isNilRated(l))
+                GstBillLines::addTo(groups[{b.placeOfSupply, l.gstRate}], l, sign);
         });
     };
     for (const GstInvoiceRow& b : bills) add(b, 1);
@@ -176,6 +181,22 @@ Json gstB2cs(const GstLinesByBill& byBill, const std::vector<GstInvoiceRow>& bil
         out.push_back(std::move(g));
     }
     return out;
+}
+
+// The nil-rated table: one row per kind present, in the return's order of kinds.
+Json gstNil(const Gstr1SummaryResult& s) {
+    Json rows = Json::array();
+    for (int k = 0; k < Gstr1SummaryResult::kNilKinds; ++k) {
+        const GstNilSupply& n = s.nil[static_cast<size_t>(k)];
+        if (!n.present) continue;
+        Json row = gstObject(4);
+        row["sply_ty"] = Gstr1SummaryResult::nilSupplyType(k);
+        row["expt_amt"] = 0.0;
+        row["nil_amt"] = Gstr1JsonBuilder::_r2(n.amount);
+        row["ngsup_amt"] = 0.0;
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 struct GstHsnGroup {
@@ -259,19 +280,44 @@ void gstRefuseNumber(const QString& no) {
                                               {{QStringLiteral("number"), no}}));
 }
 
-void gstCheckPortalTakes(const Gstr1Period& p, const std::vector<const GstInvoiceRow*>& cdnur) {
+// Refuses item lines whose HSN code the portal does not take. A bill of a month still open can
+// be cancelled and entered again with its code: the first such bill is named with that advice.
+// When every such bill lies in a month whose return is locked, that cannot be done: all of them
+// are named, with the months whose returns are to be corrected on the portal.
+void gstRefuseHsnCodes(const Gstr1Period& p) {
     const Gstr1SummaryResult& s = p.summary;
-    const auto numberOf = [&](qint64 billId) {
-        for (const auto* list : {&s.b2b, &s.b2cl, &s.b2cs, &s.cdnr, &s.cdnur})
+    const auto rowOf = [&](qint64 billId) -> const GstInvoiceRow* {
+        for (const auto* list : {&s.b2b, &s.b2cl, &s.b2cs, &s.cdnr, &s.cdnur, &s.nilSales,
+                                 &s.nilNotes})
             for (const GstInvoiceRow& b : *list)
-                if (b.id == billId) return b.invoiceNo;
-        return QString();
+                if (b.id == billId) return &b;
+        return nullptr;
     };
-    for (const GstBillLine& l : p.lines)
-        if (!gstHsnTaken(l.hsnCode))
+    QStringList lockedBills, months;
+    for (const GstBillLine& l : p.lines) {
+        if (gstHsnTaken(l.hsnCode)) continue;
+        const GstInvoiceRow* bill = rowOf(l.billId);
+        const QString no = bill ? bill->invoiceNo : QString();
+        const QString date = bill ? bill->invoiceDate : QString();
+        if (!VoucherLockHelper::isGstr1Locked(l.voucherType, date))
             throw DataError(AppStrings::template_(QStringLiteral("gst_json_hsn_refused_template"),
                                                   {{QStringLiteral("code"), l.hsnCode},
-                                                   {QStringLiteral("bill"), numberOf(l.billId)}}));
+                                                   {QStringLiteral("bill"), no}}));
+        const QString entry = no + QStringLiteral(" (\"") + l.hsnCode + QStringLiteral("\")");
+        if (!lockedBills.contains(entry)) lockedBills << entry;
+        const QString month = date.mid(5, 2) + QLatin1Char('-') + date.left(4);
+        if (!months.contains(month)) months << month;
+    }
+    if (lockedBills.isEmpty()) return;
+    throw DataError(AppStrings::template_(
+        QStringLiteral("gst_json_hsn_refused_locked_template"),
+        {{QStringLiteral("bills"), lockedBills.join(QStringLiteral(", "))},
+         {QStringLiteral("months"), months.join(QStringLiteral(", "))}}));
+}
+
+void gstCheckPortalTakes(const Gstr1Period& p, const std::vector<const GstInvoiceRow*>& cdnur) {
+    const Gstr1SummaryResult& s = p.summary;
+    gstRefuseHsnCodes(p);
     for (const auto* list : {&s.b2b, &s.b2cl, &s.cdnr})
         for (const GstInvoiceRow& b : *list) gstRefuseNumber(b.invoiceNo);
     for (const GstInvoiceRow* n : cdnur) gstRefuseNumber(n->invoiceNo);
@@ -308,7 +354,7 @@ Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
     const GstLinesByBill byBill(p.lines);
     // Room for every member at once: growing the members' vector would copy the finished
     // sections (a member's key is const, so it is copied rather than moved).
-    Json doc = gstObject(11);
+    Json doc = gstObject(12);
     doc["gstin"] = gstText(companyGstin);
     doc["fp"] = gstText(returnPeriod(to));
     doc["version"] = "GST3.2.2";
@@ -324,6 +370,8 @@ Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
             [&](const GstInvoiceRow& b) { return gstInvoice(byBill, b, false); });
     if (!s.b2cs.empty() || !netted.empty())
         doc["b2cs"] = gstB2cs(byBill, s.b2cs, netted, companyGstin.trimmed().left(2));
+    Json nil = gstNil(s);
+    if (!nil.empty()) doc["nil"] = Json::object({{"inv", std::move(nil)}});
     if (!s.cdnr.empty())
         doc["cdnr"] = gstGrouped(gstAll(s.cdnr), "ctin", "nt", byGstin,
                                  [&](const GstInvoiceRow& n) { return gstNote(byBill, n, true); });
@@ -333,11 +381,18 @@ Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
         doc["cdnur"] = std::move(notes);
     }
 
-    std::vector<const GstInvoiceRow*> b2c = gstAll(s.b2cs);
-    for (const GstInvoiceRow& b : s.b2cl) b2c.push_back(&b);
+    // Every line of the period is in the HSN summary, those of bills and notes that are in no
+    // section (nil-rated lines only) too.
+    std::vector<const GstInvoiceRow*> b2bSales = gstAll(s.b2b), b2bNotes = gstAll(s.cdnr);
+    std::vector<const GstInvoiceRow*> b2cSales = gstAll(s.b2cs), b2cNotes = gstAll(s.cdnur);
+    for (const GstInvoiceRow& b : s.b2cl) b2cSales.push_back(&b);
+    for (const GstInvoiceRow& b : s.nilSales)
+        (b.partyGstin.isEmpty() ? b2cSales : b2bSales).push_back(&b);
+    for (const GstInvoiceRow& n : s.nilNotes)
+        (n.partyGstin.isEmpty() ? b2cNotes : b2bNotes).push_back(&n);
     Json hsn = gstObject(2);
-    Json hsnB2b = gstHsnEntries(byBill, gstAll(s.b2b), gstAll(s.cdnr));
-    Json hsnB2c = gstHsnEntries(byBill, b2c, gstAll(s.cdnur));
+    Json hsnB2b = gstHsnEntries(byBill, b2bSales, b2bNotes);
+    Json hsnB2c = gstHsnEntries(byBill, b2cSales, b2cNotes);
     if (!hsnB2b.empty()) hsn["hsn_b2b"] = std::move(hsnB2b);
     if (!hsnB2c.empty()) hsn["hsn_b2c"] = std::move(hsnB2c);
     if (!hsn.empty()) doc["hsn"] = std::move(hsn);

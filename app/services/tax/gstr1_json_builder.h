@@ -14,11 +14,16 @@ class Gstr1JsonBuilder {
   public:
     // The document for the company's bills dated from..to (yyyy-mm-dd, both included): "gstin"
     // (as passed), "fp" (the month of `to`), "version", "hash", then "b2b", "b2cl", "b2cs",
-    // "cdnr", "cdnur", "hsn" and "doc_issue", each only when it holds something.
+    // "nil", "cdnr", "cdnur", "hsn" and "doc_issue", each only when it holds something. Nil-rated
+    // lines are in "nil" (sales less notes, one row per kind present) and in "hsn", in no
+    // other section.
     // Refuses, before anything is written anywhere, what the portal would refuse: an item line
     // whose HSN code is not 4, 6 or 8 digits, and a bill or note number going into the file
     // ("inum", "nt_num", a series' "from" or "to") longer than 16 characters or holding anything
-    // but letters, digits, "/" and "-".
+    // but letters, digits, "/" and "-". Bills with refused codes whose months' GSTR-1 is locked
+    // (VoucherLockHelper::isGstr1Locked) cannot be entered again: when every such bill is in a
+    // locked month, the refusal names them all and their months, whose returns are corrected
+    // on the portal.
     // REQUIRES: `to` is a yyyy-mm-dd date.
     // RAISES DataError naming the code and the bill, or the number, and what to do; or as
     // GstReturnHelper::readPeriod.

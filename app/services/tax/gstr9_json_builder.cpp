@@ -219,6 +219,8 @@ class G9HsnTable {
 // Where a bill's lines go, kept in its Head's tag: table 18 rather than 17, and subtracted.
 constexpr size_t kG9Inward = 1;
 constexpr size_t kG9Negated = 2;
+// Above those bits, the side Gstr9BillTotals put the bill on (its nil-rated lines go there).
+constexpr size_t kG9SideShift = 2;
 
 size_t g9RouteOf(QByteArrayView type) {
     if (type == QByteArrayView("SALE")) return 0;
@@ -241,8 +243,8 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
 Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
                              const QString& to, const QString& companyGstin) {
     // The annual figures from one walk over the period's bills, which also notes each bill's
-    // header; then both HSN tables from one walk over those bills' lines, a line going to
-    // table 17 or 18 by its bill's type. A table's entries stand in the order of bill and line
+    // header; then both HSN tables, and the nil-rated supplies of the figures, from one walk
+    // over those bills' lines, a line going to table 17 or 18 by its bill's type. A table's entries stand in the order of bill and line
     // ids and its sums do not depend on the order of the lines, so that walk goes by bill id.
     Gstr9BillTotals totals(db, companyId);
     std::vector<GstBillLines::Head> heads;
@@ -250,11 +252,11 @@ Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
     Gstr9ReturnHelper::forEachBill(db, companyId, from, to, Gstr9ReturnHelper::annualVoucherTypes(),
                                    [&](const SqlStatement& st) {
                                        GstBillLines::Head& h = heads.emplace_back();
-                                       totals.add(st, h.header);
+                                       const Gstr9BillTotals::Side side = totals.add(st, h.header);
                                        h.id = st.int64(GstBillLines::kBillId);
                                        const QByteArrayView type = st.utf8(GstBillLines::kBillType);
                                        h.voucherType = &typesPool.of(type);
-                                       h.tag = g9RouteOf(type);
+                                       h.tag = g9RouteOf(type) | (side << kG9SideShift);
                                    });
     G9HsnTable outwardTable({QStringLiteral("CREDIT_NOTE")});
     G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
@@ -262,6 +264,9 @@ Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
                                      [&](const GstBillLines::Head& bill, const GstLineView& l) {
                                          (bill.tag & kG9Inward ? inwardTable : outwardTable)
                                              .add(l, bill.tag & kG9Negated ? -1 : 1);
+                                         totals.addLine(static_cast<Gstr9BillTotals::Side>(
+                                                            bill.tag >> kG9SideShift),
+                                                        l);
                                      });
     Gstr9SummaryResult annual = Gstr9ReturnHelper::annualData(totals);
     Json doc = Json::object();

@@ -3,7 +3,9 @@
 #include <QtCore/QSet>
 #include <QtCore/QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "services/db/sqlite_database.h"
 #include "services/tax/gst_bill_lines.h"
@@ -73,15 +75,16 @@ Gstr9BillTotals::Milli& Gstr9BillTotals::typeSums(QByteArrayView type) {
     return types_.back().second;
 }
 
-void Gstr9BillTotals::add(const SqlStatement& st) {
+Gstr9BillTotals::Side Gstr9BillTotals::add(const SqlStatement& st) {
     double amounts[4];
-    add(st, amounts);
+    return add(st, amounts);
 }
 
-void Gstr9BillTotals::add(const SqlStatement& st, double (&amounts)[4]) {
+Gstr9BillTotals::Side Gstr9BillTotals::add(const SqlStatement& st, double (&amounts)[4]) {
     using B = GstBillLines;
     const QByteArrayView type = st.utf8(B::kBillType);
     Milli* into = nullptr;
+    Side side = kOtherBill;
     if (type == QByteArrayView("SALE")) {
         // The rule of GstReturnHelper::partyGstinOf, the ledger asked only when the snapshot
         // does not decide.
@@ -89,8 +92,10 @@ void Gstr9BillTotals::add(const SqlStatement& st, double (&amounts)[4]) {
         const bool isRegistered =
             billed ? !billed->isEmpty() : !ledgers_.of(st.utf8(B::kBillAccount)).isEmpty();
         into = isRegistered ? &registered_ : &unregistered_;
+        side = isRegistered ? kRegisteredSale : kUnregisteredSale;
     } else {
         into = &typeSums(type);
+        if (type == QByteArrayView("CREDIT_NOTE")) side = kCreditNote;
     }
     amounts[0] = gstNumberAt(st, B::kBillTaxable, B::kBillNo, "taxable_amount");
     amounts[1] = gstNumberAt(st, B::kBillCgst, B::kBillNo, "cgst_total");
@@ -100,21 +105,38 @@ void Gstr9BillTotals::add(const SqlStatement& st, double (&amounts)[4]) {
     into->cgst += money::toMilli(amounts[1]);
     into->sgst += money::toMilli(amounts[2]);
     into->igst += money::toMilli(amounts[3]);
+    return side;
+}
+
+void Gstr9BillTotals::addLine(Side side, const GstLineView& line) {
+    if (!takesLines(side) || !GstBillLines::isNilRated(line)) return;
+    const qint64 value = money::toMilli(line.taxableValue);
+    (side == kRegisteredSale ? nilRegistered_
+                             : side == kUnregisteredSale ? nilUnregistered_ : nilNotes_)
+        .taxable += value;
+    if (side != kCreditNote) nilSales_.taxable += value;
 }
 
 Gstr9Sales Gstr9BillTotals::sales() const {
-    return {registered_.amount(), unregistered_.amount()};
+    Milli registered = registered_, unregistered = unregistered_;
+    registered.taxable -= nilRegistered_.taxable;
+    unregistered.taxable -= nilUnregistered_.taxable;
+    return {registered.amount(), unregistered.amount()};
 }
 
 Gstr9Amount Gstr9BillTotals::ofType(const QString& voucherType) const {
     if (voucherType == QLatin1String("SALE"))
-        return Milli{registered_.taxable + unregistered_.taxable,
+        return Milli{registered_.taxable + unregistered_.taxable - nilSales_.taxable,
                      registered_.cgst + unregistered_.cgst, registered_.sgst + unregistered_.sgst,
                      registered_.igst + unregistered_.igst}
             .amount();
     const QByteArray type = voucherType.toUtf8();
     for (const auto& [name, sums] : types_)
-        if (name == type) return sums.amount();
+        if (name == type) {
+            Milli m = sums;
+            if (voucherType == QLatin1String("CREDIT_NOTE")) m.taxable -= nilNotes_.taxable;
+            return m.amount();
+        }
     return {};
 }
 
@@ -174,7 +196,22 @@ GstSectionRow Gstr9ReturnHelper::_row(const QString& label, const Gstr9Amount& a
 Gstr9SummaryResult Gstr9ReturnHelper::getAnnualData(SqliteDatabase& db, const QString& companyId,
                                                     const QString& from, const QString& to) {
     Gstr9BillTotals totals(db, companyId);
-    g9ReadTotals(db, companyId, from, to, annualVoucherTypes(), totals);
+    std::vector<GstBillLines::Head> heads;
+    GstTextPool typesPool;
+    forEachBill(db, companyId, from, to, annualVoucherTypes(), [&](const SqlStatement& st) {
+        double header[4];
+        const Gstr9BillTotals::Side side = totals.add(st, header);
+        if (!Gstr9BillTotals::takesLines(side)) return;
+        GstBillLines::Head& h = heads.emplace_back();
+        h.id = st.int64(GstBillLines::kBillId);
+        h.voucherType = &typesPool.of(st.utf8(GstBillLines::kBillType));
+        std::copy(std::begin(header), std::end(header), std::begin(h.header));
+        h.tag = side;
+    });
+    GstBillLines::forEachViewOfBills(
+        db, heads, [&](const GstBillLines::Head& bill, const GstLineView& l) {
+            totals.addLine(static_cast<Gstr9BillTotals::Side>(bill.tag), l);
+        });
     return annualData(totals);
 }
 
@@ -185,11 +222,19 @@ Gstr9SummaryResult Gstr9ReturnHelper::annualData(const Gstr9BillTotals& totals) 
     const Gstr9Amount& b2c = sales.unregistered;
     const Gstr9Amount cn = totals.ofType(QStringLiteral("CREDIT_NOTE"));
     // The zeros stand for the cells the books never fill: 4C to 4G, debit notes and
-    // amendments of 4J to 4L, and the turnover of table 5 on which no tax is paid.
+    // amendments of 4J to 4L.
     const Gstr9Amount h4 = b2b + b2c + z + z + z + z + z;
     const Gstr9Amount m4 = (z + z) - (cn + z);
     const Gstr9Amount n4 = h4 + m4;
-    const Gstr9Amount n5 = n4 - z;
+    // Table 5 on which no tax is paid: the nil-rated supplies (5E), less the credit notes on
+    // them (5H). The zeros stand for 5A to 5D, 5F and the debit notes and amendments of 5I to
+    // 5K; 4G is zero too, so 5N is 4N + 5M.
+    const Gstr9Amount nil5 = totals.nilRatedSales();
+    const Gstr9Amount cn5 = totals.nilRatedNotes();
+    const Gstr9Amount g5 = z + z + z + z + nil5 + z;
+    const Gstr9Amount l5 = (z + z) - (cn5 + z);
+    const Gstr9Amount m5 = g5 + l5;
+    const Gstr9Amount n5 = n4 + m5 - z;
     const Gstr9Amount itc =
         totals.ofType(QStringLiteral("PURCHASE")) - totals.ofType(QStringLiteral("DEBIT_NOTE"));
 
@@ -205,11 +250,16 @@ Gstr9SummaryResult Gstr9ReturnHelper::annualData(const Gstr9BillTotals& totals) 
     t4["sub_totalIL"] = m4.toJsonFull();
     t4["sup_adv"] = n4.toJsonFull();
 
-    for (const char* key :
-         {"zero_rtd", "sez", "rchrg", "exmt", "nil", "non_gst", "ecom_14", "sub_totalAF", "cr_nt",
-          "dr_nt", "amd_pos", "amd_neg", "sub_totalHK", "tover_tax_np"})
-        r.jsonTable5[key] = z.toJsonTxvalOnly();
-    r.jsonTable5["total_tover"] = n5.toJsonFull();
+    Json& t5 = r.jsonTable5;
+    for (const char* key : {"zero_rtd", "sez", "rchrg", "exmt"}) t5[key] = z.toJsonTxvalOnly();
+    t5["nil"] = nil5.toJsonTxvalOnly();
+    for (const char* key : {"non_gst", "ecom_14"}) t5[key] = z.toJsonTxvalOnly();
+    t5["sub_totalAF"] = g5.toJsonTxvalOnly();
+    t5["cr_nt"] = cn5.toJsonTxvalOnly();
+    for (const char* key : {"dr_nt", "amd_pos", "amd_neg"}) t5[key] = z.toJsonTxvalOnly();
+    t5["sub_totalHK"] = l5.toJsonTxvalOnly();
+    t5["tover_tax_np"] = m5.toJsonTxvalOnly();
+    t5["total_tover"] = n5.toJsonFull();
 
     Json& t6 = r.jsonTable6;
     t6["itc_3b"] = itc.toJsonTaxOnly();

@@ -1,9 +1,10 @@
 #pragma once
 // The annual GST return (GSTR-9) engine: a company's sale bills to registered and unregistered
 // parties, credit notes, and purchases less debit notes of a period, put into the portal's
-// tables 4, 5, 6, 7 and 10 and the 25 rows of the summary. Every other cell of those tables
-// (exports, SEZ, advances, reverse charge, amendments, exempt supplies, transitional and other
-// credit) is zero whatever the books hold. Reads only; static and synchronous on the database
+// tables 4, 5, 6, 7 and 10 and the 25 rows of the summary; the nil-rated lines (every 0 % line
+// without tax) of sales and credit notes in table 5 rather than 4. Every other cell of those
+// tables (exports, SEZ, advances, reverse charge, amendments, exempt and non-GST supplies,
+// transitional and other credit) is zero whatever the books hold. Reads only; static and synchronous on the database
 // the caller's unit of work gives it. Dates are yyyy-mm-dd text and a period includes both of
 // its ends; nothing checks that it is one financial year.
 #include <QtCore/QByteArray>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "services/tax/gst_bill_lines.h"
 #include "services/tax/gst_read_support.h"
 #include "services/tax/gstr9_amount.h"
 #include "services/tax/gstr9_summary_result.h"
@@ -32,23 +34,39 @@ struct Gstr9Sales {
 
 // The header sums of a period's bills, fed one bill at a time: sale bills ("SALE") to the side
 // of their party's GSTIN (GstReturnHelper's rule: the snapshot as billed decides, else the party
-// ledger's; registered when not empty), every other type by its own. Kept in whole
-// milli-rupees, so the order in which the bills come changes no figure. Cess is 0.
+// ledger's; registered when not empty), every other type by its own; then the nil-rated lines
+// of the sale bills and credit notes, fed one line at a time. Kept in whole milli-rupees, so the
+// order in which the bills and lines come changes no figure. Cess is 0.
 class Gstr9BillTotals {
   public:
     Gstr9BillTotals(SqliteDatabase& db, const QString& companyId) : ledgers_(db, companyId) {}
 
+    // Where add() put a bill; the side its nil-rated lines are taken to by addLine.
+    enum Side : size_t { kRegisteredSale, kUnregisteredSale, kCreditNote, kOtherBill };
+    // Whether the lines of bills of `side` count for the nil-rated supplies (addLine).
+    static bool takesLines(Side side) { return side != kOtherBill; }
+
     // Adds the bill on the statement's current row, its columns as GstBillLines::BillColumn
-    // (of these the type, number, snapshot, account and the four header amounts are read).
+    // (of these the type, number, snapshot, account and the four header amounts are read), and
+    // answers where it went.
     // RAISES DataError when an amount is not a number (naming the bill) or the party ledgers'
     // GSTINs cannot be read.
-    void add(const SqlStatement& st);
+    Side add(const SqlStatement& st);
     // add(), giving the bill's four header amounts as read (taxable, CGST, SGST, IGST).
-    void add(const SqlStatement& st, double (&amounts)[4]);
+    Side add(const SqlStatement& st, double (&amounts)[4]);
+    // Takes an adjusted line of a bill that add() put on `side`: a nil-rated one
+    // (GstBillLines::isNilRated) of a sale bill or credit note moves its taxable value from
+    // the bill's side to the nil-rated supplies. Other lines change nothing.
+    void addLine(Side side, const GstLineView& line);
 
+    // The sale bills by side, their nil-rated lines left out.
     Gstr9Sales sales() const;
-    // The sums of the bills of `voucherType` ("SALE": both sides); zero when none came.
+    // The sums of the bills of `voucherType` ("SALE": both sides), nil-rated lines of sales and
+    // credit notes left out; zero when none came.
     Gstr9Amount ofType(const QString& voucherType) const;
+    // The nil-rated lines of the sale bills, and of the credit notes (taxable value only).
+    Gstr9Amount nilRatedSales() const { return nilSales_.amount(); }
+    Gstr9Amount nilRatedNotes() const { return nilNotes_.amount(); }
 
     // Taxable value and the three taxes in whole milli-rupees.
     struct Milli {
@@ -65,6 +83,8 @@ class Gstr9BillTotals {
     GstSnapshotGstins snapshots_;
     GstLedgerGstins ledgers_;
     Milli registered_, unregistered_;
+    // The nil-rated lines by side; each is also in its bill's sums until those are read.
+    Milli nilRegistered_, nilUnregistered_, nilNotes_, nilSales_;
     std::vector<std::pair<QByteArray, Milli>> types_;  // in the order first met
     qsizetype lastType_ = -1;
 };
@@ -72,7 +92,9 @@ class Gstr9BillTotals {
 class Gstr9ReturnHelper {
   public:
     // The figures of the company's bills dated from..to, read afresh: one statement for the
-    // sale bills, credit notes, purchases and debit notes.
+    // sale bills, credit notes, purchases and debit notes, and one walk over the lines of the
+    // sale bills and credit notes for their nil-rated supplies (table 5E and 5H, left out of 4A,
+    // 4B and 4I).
     // RAISES DataError when a statement fails or a stored amount is not a number.
     static Gstr9SummaryResult getAnnualData(SqliteDatabase& db, const QString& companyId,
                                             const QString& from, const QString& to);

@@ -97,6 +97,11 @@ class GstReturnsKeys : public AppTestFixture {
         all << bar->pendingTexts();
         return all.join(k(" | "));
     }
+    void overwrite(const QString& name, const char* bytes) const {
+        QFile f(QDir(DocumentSaver::targetFolder()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
     // The window as shown, and for a summary also its whole body as it scrolls.
     void shot(const char* name) {
         const QString dir =
@@ -192,6 +197,35 @@ TEST_F(GstReturnsKeys, BothReturnsArePickedViewedAndSavedWithTheKeysAlone) {
              const QByteArray file = saved(k("03ABCDE1234F1Z5_GSTR1_032025.json"));
              EXPECT_EQ(Json::parse(file.toStdString()), Json::parse(golden("gstr1_march_2025.json").toStdString()));
              EXPECT_EQ(file, golden("gstr1_march_2025.json"));
+             overwrite(k("03ABCDE1234F1Z5_GSTR1_032025.json"), "the first file");
+         }},
+        // The same name again: the question, on its safe answer; Esc keeps the first file.
+        {"Return", "keepFileButton",
+         [&] {
+             QWidget* dialog = QApplication::activeWindow();
+             ASSERT_NE(dialog, nullptr);
+             EXPECT_EQ(dialog->objectName(), k("replaceFileDialog"));
+             shot("gstr1_replace_question.png");
+             EXPECT_TRUE(dialog->grab().toImage().save(
+                 QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR"))
+                     .filePath(k("screenshots/gstr1_replace_question_dialog.png"))));
+         }},
+        {"Esc", "gstGenerateJson",
+         [&] {
+             auto* one = top<Gstr1SummaryScreen>();
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] { return !one->state().generating(); }));
+             EXPECT_EQ(one->state().notice(), k("The file already there was kept."));
+             EXPECT_EQ(saved(k("03ABCDE1234F1Z5_GSTR1_032025.json")), QByteArray("the first file"));
+         }},
+        {"Return", "keepFileButton"},
+        {"Tab", "replaceFileButton"},
+        {"Return", "gstGenerateJson",
+         [&] {
+             auto* one = top<Gstr1SummaryScreen>();
+             ASSERT_TRUE(HomeShellHarness::waitFor([&] { return !one->state().generating(); }));
+             EXPECT_EQ(one->state().notice(), k("JSON saved ✔️"));
+             EXPECT_EQ(saved(k("03ABCDE1234F1Z5_GSTR1_032025.json")),
+                       golden("gstr1_march_2025.json"));
          }},
         {"Esc", "gstr1View",
          [&] {

@@ -23,6 +23,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
+#include "utils/clock.h"
 #include "utils/csv_writer.h"
 #include "utils/document_saver.h"
 #include "utils/money.h"
@@ -276,6 +277,8 @@ TEST_F(GstSummaryStates, AGstinOfBlanksShowsButRefusesTheJsonWhileTheCsvIsSaved)
         else
             PreferenceStore::instance().remove(kSumCo + u("_gstin"));
         auto s = gstr1();
+        // The second case's CSV replaces the first's, as the user allows.
+        s->setReplaceQuestion([](QString) -> QCoro::Task<bool> { co_return true; });
         EXPECT_EQ(s->gstinLine(), u(c.shown));
         QCoro::waitFor(s->generateJson());
         EXPECT_EQ(s->notice(), u("Company GSTIN not set — cannot generate JSON"));
@@ -288,23 +291,101 @@ TEST_F(GstSummaryStates, AGstinOfBlanksShowsButRefusesTheJsonWhileTheCsvIsSaved)
     }
 }
 
-TEST_F(GstSummaryStates, ThePortalFilesEqualTheirGoldenCopiesAndNoPreferenceChanges) {
+TEST_F(GstSummaryStates, ThePortalFilesEqualTheirGoldenCopiesAndTheGstr1OneIsRecorded) {
+    Clock::setFixed(QDateTime(QDate(2025, 4, 9), QTime(16, 30)));
     const auto everything = [] {
         std::map<QString, QVariant> values;
         for (const QString& key : PreferenceStore::instance().keys())
             values[key] = PreferenceStore::instance().get(key);
         return values;
     };
-    const std::map<QString, QVariant> before = everything();
+    std::map<QString, QVariant> expected = everything();
     auto one = gstr1();
     QCoro::waitFor(one->generateJson());
     EXPECT_EQ(one->notice(), u("JSON saved ✔️"));
     EXPECT_EQ(read(u("03ABCDE1234F1Z5_GSTR1_032025.json")), golden("gstr1_march_2025.json"));
+    // The company's dashboard learns of the file: the day it was saved and its month.
+    expected[kSumCo + u("_last_gstr1_json_date")] = u("2025-04-09");
+    expected[kSumCo + u("_last_gstr1_json_month")] = u("032025");
+    EXPECT_TRUE(everything() == expected);
     auto nine = gstr9();
     QCoro::waitFor(nine->generateJson());
     EXPECT_EQ(nine->notice(), u("JSON saved ✔️"));
     EXPECT_EQ(read(u("03ABCDE1234F1Z5_GSTR9_032025.json")), golden("gstr9_fy_2024_25.json"));
-    EXPECT_TRUE(everything() == before);
+    EXPECT_TRUE(everything() == expected) << "GSTR-9 records nothing";
+    Clock::reset();
+}
+
+TEST_F(GstSummaryStates, AFileOfTheSameNameIsReplacedOnlyWhenTheUserSaysSo) {
+    PreferenceStore& prefs = PreferenceStore::instance();
+    const QString dateKey = kSumCo + u("_last_gstr1_json_date");
+    struct Action {
+        const char* name;
+        bool annual;
+        bool json;
+        const char* file;
+        const char* savedNotice;
+    } actions[] = {
+        {"GSTR-1 JSON", false, true, "03ABCDE1234F1Z5_GSTR1_032025.json", "JSON saved ✔️"},
+        {"GSTR-1 CSV", false, false, "GSTR1-Summary-01-03-2025-to-31-03-2025.csv",
+         "Excel saved ✔️"},
+        {"GSTR-9 JSON", true, true, "03ABCDE1234F1Z5_GSTR9_032025.json", "JSON saved ✔️"},
+        {"GSTR-9 CSV", true, false, "GSTR9-Summary-FY2024-25.csv", "Excel saved ✔️"},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        prefs.remove(dateKey);
+        ASSERT_TRUE(QDir().mkpath(DocumentSaver::targetFolder()));
+        {
+            QFile old(saved(u(a.file)));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("the earlier file");
+        }
+        std::unique_ptr<GstSummaryState> s;
+        if (a.annual)
+            s = gstr9();
+        else
+            s = gstr1();
+        const auto act = [&] {
+            auto* one = dynamic_cast<Gstr1SummaryScreenState*>(s.get());
+            auto* nine = dynamic_cast<Gstr9SummaryScreenState*>(s.get());
+            QCoro::waitFor(one ? (a.json ? one->generateJson() : one->exportToExcel())
+                               : (a.json ? nine->generateJson() : nine->exportToExcel()));
+        };
+        // No question at hand: the old file stays, unasked.
+        act();
+        EXPECT_EQ(read(u(a.file)), QByteArray("the earlier file"));
+        EXPECT_EQ(s->notice(), u("The file already there was kept."));
+
+        QStringList asked;
+        bool replace = false;
+        s->setReplaceQuestion([&](QString name) -> QCoro::Task<bool> {
+            asked << name;
+            co_return replace;
+        });
+        act();  // Escape
+        EXPECT_EQ(asked, QStringList{u(a.file)});
+        EXPECT_EQ(read(u(a.file)), QByteArray("the earlier file"));
+        EXPECT_EQ(s->notice(), u("The file already there was kept."));
+        EXPECT_FALSE(s->generating() || s->exporting());
+        EXPECT_FALSE(prefs.contains(dateKey)) << "nothing saved, nothing recorded";
+
+        replace = true;
+        act();
+        EXPECT_EQ(asked.size(), 2);
+        EXPECT_EQ(s->notice(), u(a.savedNotice));
+        EXPECT_NE(read(u(a.file)), QByteArray("the earlier file"));
+        EXPECT_EQ(prefs.contains(dateKey), !a.annual && a.json);
+    }
+    // A name not yet there is saved without a question.
+    QDir(DocumentSaver::targetFolder()).removeRecursively();
+    auto s = gstr1();
+    s->setReplaceQuestion([](QString name) -> QCoro::Task<bool> {
+        ADD_FAILURE() << "asked about " << name.toStdString();
+        co_return false;
+    });
+    QCoro::waitFor(s->generateJson());
+    EXPECT_EQ(s->notice(), u("JSON saved ✔️"));
 }
 
 TEST_F(GstSummaryStates, ASaveThatFailsAndABuildThatRefusesAreToldApart) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -144,6 +145,47 @@ TEST_F(TdsScreenState, AQuarterShowsItsCardsAndAnEmptyOneOffersNoExport) {
     QCoro::waitFor(state->exportLedger());
     EXPECT_EQ(state->savedPath(),
               t("Download/Orvanta/TDS-Ledger-TDS-Job-Work-2025-04-01-to-2025-08-15.csv"));
+}
+
+TEST_F(TdsScreenState, BothFilesAskBeforeTheyReplaceOneOfTheSameName) {
+    books_->year(2025, true);
+    seedTdsQuarter(*books_);
+    auto state = opened();
+    QCoro::waitFor(state->chooseQuarter(1));
+    const QDir folder(DocumentSaver::targetFolder());
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    const QString files[] = {t("TDS-Q1-FY2025-26.csv"),
+                             t("TDS-Ledger-TDS-Job-Work-2025-04-01-to-2025-08-15.csv")};
+    for (const QString& name : files) {
+        QFile old(folder.filePath(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the earlier file");
+    }
+    const auto contents = [&](const QString& name) {
+        QFile f(folder.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    QStringList asked;
+    bool replace = false;
+    state->setReplaceQuestion([&](QString name) -> QCoro::Task<bool> {
+        asked << name;
+        co_return replace;
+    });
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Replace" : "Escape");
+        replace = yes;
+        asked.clear();
+        QCoro::waitFor(state->exportQuarter());
+        QCoro::waitFor(state->exportLedger());
+        EXPECT_EQ(asked, QStringList(std::begin(files), std::end(files)));
+        for (const QString& name : files)
+            EXPECT_EQ(contents(name) == QByteArray("the earlier file"), !yes) << name.toStdString();
+        ASSERT_TRUE(state->notice().has_value());
+        EXPECT_EQ(state->notice()->text, yes ? t("Excel saved ✔️") : t("The file already there was kept."));
+        EXPECT_FALSE(state->notice()->error);
+        EXPECT_FALSE(state->exporting());
+    }
 }
 
 TEST_F(TdsScreenState, AFailedSaveAndAFailedLoadEndInAnErrorNotice) {

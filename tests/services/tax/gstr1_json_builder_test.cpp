@@ -117,8 +117,9 @@ TEST_F(Gstr1Json, AnEmptyRangeGivesTheHeaderOnlyAndThePeriodComesFromTheToDate) 
 
 TEST_F(Gstr1Json, UnregisteredSuppliesGoByPlaceOfSupplyAndTheirNotesByTheBillTheyCorrect) {
     const MarchBills m = writeMarchBills(*books_);
-    // A 0 % bill to another state (B2CS, no tax at all), a small inter-state bill, and three
-    // inter-state notes to unregistered parties: on the B2CL bill D, on the small bill, on none.
+    // A 0 % bill to another state (nil-rated, so in no B2CS group), a small inter-state bill,
+    // and three inter-state notes to unregistered parties: on the B2CL bill D, on the small
+    // bill, on none.
     books_->bill({.no = QStringLiteral("OV/Sales/1006"),
                   .date = QStringLiteral("2025-03-26"),
                   .party = QStringLiteral("CUS_D"),
@@ -167,13 +168,14 @@ TEST_F(Gstr1Json, UnregisteredSuppliesGoByPlaceOfSupplyAndTheirNotesByTheBillThe
     EXPECT_EQ(d["b2cs"].dump(), Json::parse(R"([
         {"sply_ty": "INTRA", "rt": 18.0, "typ": "OE", "pos": "03", "txval": 500.0,
          "camt": 45.0, "samt": 45.0, "csamt": 0},
-        {"sply_ty": "INTER", "rt": 0.0, "typ": "OE", "pos": "07", "txval": 5000.0,
-         "iamt": 0.0, "csamt": 0},
         {"sply_ty": "INTER", "rt": 18.0, "typ": "OE", "pos": "08", "txval": 1500.0,
          "iamt": 270.0, "csamt": 0},
         {"sply_ty": "INTER", "rt": 18.0, "typ": "OE", "pos": "09", "txval": -100.0,
          "iamt": -18.0, "csamt": 0}])")
                                     .dump());
+    EXPECT_EQ(d["nil"].dump(), Json::parse(R"({"inv": [{"sply_ty": "INTRB2C", "expt_amt": 0.0,
+        "nil_amt": 5000.0, "ngsup_amt": 0.0}]})")
+                                   .dump());
     EXPECT_EQ(d["cdnur"].dump(), Json::parse(R"([
         {"typ": "B2CL", "nt_num": "CN/3", "nt_dt": "27-03-2025", "ntty": "C", "val": 10500.0,
          "pos": "07", "itms": [{"num": 1, "itm_det": {"txval": 10000.0, "rt": 5.0, "csamt": 0,

@@ -387,7 +387,8 @@ void TransactionsScreen::fillGst() {
                     1, 0);
     const auto& gstr1 = state_->gstr1();
     grid->addWidget(gstCell(AppStrings::of(QStringLiteral("txn_last_gstr1_on")),
-                            gstr1 ? gstr1->date : AppStrings::of(QStringLiteral("not_yet")),
+                            gstr1 ? State::lastGstr1Text(*gstr1)
+                                  : AppStrings::of(QStringLiteral("not_yet")),
                             QStringLiteral("#F1F5F9"), gst_),
                     1, 1);
     column->addLayout(grid);

@@ -12,6 +12,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
+#include "services/prefs/last_gstr1_json.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
@@ -114,7 +115,7 @@ void TransactionsState::refresh() {
         [](S& s, GstMonthSummary r) { s.gst_ = r; });
     run(
         self, generation, Section::gstr1, nullptr, std::optional<Gstr1Info>{},
-        [](S&) { return fetchLastGstr1Info(PreferenceStore::instance()); },
+        [](S& s) { return fetchLastGstr1Info(PreferenceStore::instance(), s.companyId_); },
         [](S& s, std::optional<Gstr1Info> r) {
             s.gstr1_ = std::move(r);
             s.gstr1Loaded_ = true;
@@ -236,12 +237,26 @@ GstMonthSummary TransactionsState::fetchGstSummary(SqliteDatabase& db,
     return {money::fromPaise(output), money::fromPaise(input), money::fromPaise(output - input)};
 }
 
-std::optional<Gstr1Info> TransactionsState::fetchLastGstr1Info(
-    const PreferenceStore& prefs) {
-    const std::optional<QString> date = prefs.getString(QStringLiteral("last_gstr1_json_date"));
-    const std::optional<QString> month = prefs.getString(QStringLiteral("last_gstr1_json_month"));
-    if (!date || !month) return std::nullopt;
-    return Gstr1Info{*date, *month};
+std::optional<Gstr1Info> TransactionsState::fetchLastGstr1Info(const PreferenceStore& prefs,
+                                                               const QString& companyId) {
+    const std::optional<LastGstr1Json> last = LastGstr1JsonPrefs::read(prefs, companyId);
+    if (!last) return std::nullopt;
+    return Gstr1Info{last->date, last->month};
+}
+
+QString TransactionsState::lastGstr1Text(const Gstr1Info& info) {
+    const QDate day = QDate::fromString(info.date, Qt::ISODate);
+    const bool monthForm = info.month.size() == 6 &&
+                           QDate::fromString(QStringLiteral("01") + info.month,
+                                             QStringLiteral("ddMMyyyy"))
+                               .isValid();
+    return AppStrings::template_(
+        QStringLiteral("txn_last_gstr1_value_template"),
+        {{QStringLiteral("date"),
+          day.isValid() ? day.toString(QStringLiteral("dd-MM-yyyy")) : info.date},
+         {QStringLiteral("month"),
+          monthForm ? QString(info.month.left(2) + QLatin1Char('-') + info.month.mid(2))
+                    : info.month}});
 }
 
 std::vector<TdsPendingLine> TransactionsState::fetchTdsPending(SqliteDatabase& db,

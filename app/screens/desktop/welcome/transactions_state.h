@@ -107,8 +107,12 @@ class TransactionsState final : public QObject {
     // The tax of the month of `today`: sales less credit notes, purchases less debit notes.
     static GstMonthSummary fetchGstSummary(SqliteDatabase& db, const QString& companyId,
                                            const QDate& today);
-    // "last_gstr1_json_date" and "last_gstr1_json_month" when both are stored.
-    static std::optional<Gstr1Info> fetchLastGstr1Info(const PreferenceStore& prefs);
+    // The company's last GSTR-1 JSON saved (LastGstr1JsonPrefs) when both texts are stored.
+    static std::optional<Gstr1Info> fetchLastGstr1Info(const PreferenceStore& prefs,
+                                                       const QString& companyId);
+    // The tile's text of it: "16-12-2026 for 11-2026" in the language now (the saving day and
+    // the return's month); texts not of those forms shown as stored.
+    static QString lastGstr1Text(const Gstr1Info& info);
     // Every ACC_TDS_ ledger but ACC_TDS_RECEIVABLE, by name, whose balance up to `today` is at
     // least half a rupee away from zero: its name (its code without one) and its credit
     // balance.

@@ -252,17 +252,29 @@ TEST_F(Dashboard, ACompanyWithoutVouchersShowsZerosAndItsHints) {
     EXPECT_TRUE(shows(&screen, dt("No TDS payable")));
 }
 
-TEST_F(Dashboard, TheLastGstr1CellNeedsBothStoredTexts) {
+TEST_F(Dashboard, TheLastGstr1CellShowsTheCompanysOwnRecordWhenBothTextsAreStored) {
     DashboardCompany c;
     PreferenceStore& prefs = PreferenceStore::instance();
-    EXPECT_FALSE(State::fetchLastGstr1Info(prefs));
+    EXPECT_FALSE(State::fetchLastGstr1Info(prefs, c.id()));
+    // Another company's file, and the global keys nothing reads any more, are not this one's.
+    prefs.setString(dt("OVCOMP002_last_gstr1_json_date"), dt("2026-02-10"));
+    prefs.setString(dt("OVCOMP002_last_gstr1_json_month"), dt("012026"));
     prefs.setString(dt("last_gstr1_json_date"), dt("2026-02-10"));
-    EXPECT_FALSE(State::fetchLastGstr1Info(prefs)) << "the month is missing";
     prefs.setString(dt("last_gstr1_json_month"), dt("012026"));
-    const auto info = State::fetchLastGstr1Info(prefs);
+    EXPECT_FALSE(State::fetchLastGstr1Info(prefs, c.id()));
+    prefs.setString(c.id() + dt("_last_gstr1_json_date"), dt("2026-03-04"));
+    EXPECT_FALSE(State::fetchLastGstr1Info(prefs, c.id())) << "the month is missing";
+    prefs.setString(c.id() + dt("_last_gstr1_json_month"), dt("022026"));
+    const auto info = State::fetchLastGstr1Info(prefs, c.id());
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->date, dt("2026-02-10"));
-    EXPECT_EQ(info->month, dt("012026"));
+    EXPECT_EQ(info->date, dt("2026-03-04"));
+    EXPECT_EQ(info->month, dt("022026"));
+    EXPECT_EQ(State::lastGstr1Text(*info), dt("04-03-2026 for 02-2026"));
+    EXPECT_EQ(State::lastGstr1Text({dt("soon"), dt("Feb")}), dt("soon for Feb"));
+
+    TransactionsScreen screen(c.id(), true);
+    waitLoaded(screen.state());
+    EXPECT_EQ(texts(&screen, "gstValue").back(), dt("04-03-2026 for 02-2026"));
 }
 
 TEST(DashboardFormats, AmountsInFullShortAndRecentForms) {
