@@ -320,7 +320,7 @@ void PurchaseScreenState::_addScannedToGrid() {
 
 QCoro::Task<void> PurchaseScreenState::_scanBillWithAI() {
     if (_isSaving || isViewMode()) co_return;
-    const std::weak_ptr<int> life = life_;
+    const Lifeline::Watch life = life_.watch();
     const std::optional<QString> path = co_await AiScanFile::pick();
     if (life.expired() || !path || !dialogs_.isShown() || _isSaving) co_return;
     _isSaving = true;
