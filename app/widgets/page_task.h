@@ -1,8 +1,15 @@
 #pragma once
 // A page's task left running: the user sees the error it ends with.
+#include <QtCore/QDebug>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <utility>
+
 #include <qcoro/qcorotask.h>
 
-class QWidget;
+#include "utils/left_running.h"
+#include "widgets/notice_bar.h"
 
 namespace orvanta {
 
@@ -10,6 +17,13 @@ namespace orvanta {
 // notice bar while the page lives, and printed to the debug output once it has gone. The task
 // guards itself (see utils/lifeline.h): this only keeps its error from being lost.
 // REQUIRES: page is not null.
-void startPageTask(QWidget* page, QCoro::Task<> task);
+inline void startPageTask(QWidget* page, QCoro::Task<> task) {
+    const QPointer<QWidget> shown(page);
+    LeftRunningError onError = [shown](const QString& message) {
+        if (shown) NoticeBar::of(shown)->post(message, NoticeBar::Tone::error);
+        else qDebug().noquote() << QStringLiteral("A closed page's task failed: ") + message;
+    };
+    startLeftRunning(std::move(task), std::move(onError));
+}
 
 }  // namespace orvanta
