@@ -249,7 +249,7 @@ QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
     const Lifeline::Watch life = life_.watch();
     try {
         co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [this, life](CompanyLease& lease) -> QCoro::Task<void> {
+            companyId, [this, &life](CompanyLease& lease) -> QCoro::Task<void> {
                 std::optional<QVariantMap> earlier;
                 try {
                     earlier = VoucherDbHelper::findDuplicateVoucher(

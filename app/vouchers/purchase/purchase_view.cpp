@@ -297,10 +297,11 @@ QCoro::Task<void> PurchaseScreenState::_modifyParty() {
 
 QCoro::Task<void> PurchaseScreenState::cancelVoucher() {
     if (!isViewMode() || !voucherId) co_return;
+    const Lifeline::Watch life = life_.watch();
     const bool cancelled = co_await VoucherCancelHelper::cancelVoucher(
         companyId, dialogs_, false, QStringLiteral("invoice_master"), _savedInvoiceDate, *voucherId,
         kPurchaseKind);
-    if (cancelled && dialogs_.isShown() && onClose) onClose(true);
+    if (!life.expired() && cancelled && dialogs_.isShown() && onClose) onClose(true);
 }
 
 void PurchaseScreenState::_addScannedToGrid() {
