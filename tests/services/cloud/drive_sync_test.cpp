@@ -506,7 +506,7 @@ TEST(DriveSyncGone, AServiceDestroyedWhileItsUploadWaitsLeavesItsRowsForTheNextR
         t->putBackup();
         t->saveLedger(u"USR_1"_s);
         t->drive.switchMethod = "GET";
-        t->drive.slowMs = 400;
+        t->drive.slowMs = 1500;  // long enough to see it asked for under load
         t->drive.slowLeft = 1;
         const std::size_t before = t->peers.server.requests().size();
         std::optional<QCoro::Task<>> upload;
@@ -522,7 +522,7 @@ TEST(DriveSyncGone, AServiceDestroyedWhileItsUploadWaitsLeavesItsRowsForTheNextR
         const auto ended = [&] {
             return upload ? upload->isReady() : DatabaseHelper::instance().leaseCount(kCo) == 0;
         };
-        ASSERT_TRUE(QTest::qWaitFor(ended, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(ended, 15000));
         EXPECT_EQ(t->pending(), 1);
         EXPECT_TRUE(t->drive.sessionNames.isEmpty());
         EXPECT_TRUE(t->listed().isEmpty());

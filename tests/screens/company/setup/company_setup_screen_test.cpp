@@ -10,6 +10,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include "company_setup_form.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
@@ -134,12 +135,7 @@ TEST_F(CompanySetupScreenTest, AnErrorOfTheImportASaveStartsIsShown) {
     auto screen = show();
     CompanySetupState& st = screen->state();
     ASSERT_TRUE(QTest::qWaitFor([&] { return st._companyHasNoVouchers; }));
-    st.setName(s("Shree Traders"));
-    st.setStreet(s("12 mall road"));
-    st.setPan(s("ABCPT1234K"));
-    st._pincodeController = s("141001");
-    st._stateController = s("Punjab");
-    st.setMobile(s("9876543210"));
+    fillSavableSetupForm(st);
     st._importData = true;
     st.onChanged();
     auto* save = screen->findChild<QPushButton*>(s("saveButton"));
