@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "startup_log.h"
+#include "utils/left_running.h"
 
 namespace orvanta {
 
@@ -60,8 +61,8 @@ QCoro::Task<> AppMain::run(StartupSteps steps) {
     co_await guarded(12, "VoucherConfigPrefs.migrateToPerCompany", steps.migrateVoucherConfig);
     qCDebug(lcStartup) << "step 13 AppDataStore.dailyCheck (not awaited)";
     try {
-        // Left running on its own: start-up never waits for it nor sees how it ends.
-        [[maybe_unused]] auto background = steps.startDailyCheck();
+        // Left running on its own: start-up never waits for it; its error is printed.
+        startLeftRunning(steps.startDailyCheck(), QStringLiteral("AppDataStore.dailyCheck"));
     } catch (const std::exception& e) {
         report("AppDataStore.dailyCheck", e.what());
     }
@@ -70,7 +71,8 @@ QCoro::Task<> AppMain::run(StartupSteps steps) {
 }
 
 void AppMain::start(QWidget* viewHost) {
-    run(StartupSteps::defaults(viewHost));
+    // The steps catch their own errors; whatever else ends the start-up is printed.
+    startLeftRunning(run(StartupSteps::defaults(viewHost)), QStringLiteral("AppMain.start"));
 }
 
 }  // namespace orvanta

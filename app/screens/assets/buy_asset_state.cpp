@@ -81,7 +81,7 @@ RowMap buyLine(const QString& account, const char* side, qint64 paise) {
 BuyAssetState::BuyAssetState(QString companyId, QObject* parent)
     : QObject(parent), companyId_(std::move(companyId)), purchaseDate_(Clock::now()) {}
 
-BuyAssetState::~BuyAssetState() { *alive_ = false; }
+BuyAssetState::~BuyAssetState() = default;
 
 const std::vector<QVariantMap>& BuyAssetState::creditAccounts() const {
     return side_ == CreditSide::bankCash ? bankCash_ : parties_;
@@ -187,7 +187,7 @@ void BuyAssetState::setPurchaseDay(const QDate& day) {
 }
 
 QCoro::Task<> BuyAssetState::load() {
-    const std::shared_ptr<bool> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     loading_ = true;
     Q_EMIT changed();
     const QString companyId = companyId_;
@@ -202,7 +202,7 @@ QCoro::Task<> BuyAssetState::load() {
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("BuyAssetScreen load error: ") + messageOf(e);
     }
-    if (!*alive) co_return;
+    if (alive.expired()) co_return;
     loading_ = false;
     if (lists) {
         const QString assetCode = buyCodeAt(assets_, asset_);
@@ -293,7 +293,7 @@ void BuyAssetState::_post(const QString& text, bool error) {
 
 QCoro::Task<bool> BuyAssetState::save() {
     if (saving_ || validate()) co_return false;
-    const std::shared_ptr<bool> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     saving_ = true;
     Q_EMIT changed();
     QString failure;
@@ -308,7 +308,7 @@ QCoro::Task<bool> BuyAssetState::save() {
         failure = messageOf(e);
         qDebug().noquote() << QStringLiteral("Asset purchase save error: ") + failure;
     }
-    if (!*alive) co_return failure.isEmpty();
+    if (alive.expired()) co_return failure.isEmpty();
     saving_ = false;
     if (failure.isEmpty())
         _post(uiText("buyasset_saved_success"), false);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "models/row_map.h"
+#include "utils/lifeline.h"
 
 namespace orvanta {
 
@@ -115,7 +116,7 @@ class BuyAssetState final : public QObject {
     QString notice_;
     bool noticeIsError_ = false;
     int noticeSerial_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifeline alive_;
 };
 
 }  // namespace orvanta

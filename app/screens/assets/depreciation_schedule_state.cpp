@@ -83,7 +83,7 @@ QString schedRupees(double amount) { return money::formatIndian(amount, 0); }
 DepreciationScheduleState::DepreciationScheduleState(QString companyId, QObject* parent)
     : QObject(parent), companyId_(std::move(companyId)), financialYear_(FinancialYearHelper::currentFY()) {}
 
-DepreciationScheduleState::~DepreciationScheduleState() { *alive_ = false; }
+DepreciationScheduleState::~DepreciationScheduleState() = default;
 
 QString DepreciationScheduleState::startText() const {
     const int start = financialYear_.left(4).toInt();
@@ -126,7 +126,7 @@ void DepreciationScheduleState::_post(const QString& text, bool error) {
 }
 
 QCoro::Task<> DepreciationScheduleState::load() {
-    const std::shared_ptr<bool> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     loading_ = true;
     Q_EMIT changed();
     const QString companyId = companyId_, fy = financialYear_;
@@ -144,7 +144,7 @@ QCoro::Task<> DepreciationScheduleState::load() {
         qDebug().noquote() << QStringLiteral("DepreciationScheduleScreen load error: ") +
                                   messageOf(e);
     }
-    if (!*alive) co_return;
+    if (alive.expired()) co_return;
     loading_ = false;
     if (ok) {
         rows_ = std::move(read.rows);
@@ -156,7 +156,7 @@ QCoro::Task<> DepreciationScheduleState::load() {
 
 QCoro::Task<> DepreciationScheduleState::run() {
     if (running_) co_return;
-    const std::shared_ptr<bool> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     running_ = true;
     Q_EMIT changed();
     const QString companyId = companyId_, fy = financialYear_;
@@ -169,11 +169,11 @@ QCoro::Task<> DepreciationScheduleState::run() {
         failure = messageOf(e);
         qDebug().noquote() << QStringLiteral("Run depreciation error: ") + failure;
     }
-    if (!*alive) co_return;
+    if (alive.expired()) co_return;
     if (failure.isEmpty()) {
         QCoro::Task<> reading = load();
         co_await reading;
-        if (!*alive) co_return;
+        if (alive.expired()) co_return;
         _post(AppStrings::template_(QStringLiteral("depr_calc_success_template"),
                                     {{QStringLiteral("fy"), fy}}),
               false);

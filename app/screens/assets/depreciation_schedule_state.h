@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "utils/pdf/depreciation_schedule_pdf.h"
+#include "utils/lifeline.h"
 
 namespace orvanta {
 
@@ -81,7 +82,7 @@ class DepreciationScheduleState final : public QObject {
     QString notice_;
     bool noticeIsError_ = false;
     int noticeSerial_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifeline alive_;
 };
 
 }  // namespace orvanta

@@ -57,7 +57,7 @@ std::optional<QDate> sellDayOf(const QVariant& value) {
 SellAssetState::SellAssetState(QString companyId, QObject* parent)
     : QObject(parent), companyId_(std::move(companyId)), disposalDate_(Clock::now()) {}
 
-SellAssetState::~SellAssetState() { *alive_ = false; }
+SellAssetState::~SellAssetState() = default;
 
 double SellAssetState::bookValue() const {
     if (asset_ < 0) return 0;
@@ -87,7 +87,7 @@ void SellAssetState::setDisposalDay(const QDate& day) {
 }
 
 QCoro::Task<> SellAssetState::load() {
-    const std::shared_ptr<bool> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     loading_ = true;
     Q_EMIT changed();
     const QString companyId = companyId_;
@@ -102,7 +102,7 @@ QCoro::Task<> SellAssetState::load() {
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("SellAssetScreen load error: ") + messageOf(e);
     }
-    if (!*alive) co_return;
+    if (alive.expired()) co_return;
     loading_ = false;
     if (lists) {
         assets_ = std::move(lists->assets);
@@ -142,7 +142,7 @@ QCoro::Task<bool> SellAssetState::save() {
         Q_EMIT changed();
         co_return false;
     }
-    const std::shared_ptr<bool> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     saving_ = true;
     Q_EMIT changed();
     const QString code = asset.value(QStringLiteral("account_code")).toString();
@@ -158,7 +158,7 @@ QCoro::Task<bool> SellAssetState::save() {
         failure = messageOf(e);
         qDebug().noquote() << QStringLiteral("Asset disposal save error: ") + failure;
     }
-    if (!*alive) co_return failure.isEmpty();
+    if (alive.expired()) co_return failure.isEmpty();
     saving_ = false;
     if (failure.isEmpty())
         _post(uiText("sellasset_saved_success"), false);

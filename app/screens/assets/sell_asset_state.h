@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include "utils/lifeline.h"
 
 namespace orvanta {
 
@@ -79,7 +80,7 @@ class SellAssetState final : public QObject {
     QString notice_;
     bool noticeIsError_ = false;
     int noticeSerial_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifeline alive_;
 };
 
 }  // namespace orvanta

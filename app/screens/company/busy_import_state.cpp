@@ -85,7 +85,7 @@ QString BusyImportScreenState::snapshotOwedKey(const QString& companyId) {
 }
 
 QCoro::Task<> BusyImportScreenState::load() {
-    const std::weak_ptr<int> token = alive_;
+    const Lifeline::Watch token = alive_.watch();
     const QString companyId = companyId_;
     const BusyData& data = data_;
     auto unit = [companyId, &data](CompanyLease& lease) -> QCoro::Task<BusyImportPlan> {
@@ -309,7 +309,7 @@ QCoro::Task<> BusyImportScreenState::pickAccountTarget(int row) {
     std::vector<BusyImportDialogs::Option> options;
     options.reserve(plan_->ledgers.size());
     for (const BusyLedgerOption& l : plan_->ledgers) options.push_back({l.accountCode, l.name});
-    const std::weak_ptr<int> token = alive_;
+    const Lifeline::Watch token = alive_.watch();
     const QString title = plan_->accounts[size_t(row)].account.name;
     QCoro::Task<std::optional<QString>> picking = dialogs_->pick(title, options, true);
     const std::optional<QString> chosen = co_await std::move(picking);
@@ -328,7 +328,7 @@ QCoro::Task<> BusyImportScreenState::pickGroupTarget(int row) {
     std::vector<BusyImportDialogs::Option> options;
     options.reserve(plan_->groupNames.size());
     for (const auto& [code, name] : plan_->groupNames) options.push_back({code, name});
-    const std::weak_ptr<int> token = alive_;
+    const Lifeline::Watch token = alive_.watch();
     const QString title = plan_->groups[size_t(row)].group.name;
     QCoro::Task<std::optional<QString>> picking = dialogs_->pick(title, options, true);
     const std::optional<QString> chosen = co_await std::move(picking);
@@ -399,7 +399,7 @@ BusyImportReport BusyImportScreenState::report(const BusyImportResult& r,
 
 QCoro::Task<> BusyImportScreenState::runImport() {
     if (!canImport()) co_return;
-    const std::weak_ptr<int> token = alive_;
+    const Lifeline::Watch token = alive_.watch();
     importing_ = true;
     Q_EMIT changed();  // the progress is drawn before the run takes the thread
     const QString companyId = companyId_;

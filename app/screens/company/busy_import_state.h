@@ -18,6 +18,7 @@
 #include "screens/masters/import_target_option.h"
 #include "services/busy_import/busy_import_plan.h"
 #include "services/busy_import/busy_import_result.h"
+#include "utils/lifeline.h"
 
 namespace orvanta {
 
@@ -151,7 +152,7 @@ class BusyImportScreenState : public QObject {
     QString companyId_;
     BusyData data_;
     std::unique_ptr<BusyImportDialogs> dialogs_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifeline alive_;
     std::optional<BusyImportPlan> plan_;
     std::optional<QString> loadError_;
     std::optional<QString> yearWarning_;

@@ -39,7 +39,7 @@ EServiceLoginFormState::EServiceLoginFormState(QString companyId, EServiceType t
 }
 
 EServiceLoginFormState::~EServiceLoginFormState() {
-    *closed_ = true;
+    closed_.end();
 }
 
 void EServiceLoginFormState::setText(Field f, const QString& text) {
@@ -91,7 +91,7 @@ void EServiceLoginFormState::toggleMasking() {
 }
 
 void EServiceLoginFormState::loadCompanyMasterData() {
-    if (*closed_ || loaded_) return;
+    if (closed_.ended() || loaded_) return;
     try {
         const auto read = [this](const char* suffix) {
             return prefs_(companyId_ + QLatin1String(suffix)).value_or(QString()).trimmed();
@@ -133,23 +133,23 @@ EServiceCredential EServiceLoginFormState::credential() const {
 }
 
 QCoro::Task<bool> EServiceLoginFormState::save() {
-    if (!loaded_ || saving_ || *closed_) co_return false;
+    if (!loaded_ || saving_ || closed_.ended()) co_return false;
     if (!check()) co_return false;
     saving_ = true;
     saveFailure_.clear();
-    const std::shared_ptr<bool> closed = closed_;
+    const Lifeline::Watch closed = closed_.watch();
     const EServiceLoginStore store = store_;
     try {
         QCoro::Task<void> saving = store.save(credential());
         co_await saving;
     } catch (const std::exception& e) {
-        if (*closed) co_return false;
+        if (closed.expired()) co_return false;
         saving_ = false;
         saveFailure_ = messageOf(e);
         Q_EMIT changed();
         co_return false;
     }
-    if (*closed) co_return true;
+    if (closed.expired()) co_return true;
     saving_ = false;
     co_return true;
 }

@@ -13,6 +13,7 @@
 #include "models/e_service_credential.h"
 #include "models/e_service_type.h"
 #include "screens/eservices/e_services_state.h"
+#include "utils/lifeline.h"
 
 namespace orvanta {
 
@@ -59,7 +60,7 @@ class EServiceLoginFormState final : public QObject {
     QCoro::Task<bool> save();
     const QString& saveFailure() const { return saveFailure_; }
 
-    void close() { *closed_ = true; }
+    void close() { closed_.end(); }
 
   Q_SIGNALS:
     void changed();
@@ -78,7 +79,7 @@ class EServiceLoginFormState final : public QObject {
     bool loaded_ = false;
     bool saving_ = false;
     QString saveFailure_;
-    std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
+    Lifeline closed_;
 };
 
 }  // namespace orvanta

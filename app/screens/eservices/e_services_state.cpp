@@ -63,7 +63,7 @@ EServicesState::EServicesState(QString companyId, EServiceLoginStore store, QObj
 }
 
 EServicesState::~EServicesState() {
-    *closed_ = true;
+    closed_.end();
 }
 
 std::vector<EServiceType> EServicesState::visibleCards(bool gstApplies, bool tdsApplies) {
@@ -87,7 +87,7 @@ bool EServicesState::showsPencil(EServiceType type) const {
 }
 
 QCoro::Task<> EServicesState::refreshSavedStatus() {
-    const std::shared_ptr<bool> closed = closed_;
+    const Lifeline::Watch closed = closed_.watch();
     const EServiceLoginStore store = store_;
     const QString companyId = companyId_;
     try {
@@ -95,12 +95,12 @@ QCoro::Task<> EServicesState::refreshSavedStatus() {
             if (card.type == EServiceType::computation) continue;
             QCoro::Task<bool> asking = store.exists(companyId, card.type);
             const bool stored = co_await asking;
-            if (*closed) co_return;
+            if (closed.expired()) co_return;
             saved_[card.type] = stored;
             Q_EMIT changed();
         }
     } catch (const std::exception& e) {
-        if (*closed) co_return;
+        if (closed.expired()) co_return;
         qDebug().noquote() << QStringLiteral("Error in _refreshSavedStatus: ") + messageOf(e);
     }
 }

@@ -14,6 +14,7 @@
 #include "models/e_service_credential.h"
 #include "models/e_service_type.h"
 #include "screens/incometax/itr_computation_state.h"
+#include "utils/lifeline.h"
 
 namespace orvanta {
 
@@ -63,7 +64,7 @@ class EServicesState final : public QObject {
     // read so far and writes "Error in _refreshSavedStatus: " + the error to the debug output.
     QCoro::Task<> refreshSavedStatus();
 
-    void close() { *closed_ = true; }
+    void close() { closed_.end(); }
 
   Q_SIGNALS:
     void changed();
@@ -72,7 +73,7 @@ class EServicesState final : public QObject {
     QString companyId_;
     EServiceLoginStore store_;
     std::map<EServiceType, bool> saved_;
-    std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
+    Lifeline closed_;
 };
 
 // What the income-tax computation of a company is opened with.

@@ -74,7 +74,7 @@ ItrComputationState::ItrComputationState(QString companyName, QString pan, QStri
 }
 
 ItrComputationState::~ItrComputationState() {
-    *closed_ = true;
+    closed_.end();
 }
 
 QString ItrComputationState::assessmentYear() const {
@@ -191,7 +191,7 @@ IncomeTaxComputationInput ItrComputationState::_buildInput() const {
 
 std::optional<IncomeTaxComputationResult> ItrComputationState::run(
     const IncomeTaxComputationInput& input) {
-    if (*closed_ || !services_.compute) return std::nullopt;
+    if (closed_.ended() || !services_.compute) return std::nullopt;
     try {
         return services_.compute(input);
     } catch (const std::exception& e) {
@@ -251,7 +251,7 @@ ApplicableItrForm ItrComputationState::_applicableItrForm() const {
 }
 
 QCoro::Task<> ItrComputationState::_loadAppData() {
-    const std::shared_ptr<bool> closed = closed_;
+    const Lifeline::Watch closed = closed_.watch();
     const ItrLoaders loaders = loaders_;
     const ItrAmountLoader* order[] = {&loaders.netProfit, &loaders.salesTotal,
                                       &loaders.purchaseTotal, &loaders.tdsReceivable,
@@ -271,7 +271,7 @@ QCoro::Task<> ItrComputationState::_loadAppData() {
             break;
         }
     }
-    if (failed || *closed) co_return;
+    if (failed || closed.expired()) co_return;
     netProfit_ = values[0];
     salesTotal_ = values[1];
     purchaseTotal_ = values[2];
@@ -293,9 +293,9 @@ bool ItrComputationState::_checkGstLinked() const {
 }
 
 QCoro::Task<> ItrComputationState::_checkBusinessMode() {
-    const std::shared_ptr<bool> closed = closed_;
+    const Lifeline::Watch closed = closed_.watch();
     const bool linked = _checkGstLinked();
-    if (*closed) co_return;
+    if (closed.expired()) co_return;
     isBusiness_ = linked;
     checkingBusinessMode_ = false;
     changed();
@@ -307,13 +307,13 @@ QCoro::Task<> ItrComputationState::_checkBusinessMode() {
         gain = co_await reading;
     } catch (const std::exception& e) {
         // The computation goes on without the gain; the notice says why it is missing.
-        if (*closed) co_return;
+        if (closed.expired()) co_return;
         notice_ = AppStrings::template_(QStringLiteral("itr_block_gain_error_template"),
                                         {{QStringLiteral("error"), messageOf(e)}});
         changed();
         co_return;
     }
-    if (*closed) co_return;
+    if (closed.expired()) co_return;
     blockGain_ = gain;
     _computeFinal();
     changed();
@@ -363,17 +363,17 @@ QCoro::Task<ItrReportInputs> ItrComputationState::_reportInputs() {
 }
 
 QCoro::Task<> ItrComputationState::_generateReport() {
-    const std::shared_ptr<bool> closed = closed_;
+    const Lifeline::Watch closed = closed_.watch();
     const auto report = services_.report;
     QCoro::Task<ItrReportInputs> building = _reportInputs();
     ItrReportInputs in = co_await building;
-    if (*closed || !report) co_return;
+    if (closed.expired() || !report) co_return;
     QCoro::Task<> printing = report(std::move(in));
     co_await printing;
 }
 
 void ItrComputationState::close() {
-    *closed_ = true;
+    closed_.end();
 }
 
 QString ItrComputationState::rupees(double amount) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "models/income_tax_records.h"
+#include "utils/lifeline.h"
 #include "utils/pdf/itr_computation_pdf.h"
 
 namespace orvanta {
@@ -148,7 +149,7 @@ class ItrComputationState {
 
     // The screen is gone: later results are dropped.
     void close();
-    bool isClosed() const { return *closed_; }
+    bool isClosed() const { return closed_.ended(); }
 
     double netProfit() const { return netProfit_; }
     double salesTotal() const { return salesTotal_; }
@@ -229,7 +230,7 @@ class ItrComputationState {
     QString companyName_, pan_, financialYear_, companyId_;
     ItrLoaders loaders_;
     ItrServices services_;
-    std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
+    Lifeline closed_;
     double netProfit_ = 0, salesTotal_ = 0, purchaseTotal_ = 0, tdsReceivable_ = 0,
            advanceTaxPaid_ = 0, blockGain_ = 0;
     std::array<QString, kFieldCount> texts_;

@@ -32,7 +32,7 @@ namespace {
 
 // Clears a running-write flag when the write ends, unless the state is gone.
 struct BusyFlag {
-    std::weak_ptr<int> alive;
+    Lifeline::Watch alive;
     bool* flag;
     ~BusyFlag() {
         if (!alive.expired()) *flag = false;
@@ -113,7 +113,7 @@ std::vector<AccountGroupOption> AddAccountState::customGroups() const {
 }
 
 QCoro::Task<> AddAccountState::_loadGroupsFromDatabase() {
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     if (!_isLoading) {
         _isLoading = true;
         _changed();
@@ -155,7 +155,7 @@ QCoro::Task<> AddAccountState::_loadGroupsFromDatabase() {
 
 QCoro::Task<AddAccountState::GroupResult> AddAccountState::addGroup(
     QString nameEn, QString nameHi, std::optional<AccountGroupOption> parent) {
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     if (_groupWriting) co_return GroupResult{};
     _groupWriting = true;
     const BusyFlag busy{alive, &_groupWriting};
@@ -200,7 +200,7 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::addGroup(
 QCoro::Task<AddAccountState::GroupResult> AddAccountState::renameGroup(AccountGroupOption group,
                                                                        QString nameEn,
                                                                        QString nameHi) {
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     if (_groupWriting) co_return GroupResult{};
     _groupWriting = true;
     const BusyFlag busy{alive, &_groupWriting};
@@ -258,7 +258,7 @@ QCoro::Task<QString> AddAccountState::groupDeleteRefusal(AccountGroupOption grou
 }
 
 QCoro::Task<AddAccountState::GroupResult> AddAccountState::deleteGroup(AccountGroupOption group) {
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     if (_groupWriting) co_return GroupResult{};
     _groupWriting = true;
     const BusyFlag busy{alive, &_groupWriting};

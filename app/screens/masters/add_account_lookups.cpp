@@ -71,7 +71,7 @@ QCoro::Task<> AddAccountState::_handlePincodeAutoFetch() {
     if (pin.size() != 6 || pin == _lastPincodeLookedUp) co_return;
     // A PIN never begins with 0 and holds only digits: anything else is not asked for.
     if (!PincodeLookup::isAskable(pin)) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     _lastPincodeLookedUp = pin;
     const bool fromVerification = _cityFromVerification;
     _cityFromVerification = false;

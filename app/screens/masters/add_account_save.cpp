@@ -97,7 +97,7 @@ bool ledgerInUse(SqliteDatabase& db, const QString& companyId, const QString& co
 QCoro::Task<AddAccountState::SaveResult> AddAccountState::_saveAccount() {
     using Kind = SaveResult::Kind;
     if (_isSaving) co_return SaveResult{Kind::busy, {}, {}, false, {}, {}};
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     SaveResult result;
     result.fieldErrors = validateForm();
     if (!result.fieldErrors.isEmpty()) co_return result;
@@ -360,7 +360,7 @@ void AddAccountState::_persistBankBreakdown(SqliteDatabase& db, const QString& c
 // ---- delete ---------------------------------------------------------------------------
 
 QCoro::Task<AddAccountState::DeleteResult> AddAccountState::_deleteAccount(QString accountCode) {
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     DeleteResult result;
     try {
         auto work10 = [&, id = companyId](SqliteDatabase& db) {

@@ -288,7 +288,7 @@ void AddAccountState::_loadAssetCategories() {
 }
 
 QCoro::Task<> AddAccountState::_loadDiffBaseline() {
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     try {
         auto work5 = [id = companyId, skip = _editingAccountCode](SqliteDatabase& db) {
             double total = 0;
@@ -312,7 +312,7 @@ QCoro::Task<> AddAccountState::_loadDiffBaseline() {
 }
 
 QCoro::Task<AddAccountState::OpenResult> AddAccountState::_initAndLoadData() {
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     _loadCompanyMsmeStatus();
     _loadAssetCategories();
     try {
@@ -420,7 +420,7 @@ void AddAccountState::_applyRow(const QVariantMap& row) {
 }
 
 QCoro::Task<AddAccountState::OpenResult> AddAccountState::_startEdit(QVariantMap row) {
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     if (text(row.value(QStringLiteral("group_code"))) == kBankGroup)
         co_return OpenResult::bankAccount;
     _applyRow(row);

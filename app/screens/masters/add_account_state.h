@@ -29,6 +29,7 @@
 #include "models/scanned_party_result.h"
 #include "services/master_data/asset_depreciation_rate.h"
 #include "services/master_data/tds_section.h"
+#include "utils/lifeline.h"
 
 class QWidget;
 
@@ -286,7 +287,7 @@ class AddAccountState {
     QString _pincodeController;
     int pincodeInFlight_ = 0;  // look-ups running; the spinner shows while any does
     // Shared with running coroutines, which stop when it is gone.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifeline alive_;
 };
 
 }  // namespace orvanta

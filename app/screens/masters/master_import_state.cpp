@@ -241,7 +241,7 @@ void MasterImportScreenState::chooseAnotherFile() {
 }
 
 QCoro::Task<> MasterImportScreenState::chooseFile() {
-    const std::weak_ptr<int> token = alive_;
+    const Lifeline::Watch token = alive_.watch();
     const std::optional<QString> path = co_await dialogs_->chooseFileToOpen();
     if (!alive(token) || !path || path->isEmpty() || busy_) co_return;
     const QString name = QFileInfo(*path).fileName();
@@ -316,7 +316,7 @@ QString MasterImportScreenState::busyText() const {
 }
 
 QCoro::Task<> MasterImportScreenState::saveTemplate() {
-    const std::weak_ptr<int> token = alive_;
+    const Lifeline::Watch token = alive_.watch();
     std::optional<QString> failure;
     std::optional<QString> saved;
     try {
@@ -357,7 +357,7 @@ QCoro::Task<> MasterImportScreenState::saveTemplate() {
 
 QCoro::Task<> MasterImportScreenState::runImport() {
     if (!plan_ || busy_ || toSave() == 0) co_return;
-    const std::weak_ptr<int> token = alive_;
+    const Lifeline::Watch token = alive_.watch();
     busy_ = true;
     Q_EMIT changed();
     QString message;
@@ -394,7 +394,7 @@ QCoro::Task<> MasterImportScreenState::pickGroup(int row) {
     if (a.duplicate || a.existingCode) co_return;
     std::vector<MasterImportDialogs::Option> options;
     for (const MasterGroupOption& g : plan_->groups) options.push_back({g.groupCode, g.nameEn});
-    const std::weak_ptr<int> token = alive_;
+    const Lifeline::Watch token = alive_.watch();
     const QString title = a.source.name;
     const std::optional<QString> chosen = co_await dialogs_->pick(title, options, false);
     if (!alive(token) || !chosen || chosen->isEmpty() || !plan_ ||
@@ -410,7 +410,7 @@ QCoro::Task<> MasterImportScreenState::pickTarget(int row) {
     if (a.duplicate) co_return;
     std::vector<MasterImportDialogs::Option> options;
     for (const MasterLedgerOption& l : plan_->ledgers) options.push_back({l.accountCode, l.nameEn});
-    const std::weak_ptr<int> token = alive_;
+    const Lifeline::Watch token = alive_.watch();
     const QString title = a.source.name;
     const std::optional<QString> chosen = co_await dialogs_->pick(title, options, true);
     if (!alive(token) || !chosen || !plan_ || row >= int(plan_->accounts.size())) co_return;

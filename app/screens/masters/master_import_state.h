@@ -14,6 +14,7 @@
 
 #include "screens/masters/import_target_option.h"
 #include "services/master_import/master_import_plan.h"
+#include "utils/lifeline.h"
 #include "utils/sheet_file.h"
 
 namespace orvanta {
@@ -120,11 +121,11 @@ class MasterImportScreenState : public QObject {
 
   private:
     void refilter();
-    bool alive(const std::weak_ptr<int>& token) const { return !token.expired(); }
+    bool alive(const Lifeline::Watch& token) const { return !token.expired(); }
 
     QString companyId_;
     std::unique_ptr<MasterImportDialogs> dialogs_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifeline alive_;
     std::optional<MasterImportPlan> plan_;
     QString fileName_;
     bool busy_ = false;

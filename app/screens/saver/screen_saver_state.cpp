@@ -55,9 +55,7 @@ ScreenSaverState::ScreenSaverState(Services services) : services_(std::move(serv
     };
 }
 
-ScreenSaverState::~ScreenSaverState() {
-    *alive_ = false;
-}
+ScreenSaverState::~ScreenSaverState() = default;
 
 void ScreenSaverState::start() {
     idle_->start(kIdleMs);
@@ -122,7 +120,7 @@ QCoro::Task<> ScreenSaverState::wake() {
     }
     card_ = true;
     notify();
-    const std::shared_ptr<bool> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     bool set = true;
     try {
         QCoro::Task<bool> check = services_.isSet(companyId_);
@@ -130,7 +128,7 @@ QCoro::Task<> ScreenSaverState::wake() {
     } catch (const std::exception&) {
         set = true;  // an error counts as set: the card stays
     }
-    if (!*alive || !shown_ || !card_) co_return;
+    if (alive.expired() || !shown_ || !card_) co_return;
     if (set) {
         if (focusPassword) focusPassword();
     } else {
@@ -143,7 +141,7 @@ QCoro::Task<> ScreenSaverState::unlock(QString typed) {
     verifying_ = true;
     error_.clear();
     notify();
-    const std::shared_ptr<bool> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     bool ok = false;
     try {
         QCoro::Task<bool> check = services_.verify(companyId_, typed);
@@ -151,7 +149,7 @@ QCoro::Task<> ScreenSaverState::unlock(QString typed) {
     } catch (const std::exception&) {
         ok = false;  // an error counts as a wrong password
     }
-    if (!*alive || !shown_) co_return;
+    if (alive.expired() || !shown_) co_return;
     if (ok) {
         dismiss();
         co_return;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "screens/saver/saver_timer.h"
+#include "utils/lifeline.h"
 
 namespace orvanta {
 
@@ -89,7 +90,7 @@ class ScreenSaverState {
     QPointF position_;
     QString companyId_, companyName_, error_;
     QStringList quotes_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifeline alive_;
 };
 
 }  // namespace orvanta

@@ -177,11 +177,12 @@ QCoro::Task<DriveSyncStatus> DriveBackupService::getStatus(QString companyId) {
 
 QCoro::Task<std::optional<QString>> DriveBackupService::linkAccountForCompany(QString companyId) {
     setLastLinkError(QString());
+    const Lifeline::Watch watch = _watch();
     try {
         std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
         const std::optional<QString> email = co_await DesktopGoogleAuth::signIn(companyId);
         if (!email) {
-            setLastLinkError(DesktopGoogleAuth::lastError());
+            if (!watch.expired()) setLastLinkError(DesktopGoogleAuth::lastError());
             co_return std::nullopt;
         }
         const bool exists =
@@ -205,7 +206,7 @@ QCoro::Task<std::optional<QString>> DriveBackupService::linkAccountForCompany(QS
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
         qDebug().noquote() << QStringLiteral("DriveSyncService.linkAccountForCompany error: ") + reason;
-        setLastLinkError(reason);
+        if (!watch.expired()) setLastLinkError(reason);
         DesktopGoogleAuth::setLastError(reason);
         DesktopGoogleAuth::log(QStringLiteral("linkAccountForCompany ERROR ") + reason);
     }
@@ -326,8 +327,9 @@ QCoro::Task<DriveDeleteResult> DriveBackupService::deleteCompanyBackup(QString c
     try {
         const QString email = _accountOf(companyId);
         if (email.isEmpty()) co_return DriveDeleteResult::notLinked;
+        const Lifeline::Watch watch = _watch();
         if (co_await _accountUsedByOtherCompany(companyId, email)) co_return DriveDeleteResult::shared;
-        cancelSync(companyId);
+        if (!watch.expired()) cancelSync(companyId);
         const std::optional<QString> recorded;
         std::unique_ptr<DriveClient> files = co_await _driveApiForCompany(companyId, false, recorded);
         if (!files) co_return DriveDeleteResult::failed;

@@ -71,8 +71,9 @@ class DriveBackupService : public DriveSyncService {
         bool retry = false;         // failed with rows waiting
         bool snapshotDue = false;
     };
+    // Touches nothing of the service; returns after a co_await at which `watch` is gone.
     QCoro::Task<RunOutcome> _runPendingSync(QString companyId, std::shared_ptr<SqliteDatabase> db,
-                                            QString account);
+                                            QString account, Lifeline::Watch watch);
     QCoro::Task<void> _runPeriodicSnapshotGuarded(QString companyId);
     QCoro::Task<bool> _snapshot(QString companyId, QString reason);
     // Finishes every outbox record in order (a snapshot first drops the records before it).

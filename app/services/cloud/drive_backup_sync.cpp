@@ -22,6 +22,7 @@
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
 #include "utils/json.h"
+#include "utils/left_running.h"
 
 namespace orvanta {
 
@@ -435,19 +436,23 @@ QCoro::Task<void> DriveBackupService::uploadPendingChanges(QString companyId) {
         co_return;
     }
     _syncingCompanies.insert(companyId);
-    const RunOutcome outcome = co_await _runPendingSync(companyId, db, account);
+    const Lifeline::Watch watch = _watch();
+    const RunOutcome outcome = co_await _runPendingSync(companyId, db, account, watch);
+    // A service gone meanwhile: what is not marked stays pending for the next run.
+    if (watch.expired()) co_return;
     _syncingCompanies.erase(companyId);
     if (outcome.retry) _armRetry(companyId);
     else if (outcome.done) _clearRetry(companyId);
-    if (outcome.snapshotDue) _runPeriodicSnapshotGuarded(companyId);
+    if (outcome.snapshotDue) startLeftRunning(_runPeriodicSnapshotGuarded(companyId), snapshotPrefix());
     _workEnded(companyId);
 }
 
 QCoro::Task<DriveBackupService::RunOutcome> DriveBackupService::_runPendingSync(
-    QString companyId, std::shared_ptr<SqliteDatabase> db, QString account) {
+    QString companyId, std::shared_ptr<SqliteDatabase> db, QString account, Lifeline::Watch watch) {
     RunOutcome outcome;
     try {
         const QString kind = co_await syncNetworkKind();
+        if (watch.expired()) co_return outcome;
         if (kind == QStringLiteral("offline")) {
             syncDebug(syncPrefix() + QStringLiteral(": offline; the rows wait"));
             outcome.retry = syncPendingCount(*db, companyId) > 0;
@@ -455,11 +460,13 @@ QCoro::Task<DriveBackupService::RunOutcome> DriveBackupService::_runPendingSync(
         }
         const std::optional<QString> linked(account);
         std::unique_ptr<DriveClient> client = co_await _driveApiForCompany(companyId, false, linked);
+        if (watch.expired()) co_return outcome;
         if (!client) {
             syncDebug(syncPrefix() + QStringLiteral(": no usable drive account; the rows wait"));
             co_return outcome;
         }
         DriveManifest manifest = co_await client->readManifest();
+        if (watch.expired()) co_return outcome;
         if (syncForeign(manifest, companyId)) {
             syncDebug(syncPrefix() + QStringLiteral(": ") + syncForeignText(manifest));
             co_return outcome;
@@ -467,6 +474,7 @@ QCoro::Task<DriveBackupService::RunOutcome> DriveBackupService::_runPendingSync(
         DriveOutbox outbox(companyId);
         const bool hadOutbox = !outbox.records().empty();
         co_await _finishOutbox(*client, outbox, manifest, *db, companyId, account);
+        if (watch.expired()) co_return outcome;
 
         const std::vector<SyncLogRow> rows = syncPendingRows(*db, companyId);
         if (!rows.empty()) {
@@ -494,6 +502,7 @@ QCoro::Task<DriveBackupService::RunOutcome> DriveBackupService::_runPendingSync(
 QCoro::Task<void> DriveBackupService::_runPeriodicSnapshotGuarded(QString companyId) {
     if (_snapshottingCompanies.count(companyId)) co_return;
     _snapshottingCompanies.insert(companyId);
+    const Lifeline::Watch watch = _watch();
     auto body = [this, companyId](CompanyLease& lease) -> QCoro::Task<bool> {
         const QString reason = QStringLiteral("periodic");
         co_return co_await lease.carry(_snapshot(companyId, reason));
@@ -503,6 +512,7 @@ QCoro::Task<void> DriveBackupService::_runPeriodicSnapshotGuarded(QString compan
     } catch (const std::exception& e) {
         syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
     }
+    if (watch.expired()) co_return;
     _snapshottingCompanies.erase(companyId);
     _workEnded(companyId);
 }
@@ -513,8 +523,9 @@ QCoro::Task<bool> DriveBackupService::uploadFullSnapshot(QString companyId, QStr
         if (_isBusy(companyId)) co_return false;
         _snapshottingCompanies.insert(companyId);
     }
+    const Lifeline::Watch watch = _watch();
     const bool ok = co_await _snapshot(companyId, reason);
-    if (!periodic) {
+    if (!periodic && !watch.expired()) {
         _snapshottingCompanies.erase(companyId);
         _workEnded(companyId);
     }

@@ -9,6 +9,7 @@
 #include "platform/message_channel.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "utils/left_running.h"
 
 namespace orvanta {
 
@@ -24,6 +25,9 @@ std::vector<DriveSyncService*>& liveSyncServices() {
     static auto* services = new std::vector<DriveSyncService*>();
     return *services;
 }
+
+// The step prefix of the timer's upload in the debug output.
+QString runSyncPrefix() { return QStringLiteral("Drive sync"); }
 
 void routeNetworkChange(const QString& event, const Json& payload) {
     if (event != QStringLiteral("networkChanged") || !payload.is_string()) return;
@@ -134,7 +138,7 @@ QTimer& DriveSyncService::timerOf(const QString& companyId) {
         timer->setSingleShot(true);
         QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, companyId] {
             // Started and left to finish on its own; it catches its own errors.
-            _runSync(companyId);
+            startLeftRunning(_runSync(companyId), runSyncPrefix());
         });
     }
     return *timer;
@@ -172,13 +176,13 @@ void DriveSyncService::networkChanged(const QString& kind) {
         if (timer->isActive()) waiting.push_back(company);
     for (const QString& company : waiting) {
         timers_[company]->stop();
-        _runSync(company);
+        startLeftRunning(_runSync(company), runSyncPrefix());
     }
 }
 
 void DriveSyncService::_workEnded(const QString& companyId) {
     if (_isBusy(companyId) || !deferred_.erase(companyId)) return;
-    _runSync(companyId);
+    startLeftRunning(_runSync(companyId), runSyncPrefix());
 }
 
 void DriveSyncService::cancelSync(const QString& companyId) {
@@ -199,14 +203,16 @@ QCoro::Task<void> DriveSyncService::_runSync(QString companyId) {
     }
     // Background work never interrupts the user: every failure ends here.
     // A named local, not a closure inside the co_await: GCC 12 destroys such a temporary twice.
-    auto body = [this, companyId](CompanyLease& lease) -> QCoro::Task<void> {
+    const Lifeline::Watch watch = _watch();
+    auto body = [this, watch, companyId](CompanyLease& lease) -> QCoro::Task<void> {
         const DriveSyncStatus status = co_await lease.carry(getStatus(companyId));
+        if (watch.expired()) co_return;
         if (status.linked) co_await lease.carry(uploadPendingChanges(companyId));
     };
     try {
         co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Drive sync error: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << runSyncPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what());
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "services/cloud/drive_delete_result.h"
 #include "services/cloud/drive_sync_status.h"
+#include "utils/lifeline.h"
 
 class QTimer;
 
@@ -87,6 +88,10 @@ class DriveSyncService {
     virtual QCoro::Task<RestoreResult> restoreFromDrive(QString companyId, QString accountEmail);
 
   protected:
+    // What a task of the service left running holds: after each co_await it returns at once,
+    // touching nothing of the service, once the service has gone (tests replace it often).
+    Lifeline::Watch _watch() const { return lifeline_.watch(); }
+
     // Per company, whether its pending-row upload or its full snapshot runs. An upload does not
     // start while either runs; a timer that fires meanwhile runs once the work has ended.
     std::set<QString> _syncingCompanies;
@@ -126,6 +131,7 @@ class DriveSyncService {
     std::map<QString, std::chrono::milliseconds> retryDelays_;
     // Companies whose timer fired while they were busy.
     std::set<QString> deferred_;
+    Lifeline lifeline_;
 };
 
 }  // namespace orvanta

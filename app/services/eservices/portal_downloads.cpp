@@ -104,11 +104,11 @@ PortalDownloads::PortalDownloads(Page page, PortalPageHooks hooks, QObject* pare
 }
 
 PortalDownloads::~PortalDownloads() {
-    *closed_ = true;
+    closed_.end();
 }
 
 void PortalDownloads::close() {
-    *closed_ = true;
+    closed_.end();
     for (auto it = fetches_.begin(); it != fetches_.end(); ++it) delete it->timer;
     fetches_.clear();
 }
@@ -147,7 +147,7 @@ QString PortalDownloads::captureScript() const {
 }
 
 bool PortalDownloads::onScriptMessage(const QString& handlerName, const QString& message) {
-    if (*closed_ || !handlerNames().contains(handlerName)) return false;
+    if (closed_.ended() || !handlerNames().contains(handlerName)) return false;
     const Json args = Json::parse(message.toStdString(), nullptr, false);
     if (!args.is_array()) return false;
     if (handlerName == kDownloadCaptured) {
@@ -181,7 +181,7 @@ void PortalDownloads::captureBlob(const QString& address, const QString& data,
 }
 
 QCoro::Task<> PortalDownloads::handleDownload(QString url, std::optional<QString> suggestedName) {
-    if (*closed_ || busy_) co_return;
+    if (closed_.ended() || busy_) co_return;
     busy_ = true;
     const QUrl address(url);
     const QString name = outsideName(suggestedName);
@@ -280,7 +280,7 @@ void PortalDownloads::takePageData(const QString& token, const QString& data,
 
 QCoro::Task<> PortalDownloads::saveBase64(QString name, QString data, QString mime,
                                           QString error, bool holdsBusy) {
-    if (*closed_) co_return;
+    if (closed_.ended()) co_return;
     auto release = [this, holdsBusy]() {
         if (holdsBusy) busy_ = false;
     };
@@ -305,26 +305,26 @@ QCoro::Task<> PortalDownloads::saveBase64(QString name, QString data, QString mi
     if (fileName.isEmpty())
         fileName = QStringLiteral("download_") + QString::number(Clock::epochMillis()) +
                    extensionForMimeType(mime);
-    const std::shared_ptr<bool> closed = closed_;
+    const Lifeline::Watch closed = closed_.watch();
     const std::optional<QString> saved = co_await DocumentSaver::saveBytes(decoded.decoded,
                                                                            fileName);
-    if (*closed) co_return;
+    if (closed.expired()) co_return;
     release();
     show(saved ? savedText(fileName) : saveFailedText(), bool(saved));
 }
 
 QCoro::Task<> PortalDownloads::downloadDirect(QUrl url, QString name) {
-    const std::shared_ptr<bool> closed = closed_;
+    const Lifeline::Watch closed = closed_.watch();
     Fetched fetched;
     try {
         fetched = co_await get(url);
     } catch (const std::exception& e) {
-        if (*closed) co_return;
+        if (closed.expired()) co_return;
         busy_ = false;
         show(errorText(messageOf(e)), false);
         co_return;
     }
-    if (*closed) co_return;
+    if (closed.expired()) co_return;
     if (fetched.tooLarge) {
         busy_ = false;
         show(tooLargeText(), false);
@@ -361,14 +361,14 @@ QCoro::Task<> PortalDownloads::downloadDirect(QUrl url, QString name) {
         fileName = DocumentSaver::safeFileName(fileName + sniffed);
     }
     const std::optional<QString> saved = co_await DocumentSaver::saveBytes(fetched.body, fileName);
-    if (*closed) co_return;
+    if (closed.expired()) co_return;
     busy_ = false;
     show(saved ? savedText(fileName) : saveFailedText(), bool(saved));
 }
 
 QCoro::Task<PortalDownloads::Fetched> PortalDownloads::get(QUrl url) {
     Fetched out;
-    const std::shared_ptr<bool> closed = closed_;
+    const Lifeline::Watch closed = closed_.watch();
     for (int hop = 0;; ++hop) {
         if (!portalAddressAllowed(url)) {
             out.error = QStringLiteral("असमर्थित पता");
@@ -379,7 +379,7 @@ QCoro::Task<PortalDownloads::Fetched> PortalDownloads::get(QUrl url) {
             auto reading = hooks_.readCookies(url);
             cookies = co_await std::move(reading);
         }
-        if (*closed) co_return out;
+        if (closed.expired()) co_return out;
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
@@ -417,7 +417,7 @@ QCoro::Task<PortalDownloads::Fetched> PortalDownloads::get(QUrl url) {
             }
         });
         if (!raw->isFinished()) co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(70 * 1000));
-        if (*closed) co_return out;
+        if (closed.expired()) co_return out;
         if (tooLarge) {
             out.tooLarge = true;
             co_return out;
@@ -444,7 +444,7 @@ QCoro::Task<PortalDownloads::Fetched> PortalDownloads::get(QUrl url) {
 }
 
 void PortalDownloads::show(const QString& text, bool success) {
-    if (*closed_) return;
+    if (closed_.ended()) return;
     Q_EMIT notice(text, success);
 }
 

@@ -31,6 +31,8 @@
 #include <memory>
 #include <optional>
 
+#include "utils/lifeline.h"
+
 class QNetworkAccessManager;
 class QTimer;
 
@@ -79,7 +81,7 @@ class PortalDownloads final : public QObject {
 
     // The screen has gone: nothing more is shown or saved.
     void close();
-    bool closed() const { return *closed_; }
+    bool closed() const { return closed_.ended(); }
 
     bool busy() const { return busy_; }
     int cachedBlobs() const { return int(cache_.size()); }
@@ -140,7 +142,7 @@ class PortalDownloads final : public QObject {
 
     Page page_;
     PortalPageHooks hooks_;
-    std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
+    Lifeline closed_;
     bool busy_ = false;
     std::deque<CachedBlob> cache_;
     qint64 cacheBytes_ = 0;

@@ -26,6 +26,7 @@
 #include "services/vouchers/payment_voucher_lines.h"
 #include "services/vouchers/voucher_copy.h"
 #include "services/vouchers/voucher_extra_line.h"
+#include "utils/lifeline.h"
 #include "vouchers/common/bill_wise_allocation.h"
 
 namespace orvanta {
@@ -71,7 +72,7 @@ class BankVoucherState {
     QString bankSide() const;
 
     // A weak token of the state: expired once the state (the screen) is gone.
-    std::weak_ptr<void> alive() const { return life_; }
+    Lifeline::Watch alive() const { return life_.watch(); }
 
     // --- The voucher.
     QDateTime _voucherDate;
@@ -209,7 +210,7 @@ class BankVoucherState {
     BankVoucherDialogs dialogs_;
 
   private:
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    Lifeline life_;
     QString amountText_;
 };
 

@@ -66,7 +66,7 @@ QCoro::Task<> PaymentScreenState::_save() {
     }
     _saving = true;
     _changed();
-    std::weak_ptr<void> life = alive();
+    const Lifeline::Watch life = alive();
     const qint64 amount = _mainAmount();
     const QString dateText = shownDate(_voucherDate);
     std::vector<QVariantMap> adviceRows;
@@ -98,7 +98,7 @@ QCoro::Task<> PaymentScreenState::_save() {
 }
 
 QCoro::Task<std::optional<qint64>> PaymentScreenState::saveInCompany(
-    CompanyLease& lease, const std::weak_ptr<void>& life, std::vector<QVariantMap>& adviceRows) {
+    CompanyLease& lease, const Lifeline::Watch& life, std::vector<QVariantMap>& adviceRows) {
     const std::shared_ptr<SqliteDatabase> db = lease.database();
     const QString date = _voucherDate.date().toString(QStringLiteral("yyyy-MM-dd"));
     auto question = VoucherLockHelper::resolveFYMismatch(companyId, engineDialogs_, db, date);

@@ -146,7 +146,7 @@ class PaymentScreenState final : public BankVoucherState {
 
   private:
     QCoro::Task<std::optional<qint64>> saveInCompany(CompanyLease& lease,
-                                                     const std::weak_ptr<void>& life,
+                                                     const Lifeline::Watch& life,
                                                      std::vector<QVariantMap>& adviceRows);
     QCoro::Task<> afterSave(qint64 id, QString dateText, std::vector<QVariantMap> adviceRows,
                             qint64 amount);

@@ -153,7 +153,7 @@ QCoro::Task<> ReceiptScreenState::_save() {
     }
     _saving = true;
     _changed();
-    std::weak_ptr<void> life = alive();
+    const Lifeline::Watch life = alive();
     bool saved = false;
     std::optional<QString> failure;
     try {
@@ -179,7 +179,7 @@ QCoro::Task<> ReceiptScreenState::_save() {
 }
 
 QCoro::Task<bool> ReceiptScreenState::saveInCompany(CompanyLease& lease,
-                                                    const std::weak_ptr<void>& life) {
+                                                    const Lifeline::Watch& life) {
     const std::shared_ptr<SqliteDatabase> db = lease.database();
     const QString voucherNo = _instNoController.trimmed();
     // A failed read raises: the user must learn that nothing was stored.

@@ -50,7 +50,7 @@ class ReceiptScreenState final : public BankVoucherState {
 
   private:
     // The save from the duplicate question to the commit; false when it stopped.
-    QCoro::Task<bool> saveInCompany(CompanyLease& lease, const std::weak_ptr<void>& life);
+    QCoro::Task<bool> saveInCompany(CompanyLease& lease, const Lifeline::Watch& life);
     void failed(const QString& error);
 
     ReceiptScreenHooks hooks_;

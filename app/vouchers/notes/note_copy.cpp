@@ -40,7 +40,7 @@ void NoteScreenState::_pasteVoucher(const VoucherCopy& copy) {
 
 QCoro::Task<std::optional<QString>> NoteScreenState::_promptAddNewItem(QString initialName) {
     if (!masters || isViewMode()) co_return std::nullopt;
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     const std::optional<QString> noItem;
     const SaleBillMasters::Outcome outcome =
         co_await masters->openItem(companyId, initialName, noItem);
@@ -51,7 +51,7 @@ QCoro::Task<std::optional<QString>> NoteScreenState::_promptAddNewItem(QString i
 
 QCoro::Task<std::optional<QString>> NoteScreenState::_modifyItem(QString itemName) {
     if (!masters || isViewMode()) co_return std::nullopt;
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     const QString noName;
     const std::optional<QString> item = itemName;
     const SaleBillMasters::Outcome outcome = co_await masters->openItem(companyId, noName, item);
@@ -62,7 +62,7 @@ QCoro::Task<std::optional<QString>> NoteScreenState::_modifyItem(QString itemNam
 
 QCoro::Task<void> NoteScreenState::_reprintNote() {
     if (!voucherId || _isReprinting) co_return;
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     _isReprinting = true;
     _changed();
     try {
@@ -78,7 +78,7 @@ QCoro::Task<void> NoteScreenState::_reprintNote() {
 
 QCoro::Task<void> NoteScreenState::cancelVoucher() {
     if (!isViewMode() || !voucherId) co_return;
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     const bool hasEway = isDebit() && !_ewayBillNoController.trimmed().isEmpty();
     const QString table = QStringLiteral("invoice_master");
     const QString type = voucherType();

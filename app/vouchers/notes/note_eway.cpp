@@ -123,7 +123,7 @@ QCoro::Task<void> NoteScreenState::_showEwayBillJsonDialog() {
     const QString name = DocumentSaver::buildFileName(QStringLiteral("json"), _noteNo.trimmed(),
                                                       QStringLiteral("DebitNote"),
                                                       QStringLiteral("_EWB"));
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     const std::optional<QString> path = co_await DocumentSaver::saveBytes(bytes, name);
     const std::optional<QString> reason = DocumentSaver::lastError();
     if (alive.expired()) co_return;
@@ -144,7 +144,7 @@ QCoro::Task<void> NoteScreenState::_showEwayBillJsonDialog() {
 }
 
 QCoro::Task<void> NoteScreenState::_confirmUnlockInvoice() {
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     const bool yes = co_await dialogs_.askUnlockInvoice();
     if (alive.expired() || !yes || !dialogs_.isShown()) co_return;
     _clearEwayMarks();
@@ -171,7 +171,7 @@ QCoro::Task<void> NoteScreenState::_updateEwayBillDetails() {
     if (_ewayBillDate) storedDate = _ewayBillDate->toString(QStringLiteral("yyyy-MM-dd"));
     const qint64 id = *voucherId;
     const QString company = companyId;
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     // A named local: GCC destroys a closure temporary inside co_await twice.
     auto body = [company, id, storedNumber, storedDate](CompanyLease&) {
         return EwayBillNumber::store(company, id, storedNumber, storedDate);

@@ -197,7 +197,7 @@ QCoro::Task<void> NoteScreenState::_saveNote() {
     // Set before the first wait: a second F2 meanwhile is ignored.
     _isSaving = true;
     _changed();
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     bool saved = false;
     try {
         // A named local: GCC destroys a closure temporary inside co_await twice.
@@ -246,7 +246,7 @@ QCoro::Task<bool> NoteScreenState::_saveInCompany(CompanyLease& lease) {
         co_return false;
     }
     const QString date = noteIsoDate(_noteDate.date());
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     QCoro::Task<bool> askYear = VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date);
     const bool goOn = co_await lease.carry(std::move(askYear));
     if (alive.expired()) co_return false;

@@ -416,7 +416,7 @@ QString NoteScreenState::billSubtitle(const QVariantMap& bill) {
 
 QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
     if (!_items.empty() && askReplaceItems) {
-        const std::weak_ptr<int> alive = life_;
+        const Lifeline::Watch alive = life_.watch();
         const bool yes = co_await askReplaceItems();
         if (alive.expired() || !yes) co_return;
     }
@@ -515,7 +515,7 @@ QCoro::Task<void> NoteScreenState::_promptAddNewParty() {
     bool exists = false;
     for (const QVariantMap& p : _parties)
         if (p.value(QStringLiteral("name_en")).toString().toLower() == name.toLower()) exists = true;
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     const QString initialName = exists ? QString() : name;
     const SaleBillMasters::Outcome outcome =
         co_await masters->openAccount(companyId, initialName, std::nullopt);
@@ -533,7 +533,7 @@ QCoro::Task<void> NoteScreenState::_modifyParty() {
     if (!masters || isViewMode()) co_return;
     const QString code = _partyAccountCode;
     if (code.isEmpty()) co_return;
-    const std::weak_ptr<int> alive = life_;
+    const Lifeline::Watch alive = life_.watch();
     const QString noName;
     const SaleBillMasters::Outcome outcome = co_await masters->openAccount(companyId, noName, code);
     if (alive.expired() || !outcome.saved) co_return;

@@ -32,6 +32,7 @@
 #include "models/voucher_tax_id_snapshot.h"
 #include "services/vouchers/voucher_copy.h"
 #include "utils/json.h"
+#include "utils/lifeline.h"
 #include "utils/pdf/invoice_pdf_generator.h"
 #include "vouchers/common/eway_bill_rules.h"
 #include "vouchers/common/item_tax_figures.h"
@@ -282,7 +283,7 @@ class NoteScreenState {
     void _saveFailed(const std::exception& e);
 
     VoucherDialogs& dialogs_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    Lifeline life_;
     std::optional<qint64> highestAfterSave_;
 };
 

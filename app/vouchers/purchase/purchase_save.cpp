@@ -244,9 +244,12 @@ QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
         _notice(purchaseText("कृपया कम से कम एक आइटम जोड़ें।"));
         co_return;
     }
+    // The state goes with its screen: after each wait the save ends, touching nothing, once the
+    // screen has been closed.
+    const Lifeline::Watch life = life_.watch();
     try {
         co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [this](CompanyLease& lease) -> QCoro::Task<void> {
+            companyId, [this, &life](CompanyLease& lease) -> QCoro::Task<void> {
                 std::optional<QVariantMap> earlier;
                 try {
                     earlier = VoucherDbHelper::findDuplicateVoucher(
@@ -260,19 +263,22 @@ QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
                     const bool anyway =
                         askDuplicate &&
                         co_await lease.carry(askDuplicate(duplicateQuestion(*earlier)));
-                    if (!anyway || !dialogs_.isShown() || _isSaving) co_return;
+                    if (life.expired() || !anyway || !dialogs_.isShown() || _isSaving) co_return;
                 }
                 _isSaving = true;
                 _changed();
                 try {
-                    co_await _saveSteps(lease);
+                    co_await _saveSteps(lease, life);
                 } catch (const std::exception& e) {
+                    if (life.expired()) co_return;
                     _saveFailed(e);
                 }
+                if (life.expired()) co_return;
                 _isSaving = false;
                 _changed();
             });
     } catch (const std::exception& e) {
+        if (life.expired()) co_return;
         _saveFailed(e);
         _isSaving = false;
         _changed();
@@ -284,12 +290,13 @@ void PurchaseScreenState::_saveFailed(const std::exception& e) {
     _notice(purchaseText("सेव करते समय त्रुटि: ") + messageOf(e));
 }
 
-QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease) {
+QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease, Lifeline::Watch life) {
     const QString date = _invoiceDate.date().toString(QStringLiteral("yyyy-MM-dd"));
     if (!dialogs_.isShown()) co_return;
     const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-    if (!co_await lease.carry(VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date)))
-        co_return;
+    const bool yearResolved =
+        co_await lease.carry(VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date));
+    if (life.expired() || !yearResolved) co_return;
     if (const auto message = VoucherLockHelper::checkLocked(date, kPurchase)) {
         _notice(*message);
         co_return;

@@ -25,6 +25,7 @@
 #include "models/invoice_model.h"
 #include "models/voucher_tax_id_snapshot.h"
 #include "services/vouchers/voucher_copy.h"
+#include "utils/lifeline.h"
 #include "vouchers/common/item_tax_figures.h"
 
 namespace orvanta {
@@ -252,13 +253,14 @@ class PurchaseScreenState {
   private:
     void _changed();
     void _notice(const QString& text);
-    QCoro::Task<void> _saveSteps(CompanyLease& lease);
+    // Returns after a wait at which `life` (the state's) has expired.
+    QCoro::Task<void> _saveSteps(CompanyLease& lease, Lifeline::Watch life);
     void _saveFailed(const std::exception& e);
 
     VoucherDialogs& dialogs_;
     // Expires with the state: work that awaits (a file dialog, an AI provider) checks it before
     // it touches anything again, for a closed screen has destroyed the state.
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    Lifeline life_;
 };
 
 }  // namespace orvanta

@@ -297,10 +297,11 @@ QCoro::Task<void> PurchaseScreenState::_modifyParty() {
 
 QCoro::Task<void> PurchaseScreenState::cancelVoucher() {
     if (!isViewMode() || !voucherId) co_return;
+    const Lifeline::Watch life = life_.watch();
     const bool cancelled = co_await VoucherCancelHelper::cancelVoucher(
         companyId, dialogs_, false, QStringLiteral("invoice_master"), _savedInvoiceDate, *voucherId,
         kPurchaseKind);
-    if (cancelled && dialogs_.isShown() && onClose) onClose(true);
+    if (!life.expired() && cancelled && dialogs_.isShown() && onClose) onClose(true);
 }
 
 void PurchaseScreenState::_addScannedToGrid() {
@@ -320,7 +321,7 @@ void PurchaseScreenState::_addScannedToGrid() {
 
 QCoro::Task<void> PurchaseScreenState::_scanBillWithAI() {
     if (_isSaving || isViewMode()) co_return;
-    const std::weak_ptr<int> life = life_;
+    const Lifeline::Watch life = life_.watch();
     const std::optional<QString> path = co_await AiScanFile::pick();
     if (life.expired() || !path || !dialogs_.isShown() || _isSaving) co_return;
     _isSaving = true;

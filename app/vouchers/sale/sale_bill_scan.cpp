@@ -60,7 +60,7 @@ QCoro::Task<void> SaleBillScreenState::_checkAiActive() {
 
 QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
     if (_isScanning) co_return;
-    const std::weak_ptr<int> life = life_;
+    const Lifeline::Watch life = life_.watch();
     const std::optional<QString> path = co_await AiScanFile::pick();
     if (life.expired() || !path || !dialogs_.isShown()) co_return;
     _isScanning = true;

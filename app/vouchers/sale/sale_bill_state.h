@@ -30,6 +30,7 @@
 #include "services/vouchers/bill_series.h"
 #include "services/vouchers/voucher_copy.h"
 #include "utils/json.h"
+#include "utils/lifeline.h"
 #include "utils/pdf/invoice_pdf_generator.h"
 #include "vouchers/sale/sale_bill_masters.h"
 
@@ -384,7 +385,7 @@ class SaleBillScreenState {
     VoucherDialogs& dialogs_;
     // Expires with the state: the scan checks it after each wait before it touches anything
     // again, for a closed screen has destroyed the state.
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    Lifeline life_;
     QString _partyGstinController;
     // The party names and their lower-case forms for the party filter, and the list they were
     // taken from (its storage, size and master-data version).

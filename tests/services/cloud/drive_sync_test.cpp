@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 
 #include <functional>
+#include <optional>
 
 #include "../db/db_test_env.h"
 #include "drive_test_support.h"
@@ -100,10 +101,11 @@ struct DriveSyncWorld {
         return db->scalar(u"SELECT COUNT(*) FROM sync_log WHERE sync_status = 'PENDING'"_s)->toInt();
     }
     void run() { QCoro::waitFor(sync->uploadPendingChanges(kCo)); }
-    // Waits until no upload or snapshot of the company runs.
+    // Waits until no upload or snapshot of the company runs, nor a timer's unit of work on it.
     bool settle(int ms = 30000) {
         QTest::qWait(20);
-        return QTest::qWaitFor([&] { return !sync->busy(kCo); }, ms);
+        return QTest::qWaitFor(
+            [&] { return !sync->busy(kCo) && DatabaseHelper::instance().leaseCount(kCo) == 0; }, ms);
     }
     Json manifest() const { return Json::parse(drive.bytesOf(kManifest).toStdString()); }
     QStringList listed() const {
@@ -488,6 +490,52 @@ TEST_F(DriveSyncTest, AnUnlistedOutboxBatchIsNeverListedAfterASnapshot) {
     EXPECT_TRUE(DriveOutbox(kCo).records().empty());
 }
 
+// ---- the service going while its upload waits ----------------------------------------------------
+
+// The service is destroyed while its upload waits on the drive's slow answer (as when the
+// process-wide one is replaced): the upload ends without touching it, and its rows stay pending
+// for the next run, which sends them.
+TEST(DriveSyncGone, AServiceDestroyedWhileItsUploadWaitsLeavesItsRowsForTheNextRun) {
+    struct Case {
+        const char* name;
+        bool byTimer;  // the timer's unit of work, else an upload started directly
+    };
+    for (const Case& c : {Case{"an upload started directly", false}, Case{"the timer's upload", true}}) {
+        SCOPED_TRACE(c.name);
+        auto t = std::make_unique<DriveSyncWorld>();
+        t->putBackup();
+        t->saveLedger(u"USR_1"_s);
+        t->drive.switchMethod = "GET";
+        t->drive.slowMs = 1500;  // long enough to see it asked for under load
+        t->drive.slowLeft = 1;
+        const std::size_t before = t->peers.server.requests().size();
+        std::optional<QCoro::Task<>> upload;
+        if (c.byTimer) t->sync->scheduleSync(kCo);
+        else upload.emplace(t->sync->uploadPendingChanges(kCo));
+        const auto slowAsked = [&] {
+            for (std::size_t i = before; i < t->peers.server.requests().size(); ++i)
+                if (t->peers.server.requests()[i].method == "GET") return true;
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(slowAsked, 5000));
+        t->sync.reset();
+        const auto ended = [&] {
+            return upload ? upload->isReady() : DatabaseHelper::instance().leaseCount(kCo) == 0;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(ended, 15000));
+        EXPECT_EQ(t->pending(), 1);
+        EXPECT_TRUE(t->drive.sessionNames.isEmpty());
+        EXPECT_TRUE(t->listed().isEmpty());
+
+        t->sync = std::make_unique<SyncUnderTest>();  // the next run
+        t->run();
+        EXPECT_EQ(t->pending(), 0);
+        ASSERT_EQ(t->listed().size(), 1);
+        EXPECT_EQ(t->fileJson(t->listed()[0])["batches"][0]["entries"][0]["recordKey"], "USR_1");
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // ---- timers and retries ---------------------------------------------------------------------------
 
 TEST_F(DriveSyncTest, AFailedUploadRetriesLaterWithLongerWaitsAndTheNetworkComingBackFiresIt) {
@@ -510,6 +558,9 @@ TEST_F(DriveSyncTest, AFailedUploadRetriesLaterWithLongerWaitsAndTheNetworkComin
     run();
     EXPECT_EQ(pending(), 0);
     sync->cancelSync(kCo);
+    // A retry whose timer fired during that run runs right after it: the offline run below
+    // must not find it still busy.
+    ASSERT_TRUE(settle());
     // Offline: a long wait is armed, and only the network's return cuts it short.
     saveLedger(u"USR_2"_s);
     network = u"offline"_s;

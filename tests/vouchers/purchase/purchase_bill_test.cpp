@@ -7,6 +7,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <qcoro/qcorotimer.h>
+
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
 #include "fakes/fake_http_server.h"
@@ -533,6 +535,33 @@ TEST_F(PurchaseBill, TheSaveRoadRefusesAsksAndRollsBack) {
             EXPECT_FALSE(st._items.empty() && c.notices.isEmpty()) << "the form stays filled";
         }
     }
+}
+
+// The screen closes, and takes its state, while its save waits on the question about a repeated
+// bill number: the save ends without touching the state (AddressSanitizer reports any touch)
+// and stores nothing.
+TEST_F(PurchaseBill, AStateClosedWhileItsSaveAsksAboutARepeatStoresNothing) {
+    db_->execute(s("INSERT INTO invoice_master (company_id, voucher_type, invoice_no, invoice_date, "
+                   "account_code, company_state_code, customer_state_code, supply_type, "
+                   "taxable_amount, cgst_total, sgst_total, igst_total, grand_total, is_cancelled) "
+                   "VALUES (?, 'PURCHASE', 'INV 12', '2025-04-01', 'SUPA', '03', '03', 'B2B', 1, 0, "
+                   "0, 0, 1, 0)"),
+                 {kCo});
+    fill(*state_, {line(1, 1000, 18)});
+    state_->askDuplicate = [](QString) -> QCoro::Task<bool> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_return true;  // "save anyway", answered after the screen has gone
+    };
+    const qint64 bills = count("invoice_master");
+    const qint64 logRows = count("sync_log");
+    QCoro::Task<void> saving = state_->_savePurchaseVoucher();
+    state_.reset();
+    QCoro::waitFor(std::move(saving));
+    EXPECT_EQ(count("invoice_master"), bills);
+    EXPECT_EQ(count("sync_log"), logRows);
+    EXPECT_FALSE(db_->inTransaction());
+    EXPECT_FALSE(prefs().contains(counterKey()));
+    state_ = std::make_unique<PurchaseScreenState>(kCo, dialogs_);
 }
 
 TEST_F(PurchaseBill, TheInternalNumberFollowsTheFinancialYearOfToday) {

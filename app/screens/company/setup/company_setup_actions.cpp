@@ -35,7 +35,7 @@ namespace orvanta {
 
 QCoro::Task<> CompanySetupState::_pickTdsMode(bool dismissible) {
     if (!dialogs_) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     const std::optional<QString> choice = co_await dialogs_->pickTdsMode(dismissible, _tdsMode);
     if (alive.expired() || !choice || !isMounted()) co_return;
     try {
@@ -65,7 +65,7 @@ void CompanySetupState::_maybeShowProprietorPopup() {
 
 QCoro::Task<> CompanySetupState::_openBillSeries(bool openNew) {
     if (!dialogs_) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     co_await dialogs_->openBillSeries(_companyId, openNew);
     if (alive.expired()) co_return;
     _loadSeriesCount();
@@ -73,7 +73,7 @@ QCoro::Task<> CompanySetupState::_openBillSeries(bool openNew) {
 
 QCoro::Task<> CompanySetupState::_uploadLogo() {
     if (!dialogs_) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     const std::optional<QString> path = co_await dialogs_->pickLogo();
     if (alive.expired() || !path || path->isEmpty()) co_return;
     _logoPath = *path;
@@ -82,7 +82,7 @@ QCoro::Task<> CompanySetupState::_uploadLogo() {
 
 QCoro::Task<> CompanySetupState::_linkGoogleAccount() {
     if (_linking) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     _linking = true;
     _changed();
     DriveSyncService& drive = DriveSyncService::instance();
@@ -134,7 +134,7 @@ QCoro::Task<> CompanySetupState::_verifyGstin() {
         co_return;
     }
     if (!dialogs_) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     const std::optional<GstTaxpayer> tp =
         co_await dialogs_->verifyGstin(_gstinController.trimmed().toUpper());
     if (alive.expired() || !tp || !isMounted()) co_return;
@@ -153,7 +153,7 @@ QCoro::Task<> CompanySetupState::_verifyGstin() {
         _pinError.reset();
     }
     _changed();
-    if (fillPin) _fetchPincode(tp->pincode, true);
+    if (fillPin) _startLeftRunning(_fetchPincode(tp->pincode, true));
     co_await dialogs_->showVerifyResult(*tp);
     if (alive.expired()) co_return;
     _maybeShowProprietorPopup();
@@ -161,7 +161,7 @@ QCoro::Task<> CompanySetupState::_verifyGstin() {
 
 QCoro::Task<> CompanySetupState::_fetchPincode(QString pin, bool keepAddress) {
     if (pin.size() != 6 || !PincodeLookup::isAskable(pin)) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     pinAsking_.insert(pin);
     _changed();
     const PincodeLookup::Answer a = co_await PincodeLookup::instance().lookUp(pin);
@@ -223,7 +223,7 @@ void CompanySetupState::_applyMsmePrefixToController(const std::optional<QString
 
 QCoro::Task<> CompanySetupState::_fetchIFSC(QString ifsc) {
     if (ifsc.size() != 11 || !IfscLookup::isAskable(ifsc)) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     ifscAsking_.insert(ifsc);
     _changed();
     const IfscLookup::Answer a = co_await IfscLookup::instance().lookUp(ifsc);

@@ -42,7 +42,7 @@ QString setupValue(const QVariant& v) {
 
 QCoro::Task<> CompanySetupState::_loadBankAccountsList() {
     if (_companyId.isEmpty()) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     try {
         auto read = [id = _companyId](SqliteDatabase&) {
             return DatabaseHelper::instance().getBankAccounts(id);
@@ -65,7 +65,7 @@ QCoro::Task<> CompanySetupState::_loadBankAccountsList() {
 
 QCoro::Task<> CompanySetupState::_loadPrimaryBankOpening() {
     if (_companyId.isEmpty()) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     try {
         auto read = [id = _companyId](SqliteDatabase& db) {
             return db.scalar(QStringLiteral("SELECT opening_balance FROM ledgers WHERE "
@@ -121,14 +121,14 @@ QCoro::Task<> CompanySetupState::_refreshLetterheadPrefsFromDefaultBank() {
 
 QCoro::Task<> CompanySetupState::_confirmMakeDefault(QString accountCode, QString accountName) {
     if (!dialogs_) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     const bool yes = co_await dialogs_->confirmMakeDefault(accountName);
     if (alive.expired() || !yes) co_return;
     co_await _makeDefaultBankAccount(accountCode);
 }
 
 QCoro::Task<> CompanySetupState::_makeDefaultBankAccount(QString accountCode) {
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     try {
         auto write = [id = _companyId, accountCode](SqliteDatabase&) {
             DatabaseHelper::instance().setDefaultBankAccount(id, accountCode);
@@ -173,7 +173,7 @@ bool CompanySetupState::isBankAccountInUse(SqliteDatabase& db, const QString& co
 }
 
 QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row) {
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     const QString code = setupValue(row.value(QStringLiteral("account_code")));
     if (row.value(QStringLiteral("is_default_bank")).toInt() == 1) {
         if (onNotice) onNotice(uiText("csetup_extra_bank_is_default"), NoticeKind::orange);
@@ -225,7 +225,7 @@ QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row)
 
 QCoro::Task<bool> CompanySetupState::addExtraBankAccount(BankEntryForm form) {
     if (form.bankName.trimmed().isEmpty() || _companyId.isEmpty()) co_return false;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     const qint64 now = Clock::epochMillis();
     try {
         auto insert = [id = _companyId, now, form](SqliteDatabase& db) {

@@ -35,7 +35,7 @@ namespace {
 
 // Clears a flag when the scope ends, unless the state is gone.
 struct FlagGuard {
-    std::weak_ptr<int> alive;
+    Lifeline::Watch alive;
     bool* flag;
     ~FlagGuard() {
         if (!alive.expired()) *flag = false;
@@ -213,7 +213,7 @@ void CompanySetupState::_writeProfilePrefs(const QString& terms,
 QCoro::Task<> CompanySetupState::_saveData() {
     if (_saving) co_return;
     _saving = true;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     FlagGuard saving{alive, &_saving};
     if (!isMounted()) co_return;
 

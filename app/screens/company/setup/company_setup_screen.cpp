@@ -44,6 +44,7 @@
 #include "widgets/first_error_focus.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
+#include "widgets/page_task.h"
 
 namespace orvanta {
 
@@ -286,7 +287,7 @@ void CompanySetupScreen::build() {
             [this](const QString& v) { state_->setGstin(v); });
     c->addWidget(caption(uiText("csetup_gstin_number_label"), company));
     gstinRow_ = new GstinVerifyRow(
-        gstin_, false, [this] { state_->_verifyGstin(); }, company);
+        gstin_, false, [this] { startPageTask(this, state_->_verifyGstin()); }, company);
     c->addWidget(gstinRow_);
     gstinHelp_ = helpLine(company);
     c->addWidget(gstinHelp_);
@@ -311,7 +312,7 @@ void CompanySetupScreen::build() {
     logo_->setObjectName(s("logoButton"));
     logo_->setFixedSize(60, 60);
     logo_->setIconSize(QSize(56, 56));
-    connect(logo_, &QToolButton::clicked, this, [this] { state_->_uploadLogo(); });
+    connect(logo_, &QToolButton::clicked, this, [this] { startPageTask(this, state_->_uploadLogo()); });
     nameRow->addWidget(logo_);
     c->addLayout(nameRow);
     errors_[s("name")] = nullptr;  // the required field shows its own
@@ -330,12 +331,14 @@ void CompanySetupScreen::build() {
     tan_ = field(uiText("csetup_tan_number_label"), company, 10);
     tan_->setObjectName(s("tanField"));
     upperCaseAsTyped(tan_);
-    connect(tan_, &QLineEdit::textEdited, this, [this](const QString& v) { state_->setTan(v); });
+    connect(tan_, &QLineEdit::textEdited, this,
+            [this](const QString& v) { startPageTask(this, state_->setTan(v)); });
     tanRow->addWidget(tan_, 1);
     tanEdit_ = new QToolButton(company);
     tanEdit_->setText(s("✎"));
     tanEdit_->setToolTip(uiText("csetup_tds_mode_title"));
-    connect(tanEdit_, &QToolButton::clicked, this, [this] { state_->_pickTdsMode(true); });
+    connect(tanEdit_, &QToolButton::clicked, this,
+            [this] { startPageTask(this, state_->_pickTdsMode(true)); });
     tanRow->addWidget(tanEdit_);
     c->addLayout(tanRow);
     QLabel* tanError = errorLine(company);
@@ -412,7 +415,8 @@ void CompanySetupScreen::build() {
     c->addWidget(email_);
     link_ = new QPushButton(company);
     link_->setObjectName(s("linkGoogleButton"));
-    connect(link_, &QPushButton::clicked, this, [this] { state_->_linkGoogleAccount(); });
+    connect(link_, &QPushButton::clicked, this,
+            [this] { startPageTask(this, state_->_linkGoogleAccount()); });
     c->addWidget(link_);
 
     c->addWidget(caption(uiText("csetup_mobile_number_label"), company));
@@ -539,7 +543,8 @@ void CompanySetupScreen::build() {
     v->addWidget(importData_);
     seriesButton_ = new QPushButton(body);
     seriesButton_->setFlat(true);
-    connect(seriesButton_, &QPushButton::clicked, this, [this] { state_->_openBillSeries(false); });
+    connect(seriesButton_, &QPushButton::clicked, this,
+            [this] { startPageTask(this, state_->_openBillSeries(false)); });
     v->addWidget(seriesButton_, 0, Qt::AlignLeft);
     addSeries_ = new QCheckBox(uiText("csetup_add_series"), body);
     connect(addSeries_, &QCheckBox::toggled, this,
@@ -556,10 +561,11 @@ void CompanySetupScreen::build() {
 }
 
 void CompanySetupScreen::save() {
-    [](QPointer<CompanySetupScreen> self) -> QCoro::Task<> {
+    // An error of the save or of the import it starts is shown, not lost with the task.
+    startPageTask(this, [](QPointer<CompanySetupScreen> self) -> QCoro::Task<> {
         co_await self->state_->_saveData();
         if (self && !self->state_->_fieldErrors.isEmpty()) self->focusFirstError();
-    }(this);
+    }(this));
 }
 
 void CompanySetupScreen::focusFirstError() {

@@ -43,6 +43,7 @@
 #include "widgets/custom_required_field.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
+#include "widgets/page_task.h"
 
 namespace orvanta {
 
@@ -88,14 +89,14 @@ void CompanySetupScreen::rebuildExtraBanks() {
         del->setText(s("🗑"));
         del->setStyleSheet(s("color: #c62828;"));
         connect(del, &QToolButton::clicked, this,
-                [this, row] { state_->_confirmDeleteExtraBankAccount(row); });
+                [this, row] { startPageTask(this, state_->_confirmDeleteExtraBankAccount(row)); });
         h->addWidget(del);
         extraLayout_->addWidget(f);
     }
 }
 
 void CompanySetupScreen::askDefault(const QString& code, const QString& name) {
-    state_->_confirmMakeDefault(code, name);
+    startPageTask(this, state_->_confirmMakeDefault(code, name));
 }
 
 // ---- the add-account dialog -----------------------------------------------------------
@@ -170,10 +171,11 @@ void CompanySetupScreen::_showAddBankAccountDialog() {
             f.branch = branch->text();
             f.openingAmount = opening->text();
             f.side = side->currentText();
-            [](CompanySetupState* st, QPointer<QDialog> dialog, BankEntryForm f) -> QCoro::Task<> {
+            startPageTask(this, [](CompanySetupState* st, QPointer<QDialog> dialog,
+                                   BankEntryForm f) -> QCoro::Task<> {
                 const bool added = co_await st->addExtraBankAccount(std::move(f));
                 if (added && dialog) dialog->accept();
-            }(state_.get(), dialog, f);
+            }(state_.get(), dialog, f));
         });
     d->resize(420, d->sizeHint().height());
     d->open();

@@ -24,6 +24,7 @@
 #include "services/tax/tax_id_lock_helper.h"
 #include "services/vouchers/bill_series_store.h"
 #include "utils/clock.h"
+#include "utils/left_running.h"
 #include "utils/money.h"
 #include "utils/udyam_number_input_formatter.h"
 
@@ -54,8 +55,17 @@ CompanySetupState::~CompanySetupState() = default;
 void CompanySetupState::open() {
     if (_companyId.isEmpty()) return;
     DatabaseHelper::instance().selectCompany(_companyId);
-    _loadSavedDataForCompany();
-    _checkCanImportData();
+    _startLeftRunning(_loadSavedDataForCompany());
+    _startLeftRunning(_checkCanImportData());
+}
+
+void CompanySetupState::_startLeftRunning(QCoro::Task<> task) {
+    const Lifeline::Watch alive = alive_.watch();
+    LeftRunningError shown = [this, alive](const QString& message) {
+        debugLine(QStringLiteral("Company set-up task error: ") + message);
+        if (!alive.expired() && onNotice) onNotice(message, NoticeKind::red);
+    };
+    startLeftRunning(std::move(task), std::move(shown));
 }
 
 void CompanySetupState::_changed() const {
@@ -124,7 +134,7 @@ void CompanySetupState::setPincode(const QString& value) {
     _pinError.reset();
     _fieldErrors.remove(QStringLiteral("pincode"));
     _changed();
-    if (_pincodeController.size() == 6) _fetchPincode(_pincodeController);
+    if (_pincodeController.size() == 6) _startLeftRunning(_fetchPincode(_pincodeController));
 }
 
 void CompanySetupState::setMobile(const QString& value) {
@@ -143,7 +153,7 @@ void CompanySetupState::setMsme(const QString& value) {
 void CompanySetupState::setPrimaryIfsc(const QString& value) {
     _primaryBank.ifsc = value.toUpper().left(11);
     _changed();
-    if (_primaryBank.ifsc.size() == 11) _fetchIFSC(_primaryBank.ifsc);
+    if (_primaryBank.ifsc.size() == 11) _startLeftRunning(_fetchIFSC(_primaryBank.ifsc));
 }
 
 bool CompanySetupState::pincodeLoading() const {
@@ -335,7 +345,7 @@ QMap<QString, QString> CompanySetupState::validateForm() const {
 
 QCoro::Task<> CompanySetupState::_loadSavedDataForCompany() {
     if (_companyId.isEmpty()) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     const QString email = pref(QStringLiteral("email"));
     const QString mobile = pref(QStringLiteral("mobile"));
     std::optional<QString> linked;
@@ -449,7 +459,7 @@ void CompanySetupState::_loadSeriesCount() {
 
 QCoro::Task<> CompanySetupState::_checkCanImportData() {
     if (_companyId.isEmpty()) co_return;
-    const std::weak_ptr<int> alive = alive_;
+    const Lifeline::Watch alive = alive_.watch();
     _loadSeriesCount();
     try {
         auto empty = [id = _companyId](SqliteDatabase& db) {

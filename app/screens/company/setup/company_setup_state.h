@@ -21,6 +21,7 @@
 
 #include "services/gst_lookup/gst_taxpayer.h"
 #include "services/tax/tax_id_locks.h"
+#include "utils/lifeline.h"
 
 namespace orvanta {
 
@@ -234,6 +235,9 @@ class CompanySetupState {
     static double signedOpening(const BankEntryForm& form);
 
   private:
+    // Starts one of the state's tasks and leaves it to run: an error it ends with is shown as a
+    // red notice while the state lives.
+    void _startLeftRunning(QCoro::Task<> task);
     void _changed() const;
     void _validateGstFormat();
     void _validatePanFormat();
@@ -249,7 +253,7 @@ class CompanySetupState {
     CompanySetupDialogs* dialogs_;
     std::multiset<QString> pinAsking_;   // PINs whose look-up runs
     std::multiset<QString> ifscAsking_;  // likewise IFSCs
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    Lifeline alive_;
 };
 
 }  // namespace orvanta

@@ -8,7 +8,9 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
+#include "company_setup_form.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
@@ -16,6 +18,7 @@
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
+#include "widgets/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -118,6 +121,36 @@ TEST_F(CompanySetupScreenTest, KeysKeepTheFieldsInTheirForm) {
     EXPECT_EQ(screen->openingField()->text(), s("12.34"));
     AppLanguageNotifier::instance().setValue(AppLanguage::english);
     QTest::qWait(30);
+}
+
+// The import a save starts fails (the file dialog answers an error): its error shows in the red
+// notice bar instead of dying with the task left running.
+TEST_F(CompanySetupScreenTest, AnErrorOfTheImportASaveStartsIsShown) {
+    DatabaseHelper::instance().selectCompany(kSetupScreenCo);
+    DatabaseHelper::instance().database()->execute(
+        s("INSERT INTO companies (id, name) VALUES (?, 'Shree Traders')"), {kSetupScreenCo});
+    fakes_.fake("file_dialog", [](const std::string&, const Json&) -> Json {
+        throw FakeChannelFailure{"unavailable", "no file dialog here"};
+    });
+    auto screen = show();
+    CompanySetupState& st = screen->state();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return st._companyHasNoVouchers; }));
+    fillSavableSetupForm(st);
+    st._importData = true;
+    st.onChanged();
+    auto* save = screen->findChild<QPushButton*>(s("saveButton"));
+    ASSERT_NE(save, nullptr);
+    save->click();
+
+    // The profile's own notice comes first; the import's error waits behind it.
+    NoticeBar* bar = NoticeBar::of(screen.get());
+    const auto errorShown = [&] {
+        if (bar->shownText().contains(s("no file dialog here"))) return true;
+        if (bar->pendingTexts().join(u'|').contains(s("no file dialog here"))) bar->dismiss();
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(errorShown, 5000)) << bar->shownText().toStdString();
+    EXPECT_EQ(bar->shownTone(), NoticeBar::Tone::error);
 }
 
 TEST_F(CompanySetupScreenTest, PicturesOfTheFilledFormAndTheSignatoryDialog) {

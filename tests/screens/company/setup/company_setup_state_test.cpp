@@ -10,6 +10,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
+#include "company_setup_form.h"
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "screens/company/setup/company_setup_state.h"
@@ -106,14 +107,7 @@ class CompanySetup : public ::testing::Test {
         return st;
     }
     // A form that passes every check.
-    static void fill(CompanySetupState& st) {
-        st.setName(s("Shree Traders"));
-        st.setStreet(s("12 mall road"));
-        st.setPan(s("ABCPT1234K"));
-        st._pincodeController = s("141001");
-        st._stateController = s("Punjab");
-        st.setMobile(s("9876543210"));
-    }
+    static void fill(CompanySetupState& st) { fillSavableSetupForm(st); }
     static void save(CompanySetupState& st) { QCoro::waitFor(st._saveData()); }
     int count(const char* sql, const QVariantList& params = {}) {
         return db_->scalar(s(sql), params).value_or(0).toInt();
