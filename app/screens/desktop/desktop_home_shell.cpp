@@ -679,8 +679,7 @@ void DesktopHomeShell::showEvent(QShowEvent* event) {
 
 void DesktopHomeShell::hideEvent(QHideEvent* event) {
     // The menu lies in the window, not in the shell: it would stay over whatever covers the
-    // shell now.
-    // A window minimised takes the menu along with it.
+    // shell now. A window minimised takes the menu along with it.
     if (flyout_ && !event->spontaneous()) closeMenu(false);
     QWidget::hideEvent(event);
 }
