@@ -33,7 +33,10 @@ std::optional<WebViewEnvironment> create() {
 QCoro::Task<std::optional<WebViewEnvironment>> DesktopWebViewEnv::get() {
     // Making the folder does not wait, so no caller ever sees a creation half done.
     if (!kept()) kept() = create();
-    co_return kept();
+    // A copy: handed to co_return as it stands, the kept environment would be moved out to the
+    // first caller, leaving every later one an environment without its folder.
+    std::optional<WebViewEnvironment> environment = kept();
+    co_return environment;
 }
 
 void DesktopWebViewEnv::resetForTests() {

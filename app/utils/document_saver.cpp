@@ -25,6 +25,14 @@ bool unsafeInFileName(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c);
 }
 
+// The marks that turn the direction of the text around them (U+061C, U+200E, U+200F,
+// U+202A-U+202E, U+2066-U+2069): invisible, they make a name read other than it is.
+bool isBidiControl(QChar c) {
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069);
+}
+
 // Why a name cannot be written as it stands in the target folder, or nothing.
 std::optional<QString> badFileName(const QString& fileName) {
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
@@ -152,6 +160,9 @@ void DocumentSaver::setDownloadsFolder(const QString& folder) {
 QString DocumentSaver::safeFileName(const QString& name) {
     static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
     QString out = name;
+    // The bidirectional controls go: a right-to-left override would show "invoice" U+202E
+    // "fdp.exe" as "invoiceexe.pdf", a program passing as a document.
+    out.removeIf([](QChar ch) { return isBidiControl(ch); });
     for (QChar& ch : out)
         if (ch.category() == QChar::Other_Control || unsafe.contains(ch)) ch = QLatin1Char('_');
     // End blanks and dots go (a name "report. " would be "report" on some file systems anyway).
@@ -164,14 +175,15 @@ QString DocumentSaver::safeFileName(const QString& name) {
 
     // A reserved device name stays one with any extension: CON.pdf opens the console.
     static const QStringList devices = {
-        QStringLiteral("CON"),  QStringLiteral("PRN"),  QStringLiteral("AUX"),
-        QStringLiteral("NUL"),  QStringLiteral("COM1"), QStringLiteral("COM2"),
-        QStringLiteral("COM3"), QStringLiteral("COM4"), QStringLiteral("COM5"),
-        QStringLiteral("COM6"), QStringLiteral("COM7"), QStringLiteral("COM8"),
-        QStringLiteral("COM9"), QStringLiteral("LPT1"), QStringLiteral("LPT2"),
-        QStringLiteral("LPT3"), QStringLiteral("LPT4"), QStringLiteral("LPT5"),
-        QStringLiteral("LPT6"), QStringLiteral("LPT7"), QStringLiteral("LPT8"),
-        QStringLiteral("LPT9")};
+        QStringLiteral("CON"),    QStringLiteral("PRN"),     QStringLiteral("AUX"),
+        QStringLiteral("NUL"),    QStringLiteral("CONIN$"),  QStringLiteral("CONOUT$"),
+        QStringLiteral("COM0"),   QStringLiteral("COM1"),    QStringLiteral("COM2"),
+        QStringLiteral("COM3"),   QStringLiteral("COM4"),    QStringLiteral("COM5"),
+        QStringLiteral("COM6"),   QStringLiteral("COM7"),    QStringLiteral("COM8"),
+        QStringLiteral("COM9"),   QStringLiteral("LPT0"),    QStringLiteral("LPT1"),
+        QStringLiteral("LPT2"),   QStringLiteral("LPT3"),    QStringLiteral("LPT4"),
+        QStringLiteral("LPT5"),   QStringLiteral("LPT6"),    QStringLiteral("LPT7"),
+        QStringLiteral("LPT8"),   QStringLiteral("LPT9")};
     const QString stem = out.section(QLatin1Char('.'), 0, 0).trimmed();
     if (devices.contains(stem, Qt::CaseInsensitive)) out.prepend(QLatin1Char('_'));
 

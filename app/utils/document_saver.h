@@ -37,9 +37,11 @@ class DocumentSaver {
     // after the own call completes: a later save overwrites it.
     static std::optional<QString> lastError();
 
-    // An outside name fit to stand as a file name: each / \\ : * ? " < > | and control
+    // An outside name fit to stand as a file name: the bidirectional controls (U+061C, U+200E,
+    // U+200F, U+202A-U+202E, U+2066-U+2069) removed, each / \\ : * ? " < > | and control
     // character made "_", blanks and dots at the ends dropped ("." and ".." give the empty
-    // text), a device name (CON, NUL, COM1, ...) with or without an extension prefixed by "_",
+    // text), a device name (CON, NUL, CONIN$, COM0-COM9, LPT0-LPT9, ...) with or without an
+    // extension prefixed by "_",
     // and at most kMaxFileNameBytes of UTF-8, cut at a character, the extension kept. Blanks
     // inside stay. The empty result means "no name": callers name such a file themselves.
     static QString safeFileName(const QString& name);

@@ -2,7 +2,9 @@
 // pages come from 127.0.0.1, every other channel is faked. A GST login typed from the shell's
 // e-services menu opens the portal's login page filled; the captcha typed and Enter send one
 // POST with all three; a download link's file lands in the downloads folder, a file over the cap
-// or sent on to an outside address does not; the view follows its screen.
+// or sent on to an outside address does not; the view follows its screen. Opened again, a
+// portal screen still opens its pop-ups and asks for its page with the session cookie; the side
+// menu lies above an open page and takes its clicks.
 #include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -47,7 +49,9 @@ const QByteArray kPortalLogin = R"HTML(<!DOCTYPE html><html><body>
 <a id="big" href="/files/big.pdf" download="big.pdf">big</a>
 <a id="away" href="/files/away.pdf" download="away.pdf">away</a>
 <button id="pop" onclick="window.open('/popup')">pop</button>
-<script>document.cookie = 'sid=portal-session; path=/';</script>
+<script>document.cookie = 'sid=portal-session; path=/';
+window.__presses = 0;
+document.addEventListener('mousedown', function () { window.__presses++; }, true);</script>
 </body></html>)HTML";
 
 const QByteArray kPdf = "%PDF-1.4\n" + QByteArray(600, 'x') + "\n%%EOF\n";
@@ -120,7 +124,9 @@ class PortalFlow : public AppTestFixture {
             out.body = kPortalLogin;
         } else if (path == "/popup") {
             out.contentType = "text/html; charset=utf-8";
-            out.body = "<!DOCTYPE html><html><body id='popup'>pop-up</body></html>";
+            out.body = "<!DOCTYPE html><html><body id='popup'>pop-up "
+                       "<a id='pdf' href='/files/GSTR1.pdf' download='GSTR1.pdf'>GSTR-1</a>"
+                       "</body></html>";
         } else if (path == "/services/authenticate") {
             out.contentType = "text/html; charset=utf-8";
             out.body = "<!DOCTYPE html><html><body>signed in</body></html>";
@@ -144,6 +150,7 @@ class PortalFlow : public AppTestFixture {
     }
 
     // The e-services menu, GST Portal, the login typed and saved: the portal screen on top.
+    // Once the login is stored, Open Portal opens the portal at once.
     EServiceWebViewScreen* openGstPortal() {
         QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::eServices),
                           Qt::LeftButton);
@@ -154,6 +161,12 @@ class PortalFlow : public AppTestFixture {
             {"Home", menu},
             {"Right", menu},
             {"Down", menu},  // Open portal
+        });
+        if (!kept_.empty()) {
+            h_->run({{"Return", "eServiceWebViewScreen"}});
+            return dynamic_cast<EServiceWebViewScreen*>(h_->topPage());
+        }
+        h_->run({
             {"Return", "eServiceUserId"},
             {"\"gst_user1\"", "eServiceUserId"},
             {"Tab", "eServicePassword"},
@@ -163,6 +176,34 @@ class PortalFlow : public AppTestFixture {
             {"Return", "eServiceWebViewScreen"},
         });
         return dynamic_cast<EServiceWebViewScreen*>(h_->topPage());
+    }
+    // The portal screen on top with its login page shown.
+    EServiceWebViewScreen* openGstPortalPage() {
+        EServiceWebViewScreen* screen = openGstPortal();
+        if (!screen) return nullptr;
+        const bool shown = HomeShellHarness::waitFor(
+            [&] {
+                return screen->state().viewId() && !screen->state().loading() &&
+                       !page(screen, fieldScript("username")).is_null();
+            },
+            60000);
+        return shown ? screen : nullptr;
+    }
+    // Esc from outside the page closes the portal screen.
+    void closePortal(EServiceWebViewScreen* screen) {
+        const int depth = h_->depth();
+        screen->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return screen->hasFocus(); }));
+        h_->press("Esc");
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == depth - 1; }));
+        HomeShellHarness::settle(100);
+    }
+    // The requests for `path` so far, oldest first.
+    std::vector<HttpRequest> requestsFor(const QByteArray& path) const {
+        std::vector<HttpRequest> out;
+        std::copy_if(requests_.begin(), requests_.end(), std::back_inserter(out),
+                     [&](const HttpRequest& r) { return r.path.split('?').first() == path; });
+        return out;
     }
     Json page(const EServiceWebViewScreen* screen, const std::string& script) {
         return pageOf(*const_cast<EServiceWebViewScreen*>(screen)->state().viewId(), script);
@@ -323,4 +364,100 @@ TEST_F(PortalFlow, TheViewFollowsItsScreenAndPopUpsComeAndGo) {
     EXPECT_EQ(shown, 1);
     for (const QString& line : debug.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("shared QObject"))) << line.toStdString();
+}
+
+TEST_F(PortalFlow, EveryPortalScreenOpensItsPopUpsHoweverOftenOpened) {
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        EServiceWebViewScreen* screen = openGstPortalPage();
+        ASSERT_NE(screen, nullptr);
+        const int depth = h_->depth();
+        const std::size_t asked = requestsFor("/popup").size();
+        page(screen, "document.getElementById('pop').click(); true");
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == depth + 1; }, 10000));
+        auto* popup = dynamic_cast<EServicePopupWebViewScreen*>(h_->topPage());
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(HomeShellHarness::waitFor(
+            [&] {
+                return popup->state().viewId() &&
+                       pageOf(*popup->state().viewId(), "document.body && document.body.id") == "popup";
+            },
+            30000))
+            << requestsFor("/popup").size() - asked << " pop-up request(s), view "
+            << popup->state().viewId().value_or(0);
+        EXPECT_EQ(requestsFor("/popup").size(), asked + 1);
+        // Its download saves, shown in its own strip.
+        QFile::remove(downloads_.filePath(QStringLiteral("Downloads/Orvanta/GSTR1.pdf")));
+        pageOf(*popup->state().viewId(), "document.getElementById('pdf').click(); true");
+        EXPECT_TRUE(HomeShellHarness::waitFor(
+            [&] { return popup->noticeText() == PortalDownloads::savedText(QStringLiteral("GSTR1.pdf")); },
+            10000))
+            << popup->noticeText().toStdString();
+        EXPECT_EQ(saved("GSTR1.pdf"), kPdf);
+        // Ctrl+W from inside its page closes it.
+        QWebEngineView* shownView = webView();
+        ASSERT_NE(shownView, nullptr);
+        QWidget* pageInput = shownView->focusProxy() ? shownView->focusProxy() : shownView;
+        QTest::mouseClick(pageInput, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return QApplication::focusWidget() == pageInput; }));
+        h_->press("Ctrl+W");
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == depth; }));
+        closePortal(screen);
+    }
+}
+
+TEST_F(PortalFlow, AReopenedPortalPageSendsTheSessionCookieWithItsOwnRequest) {
+    // The page sets its session cookie as it loads; each later opening of the screen asks for
+    // the page with it, as the page's own requests do.
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        EServiceWebViewScreen* screen = openGstPortalPage();
+        ASSERT_NE(screen, nullptr);
+        const std::vector<HttpRequest> loads = requestsFor("/services/login");
+        ASSERT_EQ(loads.size(), std::size_t(opening + 1));
+        const QByteArray cookie = loads.back().headers.value("cookie");
+        if (opening == 0)
+            EXPECT_FALSE(cookie.contains("sid=")) << cookie.toStdString();
+        else
+            EXPECT_TRUE(cookie.contains("sid=portal-session")) << cookie.toStdString();
+        closePortal(screen);
+    }
+}
+
+TEST_F(PortalFlow, TheSideMenuLiesAboveAnOpenPortalPageAndTakesItsClicks) {
+    EServiceWebViewScreen* screen = openGstPortalPage();
+    ASSERT_NE(screen, nullptr);
+    QWebEngineView* view = webView();
+    ASSERT_NE(view, nullptr);
+    QWidget* window = view->window();
+
+    QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::eServices), Qt::LeftButton);
+    ASSERT_TRUE(HomeShellHarness::settledOn(QStringLiteral("DesktopFlyoutMenu_4")));
+    DesktopFlyoutMenu* menu = h_->shell()->flyout();
+    ASSERT_NE(menu, nullptr);
+    HomeShellHarness::settle(100);
+    // The first row, GST Portal, lies over the page.
+    QWidget* rows = menu->rowList();
+    const QPoint inRows(rows->width() / 2, DesktopFlyoutMenu::kListPadding + 8);
+    ASSERT_EQ(menu->rowAt(inRows), 0);
+    const QPoint at = rows->mapTo(window, inRows);
+    ASSERT_TRUE(view->geometry().contains(at)) << "the menu does not lie over the page here";
+    QWidget* hit = window->childAt(at);
+    EXPECT_TRUE(hit == menu || menu->isAncestorOf(hit))
+        << HomeShellHarness::describe(hit).toStdString();
+
+    // A click there, through the window as the pointer gives it, opens the row; the page sees
+    // nothing of it.
+    const std::size_t before = menu->model().visible().size();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(HomeShellHarness::waitFor([&] { return menu->model().visible().size() == before + 2; }))
+        << "GST Portal did not open";
+    EXPECT_EQ(page(screen, "window.__presses"), 0);
+    EXPECT_EQ(HomeShellHarness::focusName(), QStringLiteral("DesktopFlyoutMenu_4"));
+
+    // Esc closes the menu; the page takes clicks again.
+    h_->press("Esc");
+    ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->shell()->flyout() == nullptr; }));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(HomeShellHarness::waitFor([&] { return page(screen, "window.__presses") == 1; }));
 }

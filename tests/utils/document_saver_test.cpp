@@ -54,6 +54,43 @@ TEST(DocumentSaverNames, FileNamesTakeTheLastRunOfDigits) {
             << c.number;
 }
 
+// A name that reads other than it is: the direction marks go, wherever they stand, and the
+// joiners Hindi and Punjabi names need stay; every device name of Windows is taken as one.
+TEST(DocumentSaverNames, DirectionMarksGoAndEveryDeviceNameIsPrefixed) {
+    struct Case {
+        const char16_t *in, *out;
+    };
+    const Case cases[] = {
+        {u"invoice\u202Efdp.exe", u"invoicefdp.exe"},
+        {u"a\u061Cb\u200Ec\u200Fd.pdf", u"abcd.pdf"},
+        {u"a\u202Ab\u202Bc\u202Cd\u202De\u202Ef.pdf", u"abcdef.pdf"},
+        {u"a\u2066b\u2067c\u2068d\u2069e.pdf", u"abcde.pdf"},
+        {u"report.pdf\u202E", u"report.pdf"},
+        {u"\u202E", u""},
+        {u"\u200F \u200E", u""},
+        {u"\u202ECON.pdf", u"_CON.pdf"},
+        // Next to the ranges, not in them: kept.
+        {u"\u0915\u094D\u200D\u0937.pdf", u"\u0915\u094D\u200D\u0937.pdf"},
+        {u"\u0A15\u200C\u0A16.pdf", u"\u0A15\u200C\u0A16.pdf"},
+        {u"a\u2029b\u202Fc\u2070d\u061Be.pdf", u"a\u2029b\u202Fc\u2070d\u061Be.pdf"},
+        {u"COM0.pdf", u"_COM0.pdf"},
+        {u"lpt0", u"_lpt0"},
+        {u"LPT0.tar.gz", u"_LPT0.tar.gz"},
+        {u"CONIN$.txt", u"_CONIN$.txt"},
+        {u"conout$", u"_conout$"},
+        {u"Conout$.pdf", u"_Conout$.pdf"},
+        {u"COM10.pdf", u"COM10.pdf"},
+        {u"CONIN.txt", u"CONIN.txt"},
+        {u"CONOUT.pdf", u"CONOUT.pdf"},
+        {u"LPT.pdf", u"LPT.pdf"},
+    };
+    for (const Case& c : cases) {
+        const QString in = QString::fromUtf16(c.in);
+        EXPECT_EQ(DocumentSaver::safeFileName(in), QString::fromUtf16(c.out))
+            << in.toStdString() << " " << QString::number(in.size()).toStdString();
+    }
+}
+
 TEST_F(DocumentSaverTest, SavingTwiceCreatesTheFolderAndKeepsTheSecondContent) {
     ASSERT_FALSE(QDir(downloads_.filePath(QStringLiteral("Downloads"))).exists());
     EXPECT_EQ(save("first", QStringLiteral("Sale-7.pdf")),

@@ -1,5 +1,6 @@
 #include "screens/desktop/desktop_flyout_menu.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -238,6 +239,13 @@ void DesktopFlyoutMenu::ensureVisible() {
 void DesktopFlyoutMenu::keyPressEvent(QKeyEvent* event) {
     const FlyoutModel::KeyResult r = model_.key(keyOf(event->key()), event->isAutoRepeat());
     if (!r.handled) {
+        if (keyOwner_ && keyOwner_ != parentWidget()) {
+            // Sent on to the owner, from where it travels up as from here; not on to our
+            // parent as well.
+            QCoreApplication::sendEvent(keyOwner_, event);
+            event->accept();
+            return;
+        }
         event->ignore();  // travels on to the owner
         return;
     }

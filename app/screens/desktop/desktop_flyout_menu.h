@@ -2,7 +2,8 @@
 // The nested menu beside a section card: a heading band and one scrolling list in which the
 // tree unfolds in place. Keyboard first: it takes the focus when it opens, moves a highlight
 // with the arrow keys and hands an activated leaf to its owner; keys it does not use travel on
-// to the owner. It never removes itself.
+// to the owner (its parent, or the widget given to passUnusedKeysTo). It never removes itself.
+#include <QtCore/QPointer>
 #include <QtGui/QRgb>
 #include <QtWidgets/QWidget>
 
@@ -40,6 +41,9 @@ class DesktopFlyoutMenu final : public QWidget {
     QWidget* rowList() const { return list_; }
     // Clicks row `row` as the pointer would: highlight, focus back, activate.
     void tapRow(int row);
+    // The keys the menu does not use go to `owner` and travel up from there, for a menu that
+    // lies in a layer above its owner rather than inside it.
+    void passUnusedKeysTo(QWidget* owner) { keyOwner_ = owner; }
 
   Q_SIGNALS:
     // The rows changed (a branch opened or closed): the owner places the flyout again.
@@ -65,6 +69,7 @@ class DesktopFlyoutMenu final : public QWidget {
     QLabel* heading_;
     QScrollArea* scroll_;
     QWidget* list_;
+    QPointer<QWidget> keyOwner_;
 };
 
 }  // namespace orvanta

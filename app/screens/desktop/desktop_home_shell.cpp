@@ -130,6 +130,9 @@ DesktopHomeShell::DesktopHomeShell(DesktopShellServices services, QWidget* paren
 
 DesktopHomeShell::~DesktopHomeShell() {
     flushTimer_.stop();
+    // They may lie in the window rather than in the shell.
+    delete flyout_.data();
+    delete overlay_.data();
 }
 
 DesktopHomeShell* DesktopHomeShell::maybeOf(const QWidget* widget) {
@@ -530,6 +533,12 @@ void DesktopHomeShell::onCardTap(DesktopSection section) {
     if (!focusBeforeMenu_) focusBeforeMenu_ = QApplication::focusWidget();
     state_.menuSection = section;
     if (flyout_) flyout_->deleteLater();
+    QWidget* layer = menuLayer();
+    if (overlay_->parentWidget() != layer) {
+        overlay_->setParent(layer);
+        // A web view made while the menu is open comes above it: the menu goes on top again.
+        if (layer != this) layer->installEventFilter(this);
+    }
     QPointer<DesktopHomeShell> self(this);
     flyout_ = new DesktopFlyoutMenu(
         AppStrings::of(sectionTitleKey(section)), kFlyoutAccent,
@@ -545,7 +554,8 @@ void DesktopHomeShell::onCardTap(DesktopSection section) {
         [self](bool restoreFocus) {
             if (self) self->closeMenu(restoreFocus);
         },
-        this);
+        layer);
+    flyout_->passUnusedKeysTo(this);
     flyout_->setObjectName(QStringLiteral("DesktopFlyoutMenu_") +
                            QString::number(static_cast<int>(section)));
     connect(flyout_, &DesktopFlyoutMenu::rowsChanged, this, &DesktopHomeShell::placeFlyout);
@@ -572,7 +582,7 @@ void DesktopHomeShell::closeMenu(bool restoreFocus) {
     flyout_->hide();
     flyout_->deleteLater();
     flyout_.clear();
-    overlay_->hide();
+    if (overlay_) overlay_->hide();
     state_.menuSection.reset();
     refreshPanel();
     if (restoreFocus) {
@@ -584,8 +594,17 @@ void DesktopHomeShell::closeMenu(bool restoreFocus) {
     }
 }
 
+QWidget* DesktopHomeShell::menuLayer() {
+    return window();
+}
+
 void DesktopHomeShell::placeFlyout() {
-    overlay_->setGeometry(kPanelWidth, 0, qMax(0, width() - kPanelWidth), height());
+    if (!overlay_) return;  // the window is taking its children down
+    // Placed in the shell's terms, then moved into the layer's.
+    const QWidget* layer = overlay_->parentWidget();
+    const QPoint origin = layer && layer != this ? mapTo(layer, QPoint(0, 0)) : QPoint(0, 0);
+    overlay_->setGeometry(
+        QRect(kPanelWidth, 0, qMax(0, width() - kPanelWidth), height()).translated(origin));
     if (!flyout_) return;
     const int left = kPanelWidth + 6;
     const int w = std::clamp(flyout_->sizeHint().width(), 280, 300);
@@ -596,7 +615,7 @@ void DesktopHomeShell::placeFlyout() {
         if (card->isVisible() && card->height() > 0) top = card->mapTo(this, QPoint(0, 0)).y();
     }
     if (top + h > height() - 8) top = qMax(8, height() - 8 - h);
-    flyout_->setGeometry(left, top, w, h);
+    flyout_->setGeometry(QRect(left, top, w, h).translated(origin));
 }
 
 // ---- keys and layout ----------------------------------------------------------------------
@@ -636,6 +655,15 @@ bool DesktopHomeShell::eventFilter(QObject* watched, QEvent* event) {
         closeMenu();
         return true;
     }
+    if (event->type() == QEvent::ChildAdded && flyout_ && overlay_ &&
+        watched == overlay_->parentWidget()) {
+        QPointer<DesktopHomeShell> self(this);
+        QTimer::singleShot(0, this, [self]() {
+            if (!self || !self->flyout_ || !self->overlay_) return;
+            self->overlay_->raise();
+            self->flyout_->raise();
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -647,6 +675,13 @@ void DesktopHomeShell::resizeEvent(QResizeEvent* event) {
 void DesktopHomeShell::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     focusShell();
+}
+
+void DesktopHomeShell::hideEvent(QHideEvent* event) {
+    // The menu lies in the window, not in the shell: it would stay over whatever covers the
+    // shell now. A window minimised takes the menu along with it.
+    if (flyout_ && !event->spontaneous()) closeMenu(false);
+    QWidget::hideEvent(event);
 }
 
 void DesktopHomeShell::focusShell() {

@@ -77,12 +77,16 @@ class DesktopHomeShell final : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void loadOpenCompany();
     void rebuildWelcome();
     void refreshPanel();
+    // Where the flyout and its overlay lie: the top-level window, above every child of it, the
+    // portal web views among them (they lie over the whole window, not inside the shell).
+    QWidget* menuLayer();
     void placeFlyout();
     void onStackChanged(QWidget* page, int delta);
     QCoro::Task<bool> backToWelcome();
@@ -100,7 +104,8 @@ class DesktopHomeShell final : public QWidget {
     ShellSidePanel* panel_;
     NavigatorStack* content_;
     QWidget* welcomeRoot_;
-    QWidget* overlay_;
+    // Children of the menu layer, not of the shell: they go with the shell all the same.
+    QPointer<QWidget> overlay_;
     QPointer<DesktopFlyoutMenu> flyout_;
     QPointer<QWidget> focusBeforeMenu_;
     QTimer flushTimer_;

@@ -124,6 +124,25 @@ TEST_F(PortalStateTest, FillsOncePerLoadOfItsOwnOriginAndHearsOnlyItsView) {
     EXPECT_EQ(state.fillsRun(), 2);
 }
 
+// Every portal screen, however often one is opened, asks for its view in the one shared
+// environment: its cookies and the pop-ups of its pages go only with that.
+TEST_F(PortalStateTest, EveryOpeningAsksForTheViewInTheSharedEnvironment) {
+    for (int opening = 0; opening < 3; ++opening) {
+        EServiceWebViewState state(login(EServiceType::gst));
+        open(state);
+        state.close();
+    }
+    EServicePopupWebViewState popup(5);
+    open(popup);
+    const auto created = callsOf("create");
+    ASSERT_EQ(created.size(), 4u);
+    for (const auto& c : created) {
+        ASSERT_TRUE(c.args.contains("userDataFolder")) << c.args.dump();
+        EXPECT_TRUE(c.args.at("userDataFolder").get<std::string>().ends_with("/WebView2"))
+            << c.args.dump();
+    }
+}
+
 TEST_F(PortalStateTest, EFilingStartsCleanOnceAndKeepsStepOneAcrossLoads) {
     EServiceWebViewState state(login(EServiceType::eFiling));
     open(state);
