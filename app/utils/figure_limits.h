@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 
 #include <cmath>
+#include <optional>
 
 namespace orvanta::figure_limits {
 
@@ -29,5 +30,19 @@ inline bool refusesAmount(const QString& text) {
     const double value = text.trimmed().toDouble(&ok);
     return ok && !amountFits(value);
 }
+
+// The one reading of a typed amount: the trimmed text as a number (the C locale's point), or
+// nothing for a blank text, one that is no number and one the amount limit refuses. Every
+// figure a form hands on to the money arithmetic comes from here.
+inline std::optional<double> readAmount(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !amountFits(value)) return std::nullopt;
+    return value;
+}
+
+// The message shown beside a field whose amount the limit refuses, as a string-table key with
+// its {max}: "An amount must stay below Rs. {max}.".
+inline constexpr const char* kAmountTooLargeKey = "figure_amount_too_large_template";
 
 }  // namespace orvanta::figure_limits

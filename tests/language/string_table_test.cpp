@@ -69,6 +69,13 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("acc_group_save_failed_template")] = names({"{error}"});
         m[QStringLiteral("acc_opening_bill_in_use_template")] = names({"{ref}"});
         m[QStringLiteral("acc_opening_bill_settles_bill_template")] = names({"{ref}"});
+        m[QStringLiteral("acc_carried_settlement_note")] = {};
+        m[QStringLiteral("bill_total_mismatch_template")] = names({"{total}", "{parts}"});
+        m[QStringLiteral("note_qty_exceeds_bill_template")] = names({"{item}", "{left}", "{qty}"});
+        m[QStringLiteral("note_taxable_exceeds_bill_template")] = names({"{amount}", "{left}"});
+        m[QStringLiteral("note_tax_exceeds_bill_template")] = names({"{amount}", "{left}"});
+        m[QStringLiteral("note_bill_cancelled")] = {};
+        m[QStringLiteral("note_bill_cancelled_mark")] = {};
         m[QStringLiteral("acc_group_has_subgroups_cannot_delete")] = {};
         m[QStringLiteral("acc_account_in_use_cannot_delete")] = {};
         m[QStringLiteral("csetup_bank_in_use")] = {};
@@ -117,9 +124,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1252u);
-    ASSERT_EQ(byKey.size(), 1252u);
-    ASSERT_EQ(ownKeys().size(), 83u);
+    ASSERT_EQ(rows.size(), 1259u);
+    ASSERT_EQ(byKey.size(), 1259u);
+    ASSERT_EQ(ownKeys().size(), 90u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;

@@ -11,6 +11,7 @@
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
 
@@ -157,7 +158,8 @@ std::optional<double> ProfitLossScreenState::readClosingStock(const QString& tex
     if (plain.isEmpty()) return 0.0;
     bool ok = false;
     const double value = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
+    // Beyond what money holds the figure is refused as one that reads as no number.
+    if (!ok || !figure_limits::amountFits(value)) return std::nullopt;
     return value;
 }
 

@@ -19,9 +19,11 @@
 #include "screens/masters/add_account_screen.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/clock.h"
+#include "utils/figure_limits.h"
 #include "vouchers/common/voucher_form_parts.h"
 #include "widgets/app_bar.h"
 #include "widgets/circular_progress_indicator.h"
+#include "widgets/figure_guard.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
 
@@ -48,7 +50,15 @@ QLineEdit* baField(QWidget* parent, const char* name) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setMinimumHeight(42);
+    field->setMaxLength(figure_limits::kMaxLength);
     return field;
+}
+
+// A caption that gives way to the refusal of its field's figure, in red.
+void baCaptionText(QLabel* caption, const QString& text, const QString& refusal) {
+    caption->setText(refusal.isEmpty() ? text : refusal);
+    caption->setStyleSheet(refusal.isEmpty() ? QStringLiteral("font-weight: 600;")
+                                             : QStringLiteral("font-weight: 600; color: #B91C1C;"));
 }
 
 }  // namespace
@@ -177,10 +187,17 @@ BuyAssetScreen::BuyAssetScreen(QString companyId, QWidget* parent)
     connect(credit_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!filling_) state_.selectCredit(i);
     });
-    connect(amount_, &QLineEdit::textEdited, this, [this](const QString& t) { state_.setAmountText(t); });
-    connect(rate_, &QLineEdit::textEdited, this, [this](const QString& t) { state_.setGstRateText(t); });
-    connect(roundOff_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { state_.setRoundOffText(t); });
+    // A figure the state fails on shows its message; the screen stays.
+    const auto typed = [this](void (BuyAssetState::*set)(const QString&)) {
+        return [this, set](const QString& t) {
+            runGuarded("Buy asset", [&] { (state_.*set)(t); }, [this](const QString& message) {
+                if (NoticeBar* bar = NoticeBar::of(this)) bar->post(message, NoticeBar::Tone::error);
+            });
+        };
+    };
+    connect(amount_, &QLineEdit::textEdited, this, typed(&BuyAssetState::setAmountText));
+    connect(rate_, &QLineEdit::textEdited, this, typed(&BuyAssetState::setGstRateText));
+    connect(roundOff_, &QLineEdit::textEdited, this, typed(&BuyAssetState::setRoundOffText));
     connect(narration_, &QPlainTextEdit::textChanged, this,
             [this] { state_.setNarration(narration_->toPlainText()); });
     connect(gstGroup_, &QButtonGroup::idClicked, this, [this](int id) {
@@ -220,10 +237,8 @@ void BuyAssetScreen::retranslate() {
     assetLabel_->setText(uiText("buyasset_select_asset_label"));
     newAsset_->setToolTip(uiText("buyasset_new_asset"));
     dateLabel_->setText(uiText("buyasset_purchase_date_label"));
-    amountLabel_->setText(uiText("buyasset_amount_excl_gst_label"));
+
     gstNone_->setText(uiText("buyasset_gst_none"));
-    rateLabel_->setText(uiText("buyasset_gst_rate_label") + QStringLiteral(" %"));
-    roundOffLabel_->setText(uiText("buyasset_round_off_label"));
     paidFrom_->setText(uiText("buyasset_paid_from"));
     sideParty_->setText(uiText("buyasset_party_on_credit"));
     newParty_->setToolTip(uiText("buyasset_new_party"));
@@ -254,6 +269,11 @@ void BuyAssetScreen::redraw() {
     if (amount_->text() != state_.amountText()) amount_->setText(state_.amountText());
     if (rate_->text() != state_.gstRateText()) rate_->setText(state_.gstRateText());
     if (roundOff_->text() != state_.roundOffText()) roundOff_->setText(state_.roundOffText());
+    using F = BuyAssetState::Field;
+    baCaptionText(amountLabel_, uiText("buyasset_amount_excl_gst_label"), state_.fieldNote(F::amount));
+    baCaptionText(rateLabel_, uiText("buyasset_gst_rate_label") + QStringLiteral(" %"),
+                  state_.fieldNote(F::gstRate));
+    baCaptionText(roundOffLabel_, uiText("buyasset_round_off_label"), state_.fieldNote(F::roundOff));
     gstChoice(state_.gstType())->setChecked(true);
     const bool withGst = state_.gstType() != BuyAssetState::GstType::none;
     rateLabel_->setVisible(withGst);
@@ -277,9 +297,23 @@ void BuyAssetScreen::redraw() {
 QCoro::Task<> BuyAssetScreen::save() {
     if (state_.saving()) co_return;
     if (const auto error = state_.validate()) {
-        QWidget* field = error->field == BuyAssetState::Field::asset    ? static_cast<QWidget*>(asset_)
-                         : error->field == BuyAssetState::Field::amount ? static_cast<QWidget*>(amount_)
-                                                                        : static_cast<QWidget*>(credit_);
+        QWidget* field = static_cast<QWidget*>(credit_);
+        switch (error->field) {
+            case BuyAssetState::Field::asset:
+                field = asset_;
+                break;
+            case BuyAssetState::Field::amount:
+                field = amount_;
+                break;
+            case BuyAssetState::Field::gstRate:
+                field = rate_;
+                break;
+            case BuyAssetState::Field::roundOff:
+                field = roundOff_;
+                break;
+            case BuyAssetState::Field::creditAccount:
+                break;
+        }
         field->setFocus(Qt::OtherFocusReason);
         if (NoticeBar* bar = NoticeBar::of(this)) bar->post(error->message, NoticeBar::Tone::error);
         co_return;

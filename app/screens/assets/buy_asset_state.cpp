@@ -14,17 +14,26 @@
 #include "services/db/sync_log_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_save.h"
+#include "services/vouchers/journal_balance.h"
 #include "utils/clock.h"
+#include "utils/figure_limits.h"
+#include "utils/gst_rates.h"
 #include "utils/money.h"
+#include "vouchers/common/amount_text.h"
 
 namespace orvanta {
 
 namespace {
 
 double buyNumber(const QString& text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    return figure_limits::readAmount(text).value_or(0.0);
+}
+
+// The typed GST rate when it is one the program knows; nothing otherwise (-18, 7, 1e300).
+std::optional<double> buyRate(const QString& text) {
+    const std::optional<double> rate = figure_limits::readAmount(text);
+    if (!rate || !GstRates::isStandard(*rate)) return std::nullopt;
+    return rate;
 }
 
 QString buyRupees(qint64 paise) { return QStringLiteral("₹") + money::fixedText(money::fromPaise(paise)); }
@@ -91,7 +100,7 @@ qint64 BuyAssetState::basePaise() const { return money::toPaise(buyNumber(amount
 
 qint64 BuyAssetState::halfGstPaise() const {
     if (gstType_ != GstType::intraState) return 0;
-    return money::toPaise(buyNumber(amountText_) * buyNumber(gstRateText_) / 200.0);
+    return money::toPaise(buyNumber(amountText_) * buyRate(gstRateText_).value_or(0.0) / 200.0);
 }
 
 qint64 BuyAssetState::gstPaise() const {
@@ -103,7 +112,7 @@ qint64 BuyAssetState::gstPaise() const {
         case GstType::interState:
             break;
     }
-    return money::toPaise(buyNumber(amountText_) * buyNumber(gstRateText_) / 100.0);
+    return money::toPaise(buyNumber(amountText_) * buyRate(gstRateText_).value_or(0.0) / 100.0);
 }
 
 qint64 BuyAssetState::roundOffPaise() const { return money::toPaise(buyNumber(roundOffText_)); }
@@ -217,10 +226,34 @@ QCoro::Task<> BuyAssetState::load() {
     Q_EMIT changed();
 }
 
+QString BuyAssetState::fieldNote(Field field) const {
+    switch (field) {
+        case Field::amount:
+            return figure_limits::refusesAmount(amountText_) ? amount_text::tooLargeText()
+                                                              : QString();
+        case Field::gstRate:
+            if (gstType_ == GstType::none || gstRateText_.trimmed().isEmpty() ||
+                buyRate(gstRateText_))
+                return QString();
+            return uiText("additem_invalid_gst_rate");
+        case Field::roundOff:
+            return figure_limits::refusesAmount(roundOffText_) ? amount_text::tooLargeText()
+                                                                : QString();
+        case Field::asset:
+        case Field::creditAccount:
+            break;
+    }
+    return QString();
+}
+
 std::optional<BuyAssetState::FieldError> BuyAssetState::validate() const {
     if (asset_ < 0) return FieldError{Field::asset, uiText("buyasset_select_asset_validator")};
     const QString amount = amountText_.trimmed();
     if (amount.isEmpty()) return FieldError{Field::amount, uiText("buyasset_enter_amount")};
+    for (const Field f : {Field::amount, Field::gstRate, Field::roundOff})
+        if (const QString note = fieldNote(f); !note.isEmpty()) return FieldError{f, note};
+    if (gstType_ != GstType::none && !buyRate(gstRateText_))
+        return FieldError{Field::gstRate, uiText("additem_invalid_gst_rate")};
     bool ok = false;
     const double value = amount.toDouble(&ok);
     // A purchase of nothing or less is no purchase.
@@ -267,8 +300,10 @@ void BuyAssetState::_saveNow() const {
     SqliteDatabase& db = save.database();
     header.insert(QStringLiteral("voucher_no"),
                   DepreciationEngine::freeVoucherNo(db, QStringLiteral("ASP-")));
+    const std::vector<RowMap> lines = journalLines();
+    journal_balance::require(lines);
     const qint64 id = save.insertLogged(QStringLiteral("journal_master"), header);
-    for (RowMap l : journalLines()) {
+    for (RowMap l : lines) {
         l.insert(QStringLiteral("journal_id"), id);
         save.insertLogged(QStringLiteral("journal_entries"), l);
     }

@@ -24,7 +24,7 @@ class BuyAssetState final : public QObject {
   public:
     enum class GstType { none, intraState, interState };
     enum class CreditSide { bankCash, party };
-    enum class Field { asset, amount, creditAccount };
+    enum class Field { asset, amount, gstRate, roundOff, creditAccount };
     struct FieldError {
         Field field;
         QString message;
@@ -50,7 +50,8 @@ class BuyAssetState final : public QObject {
     const QString& narration() const { return narration_; }
 
     // In whole paise: the base amount, each GST half (CGST+SGST), the GST, the round-off and
-    // the grand total (base + GST + round-off).
+    // the grand total (base + GST + round-off). An amount the figure limit refuses counts as
+    // 0, and so does the GST at a rate that is not one of GstRates::standard().
     qint64 basePaise() const;
     qint64 halfGstPaise() const;
     qint64 gstPaise() const;
@@ -79,6 +80,10 @@ class BuyAssetState final : public QObject {
     // were. Selections stay (by account code).
     QCoro::Task<> load();
 
+    // The message beside the amount, the GST rate (while GST applies) or the round-off while
+    // its figure is refused: beyond the amount limit, or a rate the program does not know.
+    // Empty otherwise.
+    QString fieldNote(Field field) const;
     // The first field that is wrong and its message, or nothing.
     std::optional<FieldError> validate() const;
     // The journal's header and lines as the save writes them (voucher_no not yet given).

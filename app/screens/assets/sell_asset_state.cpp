@@ -13,7 +13,9 @@
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/clock.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "vouchers/common/amount_text.h"
 
 namespace orvanta {
 
@@ -118,9 +120,10 @@ std::optional<SellAssetState::FieldError> SellAssetState::validate() const {
     if (asset_ < 0) return FieldError{Field::asset, uiText("sellasset_select_asset_validator")};
     const QString value = saleValueText_.trimmed();
     if (value.isEmpty()) return FieldError{Field::saleValue, uiText("sellasset_enter_sale_value")};
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || money::toPaise(v) < 0)
+    if (figure_limits::refusesAmount(value))
+        return FieldError{Field::saleValue, amount_text::tooLargeText()};
+    const std::optional<double> v = figure_limits::readAmount(value);
+    if (!v || money::toPaise(*v) < 0)
         return FieldError{Field::saleValue, uiText("sellasset_enter_valid_amount")};
     if (account_ < 0)
         return FieldError{Field::account, uiText("sellasset_select_account_validator")};
@@ -148,7 +151,7 @@ QCoro::Task<bool> SellAssetState::save() {
     const QString code = asset.value(QStringLiteral("account_code")).toString();
     const QString received =
         bankCash_[static_cast<size_t>(account_)].value(QStringLiteral("account_code")).toString();
-    const double value = money::round(saleValueText_.trimmed().toDouble(), 2);
+    const double value = money::round(figure_limits::readAmount(saleValueText_).value_or(0.0), 2);
     QString failure;
     try {
         QCoro::Task<> disposing = DepreciationEngine::disposeAsset(code, companyId_, disposalDate_,

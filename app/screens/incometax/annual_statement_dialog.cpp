@@ -10,6 +10,8 @@
 
 #include "language/app_strings.h"
 #include "screens/incometax/annual_statement_entry.h"
+#include "utils/figure_limits.h"
+#include "vouchers/common/amount_text.h"
 
 namespace orvanta {
 
@@ -55,6 +57,18 @@ StatementEntryDialog::StatementEntryDialog(StatementEntryForm& form, QWidget* pa
         fields->addWidget(label);
         fields->addLayout(row);
         edits_.push_back(edit);
+        if (f.amount) {
+            edit->setMaxLength(figure_limits::kMaxLength);
+            // An amount beyond what the computation holds says so under its field.
+            auto* refusal = new QLabel(amount_text::tooLargeText(), body);
+            refusal->setObjectName(QStringLiteral("statementRefusal%1").arg(n - 1));
+            refusal->setStyleSheet(QStringLiteral("color: #B91C1C;"));
+            refusal->setVisible(StatementEntryForm::refusesAmount(f.text));
+            fields->addWidget(refusal);
+            connect(edit, &QLineEdit::textChanged, refusal, [refusal](const QString& text) {
+                refusal->setVisible(StatementEntryForm::refusesAmount(text));
+            });
+        }
     }
     fields->addStretch(1);
     scroll->setWidget(body);
@@ -85,6 +99,12 @@ StatementEntryDialog::StatementEntryDialog(StatementEntryForm& form, QWidget* pa
 }
 
 void StatementEntryDialog::accept() {
+    for (size_t i = 0; i < edits_.size() && i < form_.fields().size(); ++i) {
+        if (form_.fields()[i].amount && StatementEntryForm::refusesAmount(edits_[i]->text())) {
+            edits_[i]->setFocus(Qt::OtherFocusReason);
+            return;  // the refusal shows under the field; nothing is saved
+        }
+    }
     for (size_t i = 0; i < edits_.size() && i < form_.fields().size(); ++i)
         form_.fields()[i].text = edits_[i]->text();
     QDialog::accept();

@@ -19,6 +19,8 @@ class StatementEntryDialog final : public QDialog {
     StatementEntryDialog(StatementEntryForm& form, QWidget* parent);
     const std::vector<QLineEdit*>& edits() const { return edits_; }
 
+    // Saves the texts into the form, unless an amount is beyond the limit (its field then
+    // takes the focus, the refusal under it shows, and the dialog stays).
     void accept() override;
 
   private:

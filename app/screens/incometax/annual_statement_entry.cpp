@@ -5,6 +5,7 @@
 #include "screens/incometax/annual_statement_texts.h"
 #include "screens/incometax/itr_computation_state.h"
 #include "utils/decimal_text.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -22,7 +23,16 @@ QString positiveOr(double value, const QString& otherwise) {
 std::optional<double> StatementEntryForm::amountOf(const QString& text) {
     QString t = text;
     t.remove(u',');
-    return readDecimal(QStringView(t).trimmed());
+    const std::optional<double> value = readDecimal(QStringView(t).trimmed());
+    if (value && !figure_limits::amountFits(*value)) return std::nullopt;
+    return value;
+}
+
+bool StatementEntryForm::refusesAmount(const QString& text) {
+    QString t = text;
+    t.remove(u',');
+    const std::optional<double> value = readDecimal(QStringView(t).trimmed());
+    return value && !figure_limits::amountFits(*value);
 }
 
 QString StatementEntryForm::whole(double amount) {

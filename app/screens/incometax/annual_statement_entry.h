@@ -33,8 +33,11 @@ class StatementEntryForm {
     // Saves into the computation (which then recomputes).
     virtual void saveInto(ItrComputationState& state) const = 0;
 
-    // An amount's text read with commas dropped; nothing when it is not a finite number.
+    // An amount's text read with commas dropped; nothing when it is not a finite number or the
+    // amount limit refuses it (utils/figure_limits.h).
     static std::optional<double> amountOf(const QString& text);
+    // The text, commas dropped, reads as an amount beyond the limit.
+    static bool refusesAmount(const QString& text);
     // An amount as the dialogs prefill it: whole rupees.
     static QString whole(double amount);
 

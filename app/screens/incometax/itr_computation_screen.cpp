@@ -21,9 +21,12 @@
 #include "screens/incometax/annual_statement_texts.h"
 #include "screens/shell/navigator_stack.h"
 #include "services/data_error.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "vouchers/common/amount_text.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialog_wait.h"
+#include "widgets/figure_guard.h"
 #include "widgets/brand_footer.h"
 #include "widgets/notice_bar.h"
 
@@ -300,8 +303,12 @@ void ItrComputationScreen::build() {
             auto* box = new QCheckBox(parent);
             box->setObjectName(QStringLiteral("itrFlag%1").arg(item.index));
             const auto flag = static_cast<Flg>(item.index);
-            connect(box, &QCheckBox::toggled, this,
-                    [this, flag](bool on) { state_.setFlag(flag, on); });
+            connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
+                runGuarded("Income tax computation", [&] { state_.setFlag(flag, on); },
+                           [this](const QString& message) {
+                               NoticeBar::of(this)->post(message, NoticeBar::Tone::error);
+                           });
+            });
             boxes_[static_cast<size_t>(item.index)] = box;
             layout->addWidget(box);
             if (flag == Flg::presumptive) {
@@ -323,8 +330,14 @@ void ItrComputationScreen::build() {
             edit->setFocusPolicy(Qt::NoFocus);
             edit->setStyleSheet(QStringLiteral("background: #ECEFF1;"));
         }
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, fld](const QString& t) { state_.setText(fld, t); });
+        edit->setMaxLength(figure_limits::kMaxLength);
+        connect(edit, &QLineEdit::textEdited, this, [this, fld](const QString& t) {
+            // A figure the computation fails on shows its message; the screen stays.
+            runGuarded("Income tax computation", [&] { state_.setText(fld, t); },
+                       [this](const QString& message) {
+                           NoticeBar::of(this)->post(message, NoticeBar::Tone::error);
+                       });
+        });
         label->setBuddy(edit);
         editLabels_[static_cast<size_t>(item.index)] = label;
         edits_[static_cast<size_t>(item.index)] = edit;
@@ -445,6 +458,11 @@ void ItrComputationScreen::refresh() {
         QLineEdit* e = edits_[static_cast<size_t>(i)];
         if (e->text() != state_.text(static_cast<Fld>(i)))
             e->setText(state_.text(static_cast<Fld>(i)));
+        // A refused amount says so in its own caption, in red.
+        QLabel* caption = editLabels_[static_cast<size_t>(i)];
+        const bool refused = state_.refusesAmount(static_cast<Fld>(i));
+        caption->setText(refused ? amount_text::tooLargeText() : uiText(kFieldKeys[i]));
+        caption->setStyleSheet(refused ? QStringLiteral("color: #B91C1C;") : QString());
     }
     hint_->setVisible(!selected);
     fields_->setVisible(selected.has_value());

@@ -11,6 +11,7 @@
 #include "services/data_error.h"
 #include "services/master_data/tax_master_engine.h"
 #include "services/prefs/preference_store.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -84,9 +85,14 @@ QString ItrComputationState::assessmentYear() const {
 double ItrComputationState::_num(const QString& text) {
     QString t = text;
     t.remove(QLatin1Char(','));
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);  // QString::toDouble reads the C locale
-    return ok && std::isfinite(v) ? v : 0.0;
+    return figure_limits::readAmount(t).value_or(0.0);  // QString::toDouble reads the C locale
+}
+
+bool ItrComputationState::refusesAmount(Field f) const {
+    if (f == Field::count) return false;
+    QString t = text(f);
+    t.remove(QLatin1Char(','));
+    return figure_limits::refusesAmount(t);
 }
 
 void ItrComputationState::changed() {

@@ -108,11 +108,14 @@ class ItrComputationState {
     // form is passed on as it stands.
     QString assessmentYear() const;
 
-    // An amount's text: "," dropped, trimmed, read in the C locale; anything else 0 (also NaN and
-    // the infinities).
+    // An amount's text: "," dropped, trimmed, read in the C locale; anything else 0 (also NaN,
+    // the infinities and a figure the amount limit refuses, utils/figure_limits.h).
     static double _num(const QString& text);
 
     const QString& text(Field f) const { return texts_[static_cast<int>(f)]; }
+    // The field's text reads as an amount beyond the limit: it counts as 0 and the screen says
+    // so beside the field.
+    bool refusesAmount(Field f) const;
     // Stores the text and runs what the field asks for: the final computation (and the preview
     // for the gross salary), or only a redraw.
     void setText(Field f, const QString& text);

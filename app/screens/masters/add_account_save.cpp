@@ -280,12 +280,21 @@ AddAccountState::SaveResult AddAccountState::_writeAccount(SqliteDatabase& db) {
 void AddAccountState::_persistOpeningBillBreakdown(SqliteDatabase& db, const QString& code) {
     const QString side =
         _openingSide == QStringLiteral("Cr") ? QStringLiteral("CR") : QStringLiteral("DR");
+    // Only the account's own opening bills: the carried settlements (settles_id set) keep
+    // their side, amount and date whatever the account's opening side is.
     std::map<qint64, QString> stored;
     for (const auto& r : db.query(QStringLiteral("SELECT id, bill_ref FROM opening_balance_bills "
-                                                 "WHERE company_id = ? AND account_code = ?"),
+                                                 "WHERE company_id = ? AND account_code = ? AND "
+                                                 "settles_id IS NULL"),
                                   {companyId, code}))
         stored[r.value(QStringLiteral("id")).toLongLong()] =
             text(r.value(QStringLiteral("bill_ref")));
+    std::set<qint64> carried;
+    for (const auto& r : db.query(QStringLiteral("SELECT id FROM opening_balance_bills WHERE "
+                                                 "company_id = ? AND account_code = ? AND "
+                                                 "settles_id IS NOT NULL"),
+                                  {companyId, code}))
+        carried.insert(r.value(QStringLiteral("id")).toLongLong());
     std::set<qint64> kept;
     for (const auto& b : _openingBills)
         if (b.id && stored.count(*b.id)) kept.insert(*b.id);
@@ -302,16 +311,11 @@ void AddAccountState::_persistOpeningBillBreakdown(SqliteDatabase& db, const QSt
         if (settled)
             throw Refusal{AppStrings::template_(QStringLiteral("acc_opening_bill_in_use_template"),
                                                 {{QStringLiteral("ref"), ref}})};
-        // A deleted year's payment carried to settle a bill of the books stays with that bill.
-        if (db.scalar(QStringLiteral("SELECT 1 FROM opening_balance_bills WHERE id = ? AND "
-                                     "settles_id IS NOT NULL"),
-                      {id}))
-            throw Refusal{AppStrings::template_(
-                QStringLiteral("acc_opening_bill_settles_bill_template"),
-                {{QStringLiteral("ref"), ref}})};
         db.execute(QStringLiteral("DELETE FROM opening_balance_bills WHERE id = ?"), {id});
     }
     for (const auto& b : _openingBills) {
+        // A carried settlement handed in as a bill is neither rewritten nor copied.
+        if (b.id && carried.count(*b.id)) continue;
         if (b.id && kept.count(*b.id)) {
             db.execute(QStringLiteral("UPDATE opening_balance_bills SET bill_ref = ?, bill_date = "
                                       "?, amount = ?, dr_cr = ? WHERE id = ?"),

@@ -5,6 +5,7 @@
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QColor>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
@@ -77,6 +78,7 @@ QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDial
 QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
     const ScreenRef self(this);
     auto copy = std::make_shared<std::vector<OpeningBill>>(state_->_openingBills);
+    const std::vector<CarriedSettlement> carried = state_->_carriedSettlements;
     const double target = AddAccountState::parseAmount(state_->_openingBalanceController);
     QPointer<QDialog> d = sheet(this, "billBreakdownDialog", QStringLiteral("Bill-wise Breakdown"));
     d->resize(480, 440);
@@ -105,11 +107,22 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
     buttons->addWidget(save);
     v->addLayout(buttons);
     auto redraw = std::make_shared<std::function<void()>>();
-    *redraw = [copy, list, total, target, weak = std::weak_ptr(redraw)]() {
+    *redraw = [copy, carried, list, total, target, weak = std::weak_ptr(redraw)]() {
         const auto redraw = weak.lock();
         if (!redraw) return;
         list->clear();
         if (copy->empty()) list->addItem(uiText("acc_no_bills_added_yet"));
+        // The carried settlements first, read-only and out of the total.
+        for (const CarriedSettlement& c : carried) {
+            auto* item = new QListWidgetItem(
+                c.billRef + QStringLiteral(" — ₹") + money2(c.amount) + QLatin1Char(' ') +
+                    (c.side == QStringLiteral("CR") ? QStringLiteral("Cr") : QStringLiteral("Dr")) +
+                    QStringLiteral("\n") + dmy(c.billDate) + QStringLiteral(" · ") +
+                    uiText("acc_carried_settlement_note"),
+                list);
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setForeground(QColor(0x61, 0x61, 0x61));
+        }
         for (size_t i = 0; i < copy->size(); ++i) {
             const auto& b = (*copy)[i];
             auto* item = new QListWidgetItem(list);

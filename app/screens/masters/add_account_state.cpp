@@ -23,6 +23,7 @@
 #include "services/reports/bank_net_banking.h"
 #include "services/tax/company_tds_helper.h"
 #include "utils/clock.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -170,9 +171,7 @@ QString AddAccountState::wordCapitals(const QString& value) {
 // ---- numbers --------------------------------------------------------------------------
 
 double AddAccountState::parseAmount(const QString& value) {
-    bool ok = false;
-    const double v = value.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    return figure_limits::readAmount(value).value_or(0.0);
 }
 
 QString AddAccountState::amountText(double value) {
@@ -433,9 +432,10 @@ QCoro::Task<AddAccountState::OpenResult> AddAccountState::_startEdit(QVariantMap
     try {
         auto work8 = [id = companyId, code](SqliteDatabase& db) {
             return std::make_pair(
-                db.query(QStringLiteral("SELECT id, bill_ref, bill_date, amount FROM "
-                                        "opening_balance_bills WHERE company_id = ? AND "
-                                        "account_code = ? ORDER BY bill_date ASC"),
+                db.query(QStringLiteral("SELECT id, bill_ref, bill_date, amount, dr_cr, "
+                                        "settles_id FROM opening_balance_bills WHERE "
+                                        "company_id = ? AND account_code = ? ORDER BY "
+                                        "bill_date ASC, id ASC"),
                          {id, code}),
                 db.query(QStringLiteral("SELECT id, item_type, ref_no, ref_date, amount "
                                         "FROM opening_balance_bank_items WHERE company_id = "
@@ -445,11 +445,19 @@ QCoro::Task<AddAccountState::OpenResult> AddAccountState::_startEdit(QVariantMap
         auto [bills, items] = co_await runOnCompanyDatabase(companyId, work8);
         if (alive.expired() || _editingAccountCode != code) co_return OpenResult::editing;
         _openingBills.clear();
-        for (const auto& r : bills)
-            _openingBills.push_back({r.value(QStringLiteral("id")).toLongLong(),
-                                     text(r.value(QStringLiteral("bill_ref"))),
-                                     storedDate(r.value(QStringLiteral("bill_date"))),
-                                     r.value(QStringLiteral("amount")).toDouble()});
+        _carriedSettlements.clear();
+        for (const auto& r : bills) {
+            const qint64 rowId = r.value(QStringLiteral("id")).toLongLong();
+            const QString ref = text(r.value(QStringLiteral("bill_ref")));
+            const QDate date = storedDate(r.value(QStringLiteral("bill_date")));
+            const double amount = r.value(QStringLiteral("amount")).toDouble();
+            // A carried settlement is the deleted year's, not a bill of this account's opening.
+            if (!r.value(QStringLiteral("settles_id")).isNull())
+                _carriedSettlements.push_back(
+                    {rowId, ref, date, amount, text(r.value(QStringLiteral("dr_cr")))});
+            else
+                _openingBills.push_back({rowId, ref, date, amount});
+        }
         _issuedItems.clear();
         _depositedItems.clear();
         for (const auto& r : items) {
@@ -477,6 +485,7 @@ QCoro::Task<> AddAccountState::_resetFormForNewEntry() {
                        &_branchAddressController, &_netBankingUrlController})
         s->clear();
     _openingBills.clear();
+    _carriedSettlements.clear();
     _issuedItems.clear();
     _depositedItems.clear();
     _openingSide = QStringLiteral("Dr");

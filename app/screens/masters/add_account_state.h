@@ -56,6 +56,17 @@ struct OpeningBill {
     double amount = 0;
 };
 
+// A deleted year's payment, receipt or TDS carried as an opening row to settle a bill of the
+// books (it names the bill it settles). It keeps its own side and stays as the year's delete
+// left it: the account master shows it, never edits, rewrites or counts it in the breakdown.
+struct CarriedSettlement {
+    qint64 id = 0;
+    QString billRef;
+    QDate billDate;
+    double amount = 0;
+    QString side;  // "DR" or "CR", as stored
+};
+
 // A cheque issued or deposited before the books start and not cleared by then.
 struct UnclearedBankItem {
     std::optional<qint64> id;
@@ -85,7 +96,10 @@ class AddAccountState {
     QString _nameController;
     QString _openingBalanceController;
     QString _openingSide = QStringLiteral("Dr");
+    // The editable bill-wise breakdown: the account's own opening bills.
     std::vector<OpeningBill> _openingBills;
+    // Read-only beside it: the carried settlements of the account (edit mode only).
+    std::vector<CarriedSettlement> _carriedSettlements;
     std::vector<UnclearedBankItem> _issuedItems;
     std::vector<UnclearedBankItem> _depositedItems;
     double _diffBaseline = 0;

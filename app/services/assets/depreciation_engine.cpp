@@ -16,6 +16,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/vouchers/journal_balance.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_save.h"
 #include "utils/clock.h"
@@ -313,6 +314,7 @@ DepreciationRunResult DepreciationEngine::runYear(std::shared_ptr<SqliteDatabase
     result.blocks = std::move(blocks);
 
     if (!lines.empty()) {
+        journal_balance::require(lines);
         result.totalDepreciation = money::fromPaise(totalPaise);
         result.voucherNo = freeVoucherNo(db, QStringLiteral("DEP-") + financialYear + QLatin1Char('-'));
         const qint64 id = save.insertLogged(
@@ -388,9 +390,10 @@ void DepreciationEngine::disposeAssetNow(const QString& accountCode, const QStri
                                         : text},
                         {QStringLiteral("is_cancelled"), 0}});
         RowMap debit = depLine(receivedInCode, "DEBIT", saleValue);
+        RowMap credit = depLine(accountCode, "CREDIT", saleValue);
+        journal_balance::require({debit, credit});
         debit.insert(QStringLiteral("journal_id"), id);
         save.insertLogged(kDepJournalLines, debit);
-        RowMap credit = depLine(accountCode, "CREDIT", saleValue);
         credit.insert(QStringLiteral("journal_id"), id);
         save.insertLogged(kDepJournalLines, credit);
     }

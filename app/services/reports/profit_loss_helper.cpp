@@ -8,6 +8,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/vouchers/journal_balance.h"
 #include "services/vouchers/voucher_save.h"
 #include "utils/clock.h"
 #include "utils/money.h"
@@ -288,16 +289,16 @@ std::optional<qint64> ProfitLossHelper::postClosingStockAdjustment(
          {QStringLiteral("narration"), QStringLiteral("Closing Stock Adjustment (auto)")},
          {QStringLiteral("is_cancelled"), 0}});
     const bool rises = difference > 0;
-    const auto entry = [&](const QString& account, bool debit) {
-        save.insertLogged(QStringLiteral("journal_entries"),
-                          {{QStringLiteral("journal_id"), journalId},
-                           {QStringLiteral("account_code"), account},
-                           {QStringLiteral("entry_type"),
-                            debit ? QStringLiteral("DEBIT") : QStringLiteral("CREDIT")},
-                           {QStringLiteral("amount"), amount}});
+    const auto entry = [&](const QString& account, bool debit) -> RowMap {
+        return {{QStringLiteral("journal_id"), journalId},
+                {QStringLiteral("account_code"), account},
+                {QStringLiteral("entry_type"),
+                 debit ? QStringLiteral("DEBIT") : QStringLiteral("CREDIT")},
+                {QStringLiteral("amount"), amount}};
     };
-    entry(kPlStock, rises);
-    entry(kPlStockAdjustment, !rises);
+    const std::vector<RowMap> entries{entry(kPlStock, rises), entry(kPlStockAdjustment, !rises)};
+    journal_balance::require(entries);
+    for (const RowMap& row : entries) save.insertLogged(QStringLiteral("journal_entries"), row);
     save.commit();
     return journalId;
 }

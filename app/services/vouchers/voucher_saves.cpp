@@ -5,6 +5,7 @@
 #include "services/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
+#include "services/vouchers/journal_balance.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_save.h"
 
@@ -55,6 +56,8 @@ qint64 VoucherDbHelper::insertJournalVoucher(
     const RowMap& header, const std::vector<RowMap>& entries,
     const std::optional<RowMap>& linkedMaster,
     const std::optional<std::vector<RowMap>>& linkedEntries) {
+    journal_balance::require(entries);
+    if (linkedMaster && linkedEntries) journal_balance::require(*linkedEntries);
     VoucherSave save(header.value(QStringLiteral("company_id")),
                      header.value(QStringLiteral("voucher_date")), QStringLiteral("JOURNAL"));
     const QString link = QStringLiteral("journal_id");

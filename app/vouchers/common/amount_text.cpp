@@ -1,20 +1,21 @@
 #include "vouchers/common/amount_text.h"
 
+#include "language/app_strings.h"
 #include "services/data_error.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 
 namespace orvanta::amount_text {
 
 qint64 paise(const QString& text) {
-    bool ok = false;
-    const double rupees = text.trimmed().toDouble(&ok);
-    if (!ok) return 0;
-    // Beyond what money::toPaise counts (2^62 paise, or not a number) is no amount anyone keys.
-    try {
-        return money::toPaise(rupees);
-    } catch (const DataError&) {
-        return 0;
-    }
+    const std::optional<double> rupees = figure_limits::readAmount(text);
+    return rupees ? money::toPaise(*rupees) : 0;
+}
+
+QString tooLargeText() {
+    return AppStrings::template_(
+        QString::fromLatin1(figure_limits::kAmountTooLargeKey),
+        {{QStringLiteral("max"), money::formatIndian(figure_limits::kAmountLimit, 0)}});
 }
 
 QString twoDecimals(qint64 paise) {

@@ -14,7 +14,10 @@
 #include <QtWidgets/QToolButton>
 
 #include "language/app_strings.h"
+#include "utils/figure_limits.h"
+#include "vouchers/common/amount_text.h"
 #include "vouchers/common/grid_suggestion_list.h"
+#include "widgets/figure_guard.h"
 
 namespace orvanta {
 
@@ -50,9 +53,16 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
       state_(options_.accountsFor, options_.firstSide, options_.rowCount, options_.initialLines,
              [this](const std::vector<DcLine>& lines) {
                  // The host hears of the change first, so the side panel it builds shows it.
+                 // Should it fail on a figure, the voucher stays as typed and says so.
                  const QPointer<DesktopDcGrid> self(this);
-                 if (options_.onChanged) options_.onChanged(lines);
-                 if (self) refresh();
+                 const bool heard = runGuarded(
+                     "Debit/credit grid", [&] { if (options_.onChanged) options_.onChanged(lines); },
+                     [&](const QString& message) {
+                         if (self) figureError_ = message;
+                     });
+                 if (!self) return;
+                 if (heard) figureError_.clear();
+                 refresh();
              }) {
     setObjectName(QStringLiteral("desktopDcGrid"));
     auto* outer = new QHBoxLayout(this);
@@ -146,13 +156,22 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
         outer->addWidget(side_, 0, Qt::AlignTop);
     }
 
+    figureNote_ = new QLabel(this);
+    figureNote_->setObjectName(QStringLiteral("dcFigureNote"));
+    figureNote_->setStyleSheet(QStringLiteral(
+        "#dcFigureNote { background: #FEE2E2; color: #991B1B; border: 1px solid #DC2626; "
+        "padding: 3px 6px; }"));
+    figureNote_->setWordWrap(true);
+    figureNote_->setMaximumWidth(360);
+    figureNote_->hide();
+
     suggestions_ = new GridSuggestionList(this);
     connect(suggestions_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = suggestionRow_;
         const auto found = state_.suggestionsFor(row);
         const int i = suggestions_->row(item);
         if (i < 0 || i >= static_cast<int>(found.size())) return;
-        state_.pickAccount(row, found[static_cast<size_t>(i)]);
+        guarded([&] { state_.pickAccount(row, found[static_cast<size_t>(i)]); });
         picked(row);
     });
     refresh();
@@ -183,6 +202,7 @@ void DesktopDcGrid::buildRow(int r, QGridLayout* grid, int line) {
     w.amount = edit(kDebitColumn, Qt::AlignRight);
     w.amount->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), w.amount));
+    w.amount->setMaxLength(figure_limits::kMaxLength);
     w.narration = edit(5, Qt::AlignLeft);
     w.remove = new QToolButton(parent);
     w.remove->setText(QStringLiteral("✕"));
@@ -191,7 +211,7 @@ void DesktopDcGrid::buildRow(int r, QGridLayout* grid, int line) {
     w.remove->setAutoRaise(true);
     w.remove->setStyleSheet(QStringLiteral("color: #B91C1C;"));  // readable on a highlighted row
     grid->addWidget(w.remove, line, 6);
-    connect(w.remove, &QToolButton::clicked, this, [this, r] { state_.deleteRow(r); });
+    connect(w.remove, &QToolButton::clicked, this, [this, r] { guarded([&] { state_.deleteRow(r); }); });
     if (options_.readOnly) return;
     connect(w.side, &QLineEdit::textEdited, this, [this, r](const QString& t) {
         const QString formatted = DesktopDcGridState::formatSide(state_.row(r).sideText, t);
@@ -200,19 +220,21 @@ void DesktopDcGrid::buildRow(int r, QGridLayout* grid, int line) {
             side->setText(formatted);
             side->end(false);
         }
-        state_.setSideText(r, formatted);
+        guarded([&] { state_.setSideText(r, formatted); });
         refresh();
     });
     connect(w.account, &QLineEdit::textEdited, this, [this, r](const QString& t) {
         notice_->hide();
-        state_.setAccountText(r, t);
+        guarded([&] { state_.setAccountText(r, t); });
         refreshSuggestions(r);
         refresh();
     });
-    connect(w.amount, &QLineEdit::textEdited, this,
-            [this, r](const QString& t) { state_.setAmountText(r, t); });
+    connect(w.amount, &QLineEdit::textEdited, this, [this, r](const QString& t) {
+        guarded([&] { state_.setAmountText(r, t); });
+        refreshFigureNote();
+    });
     connect(w.narration, &QLineEdit::textEdited, this,
-            [this, r](const QString& t) { state_.setNarrationText(r, t); });
+            [this, r](const QString& t) { guarded([&] { state_.setNarrationText(r, t); }); });
 }
 
 QLineEdit* DesktopDcGrid::cell(int row, Cell c) const {
@@ -276,6 +298,34 @@ void DesktopDcGrid::syncRow(int r) {
                                     : QStringLiteral("background: white;"));
 }
 
+template <typename Call>
+bool DesktopDcGrid::guarded(Call&& call) {
+    const QPointer<DesktopDcGrid> self(this);
+    return runGuarded("Debit/credit grid", std::forward<Call>(call), [&](const QString& message) {
+        if (!self) return;
+        figureError_ = message;
+        refreshFigureNote();
+    });
+}
+
+void DesktopDcGrid::refreshFigureNote() {
+    int row = state_.refusedAmountRow();
+    QString text = row >= 0 ? amount_text::tooLargeText() : figureError_;
+    if (row < 0) row = state_.activeRowClamped();
+    QLineEdit* at = cell(row, Cell::amount);
+    if (text.isEmpty() || !at) {
+        figureNote_->hide();
+        return;
+    }
+    figureNote_->setText(text);
+    figureNote_->adjustSize();
+    QPoint corner = at->mapTo(this, QPoint(0, at->height()));
+    corner.setX(std::min(corner.x(), std::max(0, width() - figureNote_->width())));
+    figureNote_->move(corner);
+    figureNote_->raise();
+    figureNote_->show();
+}
+
 void DesktopDcGrid::refresh() {
     for (int r = 0; r < state_.rowCount(); ++r) syncRow(r);
     debitTotal_->setText(state_.debitTotalText());
@@ -289,6 +339,7 @@ void DesktopDcGrid::refresh() {
                                   : AppStrings::template_(QStringLiteral("dsk_dc_difference"),
                                                           {{QStringLiteral("amount"),
                                                             state_.differenceAmountText()}}));
+    refreshFigureNote();
     refreshSide();
 }
 
@@ -388,7 +439,7 @@ bool DesktopDcGrid::eventFilter(QObject* watched, QEvent* event) {
             }
             if (c != Cell::account) suggestions_->hide();
             if (c == Cell::side) {
-                state_.fillBlankSide(row);
+                guarded([&] { state_.fillBlankSide(row); });
                 QLineEdit* side = cell(row, Cell::side);
                 // After the focus change settles, so a click does not undo the selection.
                 QTimer::singleShot(0, side, [side] {
@@ -409,7 +460,10 @@ bool DesktopDcGrid::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (takesKey(key, c) && handleKey(row, c, key)) return true;
+            if (!takesKey(key, c)) break;
+            bool handled = true;  // a key whose call failed is spent: its message shows
+            guarded([&] { handled = handleKey(row, c, key); });
+            if (handled) return true;
             break;
         }
         default:

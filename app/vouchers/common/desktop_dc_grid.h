@@ -73,6 +73,8 @@ class DesktopDcGrid final : public QWidget, public KeyClaimer {
     QLabel* creditTotal() const { return creditTotal_; }
     QLabel* differenceLabel() const { return difference_; }
     QFrame* notice() const { return notice_; }
+    // Beside an amount the limit refuses, or the message of a change the screen failed on.
+    QLabel* figureNote() const { return figureNote_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +94,11 @@ class DesktopDcGrid final : public QWidget, public KeyClaimer {
     void leaveGrid();
     Cell focusedCell(int row) const;
     void picked(int row);
+    // Runs a key's or an edit's call to the state; what it raises shows beside the row's
+    // amount instead of leaving the callback.
+    template <typename Call>
+    bool guarded(Call&& call);
+    void refreshFigureNote();
 
     QCoro::Task<> addNewAccount(int row);
     QCoro::Task<> modifyAccount(int row);
@@ -108,6 +115,8 @@ class DesktopDcGrid final : public QWidget, public KeyClaimer {
     QWidget* side_ = nullptr;
     QVBoxLayout* sideBody_ = nullptr;
     QFrame* notice_ = nullptr;
+    QLabel* figureNote_ = nullptr;
+    QString figureError_;  // the last change's failure, until a change goes through
     int noticeRow_ = 0;
     int suggestionRow_ = -1;
     int sideRow_ = -2;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "services/data_error.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -50,9 +51,11 @@ QString DesktopDcGridState::Row::name() const {
 }
 
 double DesktopDcGridState::Row::amountValue() const {
-    bool ok = false;
-    const double d = amountText.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
+    return figure_limits::readAmount(amountText).value_or(0.0);
+}
+
+bool DesktopDcGridState::Row::amountRefused() const {
+    return figure_limits::refusesAmount(amountText);
 }
 
 bool DesktopDcGridState::Row::isEmpty() const {
@@ -365,6 +368,14 @@ std::vector<DcLine> DesktopDcGridState::lines() const {
     for (const Row& r : rows_)
         if (r.account && !r.sideText.isEmpty()) out.push_back(r.toLine());
     return out;
+}
+
+int DesktopDcGridState::refusedAmountRow() const {
+    const int active = activeRowClamped();
+    if (rowCount() > 0 && rows_[static_cast<size_t>(active)].amountRefused()) return active;
+    for (int i = 0; i < rowCount(); ++i)
+        if (rows_[static_cast<size_t>(i)].amountRefused()) return i;
+    return -1;
 }
 
 void DesktopDcGridState::notify() {

@@ -36,7 +36,12 @@ class DesktopDcGridState {
 
         QString code() const;
         QString name() const;
-        double amountValue() const;  // trimmed decimal text, 0 when unreadable
+        // The trimmed decimal text; 0 when it is no number or the amount limit refuses it, so a
+        // refused figure never counts (utils/figure_limits.h).
+        double amountValue() const;
+        // The amount text reads as a number beyond what a voucher holds; the grid says so
+        // beside the cell.
+        bool amountRefused() const;
         bool isEmpty() const;        // account, amount and narration blank
         DcLine toLine() const;
         void clear() { *this = Row{}; }
@@ -120,6 +125,8 @@ class DesktopDcGridState {
     QString differenceAmountText() const;
 
     std::vector<DcLine> lines() const;
+    // The first row whose amount the limit refuses, the active one first; -1 when none.
+    int refusedAmountRow() const;
     void notify();
 
   private:

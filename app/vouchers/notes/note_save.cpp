@@ -9,6 +9,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "vouchers/common/voucher_counter_series.h"
+#include "services/vouchers/bill_total_check.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "services/vouchers/voucher_save.h"
@@ -110,6 +111,23 @@ std::vector<InvoiceItemModel> NoteScreenState::itemModels() const {
         models.push_back(m);
     }
     return models;
+}
+
+std::vector<NoteBillLeft::Line> NoteScreenState::returnedLines() const {
+    std::vector<NoteBillLeft::Line> lines;
+    lines.reserve(_items.size());
+    for (const PurchaseItemLine& item : _items) lines.push_back({item.name, item.qty});
+    return lines;
+}
+
+QString NoteScreenState::billRefusal(SqliteDatabase& db) {
+    if (!_originalInvoiceId) return QString();
+    _billLeft = NoteBillLeft::read(db, companyId, *_originalInvoiceId, voucherType());
+    if (!_billLeft || _billLeft->cancelled) return uiText("note_bill_cancelled");
+    const QString quantity = _billLeft->quantityRefusal(returnedLines());
+    if (!quantity.isEmpty()) return quantity;
+    const PaiseFigures f = paiseFigures();
+    return _billLeft->figureRefusal(f.taxable, f.cgst, f.sgst, f.igst);
 }
 
 InvoicePrintRecord NoteScreenState::printRecord() const {
@@ -258,16 +276,26 @@ QCoro::Task<bool> NoteScreenState::_saveInCompany(CompanyLease& lease) {
         _stopSaving(QString(), *message);
         co_return false;
     }
+    // What the bill has left is read afresh: another window may have saved a note against it.
+    if (const QString refusal = billRefusal(*db); !refusal.isEmpty()) {
+        _stopSaving(QString(), refusal);
+        co_return false;
+    }
     const VoucherTaxIdSnapshot ids =
         VoucherTaxIdSnapshot::load(companyId, voucherId, _partyAccountCode.trimmed());
     if (!isDebit()) _applyOriginalBillSeries();
     const InvoiceModel model = invoiceModel(ids);
 
-    VoucherSave save(db, companyId, date, voucherType());
     RowMap header = model.toMap();
     header.remove(QStringLiteral("id"));
+    std::vector<InvoiceItemModel> lines = itemModels();
+    std::vector<RowMap> lineRows;
+    for (const InvoiceItemModel& line : lines) lineRows.push_back(line.toMap());
+    bill_total_check::require(header, lineRows, {});
+
+    VoucherSave save(db, companyId, date, voucherType());
     const qint64 noteId = save.insertLogged(QStringLiteral("invoice_master"), header);
-    for (InvoiceItemModel line : itemModels()) {
+    for (InvoiceItemModel& line : lines) {
         line.invoiceId = noteId;
         RowMap row = line.toMap();
         row.remove(QStringLiteral("id"));

@@ -1,6 +1,7 @@
 // The note screen: start-up, drawing the state, the item grid, the keys and the dialogs.
 #include "vouchers/notes/note_screen.h"
 
+#include <QtGui/QColor>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -319,6 +320,11 @@ void NoteScreen::refreshLink() {
     if (shown != rows) {
         billList_->clear();
         billList_->addItems(rows);
+        // A cancelled bill stays listed, greyed: choosing it is refused.
+        const std::vector<QVariantMap> matches = query ? st.billMatches() : std::vector<QVariantMap>{};
+        for (int i = 0; i < billList_->count() && i < int(matches.size()); ++i)
+            if (NoteScreenState::isCancelledBill(matches[std::size_t(i)]))
+                billList_->item(i)->setForeground(QColor(0x9E, 0x9E, 0x9E));
         if (!rows.isEmpty()) billList_->setCurrentRow(0);
     }
     billList_->setVisible(!st._partyBills.empty() && query);

@@ -17,6 +17,7 @@
 #include "vouchers/common/voucher_counter_series.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/clock.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "utils/outside_json.h"
 #include "vouchers/common/company_snapshot_fields.h"
@@ -50,7 +51,6 @@ Json noteSnapshotObject(const std::optional<QString>& text) {
     return parsed.is_object() ? parsed : Json();
 }
 
-constexpr double kTypedAmountLimit = 1e13;  // beyond it money::round is no longer exact
 
 }  // namespace
 
@@ -347,6 +347,7 @@ void NoteScreenState::_selectParty(const QVariantMap& ledger) {
         _partyPincode = text("pincode");
         _clearEwayMarks();
     }
+    _billLeft.reset();
     _originalInvoiceId.reset();
     _originalInvoiceNo.reset();
     _originalInvoiceDate.reset();
@@ -410,8 +411,14 @@ std::vector<QVariantMap> NoteScreenState::billMatches() const {
 
 QString NoteScreenState::billSubtitle(const QVariantMap& bill) {
     const double total = noteNumberOf(bill.value(QStringLiteral("grand_total")));
-    return noteTextOf(bill.value(QStringLiteral("invoice_date"))) + QStringLiteral(" | ₹") +
-           QString::number(money::round(total, 0), 'f', 0);
+    QString text = noteTextOf(bill.value(QStringLiteral("invoice_date"))) +
+                   QStringLiteral(" | ₹") + QString::number(money::round(total, 0), 'f', 0);
+    if (isCancelledBill(bill)) text += QStringLiteral(" | ") + uiText("note_bill_cancelled_mark");
+    return text;
+}
+
+bool NoteScreenState::isCancelledBill(const QVariantMap& bill) {
+    return bill.value(QStringLiteral("is_cancelled")).toInt() != 0;
 }
 
 QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
@@ -420,7 +427,20 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
         const bool yes = co_await askReplaceItems();
         if (alive.expired() || !yes) co_return;
     }
+    if (isCancelledBill(bill)) {
+        _notice(QStringLiteral("note_bill_cancelled"));
+        co_return;
+    }
     const qint64 billId = bill.value(QStringLiteral("id")).toLongLong();
+    _billLeft.reset();
+    try {
+        _billLeft = NoteBillLeft::read(*DatabaseHelper::instance().database(), companyId, billId,
+                                       voucherType());
+    } catch (const std::exception& e) {
+        // The save reads it again and refuses what it cannot check.
+        qDebug().noquote() << QStringLiteral("Error reading what the bill has left: ") +
+                                  messageOf(e);
+    }
     _originalInvoiceId = billId;
     _originalInvoiceNo = noteTextOf(bill.value(QStringLiteral("invoice_no")));
     _originalInvoiceDate = noteTextOf(bill.value(QStringLiteral("invoice_date")));
@@ -457,6 +477,7 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
 }
 
 void NoteScreenState::removeOriginalBill() {
+    _billLeft.reset();
     _originalInvoiceId.reset();
     _originalInvoiceNo.reset();
     _originalInvoiceDate.reset();
@@ -593,10 +614,7 @@ PurchaseTotals NoteScreenState::_computeTaxTotals() const {
 }
 
 std::optional<double> NoteScreenState::readAmount(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::abs(value) > kTypedAmountLimit) return std::nullopt;
-    return value;
+    return figure_limits::readAmount(text);
 }
 
 PurchaseTotals NoteScreenState::_getEffectiveTotals() const {
@@ -637,6 +655,13 @@ NoteScreenState::PaiseFigures NoteScreenState::paiseFigures() const {
     f.sgst = money::toPaise(t.sgst);
     f.igst = money::toPaise(t.igst);
     f.roundOff = money::toPaise(roundOff());
+    if (_originalInvoiceId && _billLeft && _billLeft->takesAll(returnedLines())) {
+        const NoteBillLeft& left = *_billLeft;
+        f.taxable = std::min(f.taxable, std::max<qint64>(0, left.taxablePaise));
+        f.cgst = std::min(f.cgst, std::max<qint64>(0, left.cgstPaise));
+        f.sgst = std::min(f.sgst, std::max<qint64>(0, left.sgstPaise));
+        f.igst = std::min(f.igst, std::max<qint64>(0, left.igstPaise));
+    }
     f.grand = f.taxable + f.cgst + f.sgst + f.igst + f.roundOff;
     return f;
 }

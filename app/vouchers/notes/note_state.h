@@ -30,6 +30,7 @@
 #include "models/invoice_item_model.h"
 #include "models/invoice_model.h"
 #include "models/voucher_tax_id_snapshot.h"
+#include "services/vouchers/note_bill_left.h"
 #include "services/vouchers/voucher_copy.h"
 #include "utils/json.h"
 #include "utils/lifeline.h"
@@ -133,6 +134,9 @@ class NoteScreenState {
     std::optional<QString> _originalInvoiceDate;
     std::vector<QVariantMap> _partyBills;  // newest first
     QString _billSearchController;
+    // What the linked bill has left for this note, as read when it was linked (and again by
+    // the save); none without a link or when it could not be read.
+    std::optional<NoteBillLeft> _billLeft;
 
     // --- E-way bill (debit note).
     EwayBillLimits _ewayLimits;
@@ -191,10 +195,13 @@ class NoteScreenState {
     void _loadPartyBills();
     // The bills whose number contains the search text (none while it is empty).
     std::vector<QVariantMap> billMatches() const;
-    // "2025-04-05 | ₹1181": the date as stored and the grand total to whole rupees.
+    // "2025-04-05 | ₹1181": the date as stored and the grand total to whole rupees; a
+    // cancelled bill adds " | Cancelled".
     static QString billSubtitle(const QVariantMap& bill);
+    static bool isCancelledBill(const QVariantMap& bill);
     // Links the bill and replaces the lines with its items (after the question when the note
-    // has lines); refills the figures.
+    // has lines); refills the figures. A cancelled bill is refused with a notice: a note
+    // against it would reverse tax never charged.
     QCoro::Task<void> _selectOriginalBill(QVariantMap bill);
     void removeOriginalBill();
     // Credit note: the linked bill's series letterhead, or the company's again.
@@ -214,11 +221,14 @@ class NoteScreenState {
     void _autoFillRoundOff();
     // Typing into one of the four fields (0 CGST, 1 SGST, 2 IGST, 3 round-off).
     void setFigureText(int field, const QString& text);
-    // A typed amount: the trimmed text as a decimal number within ±10^13; none otherwise.
+    // A typed amount: the trimmed text as a decimal number below the amount limit
+    // (utils/figure_limits.h); none otherwise.
     static std::optional<double> readAmount(const QString& text);
     double roundOff() const;
-    // The stored figures in whole paise and their sum, as saved, printed and shown. RAISES
-    // DataError for lines beyond any paisa count (about 4.6 * 10^16 rupees).
+    // The stored figures in whole paise and their sum, as saved, printed and shown. A note that
+    // returns all the linked bill has left takes at most the taxable value and each tax left,
+    // so the rounding of earlier notes never leaves it a paisa over. RAISES DataError for lines
+    // beyond any paisa count (about 4.6 * 10^16 rupees).
     struct PaiseFigures {
         qint64 taxable = 0, cgst = 0, sgst = 0, igst = 0, roundOff = 0, grand = 0;
     };
@@ -250,6 +260,12 @@ class NoteScreenState {
     QString partySnapshotJson(const VoucherTaxIdSnapshot& ids) const;
     InvoiceModel invoiceModel(const VoucherTaxIdSnapshot& ids) const;
     std::vector<InvoiceItemModel> itemModels() const;
+    // The note's lines as NoteBillLeft reads them.
+    std::vector<NoteBillLeft::Line> returnedLines() const;
+    // Why the note may not be saved against its linked bill (a cancelled bill, a line beyond
+    // the quantity left, figures beyond what is left), or empty; empty without a link.
+    // Reads what is left afresh into _billLeft first. RAISES DataError when a read fails.
+    QString billRefusal(SqliteDatabase& db);
     // What a save prints and a reprint prints again.
     InvoicePrintRecord printRecord() const;
 

@@ -17,6 +17,7 @@
 #include "services/master_data/tds_master_service.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
+#include "services/vouchers/bill_total_check.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
@@ -312,25 +313,16 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease, Lifeline:
             *db,
             TdsMasterService::autoTdsVoucherNo(_partyNameController, _supplierBillNoController));
 
-    // The lock test ran above with the dialogs; the save road repeats it and opens the batch.
-    VoucherSave save(db, companyId, date, kPurchase);
     RowMap header = model.toMap();
     header.remove(QStringLiteral("id"));
-    const QString master = QStringLiteral("invoice_master");
-    const qint64 invoiceId = save.insert(master, header);
-    if (tds)
-        VoucherDbHelper::insertAutoTdsJournal(
-            save.transaction(), invoiceId, save.batchId(), companyId,
-            QStringLiteral("TDS against bill ") + _supplierBillNoController.trimmed(), supplier,
-            tds->amount, tds->ledgerCode, date, journalNo);
-    save.log(master, invoiceId);
+    std::vector<RowMap> lineRows;
     for (const PurchaseItemLine& item : _items) {
         const double amt = item.amt;
         const bool intra = _isIntraState;
         const QString description = item.description.trimmed();
-        save.insertLogged(
-            QStringLiteral("invoice_item_entries"),
-            {{QStringLiteral("invoice_id"), invoiceId},
+        // The bill's id takes its place once the header is written.
+        lineRows.push_back(
+            {{QStringLiteral("invoice_id"), QVariant()},
              {QStringLiteral("item_name"), item.name},
              {QStringLiteral("hsn_cd"), item.hsn},
              {QStringLiteral("uqc_code"), item.unit.isEmpty() ? QStringLiteral("PCS") : item.unit},
@@ -343,6 +335,24 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease, Lifeline:
              {QStringLiteral("igst_amount"), intra ? 0.0 : amt * (item.gstRate / 100)},
              {QStringLiteral("item_description"),
               description.isEmpty() ? QVariant() : QVariant(description)}});
+    }
+    std::vector<double> chargeAmounts;
+    for (const PurchaseCharge& charge : charges) chargeAmounts.push_back(charge.amount);
+    bill_total_check::require(header, lineRows, chargeAmounts);
+
+    // The lock test ran above with the dialogs; the save road repeats it and opens the batch.
+    VoucherSave save(db, companyId, date, kPurchase);
+    const QString master = QStringLiteral("invoice_master");
+    const qint64 invoiceId = save.insert(master, header);
+    if (tds)
+        VoucherDbHelper::insertAutoTdsJournal(
+            save.transaction(), invoiceId, save.batchId(), companyId,
+            QStringLiteral("TDS against bill ") + _supplierBillNoController.trimmed(), supplier,
+            tds->amount, tds->ledgerCode, date, journalNo);
+    save.log(master, invoiceId);
+    for (RowMap row : lineRows) {
+        row.insert(QStringLiteral("invoice_id"), invoiceId);
+        save.insertLogged(QStringLiteral("invoice_item_entries"), row);
     }
     for (const PurchaseCharge& charge : charges)
         save.insertLogged(QStringLiteral("invoice_extra_charges"),

@@ -9,6 +9,7 @@
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/vouchers/bill_total_check.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "services/vouchers/voucher_save.h"
@@ -237,19 +238,29 @@ QCoro::Task<bool> SaleBillScreenState::_saveInCompany(CompanyLease& lease,
     }
 
     try {
-        VoucherSave save(db, companyId, date, kSale);
         RowMap header = model->toMap();
         header.remove(QStringLiteral("id"));
-        const qint64 invoiceId = save.insertLogged(QStringLiteral("invoice_master"), header);
+        std::vector<InvoiceItemModel> lines;
+        std::vector<RowMap> lineRows;
         for (std::size_t i = 0; i < _items.size(); ++i) {
             InvoiceItemModel line = _items[i];
             line.id.reset();
-            line.invoiceId = invoiceId;
             line.itemDescription.reset();
             if (_hasItemDescriptions && qsizetype(i) < _descriptionControllers.size()) {
                 const QString description = _descriptionControllers.at(qsizetype(i)).trimmed();
                 if (!description.isEmpty()) line.itemDescription = description;
             }
+            lineRows.push_back(line.toMap());
+            lines.push_back(std::move(line));
+        }
+        std::vector<double> chargeAmounts;
+        for (const SaleBillCharge& charge : charges) chargeAmounts.push_back(charge.amount);
+        bill_total_check::require(header, lineRows, chargeAmounts);
+
+        VoucherSave save(db, companyId, date, kSale);
+        const qint64 invoiceId = save.insertLogged(QStringLiteral("invoice_master"), header);
+        for (InvoiceItemModel& line : lines) {
+            line.invoiceId = invoiceId;
             RowMap row = line.toMap();
             row.remove(QStringLiteral("id"));
             save.insertLogged(QStringLiteral("invoice_item_entries"), row);

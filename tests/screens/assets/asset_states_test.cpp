@@ -12,6 +12,7 @@
 #include "services/assets/depreciation_engine.h"
 #include "services/cloud/drive_sync_service.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -227,4 +228,77 @@ TEST_F(AssetStates, TheScheduleSortsByCharacterCodeAndShowsTheBlocks) {
         EXPECT_EQ(DepreciationScheduleState::screenAmount(v), s(text)) << v;
     EXPECT_EQ(DepreciationSchedulePdfGenerator::amountText(0.3), s("-"));
     EXPECT_EQ(DepreciationSchedulePdfGenerator::rateText(15), s("15%"));
+}
+
+// Buy Asset with a rate of -18 once saved Dr Machine 1000 / Cr Bank 820: the GST lines were
+// left out while the credit took the negative tax. A rate the program does not know and a figure
+// the journal cannot hold are refused beside their field, the journal stays balanced, and a
+// save writes nothing.
+TEST_F(AssetStates, AnUnknownRateOrAFigureTooLargeIsRefusedBesideItsFieldAndNothingSaved) {
+    asset("MACH", "Machine A", 0);
+    auto b = buyer();
+    b->selectAsset(0);
+    b->selectCredit(0);
+    b->setGstType(Gst::intraState);
+    const auto balanced = [&] {
+        qint64 debit = 0, credit = 0;
+        for (const auto& [account, side, amount] : lines(*b))
+            (side == s("DEBIT") ? debit : credit) += money::toPaise(amount);
+        return debit == credit;
+    };
+    using F = BuyAssetState::Field;
+    const QString tooLarge = s("An amount must stay below Rs. 1,00,00,00,00,000.");
+    const QString unknownRate =
+        s("Invalid GST Rate! Must be one of: 0%, 0.25%, 3%, 5%, 12%, 18%, 28%, 40%");
+
+    // Twenty nines once ended the program in the round-off proposal.
+    b->setAmountText(s("99999999999999999999"));
+    EXPECT_EQ(b->fieldNote(F::amount), tooLarge);
+    EXPECT_EQ(b->basePaise(), 0);
+    ASSERT_TRUE(b->validate());
+    EXPECT_EQ(b->validate()->field, F::amount);
+    b->setAmountText(s("1000"));
+    EXPECT_EQ(b->fieldNote(F::amount), QString());
+
+    struct Case {
+        const char* rate;
+        bool known;
+    } cases[] = {{"-18", false}, {"7", false},  {"18.5", false}, {"abc", false}, {"", false},
+                 {"1e300", false}, {"0", true}, {"0.25", true},  {"3", true},    {"5", true},
+                 {"12", true},   {"18", true},  {"28", true},    {"40", true}};
+    for (const Gst type : {Gst::intraState, Gst::interState}) {
+        b->setGstType(type);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.rate);
+            b->setGstRateText(s(c.rate));
+            EXPECT_TRUE(balanced());
+            const auto error = b->validate();
+            if (c.known) {
+                EXPECT_FALSE(error);
+                EXPECT_EQ(b->fieldNote(F::gstRate), QString());
+            } else {
+                ASSERT_TRUE(error);
+                EXPECT_EQ(error->field, F::gstRate);
+                EXPECT_EQ(error->message, unknownRate);
+                EXPECT_EQ(b->gstPaise(), 0);
+                if (*c.rate) {
+                    EXPECT_EQ(b->fieldNote(F::gstRate), unknownRate);
+                }
+            }
+        }
+    }
+    // Without GST the rate is not asked for.
+    b->setGstType(Gst::none);
+    b->setGstRateText(s("-18"));
+    EXPECT_EQ(b->fieldNote(F::gstRate), QString());
+    EXPECT_FALSE(b->validate());
+
+    b->setGstType(Gst::intraState);
+    b->setRoundOffText(s("99999999999999999999"));
+    EXPECT_EQ(b->fieldNote(F::roundOff), tooLarge);
+    b->setRoundOffText(s("0"));
+    b->setGstRateText(s("-18"));
+    EXPECT_FALSE(QCoro::waitFor(b->save()));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_master"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sync_log"), 0);
 }

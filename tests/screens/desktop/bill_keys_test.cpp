@@ -1,6 +1,7 @@
 // Sale and purchase bills and a payment opened from the home shell under the app theme and fed
 // by keys: an item of the master picked in a purchase row, figures too large for a bill refused
-// beside their cell while the bill as typed stays, and a TDS deposit's tax due and interest.
+// beside their cell while the bill as typed stays (in a journal's and a contra's debit row too),
+// and a TDS deposit's tax due and interest.
 #include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtTest/QTest>
@@ -22,6 +23,7 @@
 #include "vouchers/common/desktop_dc_grid.h"
 #include "vouchers/common/desktop_item_grid.h"
 #include "vouchers/common/grid_suggestion_list.h"
+#include "vouchers/journal/dc_voucher_screen.h"
 #include "vouchers/purchase/purchase_screen.h"
 #include "vouchers/sale/sale_bill_screen.h"
 
@@ -254,6 +256,49 @@ TEST_F(BillKeys, ChargeAndTaxAmountsTooLargeAreRefusedBesideTheirField) {
             EXPECT_EQ(grand(), charged);
         }
         EXPECT_EQ(top(), screen) << "the bill was lost";
+        shell_->content()->popToFirst();
+        settle();
+    }
+}
+
+// Twenty nines in the debit row of a journal (Ctrl+F7) and a contra (Ctrl+N), then Enter: the
+// program once ended on them. The cell takes fifteen characters, the figure is refused beside
+// it, the voucher stays as typed and counts nothing of it.
+TEST_F(BillKeys, AnAmountTooLargeInADebitCreditRowIsRefusedBesideItAndTheVoucherStays) {
+    using DcCell = DesktopDcGridState::Cell;
+    const QString note = u8("An amount must stay below Rs. 1,00,00,00,00,000.");
+    DatabaseHelper::instance().database()->execute(
+        u8("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code) VALUES "
+           "('C1', 'X_PETTY', 'Petty Cash', 'Petty Cash', 'GRP_CASH_IN_HAND')"));
+    for (const Qt::Key voucher : {Qt::Key_F7, Qt::Key_N}) {
+        SCOPED_TRACE(voucher == Qt::Key_F7 ? "journal" : "contra");
+        key(voucher, Qt::ControlModifier);
+        auto* screen = dynamic_cast<DcVoucherScreen*>(top());
+        ASSERT_NE(screen, nullptr);
+        // The grid is built once the accounts are read.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->grid() && screen->grid()->isVisible(); }));
+        QTest::qWait(200);
+        DesktopDcGrid* grid = screen->grid();
+        QTest::mouseClick(grid->cell(0, DcCell::account), Qt::LeftButton);
+        settle();
+        type("petty");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->suggestions()->isVisible(); }))
+            << grid->cell(0, DcCell::account)->text().toStdString();
+        key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cell(0, DcCell::amount)->hasFocus(); }));
+        type("99999999999999999999");
+        key(Qt::Key_Return);
+        EXPECT_EQ(top(), screen) << "the voucher was lost";
+        EXPECT_EQ(grid->cell(0, DcCell::amount)->text(), u8("999999999999999"));
+        EXPECT_TRUE(grid->cell(0, DcCell::amount)->hasFocus());
+        ASSERT_TRUE(grid->figureNote()->isVisible());
+        EXPECT_EQ(grid->figureNote()->text(), note);
+        EXPECT_EQ(grid->debitTotal()->text(), u8("0.00"));
+        // Mended, the note goes and the row counts.
+        key(Qt::Key_A, Qt::ControlModifier);
+        type("1500");
+        EXPECT_FALSE(grid->figureNote()->isVisible());
+        EXPECT_EQ(grid->debitTotal()->text(), u8("1500.00"));
         shell_->content()->popToFirst();
         settle();
     }

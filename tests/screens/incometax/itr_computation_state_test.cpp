@@ -310,6 +310,29 @@ TEST(ItrComputationState, TheBooksBlockGainReachesTheComputationAndTheReport) {
     Clock::reset();
 }
 
+// An income of twenty nines once ended the program at the redraw (the ITR form's fifty-lakh
+// test counts it in paise). An amount at or beyond the limit of 10^11 rupees is refused: it
+// counts as nothing and the screen says so beside the field; one below it counts.
+TEST_F(StateFixture, AnAmountBeyondTheLimitCountsAsNothingAndIsNamedRefused) {
+    state._selectRegime(TaxRegime::newRegime);
+    for (const F f : {F::grossSalary, F::houseProperty, F::otherSources, F::ltcg112A,
+                      F::stcg111A, F::tds}) {
+        SCOPED_TRACE(static_cast<int>(f));
+        for (const char* typed : {"99999999999999999999", "1,00,00,00,00,000"}) {
+            state.setText(f, QString::fromUtf8(typed));
+            EXPECT_TRUE(state.refusesAmount(f));
+            EXPECT_EQ(state._applicableItrForm(), ApplicableItrForm::itr1);
+            EXPECT_EQ(ItrComputationState::_num(state.text(f)), 0);
+            EXPECT_FALSE(state.finalCardRows().empty());
+        }
+        state.setText(f, QStringLiteral("99,99,99,99,999"));
+        EXPECT_FALSE(state.refusesAmount(f));
+        EXPECT_EQ(ItrComputationState::_num(state.text(f)), 99999999999.0);
+        state.setText(f, QStringLiteral("0"));
+    }
+    EXPECT_FALSE(state.refusesAmount(F::grossSalary));
+}
+
 TEST(ItrComputationState, GstinOfBlanksIsSalariedMode) {
     ItrComputationState s(QString(), QString(), QStringLiteral("2025-26"), QStringLiteral("c1"),
                           books(), services(QStringLiteral("   ")));

@@ -294,17 +294,22 @@ TEST_F(AccountMaster, OpeningRowsKeepTheirIdsAndClearingDates) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM opening_balance_bills"), 3);
     EXPECT_EQ(ledger(r.code).value(s("name_en")).toString(), s("GUPTA SONS"));
 
-    // So is removing a deleted year's payment carried to settle a bill of the books.
-    db_->execute(s("UPDATE opening_balance_bills SET settles_kind = 'invoice', settles_id = 7 "
-                   "WHERE id = ?"),
+    // A deleted year's payment carried to settle a bill of the books is no bill of the
+    // breakdown: the master holds it apart, read-only, and a save keeps it, its own side too.
+    db_->execute(s("UPDATE opening_balance_bills SET settles_kind = 'invoice', settles_id = 7, "
+                   "dr_cr = 'DR' WHERE id = ?"),
                  {bills[1].value(s("id"))});
     auto fourth = open(r.code);
-    fourth->_openingBills.erase(fourth->_openingBills.begin() + 1);
+    ASSERT_EQ(fourth->_openingBills.size(), 2u);  // INV-1 and INV-4
+    ASSERT_EQ(fourth->_carriedSettlements.size(), 1u);
+    EXPECT_EQ(fourth->_carriedSettlements[0].billRef, s("INV-2"));
+    EXPECT_EQ(fourth->_carriedSettlements[0].side, s("DR"));
     const auto kept = save(*fourth);
-    EXPECT_EQ(kept.kind, Kind::refused);
-    EXPECT_EQ(kept.message, s("Entry INV-2 is a payment from a deleted year that settles a bill "
-                              "of the books and cannot be removed."));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM opening_balance_bills WHERE settles_id = 7"), 1);
+    EXPECT_EQ(kept.kind, Kind::updated);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM opening_balance_bills WHERE settles_id = 7 AND "
+                    "dr_cr = 'DR' AND amount = 400"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM opening_balance_bills WHERE dr_cr = 'CR'"), 2);
 }
 
 TEST_F(AccountMaster, DeleteIsRefusedWhileAnythingNamesTheAccount) {

@@ -5,6 +5,7 @@
 
 #include "fy_books.h"
 #include "fy_test_support.h"
+#include "screens/masters/add_account_state.h"
 #include "services/fy/fy_change_tracker.h"
 #include "services/fy/fy_delete_helper.h"
 #include "services/vouchers/voucher_cancel_helper.h"
@@ -187,6 +188,60 @@ TEST(FyDeleteFirstYearCases, SettlementsDatedBeforeTheirItemsStayWithTheirItems)
         return out;
     };
     EXPECT_EQ(text(together), text(apart));
+}
+
+// A party's phone edited in the account master after the oldest year went once rewrote the
+// carried settlements with the account's opening side and turned the customer's carried Cr
+// receipt into a Dr bill. The master holds them apart, read-only, and a save leaves them as
+// they were: every open item reads the same.
+TEST(FyDeleteFirstYearCases, APartySavedInTheMasterKeepsItsCarriedSettlements) {
+    FyCompany company;
+    SqliteDatabase& db = company.db();
+    FyBooks b(db, kCompany);
+    b.year(2022);
+    b.year(2023, true);
+    b.debtor(u"CU"_s, u"Asha Stores"_s);
+    b.creditor(u"SU"_s, u"River Traders"_s);
+    const qint64 sale = b.bill(u"SALE"_s, u"S-5"_s, u"2023-05-10"_s, u"CU"_s, 1000);
+    b.clearance(b.payment(u"RECEIPT"_s, u"R-1"_s, u"2023-03-20"_s, u"CU"_s, kFirstYearCash, 400),
+                kBill, sale, 400);
+    const qint64 purchase = b.bill(u"PURCHASE"_s, u"P-7"_s, u"2023-06-01"_s, u"SU"_s, 1000);
+    b.journal(u"TDS-1"_s, u"2023-03-25"_s,
+              {{u"SU"_s, u"DEBIT"_s, 100}, {u"ACC_TDS_RENT"_s, u"CREDIT"_s, 100}}, {}, purchase);
+    db.execute(u"UPDATE ledgers SET pan_no = 'ABCDE1234F', pincode = '141001', state = 'Punjab', "
+               u"city = 'Ludhiana' WHERE account_code IN ('CU', 'SU')"_s);
+    const auto openOf = [](const QString& party, const QString& side) {
+        QStringList out;
+        for (const QVariantMap& item : VoucherDbHelper::getOpenItemsForParty(party, kCompany, side))
+            out << item.value(u"ref_no"_s).toString() + u"="_s +
+                       QString::number(money::toPaise(item.value(u"balance_due"_s).toDouble()));
+        return out;
+    };
+    deleteFirst(db);
+    const QStringList customer = openOf(u"CU"_s, u"RECEIPT"_s);
+    const QStringList supplier = openOf(u"SU"_s, u"PAYMENT"_s);
+    EXPECT_EQ(customer, QStringList{u"S-5=60000"_s});
+    EXPECT_EQ(supplier, QStringList{u"P-7=90000"_s});
+    const QStringList carried = openingBills(db);
+    EXPECT_EQ(carried, (QStringList{u"CU,R-1,2023-03-20,400,CR"_s, u"SU,TDS-1,2023-03-25,100,DR"_s}));
+
+    for (const QString& party : {u"CU"_s, u"SU"_s}) {
+        SCOPED_TRACE(party.toStdString());
+        AddAccountState master(kCompany, QString(), nullptr, party);
+        QCoro::waitFor(master._initAndLoadData());
+        EXPECT_TRUE(master._openingBills.empty()) << "a carried row in the editable breakdown";
+        ASSERT_EQ(master._carriedSettlements.size(), 1u);
+        EXPECT_EQ(master._carriedSettlements[0].side, party == u"CU"_s ? u"CR"_s : u"DR"_s);
+        master._phoneController = u"9876543210"_s;
+        const AddAccountState::SaveResult saved = QCoro::waitFor(master._saveAccount());
+        EXPECT_EQ(saved.kind, AddAccountState::SaveResult::Kind::updated)
+            << saved.message.toStdString();
+    }
+    EXPECT_EQ(rows(db, u"SELECT phone FROM ledgers WHERE account_code IN ('CU', 'SU')"_s),
+              (QStringList{u"9876543210"_s, u"9876543210"_s}));
+    EXPECT_EQ(openingBills(db), carried);
+    EXPECT_EQ(openOf(u"CU"_s, u"RECEIPT"_s), customer);
+    EXPECT_EQ(openOf(u"SU"_s, u"PAYMENT"_s), supplier);
 }
 
 // A settlement carried by one delete goes with its item at the next: the item's opening bill

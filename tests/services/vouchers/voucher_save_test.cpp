@@ -9,6 +9,8 @@
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
+#include "services/vouchers/bill_total_check.h"
+#include "services/vouchers/journal_balance.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/clock.h"
 #include "fakes/utf8_text.h"
@@ -328,10 +330,12 @@ TEST_F(VoucherSaves, ATakenContraOrJournalNumberStoresNothing) {
                         {s("cr_account_code"), s("CASH")},
                         {s("total_amount"), 100.0}};
     VoucherDbHelper::insertContraVoucher(contra);
-    VoucherDbHelper::insertJournalVoucher(journal(s("J1")), {entry("A", "DEBIT", 10)});
+    VoucherDbHelper::insertJournalVoucher(journal(s("J1")),
+                                          {entry("A", "DEBIT", 10), entry("B", "CREDIT", 10)});
     const qint64 before = totalRows();
     EXPECT_THROW(VoucherDbHelper::insertContraVoucher(contra), DataError);
-    EXPECT_THROW(VoucherDbHelper::insertJournalVoucher(journal(s("J1")), {entry("A", "DEBIT", 10)}),
+    EXPECT_THROW(VoucherDbHelper::insertJournalVoucher(
+                     journal(s("J1")), {entry("A", "DEBIT", 10), entry("B", "CREDIT", 10)}),
                  DataError);
     EXPECT_EQ(totalRows(), before);
     EXPECT_EQ(sync_.requests.size(), 2);
@@ -365,4 +369,81 @@ TEST_F(VoucherSaves, FreeJournalNumbersDuplicatesAndBankAccounts) {
     for (const auto& row : VoucherDbHelper::getBankCashAccounts(kCo))
         codes << row.value(s("account_code")).toString();
     EXPECT_EQ(codes, (QStringList{s("BANKA"), s("BANKZ"), s("CASH2")}));
+}
+
+// Every save of journal lines refuses debits and credits a paisa apart, before a row is
+// written; the linked TDS journal too.
+TEST_F(VoucherSaves, AJournalWhoseSidesDifferByAPaisaStoresNothing) {
+    struct Case {
+        const char* what;
+        std::vector<RowMap> entries;
+        qint64 difference;
+    } cases[] = {
+        {"a paisa more debit", {entry("A", "DEBIT", 1000.01), entry("B", "CREDIT", 1000)}, 1},
+        {"the GST left out", {entry("M", "DEBIT", 1000), entry("BANK", "CREDIT", 820)}, 18000},
+        {"one side only", {entry("A", "CREDIT", 10)}, -1000},
+        {"halves of a paisa", {entry("A", "DEBIT", 0.004), entry("B", "CREDIT", 0.005)}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(journal_balance::differencePaise(c.entries), c.difference);
+        EXPECT_THROW(VoucherDbHelper::insertJournalVoucher(journal(s("J1")), c.entries), DataError);
+        EXPECT_THROW(VoucherDbHelper::insertJournalVoucher(
+                         journal(s("J2")), {entry("A", "DEBIT", 5), entry("B", "CREDIT", 5)},
+                         journal(s("TDS/J2")), c.entries),
+                     DataError);
+        EXPECT_EQ(totalRows(), 0);
+    }
+    try {
+        journal_balance::require({entry("M", "DEBIT", 1000), entry("BANK", "CREDIT", 820)});
+        ADD_FAILURE() << "not refused";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.message(), s("Total Debit (₹1000.00) and Total Credit (₹820.00) must be equal."));
+    }
+    EXPECT_THROW(journal_balance::require({entry("A", "BOTH", 1)}), DataError);
+    // Balanced to the paisa (0.1 + 0.2 against 0.3) is saved.
+    VoucherDbHelper::insertJournalVoucher(
+        journal(s("J3")),
+        {entry("A", "DEBIT", 0.1), entry("B", "DEBIT", 0.2), entry("C", "CREDIT", 0.3)});
+    EXPECT_EQ(count(s("journal_entries")), 3);
+}
+
+// A bill's header total against its parts: the header's own sum to the paisa, and the lines
+// and charges within a paisa each.
+TEST(BillTotalCheck, AHeaderTotalThatIsNotItsPartsIsRefused) {
+    const auto header = [](double taxable, double cgst, double sgst, double igst, double round,
+                           double grand) {
+        return RowMap{{s("taxable_amount"), taxable}, {s("cgst_total"), cgst},
+                      {s("sgst_total"), sgst},       {s("igst_total"), igst},
+                      {s("round_off"), round},       {s("grand_total"), grand}};
+    };
+    const auto line = [](double qty, double rate, double discount = 0) {
+        return RowMap{{s("quantity"), qty}, {s("rate"), rate}, {s("discount_amount"), discount}};
+    };
+    struct Case {
+        const char* what;
+        RowMap header;
+        std::vector<RowMap> lines;
+        std::vector<double> charges;
+        bool refused;
+    } cases[] = {
+        {"adds up", header(1050, 94.5, 94.5, 0, 0.99, 1239.99), {line(10, 100)}, {50}, false},
+        {"a paisa over", header(1050, 94.5, 94.5, 0, 0.99, 1240), {line(10, 100)}, {50}, true},
+        {"a line more", header(1050, 94.5, 94.5, 0, 0.99, 1239.99),
+         {line(10, 100), line(1, 1)}, {50}, true},
+        {"a discount charge", header(950, 0, 0, 171, 0, 1121), {line(10, 100)}, {-50}, false},
+        {"a line discount", header(990, 0, 0, 0, 0, 990), {line(10, 100, 10)}, {}, false},
+        {"thirds rounded apart", header(0.99, 0, 0, 0, 0, 0.99),
+         {line(1, 0.333), line(1, 0.333), line(1, 0.333)}, {}, false},
+        {"a note four times its lines", header(4897, 0, 0, 747, 0, 5644), {line(25, 48.97)}, {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(!bill_total_check::refusal(c.header, c.lines, c.charges).isEmpty(), c.refused);
+        if (c.refused)
+            EXPECT_THROW(bill_total_check::require(c.header, c.lines, c.charges), DataError);
+        else
+            EXPECT_NO_THROW(bill_total_check::require(c.header, c.lines, c.charges));
+    }
 }

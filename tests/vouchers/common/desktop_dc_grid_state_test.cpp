@@ -126,9 +126,9 @@ TEST(DcGridState, BalanceAndDifference) {
         EXPECT_EQ(g.state.differenceAmountText(), s(c.difference));
     }
     DcGrid g("D");
-    g.line(0, "D", "rent", "99999999999999999999");  // beyond what paise count: never balanced
-    EXPECT_FALSE(g.state.isBalanced());
-    EXPECT_EQ(g.state.debitTotalText().left(3), s("100"));
+    g.line(0, "D", "rent", "99999999999999999999");  // beyond the amount limit: counts nothing
+    EXPECT_TRUE(g.state.row(0).amountRefused());
+    EXPECT_EQ(g.state.debitTotalText(), s("0.00"));
 }
 
 TEST(DcGridState, EditsThatDropTheAccount) {
@@ -208,4 +208,45 @@ TEST(DcGridState, ReplaceLinesAndAccountsFromTheHost) {
     EXPECT_TRUE(g.state.applyModifiedAccount(1, s("P2")));
     EXPECT_FALSE(g.state.applyModifiedAccount(1, s("RENT")));  // not offered on C
     EXPECT_EQ(g.state.row(1).code(), s("P2"));
+}
+
+// An amount at or beyond what a voucher holds (10^11 rupees) is refused in its row: it counts
+// as nothing, the host hears no such figure, and Enter keeps the focus in the cell.
+TEST(DcGridState, AnAmountBeyondTheLimitIsRefusedInItsRow) {
+    struct Case {
+        const char* typed;
+        bool refused;
+        double counted;
+    } cases[] = {
+        {"99999999999999999999", true, 0},   // twenty nines: once an abort in the journal
+        {"100000000000", true, 0},           // the limit itself
+        {"99999999999.99", false, 99999999999.99},
+        {"1500.5", false, 1500.5},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DcGrid g;
+        g.line(0, "D", "Rent", c.typed);
+        const auto& row = g.state.row(0);
+        EXPECT_EQ(row.amountRefused(), c.refused);
+        EXPECT_EQ(row.amountValue(), c.counted);
+        EXPECT_EQ(g.state.debitTotal(), c.counted);
+        EXPECT_EQ(g.state.refusedAmountRow(), c.refused ? 0 : -1);
+        ASSERT_FALSE(g.reports.empty());
+        ASSERT_EQ(g.reports.back().size(), 1u);
+        EXPECT_EQ(g.reports.back().front().amount, c.counted);
+        if (c.refused) {
+            EXPECT_EQ(g.state.submitAmount(0), DesktopDcGridState::AmountSubmit::stay);
+            EXPECT_EQ(g.state.differenceAmountText(), QString());
+        }
+    }
+    // The row in use is named first, else the first refused row.
+    DcGrid two;
+    two.line(0, "D", "Rent", "100000000000");
+    two.line(1, "C", "Cash", "100000000000");
+    two.state.setActiveRow(1);
+    EXPECT_EQ(two.state.refusedAmountRow(), 1);
+    two.state.setAmountText(1, s("5"));
+    EXPECT_EQ(two.state.refusedAmountRow(), 0);
 }

@@ -135,6 +135,36 @@ class NoteState : public ::testing::Test {
                          {id, QString(s("Line ") + QString::number(++n)), unit, qty, rate, gst});
         return id;
     }
+    // A bill of the party within the state (CGST and SGST) whose header figures are its
+    // lines': taxable quantity x rate, each tax half of rate % of it, to the paisa.
+    struct Sold {
+        const char* item;
+        double qty, rate, gst;
+    };
+    qint64 soldBill(const char* type, const char* party, const char* no,
+                    std::vector<Sold> lines, int cancelled = 0) {
+        double taxable = 0, half = 0;
+        for (const Sold& l : lines) {
+            taxable += l.qty * l.rate;
+            half += l.qty * l.rate * l.gst / 200;
+        }
+        const double tax = money::round(half);
+        db_->execute(s("INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
+                       "invoice_date, account_code, company_state_code, customer_state_code, "
+                       "supply_type, taxable_amount, cgst_total, sgst_total, igst_total, "
+                       "grand_total, is_cancelled) VALUES (?, ?, ?, '2025-04-02', ?, '03', '03', "
+                       "'B2B', ?, ?, ?, 0, ?, ?)"),
+                     {kCo, s(type), s(no), s(party), money::round(taxable), tax, tax,
+                      money::round(taxable) + 2 * tax, cancelled});
+        const qint64 id = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
+        for (const Sold& l : lines)
+            db_->execute(s("INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, "
+                           "uqc_code, quantity, rate, gst_rate, discount_amount, cgst_amount, "
+                           "sgst_amount, igst_amount) VALUES (?, ?, '7318', 'PCS', ?, ?, ?, 0, 0, "
+                           "0, 0)"),
+                         {id, s(l.item), l.qty, l.rate, l.gst});
+        return id;
+    }
     QVariantMap partyOf(const NoteScreenState& st, const char* code) {
         for (const QVariantMap& p : st._parties)
             if (p.value(s("account_code")).toString() == s(code)) return p;
@@ -339,7 +369,7 @@ TEST_F(NoteState, OffersPartiesWithABillOfTheirKindAndTheLetterheadOfTheProfile)
 }
 
 TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
-    const qint64 original = bill("SALE", "CUST", "INV-12", "2025-04-02", 10);
+    const qint64 original = soldBill("SALE", "CUST", "INV-12", {{"Bolt", 2, 100, 18}});
     auto st = note(NoteKind::credit);
     st->_selectParty(partyOf(*st, "CUST"));
     st->_reasonController = s("  damaged  ");
@@ -379,7 +409,9 @@ TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
 // --- Save ------------------------------------------------------------------------------------
 
 TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
-    const qint64 original = bill("SALE", "CUST", "INV-12", "2025-04-02", 341);
+    // The bill sold what the note returns.
+    const qint64 original =
+        soldBill("SALE", "CUST", "INV-12", {{"Bolt", 2, 100, 18}, {"Nut", 3, 33.333, 5}});
     auto st = note(NoteKind::credit);
     bool closed = false;
     st->onClose = [&](bool ok) { closed = ok; };
@@ -601,7 +633,9 @@ TEST_F(NoteState, ACreditNoteAgainstASeriesBillCarriesTheSeriesLetterhead) {
         "\"brandOf\":\"Orvanta Traders\",\"address\":\"7 Cloth Market\\nAmritsar\","
         "\"phone\":\"9000000001\",\"email\":\"shree@fabrics.in\",\"logoPath\":\"/logos/shree.png\","
         "\"termsAndConditions\":[\"No exchange\"],\"gstin\":\"03ZZZZZ9999Z1Z9\"}");
-    const qint64 original = bill("SALE", "CUST", "INV-7", "2025-04-02", 10, {}, 0, series);
+    const qint64 original = soldBill("SALE", "CUST", "INV-7", {{"Bolt", 1, 100, 18}});
+    db_->execute(s("UPDATE invoice_master SET company_snapshot_json = ? WHERE id = ?"),
+                 {series, original});
     auto st = note(NoteKind::credit);
     st->_selectParty(partyOf(*st, "CUST"));
     st->_onGridChanged({noteLine(1, 100, 18)});
@@ -691,6 +725,116 @@ TEST_F(NoteState, TheOriginalBillIsFoundByNumberAndItsItemsReplaceTheLinesOnlyWh
     EXPECT_FALSE(st->_originalInvoiceId.has_value());
     EXPECT_TRUE(st->_billSearchController.isEmpty());
     EXPECT_EQ(st->_items.size(), 2u);
+}
+
+// A credit note against a sale of 25 Soap once returned 100 and reversed four times the bill's
+// tax. A note returns at most what its bill's line sold less what earlier notes (not cancelled)
+// returned, and its taxable value and taxes at most what the bill has left; a debit note against
+// a purchase the same. Each refusal stores nothing.
+TEST_F(NoteState, ANoteReturnsNoMoreThanItsBillHasLeft) {
+    for (const NoteKind kind : {NoteKind::credit, NoteKind::debit}) {
+        const bool debit = kind == NoteKind::debit;
+        SCOPED_TRACE(debit ? "debit note" : "credit note");
+        const char* type = debit ? "PURCHASE" : "SALE";
+        const char* party = debit ? "SUPP" : "CUST";
+        const char* noteType = debit ? "DEBIT_NOTE" : "CREDIT_NOTE";
+        const qint64 sold = soldBill(type, party, debit ? "P-25" : "S-25", {{"Soap", 25, 41.5, 18}});
+        const auto notes = [&] {
+            return db_->scalar(s("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = ?"),
+                               {s(noteType)})
+                ->toInt();
+        };
+        const auto against = [&](double qty) {
+            auto st = note(kind);
+            st->_selectParty(partyOf(*st, party));
+            QVariantMap bill;
+            for (const QVariantMap& b : st->_partyBills)
+                if (b.value(s("id")).toLongLong() == sold) bill = b;
+            st->askReplaceItems = nullptr;
+            QCoro::waitFor(st->_selectOriginalBill(bill));
+            EXPECT_EQ(st->_originalInvoiceId, sold);
+            st->_onGridChanged({noteLine(qty, 41.5, 18, "Soap")});
+            QCoro::waitFor(st->_saveNote());
+            return st;
+        };
+        const int before = notes();
+        const qint64 items = count("invoice_item_entries");
+        auto tooMany = against(100);
+        EXPECT_EQ(noticeTexts(*tooMany).back(),
+                  s("Soap: the bill has 25 left to return; this note returns 100."));
+        EXPECT_EQ(notes(), before);
+        EXPECT_EQ(count("invoice_item_entries"), items);
+
+        against(10);  // saved
+        EXPECT_EQ(notes(), before + 1);
+        auto second = against(16);
+        EXPECT_EQ(noticeTexts(*second).back(),
+                  s("Soap: the bill has 15 left to return; this note returns 16."));
+        against(15);  // the rest
+        EXPECT_EQ(notes(), before + 2);
+        auto after = against(1);
+        EXPECT_EQ(noticeTexts(*after).back(),
+                  s("Soap: the bill has 0 left to return; this note returns 1."));
+        EXPECT_EQ(notes(), before + 2);
+
+        // A tax typed beyond what the bill charged is refused too, an item it never sold also.
+        db_->execute(s("UPDATE invoice_master SET is_cancelled = 1 WHERE voucher_type = ?"),
+                     {s(noteType)});  // cancelled notes return nothing
+        auto st = note(kind);
+        st->_selectParty(partyOf(*st, party));
+        st->_originalInvoiceId = sold;
+        st->_onGridChanged({noteLine(5, 41.5, 18, "Soap")});
+        st->setFigureText(0, s("500"));
+        QCoro::waitFor(st->_saveNote());
+        EXPECT_EQ(noticeTexts(*st).back(),
+                  s("This note's tax ₹518.68 is more than the bill has left (₹186.76)."));
+        st->_onGridChanged({noteLine(1, 10, 18, "Shampoo")});
+        QCoro::waitFor(st->_saveNote());
+        EXPECT_EQ(noticeTexts(*st).back(),
+                  s("Shampoo: the bill has 0 left to return; this note returns 1."));
+        EXPECT_EQ(notes(), before + 2);
+    }
+}
+
+// Three notes of one each against three at 0.335: line by line each takes 0.34, the bill only
+// 1.01 in all. The last one, returning all that is left, takes exactly what is left.
+TEST_F(NoteState, TheLastNoteTakesExactlyWhatIsLeftWhateverTheRoundingBefore) {
+    const qint64 sold = soldBill("PURCHASE", "SUPP", "P-3", {{"Pin", 3, 0.335, 0}});
+    qint64 taxable = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto st = note(NoteKind::debit);
+        st->_selectParty(partyOf(*st, "SUPP"));
+        QCoro::waitFor(st->_selectOriginalBill(st->_partyBills.at(0)));
+        ASSERT_EQ(st->_originalInvoiceId, sold);
+        st->_onGridChanged({noteLine(1, 0.335, 0, "Pin")});
+        st->setFigureText(3, s("0"));
+        QCoro::waitFor(st->_saveNote());
+        ASSERT_EQ(count("invoice_master"), 2 + i) << noticeTexts(*st).join(s(" / ")).toStdString();
+        taxable += money::toPaise(
+            db_->scalar(s("SELECT taxable_amount FROM invoice_master ORDER BY id DESC LIMIT 1"))
+                ->toDouble());
+    }
+    EXPECT_EQ(taxable, 101);
+}
+
+// A cancelled bill stays listed, marked, and cannot be linked: a note against it would reverse
+// tax never charged.
+TEST_F(NoteState, ACancelledBillIsListedMarkedAndCannotBeLinked) {
+    const qint64 cancelled = soldBill("SALE", "CUST", "S-9", {{"Soap", 5, 10, 18}}, 1);
+    auto st = note(NoteKind::credit);
+    st->_selectParty(partyOf(*st, "CUST"));
+    ASSERT_EQ(st->_partyBills.size(), 1u);
+    EXPECT_EQ(NoteScreenState::billSubtitle(st->_partyBills.at(0)), s("2025-04-02 | ₹59 | Cancelled"));
+    QCoro::waitFor(st->_selectOriginalBill(st->_partyBills.at(0)));
+    EXPECT_FALSE(st->_originalInvoiceId.has_value());
+    EXPECT_TRUE(st->_items.empty());
+    EXPECT_EQ(noticeTexts(*st).back(), s("This bill is cancelled: a note cannot be linked to it."));
+    // Nor saved against it by another road.
+    st->_originalInvoiceId = cancelled;
+    st->_onGridChanged({noteLine(1, 10, 18, "Soap")});
+    QCoro::waitFor(st->_saveNote());
+    EXPECT_EQ(noticeTexts(*st).back(), s("This bill is cancelled: a note cannot be linked to it."));
+    EXPECT_EQ(count("invoice_master"), 1);
 }
 
 // --- Debit note e-way bill -------------------------------------------------------------------

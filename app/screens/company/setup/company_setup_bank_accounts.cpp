@@ -27,6 +27,7 @@
 #include "services/tax/tax_id_lock_helper.h"
 #include "services/vouchers/bill_series_store.h"
 #include "utils/clock.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "utils/udyam_number_input_formatter.h"
 
@@ -89,10 +90,10 @@ QCoro::Task<> CompanySetupState::_loadPrimaryBankOpening() {
 // ---- bank accounts --------------------------------------------------------------------
 
 double CompanySetupState::signedOpening(const BankEntryForm& form) {
-    bool ok = false;
-    const double value = form.openingAmount.trimmed().toDouble(&ok);
-    if (!ok) return 0.0;
-    const qint64 paise = money::toPaise(value);
+    // A figure beyond what money holds counts as none, as one that reads as no number.
+    const std::optional<double> value = figure_limits::readAmount(form.openingAmount);
+    if (!value) return 0.0;
+    const qint64 paise = money::toPaise(*value);
     return money::fromPaise(form.side == QStringLiteral("Cr") ? -paise : paise);
 }
 

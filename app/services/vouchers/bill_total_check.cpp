@@ -1,0 +1,61 @@
+#include "services/vouchers/bill_total_check.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "language/app_strings.h"
+#include "services/data_error.h"
+#include "utils/money.h"
+
+namespace orvanta::bill_total_check {
+
+namespace {
+
+double figure(const RowMap& row, const char* column) {
+    const QVariant value = row.value(QString::fromLatin1(column));
+    if (!value.isValid() || value.isNull()) return 0.0;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok) throw DataError(QString::fromLatin1(column) + QStringLiteral(" is no number"));
+    return d;
+}
+
+qint64 paiseOf(const RowMap& row, const char* column) {
+    return money::toPaise(figure(row, column));
+}
+
+QString mismatch(qint64 totalPaise, qint64 partsPaise) {
+    return AppStrings::template_(
+        QStringLiteral("bill_total_mismatch_template"),
+        {{QStringLiteral("total"), money::fixedText(money::fromPaise(totalPaise))},
+         {QStringLiteral("parts"), money::fixedText(money::fromPaise(partsPaise))}});
+}
+
+}  // namespace
+
+QString refusal(const RowMap& header, const std::vector<RowMap>& lines,
+                const std::vector<double>& charges) {
+    const qint64 taxable = paiseOf(header, "taxable_amount");
+    const qint64 parts = taxable + paiseOf(header, "cgst_total") + paiseOf(header, "sgst_total") +
+                         paiseOf(header, "igst_total") + paiseOf(header, "round_off");
+    const qint64 grand = paiseOf(header, "grand_total");
+    if (grand != parts) return mismatch(grand, parts);
+
+    double values = 0;
+    for (const RowMap& line : lines)
+        values += figure(line, "quantity") * figure(line, "rate") - figure(line, "discount_amount");
+    for (const double charge : charges) values += charge;
+    const qint64 counted = money::toPaise(values);
+    const qint64 slack = static_cast<qint64>(lines.size() + charges.size());
+    if (std::llabs(taxable - counted) > slack)
+        return mismatch(grand, counted + (parts - taxable));
+    return QString();
+}
+
+void require(const RowMap& header, const std::vector<RowMap>& lines,
+             const std::vector<double>& charges) {
+    const QString message = refusal(header, lines, charges);
+    if (!message.isEmpty()) throw DataError(message);
+}
+
+}  // namespace orvanta::bill_total_check
