@@ -374,8 +374,12 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             // manifest and every file name the company as it is. Until one has, the backup's
             // old identifier counts as the company's and the next upload takes the snapshot.
             _setRestoredFrom(companyId, backupId);
-            const QString reason = QStringLiteral("restore");
-            const bool rebased = co_await uploadFullSnapshot(companyId, reason);
+            // The awaits above came back without the caller's unit: the snapshot gets its own.
+            auto rebase = [this, companyId](CompanyLease& lease) -> QCoro::Task<bool> {
+                const QString reason = QStringLiteral("restore");
+                co_return co_await lease.carry(uploadFullSnapshot(companyId, reason));
+            };
+            const bool rebased = co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(rebase));
             if (!rebased)
                 qDebug().noquote() << QStringLiteral("DriveSyncService.restoreFromDrive: the backup keeps the "
                                                      "identifier ") + backupId.left(64) +

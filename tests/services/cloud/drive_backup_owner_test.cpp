@@ -61,7 +61,7 @@ struct TwoComputers : DriveSyncWorld {
             Books(*books, kOther, false).ledger(code, u"Party "_s + code, u"GRP_SUNDRY_DEBTORS"_s);
             books->execute(u"INSERT INTO sync_log (batch_id, table_name, record_key, operation, company_id, "
                            "created_at) VALUES (?, 'ledgers', ?, 'INSERT', ?, '2026-04-10T10:00:00.000')"_s,
-                           {u"b-"_s + code, code, kOther});
+                           {QVariant(u"b-"_s + code), code, kOther});
             co_return true;
         });
     }
@@ -86,12 +86,15 @@ struct TwoComputers : DriveSyncWorld {
         saveLedger(u"USR_A1"_s);
     }
     std::string writer() const { return manifest().value("writerId", std::string()); }
-    // Every company_id of a snapshot file's rows.
+    // Every company a snapshot file's rows name (a company's own row by its id).
     std::set<std::string> companiesIn(const QString& snapshotName) const {
         std::set<std::string> ids;
-        for (const auto& [table, rows] : fileJson(snapshotName).items())
-            for (const Json& row : rows)
-                if (row.contains("company_id")) ids.insert(row["company_id"].get<std::string>());
+        const Json snapshot = fileJson(snapshotName);
+        for (const auto& [table, rows] : snapshot.items())
+            for (const Json& row : rows) {
+                const char* key = table == "companies" ? "id" : "company_id";
+                if (row.contains(key)) ids.insert(row[key].get<std::string>());
+            }
         return ids;
     }
 
@@ -203,6 +206,7 @@ TEST(DriveBackupOwner, TakingOverIsTheUsersChoiceAndTheFirstComputerIsToldTheSam
 // new company: the backup is rewritten for the identifier the company has now, and its saves
 // go up.
 TEST_F(DriveBackupOwnerTest, ARestoreUnderANewIdentifierRewritesTheBackupForItAndSavesGoUp) {
+    books->ledger(u"USR_A0"_s, u"Party A0"_s, u"GRP_SUNDRY_DEBTORS"_s);
     putBackup();  // written before the writer was named
     ASSERT_EQ(restoreOnSecond(), RestoreResult::success);
     Json m = manifest();
@@ -221,7 +225,7 @@ TEST_F(DriveBackupOwnerTest, ARestoreUnderANewIdentifierRewritesTheBackupForItAn
         co_return true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return pendingOnSecond() == 0; }, 5000));
-    QTest::qWaitFor([&] { return !second.busy(kOther); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second.busy(kOther); }, 5000));
     ASSERT_EQ(listed().size(), 1);
     EXPECT_EQ(fileJson(listed()[0])["batches"][0]["entries"][0]["companyId"], kOther.toStdString());
     EXPECT_EQ(manifest()["companyId"], kOther.toStdString());
@@ -259,7 +263,7 @@ TEST_F(DriveBackupOwnerTest, ARestoreWhoseSnapshotFailsIsRewrittenByTheNextUploa
 
     saveOnSecond(u"USR_B1"_s);
     runOnSecond();
-    QTest::qWaitFor([&] { return !second.busy(kOther); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second.busy(kOther); }, 5000));
     const Json m = manifest();
     EXPECT_EQ(m["companyId"], kOther.toStdString());
     EXPECT_EQ(m["incrementalFiles"], Json::array()) << "no batch on top of the old identifier's files";
