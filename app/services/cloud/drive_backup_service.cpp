@@ -1,7 +1,6 @@
 #include "drive_backup_service.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 

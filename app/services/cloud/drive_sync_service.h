@@ -39,8 +39,9 @@ class DriveSyncService {
     static void resetForTests() { setInstance(nullptr); }
 
     // Whether the company is linked to a drive account, and how many of its sync_log rows in the
-    // database in force wait for upload ("PENDING"). Never opens a sign-in and never fails: any
-    // error means not linked, and 0 pending. The base service links no company.
+    // database in force wait for upload ("PENDING"), and for a linked company why its saves
+    // stopped going up, as the latest try recorded it. Never opens a sign-in and never fails:
+    // any error means not linked, and 0 pending. The base service links no company.
     virtual QCoro::Task<DriveSyncStatus> getStatus(QString companyId);
 
     // Signs in to a drive account in the browser and records its address as the company's
