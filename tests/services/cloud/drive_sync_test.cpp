@@ -406,6 +406,8 @@ TEST_F(DriveSyncTest, AFailedUploadRetriesLaterWithLongerWaitsAndTheNetworkComin
     run();
     EXPECT_EQ(pending(), 0);
     sync->cancelSync(kCo);
+    // A timer that fired during that run runs after it: it ends before the offline run starts.
+    settle();
     // Offline: a long wait is armed, and only the network's return cuts it short.
     saveLedger(u"USR_2"_s);
     network = u"offline"_s;
