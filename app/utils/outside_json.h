@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 
 #include <cstddef>
+#include <iosfwd>
 #include <string_view>
 
 #include "services/data_error.h"
@@ -40,6 +41,13 @@ class OutsideJson {
     // The longest JSON text a preference or a row of the books may hold when read back (bill
     // series, cheque formats, the snapshots of a bill).
     static constexpr std::size_t kMaxStoredBytes = std::size_t(16) << 20;
+
+    // As parse, for a stream of any length (a whole snapshot of the books): only the nesting is
+    // bounded. RAISES OutsideJsonError.
+    static Json parseStream(std::istream& in);
+    // Whether `in` holds one JSON value no deeper than kMaxDepth, read as it streams and never
+    // built, so a file of any length can be checked before it is parsed whole.
+    static bool accepts(std::istream& in);
 
     // As parse, but a text parse refuses reads as a discarded value (is_discarded()).
     static Json parseOrDiscarded(std::string_view text, std::size_t maxBytes);

@@ -37,8 +37,28 @@ BackupCardView ControlPanelState::backupCard() const {
         return v;
     }
     v.driveText = driveLinked_ ? uiText("cp_linked") : uiText("cp_not_linked");
-    v.driveGreen = driveLinked_;
-    if (driveLinked_) {
+    // A link whose saves do not go up is no success: no green for it, and the reason beside.
+    const bool stopped = driveLinked_ && driveStop_ != DriveSyncStop::none;
+    v.driveGreen = driveLinked_ && !stopped;
+    if (stopped) {
+        v.syncText = pending_ < 1 ? uiText("cp_drive_stopped")
+                                  : fill("cp_pending_count_template",
+                                         {{QStringLiteral("count"), QString::number(pending_)}});
+        v.syncTone = PanelTone::warning;
+        switch (driveStop_) {
+            case DriveSyncStop::otherComputer:
+                v.holdText = uiText("cp_drive_other_computer");
+                v.showTakeOverButton = true;
+                v.takingOver = takingOver_;
+                break;
+            case DriveSyncStop::otherCompany:
+                v.holdText = uiText("cp_drive_other_company");
+                v.showLinkButton = !activeCompanyId_.isEmpty();
+                break;
+            case DriveSyncStop::driveFull: v.holdText = uiText("cp_drive_full"); break;
+            case DriveSyncStop::none: break;
+        }
+    } else if (driveLinked_) {
         if (pending_ < 1) {
             v.syncText = uiText("cp_up_to_date");
             v.syncTone = PanelTone::success;
@@ -76,6 +96,7 @@ QCoro::Task<> ControlPanelState::refreshDriveSyncStatus() {
     if (!mounted()) co_return;
     driveLinked_ = status.linked;
     pending_ = status.pending;
+    driveStop_ = status.linked ? status.stop : DriveSyncStop::none;
     driveChecking_ = false;
     host_->changed();
 }
@@ -129,5 +150,25 @@ QCoro::Task<> ControlPanelState::linkDriveAccount() {
     if (mounted()) host_->notice(uiText("csetup_google_linked"), PanelTone::success);
 }
 
+QCoro::Task<> ControlPanelState::takeOverDriveBackup() {
+    auto self = shared_from_this();
+    const QString id = activeCompanyId_;
+    if (id.isEmpty() || takingOver_ || driveStop_ != DriveSyncStop::otherComputer) co_return;
+    takingOver_ = true;
+    if (mounted()) host_->changed();
+    bool done = false;
+    try {
+        done = co_await DatabaseHelper::instance().runWithCompany(
+            id, [&id](CompanyLease& lease) -> QCoro::Task<bool> {
+                co_return co_await lease.carry(DriveSyncService::instance().takeOverBackup(id));
+            });
+    } catch (const std::exception& e) {
+        debugLine(QStringLiteral("ControlPanel: taking over the backup failed: ") + errorText(e));
+    }
+    takingOver_ = false;
+    if (!mounted()) co_return;
+    co_await refreshDriveSyncStatus();
+    if (mounted() && !done) host_->notice(uiText("cp_drive_take_over_failed"), PanelTone::error);
+}
 
 }  // namespace orvanta

@@ -299,6 +299,15 @@ QWidget* ControlPanelScreen::buildBackupCard(QWidget* parent) {
     scroll->setWidget(statusRow);
     scroll->setFixedHeight(statusRow->sizeHint().height() + 16);
     column->addWidget(scroll);
+    // Why the saves are not going up and what to do, on the card itself.
+    auto* hold = new QLabel(card);
+    hold->setObjectName(QStringLiteral("driveHold"));
+    hold->setWordWrap(true);
+    column->addWidget(hold);
+    auto* takeOver = new QPushButton(card);
+    takeOver->setObjectName(QStringLiteral("takeOverBackup"));
+    connect(takeOver, &QPushButton::clicked, this, [this]() { state_->takeOverDriveBackup(); });
+    column->addWidget(takeOver, 0, Qt::AlignLeft);
     auto* link = new QPushButton(card);
     link->setObjectName(QStringLiteral("linkGoogleAccount"));
     connect(link, &QPushButton::clicked, this, [this]() { state_->linkDriveAccount(); });
@@ -331,6 +340,14 @@ void ControlPanelScreen::refreshBackupCards() {
                       uiText("csetup_link_google_account"));
         link->setEnabled(!v.linking);
         link->setVisible(v.showLinkButton);
+        auto* hold = card->findChild<QLabel*>(QStringLiteral("driveHold"));
+        hold->setText(v.holdText);
+        hold->setStyleSheet(QStringLiteral("color:#EF6C00"));
+        hold->setVisible(!v.holdText.isEmpty());
+        auto* takeOver = card->findChild<QPushButton*>(QStringLiteral("takeOverBackup"));
+        takeOver->setText((v.takingOver ? QStringLiteral("◌  ") : QStringLiteral("⇪  ")) + uiText("cp_drive_take_over"));
+        takeOver->setEnabled(!v.takingOver);
+        takeOver->setVisible(v.showTakeOverButton);
     }
 }
 

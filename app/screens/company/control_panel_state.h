@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "services/cloud/drive_sync_status.h"
 #include "services/fy/fy_closing_result.h"
 #include "services/fy/fy_delete_result.h"
 
@@ -75,6 +76,11 @@ struct BackupCardView {
     std::optional<PanelTone> syncTone;  // success green, warning orange, none grey
     bool showLinkButton = false;
     bool linking = false;
+    // Why the saves are not going up, with what to do; empty while nothing stops them.
+    QString holdText;
+    // The backup is written from another computer: the user may write it from this one.
+    bool showTakeOverButton = false;
+    bool takingOver = false;  // the button does not react meanwhile
 };
 
 // The desktop shell around the panel, as far as the panel reaches it. Kept by a flow across its
@@ -236,6 +242,10 @@ class ControlPanelState : public std::enable_shared_from_this<ControlPanelState>
     BackupCardView backupCard() const;
     QCoro::Task<> refreshDriveSyncStatus();
     QCoro::Task<> linkDriveAccount();
+    // The card's choice to write the backup from this computer (DriveSyncService::
+    // takeOverBackup), then the status again; a failure shows in the notice bar.
+    QCoro::Task<> takeOverDriveBackup();
+    DriveSyncStop driveStop() const { return driveStop_; }
 
   private:
     bool mounted() const;
@@ -267,6 +277,8 @@ class ControlPanelState : public std::enable_shared_from_this<ControlPanelState>
     int pending_ = 0;
     bool driveChecking_ = true;
     bool linking_ = false;
+    DriveSyncStop driveStop_ = DriveSyncStop::none;
+    bool takingOver_ = false;
 };
 
 }  // namespace orvanta

@@ -1,12 +1,11 @@
 #include "drive_backup_service.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-
-#include <fstream>
+#include <QtCore/QUuid>
 
 #include "services/cloud/desktop_google_auth.h"
+#include "services/cloud/drive_backup_file.h"
 #include "services/cloud/drive_client.h"
 #include "services/cloud/drive_http.h"
 #include "services/cloud/drive_outbox.h"
@@ -15,6 +14,7 @@
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/prefs/preference_store.h"
 #include "utils/json.h"
 
 namespace orvanta {
@@ -26,19 +26,6 @@ QString backupTextOf(const Json& object, const char* key) {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
                                                  : QString();
-}
-
-// The whole file as JSON; discarded when it cannot be read or does not decode.
-Json backupFileJson(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Json(nlohmann::detail::value_t::discarded);
-    return Json::parse(file.readAll().toStdString(), nullptr, false);
-}
-
-// Whether the file decodes, without building it in memory.
-bool backupFileDecodes(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return in && Json::accept(in);
 }
 
 // The first `companies` row's id of a snapshot, empty when none.
@@ -126,6 +113,67 @@ void adoptIdentity(SqliteDatabase& db, const QString& from, const QString& to) {
 
 }  // namespace
 
+// ---- whose backup --------------------------------------------------------------------------
+
+namespace {
+
+const QString& computerIdKey() {
+    static const QString key = QStringLiteral("drive_computer_id");
+    return key;
+}
+
+QString restoredFromKey(const QString& companyId) { return companyId + QStringLiteral("_drive_restored_from"); }
+
+}  // namespace
+
+QString DriveBackupService::computerId() const {
+    if (!computerId_.isEmpty()) return computerId_;
+    PreferenceStore& prefs = PreferenceStore::instance();
+    std::optional<QString> kept = prefs.getString(computerIdKey());
+    if (!kept || kept->isEmpty()) {
+        // Another window may have made it since this one read the store.
+        prefs.reload();
+        kept = prefs.getString(computerIdKey());
+    }
+    if (kept && !kept->isEmpty()) return *kept;
+    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    prefs.setString(computerIdKey(), made);
+    return made;
+}
+
+DriveBackupService::BackupOwner DriveBackupService::_ownerFor(const QString& companyId, bool claim) const {
+    BackupOwner owner;
+    owner.companyId = companyId;
+    owner.writer = computerId();
+    owner.restoredFrom = _restoredFrom(companyId);
+    owner.claim = claim;
+    return owner;
+}
+
+DriveSyncStop DriveBackupService::_heldBy(const DriveManifest& manifest, const BackupOwner& owner) {
+    // A manifest written before the writer was named is anyone's: the first write names one.
+    const std::optional<QString> writer = manifest.writerId();
+    if (writer && !writer->isEmpty() && *writer != owner.writer) return DriveSyncStop::otherComputer;
+    const std::optional<QString> company = manifest.companyId();
+    if (company && !company->isEmpty() && *company != owner.companyId &&
+        (owner.restoredFrom.isEmpty() || *company != owner.restoredFrom))
+        return DriveSyncStop::otherCompany;
+    return DriveSyncStop::none;
+}
+
+QString DriveBackupService::_restoredFrom(const QString& companyId) {
+    return PreferenceStore::instance().getString(restoredFromKey(companyId)).value_or(QString());
+}
+
+void DriveBackupService::_setRestoredFrom(const QString& companyId, const QString& from) {
+    PreferenceStore& prefs = PreferenceStore::instance();
+    if (from.isEmpty()) {
+        if (prefs.contains(restoredFromKey(companyId))) prefs.remove(restoredFromKey(companyId));
+    } else {
+        prefs.setString(restoredFromKey(companyId), from);
+    }
+}
+
 // ---- account ------------------------------------------------------------------------------
 
 QCoro::Task<bool> DriveBackupService::_ensureAccountForCompany(QString companyId, bool interactive,
@@ -170,6 +218,7 @@ QCoro::Task<DriveSyncStatus> DriveBackupService::getStatus(QString companyId) {
     } catch (const std::exception&) {
         status.linked = false;
     }
+    if (status.linked) status.stop = _recordedStop(companyId);
     co_return status;
 }
 
@@ -254,7 +303,7 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         }
         const QString snapshotPath = folder.filePath(snapshotName);
         co_await files->download(*snapshotId, snapshotPath);
-        if (!backupFileDecodes(snapshotPath))
+        if (!DriveBackupFile::decodes(snapshotPath, DriveBackupFile::Kind::snapshot))
             throw DriveAccessError(QStringLiteral("the snapshot does not decode"));
         QStringList batchPaths;
         bool aborted = false;
@@ -262,7 +311,7 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             const std::optional<QString> id = co_await files->find(name);
             const QString path = folder.filePath(name);
             if (id) co_await files->download(*id, path);
-            if (!id || !backupFileDecodes(path)) {
+            if (!id || !DriveBackupFile::decodes(path, DriveBackupFile::Kind::batch)) {
                 qDebug().noquote()
                     << QStringLiteral("DriveSyncService.restoreFromDrive: incremental file \"") + name +
                            (id ? QStringLiteral("\" padha nahi gaya") : QStringLiteral("\" Drive par nahi mila")) +
@@ -276,6 +325,7 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
 
         // All of it in one transaction, under the backup's own identifier first.
         RestoreWriteTally tally;
+        QString backupId;
         {
             const QSet<qint64> ownBefore = [&db, &companyId]() {
                 QSet<qint64> ids;
@@ -284,15 +334,15 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
                 return ids;
             }();
             SqlTransaction txn(*db);
-            Json snapshot = backupFileJson(snapshotPath);
+            Json snapshot = DriveBackupFile::read(snapshotPath, DriveBackupFile::Kind::snapshot);
             if (!snapshot.is_object()) throw DataError(QStringLiteral("the snapshot is not a table map"));
-            QString backupId = backupTextOf(manifest, "companyId");
+            backupId = backupTextOf(manifest, "companyId");
             if (backupId.isEmpty()) backupId = snapshotCompanyId(snapshot);
             if (backupId.isEmpty()) backupId = companyId;
             tally.refused += DatabaseHelper::instance().importCompanyRows(txn, snapshot, backupId);
             snapshot = Json();
             for (const QString& path : batchPaths) {
-                const Json batchFile = backupFileJson(path);
+                const Json batchFile = DriveBackupFile::read(path, DriveBackupFile::Kind::batch);
                 applyBatchFile(txn, batchFile, backupId, tally);
             }
             adoptIdentity(*db, backupId, companyId);
@@ -304,6 +354,11 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             }
             txn.commit();
         }
+        // One writer per backup: a backup another computer writes stays its own until the
+        // user here takes it over.
+        const BackupOwner owner = _ownerFor(companyId);
+        const bool writtenElsewhere = _heldBy(stored, owner) == DriveSyncStop::otherComputer;
+        if (writtenElsewhere) _recordStop(companyId, DriveSyncStop::otherComputer);
         if (aborted) co_return RestoreResult::failed;
         if (tally.refused > 0) {
             qDebug().noquote() << QStringLiteral("DriveSyncService.restoreFromDrive: ") +
@@ -312,6 +367,23 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             DesktopGoogleAuth::log(QStringLiteral("restore incomplete: ") + QString::number(tally.refused) +
                                    QStringLiteral(" rows or deletions not restored"));
             co_return RestoreResult::failed;
+        }
+        if (!writtenElsewhere && backupId != companyId) {
+            // The rows carry the company's identifier now, the backup still the one it was
+            // restored from: a snapshot of the books as restored replaces it, so that the
+            // manifest and every file name the company as it is. Until one has, the backup's
+            // old identifier counts as the company's and the next upload takes the snapshot.
+            _setRestoredFrom(companyId, backupId);
+            // The awaits above came back without the caller's unit: the snapshot gets its own.
+            auto rebase = [this, companyId](CompanyLease& lease) -> QCoro::Task<bool> {
+                const QString reason = QStringLiteral("restore");
+                co_return co_await lease.carry(uploadFullSnapshot(companyId, reason));
+            };
+            const bool rebased = co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(rebase));
+            if (!rebased)
+                qDebug().noquote() << QStringLiteral("DriveSyncService.restoreFromDrive: the backup keeps the "
+                                                     "identifier ") + backupId.left(64) +
+                                          QStringLiteral(" until the next upload replaces it");
         }
         co_return RestoreResult::success;
     } catch (const std::exception& e) {
@@ -334,8 +406,7 @@ QCoro::Task<DriveDeleteResult> DriveBackupService::deleteCompanyBackup(QString c
         std::unique_ptr<DriveClient> files = co_await _driveApiForCompany(companyId, false, recorded);
         if (!files) co_return DriveDeleteResult::failed;
         const DriveManifest manifest = co_await files->readManifest();
-        const QString owner = manifest.companyId().value_or(QString());
-        if (!owner.isEmpty() && owner != companyId) co_return DriveDeleteResult::shared;
+        if (_heldBy(manifest, _ownerFor(companyId)) != DriveSyncStop::none) co_return DriveDeleteResult::shared;
         QString pageToken;
         do {
             const DriveFilePage page = co_await files->listPage(pageToken);

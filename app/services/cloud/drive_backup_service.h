@@ -32,8 +32,17 @@ class DriveBackupService : public DriveSyncService {
     // came before it is written and the answer is failed. Rows or deletions refused as not the
     // company's also answer failed (the rest is written).
     QCoro::Task<RestoreResult> restoreFromDrive(QString companyId, QString accountEmail) override;
-    // Reads the manifest first: a backup that names another company answers shared.
+    // Reads the manifest first: a backup that names another company, or that another computer
+    // writes, answers shared.
     QCoro::Task<DriveDeleteResult> deleteCompanyBackup(QString companyId) override;
+    // uploadFullSnapshot with the reason "take_over": its manifest is written whoever wrote
+    // the one before, and names this computer and the company.
+    QCoro::Task<bool> takeOverBackup(QString companyId) override;
+
+    // This computer's identifier as a backup's writer: a random one, made once and kept in
+    // the preferences (a test gives each service its own).
+    QString computerId() const;
+    void setComputerIdForTests(QString id) { computerId_ = std::move(id); }
 
     // Puts one full snapshot of the company (the database in force) on the drive and makes the
     // manifest name it alone; true once the manifest does. Outbox batches written before it
@@ -71,20 +80,43 @@ class DriveBackupService : public DriveSyncService {
         bool retry = false;         // failed with rows waiting
         bool snapshotDue = false;
     };
+    // Who may write the manifest: the company and this computer; the identifier the books
+    // were restored from counts as the company's until a snapshot has replaced that backup;
+    // a claim writes whoever wrote before.
+    struct BackupOwner {
+        QString companyId;
+        QString writer;
+        QString restoredFrom;
+        bool claim = false;
+    };
+    BackupOwner _ownerFor(const QString& companyId, bool claim = false) const;
+    // Why `manifest` is not the owner's to write: another computer writes it, or it names
+    // another company; none when it is.
+    static DriveSyncStop _heldBy(const DriveManifest& manifest, const BackupOwner& owner);
+    // The identifier the company's books were restored from while its backup still carries it;
+    // empty when none.
+    static QString _restoredFrom(const QString& companyId);
+    static void _setRestoredFrom(const QString& companyId, const QString& from);
     // Touches nothing of the service; returns after a co_await at which `watch` is gone.
     QCoro::Task<RunOutcome> _runPendingSync(QString companyId, std::shared_ptr<SqliteDatabase> db,
                                             QString account, Lifeline::Watch watch);
     QCoro::Task<void> _runPeriodicSnapshotGuarded(QString companyId);
+    // A snapshot for "take_over" claims the manifest (see BackupOwner).
     QCoro::Task<bool> _snapshot(QString companyId, QString reason);
     // Finishes every outbox record in order (a snapshot first drops the records before it).
     // RAISES on the first failure: what is left stays in the outbox.
     static QCoro::Task<void> _finishOutbox(DriveClient& client, DriveOutbox& outbox,
                                            DriveManifest& manifest, SqliteDatabase& db,
-                                           QString companyId, QString account);
+                                           BackupOwner owner, QString account);
     static QCoro::Task<void> _sendRecord(DriveClient& client, DriveOutbox& outbox,
                                          DriveOutboxRecord& record);
+    // Reads the manifest again and, unless the owner claims it, RAISES a DriveAccessError
+    // without writing when another computer or company holds it now: the drive has no
+    // conditional write, so this is as close as a write can check.
     static QCoro::Task<void> _writeManifest(DriveClient& client, DriveManifest& manifest,
-                                            QString companyId);
+                                            BackupOwner owner);
+
+    QString computerId_;
 };
 
 }  // namespace orvanta

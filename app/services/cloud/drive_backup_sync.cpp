@@ -75,15 +75,25 @@ QString syncNewName(const QString& prefix, const DriveManifest& manifest,
     return prefix + QString::number(ms) + QStringLiteral(".json");
 }
 
-bool syncForeign(const DriveManifest& manifest, const QString& companyId) {
-    const std::optional<QString> owner = manifest.companyId();
-    return owner && !owner->isEmpty() && *owner != companyId;
-}
-
-QString syncForeignText(const DriveManifest& manifest) {
+// Why a run stops without sending, for its debug line.
+QString syncHeldText(const DriveManifest& manifest, DriveSyncStop held) {
+    if (held == DriveSyncStop::otherComputer)
+        return QStringLiteral("the backup is written from another computer; nothing is sent");
     return QStringLiteral("the drive account holds the backup of another company (") +
            manifest.companyId().value_or(QString()).left(64) + QStringLiteral("); nothing is sent");
 }
+
+// A run stopped because the backup is not this computer's or company's to write: nothing more
+// is sent and the rows wait for the user's choice.
+class SyncHeld : public DriveAccessError {
+  public:
+    SyncHeld(const DriveManifest& manifest, DriveSyncStop stop)
+        : DriveAccessError(syncHeldText(manifest, stop)), stop_(stop) {}
+    DriveSyncStop stop() const { return stop_; }
+
+  private:
+    DriveSyncStop stop_;
+};
 
 // ---- reading the rows -------------------------------------------------------------------------
 
@@ -322,18 +332,22 @@ QCoro::Task<void> DriveBackupService::_sendRecord(DriveClient& client, DriveOutb
 }
 
 QCoro::Task<void> DriveBackupService::_writeManifest(DriveClient& client, DriveManifest& manifest,
-                                                     QString companyId) {
-    manifest.setCompanyId(companyId);
+                                                     BackupOwner owner) {
+    const DriveManifestFile current = co_await client.readManifestFile();
+    if (!owner.claim) {
+        const DriveSyncStop held = _heldBy(current.manifest, owner);
+        if (held != DriveSyncStop::none) throw SyncHeld(current.manifest, held);
+    }
+    manifest.setCompanyId(owner.companyId);
+    manifest.setWriterId(owner.writer);
     manifest.setUpdatedAt(syncNowText());
-    const QString name = DriveClient::manifestName();
-    const std::optional<QString> existing = co_await client.find(name);
-    co_await client.writeManifest(manifest, existing);
+    co_await client.writeManifest(manifest, current.fileId);
     syncStep("listed");
 }
 
 QCoro::Task<void> DriveBackupService::_finishOutbox(DriveClient& client, DriveOutbox& outbox,
                                                     DriveManifest& manifest, SqliteDatabase& db,
-                                                    QString companyId, QString account) {
+                                                    BackupOwner owner, QString account) {
     std::vector<DriveOutboxRecord> records = outbox.records();
     // A record for another drive account (the company was linked anew) is not this backup's:
     // its rows stay pending and go up again.
@@ -354,7 +368,7 @@ QCoro::Task<void> DriveBackupService::_finishOutbox(DriveClient& client, DriveOu
             if (record.stage == DriveOutboxRecord::Stage::sent) {
                 if (!manifest.incrementalFiles().contains(record.name)) {
                     manifest.appendIncrementalFile(record.name);
-                    co_await _writeManifest(client, manifest, companyId);
+                    co_await _writeManifest(client, manifest, owner);
                 }
                 record.stage = DriveOutboxRecord::Stage::listed;
                 outbox.save(record);
@@ -380,7 +394,7 @@ QCoro::Task<void> DriveBackupService::_finishOutbox(DriveClient& client, DriveOu
                 DriveManifest fresh;
                 fresh.setLastFullSnapshot(record.name, record.takenAt.isEmpty() ? syncNowText() : record.takenAt);
                 fresh.setIncrementalFiles({});
-                co_await _writeManifest(client, fresh, companyId);
+                co_await _writeManifest(client, fresh, owner);
                 manifest = fresh;
             }
             record.stage = DriveOutboxRecord::Stage::listed;
@@ -417,7 +431,7 @@ QCoro::Task<void> DriveBackupService::_finishOutbox(DriveClient& client, DriveOu
         }
         // The records before the snapshot are superseded: never listed, their rows marked by it.
         for (std::size_t j = 0; j < i; ++j) outbox.remove(records[j]);
-        syncMarkUpTo(db, companyId, record.highestLogId);
+        syncMarkUpTo(db, owner.companyId, record.highestLogId);
         outbox.remove(record);
     }
 }
@@ -467,13 +481,24 @@ QCoro::Task<DriveBackupService::RunOutcome> DriveBackupService::_runPendingSync(
         }
         DriveManifest manifest = co_await client->readManifest();
         if (watch.expired()) co_return outcome;
-        if (syncForeign(manifest, companyId)) {
-            syncDebug(syncPrefix() + QStringLiteral(": ") + syncForeignText(manifest));
+        const BackupOwner owner = _ownerFor(companyId);
+        const DriveSyncStop held = _heldBy(manifest, owner);
+        if (held != DriveSyncStop::none) {
+            syncDebug(syncPrefix() + QStringLiteral(": ") + syncHeldText(manifest, held));
+            _recordStop(companyId, held);
+            co_return outcome;
+        }
+        if (!owner.restoredFrom.isEmpty() &&
+            manifest.companyId().value_or(owner.restoredFrom) == owner.restoredFrom) {
+            // The backup still carries the identifier the books were restored from: a snapshot
+            // of the books as they are replaces it before a batch goes on top.
+            outcome.done = true;
+            outcome.snapshotDue = true;
             co_return outcome;
         }
         DriveOutbox outbox(companyId);
         const bool hadOutbox = !outbox.records().empty();
-        co_await _finishOutbox(*client, outbox, manifest, *db, companyId, account);
+        co_await _finishOutbox(*client, outbox, manifest, *db, owner, account);
         if (watch.expired()) co_return outcome;
 
         const std::vector<SyncLogRow> rows = syncPendingRows(*db, companyId);
@@ -486,10 +511,19 @@ QCoro::Task<DriveBackupService::RunOutcome> DriveBackupService::_runPendingSync(
             for (const SyncLogRow& r : rows) record.logIds.push_back(r.id);
             const QByteArray bytes = syncBatchFile(*db, rows);
             outbox.add(record, bytes);
-            co_await _finishOutbox(*client, outbox, manifest, *db, companyId, account);
+            co_await _finishOutbox(*client, outbox, manifest, *db, owner, account);
         }
         outcome.done = true;
         outcome.snapshotDue = (hadOutbox || !rows.empty()) && syncSnapshotDue(manifest);
+        _recordStop(companyId, DriveSyncStop::none);
+    } catch (const SyncHeld& e) {
+        // Another computer or company took the backup during the run: no retry, the rows wait.
+        syncDebug(syncPrefix() + QStringLiteral(": ") + e.message());
+        _recordStop(companyId, e.stop());
+    } catch (const DriveAccessError& e) {
+        syncDebug(syncPrefix() + QStringLiteral(" error: ") + e.message());
+        if (e.kind() == DriveAccessError::Kind::driveFull) _recordStop(companyId, DriveSyncStop::driveFull);
+        outcome.retry = syncPendingCount(*db, companyId) > 0;
     } catch (const std::exception& e) {
         syncDebug(syncPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
         outcome.retry = syncPendingCount(*db, companyId) > 0;
@@ -546,7 +580,11 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
             co_return false;
         }
         DriveManifest manifest = co_await client->readManifest();
-        if (syncForeign(manifest, companyId)) throw DriveAccessError(syncForeignText(manifest));
+        const BackupOwner owner = _ownerFor(companyId, reason == QStringLiteral("take_over"));
+        if (!owner.claim) {
+            const DriveSyncStop held = _heldBy(manifest, owner);
+            if (held != DriveSyncStop::none) throw SyncHeld(manifest, held);
+        }
 
         DriveOutbox outbox(companyId);
         DriveOutboxRecord record;
@@ -566,12 +604,26 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
             }
             outbox.add(record, QByteArrayView(text.data(), qsizetype(text.size())));
         }
-        co_await _finishOutbox(*client, outbox, manifest, *db, companyId, account);
+        co_await _finishOutbox(*client, outbox, manifest, *db, owner, account);
+        // The backup is the books here now, under the identifier they have.
+        _recordStop(companyId, DriveSyncStop::none);
+        _setRestoredFrom(companyId, QString());
         co_return true;
+    } catch (const SyncHeld& e) {
+        syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + e.message());
+        _recordStop(companyId, e.stop());
+    } catch (const DriveAccessError& e) {
+        syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + e.message());
+        if (e.kind() == DriveAccessError::Kind::driveFull) _recordStop(companyId, DriveSyncStop::driveFull);
     } catch (const std::exception& e) {
         syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
     }
     co_return false;
+}
+
+QCoro::Task<bool> DriveBackupService::takeOverBackup(QString companyId) {
+    const QString reason = QStringLiteral("take_over");
+    co_return co_await uploadFullSnapshot(companyId, reason);
 }
 
 }  // namespace orvanta

@@ -9,6 +9,7 @@
 
 #include "services/cloud/drive_http.h"
 #include "services/config/deployment_settings.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
@@ -26,25 +27,23 @@ QString textMember(const Json& object, const char* key) {
                                                  : QString();
 }
 
+// The longest answer of the drive's file listing or file creation that is read.
+constexpr std::size_t kMaxListingBytes = std::size_t(16) << 20;
+
 Json decodedAnswer(const DriveAnswer& a, const QString& step) {
-    const Json j = Json::parse(a.body.toStdString(), nullptr, false);
+    const Json j = OutsideJson::parseOrDiscarded(std::string_view(a.body.constData(), std::size_t(a.body.size())),
+                                                 kMaxListingBytes);
     if (!j.is_object()) throw DriveAccessError(step + QStringLiteral(": the answer does not decode"));
     return j;
 }
 
 void requireOk(const DriveAnswer& a, const QString& step) {
-    if (a.status < 200 || a.status > 299)
-        throw DriveAccessError(step + QStringLiteral(": HTTP ") + QString::number(a.status));
+    if (a.status < 200 || a.status > 299) throw driveRefusal(a, step);
 }
 
 qint64& uploadChunkSize() {
     static qint64 bytes = qint64(8) * 1024 * 1024;
     return bytes;
-}
-
-// What went wrong with an answer, for a message: the status, or the transport's failure.
-QString answerFault(const DriveAnswer& a) {
-    return a.status == 0 ? a.failure : QStringLiteral("HTTP ") + QString::number(a.status);
 }
 
 // How many bytes a session holds, from a "Range: bytes=0-<last>" header (none: nothing);
@@ -165,9 +164,14 @@ QCoro::Task<void> DriveClient::remove(QString fileId) {
 }
 
 QCoro::Task<DriveManifest> DriveClient::readManifest() {
+    DriveManifestFile file = co_await readManifestFile();
+    co_return std::move(file.manifest);
+}
+
+QCoro::Task<DriveManifestFile> DriveClient::readManifestFile() {
     const QString name = manifestName();
     const std::optional<QString> id = co_await find(name);
-    if (!id) co_return DriveManifest();
+    if (!id) co_return DriveManifestFile{DriveManifest(), std::nullopt};
     QTemporaryDir dir;
     if (!dir.isValid()) throw DriveAccessError(QStringLiteral("No temporary folder for the manifest"));
     const QString path = dir.filePath(manifestName());
@@ -175,7 +179,7 @@ QCoro::Task<DriveManifest> DriveClient::readManifest() {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DriveAccessError(QStringLiteral("The manifest cannot be read"));
-    co_return DriveManifest::fromText(file.readAll());
+    co_return DriveManifestFile{DriveManifest::fromText(file.readAll()), id};
 }
 
 // ---- uploads --------------------------------------------------------------------------------
@@ -290,7 +294,7 @@ QCoro::Task<QString> DriveClient::_send(DriveUpload upload, std::function<QByteA
                 // after a wait.
                 if (fruitless >= waits.size())
                     throw DriveAccessError(step + QStringLiteral(": the drive takes no more of the file"));
-                co_await QCoro::sleepFor(waits[fruitless++]);
+                co_await QCoro::sleepFor(DriveAuthorisedClient::retryPause(fruitless++));
                 ask = true;
                 offset = held;
                 continue;
@@ -310,13 +314,13 @@ QCoro::Task<QString> DriveClient::_send(DriveUpload upload, std::function<QByteA
             ask = false;
             continue;
         }
-        if (a.status == 0 || a.status == 429 || (a.status >= 500 && a.status <= 599)) {
-            if (fruitless >= waits.size()) throw DriveAccessError(step + QStringLiteral(": ") + answerFault(a));
-            co_await QCoro::sleepFor(waits[fruitless++]);
+        if (driveAnswerBusy(a)) {
+            if (fruitless >= waits.size()) throw driveRefusal(a, step);
+            co_await QCoro::sleepFor(DriveAuthorisedClient::retryPause(fruitless++));
             ask = true;
             continue;
         }
-        throw DriveAccessError(step + QStringLiteral(": ") + answerFault(a));
+        throw driveRefusal(a, step);
     }
 }
 
@@ -336,7 +340,7 @@ QCoro::Task<QString> DriveClient::writeManifest(DriveManifest manifest, std::opt
     request.contentType = "application/octet-stream";
     const DriveAnswer a = co_await client_->sendOnce(request);
     const QString step = QStringLiteral("files.update ") + endpointPath(base);
-    if (a.status < 200 || a.status > 299) throw DriveAccessError(step + QStringLiteral(": ") + answerFault(a));
+    if (a.status < 200 || a.status > 299) throw driveRefusal(a, step);
     co_return *existingId;
 }
 

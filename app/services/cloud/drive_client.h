@@ -40,6 +40,11 @@ struct DriveUpload {
     bool fresh = false;
 };
 
+// The manifest as read, with its file's identifier (nothing when the space has none).
+struct DriveManifestFile {
+    DriveManifest manifest;
+    std::optional<QString> fileId;
+};
 
 class DriveClient {
   public:
@@ -65,6 +70,8 @@ class DriveClient {
     // The manifest; the empty manifest when the space has none.
     // RAISES DriveAccessError, also when it does not decode to an object.
     QCoro::Task<DriveManifest> readManifest();
+    // The same, with the identifier of the manifest's file. RAISES DriveAccessError.
+    QCoro::Task<DriveManifestFile> readManifestFile();
 
     // ---- uploads -----------------------------------------------------------------------------
     // Opens a session for a new file of `size` bytes named `name` (a backup name) in the space;

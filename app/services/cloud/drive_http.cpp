@@ -6,6 +6,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QScopedPointer>
 #include <QtCore/QUrlQuery>
 #include <QtNetwork/QNetworkAccessManager>
@@ -15,14 +16,16 @@
 #include "services/cloud/desktop_google_auth.h"
 #include "services/config/deployment_settings.h"
 #include "utils/json.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
 namespace {
 
 std::vector<std::chrono::milliseconds>& driveRetryDelays() {
-    static std::vector<std::chrono::milliseconds> delays{std::chrono::milliseconds(1000),
-                                                         std::chrono::milliseconds(2000)};
+    static std::vector<std::chrono::milliseconds> delays{
+        std::chrono::milliseconds(1000), std::chrono::milliseconds(2000), std::chrono::milliseconds(4000),
+        std::chrono::milliseconds(8000), std::chrono::milliseconds(16000)};
     return delays;
 }
 
@@ -31,13 +34,13 @@ std::chrono::milliseconds& driveExchangeLimit() {
     return limit;
 }
 
-bool worthRetrying(const DriveAnswer& a) {
-    return a.status == 0 || a.status == 429 || (a.status >= 500 && a.status <= 599);
-}
+// The longest token or error answer that is read.
+constexpr std::size_t kMaxShortAnswerBytes = std::size_t(1) << 20;
 
 // The OAuth error code of a token endpoint's answer ("invalid_grant"), empty when none.
 QString oauthErrorCode(const QByteArray& body) {
-    const Json j = Json::parse(body.toStdString(), nullptr, false);
+    const Json j = OutsideJson::parseOrDiscarded(std::string_view(body.constData(), std::size_t(body.size())),
+                                                 kMaxShortAnswerBytes);
     if (j.is_object()) {
         const auto e = j.find("error");
         if (e != j.end() && e->is_string()) return QString::fromStdString(e->get<std::string>());
@@ -71,6 +74,48 @@ class SingleSendBody final : public QIODevice {
 };
 
 }  // namespace
+
+QString driveErrorReason(const DriveAnswer& a) {
+    if (a.status < 400) return QString();
+    const Json j = OutsideJson::parseOrDiscarded(std::string_view(a.body.constData(), std::size_t(a.body.size())),
+                                                 kMaxShortAnswerBytes);
+    if (!j.is_object()) return QString();
+    const auto error = j.find("error");
+    if (error == j.end() || !error->is_object()) return QString();
+    const auto errors = error->find("errors");
+    if (errors == error->end() || !errors->is_array()) return QString();
+    for (const Json& e : *errors) {
+        if (!e.is_object()) continue;
+        const auto reason = e.find("reason");
+        if (reason != e.end() && reason->is_string() && !reason->get<std::string>().empty())
+            return QString::fromStdString(reason->get<std::string>()).left(80);
+    }
+    return QString();
+}
+
+bool driveAnswerBusy(const DriveAnswer& a) {
+    if (a.status == 0 || a.status == 429 || (a.status >= 500 && a.status <= 599)) return true;
+    if (a.status != 403) return false;
+    const QString reason = driveErrorReason(a);
+    return reason == QStringLiteral("userRateLimitExceeded") || reason == QStringLiteral("rateLimitExceeded");
+}
+
+bool driveAnswerFull(const DriveAnswer& a) {
+    return a.status == 403 && driveErrorReason(a) == QStringLiteral("storageQuotaExceeded");
+}
+
+QString driveAnswerFault(const DriveAnswer& a) {
+    if (a.status == 0) return a.failure;
+    const QString reason = driveErrorReason(a);
+    return QStringLiteral("HTTP ") + QString::number(a.status) +
+           (reason.isEmpty() ? QString() : QStringLiteral(" ") + reason);
+}
+
+DriveAccessError driveRefusal(const DriveAnswer& a, const QString& step) {
+    return DriveAccessError(step + QStringLiteral(": ") + driveAnswerFault(a),
+                            driveAnswerFull(a) ? DriveAccessError::Kind::driveFull
+                                               : DriveAccessError::Kind::other);
+}
 
 QString endpointPath(const QUrl& url) {
     const QString path = url.path();
@@ -177,6 +222,12 @@ const std::vector<std::chrono::milliseconds>& DriveAuthorisedClient::retryDelays
     return driveRetryDelays();
 }
 
+std::chrono::milliseconds DriveAuthorisedClient::retryPause(std::size_t retry) {
+    const std::chrono::milliseconds wait = driveRetryDelays().at(retry);
+    const qint64 jitter = wait.count() > 0 ? qint64(QRandomGenerator::global()->bounded(double(wait.count()))) : 0;
+    return wait + std::chrono::milliseconds(jitter);
+}
+
 void DriveAuthorisedClient::setExchangeLimitForTests(std::chrono::milliseconds limit) {
     driveExchangeLimit() = limit;
 }
@@ -203,7 +254,8 @@ QCoro::Task<void> DriveAuthorisedClient::_refresh() {
         throw DriveAccessError(where + QStringLiteral(": HTTP ") + QString::number(a.status) +
                                (code.isEmpty() ? QString() : QStringLiteral(" ") + code));
     }
-    const Json j = Json::parse(a.body.toStdString(), nullptr, false);
+    const Json j = OutsideJson::parseOrDiscarded(std::string_view(a.body.constData(), std::size_t(a.body.size())),
+                                                 kMaxShortAnswerBytes);
     const auto token = j.is_object() ? j.find("access_token") : j.end();
     const auto expires = j.is_object() ? j.find("expires_in") : j.end();
     if (!j.is_object() || token == j.end() || !token->is_string() || expires == j.end() ||
@@ -249,9 +301,9 @@ QCoro::Task<DriveAnswer> DriveAuthorisedClient::send(DriveRequest request) {
             co_await _refresh();
             continue;
         }
-        if (worthRetrying(a) && tries < driveRetryDelays().size() + 1) {
+        if (driveAnswerBusy(a) && tries < driveRetryDelays().size() + 1) {
             unclear = unclear || a.status == 0 || a.status >= 500;
-            const std::chrono::milliseconds pause = driveRetryDelays()[tries - 1];
+            const std::chrono::milliseconds pause = retryPause(tries - 1);
             co_await QCoro::sleepFor(pause);
             continue;
         }

@@ -26,12 +26,16 @@ namespace orvanta {
 // status and the OAuth error code only: never a token, code or secret.
 class DriveAccessError : public std::runtime_error {
   public:
-    explicit DriveAccessError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    // What the failure means for the backup beyond this one try.
+    enum class Kind { other, driveFull };
+    explicit DriveAccessError(const QString& message, Kind kind = Kind::other)
+        : std::runtime_error(message.toStdString()), message_(message), kind_(kind) {}
     const QString& message() const { return message_; }
+    Kind kind() const { return kind_; }
 
   private:
     QString message_;
+    Kind kind_;
 };
 
 struct DriveRequest {
@@ -61,6 +65,20 @@ struct DriveAnswer {
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
 };
 
+// The reason the drive gives in an error answer ("storageQuotaExceeded",
+// "userRateLimitExceeded"), empty when the body names none.
+QString driveErrorReason(const DriveAnswer& a);
+// Whether the drive is busy and the same request may go again after a wait: no answer, 429, a
+// 5xx, or a 403 for a rate limit ("userRateLimitExceeded", "rateLimitExceeded").
+bool driveAnswerBusy(const DriveAnswer& a);
+// Whether the drive refused because it is full (403 "storageQuotaExceeded"): trying again
+// helps only once the user has made room.
+bool driveAnswerFull(const DriveAnswer& a);
+// "HTTP <status>" with the drive's reason when it gives one, or the transport's failure.
+QString driveAnswerFault(const DriveAnswer& a);
+// The error for a refusal at `step`: a full drive says so in its kind.
+DriveAccessError driveRefusal(const DriveAnswer& a, const QString& step);
+
 // One exchange, no redirect followed. Never raises: a transport failure is status 0.
 QCoro::Task<DriveAnswer> driveExchange(QNetworkAccessManager& http, DriveRequest request,
                                        std::chrono::milliseconds timeout);
@@ -74,8 +92,9 @@ class DriveAuthorisedClient {
     ~DriveAuthorisedClient();
 
     // Sends the request with the company's access token, refreshing it first when it has
-    // expired; a 401 refreshes once and repeats once; a 429, a 5xx or a broken connection is
-    // tried three times in all, 1 s and 2 s apart. Answers the last answer (any status);
+    // expired; a 401 refreshes once and repeats once; a busy drive (driveAnswerBusy) is tried
+    // again after each of the retry waits, each wait lengthened by a random part (retryPause).
+    // Answers the last answer (any status);
     // RAISES DriveAccessError when no answer came or the refresh failed (the stored entry is
     // kept then).
     QCoro::Task<DriveAnswer> send(DriveRequest request);
@@ -87,9 +106,14 @@ class DriveAuthorisedClient {
 
     const DriveCredentials& credentials() const { return credentials_; }
 
-    // The waits between tries (tests shorten them).
+    // The waits between tries, each twice the one before (1, 2, 4, 8 and 16 s; tests shorten
+    // them).
     static void setRetryDelaysForTests(std::vector<std::chrono::milliseconds> delays);
     static const std::vector<std::chrono::milliseconds>& retryDelays();
+    // The pause before try `retry` + 2 (0: the first repeat): its retry wait and a random part
+    // of up to as long again, so that clients refused together do not come back together.
+    // REQUIRES: retry < retryDelays().size().
+    static std::chrono::milliseconds retryPause(std::size_t retry);
     // How long one exchange with the drive may take (tests shorten it).
     static void setExchangeLimitForTests(std::chrono::milliseconds limit);
 

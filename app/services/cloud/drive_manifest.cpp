@@ -3,13 +3,18 @@
 #include <array>
 
 #include "services/cloud/drive_http.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
 namespace {
 
-constexpr std::array<const char*, 5> kManifestKeys{"lastFullSnapshotFile", "lastFullSnapshotAt",
-                                                   "incrementalFiles", "updatedAt", "companyId"};
+constexpr std::array<const char*, 6> kManifestKeys{"lastFullSnapshotFile", "lastFullSnapshotAt",
+                                                   "incrementalFiles",     "updatedAt",
+                                                   "companyId",            "writerId"};
+
+// The keys written only once something has set them.
+bool optionalKey(std::string_view key) { return key == "companyId" || key == "writerId"; }
 
 std::optional<QString> manifestText(const Json& object, const char* key) {
     const auto it = object.find(key);
@@ -27,7 +32,13 @@ DriveManifest::DriveManifest() : object_(Json::object()) {
 }
 
 DriveManifest DriveManifest::fromText(const QByteArray& text) {
-    const Json j = Json::parse(text.toStdString(), nullptr, false);
+    // Another computer may have written it: read with the bounds of every outside file.
+    Json j;
+    try {
+        j = OutsideJson::parse(text, OutsideJson::kMaxStoredBytes);
+    } catch (const OutsideJsonError& e) {
+        throw DriveAccessError(QStringLiteral("The manifest does not decode: ") + e.message());
+    }
     if (!j.is_object()) throw DriveAccessError(QStringLiteral("The manifest does not decode"));
     return fromJson(j);
 }
@@ -64,6 +75,8 @@ std::optional<QString> DriveManifest::updatedAt() const { return manifestText(ob
 
 std::optional<QString> DriveManifest::companyId() const { return manifestText(object_, "companyId"); }
 
+std::optional<QString> DriveManifest::writerId() const { return manifestText(object_, "writerId"); }
+
 bool DriveManifest::has(const char* key) const {
     const auto it = object_.find(key);
     return it != object_.end() && !it->is_null();
@@ -92,6 +105,8 @@ void DriveManifest::setCompanyId(const QString& companyId) {
     object_["companyId"] = companyId.toStdString();
 }
 
+void DriveManifest::setWriterId(const QString& writerId) { object_["writerId"] = writerId.toStdString(); }
+
 Json DriveManifest::written() const {
     Json out = Json::object();
     for (const char* key : kManifestKeys) {
@@ -100,7 +115,7 @@ Json DriveManifest::written() const {
             out[key] = *it;
         else if (std::string_view(key) == "incrementalFiles")
             out[key] = Json::array();
-        else if (std::string_view(key) != "companyId")
+        else if (!optionalKey(key))
             out[key] = nullptr;
     }
     for (auto it = object_.begin(); it != object_.end(); ++it)

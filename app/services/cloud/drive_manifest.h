@@ -30,6 +30,9 @@ class DriveManifest {
     std::optional<QString> updatedAt() const;
     // The company whose backup this is; nothing in a manifest written before the key existed.
     std::optional<QString> companyId() const;
+    // The computer that writes this backup (its random identifier); nothing in a manifest
+    // written before the key existed.
+    std::optional<QString> writerId() const;
     // Whether the key is present with a value that is not null.
     bool has(const char* key) const;
 
@@ -38,12 +41,13 @@ class DriveManifest {
     void appendIncrementalFile(const QString& name);
     void setUpdatedAt(const QString& at);
     void setCompanyId(const QString& companyId);
+    void setWriterId(const QString& writerId);
 
     // The object as it stands (the keys in the order read or set).
     const Json& json() const { return object_; }
-    // The object with lastFullSnapshotFile, lastFullSnapshotAt, incrementalFiles, updatedAt
-    // and companyId first (each when present; the first four always, null when unset), then
-    // every other key in the order read.
+    // The object with lastFullSnapshotFile, lastFullSnapshotAt, incrementalFiles, updatedAt,
+    // companyId and writerId first (each when present; the first four always, null when
+    // unset), then every other key in the order read.
     Json written() const;
     QByteArray toText() const;
 

@@ -9,6 +9,7 @@
 #include "platform/message_channel.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/prefs/preference_store.h"
 #include "utils/left_running.h"
 
 namespace orvanta {
@@ -111,6 +112,50 @@ int DriveSyncService::_pendingCount(const QString& companyId) {
 
 QCoro::Task<bool> DriveSyncService::uploadFullSnapshot(QString /*companyId*/, QString /*reason*/) {
     co_return false;
+}
+
+QCoro::Task<bool> DriveSyncService::takeOverBackup(QString /*companyId*/) { co_return false; }
+
+namespace {
+
+QString stopKey(const QString& companyId) { return companyId + QStringLiteral("_drive_sync_stop"); }
+
+// Each reason as the preferences keep it.
+constexpr std::pair<DriveSyncStop, const char*> kStopNames[] = {
+    {DriveSyncStop::otherCompany, "other_company"},
+    {DriveSyncStop::otherComputer, "other_computer"},
+    {DriveSyncStop::driveFull, "drive_full"},
+};
+
+}  // namespace
+
+DriveSyncStop DriveSyncService::_recordedStop(const QString& companyId) {
+    try {
+        const std::optional<QString> name = PreferenceStore::instance().getString(stopKey(companyId));
+        if (name)
+            for (const auto& [stop, text] : kStopNames)
+                if (*name == QLatin1String(text)) return stop;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("DriveSyncService: the sync's state is unreadable: ") +
+                                  QString::fromUtf8(e.what());
+    }
+    return DriveSyncStop::none;
+}
+
+void DriveSyncService::_recordStop(const QString& companyId, DriveSyncStop stop) {
+    try {
+        if (_recordedStop(companyId) == stop) return;
+        PreferenceStore& prefs = PreferenceStore::instance();
+        if (stop == DriveSyncStop::none) {
+            prefs.remove(stopKey(companyId));
+            return;
+        }
+        for (const auto& [known, text] : kStopNames)
+            if (known == stop) prefs.setString(stopKey(companyId), QString::fromLatin1(text));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("DriveSyncService: the sync's state is not stored: ") +
+                                  QString::fromUtf8(e.what());
+    }
 }
 
 QString restoreResultName(RestoreResult result) {

@@ -40,8 +40,9 @@ class DriveSyncService {
     static void resetForTests() { setInstance(nullptr); }
 
     // Whether the company is linked to a drive account, and how many of its sync_log rows in the
-    // database in force wait for upload ("PENDING"). Never opens a sign-in and never fails: any
-    // error means not linked, and 0 pending. The base service links no company.
+    // database in force wait for upload ("PENDING"), and for a linked company why its saves
+    // stopped going up, as the latest try recorded it. Never opens a sign-in and never fails:
+    // any error means not linked, and 0 pending. The base service links no company.
     virtual QCoro::Task<DriveSyncStatus> getStatus(QString companyId);
 
     // Signs in to a drive account in the browser and records its address as the company's
@@ -62,6 +63,13 @@ class DriveSyncService {
     // ("fy_delete" after a year was deleted). True on success; false when it could not be done.
     // Never fails.
     virtual QCoro::Task<bool> uploadFullSnapshot(QString companyId, QString reason);
+
+    // Makes this computer the one that writes the company's backup, at the user's choice: a
+    // full snapshot of the books here replaces the backup, whichever computer wrote it before;
+    // that computer's next try stops and says so. True once the manifest names this computer.
+    // Runs with the company's database in force; false at once while an upload or a snapshot
+    // of the company runs. Never fails. The base service has no drive: false.
+    virtual QCoro::Task<bool> takeOverBackup(QString companyId);
 
     // Asks for an upload of the company's pending changes after a save has committed. Returns at
     // once and never reports: each call restarts the company's one single-shot timer (5 s), so
@@ -113,6 +121,12 @@ class DriveSyncService {
     static QString _accountOf(const QString& companyId);
     // The sync_log rows of the company waiting in the database in force; 0 on any error.
     static int _pendingCount(const QString& companyId);
+    // Why the company's saves stopped going up, as its latest try recorded it (kept in the
+    // preferences, so that it holds after a restart); none when nothing is recorded or the
+    // preferences cannot be read.
+    static DriveSyncStop _recordedStop(const QString& companyId);
+    // Records the latest try's reason; a failure to store it only goes to the debug output.
+    static void _recordStop(const QString& companyId, DriveSyncStop stop);
 
     // Uploads the company's pending sync_log rows; runs inside a unit of work on the company
     // and only when it is linked. The base service has no drive and uploads nothing.

@@ -42,7 +42,11 @@ QDialog* waitForDialog(const char* name) {
 
 class LinkedDrive final : public DriveSyncService {
   public:
-    QCoro::Task<DriveSyncStatus> getStatus(QString) override { co_return DriveSyncStatus{true, 3}; }
+    explicit LinkedDrive(DriveSyncStop stop) : stop_(stop) {}
+    QCoro::Task<DriveSyncStatus> getStatus(QString) override { co_return DriveSyncStatus{true, 3, stop_}; }
+
+  private:
+    DriveSyncStop stop_;
 };
 
 class ControlPanelScreenTest : public AppTestFixture {
@@ -216,8 +220,13 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
             year->reject();
             QCoro::waitFor(std::move(single));
         }
-        for (bool linked : {false, true}) {
-            if (linked) DriveSyncService::setInstance(std::make_unique<LinkedDrive>());
+        const std::pair<bool, DriveSyncStop> drives[] = {{false, DriveSyncStop::none},
+                                                         {true, DriveSyncStop::none},
+                                                         {true, DriveSyncStop::otherComputer}};
+        for (const auto& [linked, stop] : drives) {
+            SCOPED_TRACE(int(stop));
+            const bool held = stop != DriveSyncStop::none;
+            if (linked) DriveSyncService::setInstance(std::make_unique<LinkedDrive>(stop));
             ControlPanelScreen backup(ControlPanelDesktopView::backup);
             backup.resize(900, 420);
             backup.show();
@@ -228,8 +237,20 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
             EXPECT_TRUE(drive->text().contains(
                 AppStrings::get(linked ? s("cp_linked") : s("cp_not_linked"), language)));
             EXPECT_EQ(backup.findChild<QPushButton*>(s("linkGoogleAccount"))->isVisible(), !linked);
+            // A backup written from another computer: the reason and the choice on the card.
+            const auto* hold = backup.findChild<QLabel*>(s("driveHold"));
+            ASSERT_NE(hold, nullptr);
+            EXPECT_EQ(hold->isVisible(), held);
+            EXPECT_EQ(backup.findChild<QPushButton*>(s("takeOverBackup"))->isVisible(), held);
+            if (held) {
+                EXPECT_EQ(hold->text(), AppStrings::get(s("cp_drive_other_computer"), language));
+                EXPECT_TRUE(backup.findChild<QPushButton*>(s("takeOverBackup"))
+                                ->text()
+                                .contains(AppStrings::get(s("cp_drive_take_over"), language)));
+            }
             shoot(&backup,
-                  s("control_panel_backup_") + (linked ? s("linked") : s("not_linked")) + tag);
+                  s("control_panel_backup_") +
+                      (held ? s("written_elsewhere") : linked ? s("linked") : s("not_linked")) + tag);
             DriveSyncService::resetForTests();
         }
         {

@@ -168,6 +168,13 @@ class FakeDrive final : public DriveSyncService {
         uploads << reason;
         co_return true;
     }
+    bool takeOverAnswer = true;
+    int takeOvers = 0;
+    QCoro::Task<bool> takeOverBackup(QString) override {
+        ++takeOvers;
+        if (takeOverAnswer) status.stop = DriveSyncStop::none;
+        co_return takeOverAnswer;
+    }
 };
 
 class ControlPanelStateTest : public AppTestFixture {
@@ -797,6 +804,75 @@ TEST_F(ControlPanelStateTest, BackupCardReadsTheDrive) {
     EXPECT_EQ(drive->statusCalls, 0);
     EXPECT_EQ(state->backupCard().driveText, s("NOT LINKED"));
     EXPECT_FALSE(state->backupCard().showLinkButton);
+}
+
+// A linked company whose saves do not go up is never shown as all well: the card says why and
+// what to do, and offers the one step that helps.
+TEST_F(ControlPanelStateTest, BackupCardSaysWhySavesStopAndWhatToDo) {
+    struct Case {
+        DriveSyncStop stop;
+        int pending;
+        const char* sync;
+        const char* hold;
+        bool takeOver;
+        bool link;
+    };
+    const Case cases[] = {
+        {DriveSyncStop::otherComputer, 2, "2 PENDING", "cp_drive_other_computer", true, false},
+        {DriveSyncStop::otherComputer, 0, "STOPPED", "cp_drive_other_computer", true, false},
+        {DriveSyncStop::otherCompany, 4, "4 PENDING", "cp_drive_other_company", false, true},
+        {DriveSyncStop::driveFull, 1, "1 PENDING", "cp_drive_full", false, false},
+    };
+    ActiveCompany::setId(s("OVCOMP001"), prefs());
+    company(s("OVCOMP001"), s("Acme"), {2025});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hold);
+        drive->status = DriveSyncStatus{true, c.pending, c.stop};
+        make();
+        QCoro::waitFor(state->start());
+        const BackupCardView v = state->backupCard();
+        EXPECT_EQ(v.driveText, s("LINKED"));
+        EXPECT_FALSE(v.driveGreen);
+        EXPECT_EQ(v.syncText, s(c.sync));
+        EXPECT_EQ(v.syncTone, PanelTone::warning);
+        EXPECT_EQ(v.holdText, AppStrings::of(s(c.hold)));
+        EXPECT_FALSE(v.holdText.isEmpty());
+        EXPECT_EQ(v.showTakeOverButton, c.takeOver);
+        EXPECT_EQ(v.showLinkButton, c.link);
+    }
+    // Not linked: a stop recorded earlier says nothing.
+    drive->status = DriveSyncStatus{false, 2, DriveSyncStop::otherComputer};
+    make();
+    QCoro::waitFor(state->start());
+    EXPECT_TRUE(state->backupCard().holdText.isEmpty());
+    EXPECT_FALSE(state->backupCard().showTakeOverButton);
+}
+
+TEST_F(ControlPanelStateTest, TakingOverTheBackupIsTheCardsChoiceAndItsOutcomeShows) {
+    ActiveCompany::setId(s("OVCOMP001"), prefs());
+    company(s("OVCOMP001"), s("Acme"), {2025});
+    drive->status = DriveSyncStatus{true, 2, DriveSyncStop::otherComputer};
+    make();
+    QCoro::waitFor(state->start());
+    drive->takeOverAnswer = false;
+    QCoro::waitFor(state->takeOverDriveBackup());
+    EXPECT_EQ(drive->takeOvers, 1);
+    EXPECT_TRUE(hasNotice("cp_drive_take_over_failed", PanelTone::error));
+    EXPECT_TRUE(state->backupCard().showTakeOverButton) << "still another computer's";
+    EXPECT_FALSE(state->backupCard().takingOver);
+
+    drive->takeOverAnswer = true;
+    drive->statusCalls = 0;
+    QCoro::waitFor(state->takeOverDriveBackup());
+    EXPECT_EQ(drive->takeOvers, 2);
+    EXPECT_EQ(drive->statusCalls, 1);
+    const BackupCardView v = state->backupCard();
+    EXPECT_TRUE(v.holdText.isEmpty());
+    EXPECT_FALSE(v.showTakeOverButton);
+    EXPECT_TRUE(v.driveGreen);
+    // Nothing stops the saves now: the card offers no take-over to press by mistake.
+    QCoro::waitFor(state->takeOverDriveBackup());
+    EXPECT_EQ(drive->takeOvers, 2);
 }
 
 TEST_F(ControlPanelStateTest, LinkingShowsTheLatestReasonOrLinksAndUploadsOnce) {

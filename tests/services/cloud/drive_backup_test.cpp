@@ -196,9 +196,34 @@ TEST_F(DriveBackupTest, ADownloadCutShortWritesNothingAndTheNextRestoreSucceeds)
 
     db->execute(u"DELETE FROM companies"_s);
     db->execute(u"DELETE FROM ledgers"_s);
-    drive.files[u"full_snapshot_1700000000000.json"_s].cut = true;
+    // The restore under this computer's identifier rewrote the backup on a snapshot of its own.
+    const Json manifest = Json::parse(drive.bytesOf(u"sync_manifest.json"_s).toStdString());
+    const QString current = QString::fromStdString(manifest["lastFullSnapshotFile"].get<std::string>());
+    ASSERT_TRUE(drive.files.count(current));
+    drive.files[current].cut = true;
     EXPECT_EQ(restore(), RestoreResult::failed);
     EXPECT_EQ(rowsOf(u"ledgers"_s), 0);
+}
+
+// Files nested 100,000 deep, as a broken or hostile drive may hold: refused in words like any
+// file that does not decode, never followed down.
+TEST_F(DriveBackupTest, FilesNestedTooDeepAreRefusedNotFollowed) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    putBackup({test::batchFile({}), test::batchFile({})});
+    drive.put(batchName(1), QByteArray::fromStdString(R"({"batches":[{"entries":[{"data":)" + deep + "}]}]}"));
+    test::DebugCapture debug;
+    EXPECT_EQ(restore(), RestoreResult::failed);
+    EXPECT_TRUE(debug.contains(u"\"batch_1700000001001.json\" padha nahi gaya"_s));
+    EXPECT_EQ(rowsOf(u"companies"_s), 1) << "the snapshot and the first batch are applied";
+
+    db->execute(u"DELETE FROM companies"_s);
+    db->execute(u"DELETE FROM ledgers"_s);
+    putBackup({});
+    drive.put(u"full_snapshot_1700000000000.json"_s,
+              QByteArray::fromStdString(R"({"companies":[],"ledgers":)" + deep + "}"));
+    EXPECT_EQ(restore(), RestoreResult::failed);
+    EXPECT_TRUE(debug.contains(u"the snapshot does not decode"_s));
+    EXPECT_EQ(rowsOf(u"companies"_s), 0);
 }
 
 TEST_F(DriveBackupTest, AManifestNameOutsideTheBackupsFormsIsNeverQueried) {

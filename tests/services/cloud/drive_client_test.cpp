@@ -7,6 +7,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <functional>
+#include <set>
 
 #include "drive_test_support.h"
 #include "services/cloud/desktop_google_auth.h"
@@ -317,6 +318,74 @@ TEST_F(DriveUploadTest, ADeleteRepeatedAfterALostAnswerCountsAsDone) {
               QStringLiteral("files.delete /drive/v3/files: HTTP 404"));
 }
 
+// The drive's rate limits come as a 403 with a reason: waited out like a 429, on the session's
+// opening and on a chunk alike. A full drive is not asked again and says so in the error's
+// kind; any other 403 is a refusal.
+TEST_F(DriveUploadTest, RateLimitsAreWaitedOutAFullDriveIsReportedAndOther403sRefuse) {
+    struct Case {
+        const char* method;
+        const char* reason;
+        bool uploads;
+        int tries;
+        DriveAccessError::Kind kind;
+    };
+    using Kind = DriveAccessError::Kind;
+    const Case cases[] = {
+        {"POST", "userRateLimitExceeded", true, 3, Kind::other},
+        {"POST", "rateLimitExceeded", true, 3, Kind::other},
+        {"POST", "storageQuotaExceeded", false, 1, Kind::driveFull},
+        {"POST", "insufficientFilePermissions", false, 1, Kind::other},
+        {"PUT", "userRateLimitExceeded", true, 3, Kind::other},
+        {"PUT", "storageQuotaExceeded", false, 1, Kind::driveFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.reason);
+        freshDrive();
+        drive->switchMethod = c.method;
+        drive->busyStatus = 403;
+        drive->busyBody = test::driveError(403, c.reason);
+        drive->busyLeft = 2;
+        const int before = requestsOf(c.method, "/upload/");
+        std::optional<Kind> kind;
+        QString message;
+        auto send = [&]() -> QCoro::Task<void> {
+            std::unique_ptr<DriveClient> files = client();
+            const QString name = kBatch;
+            QByteArray bytes = patterned(10 * kKiB);
+            try {
+                co_await files->upload(name, std::move(bytes));
+            } catch (const DriveAccessError& e) {
+                kind = e.kind();
+                message = e.message();
+            }
+        };
+        QCoro::waitFor(send());
+        EXPECT_EQ(!kind, c.uploads) << message.toStdString();
+        EXPECT_EQ(drive->files.count(kBatch) > 0, c.uploads);
+        // A chunk answered busy is followed by a question of what the session holds.
+        EXPECT_EQ(requestsOf(c.method, "/upload/") - before,
+                  std::string(c.method) == "PUT" && c.uploads ? 4 : c.tries);
+        if (kind) {
+            EXPECT_EQ(*kind, c.kind);
+            EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << message.toStdString();
+        }
+    }
+}
+
+TEST(DriveRetryPause, EachWaitIsItsStepAndARandomPartOfUpToAsLongAgain) {
+    const std::vector<std::chrono::milliseconds> saved = DriveAuthorisedClient::retryDelays();
+    DriveAuthorisedClient::setRetryDelaysForTests({100ms, 200ms});
+    std::set<qint64> seen;
+    for (int i = 0; i < 200; ++i) {
+        const std::chrono::milliseconds pause = DriveAuthorisedClient::retryPause(1);
+        EXPECT_GE(pause, 200ms);
+        EXPECT_LT(pause, 400ms);
+        seen.insert(pause.count());
+    }
+    EXPECT_GT(seen.size(), 20u) << "clients refused together come back apart";
+    DriveAuthorisedClient::setRetryDelaysForTests(saved);
+}
+
 TEST(DriveManifestTest, KeysInTheirOrderUnknownKeysAfterAndTheReads) {
     const DriveManifest none;
     EXPECT_EQ(none.toText(),
@@ -336,6 +405,12 @@ TEST(DriveManifestTest, KeysInTheirOrderUnknownKeysAfterAndTheReads) {
               R"({"lastFullSnapshotFile":"full_snapshot_5.json","lastFullSnapshotAt":null,)"
               R"("incrementalFiles":["batch_1.json","batch_2.json"],"updatedAt":"2026-04-01T10:00:00.000",)"
               R"("companyId":"C1","note":{"a":1},"zeta":2})");
+    // The writing computer after the company, before the keys this program does not know.
+    EXPECT_EQ(m.writerId(), std::nullopt);
+    m.setWriterId(QStringLiteral("W1"));
+    EXPECT_EQ(m.writerId(), std::optional<QString>(QStringLiteral("W1")));
+    EXPECT_TRUE(m.toText().endsWith(R"("companyId":"C1","writerId":"W1","note":{"a":1},"zeta":2})"))
+        << m.toText().toStdString();
 
     // A snapshot's manifest starts anew: no foreign keys.
     DriveManifest fresh;

@@ -9,127 +9,17 @@
 #include <functional>
 #include <optional>
 
-#include "../db/db_test_env.h"
-#include "drive_test_support.h"
-#include "fakes/books_fixture.h"
+#include "drive_sync_world.h"
 #include "fakes/debug_capture.h"
-#include "services/cloud/drive_backup_service.h"
 #include "services/cloud/drive_client.h"
 #include "services/cloud/drive_outbox.h"
 #include "services/db/company_data_exchange.h"
-#include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
-#include "utils/clock.h"
 
 using namespace orvanta;
+using namespace orvanta::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-const QString kCo = u"OVCOMP001"_s;
-const QString kEmail = u"owner@example.in"_s;
-const QString kManifest = u"sync_manifest.json"_s;
-
-// The service with its upload in reach.
-class SyncUnderTest : public DriveBackupService {
-  public:
-    using DriveBackupService::uploadPendingChanges;
-    bool busy(const QString& id) const { return _isBusy(id); }
-};
-
-QDateTime syncTestNow() { return QDateTime(QDate(2026, 4, 10), QTime(10, 0, 0), Qt::LocalTime); }
-
-// A linked company with its books selected, a drive, a network and the service.
-struct DriveSyncWorld {
-    DriveSyncWorld() : drive(peers.server) {
-        Clock::setFixed(syncTestNow());
-        peers.channels.fake("connectivity", [this](const std::string&, const Json&) {
-            return Json(network.toStdString());
-        });
-        DatabaseHelper::instance().selectCompany(kCo);
-        db = DatabaseHelper::instance().database();
-        db->execute(u"INSERT INTO companies (id, name, google_account_email) VALUES (?, 'Shop', ?)"_s,
-                    {kCo, kEmail});
-        peers.storeSignIn(kCo, kEmail);
-        books = std::make_unique<test::Books>(*db, kCo, false);
-        sync = std::make_unique<SyncUnderTest>();
-        sync->setSyncDelay(std::chrono::milliseconds(30));
-        sync->setRetryDelays(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000 * 30));
-    }
-    ~DriveSyncWorld() {
-        DriveBackupService::setStepHookForTests({});
-        sync.reset();
-        books.reset();
-        db.reset();
-        Clock::reset();
-        DriveSyncService::resetForTests();
-    }
-
-    // A snapshot on the drive and a manifest naming it, written `age` before now.
-    void putBackup(qint64 ageSecs = 3600, QStringList batches = {}, bool withCompany = true) {
-        Json manifest = Json::object();
-        manifest["lastFullSnapshotFile"] = "full_snapshot_1700000000000.json";
-        manifest["lastFullSnapshotAt"] =
-            syncTestNow().addSecs(-ageSecs).toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s).toStdString();
-        manifest["incrementalFiles"] = Json::array();
-        // A few of the listed batches are files on the drive, enough to see them go.
-        for (const QString& b : batches) {
-            manifest["incrementalFiles"].push_back(b.toStdString());
-            if (manifest["incrementalFiles"].size() <= 3) drive.put(b, test::batchFile({}));
-        }
-        manifest["updatedAt"] = nullptr;
-        if (withCompany) manifest["companyId"] = kCo.toStdString();
-        manifest["kept"] = "by an append";
-        drive.put(kManifest, manifest);
-        drive.put(u"full_snapshot_1700000000000.json"_s, CompanyDataExchange::exportCompany(*db, kCo));
-    }
-
-    // One save: a ledger and its log row under a batch of its own.
-    QString saveLedger(const QString& code, const char* op = "INSERT") {
-        const QString batch = u"batch-"_s + code;
-        if (QByteArray(op) == "INSERT") books->ledger(code, u"Party "_s + code, u"GRP_SUNDRY_DEBTORS"_s);
-        log(batch, u"ledgers"_s, op, QVariant(), code);
-        return batch;
-    }
-    void log(const QString& batch, const QString& table, const char* op, const QVariant& recordId,
-             const QVariant& recordKey = QVariant()) {
-        db->execute(u"INSERT INTO sync_log (batch_id, table_name, record_id, record_key, operation, company_id, "
-                    "created_at) VALUES (?, ?, ?, ?, ?, ?, '2026-04-10T10:00:00.000')"_s,
-                    {batch, table, recordId, recordKey, QString::fromLatin1(op), kCo});
-    }
-    int pending() {
-        return db->scalar(u"SELECT COUNT(*) FROM sync_log WHERE sync_status = 'PENDING'"_s)->toInt();
-    }
-    void run() { QCoro::waitFor(sync->uploadPendingChanges(kCo)); }
-    // Waits until no upload or snapshot of the company runs, nor a timer's unit of work on it.
-    bool settle(int ms = 30000) {
-        QTest::qWait(20);
-        return QTest::qWaitFor(
-            [&] { return !sync->busy(kCo) && DatabaseHelper::instance().leaseCount(kCo) == 0; }, ms);
-    }
-    Json manifest() const { return Json::parse(drive.bytesOf(kManifest).toStdString()); }
-    QStringList listed() const {
-        QStringList names;
-        const Json m = manifest();
-        for (const Json& n : m["incrementalFiles"]) names << QString::fromStdString(n.get<std::string>());
-        return names;
-    }
-    Json fileJson(const QString& name) const { return Json::parse(drive.bytesOf(name).toStdString()); }
-    QStringList batchFilesOnDrive() const {
-        QStringList names;
-        for (const auto& [name, f] : drive.files)
-            if (name.startsWith(u"batch_"_s)) names << name;
-        return names;
-    }
-
-    test::DbTestEnv env;
-    test::DrivePeers peers;
-    test::FakeDrive drive;
-    QString network = u"wired"_s;
-    std::shared_ptr<SqliteDatabase> db;
-    std::unique_ptr<test::Books> books;
-    std::unique_ptr<SyncUnderTest> sync;
-};
 
 class DriveSyncTest : public ::testing::Test, public DriveSyncWorld {};
 
@@ -171,12 +61,13 @@ TEST_F(DriveSyncTest, PendingRowsGoUpAsOneBatchFileListedInTheManifestAndAreMark
     EXPECT_TRUE(b[1]["data"].is_null()) << "an update of a row deleted since";
     EXPECT_TRUE(b[2]["data"].is_null()) << "a deletion, though the key exists again";
 
-    // The manifest: its keys in order, the unknown one kept by an append, the owner written.
+    // The manifest: its keys in order, the unknown one kept by an append, the owner and the
+    // writing computer written.
     std::vector<std::string> manifestKeys;
     const Json written = manifest();
     for (const auto& [k, v] : written.items()) manifestKeys.push_back(k);
     EXPECT_EQ(manifestKeys, (std::vector<std::string>{"lastFullSnapshotFile", "lastFullSnapshotAt", "incrementalFiles",
-                                                      "updatedAt", "companyId", "kept"}));
+                                                      "updatedAt", "companyId", "writerId", "kept"}));
     EXPECT_EQ(manifest()["updatedAt"], "2026-04-10T10:00:00.000");
     EXPECT_EQ(pending(), 0);
     EXPECT_TRUE(DriveOutbox(kCo).records().empty());
@@ -411,6 +302,10 @@ TEST_F(DriveSyncTest, AnotherCompanysManifestStopsTheUploadAndTheSnapshot) {
     EXPECT_EQ(manifest()["companyId"], "OVCOMP009");
     EXPECT_EQ(pending(), 1);
     EXPECT_FALSE(sync->isSyncPending(kCo)) << "no retry against another company's backup";
+    // The card hears why, not just "LINKED".
+    const DriveSyncStatus status = QCoro::waitFor(sync->getStatus(kCo));
+    EXPECT_TRUE(status.linked);
+    EXPECT_EQ(status.stop, DriveSyncStop::otherCompany);
 }
 
 TEST_F(DriveSyncTest, AManifestWithoutItsCompanyCountsAsOwnAndGetsItAtTheNextWrite) {

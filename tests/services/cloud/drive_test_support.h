@@ -243,6 +243,7 @@ class FakeDrive {
     int unauthorisedLeft = 0;  // answer 401 this many times
     int busyLeft = 0;          // answer busyStatus this many times
     int busyStatus = 503;
+    QByteArray busyBody;       // the body of those answers (the drive's error JSON)
     int dropLeft = 0;          // close this many connections without an answer
     int loseAnswersLeft = 0;   // carry out this many requests, then close without answering
     int slowMs = 0;            // answer requests this late: the next slowLeft, or all
@@ -290,6 +291,7 @@ class FakeDrive {
         if (counts && busyLeft > 0) {
             --busyLeft;
             out.status = busyStatus;
+            out.body = busyBody;
             return out;
         }
         const QUrl url(QString::fromLatin1(r.path));
@@ -445,6 +447,15 @@ class FakeDrive {
         return heldAnswer(s);
     }
 };
+
+// The drive's error answer with `reason` ("storageQuotaExceeded", "userRateLimitExceeded").
+inline QByteArray driveError(int code, const char* reason) {
+    Json error = Json::object();
+    error["errors"] = Json::array({Json{{"domain", "usageLimits"}, {"reason", reason}, {"message", reason}}});
+    error["code"] = code;
+    error["message"] = reason;
+    return QByteArray::fromStdString(Json{{"error", error}}.dump());
+}
 
 inline Json entry(const char* table, const char* op, const QString& company, const Json& data,
            Json recordId = nullptr, Json recordKey = nullptr) {

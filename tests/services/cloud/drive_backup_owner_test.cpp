@@ -1,0 +1,319 @@
+// Whose backup it is: one computer writes a backup, a second one that restored it stops and
+// says so until its user takes it over, a restore under a new identifier rewrites the backup
+// for it, and a full drive keeps the saves until there is room. Against the fake drive on
+// 127.0.0.1, the two computers as two services with their own identifiers.
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <QtTest/QTest>
+
+#include <set>
+
+#include "drive_sync_world.h"
+#include "fakes/debug_capture.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kOther = u"OVCOMP002"_s;  // the company as the second computer restored it
+const QString kFirstComputer = u"computer-A"_s;
+const QString kSecondComputer = u"computer-B"_s;
+
+// The first computer writes kCo's backup; the second computer holds kOther in the same data
+// root and runs a service of its own.
+struct TwoComputers : DriveSyncWorld {
+    TwoComputers() {
+        sync->setComputerIdForTests(kFirstComputer);
+        second.setComputerIdForTests(kSecondComputer);
+        peers.storeSignIn(kOther, kEmail);
+    }
+
+    // Runs `work` on the second computer's service with its company's books in force.
+    template <typename T>
+    T onSecond(std::function<QCoro::Task<T>(SyncUnderTest&)> work) {
+        auto body = [this, work](CompanyLease& lease) -> QCoro::Task<T> {
+            co_return co_await lease.carry(work(second));
+        };
+        return QCoro::waitFor(DatabaseHelper::instance().runWithCompany(kOther, std::move(body)));
+    }
+    RestoreResult restoreOnSecond() {
+        return onSecond<RestoreResult>([](SyncUnderTest& s) { return s.restoreFromDrive(kOther, kEmail); });
+    }
+    void runOnSecond() {
+        onSecond<bool>([](SyncUnderTest& s) -> QCoro::Task<bool> {
+            co_await s.uploadPendingChanges(kOther);
+            co_return true;
+        });
+    }
+    bool takeOverOnSecond() {
+        return onSecond<bool>([](SyncUnderTest& s) { return s.takeOverBackup(kOther); });
+    }
+    DriveSyncStatus statusOnSecond() {
+        return onSecond<DriveSyncStatus>([](SyncUnderTest& s) { return s.getStatus(kOther); });
+    }
+    // One save on the second computer: a ledger and its log row.
+    void saveOnSecond(const QString& code) {
+        onSecond<bool>([code](SyncUnderTest&) -> QCoro::Task<bool> {
+            auto books = DatabaseHelper::instance().database();
+            Books(*books, kOther, false).ledger(code, u"Party "_s + code, u"GRP_SUNDRY_DEBTORS"_s);
+            books->execute(u"INSERT INTO sync_log (batch_id, table_name, record_key, operation, company_id, "
+                           "created_at) VALUES (?, 'ledgers', ?, 'INSERT', ?, '2026-04-10T10:00:00.000')"_s,
+                           {QVariant(u"b-"_s + code), code, kOther});
+            co_return true;
+        });
+    }
+    int pendingOnSecond() {
+        return onSecond<int>([](SyncUnderTest&) -> QCoro::Task<int> {
+            co_return DatabaseHelper::instance()
+                .database()
+                ->scalar(u"SELECT COUNT(*) FROM sync_log WHERE sync_status = 'PENDING'"_s)
+                ->toInt();
+        });
+    }
+    DriveSyncStatus status() { return QCoro::waitFor(sync->getStatus(kCo)); }
+    // The first computer writes the backup with one batch; the second restores it; each then
+    // saves once more (USR_A1 and USR_B1), nothing of it sent yet.
+    void bothSaving() {
+        putBackup();
+        saveLedger(u"USR_A0"_s);
+        run();
+        ASSERT_EQ(writer(), kFirstComputer.toStdString());
+        ASSERT_EQ(restoreOnSecond(), RestoreResult::success);
+        saveOnSecond(u"USR_B1"_s);
+        saveLedger(u"USR_A1"_s);
+    }
+    std::string writer() const { return manifest().value("writerId", std::string()); }
+    // Every company a snapshot file's rows name (a company's own row by its id).
+    std::set<std::string> companiesIn(const QString& snapshotName) const {
+        std::set<std::string> ids;
+        const Json snapshot = fileJson(snapshotName);
+        for (const auto& [table, rows] : snapshot.items())
+            for (const Json& row : rows) {
+                const char* key = table == "companies" ? "id" : "company_id";
+                if (row.contains(key)) ids.insert(row[key].get<std::string>());
+            }
+        return ids;
+    }
+
+    SyncUnderTest second;
+};
+
+class DriveBackupOwnerTest : public ::testing::Test, public TwoComputers {};
+
+}  // namespace
+
+// The first computer uploads while the second, which restored the same backup, saves and runs
+// at every step of the first's upload: the second sends nothing and says why; every batch of
+// the first stays listed.
+TEST(DriveBackupOwner, TwoWritersInterleavedAtEveryStepTheSecondStopsAndNoBatchOfTheFirstIsLost) {
+    for (const char* step : {"session", "sent", "listed", "marking"}) {
+        SCOPED_TRACE(step);
+        auto t = std::make_unique<TwoComputers>();
+        t->bothSaving();
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_EQ(t->statusOnSecond().stop, DriveSyncStop::otherComputer) << "known from the restore";
+        bool interleaved = false;
+        DriveBackupService::setStepHookForTests([&](const char* at) {
+            if (interleaved || QByteArray(at) != step) return;
+            interleaved = true;
+            const QByteArray manifestBefore = t->drive.bytesOf(kManifest);
+            const qsizetype sessionsBefore = t->drive.sessionNames.size();
+            const int updatesBefore = t->drive.mediaUpdates;
+            t->runOnSecond();
+            EXPECT_EQ(t->drive.sessionNames.size(), sessionsBefore) << "the second sends nothing";
+            EXPECT_EQ(t->drive.mediaUpdates, updatesBefore);
+            EXPECT_EQ(t->drive.bytesOf(kManifest), manifestBefore);
+        });
+        test::DebugCapture debug;
+        t->run();
+        DriveBackupService::setStepHookForTests({});
+        ASSERT_TRUE(interleaved);
+
+        EXPECT_TRUE(debug.contains(u"the backup is written from another computer; nothing is sent"_s));
+        EXPECT_EQ(t->pendingOnSecond(), 1);
+        const DriveSyncStatus second = t->statusOnSecond();
+        EXPECT_TRUE(second.linked);
+        EXPECT_EQ(second.pending, 1);
+        EXPECT_EQ(second.stop, DriveSyncStop::otherComputer);
+        EXPECT_FALSE(t->second.isSyncPending(kOther)) << "no retry against another computer's backup";
+
+        ASSERT_EQ(t->listed().size(), 2);
+        EXPECT_EQ(t->fileJson(t->listed()[0])["batches"][0]["entries"][0]["recordKey"], "USR_A0");
+        EXPECT_EQ(t->fileJson(t->listed()[1])["batches"][0]["entries"][0]["recordKey"], "USR_A1");
+        EXPECT_EQ(t->writer(), kFirstComputer.toStdString());
+        EXPECT_EQ(t->manifest()["companyId"], kCo.toStdString());
+        EXPECT_EQ(t->pending(), 0);
+        EXPECT_EQ(t->status().stop, DriveSyncStop::none);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// The second computer's user takes the backup over, at any step of the first's upload: from
+// then on the backup is the second computer's books, and the first one stops and says so.
+TEST(DriveBackupOwner, TakingOverIsTheUsersChoiceAndTheFirstComputerIsToldTheSame) {
+    for (const char* step : {"session", "sent", "listed", "marking"}) {
+        SCOPED_TRACE(step);
+        auto t = std::make_unique<TwoComputers>();
+        t->bothSaving();
+        if (::testing::Test::HasFatalFailure()) return;
+        // The take-over's own snapshot passes the same steps: only the first one's counts.
+        bool started = false;
+        bool tookOver = false;
+        DriveBackupService::setStepHookForTests([&](const char* at) {
+            if (started || QByteArray(at) != step) return;
+            started = true;
+            tookOver = t->takeOverOnSecond();
+            EXPECT_TRUE(tookOver);
+        });
+        t->run();
+        DriveBackupService::setStepHookForTests({});
+        ASSERT_TRUE(tookOver);
+
+        // The backup is the second computer's snapshot, named for its company.
+        const Json m = t->manifest();
+        EXPECT_EQ(t->writer(), kSecondComputer.toStdString());
+        EXPECT_EQ(m["companyId"], kOther.toStdString());
+        const QString snapshot = QString::fromStdString(m["lastFullSnapshotFile"].get<std::string>());
+        EXPECT_NE(snapshot, u"full_snapshot_1700000000000.json"_s);
+        EXPECT_EQ(t->companiesIn(snapshot), std::set<std::string>{kOther.toStdString()});
+        EXPECT_EQ(t->pendingOnSecond(), 0);
+        EXPECT_EQ(t->statusOnSecond().stop, DriveSyncStop::none);
+
+        // The first computer's next save stays with it, and its card is told why.
+        const QByteArray manifestBefore = t->drive.bytesOf(kManifest);
+        const qsizetype sessionsBefore = t->drive.sessionNames.size();
+        t->saveLedger(u"USR_A2"_s);
+        t->run();
+        EXPECT_EQ(t->drive.bytesOf(kManifest), manifestBefore);
+        EXPECT_EQ(t->drive.sessionNames.size(), sessionsBefore);
+        EXPECT_GE(t->pending(), 1);
+        EXPECT_EQ(t->status().stop, DriveSyncStop::otherComputer);
+
+        // The second computer goes on writing batches on top of its snapshot.
+        t->saveOnSecond(u"USR_B2"_s);
+        t->runOnSecond();
+        EXPECT_EQ(t->pendingOnSecond(), 0);
+        ASSERT_EQ(t->listed().size(), 1);
+        EXPECT_EQ(t->fileJson(t->listed()[0])["batches"][0]["entries"][0]["recordKey"], "USR_B2");
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// A computer that already has OVCOMP001 restores another computer's backup of OVCOMP001 as a
+// new company: the backup is rewritten for the identifier the company has now, and its saves
+// go up.
+TEST_F(DriveBackupOwnerTest, ARestoreUnderANewIdentifierRewritesTheBackupForItAndSavesGoUp) {
+    books->ledger(u"USR_A0"_s, u"Party A0"_s, u"GRP_SUNDRY_DEBTORS"_s);
+    putBackup();  // written before the writer was named
+    ASSERT_EQ(restoreOnSecond(), RestoreResult::success);
+    Json m = manifest();
+    EXPECT_EQ(m["companyId"], kOther.toStdString());
+    EXPECT_EQ(writer(), kSecondComputer.toStdString());
+    const QString snapshot = QString::fromStdString(m["lastFullSnapshotFile"].get<std::string>());
+    EXPECT_EQ(companiesIn(snapshot), std::set<std::string>{kOther.toStdString()});
+    EXPECT_EQ(fileJson(snapshot)["companies"][0]["id"], kOther.toStdString());
+    EXPECT_FALSE(drive.files.count(u"full_snapshot_1700000000000.json"_s));
+
+    // A save reaches the drive within the sync's time.
+    saveOnSecond(u"USR_B1"_s);
+    onSecond<bool>([](SyncUnderTest& s) -> QCoro::Task<bool> {
+        s.setSyncDelay(std::chrono::milliseconds(30));
+        s.scheduleSync(kOther);
+        co_return true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pendingOnSecond() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second.busy(kOther); }, 5000));
+    ASSERT_EQ(listed().size(), 1);
+    EXPECT_EQ(fileJson(listed()[0])["batches"][0]["entries"][0]["companyId"], kOther.toStdString());
+    EXPECT_EQ(manifest()["companyId"], kOther.toStdString());
+    const DriveSyncStatus status = statusOnSecond();
+    EXPECT_TRUE(status.linked);
+    EXPECT_EQ(status.stop, DriveSyncStop::none);
+
+    // A third computer restores it again, every row and entry under its own identifier.
+    const QString third = u"OVCOMP003"_s;
+    peers.storeSignIn(third, kEmail);
+    auto restoreThird = [third](CompanyLease& lease) -> QCoro::Task<int> {
+        DriveBackupService elsewhere;
+        elsewhere.setComputerIdForTests(u"computer-C"_s);
+        const RestoreResult r = co_await lease.carry(elsewhere.restoreFromDrive(third, kEmail));
+        if (r != RestoreResult::success) co_return -1;
+        co_return DatabaseHelper::instance()
+            .database()
+            ->scalar(u"SELECT COUNT(*) FROM ledgers WHERE company_id = ? AND account_code = 'USR_B1'"_s, {third})
+            ->toInt();
+    };
+    EXPECT_EQ(QCoro::waitFor(DatabaseHelper::instance().runWithCompany(third, std::move(restoreThird))), 1);
+}
+
+// The restore's own snapshot does not get through: the backup keeps the old identifier, which
+// counts as the company's, and the next upload replaces it by a snapshot before any batch.
+TEST_F(DriveBackupOwnerTest, ARestoreWhoseSnapshotFailsIsRewrittenByTheNextUpload) {
+    putBackup();
+    drive.switchMethod = "POST";
+    drive.busyLeft = 1000;
+    test::DebugCapture debug;
+    ASSERT_EQ(restoreOnSecond(), RestoreResult::success);
+    EXPECT_TRUE(debug.contains(u"until the next upload replaces it"_s));
+    EXPECT_EQ(manifest()["companyId"], kCo.toStdString());
+    drive.busyLeft = 0;
+
+    saveOnSecond(u"USR_B1"_s);
+    runOnSecond();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second.busy(kOther); }, 5000));
+    const Json m = manifest();
+    EXPECT_EQ(m["companyId"], kOther.toStdString());
+    EXPECT_EQ(m["incrementalFiles"], Json::array()) << "no batch on top of the old identifier's files";
+    const QString snapshot = QString::fromStdString(m["lastFullSnapshotFile"].get<std::string>());
+    EXPECT_EQ(companiesIn(snapshot), std::set<std::string>{kOther.toStdString()});
+    EXPECT_EQ(pendingOnSecond(), 0);
+    EXPECT_EQ(statusOnSecond().stop, DriveSyncStop::none);
+    EXPECT_FALSE(debug.contains(u"holds the backup of another company"_s));
+}
+
+// A full drive: not tried again at once, the rows kept and the card told; once there is room
+// the next try sends them.
+TEST_F(DriveBackupOwnerTest, AFullDriveKeepsTheSavesSaysSoAndTheyGoUpWhenThereIsRoom) {
+    putBackup();
+    saveLedger(u"USR_1"_s);
+    drive.switchMethod = "POST";
+    drive.busyStatus = 403;
+    drive.busyBody = test::driveError(403, "storageQuotaExceeded");
+    drive.busyLeft = 1;
+    const std::size_t before = peers.server.requests().size();
+    run();
+    int posts = 0;
+    for (std::size_t i = before; i < peers.server.requests().size(); ++i)
+        posts += peers.server.requests()[i].method == "POST";
+    EXPECT_EQ(posts, 1) << "a full drive is not asked again at once";
+    EXPECT_EQ(pending(), 1);
+    EXPECT_TRUE(sync->isSyncPending(kCo)) << "the saves go up at a later try";
+    DriveSyncStatus s = status();
+    EXPECT_TRUE(s.linked);
+    EXPECT_EQ(s.pending, 1);
+    EXPECT_EQ(s.stop, DriveSyncStop::driveFull);
+    // Still recorded in the next process.
+    sync = std::make_unique<SyncUnderTest>();
+    sync->setComputerIdForTests(kFirstComputer);
+    EXPECT_EQ(status().stop, DriveSyncStop::driveFull);
+
+    run();
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(listed().size(), 1);
+    EXPECT_EQ(status().stop, DriveSyncStop::none);
+}
+
+// A manifest nested 100,000 deep, as a broken or hostile drive may hold: refused in words.
+TEST_F(DriveBackupOwnerTest, AManifestNestedTooDeepIsRefusedAndTheRowsWait) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    drive.put(kManifest, QByteArray::fromStdString(R"({"lastFullSnapshotFile":null,"kept":)" + deep + "}"));
+    saveLedger(u"USR_1"_s);
+    test::DebugCapture debug;
+    run();
+    EXPECT_TRUE(debug.contains(u"The manifest does not decode"_s));
+    EXPECT_EQ(pending(), 1);
+    EXPECT_TRUE(drive.sessionNames.isEmpty());
+}
