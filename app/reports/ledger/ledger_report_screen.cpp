@@ -30,6 +30,7 @@
 #include "widgets/line_icon.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
+#include "theme/control_styles.h"
 
 namespace orvanta {
 
@@ -80,10 +81,7 @@ QPushButton* lrBox(const QString& name, QStyle::StandardPixmap icon, QWidget* pa
     box->setObjectName(name);
     box->setIcon(parent->style()->standardIcon(icon));
     box->setMinimumHeight(40);
-    box->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding-left: 10px; background: white; "
-                       "border: 1px solid #CBD5E1; border-radius: 8px; }"
-                       "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    box->setStyleSheet(control_styles::fieldBox());
     return box;
 }
 

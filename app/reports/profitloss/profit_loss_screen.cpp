@@ -26,6 +26,7 @@
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
 #include "widgets/report_output_bar.h"
+#include "theme/control_styles.h"
 
 namespace orvanta {
 
@@ -298,11 +299,9 @@ QWidget* ProfitLossScreen::lineWidget(const PlScreenRow& row, QWidget* parent) {
         link->setObjectName(plLinkName(*row.opens));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(
-            QStringLiteral("QPushButton { color: #1A365D; text-decoration: underline; border: "
-                           "none; text-align: left; "
-                           "padding: 0; %1 } QPushButton:focus { background: #FEF3C7; }")
-                .arg(weight));
+        link->setStyleSheet(control_styles::link(
+            QStringLiteral("text-align: left; padding: 0; ") + weight,
+            QStringLiteral("background: #FEF3C7;")));
         link->installEventFilter(this);
         links_.push_back(link);
         const PlHeadingKey key = *row.opens;
