@@ -29,7 +29,8 @@ QString chip() {
                "QPushButton { border: 1px solid %1; border-radius: 16px; padding: 4px 14px; "
                "background: white; color: %2; }"
                "QPushButton:checked { background: %3; color: white; border-color: %3; }"
-               "QPushButton:focus { border: 2px solid %4; }")
+               // The thicker ring takes its pixel from the padding: the text keeps its room.
+               "QPushButton:focus { border: 2px solid %4; padding: 3px 13px; }")
                .arg(hex(AppColors::divider), kInk, kNavy, kRing) +
            disabled();
 }
@@ -48,7 +49,7 @@ QString fieldBox() {
     return QStringLiteral(
                "QPushButton { text-align: left; padding-left: 10px; background: white; color: "
                "%1; border: 1px solid %2; border-radius: 8px; }"
-               "QPushButton:focus { border: 2px solid %3; }")
+               "QPushButton:focus { border: 2px solid %3; padding-left: 9px; }")
                .arg(kInk, hex(AppColors::divider), kRing) +
            disabled();
 }

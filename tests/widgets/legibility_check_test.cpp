@@ -155,6 +155,7 @@ TEST(LegibilityCheck, FindsTheUnreadableAndPassesTheReadable) {
         {"a cell too low for its line",
          [](Page& p) {
              QTableWidget* t = table(u("Asha Traders"));
+             t->verticalHeader()->hide();
              t->verticalHeader()->setMinimumSectionSize(6);
              t->setRowHeight(0, 9);
              return p.put(t, {10, 10, 300, 150});

@@ -75,7 +75,9 @@ std::pair<QString, QString> bsTintColours(BsLine::Tint tint) {
 BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
     : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("balanceSheetScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the keys while none of its controls can, but is no Tab stop: nothing
+    // shows it focused.
+    setFocusPolicy(Qt::ClickFocus);
     bar_ = new AppBar(QStringLiteral("rpt_balance_sheet_title"), AppScreen::reports,
                       AppBar::Leading::logo, this);
     const ReportPageFrame page = frameReportPage(this, bar_);

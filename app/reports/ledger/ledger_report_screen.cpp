@@ -96,7 +96,9 @@ QLabel* lrHeading(const QString& text, QWidget* parent) {
 LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
     : QWidget(parent), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("ledgerReportScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the keys while none of its controls can, but is no Tab stop: nothing
+    // shows it focused.
+    setFocusPolicy(Qt::ClickFocus);
     bar_ =
         new AppBar(QStringLiteral("ledger_title"), AppScreen::ledger, AppBar::Leading::logo, this);
     const ReportPageFrame page = frameReportPage(this, bar_, 8);

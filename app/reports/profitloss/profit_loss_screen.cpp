@@ -89,7 +89,9 @@ QLabel* plStrip(const char* text, const char* colour, QWidget* parent) {
 ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
     : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("profitLossScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the keys while none of its controls can, but is no Tab stop: nothing
+    // shows it focused.
+    setFocusPolicy(Qt::ClickFocus);
     bar_ = new AppBar(QStringLiteral("rpt_profit_loss_title"), AppScreen::reports,
                       AppBar::Leading::logo, this);
     const ReportPageFrame page = frameReportPage(this, bar_);
@@ -204,11 +206,12 @@ void ProfitLossScreen::redraw() {
         chips_[i]->setStyleSheet(
             on ? QStringLiteral(
                      "QPushButton { background: #1D4ED8; color: white; border-radius: 16px; "
-                     "padding: 0 14px; } QPushButton:focus { border: 2px solid #F59E0B; }")
+                     "padding: 0 14px; } QPushButton:focus { border: 2px solid #F59E0B; "
+                     "padding: 0 12px; }")
                : QStringLiteral(
                      "QPushButton { background: white; color: #1E293B; border: 1px solid "
                      "#CBD5E1; border-radius: 16px; padding: 0 14px; } "
-                     "QPushButton:focus { border: 2px solid #F59E0B; }"));
+                     "QPushButton:focus { border: 2px solid #F59E0B; padding: 0 13px; }"));
     }
     const bool locked = state_.stockLocked();
     if (stock_->text() != state_.stockText()) stock_->setText(state_.stockText());
