@@ -278,7 +278,9 @@ const std::vector<OpenFault>& openFaults() {
 
 bool stillOpen(const std::string& page, const QString& fault) {
     for (const OpenFault& o : openFaults())
-        if (o.page == QString::fromStdString(page) && fault.contains(o.widget + s(" \"")) &&
+        if (o.page == QString::fromStdString(page) &&
+            (fault.contains(o.widget + s(" \"")) || fault.contains(o.widget + s(" row ")) ||
+             fault.contains(o.widget + s(" section "))) &&
             fault.contains(o.kind))
             return true;
     return false;

@@ -121,6 +121,8 @@ WelcomeScreen::WelcomeScreen(QWidget* parent, WelcomeState::DatabaseSource datab
     column->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);
+    // The tiles take the focus; the area itself is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
