@@ -17,6 +17,14 @@ struct AppColors {
     // Dark navy despite the name.
     static constexpr QRgb deepGreen = 0xFF0F2942;
     static constexpr QRgb divider = 0xFFCBD5E1;
+    // The colour pairs of controls drawn in colours of their own (theme/control_styles.h).
+    static constexpr QRgb navy = 0xFF1A365D;
+    static constexpr QRgb inkOnLight = 0xFF1A1A1A;
+    static constexpr QRgb focusRing = 0xFFF59E0B;
+    static constexpr QRgb focusGround = 0xFFFEF3C7;
+    static constexpr QRgb disabledGround = 0xFF94A3B8;
+    static constexpr QRgb disabledInk = 0xFFF8FAFC;
+    static constexpr QRgb disabledInkOnLight = 0xFF64748B;
     static constexpr QRgb saleBar = 0xFF16A34A;
     static constexpr QRgb receiptBar = 0xFF6C3FA8;
     static constexpr QRgb paymentBar = 0xFFB45309;

@@ -5,10 +5,14 @@
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -16,10 +20,12 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
+#include <QtWidgets/QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace orvanta::test {
@@ -135,16 +141,22 @@ bool strayMnemonic(const QString& text) {
     return false;
 }
 
-// Whether any ancestor (a scroll area's viewport, a box too small) cuts the widget off.
-bool wholeInWindow(QWidget* widget) {
+// The ancestor (a scroll area's viewport, a box too small) that cuts the widget off, or null.
+QWidget* cutOffBy(QWidget* widget) {
     QRect rect(QPoint(0, 0), widget->size());
     for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
         rect.translate(w->pos());
         QWidget* parent = w->parentWidget();
         if (!parent) break;
-        if (!QRect(QPoint(0, 0), parent->size()).contains(rect)) return false;
+        if (!QRect(QPoint(0, 0), parent->size()).contains(rect)) return parent;
     }
-    return true;
+    return nullptr;
+}
+
+// Whether the ancestor is a scroll area's viewport: what it cuts off is scrolled out of sight.
+bool scrolls(QWidget* ancestor) {
+    return ancestor->parentWidget() &&
+           qobject_cast<QAbstractScrollArea*>(ancestor->parentWidget()) != nullptr;
 }
 
 // Empty when a text's bounding rectangle fits a room that wide and that high.
@@ -182,6 +194,88 @@ double inkContrast(const QImage& with, const QImage& without) {
     }
     if (ratios.size() < 4) return 0;
     return *std::max_element(ratios.begin(), ratios.end());
+}
+
+// The colour most pixels of the rectangle have: a cell's ground.
+QRgb groundOf(const QImage& image, const QRect& rect) {
+    std::map<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) ++counts[line[x] | 0xFF000000u];
+    }
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// The highest contrast a pixel of the rectangle reaches against its ground; 0 when none
+// differs from the ground.
+double contrastOnGround(const QImage& image, const QRect& rect) {
+    const QRgb ground = groundOf(image, rect);
+    double best = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (differs(line[x], ground)) best = std::max(best, ratio(line[x], ground));
+    }
+    return best;
+}
+
+QString viewName(QWidget* view) {
+    QWidget* named = view;
+    // A header is named after its table.
+    if (qobject_cast<QHeaderView*>(view) && view->parentWidget() &&
+        view->objectName().isEmpty())
+        named = view->parentWidget();
+    const QString name = named->objectName().isEmpty() ? QStringLiteral("-") : named->objectName();
+    return name + QStringLiteral(" (") + QString::fromLatin1(view->metaObject()->className()) +
+           QStringLiteral(")");
+}
+
+// The faults of one painted cell: `room` in the viewport's picture, `text` its display text.
+void cellFaults(QStringList& faults, const QImage& picture, QRect room, const QString& text,
+                const QFont& font, bool measureBlank, const QString& where, double minimum) {
+    room = room.intersected(picture.rect());
+    // The grid lines and the header's border lie on the cell's edge, not in its text.
+    room.adjust(1, 1, -1, -1);
+    if (room.width() < 4 || room.height() < 4) return;
+    if (text.isEmpty() && !measureBlank) return;
+    const double contrast = contrastOnGround(picture, room);
+    const QString what = where + QStringLiteral(" \"") + shown(text) + QStringLiteral("\"");
+    if (contrast == 0) {
+        if (!text.trimmed().isEmpty()) faults << what + QStringLiteral(": no text drawn");
+        return;
+    }
+    if (contrast < minimum)
+        faults << what + QStringLiteral(": contrast %1").arg(contrast, 0, 'f', 2);
+    if (!text.isEmpty() && !text.contains(QLatin1Char('\n'))) {
+        const int high = QFontMetrics(font).height();
+        if (high > room.height() + 2)
+            faults << what +
+                          QStringLiteral(": clipped, a line %1 high in a cell %2 high")
+                              .arg(high)
+                              .arg(room.height() + 2);
+    }
+}
+
+void headerFaults(QStringList& faults, QHeaderView* header, double minimum) {
+    QAbstractItemModel* model = header->model();
+    if (!model || !header->isVisible()) return;
+    const QImage picture = asPainted(header->viewport());
+    for (int i = 0; i < header->count() && i < 60; ++i) {
+        const int logical = header->logicalIndex(i);
+        if (header->isSectionHidden(logical)) continue;
+        const int at = header->sectionViewportPosition(logical);
+        const int size = header->sectionSize(logical);
+        const QRect room = header->orientation() == Qt::Horizontal
+                               ? QRect(at, 0, size, header->viewport()->height())
+                               : QRect(0, at, header->viewport()->width(), size);
+        if (!room.intersects(picture.rect())) continue;
+        const QString text =
+            model->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+        cellFaults(faults, picture, room, text, header->font(), false,
+                   viewName(header) + QStringLiteral(" section %1").arg(logical), minimum);
+    }
 }
 
 }  // namespace
@@ -335,14 +429,113 @@ QString textClipping(QWidget* widget) {
     return {};
 }
 
+QStringList itemViewFaults(QAbstractItemView* view, double minimum) {
+    QStringList faults;
+    if (auto* header = qobject_cast<QHeaderView*>(view)) {
+        headerFaults(faults, header, minimum);
+        return faults;
+    }
+    QAbstractItemModel* model = view->model();
+    if (!model || !view->isVisible()) return faults;
+    const QImage picture = asPainted(view->viewport());
+    const QModelIndex root = view->rootIndex();
+    // A delegate of the view's own draws lines from roles of its own, the display text blank.
+    const bool ownDelegate =
+        view->itemDelegate() &&
+        view->itemDelegate()->metaObject() != &QStyledItemDelegate::staticMetaObject;
+    int rowsSeen = 0;
+    for (int row = 0; row < model->rowCount(root) && rowsSeen < 40; ++row) {
+        bool seen = false;
+        for (int col = 0; col < model->columnCount(root) && col < 40; ++col) {
+            const QModelIndex index = model->index(row, col, root);
+            const QRect room = view->visualRect(index);
+            if (!room.isValid() || !room.intersects(view->viewport()->rect())) continue;
+            seen = true;
+            if (view->indexWidget(index)) continue;
+            const QVariant fontRole = index.data(Qt::FontRole);
+            const QFont font = fontRole.isValid() ? fontRole.value<QFont>() : view->font();
+            const bool delegated = ownDelegate || (view->itemDelegateForRow(row) != nullptr &&
+                                                   view->itemDelegateForRow(row) !=
+                                                       view->itemDelegate()) ||
+                                   (view->itemDelegateForColumn(col) != nullptr &&
+                                    view->itemDelegateForColumn(col) != view->itemDelegate());
+            cellFaults(faults, picture, room, index.data(Qt::DisplayRole).toString(), font,
+                       delegated,
+                       viewName(view) + QStringLiteral(" row %1 col %2").arg(row).arg(col),
+                       minimum);
+        }
+        rowsSeen += seen;
+    }
+    return faults;
+}
+
+QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double minimum) {
+    QStringList faults;
+    QWidget* window = root->window();
+    const QWidget* first = QApplication::focusWidget();
+    const auto inRoot = [root](const QWidget* w) {
+        return w && (w == root || root->isAncestorOf(w)) && w->window() == root->window();
+    };
+    for (int i = 0; i < stops; ++i) {
+        QWidget* from = QApplication::focusWidget();
+        if (!from) break;
+        QCoreApplication::processEvents();
+        const QImage before = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
+        QWidget* to = QApplication::focusWidget();
+        if (!inRoot(to) || to == first) break;
+        const QImage after = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (to == from) {
+            // The key stayed in the widget (a grid's next cell, a text's next link): it must
+            // show something new there too.
+            if (inkPixels(before, after) == 0)
+                faults << QStringLiteral("%1 %2 in ")
+                                  .arg(backwards ? QStringLiteral("Shift+Tab")
+                                                 : QStringLiteral("Tab"))
+                                  .arg(i + 1) +
+                              describe(to) + QStringLiteral(": the key shows nothing");
+            continue;
+        }
+        const qreal scale = after.devicePixelRatio();
+        QRect around(to->mapTo(window, QPoint(0, 0)), to->size());
+        around = QRect(around.topLeft() * scale, around.size() * scale)
+                     .adjusted(-4, -4, 4, 4)
+                     .intersected(after.rect());
+        const QImage a = before.copy(around), b = after.copy(around);
+        const QString stop = QStringLiteral("%1 %2 to ")
+                                 .arg(backwards ? QStringLiteral("Shift+Tab") : QStringLiteral("Tab"))
+                                 .arg(i + 1) +
+                             describe(to);
+        if (inkPixels(a, b) == 0) faults << stop + QStringLiteral(": the focus shows nothing");
+        QStringList focused;
+        if (auto* view = qobject_cast<QAbstractItemView*>(to))
+            focused = itemViewFaults(view, minimum);
+        else
+            focused = legibilityFaults(to, minimum);
+        for (const QString& f : focused) faults << stop + QStringLiteral(", focused: ") + f;
+    }
+    return faults;
+}
+
 QStringList legibilityFaults(QWidget* root, double minimum) {
     QStringList faults;
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
         if (!w->isVisible() || !w->isEnabled()) continue;
-        if (!wholeInWindow(w)) {
-            if (w == root) faults << describe(w) + QStringLiteral(": cut off from sight");
+        if (QWidget* cut = cutOffBy(w)) {
+            if (w == root) {
+                faults << describe(w) + QStringLiteral(": cut off from sight");
+            } else if (!scrolls(cut) && textContrast(w) > 0) {
+                // A text that runs past the box it stands in is cut where the user reads it.
+                faults << describe(w) + QStringLiteral(": runs past the edge of ") +
+                              describe(cut);
+            }
+            continue;
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            faults << itemViewFaults(view, minimum);
             continue;
         }
         const double contrast = textContrast(w);

@@ -10,7 +10,9 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QComboBox;
+class QHeaderView;
 class QWidget;
 
 namespace orvanta::test {
@@ -49,9 +51,27 @@ QString textClipping(QWidget* widget);
 // One line for each shown, enabled widget under root (root included) that draws a text whose
 // contrast is under minimum or whose text is clipped, or a button whose "&" the toolkit takes
 // for a mnemonic before a blank: "name (class) "text": …". Empty line edits (a placeholder
-// only) are not measured; neither is a widget an ancestor cuts off (scrolled out of sight),
-// but root itself cut off is a fault (bringIntoView first).
+// only) are not measured; neither is a widget a scroll area cuts off (scrolled out of sight),
+// but root itself cut off is a fault (bringIntoView first), and so is a text that runs past the
+// edge of any other box it stands in. Tables, lists and their headers are measured cell by cell
+// (itemViewFaults).
 QStringList legibilityFaults(QWidget* root, double minimum = 4.5);
+
+// One line for each cell of the view in sight (at most the first 40 rows) and each header
+// section whose text, as the delegate or the header paints it, stands out less than minimum
+// from the cell's own ground (the colour most of its pixels have), draws no ink at all, or is
+// taller than its cell: "view (class) row r col c "text": …". A cell with an empty display text
+// is measured only when a delegate of the view's own paints it (a line drawn from other roles).
+// Cells under an index widget are left to the widget.
+QStringList itemViewFaults(QAbstractItemView* view, double minimum = 4.5);
+
+// Walks the keyboard focus through root by `stops` presses of Tab (Shift+Tab when backwards)
+// at the focused widget, starting where the focus is, and gives one line for each stop whose
+// arrival changes nothing in the window's picture around the focused widget (a focus nobody
+// can see), and each stop whose focused look fails legibilityFaults. The walk ends early when
+// the focus leaves root or comes back to where it started.
+QStringList unseenFocusStops(QWidget* root, int stops, bool backwards = false,
+                             double minimum = 4.5);
 
 // The contrast of a drop-down's highlighted entry in its opened list: the list is opened on the
 // entry at index and measured like textContrast (the entry's text emptied for the second look),

@@ -1,11 +1,15 @@
 // The tests' legibility check itself: it finds each kind of unreadable text it is meant to find
 // (a text in its background's colour, a sign with no room in its button, a field too low for its
-// line, an "&" taken for a mnemonic, a text under a sibling) and passes the readable forms.
+// line, an "&" taken for a mnemonic, a text under a sibling or past its box's edge, a table cell
+// or heading that cannot be read, a Tab stop that draws no focus) and passes the readable forms.
 #include <gtest/gtest.h>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include <functional>
@@ -21,6 +25,15 @@ namespace {
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
+}
+
+// A table of one party, its column headed "Party", its rows numbered.
+QTableWidget* table(const QString& party) {
+    auto* t = new QTableWidget(1, 1);
+    t->setHorizontalHeaderLabels({u("Party")});
+    t->setItem(0, 0, new QTableWidgetItem(party));
+    t->setColumnWidth(0, 200);
+    return t;
 }
 
 // One widget on a white page under the program's theme, shown at its place.
@@ -120,6 +133,42 @@ TEST(LegibilityCheck, FindsTheUnreadableAndPassesTheReadable) {
              return l;
          },
          "no text drawn"},
+        {"a text past its box's edge",
+         [](Page& p) {
+             auto* box = p.put(new QFrame, {10, 10, 120, 40});
+             auto* l = new QLabel(u("Adj.: INV-0001; 23,600.00 Dr"), box);
+             l->setGeometry(0, 0, 320, 30);
+             return box;
+         },
+         "runs past the edge"},
+        {"a readable table",
+         [](Page& p) { return p.put(table(u("Asha Traders")), {10, 10, 300, 150}); },
+         nullptr},
+        {"a cell in its ground's colour",
+         [](Page& p) {
+             QTableWidget* t = table(u("Asha Traders"));
+             t->item(0, 0)->setBackground(QColor(0x1A, 0x36, 0x5D));
+             t->item(0, 0)->setForeground(QColor(0x1A, 0x23, 0x7E));
+             return p.put(t, {10, 10, 300, 150});
+         },
+         "row 0 col 0 \"Asha Traders\": contrast"},
+        {"a cell too low for its line",
+         [](Page& p) {
+             QTableWidget* t = table(u("Asha Traders"));
+             t->verticalHeader()->hide();
+             t->verticalHeader()->setMinimumSectionSize(6);
+             t->setRowHeight(0, 9);
+             return p.put(t, {10, 10, 300, 150});
+         },
+         "clipped"},
+        {"a white heading on white",
+         [](Page& p) {
+             QTableWidget* t = table(u("Asha Traders"));
+             t->horizontalHeader()->setStyleSheet(
+                 u("QHeaderView::section { background: white; color: white; }"));
+             return p.put(t, {10, 10, 300, 150});
+         },
+         "section 0 \"Party\": no text drawn"},
     };
     for (const Case& c : cases) {
         Page p;
@@ -152,4 +201,24 @@ TEST(LegibilityCheck, TheShareOfATextThatShows) {
     cover->hide();
     EXPECT_NEAR(inkShown(label, blank, restore), 1.0, 0.02);
     EXPECT_EQ(label->text(), text);
+}
+
+// Tab through a page: a stop whose focus draws nothing is named, the ones that show are not.
+TEST(LegibilityCheck, AFocusThatShowsNothingIsFound) {
+    const AppThemeScope theme;
+    Page p;
+    auto* name = p.put(new QLineEdit(u("Asha")), {10, 10, 200, 44});
+    auto* blind = p.put(new QWidget, {10, 60, 200, 30});
+    blind->setObjectName(u("blindStop"));
+    blind->setFocusPolicy(Qt::StrongFocus);
+    p.put(new QPushButton(u("Save")), {10, 100, 200, 44});
+    p.show();
+    p.page.activateWindow();
+    QApplication::setActiveWindow(&p.page);
+    name->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QStringList faults = unseenFocusStops(&p.page, 2);
+    ASSERT_EQ(faults.size(), 1) << faults.join(u("; ")).toStdString();
+    EXPECT_TRUE(faults[0].contains(u("blindStop"))) << faults[0].toStdString();
+    EXPECT_TRUE(faults[0].contains(u("the focus shows nothing"))) << faults[0].toStdString();
 }

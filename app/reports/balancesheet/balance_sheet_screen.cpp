@@ -25,6 +25,7 @@
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
 #include "widgets/report_output_bar.h"
+#include "theme/control_styles.h"
 
 namespace orvanta {
 
@@ -74,7 +75,9 @@ std::pair<QString, QString> bsTintColours(BsLine::Tint tint) {
 BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
     : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("balanceSheetScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the keys while none of its controls can, but is no Tab stop: nothing
+    // shows it focused.
+    setFocusPolicy(Qt::ClickFocus);
     bar_ = new AppBar(QStringLiteral("rpt_balance_sheet_title"), AppScreen::reports,
                       AppBar::Leading::logo, this);
     const ReportPageFrame page = frameReportPage(this, bar_);
@@ -103,11 +106,7 @@ BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
         chips_[i]->setCheckable(true);
         chips_[i]->setAutoExclusive(false);
         chips_[i]->setMinimumHeight(32);
-        chips_[i]->setStyleSheet(QStringLiteral(
-            "QPushButton { border: 1px solid #CBD5E1; border-radius: 16px; padding: 4px 14px; "
-            "background: white; }"
-            "QPushButton:checked { background: #1A365D; color: white; border-color: #1A365D; }"
-            "QPushButton:focus { border: 2px solid #F59E0B; }"));
+        chips_[i]->setStyleSheet(control_styles::chip());
         chips_[i]->installEventFilter(this);
         connect(chips_[i], &QPushButton::clicked, this,
                 [this, i] { state_.choosePreset(kBsChips[i]); });
@@ -143,9 +142,8 @@ BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
     fullPl_->setObjectName(QStringLiteral("bsFullPl"));
     fullPl_->setFlat(true);
     fullPl_->setCursor(Qt::PointingHandCursor);
-    fullPl_->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #1A365D; text-decoration: underline; border: none; padding: 4px; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    fullPl_->setStyleSheet(control_styles::link(QStringLiteral("padding: 4px;"),
+                                                QStringLiteral("border: 2px solid #F59E0B;")));
     fullPl_->installEventFilter(this);
     connect(fullPl_, &QPushButton::clicked, this, [this] { openProfitLoss(); });
     column->addWidget(fullPl_, 0, Qt::AlignRight);

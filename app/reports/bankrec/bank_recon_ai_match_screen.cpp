@@ -104,6 +104,10 @@ BankReconAiMatchScreen::BankReconAiMatchScreen(QString companyId, QString bankCo
     linesColumn->addWidget(summary_);
     list_ = new QListWidget(linesPage);
     list_->setObjectName(QStringLiteral("breconAiLines"));
+    // The lines are widgets of their own, drawn in their own colours over the row: the current
+    // row is framed, not filled, so that each of them reads on it as on the others.
+    list_->setStyleSheet(QStringLiteral(
+        "QListWidget::item:selected { background: white; border: 2px solid #1A365D; }"));
     list_->installEventFilter(this);
     linesColumn->addWidget(list_, 1);
     confirm_ = new QPushButton(linesPage);
@@ -137,7 +141,12 @@ void BankReconAiMatchScreen::redraw() {
     const int before = pages_->currentIndex();
     const int page = int(state_.view());
     pages_->setCurrentIndex(page);
-    if (state_.error()) error_->setText(*state_.error());
+    if (state_.error()) {
+        error_->setText(*state_.error());
+        // Centred in its column the label gets its one-line height: a wrapped message needs the
+        // height of all its lines at the fixed width.
+        error_->setMinimumHeight(error_->heightForWidth(error_->width()));
+    }
     if (state_.view() == BankReconAiMatchState::View::lines) {
         summary_->setText(state_.summaryText());
         fillList();

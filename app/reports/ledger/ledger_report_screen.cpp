@@ -30,6 +30,7 @@
 #include "widgets/line_icon.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
+#include "theme/control_styles.h"
 
 namespace orvanta {
 
@@ -80,10 +81,7 @@ QPushButton* lrBox(const QString& name, QStyle::StandardPixmap icon, QWidget* pa
     box->setObjectName(name);
     box->setIcon(parent->style()->standardIcon(icon));
     box->setMinimumHeight(40);
-    box->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding-left: 10px; background: white; "
-                       "border: 1px solid #CBD5E1; border-radius: 8px; }"
-                       "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    box->setStyleSheet(control_styles::fieldBox());
     return box;
 }
 
@@ -98,7 +96,9 @@ QLabel* lrHeading(const QString& text, QWidget* parent) {
 LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
     : QWidget(parent), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("ledgerReportScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the keys while none of its controls can, but is no Tab stop: nothing
+    // shows it focused.
+    setFocusPolicy(Qt::ClickFocus);
     bar_ =
         new AppBar(QStringLiteral("ledger_title"), AppScreen::ledger, AppBar::Leading::logo, this);
     const ReportPageFrame page = frameReportPage(this, bar_, 8);

@@ -26,6 +26,7 @@
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
 #include "widgets/report_output_bar.h"
+#include "theme/control_styles.h"
 
 namespace orvanta {
 
@@ -88,7 +89,9 @@ QLabel* plStrip(const char* text, const char* colour, QWidget* parent) {
 ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
     : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("profitLossScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the keys while none of its controls can, but is no Tab stop: nothing
+    // shows it focused.
+    setFocusPolicy(Qt::ClickFocus);
     bar_ = new AppBar(QStringLiteral("rpt_profit_loss_title"), AppScreen::reports,
                       AppBar::Leading::logo, this);
     const ReportPageFrame page = frameReportPage(this, bar_);
@@ -203,11 +206,12 @@ void ProfitLossScreen::redraw() {
         chips_[i]->setStyleSheet(
             on ? QStringLiteral(
                      "QPushButton { background: #1D4ED8; color: white; border-radius: 16px; "
-                     "padding: 0 14px; } QPushButton:focus { border: 2px solid #F59E0B; }")
+                     "padding: 0 14px; } QPushButton:focus { border: 2px solid #F59E0B; "
+                     "padding: 0 12px; }")
                : QStringLiteral(
                      "QPushButton { background: white; color: #1E293B; border: 1px solid "
                      "#CBD5E1; border-radius: 16px; padding: 0 14px; } "
-                     "QPushButton:focus { border: 2px solid #F59E0B; }"));
+                     "QPushButton:focus { border: 2px solid #F59E0B; padding: 0 13px; }"));
     }
     const bool locked = state_.stockLocked();
     if (stock_->text() != state_.stockText()) stock_->setText(state_.stockText());
@@ -298,11 +302,9 @@ QWidget* ProfitLossScreen::lineWidget(const PlScreenRow& row, QWidget* parent) {
         link->setObjectName(plLinkName(*row.opens));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(
-            QStringLiteral("QPushButton { color: #1A365D; text-decoration: underline; border: "
-                           "none; text-align: left; "
-                           "padding: 0; %1 } QPushButton:focus { background: #FEF3C7; }")
-                .arg(weight));
+        link->setStyleSheet(control_styles::link(
+            QStringLiteral("text-align: left; padding: 0; ") + weight,
+            QStringLiteral("background: #FEF3C7;")));
         link->installEventFilter(this);
         links_.push_back(link);
         const PlHeadingKey key = *row.opens;

@@ -72,6 +72,8 @@ QWidget* AddAccountScreen::fieldRow(QWidget* field, const char* name, const char
 void AddAccountScreen::buildForm() {
     auto* scroll = new QScrollArea(pages_);
     scroll->setObjectName(QStringLiteral("accountForm"));
+    // The form scrolls to the focused field; the area itself is no Tab stop (nothing shows it).
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);

@@ -299,7 +299,9 @@ MasterImportScreen::MasterImportScreen(QString companyId,
                                        QWidget* parent)
     : QWidget(parent), companyId_(std::move(companyId)) {
     setObjectName(QStringLiteral("masterImportScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the keys while no control of it can (a page being read), but it is no Tab stop:
+    // nothing shows it focused.
+    setFocusPolicy(Qt::ClickFocus);
     if (!dialogs) dialogs = standardDialogs(this);
     state_ = new MasterImportScreenState(companyId_, std::move(dialogs), this);
     build();

@@ -110,7 +110,9 @@ DesktopTermsScreen::DesktopTermsScreen(QWidget* parent) : QWidget(parent) {
     text_->setOpenLinks(false);
     text_->setStyleSheet(
         QStringLiteral("QTextBrowser { border: none; padding: 0px; "
-                       "background: white; }"));
+                       "background: white; }"
+                       // It scrolls by keys: its focus shows as a ring.
+                       "QTextBrowser:focus { border: 2px solid #F59E0B; }"));
     c->addWidget(text_, 1);
     auto* divider = new QFrame(card);
     divider->setFixedHeight(1);

@@ -15,6 +15,8 @@ AccountBalanceLine::AccountBalanceLine(QString companyId, QString labelKey, QWid
     setObjectName(QStringLiteral("accountBalanceLine"));
     text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("balance"));
+    // A narrow panel (the Voucher Info.) breaks the line rather than cutting it.
+    text_->setWordWrap(true);
     busy_ = new CircularProgressIndicator(14, this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -280,6 +280,8 @@ QWidget* BankVoucherScreen::infoPanel(const std::optional<DcLine>& line, QWidget
         const auto mono = [&](const QString& text) {
             auto* l = new QLabel(text, panel);
             l->setFont(fixed);
+            // The panel is narrow: a long reference goes on to a second line.
+            l->setWordWrap(true);
             column->addWidget(l);
         };
         const std::vector<AllocationRow> rows =

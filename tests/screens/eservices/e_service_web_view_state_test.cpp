@@ -6,6 +6,9 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 
+#include "fakes/home_shell_harness.h"
+#include "fakes/legibility.h"
+#include "fakes/qstring_print.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "platform/desktop_web_view_env.h"
@@ -275,26 +278,37 @@ TEST_F(PortalStateTest, ScreensWaitThenShowTheViewAndTheirKeysGoBack) {
     EXPECT_EQ(callsOf("dispose", 7).size(), 1u);
 }
 
+// The waiting portal and a popup as the user sees them, in the program's window and theme: their
+// texts readable in English and Hindi, and their pictures saved for a reviewer.
 TEST_F(PortalStateTest, ScreenshotsOfTheWaitingPortalAndAPopupInEnglishAndHindi) {
-    const QString dir =
-        QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(dir);
+    fakes_.fakeAll({"launcher"});
+    test::HomeShellHarness h;
+    NavigatorStack* content = h.shell()->content();
     for (AppLanguage l : {AppLanguage::english, AppLanguage::hindi}) {
         appLanguageNotifier().setValue(l);
         const QString suffix = vs(l == AppLanguage::english ? "_en.png" : "_hi.png");
-        EServiceWebViewScreen portal(login(EServiceType::gst));
-        portal.resize(900, 600);
+        auto* portal = new EServiceWebViewScreen(login(EServiceType::gst));
         // Not shown yet: the environment is not asked for, the screen waits.
-        EXPECT_FALSE(portal.state().environmentReady());
-        EXPECT_EQ(portal.findChild<QLabel*>(vs("portalTitle"))->text(),
+        EXPECT_FALSE(portal->state().environmentReady());
+        EXPECT_EQ(portal->findChild<QLabel*>(vs("portalTitle"))->text(),
                   AppStrings::of(vs("eservice_gst_portal")));
-        EXPECT_FALSE(portal.findChild<QProgressBar*>(vs("portalLoading"))->isVisibleTo(&portal));
-        ASSERT_TRUE(portal.grab().toImage().save(QDir(dir).filePath(vs("eservice_portal_waiting") + suffix)));
-        EServicePopupWebViewScreen popup(3);
-        popup.resize(900, 600);
-        EXPECT_EQ(popup.findChild<QToolButton*>(vs("portalPopupClose"))->toolTip(), vs("बंद करें"));
-        ASSERT_TRUE(popup.grab().toImage().save(QDir(dir).filePath(vs("eservice_popup") + suffix)));
+        EXPECT_FALSE(portal->findChild<QProgressBar*>(vs("portalLoading"))->isVisibleTo(portal));
+        content->push(portal);
+        test::HomeShellHarness::settle(100);
+        EXPECT_EQ(test::legibilityFaults(portal), QStringList()) << suffix.toStdString();
+        EXPECT_TRUE(test::saveScreenshot(&h.app(), vs("eservice_portal_waiting") + suffix));
+        content->popToFirst();
+        auto* popup = new EServicePopupWebViewScreen(3);
+        EXPECT_EQ(popup->findChild<QToolButton*>(vs("portalPopupClose"))->toolTip(),
+                  vs("बंद करें"));
+        content->push(popup);
+        test::HomeShellHarness::settle(100);
+        EXPECT_EQ(test::legibilityFaults(popup), QStringList()) << suffix.toStdString();
+        EXPECT_TRUE(test::saveScreenshot(&h.app(), vs("eservice_popup") + suffix));
+        content->popToFirst();
+        test::HomeShellHarness::settle();
     }
+    appLanguageNotifier().setValue(AppLanguage::english);
 }
 
 }  // namespace

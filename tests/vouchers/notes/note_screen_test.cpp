@@ -19,6 +19,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
+#include "fakes/legibility.h"
 #include "fakes/pdf_tool.h"
 #include "fakes/pictures_only.h"
 #include "fakes/qstring_print.h"
@@ -149,11 +150,13 @@ class NoteScreens : public AppTestFixture {
         return seen;
     }
     static QString text(const char* key) { return AppStrings::of(s(key)); }
+    // Saves the window's picture and holds the page to what it shows: every text readable.
     static void shoot(QWidget* w, const char* name) {
         const QString dir =
             QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
         QDir().mkpath(dir);
         w->window()->grab().save(QDir(dir).filePath(s(name)));
+        EXPECT_EQ(legibilityFaults(w), QStringList()) << name;
     }
 
     CountingDriveSync::Log sync_;

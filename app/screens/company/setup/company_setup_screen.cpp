@@ -257,6 +257,8 @@ void CompanySetupScreen::build() {
     root->setSpacing(0);
     root->addWidget(new AppBar(s("csetup_title"), AppScreen::welcome, AppBar::Leading::logo, this));
     auto* scroll = new QScrollArea(this);
+    // The form scrolls to the focused field; the area itself is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(s("setupScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -445,6 +447,8 @@ void CompanySetupScreen::build() {
     primaryCard_ = card(body);
     primaryCard_->setObjectName(s("primaryBankCard"));
     primaryCard_->setFocusPolicy(Qt::StrongFocus);
+    // The card takes keys of its own: its focus shows as a ring.
+    primaryCard_->setStyleSheet(s("#primaryBankCard:focus { border: 2px solid #F59E0B; }"));
     primaryCard_->setProperty("accountCode", s("ACC_PRIMARY_BANK"));
     primaryCard_->installEventFilter(this);
     auto* b = new QVBoxLayout(primaryCard_);

@@ -61,11 +61,8 @@ QPixmap fadedPicture(const QSize& size, qreal dpr) {
     out.fill(Qt::transparent);
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF logical = source.deviceIndependentSize();
-    const qreal scale = std::max(size.height() / logical.height(), 1.0);
-    p.drawPixmap(QRectF(0, (size.height() - logical.height() * scale) / 2, logical.width() * scale,
-                        logical.height() * scale),
-                 source, QRectF(QPointF(0, 0), source.size()));
+    p.drawPixmap(DesktopWelcomeState::pictureFit(size, source.deviceIndependentSize()), source,
+                 QRectF(QPointF(0, 0), source.size()));
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     QLinearGradient fade(0, 0, size.width(), 0);
     fade.setColorAt(0, QColor(0, 0, 0, 0));

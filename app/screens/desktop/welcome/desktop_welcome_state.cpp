@@ -20,4 +20,11 @@ QRect DesktopWelcomeState::pictureRect(const QSize& size) {
     return {size.width() - w, 0, w, size.height()};
 }
 
+QRectF DesktopWelcomeState::pictureFit(const QSize& room, const QSizeF& picture) {
+    if (room.isEmpty() || picture.isEmpty()) return {};
+    const QSizeF drawn =
+        picture * std::min(room.height() / picture.height(), room.width() / picture.width());
+    return {0, (room.height() - drawn.height()) / 2, drawn.width(), drawn.height()};
+}
+
 }  // namespace orvanta

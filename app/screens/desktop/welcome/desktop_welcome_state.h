@@ -3,6 +3,7 @@
 // parts that appear (top-right bar, user menu, proprietor line, PAN line) and the free layout
 // over the width and height above the footer.
 #include <QtCore/QRect>
+#include <QtCore/QRectF>
 #include <QtCore/QString>
 
 #include "screens/desktop/open_company_info.h"
@@ -44,6 +45,11 @@ class DesktopWelcomeState {
     static QRect dashboardRect(const QSize& size);
     // The picture: the right 55 % of the width over the full height.
     static QRect pictureRect(const QSize& size);
+    // Where a picture of `picture`'s size is drawn in a room of `room` (the pictureRect): as
+    // high as the room unless that makes it wider than the room, then as wide as the room; at
+    // the room's left edge, centred up and down. Always inside the room, so that no part of the
+    // picture is cut off.
+    static QRectF pictureFit(const QSize& room, const QSizeF& picture);
 
   private:
     OpenCompanyRecord company_;

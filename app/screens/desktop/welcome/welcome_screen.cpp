@@ -66,7 +66,9 @@ QPixmap tileIcon(int index, qreal dpr) {
 WelcomeScreen::WelcomeScreen(QWidget* parent, WelcomeState::DatabaseSource database)
     : QWidget(parent), database_(std::move(database)) {
     setObjectName(QStringLiteral("welcomeScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the keys while none of its controls can, but is no Tab stop: nothing
+    // shows it focused.
+    setFocusPolicy(Qt::ClickFocus);
     if (!database_) database_ = []() { return DatabaseHelper::instance().database(); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -119,6 +121,8 @@ WelcomeScreen::WelcomeScreen(QWidget* parent, WelcomeState::DatabaseSource datab
     column->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);
+    // The tiles take the focus; the area itself is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);

@@ -96,6 +96,27 @@ TEST_F(WelcomePages, TheShellsPageShowsTheCompanyPartsOnlyWithACompany) {
         EXPECT_EQ(DesktopWelcomeState::greetingWidth(c.width, c.dashboard), c.greeting) << c.width;
 }
 
+// The picture keeps inside its room at every size of window, the 1600 x 900 one too: the drawn
+// laptop (a square glyph of the room's height / 0.7 when the program has no picture file) was cut
+// at the room's right edge.
+TEST(WelcomePicture, FitsItsRoomWhole) {
+    for (const QSize window : {QSize(1100, 700), QSize(1366, 768), QSize(1600, 900),
+                               QSize(1920, 1080), QSize(2560, 1080)}) {
+        const QSize area(window.width() - 340, window.height() - 120);
+        const QRect room = DesktopWelcomeState::pictureRect(area);
+        for (const QSizeF picture : {QSizeF(room.height() / 0.7, room.height() / 0.7),
+                                     QSizeF(1200, 800), QSizeF(300, 200)}) {
+            const QRectF drawn = DesktopWelcomeState::pictureFit(room.size(), picture);
+            EXPECT_TRUE(QRectF(QPointF(0, 0), room.size()).contains(drawn))
+                << window.width() << "x" << window.height() << ", picture " << picture.width();
+            // As large as the room allows: it meets the room's height or its width.
+            EXPECT_TRUE(qAbs(drawn.height() - room.height()) < 0.5 ||
+                        qAbs(drawn.width() - room.width()) < 0.5);
+            EXPECT_NEAR(drawn.width() / drawn.height(), picture.width() / picture.height(), 1e-6);
+        }
+    }
+}
+
 // In the content area of the smallest (1100), a 1280- and a 1366-pixel wide window (the shell's
 // panel takes 340), the greeting and the company's parts are drawn whole and readable over the
 // picture, in English and Hindi.

@@ -1,0 +1,57 @@
+#include "theme/control_styles.h"
+
+#include <QtGui/QColor>
+
+#include "theme/app_colors.h"
+
+namespace orvanta::control_styles {
+
+namespace {
+
+QString hex(QRgb argb) {
+    return QColor::fromRgba(argb).name(QColor::HexRgb);
+}
+
+// The text on a light ground and on the navy one, the focus ring and the disabled pair.
+const QString kInk = hex(AppColors::inkOnLight);
+const QString kNavy = hex(AppColors::navy);
+const QString kRing = hex(AppColors::focusRing);
+
+QString disabled() {
+    return QStringLiteral("QPushButton:disabled { background: %1; color: %2; }")
+        .arg(hex(AppColors::disabledGround), hex(AppColors::disabledInk));
+}
+
+}  // namespace
+
+QString chip() {
+    return QStringLiteral(
+               "QPushButton { border: 1px solid %1; border-radius: 16px; padding: 4px 14px; "
+               "background: white; color: %2; }"
+               "QPushButton:checked { background: %3; color: white; border-color: %3; }"
+               // The thicker ring takes its pixel from the padding: the text keeps its room.
+               "QPushButton:focus { border: 2px solid %4; padding: 3px 13px; }")
+               .arg(hex(AppColors::divider), kInk, kNavy, kRing) +
+           disabled();
+}
+
+QString link(const QString& extra, const QString& focused) {
+    return QStringLiteral(
+               "QPushButton { color: %1; background: transparent; text-decoration: underline; "
+               "border: none; %2 }"
+               "QPushButton:focus { color: %1; %3 }")
+               .arg(kNavy, extra, focused) +
+           QStringLiteral("QPushButton:disabled { background: transparent; color: %1; }")
+               .arg(hex(AppColors::disabledInkOnLight));
+}
+
+QString fieldBox() {
+    return QStringLiteral(
+               "QPushButton { text-align: left; padding-left: 10px; background: white; color: "
+               "%1; border: 1px solid %2; border-radius: 8px; }"
+               "QPushButton:focus { border: 2px solid %3; padding-left: 9px; }")
+               .arg(kInk, hex(AppColors::divider), kRing) +
+           disabled();
+}
+
+}  // namespace orvanta::control_styles
