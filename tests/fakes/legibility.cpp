@@ -451,6 +451,9 @@ QStringList itemViewFaults(QAbstractItemView* view, double minimum) {
             const QRect room = view->visualRect(index);
             if (!room.isValid() || !room.intersects(view->viewport()->rect())) continue;
             seen = true;
+            // A cell the view has scrolled partly out of sight shows what the scroll leaves of
+            // it: only a cell shown whole is judged.
+            if (!view->viewport()->rect().contains(room)) continue;
             if (view->indexWidget(index)) continue;
             const QVariant fontRole = index.data(Qt::FontRole);
             const QFont font = fontRole.isValid() ? fontRole.value<QFont>() : view->font();

@@ -124,8 +124,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1259u);
-    ASSERT_EQ(byKey.size(), 1259u);
+    ASSERT_EQ(rows.size(), 1276u);
+    ASSERT_EQ(byKey.size(), 1276u);
     ASSERT_EQ(ownKeys().size(), 90u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
@@ -154,10 +154,11 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
                 << row.key.toStdString();
         }
     }
-    EXPECT_EQ(listedWithPlaceholders, 106);
-    EXPECT_EQ(templatesWithPlaceholders, 88);
+    EXPECT_EQ(listedWithPlaceholders, 110);
+    EXPECT_EQ(templatesWithPlaceholders, 92);
     EXPECT_EQ(notLowerCase, names({"mimp_p_duplicateInFile", "mimp_p_groupMissing",
-                                   "mimp_p_fixedAsset", "mimp_p_badGstin", "mimp_p_badPan",
+                                   "mimp_p_nameUnreadable", "mimp_p_fixedAsset",
+                                   "mimp_p_badGstin", "mimp_p_badPan",
                                    "mimp_p_badUnit", "mimp_p_badHsn", "mimp_p_badGstRate"}));
 
     const auto en = [&](const char* key) { return byKey.at(QString::fromLatin1(key)).texts[0]; };

@@ -149,6 +149,8 @@ TEST_F(CompanySettingsScreens, NumberingCardsReadUnderTheThemeInEnglishAndHindi)
         QTest::qWait(50);
         ASSERT_TRUE(screen.findChild<QPushButton*>(s("copiesPlus")));
         const QString tag = language == AppLanguage::hindi ? s("hi") : s("en");
+        // The card opens over a few frames: its fields lie inside it once it stands open.
+        (void)QTest::qWaitFor([&] { return legibilityFaults(&screen).isEmpty(); }, 10000);
         EXPECT_EQ(legibilityFaults(&screen), QStringList()) << tag.toStdString();
         EXPECT_TRUE(saveScreenshot(&screen, s("numbering_sales_open_") + tag + s(".png")));
     }
