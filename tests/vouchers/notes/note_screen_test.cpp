@@ -101,14 +101,32 @@ class NoteScreens : public AppTestFixture {
         const char* name;
         double qty, rate, gst;
     };
+    // A bill whose header figures are its lines': the tax as IGST for a party of another state
+    // (by its GSTIN), else halved into CGST and SGST.
     qint64 bill(const char* type, const char* party, const char* no, const char* date,
                 std::vector<Line> lines, int cancelled = 0) {
+        qint64 taxable = 0, tax = 0;
+        for (const Line& l : lines) {
+            taxable += money::toPaise(l.qty * l.rate);
+            tax += money::toPaise(l.qty * l.rate * l.gst / 100);
+        }
+        const QString gstin = db().scalar(s("SELECT COALESCE(gstin, '') FROM ledgers WHERE "
+                                            "company_id = ? AND account_code = ?"),
+                                          {id(), s(party)})
+                                  .value_or(QVariant())
+                                  .toString();
+        const QString state = gstin.size() >= 2 ? gstin.left(2) : s("03");
+        const bool inter = state != s("03");
+        const qint64 half = tax / 2;
         db().execute(s("INSERT INTO invoice_master (company_id, voucher_type, invoice_no, "
                        "invoice_date, account_code, company_state_code, customer_state_code, "
                        "supply_type, taxable_amount, cgst_total, sgst_total, igst_total, "
-                       "grand_total, is_cancelled) VALUES (?, ?, ?, ?, ?, '03', '03', 'B2B', 0, "
-                       "0, 0, 0, 0, ?)"),
-                     {id(), s(type), s(no), s(date), s(party), cancelled});
+                       "grand_total, is_cancelled) VALUES (?, ?, ?, ?, ?, '03', ?, 'B2B', ?, "
+                       "?, ?, ?, ?, ?)"),
+                     {id(), s(type), s(no), s(date), s(party), state, money::fromPaise(taxable),
+                      money::fromPaise(inter ? 0 : half), money::fromPaise(inter ? 0 : tax - half),
+                      money::fromPaise(inter ? tax : 0), money::fromPaise(taxable + tax),
+                      cancelled});
         const qint64 bill = db().scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
         for (const Line& l : lines)
             db().execute(s("INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, "
@@ -676,7 +694,7 @@ TEST_F(NoteScreens, ThePageShowsEachLookAndLocksTheFormArea) {
     QTest::keyClicks(n->billSearchField(), s("13"));
     HomeShellHarness::settle();
     ASSERT_EQ(n->billList()->count(), 1);
-    EXPECT_EQ(n->billList()->item(0)->text(), s("INV-13\n2025-03-29 | ₹0"));
+    EXPECT_EQ(n->billList()->item(0)->text(), s("INV-13\n2025-03-29 | ₹118"));
     QTest::mouseClick(n->billList()->viewport(), Qt::LeftButton, {},
                       n->billList()->visualItemRect(n->billList()->item(0)).center());
     HomeShellHarness::settle();
