@@ -3,8 +3,12 @@
 // Qt slot or event handler ends the program; whatever a figure makes a state raise stays inside
 // the callback instead, and the screen shows its message beside the field or in its notice.
 #include <QtCore/QDebug>
+#include <QtCore/QPoint>
 #include <QtCore/QString>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -29,6 +33,19 @@ bool runGuarded(const char* where, Call&& call, Shown&& shown) noexcept {
     qDebug().noquote() << QString::fromLatin1(where) + QStringLiteral(": ") + message;
     std::forward<Shown>(shown)(message);
     return false;
+}
+
+// Shows `note` saying `text` under `cell`, inside `within` (which holds both): its left edge
+// moved in where the note would run past `within`'s right edge.
+inline void showFigureNoteUnder(QLabel* note, const QWidget* cell, const QWidget* within,
+                                const QString& text) {
+    note->setText(text);
+    note->adjustSize();
+    QPoint corner = cell->mapTo(within, QPoint(0, cell->height()));
+    corner.setX(std::min(corner.x(), std::max(0, within->width() - note->width())));
+    note->move(corner);
+    note->raise();
+    note->show();
 }
 
 }  // namespace orvanta

@@ -317,13 +317,7 @@ void DesktopDcGrid::refreshFigureNote() {
         figureNote_->hide();
         return;
     }
-    figureNote_->setText(text);
-    figureNote_->adjustSize();
-    QPoint corner = at->mapTo(this, QPoint(0, at->height()));
-    corner.setX(std::min(corner.x(), std::max(0, width() - figureNote_->width())));
-    figureNote_->move(corner);
-    figureNote_->raise();
-    figureNote_->show();
+    showFigureNoteUnder(figureNote_, at, this, text);
 }
 
 void DesktopDcGrid::refresh() {

@@ -21,6 +21,7 @@
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/grid_suggestion_list.h"
+#include "widgets/figure_guard.h"
 
 namespace orvanta {
 
@@ -355,13 +356,7 @@ void DesktopItemGrid::refreshFigureNote() {
 void DesktopItemGrid::showFigureNote(int row, Cell c, const QString& text) {
     QLineEdit* at = cell(row, c);
     if (!at) return;
-    figureNote_->setText(text);
-    figureNote_->adjustSize();
-    QPoint corner = at->mapTo(this, QPoint(0, at->height()));
-    corner.setX(std::min(corner.x(), std::max(0, width() - figureNote_->width())));
-    figureNote_->move(corner);
-    figureNote_->raise();
-    figureNote_->show();
+    showFigureNoteUnder(figureNote_, at, this, text);
 }
 
 void DesktopItemGrid::refreshSide() {
