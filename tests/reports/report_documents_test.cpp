@@ -1,7 +1,8 @@
 // Every report document printed with an amount of 1,11,11,11,111.49 (and, where it shows one, a
 // voucher number longer than its column): read back with pdftotext -layout, the amount stands
 // whole on one line as often as the document draws it; the long number loses none of its
-// characters.
+// characters. (The GST returns and the TDS report are saved as JSON and CSV files; they print
+// no document.)
 #include <gtest/gtest.h>
 
 #include <QtCore/QRegularExpression>
@@ -100,8 +101,7 @@ RenderedDocument balanceSheet() {
 }
 
 OutstandingPrintHead outstandingHead() {
-    return {address(), s("03AAAAA0000A1Z5"), companyName(), s("Sundry Debtors"),
-            s("31-03-2027")};
+    return {address(), s("03AAAAA0000A1Z5"), companyName(), s("Sundry Debtors"), s("31-03-2027")};
 }
 
 RenderedDocument outstandingSummary() {
@@ -195,7 +195,7 @@ RenderedDocument incomeTax(bool business) {
 struct DocumentCase {
     const char* name;
     std::function<RenderedDocument()> render;
-    const char* figure;     // the amount as the document prints it
+    const char* figure;       // the amount as the document prints it
     bool longNumber = false;  // the document shows kLongNo
 };
 
