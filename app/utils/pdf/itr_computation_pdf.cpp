@@ -40,6 +40,28 @@ struct RowOpts {
     bool hideIfZero = false;
 };
 
+// The document's tables: no rules but a row's own above it, in black; their rows are 16
+// points high or, where a label wraps, as high as it needs.
+ReportTable itrTable(std::vector<ReportColumn> columns) {
+    ReportTable t;
+    t.columns = std::move(columns);
+    t.rules = ReportTable::Rules::none;
+    t.ruleColor = Qt::black;
+    return t;
+}
+ReportRow itrRow(std::vector<ReportCell> cells) {
+    ReportRow r;
+    r.cells = std::move(cells);
+    r.minHeight = 16;
+    return r;
+}
+ReportCell labelCell(const QString& text, const PdfTextStyle& style, double indent) {
+    return {text, CellAlign::left, style, QMarginsF(indent, 2.5, 4, 1)};
+}
+ReportCell amountCell(const QString& text, const PdfTextStyle& style) {
+    return {text, CellAlign::right, style, QMarginsF(4, 2.5, 0, 1)};
+}
+
 // The document's builders over one page flow.
 class ItrLayout {
   public:
@@ -68,34 +90,33 @@ class ItrLayout {
     void row(const QString& label, double amount, RowOpts o = {}) {
         if (o.hideIfZero && money::toPaise(amount) == 0) return;
         const PdfTextStyle& st = o.bold ? kBold : kPlain;
-        const QString a = itrAmount(amount);
-        f_.block(16, [=](PdfCanvas& c, const QRectF& box) {
-            if (o.topBorder) c.line(box.topLeft(), box.topRight(), 0.5, Qt::black);
-            const QRectF inner = box.adjusted(o.indent, 2.5, 0, -2.5);
-            c.text(inner, label, st);
-            c.text(inner, a, st, Qt::AlignRight | Qt::AlignTop);
-        });
+        static const ReportTable amountTable =
+            itrTable({ReportColumn{.share = 4, .givesWay = true},
+                      ReportColumn{.share = 1, .figures = true}});
+        ReportRow r = itrRow({labelCell(label, st, o.indent), amountCell(itrAmount(amount), st)});
+        r.ruleAbove = o.topBorder;
+        f_.row(amountTable, r);
     }
     void note(const QString& text, double indent) {
         f_.block(13, [=](PdfCanvas& c, const QRectF& box) {
             c.text(box.adjusted(indent, 1, 0, 0), text, kSmallGrey);
         });
     }
-    // Label over three parts, then amounts over two parts each, right-aligned.
+    // Label over three parts, then amounts over two parts each, right-aligned; the label gives
+    // the amounts the width their widest figure needs.
     void columns(const QStringList& cells, const PdfTextStyle& first, const PdfTextStyle& rest,
                  bool ruleBelow = false) {
-        f_.block(16, [=](PdfCanvas& c, const QRectF& box) {
-            const double part = box.width() / (3 + 2.0 * (cells.size() - 1));
-            double x = box.left();
-            for (qsizetype i = 0; i < cells.size(); ++i) {
-                const double w = i == 0 ? 3 * part : 2 * part;
-                c.text(QRectF(x, box.top() + 2.5, w, box.height() - 5), cells.at(i),
-                       i == 0 ? first : rest,
-                       i == 0 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
-                x += w;
-            }
-            if (ruleBelow) c.line(box.bottomLeft(), box.bottomRight(), 0.5, Qt::black);
-        });
+        std::vector<ReportColumn> parts{ReportColumn{.share = 3, .givesWay = true}};
+        parts.resize(cells.size(), ReportColumn{.share = 2, .figures = true});
+        const ReportTable table = itrTable(std::move(parts));
+        std::vector<ReportCell> row{labelCell(cells.value(0), first, 0)};
+        for (qsizetype i = 1; i < cells.size(); ++i) row.push_back(amountCell(cells.at(i), rest));
+        f_.row(table, itrRow(std::move(row)));
+        if (ruleBelow) {
+            ReportRow rule;
+            rule.ruleAbove = true;
+            f_.row(table, rule);
+        }
     }
     void _incomeHeadRow(const QString& label, double amount) {
         _incomeHeadRow(label, amount, amount);

@@ -300,11 +300,11 @@ void ReportPageFlow::row(const ReportTable& table, const ReportRow& row) {
         canvas_.line(from, to, table.ruleWidth, table.ruleColor);
     };
     using Rules = ReportTable::Rules;
-    const bool topRule = (first && table.rules != Rules::betweenRows) ||
+    const bool topRule = (first && (table.rules == Rules::grid || table.rules == Rules::outline)) ||
                          (!first && table.rules == Rules::betweenRows) || row.ruleAbove;
     if (topRule) rule(box.topLeft(), box.topRight());
     if (table.rules == Rules::grid) rule(box.bottomLeft(), box.bottomRight());
-    if (table.rules != Rules::betweenRows) {
+    if (table.rules == Rules::grid || table.rules == Rules::outline) {
         double x = left_;
         rule({x, box.top()}, {x, box.bottom()});
         for (const double w : widths) {

@@ -46,6 +46,7 @@ struct ReportTable {
         grid,         // every cell bordered
         betweenRows,  // a rule between two rows of the same page, no vertical rules
         outline,      // a border round the table on each page and a rule between columns
+        none,         // only the rules the rows ask for above them
     };
     std::vector<ReportColumn> columns;
     Rules rules = Rules::grid;
