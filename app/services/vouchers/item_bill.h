@@ -40,7 +40,9 @@ struct ItemBill {
     std::vector<BillCharge> charges;    // sales and purchases only
     std::optional<BillTdsJournal> tds;  // purchases only
 
-    // Equal when every stored column is (ids passed over).
+    // Equal when every stored column is (ids passed over). Figures compare exactly: this is
+    // whether two values are the same bill (a stored REAL reads back bit for bit), not whether
+    // two amounts agree to the paisa (money.h).
     bool operator==(const ItemBill& other) const;
 };
 
