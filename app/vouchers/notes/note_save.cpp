@@ -1,18 +1,16 @@
 // The save of a new credit or debit note: checks in their order, the duplicate test, the year
-// and lock steps, one transaction of the header and its lines each followed by its sync_log row,
-// then the counter, the print and the close. A note is only ever inserted.
+// and lock steps, the note built for the item bill store (one transaction of the header and its
+// lines), then the counter, the print and the close. A note is only ever inserted.
 #include <QtCore/QDebug>
 
 #include "language/app_strings.h"
 #include "services/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "vouchers/common/voucher_counter_series.h"
-#include "services/vouchers/bill_total_check.h"
+#include "services/vouchers/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
-#include "services/vouchers/voucher_save.h"
 #include "utils/money.h"
 #include "vouchers/notes/note_state.h"
 
@@ -246,12 +244,7 @@ QCoro::Task<bool> NoteScreenState::_saveInCompany(CompanyLease& lease) {
     const QString noteNo = _noteNo.trimmed();
     try {
         // Cancelled notes count; the other kind and the bills may use the same number.
-        const bool taken = db->scalar(QStringLiteral("SELECT 1 FROM invoice_master WHERE "
-                                                     "company_id = ? AND voucher_type = ? AND "
-                                                     "invoice_no = ? LIMIT 1"),
-                                      {companyId, voucherType(), noteNo})
-                               .has_value();
-        if (taken) {
+        if (ItemBillStore::numberTaken(*db, companyId, voucherType(), noteNo)) {
             _stopSaving(QStringLiteral("note_no_duplicate"));
             co_return false;
         }
@@ -284,27 +277,15 @@ QCoro::Task<bool> NoteScreenState::_saveInCompany(CompanyLease& lease) {
     const VoucherTaxIdSnapshot ids =
         VoucherTaxIdSnapshot::load(companyId, voucherId, _partyAccountCode.trimmed());
     if (!isDebit()) _applyOriginalBillSeries();
-    const InvoiceModel model = invoiceModel(ids);
-
-    RowMap header = model.toMap();
-    header.remove(QStringLiteral("id"));
-    std::vector<InvoiceItemModel> lines = itemModels();
-    std::vector<RowMap> lineRows;
-    for (const InvoiceItemModel& line : lines) lineRows.push_back(line.toMap());
-    bill_total_check::require(header, lineRows, {});
-
-    VoucherSave save(db, companyId, date, voucherType());
-    const qint64 noteId = save.insertLogged(QStringLiteral("invoice_master"), header);
-    for (InvoiceItemModel& line : lines) {
-        line.invoiceId = noteId;
-        RowMap row = line.toMap();
-        row.remove(QStringLiteral("id"));
-        save.insertLogged(QStringLiteral("invoice_item_entries"), row);
-    }
-    // Read before the commit, so that it counts this note and none of another window.
-    highestAfterSave_ = numberSeries().highestInBooks(*db, companyId);
-    // On disk when it returns; the cloud sync is asked for once, after it.
-    save.commit();
+    Note note;
+    note.header = invoiceModel(ids);
+    note.lines = itemModels();
+    // The highest number is read before the commit, so that it counts this note and none of
+    // another window; the note is on disk when the save returns, the cloud sync asked for once,
+    // after it.
+    ItemBillStore::save(db, note, [this](SqliteDatabase& books) {
+        highestAfterSave_ = numberSeries().highestInBooks(books, companyId);
+    });
     co_return true;
 }
 

@@ -8,12 +8,12 @@
 
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
-#include "services/accounts/account_group_helper.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
+#include "services/vouchers/item_bill_masters.h"
+#include "services/vouchers/item_bill_store.h"
 #include "vouchers/common/voucher_counter_series.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/clock.h"
@@ -159,27 +159,13 @@ void NoteScreenState::_loadCompanyProfile() {
 
 void NoteScreenState::_loadDbMasterData() {
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-        const GroupInClause groups = AccountGroupHelper::inClause(
-            *db, companyId,
-            {isDebit() ? QStringLiteral("GRP_SUNDRY_CREDITORS")
-                       : QStringLiteral("GRP_SUNDRY_DEBTORS")});
-        QVariantList args{companyId};
-        for (const QString& code : groups.codes) args << code;
-        args << billType();
-        auto parties = db->query(
-            QStringLiteral("SELECT * FROM ledgers l WHERE l.company_id = ?1 AND l.group_code IN (") +
-                groups.placeholders +
-                QStringLiteral(") AND EXISTS (SELECT 1 FROM invoice_master m WHERE m.company_id = "
-                               "l.company_id AND m.account_code = l.account_code AND "
-                               "m.voucher_type = ?) ORDER BY l.name_en ASC"),
-            args);
-        auto items = db->query(
-            QStringLiteral("SELECT * FROM items WHERE company_id = ? ORDER BY item_name ASC"),
-            {companyId});
+        const QString partyGroup = isDebit() ? QStringLiteral("GRP_SUNDRY_CREDITORS")
+                                             : QStringLiteral("GRP_SUNDRY_DEBTORS");
+        ItemBillMasters masters = ItemBillMasters::forNotes(
+            *DatabaseHelper::instance().database(), companyId, partyGroup, billType());
         if (!dialogs_.isShown()) return;
-        _parties = std::move(parties);
-        _dbItems = std::move(items);
+        _parties = std::move(masters.parties);
+        _dbItems = std::move(masters.items);
         ++_masterDataVersion;
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + messageOf(e);
@@ -209,35 +195,24 @@ void NoteScreenState::_loadVoucherForView() {
     _changed();
     try {
         const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-        const auto rows = db->query(
-            QStringLiteral("SELECT * FROM invoice_master WHERE id = ? LIMIT 1"), {*voucherId});
-        if (rows.empty()) {
+        const std::optional<InvoiceModel> stored = ItemBillStore::header(*db, *voucherId);
+        if (!stored) {
             _isLoadingVoucher = false;
             _changed();
             return;
         }
-        const InvoiceModel note = InvoiceModel::fromMap(rows.front());
-        const auto itemRows = db->query(
-            QStringLiteral("SELECT * FROM invoice_item_entries WHERE invoice_id = ? ORDER BY id"),
-            {*voucherId});
+        const InvoiceModel& note = *stored;
+        const auto itemRows = ItemBillStore::lineRows(*db, *voucherId);
         const Json party = noteSnapshotObject(note.partySnapshotJson);
-        std::optional<QVariantMap> ledger;
-        {
-            const auto found = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = "
-                                                        "? AND account_code = ? LIMIT 1"),
-                                         {note.companyId, note.accountCode});
-            if (!found.empty()) ledger = found.front();
-        }
+        const std::optional<QVariantMap> ledger =
+            ItemBillStore::ledger(*db, note.companyId, note.accountCode);
         const Json company = noteSnapshotObject(note.companySnapshotJson);
         std::optional<QString> billNo;
         std::optional<QString> billDate;
         if (note.originalInvoiceId) {
-            const auto bill = db->query(QStringLiteral("SELECT invoice_no, invoice_date FROM "
-                                                       "invoice_master WHERE id = ? LIMIT 1"),
-                                        {*note.originalInvoiceId});
-            if (!bill.empty()) {
-                billNo = noteTextOf(bill.front().value(QStringLiteral("invoice_no")));
-                billDate = noteTextOf(bill.front().value(QStringLiteral("invoice_date")));
+            if (const auto bill = ItemBillStore::header(*db, *note.originalInvoiceId)) {
+                billNo = bill->invoiceNo;
+                billDate = bill->invoiceDate;
             }
         }
         if (!dialogs_.isShown()) return;
@@ -385,10 +360,8 @@ void NoteScreenState::_loadPartyBills() {
         return;
     }
     try {
-        auto bills = DatabaseHelper::instance().database()->query(
-            QStringLiteral("SELECT * FROM invoice_master WHERE company_id = ? AND voucher_type = ? "
-                           "AND account_code = ? ORDER BY invoice_date DESC, id DESC"),
-            {companyId, billType(), code});
+        auto bills = ItemBillStore::billsOf(*DatabaseHelper::instance().database(), companyId,
+                                            billType(), code);
         if (!dialogs_.isShown()) return;
         _partyBills = std::move(bills);
     } catch (const std::exception& e) {
@@ -447,9 +420,7 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
     _changed();
     std::vector<QVariantMap> rows;
     try {
-        rows = DatabaseHelper::instance().database()->query(
-            QStringLiteral("SELECT * FROM invoice_item_entries WHERE invoice_id = ? ORDER BY id"),
-            {billId});
+        rows = ItemBillStore::lineRows(*DatabaseHelper::instance().database(), billId);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error copying original bill items: ") + messageOf(e);
         co_return;
@@ -490,12 +461,10 @@ void NoteScreenState::_applyOriginalBillSeries() {
     Json snapshot;
     if (_originalInvoiceId) {
         try {
-            const auto stored = DatabaseHelper::instance().database()->scalar(
-                QStringLiteral("SELECT company_snapshot_json FROM invoice_master WHERE id = ? "
-                               "LIMIT 1"),
-                {*_originalInvoiceId});
-            if (stored && !stored->isNull())
-                snapshot = noteSnapshotObject(stored->toString());
+            const auto bill =
+                ItemBillStore::header(*DatabaseHelper::instance().database(), *_originalInvoiceId);
+            if (bill && bill->companySnapshotJson)
+                snapshot = noteSnapshotObject(*bill->companySnapshotJson);
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Error reading original bill series: ") +
                                       messageOf(e);

@@ -1,6 +1,6 @@
 // The save of a purchase bill: checks, the repeated bill number question, the year and lock
-// steps, a job worker's automatic TDS, and one transaction holding the TDS journal, the header,
-// the lines and the charges, each row followed by its sync_log row. Also the internal running
+// steps, a job worker's automatic TDS, and the bill built for the item bill store, which saves
+// the TDS journal, the header, the lines and the charges in one transaction. Also the internal running
 // number and the company profile the snapshots are made of.
 #include <QtCore/QDebug>
 
@@ -13,15 +13,13 @@
 #include "services/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
-#include "services/vouchers/bill_total_check.h"
+#include "services/vouchers/item_bill_store.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
-#include "services/vouchers/voucher_save.h"
 #include "utils/clock.h"
 #include "utils/json.h"
 #include "utils/money.h"
@@ -186,15 +184,13 @@ std::optional<PurchaseAutoTds> PurchaseScreenState::_autoTdsForPurchase(SqliteDa
     if (!isTdsDynamicNotifier().value()) return std::nullopt;
     const QString code = _partyAccountCode.trimmed();
     if (code.isEmpty()) return std::nullopt;
-    const auto rows = db.query(QStringLiteral("SELECT group_code, pan_no FROM ledgers WHERE "
-                                              "company_id = ? AND account_code = ? LIMIT 1"),
-                               {companyId, code});
-    if (rows.empty()) return std::nullopt;
-    const QString group = rows.front().value(QStringLiteral("group_code")).toString();
+    const std::optional<QVariantMap> ledger = ItemBillStore::ledger(db, companyId, code);
+    if (!ledger) return std::nullopt;
+    const QString group = ledger->value(QStringLiteral("group_code")).toString();
     if (!AccountGroupHelper::expand(db, companyId, {QStringLiteral("GRP_JOB_WORKER")})
              .contains(group))
         return std::nullopt;
-    const QVariant pan = rows.front().value(QStringLiteral("pan_no"));
+    const QVariant pan = ledger->value(QStringLiteral("pan_no"));
     const auto rule = TdsMasterService::forJobWorker(
         pan.isNull() ? std::nullopt : std::optional<QString>(pan.toString()));
     if (!rule || !rule->section.ledgerCode) return std::nullopt;
@@ -307,60 +303,35 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease, Lifeline:
     const InvoiceModel model =
         invoiceModel(VoucherTaxIdSnapshot::load(companyId, voucherId, supplier));
     const std::optional<PurchaseAutoTds> tds = _autoTdsForPurchase(*db, model.grandTotal);
-    QString journalNo;
-    if (tds)
-        journalNo = VoucherDbHelper::uniqueJournalVoucherNo(
-            *db,
-            TdsMasterService::autoTdsVoucherNo(_partyNameController, _supplierBillNoController));
 
-    RowMap header = model.toMap();
-    header.remove(QStringLiteral("id"));
-    std::vector<RowMap> lineRows;
+    PurchaseBill bill;
+    bill.header = model;
     for (const PurchaseItemLine& item : _items) {
         const double amt = item.amt;
         const bool intra = _isIntraState;
         const QString description = item.description.trimmed();
-        // The bill's id takes its place once the header is written.
-        lineRows.push_back(
-            {{QStringLiteral("invoice_id"), QVariant()},
-             {QStringLiteral("item_name"), item.name},
-             {QStringLiteral("hsn_cd"), item.hsn},
-             {QStringLiteral("uqc_code"), item.unit.isEmpty() ? QStringLiteral("PCS") : item.unit},
-             {QStringLiteral("quantity"), item.qty},
-             {QStringLiteral("rate"), item.rate},
-             {QStringLiteral("discount_amount"), 0.0},
-             {QStringLiteral("gst_rate"), item.gstRate},
-             {QStringLiteral("cgst_amount"), intra ? amt * (item.gstRate / 200) : 0.0},
-             {QStringLiteral("sgst_amount"), intra ? amt * (item.gstRate / 200) : 0.0},
-             {QStringLiteral("igst_amount"), intra ? 0.0 : amt * (item.gstRate / 100)},
-             {QStringLiteral("item_description"),
-              description.isEmpty() ? QVariant() : QVariant(description)}});
-    }
-    std::vector<double> chargeAmounts;
-    for (const PurchaseCharge& charge : charges) chargeAmounts.push_back(charge.amount);
-    bill_total_check::require(header, lineRows, chargeAmounts);
-
-    // The lock test ran above with the dialogs; the save road repeats it and opens the batch.
-    VoucherSave save(db, companyId, date, kPurchase);
-    const QString master = QStringLiteral("invoice_master");
-    const qint64 invoiceId = save.insert(master, header);
-    if (tds)
-        VoucherDbHelper::insertAutoTdsJournal(
-            save.transaction(), invoiceId, save.batchId(), companyId,
-            QStringLiteral("TDS against bill ") + _supplierBillNoController.trimmed(), supplier,
-            tds->amount, tds->ledgerCode, date, journalNo);
-    save.log(master, invoiceId);
-    for (RowMap row : lineRows) {
-        row.insert(QStringLiteral("invoice_id"), invoiceId);
-        save.insertLogged(QStringLiteral("invoice_item_entries"), row);
+        InvoiceItemModel line;
+        line.itemName = item.name;
+        line.hsnCd = item.hsn;
+        line.uqcCode = item.unit.isEmpty() ? QStringLiteral("PCS") : item.unit;
+        line.quantity = item.qty;
+        line.rate = item.rate;
+        line.gstRate = item.gstRate;
+        line.cgstAmount = intra ? amt * (item.gstRate / 200) : 0.0;
+        line.sgstAmount = intra ? amt * (item.gstRate / 200) : 0.0;
+        line.igstAmount = intra ? 0.0 : amt * (item.gstRate / 100);
+        if (!description.isEmpty()) line.itemDescription = description;
+        bill.lines.push_back(std::move(line));
     }
     for (const PurchaseCharge& charge : charges)
-        save.insertLogged(QStringLiteral("invoice_extra_charges"),
-                          {{QStringLiteral("invoice_id"), invoiceId},
-                           {QStringLiteral("account_code"), charge.accountCode},
-                           {QStringLiteral("description"), charge.description},
-                           {QStringLiteral("amount"), charge.amount}});
-    save.commit();
+        bill.charges.push_back({charge.accountCode, charge.description, charge.amount});
+    if (tds)
+        bill.tds = BillTdsJournal{
+            tds->amount, tds->ledgerCode,
+            QStringLiteral("TDS against bill ") + _supplierBillNoController.trimmed(),
+            TdsMasterService::autoTdsVoucherNo(_partyNameController, _supplierBillNoController)};
+    // The lock test ran above with the dialogs; the save road repeats it and opens the batch.
+    ItemBillStore::save(db, bill);
 
     _bumpInternalNumber();
     _notice(

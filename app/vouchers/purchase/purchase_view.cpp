@@ -6,13 +6,13 @@
 
 #include <exception>
 
-#include "services/accounts/account_group_helper.h"
 #include "services/ai/ai_provider_settings.h"
 #include "services/ai/single_entity_ai_scanner.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/tax/company_tds_helper.h"
+#include "services/vouchers/item_bill_masters.h"
+#include "services/vouchers/item_bill_store.h"
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/json.h"
@@ -64,28 +64,13 @@ QCoro::Task<void> PurchaseScreenState::startUp() {
 
 void PurchaseScreenState::_loadDbMasterData() {
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-        const GroupInClause parties = AccountGroupHelper::inClause(
-            *db, companyId,
-            {QStringLiteral("GRP_SUNDRY_DEBTORS"), QStringLiteral("GRP_SUNDRY_CREDITORS")});
-        QVariantList args{companyId};
-        for (const QString& code : parties.codes) args << code;
-        auto found = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
-                                              "group_code IN (") +
-                                   parties.placeholders + QStringLiteral(") ORDER BY name_en ASC"),
-                               args);
-        auto items = db->query(
-            QStringLiteral("SELECT * FROM items WHERE company_id = ? ORDER BY item_name ASC"),
-            {companyId});
-        auto others = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
-                                               "group_code NOT IN (") +
-                                    parties.placeholders + QStringLiteral(") ORDER BY name_en ASC"),
-                                args);
+        ItemBillMasters masters =
+            ItemBillMasters::load(*DatabaseHelper::instance().database(), companyId, false);
         if (!dialogs_.isShown()) return;
-        _parties = std::move(found);
-        _dbItems = std::move(items);
+        _parties = std::move(masters.parties);
+        _dbItems = std::move(masters.items);
         ++_masterDataVersion;
-        _chargeAccounts = CompanyTdsHelper::filterLedgers(others);
+        _chargeAccounts = CompanyTdsHelper::filterLedgers(masters.others);
         // The names of a viewed bill's charges, now that the ledgers are known.
         for (PurchaseChargeRow& row : _extraChargeRows)
             if (row.account && row.searchText == *row.account)
@@ -108,20 +93,15 @@ void PurchaseScreenState::_loadVoucherForView() {
     _isLoadingVoucher = true;
     try {
         const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-        const auto rows = db->query(
-            QStringLiteral("SELECT * FROM invoice_master WHERE id = ? LIMIT 1"), {*voucherId});
-        if (rows.empty()) {
+        const std::optional<InvoiceModel> stored = ItemBillStore::header(*db, *voucherId);
+        if (!stored) {
             _isLoadingVoucher = false;
             _changed();
             return;
         }
-        const InvoiceModel bill = InvoiceModel::fromMap(rows.front());
-        const auto itemRows = db->query(
-            QStringLiteral("SELECT * FROM invoice_item_entries WHERE invoice_id = ? ORDER BY id"),
-            {*voucherId});
-        const auto chargeRows = db->query(
-            QStringLiteral("SELECT * FROM invoice_extra_charges WHERE invoice_id = ? ORDER BY id"),
-            {*voucherId});
+        const InvoiceModel& bill = *stored;
+        const auto itemRows = ItemBillStore::lineRows(*db, *voucherId);
+        const auto chargeRows = ItemBillStore::chargeRows(*db, *voucherId);
         QString name;
         QString gstin;
         const Json party =
@@ -134,11 +114,10 @@ void PurchaseScreenState::_loadVoucherForView() {
             _partyPhone = jsonText(party, "phone");
             _partyEmail = jsonText(party, "email");
         } else {
-            const auto ledger = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = "
-                                                         "? AND account_code = ? LIMIT 1"),
-                                          {bill.companyId, bill.accountCode});
-            if (!ledger.empty()) {
-                const QVariantMap& l = ledger.front();
+            const std::optional<QVariantMap> ledger =
+                ItemBillStore::ledger(*db, bill.companyId, bill.accountCode);
+            if (ledger) {
+                const QVariantMap& l = *ledger;
                 name = textOf(l.value(QStringLiteral("name_en")));
                 gstin = textOf(l.value(QStringLiteral("gstin")));
                 _partyAddress = textOf(l.value(QStringLiteral("address")));

@@ -7,14 +7,13 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "services/accounts/account_group_helper.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/tax/company_tds_helper.h"
 #include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/item_bill_masters.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
@@ -95,24 +94,12 @@ QCoro::Task<void> SaleBillScreenState::_loadDbMasterData() {
     std::vector<QVariantMap> items;
     std::vector<QVariantMap> others;
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-        const GroupInClause in = AccountGroupHelper::inClause(
-            *db, companyId,
-            {QStringLiteral("GRP_SUNDRY_DEBTORS"), QStringLiteral("GRP_SUNDRY_CREDITORS")});
-        QVariantList params{companyId};
-        for (const QString& code : in.codes) params << code;
-        parties = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
-                                           "group_code IN (") +
-                                in.placeholders + QStringLiteral(") ORDER BY name_en ASC"),
-                            params);
-        items = db->query(
-            QStringLiteral("SELECT * FROM items WHERE company_id = ? ORDER BY item_name ASC"),
-            {companyId});
         // A ledger without a group is no party: it is offered as a charge account too.
-        others = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
-                                          "(group_code IS NULL OR group_code NOT IN (") +
-                               in.placeholders + QStringLiteral(")) ORDER BY name_en ASC"),
-                           params);
+        ItemBillMasters masters =
+            ItemBillMasters::load(*DatabaseHelper::instance().database(), companyId, true);
+        parties = std::move(masters.parties);
+        items = std::move(masters.items);
+        others = std::move(masters.others);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + messageOf(e);
         co_return;

@@ -9,7 +9,6 @@
 #include "services/cloud/drive_sync_service.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/eway_bill_thresholds.h"

@@ -1,6 +1,6 @@
 // The save of a new sale bill: from the save key to the stored rows, the next number and the
-// print. Header, lines and charges are one transaction on the voucher engine's save road, each
-// row followed by its sync_log row; the number moves and the bill prints only after the commit.
+// print. The state builds the bill; the item bill store saves header, lines and charges in one
+// transaction; the number moves and the bill prints only after the commit.
 #include <QtCore/QDebug>
 
 #include <exception>
@@ -8,11 +8,9 @@
 #include "language/app_strings.h"
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
-#include "services/vouchers/bill_total_check.h"
+#include "services/vouchers/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
-#include "services/vouchers/voucher_save.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
 
@@ -194,12 +192,7 @@ QCoro::Task<bool> SaleBillScreenState::_saveInCompany(CompanyLease& lease,
     const QString invoiceNo = _invoiceNoController.trimmed();
     try {
         // Cancelled sales count; other voucher types may use the same number.
-        const bool taken = db->scalar(QStringLiteral("SELECT 1 FROM invoice_master WHERE "
-                                                     "company_id = ? AND voucher_type = ? AND "
-                                                     "invoice_no = ? LIMIT 1"),
-                                      {companyId, kSale, invoiceNo})
-                               .has_value();
-        if (taken) {
+        if (ItemBillStore::numberTaken(*db, companyId, kSale, invoiceNo)) {
             _stopSaving(QStringLiteral("voucher_no_duplicate"), NoticeTone::Error);
             co_return false;
         }
@@ -238,44 +231,25 @@ QCoro::Task<bool> SaleBillScreenState::_saveInCompany(CompanyLease& lease,
     }
 
     try {
-        RowMap header = model->toMap();
-        header.remove(QStringLiteral("id"));
-        std::vector<InvoiceItemModel> lines;
-        std::vector<RowMap> lineRows;
+        SaleBill bill;
+        bill.header = std::move(*model);
         for (std::size_t i = 0; i < _items.size(); ++i) {
             InvoiceItemModel line = _items[i];
-            line.id.reset();
             line.itemDescription.reset();
             if (_hasItemDescriptions && qsizetype(i) < _descriptionControllers.size()) {
                 const QString description = _descriptionControllers.at(qsizetype(i)).trimmed();
                 if (!description.isEmpty()) line.itemDescription = description;
             }
-            lineRows.push_back(line.toMap());
-            lines.push_back(std::move(line));
+            bill.lines.push_back(std::move(line));
         }
-        std::vector<double> chargeAmounts;
-        for (const SaleBillCharge& charge : charges) chargeAmounts.push_back(charge.amount);
-        bill_total_check::require(header, lineRows, chargeAmounts);
-
-        VoucherSave save(db, companyId, date, kSale);
-        const qint64 invoiceId = save.insertLogged(QStringLiteral("invoice_master"), header);
-        for (InvoiceItemModel& line : lines) {
-            line.invoiceId = invoiceId;
-            RowMap row = line.toMap();
-            row.remove(QStringLiteral("id"));
-            save.insertLogged(QStringLiteral("invoice_item_entries"), row);
-        }
-        for (const SaleBillCharge& charge : charges) {
-            save.insertLogged(QStringLiteral("invoice_extra_charges"),
-                              {{QStringLiteral("invoice_id"), invoiceId},
-                               {QStringLiteral("account_code"), charge.accountCode},
-                               {QStringLiteral("description"), charge.description},
-                               {QStringLiteral("amount"), charge.amount}});
-        }
-        // Read before the commit, so that it counts this bill and none of another window.
-        _highestAfterSave = _highestInBooks(*db);
-        // On disk when it returns; the cloud sync is asked for once, after it.
-        save.commit();
+        for (const SaleBillCharge& charge : charges)
+            bill.charges.push_back({charge.accountCode, charge.description, charge.amount});
+        // The highest number is read before the commit, so that it counts this bill and none
+        // of another window; the bill is on disk when the save returns, the cloud sync asked
+        // for once, after it.
+        ItemBillStore::save(db, bill, [this](SqliteDatabase& books) {
+            _highestAfterSave = _highestInBooks(books);
+        });
     } catch (const std::exception& e) {
         _saveFailed(QStringLiteral("Error saving invoice: "), e);
         co_return false;

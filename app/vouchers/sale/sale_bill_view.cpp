@@ -10,7 +10,7 @@
 
 #include "services/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
+#include "services/vouchers/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/json.h"
 #include "utils/money.h"
@@ -63,51 +63,38 @@ QCoro::Task<void> SaleBillScreenState::_loadVoucherForView() {
     if (!dialogs_.isShown()) co_return;
     try {
         const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-        const std::vector<QVariantMap> master = db->query(
-            QStringLiteral("SELECT * FROM invoice_master WHERE id = ? LIMIT 1"), {*voucherId});
-        if (master.empty()) {
+        std::optional<SaleBill> saved = ItemBillStore::read(*db, *voucherId);
+        if (!saved) {
             _isLoadingVoucher = false;
             _changed();
             co_return;
         }
-        const InvoiceModel bill = InvoiceModel::fromMap(master.front());
+        const InvoiceModel& bill = saved->header;
         std::vector<InvoiceItemModel> items;
         QStringList descriptions;
         bool hasDescriptions = false;
-        for (const QVariantMap& row :
-             db->query(QStringLiteral("SELECT * FROM invoice_item_entries WHERE invoice_id = ?"),
-                       {*voucherId})) {
-            items.push_back(InvoiceItemModel::fromMap(row));
-            const QString description = items.back().itemDescription.value_or(QString());
+        for (InvoiceItemModel& line : saved->lines) {
+            const QString description = line.itemDescription.value_or(QString());
             descriptions << description;
             if (!description.isEmpty()) hasDescriptions = true;
+            items.push_back(std::move(line));
         }
         std::vector<SaleChargeRow> charges;
-        for (const QVariantMap& row : db->query(
-                 QStringLiteral(
-                     "SELECT account_code, amount FROM invoice_extra_charges WHERE invoice_id = ?"),
-                 {*voucherId})) {
+        for (const BillCharge& stored : saved->charges) {
             SaleChargeRow charge;
-            const QString code = viewField(row, "account_code");
+            const QString& code = stored.accountCode;
             charge.account = code;
             charge.searchText = code.isEmpty() ? QString() : _chargeAccountName(code);
-            const QVariant amount = row.value(QStringLiteral("amount"));
-            const qint64 paise = amount.isValid() && !amount.isNull()
-                                     ? money::toPaise(std::abs(amount.toDouble()))
-                                     : 0;
+            const qint64 paise = money::toPaise(std::abs(stored.amount));
             charge.amountText = QString::number(paise / 100) + QLatin1Char('.') +
                                 QString::number(paise % 100).rightJustified(2, QLatin1Char('0'));
             charges.push_back(std::move(charge));
         }
         const std::optional<Json> party = decodeObject(bill.partySnapshotJson);
         std::optional<QVariantMap> ledger;
-        if (!party) {
-            const std::vector<QVariantMap> rows = db->query(
-                QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND account_code = ? "
-                               "LIMIT 1"),
-                {bill.companyId, bill.accountCode});
-            ledger = rows.empty() ? QVariantMap() : rows.front();
-        }
+        if (!party)
+            ledger = ItemBillStore::ledger(*db, bill.companyId, bill.accountCode)
+                         .value_or(QVariantMap());
         const std::optional<Json> company = decodeObject(bill.companySnapshotJson);
         if (!dialogs_.isShown()) co_return;
 
