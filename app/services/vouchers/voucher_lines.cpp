@@ -82,10 +82,10 @@ constexpr VoucherLine kLines[] = {
      {LabelKind::ledgerOrCode, "pv.account_code"}},
     // C1 and C2: the debited and the credited account of a contra.
     {"C1", "contra_voucher_master", "cv.dr_account_code", false, nullptr,
-     {nullptr, "cv.total_amount * 2", nullptr}, {nullptr, nullptr, nullptr}, false,
+     {nullptr, "cv.total_amount", nullptr}, {nullptr, nullptr, nullptr}, false,
      {LabelKind::ledgerOrCode, "cv.cr_account_code"}},
     {"C2", "contra_voucher_master", "cv.cr_account_code", false, nullptr,
-     {nullptr, nullptr, nullptr}, {nullptr, "cv.total_amount * 2", nullptr}, false,
+     {nullptr, nullptr, nullptr}, {nullptr, "cv.total_amount", nullptr}, false,
      {LabelKind::ledgerOrCode, "cv.dr_account_code"}},
     // E: the ledger of a bill's extra charge; a note's charge gives a line of zero amounts.
     {"E", "invoice_extra_charges", "ec.account_code", false, nullptr,
