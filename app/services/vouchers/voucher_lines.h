@@ -6,7 +6,8 @@
 // lines of accounts, and every report reads those lines through what is generated from the
 // table below: the account statement's branches (LedgerReportHelper::_branches), the balances
 // of every account at once (period, as-on and range forms) and the upkeep of the month totals
-// (which tables mark which months). A change to a voucher kind's lines is made here alone.
+// (which tables mark which months). A change to a voucher kind's lines is made here alone;
+// as it changes what the month totals already hold, it raises LedgerMonthTotals::kVersion.
 //
 // Every SQL piece below is written over the tables' aliases (im, ec, pv, x, cv, jm, je) and
 // holds no value from outside: the generated statements bind company, account and dates.
