@@ -515,7 +515,7 @@ class LedgerMonthCache : public LedgerBalances {
                 money::toPaise(LedgerReportHelper::derivedOpeningBalance(*db_, code, kCo, at)))
                 << where.toStdString() << ": " << code.toStdString() << " before "
                 << at.toStdString();
-        expectEveryFormAgrees(where, at);
+        expectEveryFormAgrees(where, at, derived);
     }
 
     // Every account's balance before `at` in whole paise, summed here from the voucher rows by
@@ -639,13 +639,13 @@ class LedgerMonthCache : public LedgerBalances {
         return balances;
     }
 
-    // The derived balances (which the cached ones equal, above) and the sums above agree to
-    // the paisa on every account before `at`, and so does the statement (with its stored
+    // The derived balances before `at` (which the cached ones equal, above) and the sums above
+    // agree to the paisa on every account, and so does the statement (with its stored
     // opening) of every sixth account, a different sixth at each call: a statement per account
     // at every step would take the test past its time.
-    void expectEveryFormAgrees(const QString& where, const QString& at) {
+    void expectEveryFormAgrees(const QString& where, const QString& at,
+                               const LedgerBalanceMap& derived) {
         const QHash<QString, qint64> truth = paiseBalances(at);
-        const LedgerBalanceMap derived = LedgerReportHelper::derivedBalancesAsOf(*db_, kCo, at);
         QSet<QString> all(truth.keyBegin(), truth.keyEnd());
         for (auto it = derived.constBegin(); it != derived.constEnd(); ++it) all.insert(it.key());
         QStringList codes(all.begin(), all.end());
