@@ -11,6 +11,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/vouchers/voucher_lines.h"
 
 namespace orvanta {
 
@@ -33,27 +34,9 @@ const char* const kCreateTables =
     "NULL, PRIMARY KEY (company_id, month)) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS ledger_month_version (version INTEGER NOT NULL);";
 
-// A voucher table whose rows decide lines: a voucher (its own company and date) or a line of
-// one (the company and date of its voucher, found through `parent`).
-struct Source {
-    const char* table;
-    const char* date;      // vouchers: the date column
-    const char* header;    // lines: the voucher table
-    const char* parent;    // lines: the column naming the voucher
-    const char* headDate;  // lines: the voucher's date column
-    const char* unique;    // vouchers: another column an INSERT OR REPLACE matches on
-};
-
-constexpr Source kSources[] = {
-    {"invoice_master", "invoice_date", nullptr, nullptr, nullptr, nullptr},
-    {"payment_voucher_master", "voucher_date", nullptr, nullptr, nullptr, nullptr},
-    {"contra_voucher_master", "voucher_date", nullptr, nullptr, nullptr, "voucher_no"},
-    {"journal_master", "voucher_date", nullptr, nullptr, nullptr, "voucher_no"},
-    {"invoice_extra_charges", nullptr, "invoice_master", "invoice_id", "invoice_date", nullptr},
-    {"payment_voucher_extra_lines", nullptr, "payment_voucher_master", "payment_voucher_id",
-     "voucher_date", nullptr},
-    {"journal_entries", nullptr, "journal_master", "journal_id", "voucher_date", nullptr},
-};
+// The tables whose rows decide lines are the posting rule's (VoucherLines::tables()): a voucher
+// (its own company and date) or a line of one (the company and date of its voucher, found
+// through its parent column).
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
@@ -68,27 +51,27 @@ QString markSql(const QString& select) {
                           "substr(d, 1, 7));");
 }
 
-QString voucherOf(const Source& s, const char* row) {
+QString voucherOf(const VoucherTable& s, const char* row) {
     const QString r = u(row);
-    if (!s.header) return QStringLiteral("SELECT ") + r + QStringLiteral(".company_id AS c, ") + r +
+    if (!s.isLines()) return QStringLiteral("SELECT ") + r + QStringLiteral(".company_id AS c, ") + r +
                            QLatin1Char('.') + u(s.date) + QStringLiteral(" AS d");
-    return QStringLiteral("SELECT h.company_id AS c, h.") + u(s.headDate) +
-           QStringLiteral(" AS d FROM ") + u(s.header) + QStringLiteral(" h WHERE h.id = ") + r +
+    return QStringLiteral("SELECT h.company_id AS c, h.") + u(VoucherLines::voucherOf(s).date) +
+           QStringLiteral(" AS d FROM ") + u(s.voucher) + QStringLiteral(" h WHERE h.id = ") + r +
            QLatin1Char('.') + u(s.parent);
 }
 
 // The row an insert replaces: the same id (and, for journals and contras, the same number).
-QString replacedOf(const Source& s) {
-    if (!s.header) {
+QString replacedOf(const VoucherTable& s) {
+    if (!s.isLines()) {
         QString where = QStringLiteral("o.id = NEW.id");
         if (s.unique)
             where += QStringLiteral(" OR o.") + u(s.unique) + QStringLiteral(" = NEW.") +
                      u(s.unique);
         return QStringLiteral("SELECT o.company_id AS c, o.") + u(s.date) +
-               QStringLiteral(" AS d FROM ") + u(s.table) + QStringLiteral(" o WHERE ") + where;
+               QStringLiteral(" AS d FROM ") + u(s.name) + QStringLiteral(" o WHERE ") + where;
     }
-    return QStringLiteral("SELECT h.company_id AS c, h.") + u(s.headDate) +
-           QStringLiteral(" AS d FROM ") + u(s.table) + QStringLiteral(" o JOIN ") + u(s.header) +
+    return QStringLiteral("SELECT h.company_id AS c, h.") + u(VoucherLines::voucherOf(s).date) +
+           QStringLiteral(" AS d FROM ") + u(s.name) + QStringLiteral(" o JOIN ") + u(s.voucher) +
            QStringLiteral(" h ON h.id = o.") + u(s.parent) + QStringLiteral(" WHERE o.id = NEW.id");
 }
 
@@ -99,8 +82,8 @@ struct Trigger {
 
 std::vector<Trigger> buildTriggers() {
     std::vector<Trigger> triggers;
-    for (const Source& s : kSources) {
-        const QString table = u(s.table);
+    for (const VoucherTable& s : VoucherLines::tables()) {
+        const QString table = u(s.name);
         const auto add = [&](const char* suffix, const char* when, const QString& body) {
             const QString name = QStringLiteral("ledger_month_") + table + QLatin1Char('_') +
                                  u(suffix);
@@ -368,11 +351,11 @@ void LedgerMonthTotals::ensure(SqliteDatabase& db, const Progress& progress) {
     db.executeScript(u(kCreateTables));
     db.execute(QStringLiteral("INSERT INTO ledger_month_version (version) VALUES (?)"), {kVersion});
     for (const Trigger& t : triggers()) db.execute(t.sql);
-    for (const Source& s : kSources) {
-        if (s.header) continue;
+    for (const VoucherTable& s : VoucherLines::tables()) {
+        if (s.isLines()) continue;
         db.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_month_dirty (company_id, month) "
                                   "SELECT DISTINCT company_id, substr(") +
-                   u(s.date) + QStringLiteral(", 1, 7) FROM ") + u(s.table) +
+                   u(s.date) + QStringLiteral(", 1, 7) FROM ") + u(s.name) +
                    QStringLiteral(" WHERE company_id IS NOT NULL AND typeof(") + u(s.date) +
                    QStringLiteral(") = 'text'"));
     }

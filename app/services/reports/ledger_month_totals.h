@@ -4,7 +4,8 @@
 // cached months and derives only the month it falls in.
 //
 // A line's month is the first seven characters of its voucher's date (a date of fewer
-// characters is a month of its own). Triggers on the seven voucher tables mark the months a
+// characters is a month of its own). Triggers on the voucher tables of the posting rule
+// (VoucherLines::tables()) mark the months a
 // write touches (old and new company and date, a line through its voucher, the row an INSERT
 // OR REPLACE drops) in the writer's own transaction; a read first recomputes the company's
 // marked months and then takes a cached month only when every date of that month lies inside

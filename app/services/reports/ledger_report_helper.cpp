@@ -8,40 +8,44 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
+#include "services/vouchers/voucher_lines.h"
 
 namespace orvanta {
 
 namespace {
 
 QString qs(const char* text) { return QString::fromUtf8(text); }
-
 // How a branch gives the label of a ledger it names. `subquery`: COALESCE(name_en, <fallback>)
 // of the voucher's own company's ledger, NULL when the company has no such ledger. `none`:
 // plain NULL (a sum reads no label, and its look-up per line is most of the cost of a
 // balance). `deferred`: NULL, with the code to look up as label_code and how as label_mode
 // (1 with its fallback, 2 without), for a caller that names the ledgers from one read of the
-// company's names rather than one look-up per line.
+// company's names rather than one look-up per line. The deferred form also leaves out of the
+// amounts what a line takes off apart (LinesTakenOff::apartInSums) and says in apart_side on
+// which side it would have (1 debit, 2 credit, 0 none), for the caller to take it off.
 enum class LabelForm { subquery, none, deferred };
 
 constexpr int kLabelWithFallback = 1;
 constexpr int kLabelWithoutFallback = 2;
 
 // The other_label column (with label_code and label_mode when deferred) of a ledger's name.
-QString ledgerLabel(LabelForm form, const char* codeColumn, const char* companyColumn,
-                    const char* fallback) {
+QString ledgerLabel(LabelForm form, const QString& code, const QString& company, bool fallback) {
     switch (form) {
         case LabelForm::none:
             return QStringLiteral("NULL AS other_label");
         case LabelForm::deferred:
-            return QStringLiteral("NULL AS other_label, ") + qs(codeColumn) +
-                   QStringLiteral(" AS label_code, %1 AS label_mode").arg(kLabelWithFallback);
+            return QStringLiteral("NULL AS other_label, ") + code +
+                   QStringLiteral(" AS label_code, %1 AS label_mode")
+                       .arg(fallback ? kLabelWithFallback : kLabelWithoutFallback);
         case LabelForm::subquery:
             break;
     }
-    return QStringLiteral("(SELECT COALESCE(l.name_en, ") + qs(fallback) +
-           QStringLiteral(") FROM ledgers l WHERE l.company_id = ") + qs(companyColumn) +
-           QStringLiteral(" AND l.account_code = ") + qs(codeColumn) +
-           QStringLiteral(") AS other_label");
+    const QString name =
+        fallback ? QStringLiteral("COALESCE(l.name_en, ") + code + QLatin1Char(')')
+                 : QStringLiteral("l.name_en");
+    return QStringLiteral("(SELECT ") + name +
+           QStringLiteral(" FROM ledgers l WHERE l.company_id = ") + company +
+           QStringLiteral(" AND l.account_code = ") + code + QStringLiteral(") AS other_label");
 }
 
 // The other_label column of a label that needs no ledger.
@@ -51,266 +55,160 @@ QString fixedLabel(LabelForm form, const QString& expression) {
     return column;
 }
 
-LedgerBranch branchI(const QString& company, const QString& account, LabelForm form) {
-    return {QStringLiteral(
-                "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
-                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, ") +
-                fixedLabel(form, QStringLiteral(
-                    "CASE im.voucher_type WHEN 'SALE' THEN 'Sales' WHEN 'PURCHASE' THEN 'Purchase' "
-                    "WHEN 'CREDIT_NOTE' THEN 'Sales Return' WHEN 'DEBIT_NOTE' THEN 'Purchase Return' "
-                    "END")) +
-                QStringLiteral(", CASE WHEN im.voucher_type IN ('SALE', 'DEBIT_NOTE') THEN im.grand_total ELSE 0 "
-                "END AS debit, "
-                "CASE WHEN im.voucher_type IN ('PURCHASE', 'CREDIT_NOTE') THEN im.grand_total "
-                "ELSE 0 END AS credit "
-                "FROM invoice_master im "
-                "WHERE im.company_id = ? AND im.account_code = ? AND im.is_cancelled = 0"),
-            {company, account}, QStringLiteral("im.invoice_date")};
+// The lines of an account, in its branch order: for a system ledger its own derived bill
+// lines and then those that reach every ledger (S, P1, X, J); for any other account every
+// line but the derived ones (I, P2, C1, C2, E, P1, X, J).
+std::vector<const VoucherLine*> linesOf(const QString& accountCode) {
+    const VoucherLine* own = VoucherLines::systemLine(accountCode);
+    std::vector<const VoucherLine*> lines;
+    if (own) lines.push_back(own);
+    for (const VoucherLine& line : VoucherLines::lines()) {
+        if (VoucherLines::isSystemLine(line) || (own && !line.reachesSystemLedgers)) continue;
+        lines.push_back(&line);
+    }
+    return lines;
 }
 
-// Sum of a payment's extra lines on one side (`sideTest` on x.line_side), 0 when none.
-QString extraLinesSum(const char* sideTest) {
-    return QStringLiteral(
-               "COALESCE((SELECT SUM(x.amount) FROM payment_voucher_extra_lines x "
-               "WHERE x.payment_voucher_id = pv.id AND x.line_side ") +
-           qs(sideTest) + QStringLiteral("), 0)");
+// The voucher columns every branch starts with: entry_date .. voucher_no.
+QString voucherColumns(const VoucherTable& voucher) {
+    const QString h = qs(voucher.alias) + QLatin1Char('.');
+    const QString kind = QLatin1Char('\'') + qs(voucher.kind) + QLatin1Char('\'');
+    return QStringLiteral("SELECT ") + h + qs(voucher.date) + QStringLiteral(" AS entry_date, ") +
+           kind + QStringLiteral(" AS src_table, ") + h + QStringLiteral("id AS src_id, ") +
+           (voucher.typeColumn ? h + qs(voucher.typeColumn) : kind) +
+           QStringLiteral(" AS v_type, ") + h + qs(voucher.numberColumn) +
+           QStringLiteral(" AS voucher_no, ");
 }
 
-LedgerBranch branchP2(const QString& company, const QString& account, LabelForm labels) {
-    const QString bankLines = extraLinesSum("= 'BANK'");
-    return {QStringLiteral("SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, "
-                           "pv.id AS src_id, pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, ") +
-                ledgerLabel(labels, "pv.account_code", "pv.company_id", "pv.account_code") +
-                QStringLiteral(", CASE WHEN pv.voucher_type = 'RECEIPT' THEN "
-                               "pv.total_amount - ") +
-                bankLines +
-                QStringLiteral(" ELSE 0 END AS debit, CASE WHEN pv.voucher_type = 'PAYMENT' THEN "
-                               "pv.total_amount - ") +
-                bankLines +
-                QStringLiteral(" ELSE 0 END AS credit FROM payment_voucher_master pv "
-                               "WHERE pv.company_id = ? AND pv.bank_cash_account_code = ? "
-                               "AND pv.is_cancelled = 0"),
-            {company, account}, QStringLiteral("pv.voucher_date")};
+// "<lines> <alias> JOIN <voucher> <alias> ON ..." of a table of lines; a voucher's own name.
+QString fromOf(const VoucherTable& rows, const char* join) {
+    if (!rows.isLines()) return qs(rows.name) + QLatin1Char(' ') + qs(rows.alias);
+    const VoucherTable& voucher = VoucherLines::voucherOf(rows);
+    return qs(rows.name) + QLatin1Char(' ') + qs(rows.alias) + QLatin1Char(' ') + qs(join) +
+           QLatin1Char(' ') + qs(voucher.name) + QLatin1Char(' ') + qs(voucher.alias) +
+           QStringLiteral(" ON ") + qs(voucher.alias) + QStringLiteral(".id = ") +
+           qs(rows.alias) + QLatin1Char('.') + qs(rows.parent);
 }
 
-LedgerBranch branchContra(const QString& company, const QString& account, bool debited,
-                          LabelForm labels) {
-    const char* own = debited ? "cv.dr_account_code" : "cv.cr_account_code";
-    const char* other = debited ? "cv.cr_account_code" : "cv.dr_account_code";
-    return {QStringLiteral("SELECT cv.voucher_date AS entry_date, 'CONTRA' AS src_table, "
-                           "cv.id AS src_id, 'CONTRA' AS v_type, cv.voucher_no AS voucher_no, ") +
-                ledgerLabel(labels, other, "cv.company_id", other) + QStringLiteral(", ") +
-                (debited ? QStringLiteral("cv.total_amount AS debit, 0 AS credit ")
-                         : QStringLiteral("0 AS debit, cv.total_amount AS credit ")) +
-                QStringLiteral("FROM contra_voucher_master cv WHERE cv.company_id = ? AND ") +
-                qs(own) + QStringLiteral(" = ? AND cv.is_cancelled = 0"),
-            {company, account}, QStringLiteral("cv.voucher_date")};
+// "<alias>.company_id" and "<alias>.is_cancelled = 0" of a voucher.
+QString companyOf(const VoucherTable& voucher) {
+    return qs(voucher.alias) + QLatin1Char('.') + qs(VoucherLines::kCompanyColumn);
+}
+QString liveOf(const VoucherTable& voucher) {
+    return qs(voucher.alias) + QLatin1Char('.') + qs(VoucherLines::kLiveCondition);
 }
 
-// The charges drive the join (CROSS JOIN fixes the order in SQLite): a ledger has few charge
-// rows, while the bills of a period are many.
-LedgerBranch branchE(const QString& company, const QString& account, LabelForm form) {
-    return {QStringLiteral(
-                "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
-                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, ") +
-                fixedLabel(form, QStringLiteral("CASE im.voucher_type WHEN 'SALE' THEN 'Sales' "
-                                                "WHEN 'PURCHASE' THEN 'Purchase' END")) +
-                QStringLiteral(", CASE WHEN (im.voucher_type = 'PURCHASE' AND ec.amount > 0) OR "
-                "(im.voucher_type = 'SALE' AND ec.amount < 0) THEN ABS(ec.amount) ELSE 0 END "
-                "AS debit, "
-                "CASE WHEN (im.voucher_type = 'SALE' AND ec.amount > 0) OR "
-                "(im.voucher_type = 'PURCHASE' AND ec.amount < 0) THEN ABS(ec.amount) ELSE 0 END "
-                "AS credit "
-                "FROM invoice_extra_charges ec CROSS JOIN invoice_master im ON im.id = ec.invoice_id "
-                "WHERE ec.account_code = ? AND im.company_id = ? AND im.is_cancelled = 0"),
-            {account, company}, QStringLiteral("im.invoice_date")};
+// The side (1 debit, 2 credit) a row's apart sum would be taken off, 0 when none.
+QString apartSide(const VoucherLine& line) {
+    QString cases;
+    int sides = 0;
+    for (const auto& [side, n] : {std::pair{&line.debit, 1}, std::pair{&line.credit, 2}}) {
+        if (!side->less || !side->less->apartInSums) continue;
+        ++sides;
+        if (!side->when) return QString::number(n);
+        cases += QStringLiteral(" WHEN ") + qs(side->when) + QStringLiteral(" THEN ") +
+                 QString::number(n);
+    }
+    if (sides == 0) return QStringLiteral("0");
+    return QStringLiteral("CASE") + cases + QStringLiteral(" ELSE 0 END");
 }
 
-LedgerBranch branchP1(const QString& company, const QString& account, LabelForm labels) {
-    const QString mainLines = extraLinesSum("<> 'BANK'");
-    return {QStringLiteral("SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, "
-                           "pv.id AS src_id, pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, ") +
-                ledgerLabel(labels, "pv.bank_cash_account_code", "pv.company_id",
-                            "pv.bank_cash_account_code") +
-                QStringLiteral(", CASE WHEN pv.voucher_type = 'PAYMENT' THEN "
-                               "pv.total_amount - ") +
-                mainLines +
-                QStringLiteral(" ELSE 0 END AS debit, CASE WHEN pv.voucher_type = 'RECEIPT' THEN "
-                               "pv.total_amount - ") +
-                mainLines +
-                QStringLiteral(" ELSE 0 END AS credit FROM payment_voucher_master pv "
-                               "WHERE pv.company_id = ? AND pv.account_code = ? "
-                               "AND pv.is_cancelled = 0"),
-            {company, account}, QStringLiteral("pv.voucher_date")};
-}
-
-LedgerBranch branchX(const QString& company, const QString& account, LabelForm form) {
-    // A payment debits its party-side extra lines and credits its bank-side ones; a receipt
-    // the reverse. The label is the other side's ledger, without a fallback.
-    const QString opposite = QStringLiteral(
-        "CASE WHEN x.line_side = 'BANK' THEN pv.account_code ELSE pv.bank_cash_account_code END");
+// The branch of one kind of line for the account.
+// `apartLeftOut`: without what the line takes off apart (see sumBranches, BillCharges).
+LedgerBranch branchOf(const VoucherLine& line, const QString& company, const QString& account,
+                      LabelForm form, bool apartLeftOut) {
+    const VoucherTable& rows = VoucherLines::table(line.table);
+    const VoucherTable& voucher = VoucherLines::voucherOf(rows);
     const QString label =
-        form == LabelForm::none ? QStringLiteral("NULL AS other_label")
-        : form == LabelForm::deferred
-            ? QStringLiteral("NULL AS other_label, ") + opposite +
-                  QStringLiteral(" AS label_code, %1 AS label_mode").arg(kLabelWithoutFallback)
-            : QStringLiteral("(SELECT l.name_en FROM ledgers l WHERE l.company_id = pv.company_id "
-                             "AND l.account_code = ") +
-                  opposite + QStringLiteral(") AS other_label");
-    return {QStringLiteral(
-                "SELECT pv.voucher_date AS entry_date, 'PAYMENT' AS src_table, pv.id AS src_id, "
-                "pv.voucher_type AS v_type, pv.voucher_no AS voucher_no, ") +
-                label + QStringLiteral(", "
-                "CASE WHEN (pv.voucher_type = 'PAYMENT') = (x.line_side <> 'BANK') "
-                "THEN x.amount ELSE 0 END AS debit, "
-                "CASE WHEN (pv.voucher_type = 'PAYMENT') = (x.line_side <> 'BANK') "
-                "THEN 0 ELSE x.amount END AS credit "
-                "FROM payment_voucher_extra_lines x "
-                "JOIN payment_voucher_master pv ON pv.id = x.payment_voucher_id "
-                "WHERE pv.company_id = ? AND x.account_code = ? AND pv.is_cancelled = 0"),
-            {company, account}, QStringLiteral("pv.voucher_date")};
+        line.label.kind == LabelKind::text
+            ? fixedLabel(form, qs(line.label.sql))
+            : ledgerLabel(form, qs(line.label.sql), companyOf(voucher),
+                          line.label.kind == LabelKind::ledgerOrCode);
+    QString sql = voucherColumns(voucher) + label + QStringLiteral(", ") +
+                  VoucherLines::debitSql(line, apartLeftOut) + QStringLiteral(" AS debit, ") +
+                  VoucherLines::creditSql(line, apartLeftOut) + QStringLiteral(" AS credit");
+    if (form == LabelForm::deferred) sql += QStringLiteral(", ") + apartSide(line) +
+                                            QStringLiteral(" AS apart_side");
+    sql += QStringLiteral(" FROM ") + fromOf(rows, rows.join) + QStringLiteral(" WHERE ");
+    const QString companyIs = companyOf(voucher) + QStringLiteral(" = ?");
+    const QString accountIs = qs(line.account) + QStringLiteral(" = ?");
+    QVariantList args;
+    if (VoucherLines::isSystemLine(line)) {
+        sql += companyIs + QStringLiteral(" AND ") + liveOf(voucher);
+        args = {company};
+    } else if (rows.linesDrive()) {
+        sql += accountIs + QStringLiteral(" AND ") + companyIs + QStringLiteral(" AND ") +
+               liveOf(voucher);
+        args = {account, company};
+    } else {
+        sql += companyIs + QStringLiteral(" AND ") + accountIs + QStringLiteral(" AND ") +
+               liveOf(voucher);
+        args = {company, account};
+    }
+    if (line.only) sql += QStringLiteral(" AND ") + qs(line.only);
+    return {sql, args, qs(voucher.alias) + QLatin1Char('.') + qs(voucher.date)};
 }
 
-LedgerBranch branchJ(const QString& company, const QString& account, LabelForm form) {
-    return {QStringLiteral(
-                "SELECT jm.voucher_date AS entry_date, 'JOURNAL' AS src_table, jm.id AS src_id, "
-                "'JOURNAL' AS v_type, jm.voucher_no AS voucher_no, ") +
-                fixedLabel(form, QStringLiteral("COALESCE(NULLIF(jm.narration, ''), 'Journal Entry')")) +
-                QStringLiteral(", CASE WHEN je.entry_type = 'DEBIT' THEN je.amount ELSE 0 END AS debit, "
-                "CASE WHEN je.entry_type = 'CREDIT' THEN je.amount ELSE 0 END AS credit "
-                "FROM journal_entries je JOIN journal_master jm ON jm.id = je.journal_id "
-                "WHERE jm.company_id = ? AND je.account_code = ? AND jm.is_cancelled = 0"),
-            {company, account}, QStringLiteral("jm.voucher_date")};
-}
-
-// The derived bill lines of one system ledger: which bills, their debit and credit, and the
-// amount condition (empty when none). A tax total of 0 gives no line; a negative one (a bill
-// whose discount outweighs its items) gives its line like a positive one, so the bill's lines
-// still balance.
-struct DerivedLines {
-    const char* code;
-    const char* types;
-    const char* debit;
-    const char* credit;
-    const char* condition;
-};
-
-#define CHARGES "COALESCE((SELECT SUM(c.amount) FROM invoice_extra_charges c WHERE c.invoice_id = im.id), 0)"
-
-constexpr DerivedLines kDerived[] = {
-    {"ACC_SALES_LOCAL", "('SALE', 'CREDIT_NOTE')",
-     "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.taxable_amount ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'SALE' THEN im.taxable_amount - " CHARGES " ELSE 0 END", ""},
-    {"ACC_PURCHASE_LOCAL", "('PURCHASE', 'DEBIT_NOTE')",
-     "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.taxable_amount - " CHARGES " ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.taxable_amount ELSE 0 END", ""},
-    {"ACC_CGST_OUTPUT", "('SALE', 'CREDIT_NOTE')",
-     "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.cgst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'SALE' THEN im.cgst_total ELSE 0 END", "im.cgst_total <> 0"},
-    {"ACC_SGST_OUTPUT", "('SALE', 'CREDIT_NOTE')",
-     "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.sgst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'SALE' THEN im.sgst_total ELSE 0 END", "im.sgst_total <> 0"},
-    {"ACC_IGST_OUTPUT", "('SALE', 'CREDIT_NOTE')",
-     "CASE WHEN im.voucher_type = 'CREDIT_NOTE' THEN im.igst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'SALE' THEN im.igst_total ELSE 0 END", "im.igst_total <> 0"},
-    {"ACC_CGST_INPUT", "('PURCHASE', 'DEBIT_NOTE')",
-     "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.cgst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.cgst_total ELSE 0 END", "im.cgst_total <> 0"},
-    {"ACC_SGST_INPUT", "('PURCHASE', 'DEBIT_NOTE')",
-     "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.sgst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.sgst_total ELSE 0 END", "im.sgst_total <> 0"},
-    {"ACC_IGST_INPUT", "('PURCHASE', 'DEBIT_NOTE')",
-     "CASE WHEN im.voucher_type = 'PURCHASE' THEN im.igst_total ELSE 0 END",
-     "CASE WHEN im.voucher_type = 'DEBIT_NOTE' THEN im.igst_total ELSE 0 END", "im.igst_total <> 0"},
-    // Round-off: a positive amount is credited on sales and debit notes and debited on purchases
-    // and credit notes; a negative one the other way round.
-    {"ACC_ROUND_OFF", "('SALE', 'PURCHASE', 'CREDIT_NOTE', 'DEBIT_NOTE')",
-     "CASE WHEN im.voucher_type IN ('PURCHASE', 'CREDIT_NOTE') AND im.round_off >= 0 "
-     "THEN im.round_off WHEN im.voucher_type IN ('SALE', 'DEBIT_NOTE') AND im.round_off < 0 "
-     "THEN -im.round_off ELSE 0 END",
-     "CASE WHEN im.voucher_type IN ('SALE', 'DEBIT_NOTE') AND im.round_off >= 0 "
-     "THEN im.round_off WHEN im.voucher_type IN ('PURCHASE', 'CREDIT_NOTE') AND im.round_off < 0 "
-     "THEN -im.round_off ELSE 0 END",
-     "im.round_off <> 0"},
-};
-
-const DerivedLines* derivedFor(const QString& accountCode) {
-    for (const auto& d : kDerived)
-        if (accountCode == QLatin1String(d.code)) return &d;
-    return nullptr;
-}
-
-LedgerBranch branchS(const QString& company, const DerivedLines& d, LabelForm labels) {
-    QString where = QStringLiteral("im.company_id = ? AND im.is_cancelled = 0 AND im.voucher_type IN ") +
-                    qs(d.types);
-    if (*d.condition) where += QStringLiteral(" AND ") + qs(d.condition);
-    return {QStringLiteral("SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, "
-                           "im.id AS src_id, im.voucher_type AS v_type, im.invoice_no AS voucher_no, ") +
-                ledgerLabel(labels, "im.account_code", "im.company_id", "im.account_code") +
-                QStringLiteral(", ") + qs(d.debit) + QStringLiteral(" AS debit, ") +
-                qs(d.credit) + QStringLiteral(" AS credit FROM invoice_master im WHERE ") + where,
-            {company}, QStringLiteral("im.invoice_date")};
-}
-
-// The branch list of an account (LedgerReportHelper::_branches) with its labels in `form`.
+// The branch list of an account (LedgerReportHelper::_branches) with its labels in `form`;
+// the deferred form leaves out what a line takes off apart.
 std::vector<LedgerBranch> branchList(const QString& accountCode, const QString& companyId,
                                      LabelForm form) {
-    if (const DerivedLines* d = derivedFor(accountCode)) {
-        return {branchS(companyId, *d, form), branchP1(companyId, accountCode, form),
-                branchX(companyId, accountCode, form), branchJ(companyId, accountCode, form)};
-    }
-    return {branchI(companyId, accountCode, form),
-            branchP2(companyId, accountCode, form),
-            branchContra(companyId, accountCode, true, form),
-            branchContra(companyId, accountCode, false, form),
-            branchE(companyId, accountCode, form),
-            branchP1(companyId, accountCode, form),
-            branchX(companyId, accountCode, form),
-            branchJ(companyId, accountCode, form)};
-}
-
-// The lines of the bills' charges that a derived ledger takes off (sales the charges of
-// sales, purchase those of purchases), one line per charge, on the side of that ledger's bill
-// line and negated: summed with the bill lines taken without their charges they give the same
-// total, while each bill no longer looks up its own charges. For balances only. Over the whole
-// history before a date the charges drive the join (they are fewer than the bills); over a
-// range of dates the bills of the range do, found by their date, so that a month is not read
-// through every charge of every year.
-LedgerBranch chargesTakenOff(const QString& company, const QString& accountCode, bool range) {
-    const bool sales = accountCode == QLatin1String("ACC_SALES_LOCAL");
-    return {QStringLiteral(
-                "SELECT im.invoice_date AS entry_date, 'INVOICE' AS src_table, im.id AS src_id, "
-                "im.voucher_type AS v_type, im.invoice_no AS voucher_no, NULL AS other_label, ") +
-                (sales ? QStringLiteral("0 AS debit, -c.amount AS credit ")
-                       : QStringLiteral("-c.amount AS debit, 0 AS credit ")) +
-                QStringLiteral("FROM invoice_extra_charges c ") +
-                (range ? QStringLiteral("JOIN") : QStringLiteral("CROSS JOIN")) +
-                QStringLiteral(" invoice_master im ON "
-                               "im.id = c.invoice_id WHERE im.company_id = ? AND "
-                               "im.is_cancelled = 0 AND im.voucher_type = ") +
-                (sales ? QStringLiteral("'SALE'") : QStringLiteral("'PURCHASE'")),
-            {company},
-            QStringLiteral("im.invoice_date")};
-}
-
-// The branches of an account for its sums: as the statement's, without labels, and for the
-// sales and purchase ledgers with the bills' charges taken off in a branch of their own.
-std::vector<LedgerBranch> sumBranches(const QString& accountCode, const QString& companyId,
-                                      bool range) {
-    std::vector<LedgerBranch> branches =
-        LedgerReportHelper::_branches(accountCode, companyId, false);
-    if (accountCode == QLatin1String("ACC_SALES_LOCAL") ||
-        accountCode == QLatin1String("ACC_PURCHASE_LOCAL")) {
-        branches.front().sql.replace(QStringLiteral(" - " CHARGES), QString());
-        branches.push_back(chargesTakenOff(companyId, accountCode, range));
-    }
+    std::vector<LedgerBranch> branches;
+    for (const VoucherLine* line : linesOf(accountCode))
+        branches.push_back(
+            branchOf(*line, companyId, accountCode, form, form == LabelForm::deferred));
     return branches;
 }
 
-// What a sales or purchase bill line takes off its taxable value, as the line's SQL writes it.
-const char* const kChargesTakenOff = " - " CHARGES;
+// The lines a line takes off apart, one per line taken off, on the side it is taken off and
+// negated: summed with the line taken without them they give the same total, while each
+// voucher no longer sums its own. For balances only. Over the whole history before a date the
+// lines taken off drive the join (they are fewer than the vouchers); over a range of dates
+// the vouchers of the range do, found by their date, so that a month is not read through
+// every such line of every year.
+LedgerBranch takenOffBranch(const VoucherLine& line, const LineSide& side, bool onDebit,
+                            const QString& company, const QString& account, bool range) {
+    const LinesTakenOff& less = *side.less;
+    const VoucherTable& voucher = VoucherLines::voucherOf(VoucherLines::table(line.table));
+    const VoucherTable& rows = VoucherLines::table(less.table);
+    const QString amount = QStringLiteral("-") + qs(rows.alias) + QLatin1Char('.') + qs(less.amount);
+    QString sql = voucherColumns(voucher) + QStringLiteral("NULL AS other_label, ") +
+                  (onDebit ? QString(amount + QStringLiteral(" AS debit, 0 AS credit "))
+                           : QString(QStringLiteral("0 AS debit, ") + amount +
+                                     QStringLiteral(" AS credit "))) +
+                  QStringLiteral("FROM ") + qs(less.table) + QLatin1Char(' ') + qs(rows.alias) +
+                  QLatin1Char(' ') + (range ? QStringLiteral("JOIN") : QStringLiteral("CROSS JOIN")) +
+                  QLatin1Char(' ') + qs(voucher.name) + QLatin1Char(' ') + qs(voucher.alias) +
+                  QStringLiteral(" ON ") + qs(voucher.alias) + QStringLiteral(".id = ") +
+                  qs(rows.alias) + QLatin1Char('.') + qs(rows.parent) + QStringLiteral(" WHERE ") +
+                  companyOf(voucher) + QStringLiteral(" = ? AND ") + liveOf(voucher);
+    QVariantList args{company};
+    if (!VoucherLines::isSystemLine(line)) {
+        sql += QStringLiteral(" AND ") + qs(line.account) + QStringLiteral(" = ?");
+        args << account;
+    }
+    if (side.when) sql += QStringLiteral(" AND ") + qs(side.when);
+    if (less.only) sql += QStringLiteral(" AND ") + qs(less.only);
+    return {sql, args, qs(voucher.alias) + QLatin1Char('.') + qs(voucher.date)};
+}
 
-#undef CHARGES
+// The branches of an account for its sums: as the statement's, without labels, and with what
+// a line takes off apart in a branch of its own.
+std::vector<LedgerBranch> sumBranches(const QString& accountCode, const QString& companyId,
+                                      bool range) {
+    const std::vector<const VoucherLine*> lines = linesOf(accountCode);
+    std::vector<LedgerBranch> branches;
+    for (const VoucherLine* line : lines)
+        branches.push_back(branchOf(*line, companyId, accountCode, LabelForm::none, true));
+    for (const VoucherLine* line : lines) {
+        for (const auto& [side, onDebit] : {std::pair{&line->debit, true}, std::pair{&line->credit, false}}) {
+            if (side->less && side->less->apartInSums)
+                branches.push_back(
+                    takenOffBranch(*line, *side, onDebit, companyId, accountCode, range));
+        }
+    }
+    return branches;
+}
 
 // The branches joined by UNION ALL, each with `dateCondition` on its date column; `args`
 // receives every bound value in placeholder order, each branch's followed by `dateArgs`.
@@ -409,57 +307,66 @@ class StatementNames {
     QString lastName_;
 };
 
-// The charges a statement of the sales or purchase ledger takes off its bill lines (a sale's
-// line, or a purchase's, is the taxable value less the bill's charges), read once after the
-// lines in one pass over the charge index for the range of those bills' ids, instead of a sum
-// per line. Each bill's charges are added in the index's order (by amount), as the sum per
-// line adds them.
-class BillCharges {
+// What a statement's lines take off apart (a sale's or a purchase's line is its taxable value
+// less the bill's charges), read once after the lines in one pass over the index of the lines
+// taken off for the range of the noted vouchers' ids, instead of a sum per line. Each
+// voucher's lines are added in the index's order (by amount), as the sum per line adds them.
+// REQUIRES: the account's lines take off apart from one table at most.
+class ApartLines {
   public:
-    explicit BillCharges(const QString& accountCode) {
-        if (accountCode == QLatin1String("ACC_SALES_LOCAL")) {
-            billType_ = "SALE";
-        } else if (accountCode == QLatin1String("ACC_PURCHASE_LOCAL")) {
-            billType_ = "PURCHASE";
-            onDebit_ = true;
-        }
+    explicit ApartLines(const QString& accountCode) {
+        for (const VoucherLine* line : linesOf(accountCode))
+            for (const LineSide* side : {&line->debit, &line->credit})
+                if (side->less && side->less->apartInSums) less_ = side->less;
     }
 
-    bool active() const { return billType_ != nullptr; }
-    QLatin1String billType() const { return QLatin1String(billType_); }
+    bool active() const { return less_ != nullptr; }
 
-    // A line of such a bill, at `index` in the statement.
-    void note(size_t index, qint64 billId) {
-        lines_.push_back({index, billId});
-        lowest_ = std::min(lowest_, billId);
-        highest_ = std::max(highest_, billId);
+    // A line at `index` in the statement, of the voucher `voucherId`, whose apart sum is taken
+    // off its debit or its credit.
+    void note(size_t index, qint64 voucherId, bool onDebit) {
+        lines_.push_back({index, voucherId, onDebit});
+        lowest_ = std::min(lowest_, voucherId);
+        highest_ = std::max(highest_, voucherId);
     }
 
-    // Takes each noted bill's charges off its line.
+    // Takes each noted voucher's sum off its line.
     void apply(SqliteDatabase& db, std::vector<std::vector<LedgerRow>>& blocks, size_t blockSize) {
         if (lines_.empty()) return;
+        const VoucherTable& lines = VoucherLines::table(less_->table);
+        const QString parent = qs(lines.alias) + QLatin1Char('.') + qs(lines.parent);
+        const QString amount = qs(lines.alias) + QLatin1Char('.') + qs(less_->amount);
         QHash<qint64, double> sums;
-        SqlStatement st(db, QStringLiteral("SELECT invoice_id, amount FROM invoice_extra_charges "
-                                           "WHERE invoice_id BETWEEN ? AND ? "
-                                           "ORDER BY invoice_id, amount"));
+        SqlStatement st(db, QStringLiteral("SELECT ") + parent + QStringLiteral(", ") + amount +
+                                QStringLiteral(" FROM ") + qs(less_->table) + QLatin1Char(' ') +
+                                qs(lines.alias) + QStringLiteral(" WHERE ") + parent +
+                                QStringLiteral(" BETWEEN ? AND ?") +
+                                (less_->only ? QStringLiteral(" AND ") + qs(less_->only)
+                                             : QString()) +
+                                QStringLiteral(" ORDER BY ") + parent + QStringLiteral(", ") +
+                                amount);
         st.bindAll({lowest_, highest_});
         while (st.step()) {
             if (st.isNull(1)) continue;  // SUM leaves NULL out
             sums[st.int64(0)] += st.real(1);
         }
         if (sums.isEmpty()) return;
-        for (const auto& [index, billId] : lines_) {
-            const auto found = sums.constFind(billId);
+        for (const Noted& n : lines_) {
+            const auto found = sums.constFind(n.voucherId);
             if (found == sums.constEnd()) continue;
-            LedgerRow& row = blocks[index / blockSize][index % blockSize];
-            (onDebit_ ? row.debit : row.credit) -= *found;
+            LedgerRow& row = blocks[n.index / blockSize][n.index % blockSize];
+            (n.onDebit ? row.debit : row.credit) -= *found;
         }
     }
 
   private:
-    const char* billType_ = nullptr;
-    bool onDebit_ = false;
-    std::vector<std::pair<size_t, qint64>> lines_;
+    struct Noted {
+        size_t index;
+        qint64 voucherId;
+        bool onDebit;
+    };
+    const LinesTakenOff* less_ = nullptr;
+    std::vector<Noted> lines_;
     qint64 lowest_ = std::numeric_limits<qint64>::max();
     qint64 highest_ = std::numeric_limits<qint64>::min();
 };
@@ -471,13 +378,11 @@ std::shared_ptr<SqliteDatabase> LedgerReportHelper::_requireDb() {
 }
 
 bool LedgerReportHelper::isSystemLedger(const QString& accountCode) {
-    return derivedFor(accountCode) != nullptr;
+    return VoucherLines::systemLine(accountCode) != nullptr;
 }
 
 QStringList LedgerReportHelper::systemLedgerCodes() {
-    QStringList codes;
-    for (const auto& d : kDerived) codes << QString::fromUtf8(d.code);
-    return codes;
+    return VoucherLines::systemLedgerCodes();
 }
 
 std::vector<LedgerBranch> LedgerReportHelper::_branches(const QString& accountCode,
@@ -499,12 +404,11 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
                                                             const QString& toDate) {
     // The statement names the ledgers opposite from one read of the company's names, and the
     // sales and purchase ledgers take each bill's charges off from one read of the charges of
-    // its bills, instead of a look-up per line inside the statement; the lines are those of the
-    // branches (_branches) all the same.
+    // its bills (ApartLines), instead of a look-up per line inside the statement; the lines are
+    // those of the branches (_branches) all the same.
     StatementNames names(db, companyId);
     std::vector<LedgerBranch> branches = branchList(accountCode, companyId, LabelForm::deferred);
-    BillCharges charges(accountCode);
-    if (charges.active()) branches.front().sql.replace(QString::fromUtf8(kChargesTakenOff), QString());
+    ApartLines apart(accountCode);
 
     QVariantList args;
     const QString sql = unionOf(branches, QStringLiteral(" BETWEEN ? AND ?"), {fromDate, toDate},
@@ -522,7 +426,7 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
     size_t count = 0;
     SharedTexts dates, kinds, types, labels;
     // Columns: entry_date, src_table, src_id, v_type, voucher_no, other_label, label_code,
-    // label_mode, debit, credit.
+    // label_mode, debit, credit, apart_side.
     while (st.step()) {
         if (blocks.empty() || blocks.back().size() == kBlock) {
             blocks.emplace_back();
@@ -535,14 +439,12 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
         const int labelMode = static_cast<int>(st.int64(7));
         QString label = labelMode == 0 ? labels.of(st.utf8(5))
                                        : names.label(st.utf8(6), labelMode == kLabelWithFallback);
-        // Of a system ledger only the derived bill lines come from the bills.
-        if (charges.active() && type == charges.billType() && kind == QLatin1String("INVOICE"))
-            charges.note(count, srcId);
+        if (const qint64 side = st.int64(10); side != 0) apart.note(count, srcId, side == 1);
         blocks.back().emplace_back(std::move(date), std::move(kind), srcId, std::move(type),
                                    st.text(4), std::move(label), st.real(8), st.real(9));
         ++count;
     }
-    if (charges.active()) charges.apply(db, blocks, kBlock);
+    if (apart.active()) apart.apply(db, blocks, kBlock);
     if (blocks.size() == 1) {
         blocks.front().shrink_to_fit();
         return std::move(blocks.front());

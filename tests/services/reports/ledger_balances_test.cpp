@@ -515,6 +515,159 @@ class LedgerMonthCache : public LedgerBalances {
                 money::toPaise(LedgerReportHelper::derivedOpeningBalance(*db_, code, kCo, at)))
                 << where.toStdString() << ": " << code.toStdString() << " before "
                 << at.toStdString();
+        expectEveryFormAgrees(where, at, derived);
+    }
+
+    // Every account's balance before `at` in whole paise, summed here from the voucher rows by
+    // the rules of the books rather than through the engine: a bill's party takes its grand
+    // total, sales and purchase its taxable value (a sale's or purchase's less its charges),
+    // the GST ledgers its tax totals, round-off its round-off, each charge its ledger; a
+    // payment's party and bank take its total less the extra lines of their side, each extra
+    // line its account; a contra its two accounts; a journal its entries. A system ledger takes
+    // no party, bank, contra or charge line. Cancelled vouchers and other companies' make none.
+    QHash<QString, qint64> paiseBalances(const QString& at) {
+        static const QSet<QString> kSystem = {
+            QStringLiteral("ACC_SALES_LOCAL"), QStringLiteral("ACC_PURCHASE_LOCAL"),
+            QStringLiteral("ACC_CGST_OUTPUT"), QStringLiteral("ACC_SGST_OUTPUT"),
+            QStringLiteral("ACC_IGST_OUTPUT"), QStringLiteral("ACC_CGST_INPUT"),
+            QStringLiteral("ACC_SGST_INPUT"),  QStringLiteral("ACC_IGST_INPUT"),
+            QStringLiteral("ACC_ROUND_OFF")};
+        QHash<QString, qint64> balances;
+        const auto post = [&](const QVariant& code, qint64 paise, bool systemToo) {
+            if (code.isNull() || (!systemToo && kSystem.contains(code.toString()))) return;
+            balances[code.toString()] += paise;
+        };
+        const auto paise = [](const QVariant& v) { return money::toPaise(v.toDouble()); };
+        const auto rows = [this](const char* sql, const QVariantList& args) {
+            return db_->query(QString::fromUtf8(sql), args);
+        };
+        for (const QVariantMap& l :
+             rows("SELECT account_code, opening_balance FROM ledgers WHERE company_id = ?", {kCo}))
+            post(l.value(QStringLiteral("account_code")), paise(l.value(QStringLiteral("opening_balance"))), true);
+
+        QHash<qint64, std::vector<QVariantMap>> charges;
+        for (const QVariantMap& c :
+             rows("SELECT invoice_id, account_code, amount FROM invoice_extra_charges", {}))
+            charges[c.value(QStringLiteral("invoice_id")).toLongLong()].push_back(c);
+        for (const QVariantMap& b : rows(
+                 "SELECT id, voucher_type, account_code, grand_total, taxable_amount, cgst_total, "
+                 "sgst_total, igst_total, round_off FROM invoice_master WHERE company_id = ? AND "
+                 "is_cancelled = 0 AND invoice_date < ?",
+                 {kCo, at})) {
+            const QString type = b.value(QStringLiteral("voucher_type")).toString();
+            const bool sale = type == QLatin1String("SALE");
+            const bool purchase = type == QLatin1String("PURCHASE");
+            const bool creditNote = type == QLatin1String("CREDIT_NOTE");
+            const bool debitNote = type == QLatin1String("DEBIT_NOTE");
+            // +1 where the bill debits what it bought or returned, -1 where it credits it
+            const qint64 sign = purchase || creditNote ? 1 : sale || debitNote ? -1 : 0;
+            const qint64 grand = paise(b.value(QStringLiteral("grand_total")));
+            const qint64 taxable = paise(b.value(QStringLiteral("taxable_amount")));
+            qint64 charged = 0;
+            for (const QVariantMap& c : charges.value(b.value(QStringLiteral("id")).toLongLong())) {
+                const qint64 amount = paise(c.value(QStringLiteral("amount")));
+                charged += amount;
+                post(c.value(QStringLiteral("account_code")), sale ? -amount : purchase ? amount : 0,
+                     false);
+            }
+            post(b.value(QStringLiteral("account_code")), -sign * grand, false);
+            if (sale || creditNote)
+                post(QStringLiteral("ACC_SALES_LOCAL"), sale ? -(taxable - charged) : taxable, true);
+            if (purchase || debitNote)
+                post(QStringLiteral("ACC_PURCHASE_LOCAL"), purchase ? taxable - charged : -taxable,
+                     true);
+            const char* side = sale || creditNote ? "OUTPUT" : "INPUT";
+            for (const char* tax : {"CGST", "SGST", "IGST"})
+                post(QStringLiteral("ACC_%1_%2").arg(QString::fromUtf8(tax), QString::fromUtf8(side)),
+                     sign * paise(b.value(QString::fromUtf8(tax).toLower() + QStringLiteral("_total"))),
+                     true);
+            post(QStringLiteral("ACC_ROUND_OFF"), sign * paise(b.value(QStringLiteral("round_off"))),
+                 true);
+        }
+
+        QHash<qint64, std::vector<QVariantMap>> extras;
+        for (const QVariantMap& x : rows("SELECT payment_voucher_id, account_code, amount, "
+                                         "line_side FROM payment_voucher_extra_lines",
+                                         {}))
+            extras[x.value(QStringLiteral("payment_voucher_id")).toLongLong()].push_back(x);
+        for (const QVariantMap& p : rows(
+                 "SELECT id, voucher_type, account_code, bank_cash_account_code, total_amount FROM "
+                 "payment_voucher_master WHERE company_id = ? AND is_cancelled = 0 AND "
+                 "voucher_date < ?",
+                 {kCo, at})) {
+            const QString type = p.value(QStringLiteral("voucher_type")).toString();
+            const bool payment = type == QLatin1String("PAYMENT");
+            const bool receipt = type == QLatin1String("RECEIPT");
+            qint64 partySide = 0;
+            qint64 bankSide = 0;
+            for (const QVariantMap& x : extras.value(p.value(QStringLiteral("id")).toLongLong())) {
+                const QVariant side = x.value(QStringLiteral("line_side"));
+                const qint64 amount = paise(x.value(QStringLiteral("amount")));
+                const bool bank = side.toString() == QLatin1String("BANK");
+                if (!side.isNull()) (bank ? bankSide : partySide) += amount;
+                // A payment debits its party-side lines and credits its bank-side ones, a
+                // receipt the reverse; a line of no side, or of a voucher of no type, credits.
+                const bool debit = !side.isNull() && !p.value(QStringLiteral("voucher_type")).isNull() &&
+                                   payment == !bank;
+                post(x.value(QStringLiteral("account_code")), debit ? amount : -amount, true);
+            }
+            const qint64 total = paise(p.value(QStringLiteral("total_amount")));
+            post(p.value(QStringLiteral("account_code")),
+                 payment ? total - partySide : receipt ? -(total - partySide) : 0, true);
+            post(p.value(QStringLiteral("bank_cash_account_code")),
+                 receipt ? total - bankSide : payment ? -(total - bankSide) : 0, false);
+        }
+
+        for (const QVariantMap& c : rows("SELECT dr_account_code, cr_account_code, total_amount FROM "
+                                         "contra_voucher_master WHERE company_id = ? AND "
+                                         "is_cancelled = 0 AND voucher_date < ?",
+                                         {kCo, at})) {
+            post(c.value(QStringLiteral("dr_account_code")), paise(c.value(QStringLiteral("total_amount"))), false);
+            post(c.value(QStringLiteral("cr_account_code")), -paise(c.value(QStringLiteral("total_amount"))), false);
+        }
+        for (const QVariantMap& e : rows(
+                 "SELECT je.account_code, je.entry_type, je.amount FROM journal_entries je JOIN "
+                 "journal_master jm ON jm.id = je.journal_id WHERE jm.company_id = ? AND "
+                 "jm.is_cancelled = 0 AND jm.voucher_date < ?",
+                 {kCo, at})) {
+            const QString type = e.value(QStringLiteral("entry_type")).toString();
+            const qint64 amount = paise(e.value(QStringLiteral("amount")));
+            post(e.value(QStringLiteral("account_code")),
+                 type == QLatin1String("DEBIT") ? amount : type == QLatin1String("CREDIT") ? -amount : 0,
+                 true);
+        }
+        return balances;
+    }
+
+    // The derived balances before `at` (which the cached ones equal, above) and the sums above
+    // agree to the paisa on every account, and so does the statement (with its stored
+    // opening) of every sixth account, a different sixth at each call: a statement per account
+    // at every step would take the test past its time.
+    void expectEveryFormAgrees(const QString& where, const QString& at,
+                               const LedgerBalanceMap& derived) {
+        const QHash<QString, qint64> truth = paiseBalances(at);
+        QSet<QString> all(truth.keyBegin(), truth.keyEnd());
+        for (auto it = derived.constBegin(); it != derived.constEnd(); ++it) all.insert(it.key());
+        QStringList codes(all.begin(), all.end());
+        codes.sort();
+        ++calls_;
+        for (int i = 0; i < codes.size(); ++i) {
+            const QString& code = codes.at(i);
+            const std::string what =
+                where.toStdString() + ": " + code.toStdString() + " before " + at.toStdString();
+            ASSERT_EQ(money::toPaise(derived.value(code)), truth.value(code)) << what;
+            if ((i + calls_) % 6 != 0) continue;
+            const std::optional<QVariant> stored = db_->scalar(
+                QStringLiteral("SELECT opening_balance FROM ledgers WHERE company_id = ? AND "
+                               "account_code = ? LIMIT 1"),
+                {kCo, code});
+            qint64 statement = stored ? money::toPaise(stored->toDouble()) : 0;
+            for (const LedgerRow& row :
+                 LedgerReportHelper::getLedgerEntries(*db_, code, kCo, QStringLiteral(""), at))
+                if (row.entryDate != at)
+                    statement += money::toPaise(row.debit) - money::toPaise(row.credit);
+            ASSERT_EQ(statement, truth.value(code)) << what << " (statement)";
+        }
     }
 
     int marked() {
@@ -525,6 +678,7 @@ class LedgerMonthCache : public LedgerBalances {
     }
 
     std::mt19937 rng_{11};
+    int calls_ = 0;
 };
 
 }  // namespace
