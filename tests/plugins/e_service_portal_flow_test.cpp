@@ -192,6 +192,10 @@ class PortalFlow : public AppTestFixture {
                 return screen->state().viewId() && !screen->state().loading() &&
                        !page(screen, fieldScript("username")).is_null();
             });
+        if (!shown)
+            ADD_FAILURE() << "the login page was not shown: view " << screen->state().viewId().value_or(0)
+                          << (screen->state().loading() ? ", loading" : ", not loading") << ", "
+                          << requestsFor("/services/login").size() << " request(s) for it";
         return shown ? screen : nullptr;
     }
     // Esc from outside the page closes the portal screen.
