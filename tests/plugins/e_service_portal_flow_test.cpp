@@ -56,6 +56,12 @@ document.addEventListener('mousedown', function () { window.__presses++; }, true
 
 const QByteArray kPdf = "%PDF-1.4\n" + QByteArray(600, 'x') + "\n%%EOF\n";
 
+// Runs the event loop until `done` holds. A step of the real browser (a page, a script's
+// answer, a pop-up, the focus in a page) takes seconds, on a busy machine under the sanitizers
+// half a minute and more; the bound is far above that and only ends a test whose page never
+// comes.
+bool waitForPage(const std::function<bool()>& done) { return HomeShellHarness::waitFor(done, 300000); }
+
 class PortalFlow : public AppTestFixture {
   protected:
     void SetUp() override {
@@ -181,22 +187,26 @@ class PortalFlow : public AppTestFixture {
     EServiceWebViewScreen* openGstPortalPage() {
         EServiceWebViewScreen* screen = openGstPortal();
         if (!screen) return nullptr;
-        const bool shown = HomeShellHarness::waitFor(
+        const bool shown = waitForPage(
             [&] {
                 return screen->state().viewId() && !screen->state().loading() &&
                        !page(screen, fieldScript("username")).is_null();
-            },
-            60000);
+            });
+        if (!shown)
+            ADD_FAILURE() << "the login page was not shown: view " << screen->state().viewId().value_or(0)
+                          << (screen->state().loading() ? ", loading" : ", not loading") << ", "
+                          << requestsFor("/services/login").size() << " request(s) for it";
         return shown ? screen : nullptr;
     }
     // Esc from outside the page closes the portal screen.
     void closePortal(EServiceWebViewScreen* screen) {
         const int depth = h_->depth();
         screen->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return screen->hasFocus(); }));
+        ASSERT_TRUE(waitForPage([&] { return screen->hasFocus(); }));
         h_->press("Esc");
-        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == depth - 1; }));
-        HomeShellHarness::settle(100);
+        ASSERT_TRUE(waitForPage([&] { return h_->depth() == depth - 1; }));
+        // Its view is taken down after the screen; the next opening makes a new one.
+        ASSERT_TRUE(waitForPage([&] { return webView() == nullptr; }));
     }
     // The requests for `path` so far, oldest first.
     std::vector<HttpRequest> requestsFor(const QByteArray& path) const {
@@ -245,9 +255,8 @@ class PortalFlow : public AppTestFixture {
 TEST_F(PortalFlow, TheLoginPageOpensFilledAndTheCaptchaAndEnterSendOnePost) {
     EServiceWebViewScreen* screen = openGstPortal();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(HomeShellHarness::waitFor(
-        [&] { return screen->state().viewId() && page(screen, fieldScript("user_pass")) == "pa'ss\"1"; },
-        20000));
+    ASSERT_TRUE(waitForPage(
+        [&] { return screen->state().viewId() && page(screen, fieldScript("user_pass")) == "pa'ss\"1"; }));
     EXPECT_EQ(page(screen, fieldScript("username")), "gst_user1");
     EXPECT_EQ(page(screen, fieldScript("captchaInput")), "");
 
@@ -261,17 +270,16 @@ TEST_F(PortalFlow, TheLoginPageOpensFilledAndTheCaptchaAndEnterSendOnePost) {
     QWidget* input = view->focusProxy() ? view->focusProxy() : view;
     QTest::mouseClick(input, Qt::LeftButton, Qt::NoModifier,
                       QPoint(int(box[0].get<double>()), int(box[1].get<double>())));
-    ASSERT_TRUE(HomeShellHarness::waitFor(
+    ASSERT_TRUE(waitForPage(
         [&] { return page(screen, "document.activeElement && document.activeElement.id") == "captchaInput"; }));
     h_->press("\"AB12c\"");
     h_->press("Return");
-    ASSERT_TRUE(HomeShellHarness::waitFor(
+    ASSERT_TRUE(waitForPage(
         [&] {
             return std::any_of(requests_.begin(), requests_.end(), [](const HttpRequest& r) {
                 return r.method == "POST";
             });
-        },
-        10000));
+        }));
     std::vector<HttpRequest> posts;
     std::copy_if(requests_.begin(), requests_.end(), std::back_inserter(posts),
                  [](const HttpRequest& r) { return r.method == "POST"; });
@@ -286,9 +294,8 @@ TEST_F(PortalFlow, TheLoginPageOpensFilledAndTheCaptchaAndEnterSendOnePost) {
 TEST_F(PortalFlow, ADownloadLinkSavesItsFileAndRefusesOneTooLargeOrSentAway) {
     EServiceWebViewScreen* screen = openGstPortal();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(HomeShellHarness::waitFor(
-        [&] { return screen->state().viewId() && !page(screen, fieldScript("username")).is_null(); },
-        20000));
+    ASSERT_TRUE(waitForPage(
+        [&] { return screen->state().viewId() && !page(screen, fieldScript("username")).is_null(); }));
     struct Case {
         const char* link;
         QString notice;
@@ -301,7 +308,7 @@ TEST_F(PortalFlow, ADownloadLinkSavesItsFileAndRefusesOneTooLargeOrSentAway) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
         page(screen, std::string("document.getElementById('") + c.link + "').click(); true");
-        EXPECT_TRUE(HomeShellHarness::waitFor([&] { return screen->noticeText() == c.notice; }, 10000))
+        EXPECT_TRUE(waitForPage([&] { return screen->noticeText() == c.notice; }))
             << screen->noticeText().toStdString();
     }
     EXPECT_EQ(saved("GSTR1.pdf"), kPdf);  // fetched with the page's own session cookie
@@ -315,9 +322,8 @@ TEST_F(PortalFlow, ADownloadLinkSavesItsFileAndRefusesOneTooLargeOrSentAway) {
 TEST_F(PortalFlow, TheViewFollowsItsScreenAndPopUpsComeAndGo) {
     EServiceWebViewScreen* screen = openGstPortal();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(HomeShellHarness::waitFor(
-        [&] { return screen->state().viewId() && !page(screen, fieldScript("username")).is_null(); },
-        20000));
+    ASSERT_TRUE(waitForPage(
+        [&] { return screen->state().viewId() && !page(screen, fieldScript("username")).is_null(); }));
     QWebEngineView* view = webView();
     ASSERT_NE(view, nullptr);
     QWidget* body = screen->findChild<QWidget*>(QStringLiteral("portalBody"));
@@ -326,7 +332,7 @@ TEST_F(PortalFlow, TheViewFollowsItsScreenAndPopUpsComeAndGo) {
 
     // The window made smaller: the view with it.
     h_->app().resize(1100, 700);
-    EXPECT_TRUE(HomeShellHarness::waitFor([&] { return view->geometry() == bodyArea(); }));
+    EXPECT_TRUE(waitForPage([&] { return view->geometry() == bodyArea(); }));
     EXPECT_LE(view->geometry().right(), 1100);
 
     // Twenty pop-ups opened by the page and closed with Ctrl+W: each shows its own page over
@@ -336,15 +342,14 @@ TEST_F(PortalFlow, TheViewFollowsItsScreenAndPopUpsComeAndGo) {
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         page(screen, "document.getElementById('pop').click(); true");
-        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == depth + 1; }, 10000));
+        ASSERT_TRUE(waitForPage([&] { return h_->depth() == depth + 1; }));
         auto* popup = dynamic_cast<EServicePopupWebViewScreen*>(h_->topPage());
         ASSERT_NE(popup, nullptr);
-        ASSERT_TRUE(HomeShellHarness::waitFor(
+        ASSERT_TRUE(waitForPage(
             [&] {
                 return popup->state().viewId() &&
                        pageOf(*popup->state().viewId(), "document.body && document.body.id") == "popup";
-            },
-            10000));
+            }));
         EXPECT_FALSE(view->isVisible());  // the portal's page under the pop-up is hidden
         // The user clicks into the pop-up's page, and Ctrl+W closes it from there.
         QWebEngineView* shownView = webView();
@@ -352,16 +357,19 @@ TEST_F(PortalFlow, TheViewFollowsItsScreenAndPopUpsComeAndGo) {
         ASSERT_NE(shownView, view);
         QWidget* pageInput = shownView->focusProxy() ? shownView->focusProxy() : shownView;
         QTest::mouseClick(pageInput, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
-        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return QApplication::focusWidget() == pageInput; }));
+        ASSERT_TRUE(waitForPage([&] { return QApplication::focusWidget() == pageInput; }));
         h_->press("Ctrl+W");
-        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == depth; }));
-        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return view->isVisible(); }));
+        ASSERT_TRUE(waitForPage([&] { return h_->depth() == depth; }));
+        ASSERT_TRUE(waitForPage([&] { return view->isVisible(); }));
     }
     EXPECT_EQ(view->geometry(), bodyArea());
-    HomeShellHarness::settle(200);
-    int shown = 0;
-    for (QWebEngineView* v : h_->app().findChildren<QWebEngineView*>()) shown += v->isVisible();
-    EXPECT_EQ(shown, 1);
+    // The pop-ups' views go after their screens: one shown view is left.
+    const auto shownViews = [&] {
+        int shown = 0;
+        for (QWebEngineView* v : h_->app().findChildren<QWebEngineView*>()) shown += v->isVisible();
+        return shown;
+    };
+    EXPECT_TRUE(waitForPage([&] { return shownViews() == 1; })) << shownViews() << " views shown";
     for (const QString& line : debug.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("shared QObject"))) << line.toStdString();
 }
@@ -374,24 +382,22 @@ TEST_F(PortalFlow, EveryPortalScreenOpensItsPopUpsHoweverOftenOpened) {
         const int depth = h_->depth();
         const std::size_t asked = requestsFor("/popup").size();
         page(screen, "document.getElementById('pop').click(); true");
-        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == depth + 1; }, 10000));
+        ASSERT_TRUE(waitForPage([&] { return h_->depth() == depth + 1; }));
         auto* popup = dynamic_cast<EServicePopupWebViewScreen*>(h_->topPage());
         ASSERT_NE(popup, nullptr);
-        ASSERT_TRUE(HomeShellHarness::waitFor(
+        ASSERT_TRUE(waitForPage(
             [&] {
                 return popup->state().viewId() &&
                        pageOf(*popup->state().viewId(), "document.body && document.body.id") == "popup";
-            },
-            30000))
+            }))
             << requestsFor("/popup").size() - asked << " pop-up request(s), view "
             << popup->state().viewId().value_or(0);
         EXPECT_EQ(requestsFor("/popup").size(), asked + 1);
         // Its download saves, shown in its own strip.
         QFile::remove(downloads_.filePath(QStringLiteral("Downloads/Orvanta/GSTR1.pdf")));
         pageOf(*popup->state().viewId(), "document.getElementById('pdf').click(); true");
-        EXPECT_TRUE(HomeShellHarness::waitFor(
-            [&] { return popup->noticeText() == PortalDownloads::savedText(QStringLiteral("GSTR1.pdf")); },
-            10000))
+        EXPECT_TRUE(waitForPage(
+            [&] { return popup->noticeText() == PortalDownloads::savedText(QStringLiteral("GSTR1.pdf")); }))
             << popup->noticeText().toStdString();
         EXPECT_EQ(saved("GSTR1.pdf"), kPdf);
         // Ctrl+W from inside its page closes it.
@@ -399,9 +405,9 @@ TEST_F(PortalFlow, EveryPortalScreenOpensItsPopUpsHoweverOftenOpened) {
         ASSERT_NE(shownView, nullptr);
         QWidget* pageInput = shownView->focusProxy() ? shownView->focusProxy() : shownView;
         QTest::mouseClick(pageInput, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
-        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return QApplication::focusWidget() == pageInput; }));
+        ASSERT_TRUE(waitForPage([&] { return QApplication::focusWidget() == pageInput; }));
         h_->press("Ctrl+W");
-        ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->depth() == depth; }));
+        ASSERT_TRUE(waitForPage([&] { return h_->depth() == depth; }));
         closePortal(screen);
     }
 }
@@ -435,11 +441,11 @@ TEST_F(PortalFlow, TheSideMenuLiesAboveAnOpenPortalPageAndTakesItsClicks) {
     ASSERT_TRUE(HomeShellHarness::settledOn(QStringLiteral("DesktopFlyoutMenu_4")));
     DesktopFlyoutMenu* menu = h_->shell()->flyout();
     ASSERT_NE(menu, nullptr);
-    HomeShellHarness::settle(100);
-    // The first row, GST Portal, lies over the page.
+    // The first row, GST Portal, lies over the page once the menu is laid out.
     QWidget* rows = menu->rowList();
-    const QPoint inRows(rows->width() / 2, DesktopFlyoutMenu::kListPadding + 8);
-    ASSERT_EQ(menu->rowAt(inRows), 0);
+    const auto firstRow = [&] { return QPoint(rows->width() / 2, DesktopFlyoutMenu::kListPadding + 8); };
+    ASSERT_TRUE(waitForPage([&] { return rows->isVisible() && menu->rowAt(firstRow()) == 0; }));
+    const QPoint inRows = firstRow();
     const QPoint at = rows->mapTo(window, inRows);
     ASSERT_TRUE(view->geometry().contains(at)) << "the menu does not lie over the page here";
     QWidget* hit = window->childAt(at);
@@ -450,14 +456,14 @@ TEST_F(PortalFlow, TheSideMenuLiesAboveAnOpenPortalPageAndTakesItsClicks) {
     // nothing of it.
     const std::size_t before = menu->model().visible().size();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_TRUE(HomeShellHarness::waitFor([&] { return menu->model().visible().size() == before + 2; }))
+    EXPECT_TRUE(waitForPage([&] { return menu->model().visible().size() == before + 2; }))
         << "GST Portal did not open";
     EXPECT_EQ(page(screen, "window.__presses"), 0);
     EXPECT_EQ(HomeShellHarness::focusName(), QStringLiteral("DesktopFlyoutMenu_4"));
 
     // Esc closes the menu; the page takes clicks again.
     h_->press("Esc");
-    ASSERT_TRUE(HomeShellHarness::waitFor([&] { return h_->shell()->flyout() == nullptr; }));
+    ASSERT_TRUE(waitForPage([&] { return h_->shell()->flyout() == nullptr; }));
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_TRUE(HomeShellHarness::waitFor([&] { return page(screen, "window.__presses") == 1; }));
+    EXPECT_TRUE(waitForPage([&] { return page(screen, "window.__presses") == 1; }));
 }

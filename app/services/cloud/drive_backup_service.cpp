@@ -151,13 +151,15 @@ DriveBackupService::BackupOwner DriveBackupService::_ownerFor(const QString& com
 }
 
 DriveSyncStop DriveBackupService::_heldBy(const DriveManifest& manifest, const BackupOwner& owner) {
+    const QString company = manifest.companyId().value_or(QString());
+    // Books restored here under a new identifier are a copy of their own: it replaces the
+    // backup it came from, whoever wrote that.
+    if (!owner.restoredFrom.isEmpty() && (company.isEmpty() || company == owner.restoredFrom))
+        return DriveSyncStop::none;
     // A manifest written before the writer was named is anyone's: the first write names one.
     const std::optional<QString> writer = manifest.writerId();
     if (writer && !writer->isEmpty() && *writer != owner.writer) return DriveSyncStop::otherComputer;
-    const std::optional<QString> company = manifest.companyId();
-    if (company && !company->isEmpty() && *company != owner.companyId &&
-        (owner.restoredFrom.isEmpty() || *company != owner.restoredFrom))
-        return DriveSyncStop::otherCompany;
+    if (!company.isEmpty() && company != owner.companyId) return DriveSyncStop::otherCompany;
     return DriveSyncStop::none;
 }
 
@@ -354,10 +356,12 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             }
             txn.commit();
         }
-        // One writer per backup: a backup another computer writes stays its own until the
-        // user here takes it over.
-        const BackupOwner owner = _ownerFor(companyId);
-        const bool writtenElsewhere = _heldBy(stored, owner) == DriveSyncStop::otherComputer;
+        // One writer per backup: the same books restored here under the identifier they have
+        // are another computer's backup until the user here takes it over; under a new
+        // identifier they are a copy of their own, written from here (below).
+        const bool renamed = backupId != companyId;
+        const bool writtenElsewhere =
+            !renamed && _heldBy(stored, _ownerFor(companyId)) == DriveSyncStop::otherComputer;
         if (writtenElsewhere) _recordStop(companyId, DriveSyncStop::otherComputer);
         if (aborted) co_return RestoreResult::failed;
         if (tally.refused > 0) {
@@ -368,7 +372,7 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
                                    QStringLiteral(" rows or deletions not restored"));
             co_return RestoreResult::failed;
         }
-        if (!writtenElsewhere && backupId != companyId) {
+        if (renamed) {
             // The rows carry the company's identifier now, the backup still the one it was
             // restored from: a snapshot of the books as restored replaces it, so that the
             // manifest and every file name the company as it is. Until one has, the backup's

@@ -30,7 +30,11 @@ class DriveBackupService : public DriveSyncService {
     // Everything is fetched and checked before the first write, and written in one
     // transaction. A listed batch that is missing or does not decode ends the list there: what
     // came before it is written and the answer is failed. Rows or deletions refused as not the
-    // company's also answer failed (the rest is written).
+    // company's also answer failed (the rest is written). Books restored under a new
+    // identifier are a copy of their own: one full snapshot of them, naming the company and
+    // this computer, replaces the backup (failing that, the next upload takes it first).
+    // Restored under their own identifier from a backup another computer writes, nothing
+    // is sent until the user takes it over.
     QCoro::Task<RestoreResult> restoreFromDrive(QString companyId, QString accountEmail) override;
     // Reads the manifest first: a backup that names another company, or that another computer
     // writes, answers shared.
@@ -80,9 +84,9 @@ class DriveBackupService : public DriveSyncService {
         bool retry = false;         // failed with rows waiting
         bool snapshotDue = false;
     };
-    // Who may write the manifest: the company and this computer; the identifier the books
-    // were restored from counts as the company's until a snapshot has replaced that backup;
-    // a claim writes whoever wrote before.
+    // Who may write the manifest: the company and this computer; a backup still under the
+    // identifier the books were restored from is theirs, whoever wrote it, until a snapshot
+    // has replaced it; a claim writes whoever wrote before.
     struct BackupOwner {
         QString companyId;
         QString writer;

@@ -74,16 +74,41 @@ struct TwoComputers : DriveSyncWorld {
         });
     }
     DriveSyncStatus status() { return QCoro::waitFor(sync->getStatus(kCo)); }
-    // The first computer writes the backup with one batch; the second restores it; each then
-    // saves once more (USR_A1 and USR_B1), nothing of it sent yet.
+    // Two writers on one backup: the second computer restores the first one's backup as a
+    // company of its own, which makes it the writer; the first computer's user takes the backup
+    // back and writes one batch (USR_A0); the second saves and runs once, which tells it; each
+    // then saves once more (USR_B1 and USR_A1), nothing of it sent yet.
     void bothSaving() {
         putBackup();
+        ASSERT_EQ(restoreOnSecond(), RestoreResult::success);
+        ASSERT_EQ(writer(), kSecondComputer.toStdString());
+        ASSERT_TRUE(QCoro::waitFor(sync->takeOverBackup(kCo)));
         saveLedger(u"USR_A0"_s);
         run();
         ASSERT_EQ(writer(), kFirstComputer.toStdString());
-        ASSERT_EQ(restoreOnSecond(), RestoreResult::success);
+        ASSERT_EQ(listed().size(), 1);
         saveOnSecond(u"USR_B1"_s);
+        runOnSecond();
         saveLedger(u"USR_A1"_s);
+    }
+    // Whether a save of ledger `code` is on the drive: in the snapshot the manifest names or in
+    // a batch it lists.
+    bool onDrive(const QString& code) const {
+        const Json m = manifest();
+        const std::string wanted = code.toStdString();
+        if (m["lastFullSnapshotFile"].is_string()) {
+            const Json snapshot = fileJson(QString::fromStdString(m["lastFullSnapshotFile"].get<std::string>()));
+            const Json ledgers = snapshot.value("ledgers", Json::array());
+            for (const Json& row : ledgers)
+                if (row.value("account_code", std::string()) == wanted) return true;
+        }
+        for (const QString& name : listed()) {
+            const Json batches = fileJson(name).value("batches", Json::array());
+            for (const Json& batch : batches)
+                for (const Json& entry : batch.value("entries", Json::array()))
+                    if (entry.value("recordKey", std::string()) == wanted) return true;
+        }
+        return false;
     }
     std::string writer() const { return manifest().value("writerId", std::string()); }
     // Every company a snapshot file's rows name (a company's own row by its id).
@@ -114,7 +139,7 @@ TEST(DriveBackupOwner, TwoWritersInterleavedAtEveryStepTheSecondStopsAndNoBatchO
         auto t = std::make_unique<TwoComputers>();
         t->bothSaving();
         if (::testing::Test::HasFatalFailure()) return;
-        EXPECT_EQ(t->statusOnSecond().stop, DriveSyncStop::otherComputer) << "known from the restore";
+        EXPECT_EQ(t->statusOnSecond().stop, DriveSyncStop::otherComputer) << "known from its last run";
         bool interleaved = false;
         DriveBackupService::setStepHookForTests([&](const char* at) {
             if (interleaved || QByteArray(at) != step) return;
@@ -247,6 +272,105 @@ TEST_F(DriveBackupOwnerTest, ARestoreUnderANewIdentifierRewritesTheBackupForItAn
             ->toInt();
     };
     EXPECT_EQ(QCoro::waitFor(DatabaseHelper::instance().runWithCompany(third, std::move(restoreThird))), 1);
+}
+
+// A backup that another computer writes, restored here as a company of its own: the user
+// starts a copy of their own, which this computer writes from its first snapshot (that of the
+// restore, or the next upload's when that one does not get through); a save reaches the drive
+// within the sync's time, and the computer that wrote the backup is told that it no longer does.
+TEST(DriveBackupOwner, ARestoreUnderANewIdentifierOfABackupAnotherComputerWritesIsWrittenFromHereAtOnce) {
+    for (const bool restoreSnapshotFails : {false, true}) {
+        SCOPED_TRACE(restoreSnapshotFails ? "the restore's snapshot fails" : "the restore's snapshot goes up");
+        auto t = std::make_unique<TwoComputers>();
+        t->putBackup();
+        t->saveLedger(u"USR_A0"_s);
+        t->run();
+        ASSERT_EQ(t->writer(), kFirstComputer.toStdString());
+        if (restoreSnapshotFails) {
+            t->drive.switchMethod = "POST";
+            t->drive.busyLeft = 1000;
+        }
+        ASSERT_EQ(t->restoreOnSecond(), RestoreResult::success);
+        t->drive.busyLeft = 0;
+        if (!restoreSnapshotFails) {
+            EXPECT_EQ(t->writer(), kSecondComputer.toStdString());
+            EXPECT_EQ(t->manifest()["companyId"], kOther.toStdString());
+        }
+        EXPECT_EQ(t->statusOnSecond().stop, DriveSyncStop::none) << "nothing waits for a take-over";
+
+        t->saveOnSecond(u"USR_B1"_s);
+        t->onSecond<bool>([](SyncUnderTest& s) -> QCoro::Task<bool> {
+            s.setSyncDelay(std::chrono::milliseconds(30));
+            s.scheduleSync(kOther);
+            co_return true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return t->pendingOnSecond() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !t->second.busy(kOther); }, 10000));
+        EXPECT_TRUE(t->onDrive(u"USR_B1"_s));
+        EXPECT_TRUE(t->onDrive(u"USR_A0"_s)) << "the restored books went up with it";
+        EXPECT_EQ(t->writer(), kSecondComputer.toStdString());
+        EXPECT_EQ(t->manifest()["companyId"], kOther.toStdString());
+        const QString snapshot =
+            QString::fromStdString(t->manifest()["lastFullSnapshotFile"].get<std::string>());
+        EXPECT_EQ(t->companiesIn(snapshot), std::set<std::string>{kOther.toStdString()});
+        EXPECT_EQ(t->statusOnSecond().stop, DriveSyncStop::none);
+
+        // The first computer's next save stays with it, and its card says why.
+        const QByteArray manifestBefore = t->drive.bytesOf(kManifest);
+        const qsizetype sessionsBefore = t->drive.sessionNames.size();
+        t->saveLedger(u"USR_A1"_s);
+        t->run();
+        EXPECT_EQ(t->drive.bytesOf(kManifest), manifestBefore);
+        EXPECT_EQ(t->drive.sessionNames.size(), sessionsBefore);
+        EXPECT_EQ(t->pending(), 1);
+        EXPECT_EQ(t->status().stop, DriveSyncStop::otherComputer);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// The same books moved to a new computer: restored here under the identifier they have, from
+// a backup another computer writes. Nothing goes up and the card says whose backup it is
+// until the user takes it over; then this computer writes it.
+TEST_F(DriveBackupOwnerTest, ARestoreUnderTheSameIdentifierWaitsForTheUsersTakeOverAndSaysSo) {
+    putBackup();
+    saveLedger(u"USR_A0"_s);
+    run();
+    ASSERT_EQ(writer(), kFirstComputer.toStdString());
+    // This data root becomes the new computer: the company's books are not here yet.
+    {
+        SqlTransaction txn(*db);
+        DatabaseHelper::instance().deleteAllCompanyData(txn, kCo);
+        db->execute(u"DELETE FROM sync_log"_s);
+        txn.commit();
+    }
+    SyncUnderTest& here = second;
+    const QByteArray manifestBefore = drive.bytesOf(kManifest);
+    const qsizetype sessionsBefore = drive.sessionNames.size();
+    ASSERT_EQ(QCoro::waitFor(here.restoreFromDrive(kCo, kEmail)), RestoreResult::success);
+    EXPECT_EQ(db->scalar(u"SELECT COUNT(*) FROM ledgers WHERE account_code = 'USR_A0'"_s)->toInt(), 1);
+    EXPECT_EQ(drive.bytesOf(kManifest), manifestBefore);
+    EXPECT_EQ(drive.sessionNames.size(), sessionsBefore);
+    DriveSyncStatus status = QCoro::waitFor(here.getStatus(kCo));
+    EXPECT_TRUE(status.linked);
+    EXPECT_EQ(status.stop, DriveSyncStop::otherComputer);
+
+    saveLedger(u"USR_B1"_s);
+    test::DebugCapture debug;
+    QCoro::waitFor(here.uploadPendingChanges(kCo));
+    EXPECT_TRUE(debug.contains(u"the backup is written from another computer; nothing is sent"_s));
+    EXPECT_EQ(drive.bytesOf(kManifest), manifestBefore);
+    EXPECT_EQ(drive.sessionNames.size(), sessionsBefore);
+    EXPECT_FALSE(here.isSyncPending(kCo));
+    status = QCoro::waitFor(here.getStatus(kCo));
+    EXPECT_EQ(status.pending, 1);
+    EXPECT_EQ(status.stop, DriveSyncStop::otherComputer);
+
+    ASSERT_TRUE(QCoro::waitFor(here.takeOverBackup(kCo)));
+    EXPECT_EQ(writer(), kSecondComputer.toStdString());
+    EXPECT_EQ(manifest()["companyId"], kCo.toStdString());
+    EXPECT_TRUE(onDrive(u"USR_B1"_s));
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(QCoro::waitFor(here.getStatus(kCo)).stop, DriveSyncStop::none);
 }
 
 // The restore's own snapshot does not get through: the backup keeps the old identifier, which
