@@ -90,7 +90,8 @@ class DesktopDcGrid final : public QWidget, public KeyClaimer {
     void syncRow(int row);
     void refreshSuggestions(int row);
     void refreshSide();
-    void focusCell(int row, Cell cell, bool selectAll = false);
+    // Focuses a cell with its text selected, so that typing replaces it as in a spreadsheet.
+    void focusCell(int row, Cell cell);
     void leaveGrid();
     Cell focusedCell(int row) const;
     void picked(int row);

@@ -169,6 +169,50 @@ TEST_F(KeyboardFlows, TheItemGridsKeysStayInTheGrid) {
     });
 }
 
+// A cell of the item grid reached by Enter or Tab has its text selected, so that what is typed
+// replaces it, as in a spreadsheet; a click puts the cursor in the text; F2 still saves.
+TEST_F(KeyboardFlows, TypingIntoAGridCellReachedByEnterOrTabReplacesItsText) {
+    auto text = [&]() {
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return cell ? cell->text() : QString();
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab*purchaseSupplier", "purchaseSupplier"},
+        {"\"bal\"", "purchaseSupplier"},
+        {"Down", "purchaseSupplier"},
+        {"Return", "purchaseSupplier"},
+        {"Tab", "gridItem0"},
+        {"\"ri\"", "gridItem0"},
+        {"Return", "gridQty0"},
+        {"\"2\"", "gridQty0"},
+        {"Return", "gridUnit0"},
+        // The rate comes from the item's purchase price.
+        {"Return", "gridRate0", [&] { EXPECT_EQ(text(), s("50")); }},
+        {"\"10.333\"", "gridRate0", [&] { EXPECT_EQ(text(), s("10.333")); }},
+        {"Shift+Tab", "gridUnit0"},
+        {"\"BAG\"", "gridUnit0", [&] { EXPECT_EQ(text(), s("BAG")); }},
+        {"Tab", "gridRate0"},
+        {"\"12\"", "gridRate0", [&] { EXPECT_EQ(text(), s("12")); }},
+    });
+    auto* rate = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(rate, nullptr);
+    h_->press("Shift+Tab");
+    QTest::mouseClick(rate, Qt::LeftButton, Qt::NoModifier, rate->rect().center());
+    HomeShellHarness::settle();
+    EXPECT_FALSE(rate->hasSelectedText());
+    h_->run({
+        {"End", "gridRate0"},
+        {"\"5\"", "gridRate0", [&] { EXPECT_EQ(text(), s("125")); }},
+        {"F2", "purchaseDate",
+         [&] {
+             EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_item_entries WHERE item_name = 'Rice' "
+                             "AND quantity = 2 AND rate = 125"),
+                       1);
+         }},
+    });
+}
+
 // Page Up and Page Down with the focus in a field of the bill open the previous and the next
 // bill (a field inside the page's scroll area does not swallow them).
 TEST_F(KeyboardFlows, PageUpInAFieldOfTheBillOpensTheLastSavedBill) {
