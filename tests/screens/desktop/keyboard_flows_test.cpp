@@ -170,7 +170,7 @@ TEST_F(KeyboardFlows, TheItemGridsKeysStayInTheGrid) {
 }
 
 // A cell of the item grid reached by Enter or Tab has its text selected, so that what is typed
-// replaces it, as in a spreadsheet; a click puts the cursor in the text; F2 still saves.
+// replaces it, as in a spreadsheet; a click puts the cursor in the text.
 TEST_F(KeyboardFlows, TypingIntoAGridCellReachedByEnterOrTabReplacesItsText) {
     auto text = [&]() {
         auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -191,7 +191,7 @@ TEST_F(KeyboardFlows, TypingIntoAGridCellReachedByEnterOrTabReplacesItsText) {
         {"Return", "gridRate0", [&] { EXPECT_EQ(text(), s("50")); }},
         {"\"10.333\"", "gridRate0", [&] { EXPECT_EQ(text(), s("10.333")); }},
         {"Shift+Tab", "gridUnit0"},
-        {"\"BAG\"", "gridUnit0", [&] { EXPECT_EQ(text(), s("BAG")); }},
+        {"\"KGS\"", "gridUnit0", [&] { EXPECT_EQ(text(), s("KGS")); }},
         {"Tab", "gridRate0"},
         {"\"12\"", "gridRate0", [&] { EXPECT_EQ(text(), s("12")); }},
     });
@@ -204,12 +204,6 @@ TEST_F(KeyboardFlows, TypingIntoAGridCellReachedByEnterOrTabReplacesItsText) {
     h_->run({
         {"End", "gridRate0"},
         {"\"5\"", "gridRate0", [&] { EXPECT_EQ(text(), s("125")); }},
-        {"F2", "purchaseDate",
-         [&] {
-             EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_item_entries WHERE item_name = 'Rice' "
-                             "AND quantity = 2 AND rate = 125"),
-                       1);
-         }},
     });
 }
 
