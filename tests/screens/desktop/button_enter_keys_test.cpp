@@ -44,19 +44,26 @@ class ButtonEnterKeys : public AppTestFixture {
 }  // namespace
 
 // Add Item's SAVE and the company set-up's Save Details, reached by Tab, save on Enter.
-TEST_F(ButtonEnterKeys, DISABLED_EnterOnAPagesFocusedButtonPressesIt) {
+TEST_F(ButtonEnterKeys, EnterOnAPagesFocusedButtonPressesIt) {
     h_->run({
         {"Alt+F2", "itemName"},
         {"\"Cotton Vest\"", "itemName"},
+        {"Tab*itemUnit", "itemUnit"},
+        {"\"BAG\"", "itemUnit"},
         {"Tab*itemSave", "itemSave"},
-        {"Return", "itemSave",
-         [&] { EXPECT_EQ(count("SELECT COUNT(*) FROM items WHERE item_name = 'Cotton Vest'"), 1); }},
-        {"Esc", "DesktopHomeShell"},
-        {"Alt+F1", "nameField"},
-        {"Tab*saveButton", "saveButton"},
+        // The item is stored and the master closes.
+        {"Return", "DesktopHomeShell",
+         [&] {
+             EXPECT_EQ(count("SELECT COUNT(*) FROM items WHERE item_name = 'Cotton Vest' "
+                             "AND unit = 'BAG'"),
+                       1);
+         }},
     });
+    // The set-up of the open company, as its card's Edit Company opens it.
+    h_->shell()->content()->pushNamed(s("/setup"), company_->id());
     auto* setup = dynamic_cast<CompanySetupScreen*>(h_->topPage());
     ASSERT_NE(setup, nullptr);
+    h_->run({{"Tab*saveButton", "saveButton"}});
     ASSERT_TRUE(setup->state()._fieldErrors.isEmpty());
     ASSERT_TRUE(h_->press("Return"));
     // The save ran: it found the empty required fields and took the focus to the first of them.
