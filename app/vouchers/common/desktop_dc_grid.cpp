@@ -268,6 +268,15 @@ void DesktopDcGrid::focusFirst() {
     focusCell(0, Cell::side);
 }
 
+void DesktopDcGrid::placeInTabOrderAfter(QWidget* before) {
+    QWidget* previous = before;
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
+        for (Cell c : {Cell::side, Cell::account, Cell::amount, Cell::narration}) {
+            QWidget::setTabOrder(previous, cell(r, c));
+            previous = cell(r, c);
+        }
+}
+
 DesktopDcGrid::Cell DesktopDcGrid::focusedCell(int row) const {
     const QWidget* f = QApplication::focusWidget();
     for (Cell c : {Cell::side, Cell::account, Cell::amount, Cell::narration})

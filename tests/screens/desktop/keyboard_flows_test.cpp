@@ -45,7 +45,10 @@
 #include "screens/masters/add_account_state.h"
 #include "vouchers/purchase/purchase_screen.h"
 #include "vouchers/purchase/purchase_state.h"
+#include "vouchers/bank/bank_voucher_screen.h"
+#include "vouchers/common/desktop_dc_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"
+#include "vouchers/journal/dc_voucher_screen.h"
 #include "widgets/notice_bar.h"
 
 using namespace orvanta;
@@ -205,6 +208,62 @@ TEST_F(KeyboardFlows, TypingIntoAGridCellReachedByEnterOrTabReplacesItsText) {
         {"End", "gridRate0"},
         {"\"5\"", "gridRate0", [&] { EXPECT_EQ(text(), s("125")); }},
     });
+}
+
+// Tab goes down the page of a payment, a receipt, a journal and a contra: the header's fields,
+// then every cell of the grid row by row, then the narration, then Save.
+TEST_F(KeyboardFlows, TabGoesFromTheHeaderThroughTheGridToTheNarrationAndSave) {
+    using DcCell = DesktopDcGridState::Cell;
+    struct Voucher {
+        const char* key;
+        const char* narration;
+        const char* save;
+    };
+    for (const Voucher& v : {Voucher{"Ctrl+F5", "narration", "voucherSave"},
+                             Voucher{"Ctrl+F6", "narration", "voucherSave"},
+                             Voucher{"Ctrl+F7", "journalNarration", "voucherAction"},
+                             Voucher{"Ctrl+N", "contraNarration", "voucherAction"}}) {
+        SCOPED_TRACE(v.key);
+        ASSERT_TRUE(h_->press(v.key));
+        DesktopDcGrid* grid = nullptr;
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] {
+            if (auto* bank = dynamic_cast<BankVoucherScreen*>(h_->topPage())) grid = bank->grid();
+            if (auto* dc = dynamic_cast<DcVoucherScreen*>(h_->topPage())) grid = dc->grid();
+            return grid && grid->isVisible() && QApplication::focusWidget() &&
+                   h_->topPage()->isAncestorOf(QApplication::focusWidget());
+        }));
+        HomeShellHarness::settle(200);
+        // The header's fields come first: the page opens in one of them.
+        ASSERT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
+        std::vector<QWidget*> cells;  // the grid's cells in the order Tab reaches them
+        for (int i = 0; i < 120 && HomeShellHarness::focusName() != s(v.narration); ++i) {
+            ASSERT_TRUE(h_->press("Tab"));
+            QWidget* f = QApplication::focusWidget();
+            if (grid->isAncestorOf(f)) {
+                cells.push_back(f);
+            } else {
+                // Nothing outside the grid comes between its cells.
+                EXPECT_TRUE(cells.empty() || int(cells.size()) == 4 * grid->state().rowCount())
+                    << "after " << cells.size() << " cells: "
+                    << HomeShellHarness::describe(f).toStdString();
+            }
+        }
+        ASSERT_EQ(HomeShellHarness::focusName(), s(v.narration));
+        std::vector<QWidget*> rowByRow;
+        for (int r = 0; r < grid->state().rowCount(); ++r)
+            for (DcCell c : {DcCell::side, DcCell::account, DcCell::amount, DcCell::narration})
+                rowByRow.push_back(grid->cell(r, c));
+        EXPECT_EQ(cells.size(), rowByRow.size()) << "grid cells reached before the narration";
+        EXPECT_TRUE(cells == rowByRow) << "the grid's cells in row order";
+        // Save is the next stop; a journal's and a contra's is disabled until they balance.
+        QWidget* next = QApplication::focusWidget()->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible())
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next->objectName(), s(v.save));
+        if (next->isEnabled()) h_->run({{"Tab", v.save}});
+        h_->shell()->content()->popToFirst();
+        HomeShellHarness::settle();
+    }
 }
 
 // Page Up and Page Down with the focus in a field of the bill open the previous and the next
