@@ -439,6 +439,29 @@ TEST_F(KeyboardFlows, CompanySetUpFocusesItsFirstFieldThenTheFieldInErrorAndTabL
     });
 }
 
+// A valid PAN typed into the set-up asks for the authorised signatory; when the prompt closes,
+// the keys go on in the field after the PAN, and what is typed there is kept.
+TEST_F(KeyboardFlows, TheSignatoryPromptAfterThePanGivesTheKeysToTheNextField) {
+    h_->shell()->content()->pushNamed(s("/setup"), company_->id());
+    ASSERT_NE(dynamic_cast<QWidget*>(h_->topPage()), nullptr);
+    auto text = [] {
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field ? field->text() : QString();
+    };
+    h_->run({{"Tab*panField", "panField"}});
+    ASSERT_TRUE(h_->press("\"ABCPT1234K\""));
+    ASSERT_TRUE(HomeShellHarness::waitFor([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == s("signatoryDialog") &&
+               modal->isAncestorOf(QApplication::focusWidget());
+    }));
+    h_->run({
+        {"Esc", "tanField"},
+        {"\"LDHA1\"", "tanField", [&] { EXPECT_EQ(text(), s("LDHA1")); }},
+        {"Shift+Tab", "panField", [&] { EXPECT_EQ(text(), s("ABCPT1234K")); }},
+    });
+}
+
 // Every control that Tab stops on draws its focus: its picture with the focus differs from its
 // picture once Tab has moved on.
 TEST_F(KeyboardFlows, EveryControlTabStopsOnDrawsItsFocus) {
