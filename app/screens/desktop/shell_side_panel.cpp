@@ -1,5 +1,6 @@
 #include "screens/desktop/shell_side_panel.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -142,6 +143,7 @@ void ShellNavCard::setHighlighted(bool on) {
 
 void ShellNavCard::setCardEnabled(bool on) {
     enabled_ = on;
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
     setCursor(on ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
     retranslate();
     update();
@@ -173,6 +175,45 @@ void ShellNavCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && enabled_ && onTap_) onTap_(section_);
 }
 
+void ShellNavCard::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);  // the shell's own keys
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        event->accept();
+        if (!event->isAutoRepeat() && enabled_ && onTap_) onTap_(section_);
+        return;
+    }
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+        event->accept();
+        if (ShellNavCard* next = neighbour(key == Qt::Key_Down ? 1 : -1))
+            next->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+ShellNavCard* ShellNavCard::neighbour(int step) const {
+    const QList<ShellNavCard*> cards =
+        parentWidget()->findChildren<ShellNavCard*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = cards.indexOf(const_cast<ShellNavCard*>(this)) + step;
+         i >= 0 && i < cards.size(); i += step)
+        if (cards[i]->cardEnabled()) return cards[i];
+    return nullptr;
+}
+
+void ShellNavCard::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ShellNavCard::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void ShellNavCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -187,6 +228,11 @@ void ShellNavCard::paintEvent(QPaintEvent*) {
     p.setPen(t > 0.5 ? QPen(QColor(255, 255, 255, 90), 1) : Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(box, 12, 12);
+    if (hasFocus()) {  // the keyboard's card: a light ring, on the plain and the highlighted fill
+        p.setPen(QPen(QColor::fromRgba(0xFFFDE68A), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
+    }
 
     const NavItem item = navItem(section_);
     const QRectF tile(box.left() + 12, box.center().y() - 21, 42, 42);

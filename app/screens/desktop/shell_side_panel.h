@@ -15,7 +15,9 @@ class QLabel;
 
 namespace orvanta {
 
-// One section's card: icon tile, title over subtitle, a chevron.
+// One section's card: icon tile, title over subtitle, a chevron. An enabled card is a Tab stop
+// (a click does not take the focus from the page): Enter or Space opens it as a click does, Up
+// and Down go to the card above or below.
 class ShellNavCard final : public QWidget {
     Q_OBJECT
   public:
@@ -37,10 +39,15 @@ class ShellNavCard final : public QWidget {
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
     void retranslate();
+    // The enabled card `step` places below (above, when negative) this one, if any.
+    ShellNavCard* neighbour(int step) const;
 
     DesktopSection section_;
     std::function<void(DesktopSection)> onTap_;

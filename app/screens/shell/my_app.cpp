@@ -12,6 +12,7 @@
 #include "screens/shell/desktop_entry_gate.h"
 #include "screens/shell/navigator_stack.h"
 #include "theme/app_theme.h"
+#include "widgets/button_enter_press.h"
 #include "widgets/desktop_title_bar.h"
 #include "widgets/drop_down_wheel_pass.h"
 
@@ -25,6 +26,8 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     new DropDownWheelPass(this);
     // One locale for numbers and dates in every standard control.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Enter presses the focused button on every page, as Space does.
+    new ButtonEnterPress(this);
 
     // The frame every screen and dialog of the root navigator sits in. The screen-saver gate
     // wraps this frame, so that it watches every screen.

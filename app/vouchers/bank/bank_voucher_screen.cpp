@@ -254,6 +254,7 @@ void BankVoucherScreen::buildGrid() {
     grid_ = new DesktopDcGrid(std::move(o), form_);
     grid_->setObjectName(QStringLiteral("voucherGrid"));
     gridHolder_->addWidget(grid_);
+    grid_->placeInTabOrderAfter(bankName_ ? bankName_ : instNo_);
 }
 
 QWidget* BankVoucherScreen::infoPanel(const std::optional<DcLine>& line, QWidget* parent) {

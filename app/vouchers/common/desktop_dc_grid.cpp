@@ -265,7 +265,16 @@ void DesktopDcGrid::addAccountForActiveRow() {
 }
 
 void DesktopDcGrid::focusFirst() {
-    focusCell(0, Cell::side, true);
+    focusCell(0, Cell::side);
+}
+
+void DesktopDcGrid::placeInTabOrderAfter(QWidget* before) {
+    QWidget* previous = before;
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
+        for (Cell c : {Cell::side, Cell::account, Cell::amount, Cell::narration}) {
+            QWidget::setTabOrder(previous, cell(r, c));
+            previous = cell(r, c);
+        }
 }
 
 DesktopDcGrid::Cell DesktopDcGrid::focusedCell(int row) const {
@@ -368,10 +377,10 @@ void DesktopDcGrid::refreshSuggestions(int r) {
     suggestions_->showFor(cell(r, Cell::account), entries);
 }
 
-void DesktopDcGrid::focusCell(int row, Cell c, bool selectAll) {
+void DesktopDcGrid::focusCell(int row, Cell c) {
     if (QLineEdit* e = cell(row, c)) {
         e->setFocus(Qt::OtherFocusReason);
-        if (selectAll) e->selectAll();
+        e->selectAll();
     }
 }
 
@@ -386,7 +395,7 @@ void DesktopDcGrid::leaveGrid() {
 
 void DesktopDcGrid::picked(int row) {
     suggestions_->hide();
-    focusCell(row, Cell::amount, true);
+    focusCell(row, Cell::amount);
 }
 
 bool DesktopDcGrid::takesKey(const QKeyEvent* key, Cell c) const {
@@ -510,7 +519,7 @@ bool DesktopDcGrid::handleKey(int row, Cell c, QKeyEvent* key) {
                     break;
                 case DesktopDcGridState::AccountSubmit::toAmount:
                     suggestions_->hide();
-                    focusCell(row, Cell::amount, true);
+                    focusCell(row, Cell::amount);
                     break;
                 case DesktopDcGridState::AccountSubmit::picked:
                     picked(row);
@@ -539,7 +548,7 @@ bool DesktopDcGrid::handleKey(int row, Cell c, QKeyEvent* key) {
             if (state_.submitNarration(row) == DesktopDcGridState::NarrationSubmit::leaveGrid)
                 leaveGrid();
             else
-                focusCell(row + 1, Cell::side, true);
+                focusCell(row + 1, Cell::side);
             return true;
         case Cell::none:
             break;

@@ -64,6 +64,11 @@ class DesktopDcGrid final : public QWidget, public KeyClaimer {
     void addAccountForActiveRow();
     // Puts the focus in the first row's side cell.
     void focusFirst();
+    // Puts the cells in the Tab order right after `before`, row by row, so that Tab goes from the
+    // field above the grid through its cells to what followed `before`. The grid is made after
+    // the page around it, which would put its cells at the end of the page's order.
+    // REQUIRES: `before` takes the focus by Tab, in the grid's window.
+    void placeInTabOrderAfter(QWidget* before);
     // Builds the side panel afresh, for a change the host made outside the grid.
     void refreshInfo();
 
@@ -90,7 +95,8 @@ class DesktopDcGrid final : public QWidget, public KeyClaimer {
     void syncRow(int row);
     void refreshSuggestions(int row);
     void refreshSide();
-    void focusCell(int row, Cell cell, bool selectAll = false);
+    // Focuses a cell with its text selected, so that typing replaces it as in a spreadsheet.
+    void focusCell(int row, Cell cell);
     void leaveGrid();
     Cell focusedCell(int row) const;
     void picked(int row);

@@ -403,10 +403,10 @@ void DesktopItemGrid::refreshSuggestions(int r) {
     suggestions_->showFor(cell(r, Cell::item), entries);
 }
 
-void DesktopItemGrid::focusCell(int row, Cell c, bool selectAll) {
+void DesktopItemGrid::focusCell(int row, Cell c) {
     if (QLineEdit* e = cell(row, c)) {
         e->setFocus(Qt::OtherFocusReason);
-        if (selectAll) e->selectAll();
+        e->selectAll();
     }
 }
 
@@ -435,7 +435,7 @@ QCoro::Task<> DesktopItemGrid::afterPick(int row) {
         co_await editDescription(row);
         if (!self) co_return;
     }
-    focusCell(row, Cell::quantity, true);
+    focusCell(row, Cell::quantity);
 }
 
 bool DesktopItemGrid::takesKey(const QKeyEvent* key, Cell c) const {

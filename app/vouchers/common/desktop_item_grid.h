@@ -87,7 +87,8 @@ class DesktopItemGrid final : public QWidget, public KeyClaimer {
     void syncRow(int row);
     void refreshSuggestions(int row);
     void refreshSide();
-    void focusCell(int row, Cell cell, bool selectAll = false);
+    // Focuses a cell with its text selected, so that typing replaces it as in a spreadsheet.
+    void focusCell(int row, Cell cell);
     void leaveGrid();
     void showNotice(int row);
     void refreshFigureNote();

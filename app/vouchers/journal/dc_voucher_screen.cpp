@@ -196,6 +196,7 @@ void DcVoucherScreen::buildGrid() {
     o.onModifyAccount = [this](QString code) { return modifyAccountFromGrid(std::move(code)); };
     grid_ = new DesktopDcGrid(std::move(o), gridSlot_);
     gridSlot_->layout()->addWidget(grid_);
+    grid_->placeInTabOrderAfter(date_);
 }
 
 void DcVoucherScreen::rebindKeys() {

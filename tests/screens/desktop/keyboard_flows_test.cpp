@@ -45,7 +45,10 @@
 #include "screens/masters/add_account_state.h"
 #include "vouchers/purchase/purchase_screen.h"
 #include "vouchers/purchase/purchase_state.h"
+#include "vouchers/bank/bank_voucher_screen.h"
+#include "vouchers/common/desktop_dc_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"
+#include "vouchers/journal/dc_voucher_screen.h"
 #include "widgets/notice_bar.h"
 
 using namespace orvanta;
@@ -167,6 +170,100 @@ TEST_F(KeyboardFlows, TheItemGridsKeysStayInTheGrid) {
         {"F3", "nameField"},
         {"Esc", "purchaseSupplier"},
     });
+}
+
+// A cell of the item grid reached by Enter or Tab has its text selected, so that what is typed
+// replaces it, as in a spreadsheet; a click puts the cursor in the text.
+TEST_F(KeyboardFlows, TypingIntoAGridCellReachedByEnterOrTabReplacesItsText) {
+    auto text = [&]() {
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return cell ? cell->text() : QString();
+    };
+    h_->run({
+        {"Ctrl+F9", "purchaseDate"},
+        {"Tab*purchaseSupplier", "purchaseSupplier"},
+        {"\"bal\"", "purchaseSupplier"},
+        {"Down", "purchaseSupplier"},
+        {"Return", "purchaseSupplier"},
+        {"Tab", "gridItem0"},
+        {"\"ri\"", "gridItem0"},
+        {"Return", "gridQty0"},
+        {"\"2\"", "gridQty0"},
+        {"Return", "gridUnit0"},
+        // The rate comes from the item's purchase price.
+        {"Return", "gridRate0", [&] { EXPECT_EQ(text(), s("50")); }},
+        {"\"10.333\"", "gridRate0", [&] { EXPECT_EQ(text(), s("10.333")); }},
+        {"Shift+Tab", "gridUnit0"},
+        {"\"KGS\"", "gridUnit0", [&] { EXPECT_EQ(text(), s("KGS")); }},
+        {"Tab", "gridRate0"},
+        {"\"12\"", "gridRate0", [&] { EXPECT_EQ(text(), s("12")); }},
+    });
+    auto* rate = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(rate, nullptr);
+    h_->press("Shift+Tab");
+    QTest::mouseClick(rate, Qt::LeftButton, Qt::NoModifier, rate->rect().center());
+    HomeShellHarness::settle();
+    EXPECT_FALSE(rate->hasSelectedText());
+    h_->run({
+        {"End", "gridRate0"},
+        {"\"5\"", "gridRate0", [&] { EXPECT_EQ(text(), s("125")); }},
+    });
+}
+
+// Tab goes down the page of a payment, a receipt, a journal and a contra: the header's fields,
+// then every cell of the grid row by row, then the narration, then Save.
+TEST_F(KeyboardFlows, TabGoesFromTheHeaderThroughTheGridToTheNarrationAndSave) {
+    using DcCell = DesktopDcGridState::Cell;
+    struct Voucher {
+        const char* key;
+        const char* narration;
+        const char* save;
+    };
+    for (const Voucher& v : {Voucher{"Ctrl+F5", "narration", "voucherSave"},
+                             Voucher{"Ctrl+F6", "narration", "voucherSave"},
+                             Voucher{"Ctrl+F7", "journalNarration", "voucherAction"},
+                             Voucher{"Ctrl+N", "contraNarration", "voucherAction"}}) {
+        SCOPED_TRACE(v.key);
+        ASSERT_TRUE(h_->press(v.key));
+        DesktopDcGrid* grid = nullptr;
+        ASSERT_TRUE(HomeShellHarness::waitFor([&] {
+            if (auto* bank = dynamic_cast<BankVoucherScreen*>(h_->topPage())) grid = bank->grid();
+            if (auto* dc = dynamic_cast<DcVoucherScreen*>(h_->topPage())) grid = dc->grid();
+            return grid && grid->isVisible() && QApplication::focusWidget() &&
+                   h_->topPage()->isAncestorOf(QApplication::focusWidget());
+        }));
+        HomeShellHarness::settle(200);
+        // The header's fields come first: the page opens in one of them.
+        ASSERT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
+        std::vector<QWidget*> cells;  // the grid's cells in the order Tab reaches them
+        for (int i = 0; i < 120 && HomeShellHarness::focusName() != s(v.narration); ++i) {
+            ASSERT_TRUE(h_->press("Tab"));
+            QWidget* f = QApplication::focusWidget();
+            if (grid->isAncestorOf(f)) {
+                cells.push_back(f);
+            } else {
+                // Nothing outside the grid comes between its cells.
+                EXPECT_TRUE(cells.empty() || int(cells.size()) == 4 * grid->state().rowCount())
+                    << "after " << cells.size() << " cells: "
+                    << HomeShellHarness::describe(f).toStdString();
+            }
+        }
+        ASSERT_EQ(HomeShellHarness::focusName(), s(v.narration));
+        std::vector<QWidget*> rowByRow;
+        for (int r = 0; r < grid->state().rowCount(); ++r)
+            for (DcCell c : {DcCell::side, DcCell::account, DcCell::amount, DcCell::narration})
+                rowByRow.push_back(grid->cell(r, c));
+        EXPECT_EQ(cells.size(), rowByRow.size()) << "grid cells reached before the narration";
+        EXPECT_TRUE(cells == rowByRow) << "the grid's cells in row order";
+        // Save is the next stop; a journal's and a contra's is disabled until they balance.
+        QWidget* next = QApplication::focusWidget()->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible())
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next->objectName(), s(v.save));
+        if (next->isEnabled()) h_->run({{"Tab", v.save}});
+        h_->shell()->content()->popToFirst();
+        HomeShellHarness::settle();
+    }
 }
 
 // Page Up and Page Down with the focus in a field of the bill open the previous and the next
@@ -339,6 +436,29 @@ TEST_F(KeyboardFlows, CompanySetUpFocusesItsFirstFieldThenTheFieldInErrorAndTabL
         {"Space", "msmeField", [&] { EXPECT_TRUE(visibleInScroll("msmeField")); }},
         {"Tab*termsField", "termsField"},
         {"Tab", "yearPicker", [&] { EXPECT_EQ(terms(), s("1. Goods once sold")); }},
+    });
+}
+
+// A valid PAN typed into the set-up asks for the authorised signatory; when the prompt closes,
+// the keys go on in the field after the PAN, and what is typed there is kept.
+TEST_F(KeyboardFlows, TheSignatoryPromptAfterThePanGivesTheKeysToTheNextField) {
+    h_->shell()->content()->pushNamed(s("/setup"), company_->id());
+    ASSERT_NE(dynamic_cast<QWidget*>(h_->topPage()), nullptr);
+    auto text = [] {
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field ? field->text() : QString();
+    };
+    h_->run({{"Tab*panField", "panField"}});
+    ASSERT_TRUE(h_->press("\"ABCPT1234K\""));
+    ASSERT_TRUE(HomeShellHarness::waitFor([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == s("signatoryDialog") &&
+               modal->isAncestorOf(QApplication::focusWidget());
+    }));
+    h_->run({
+        {"Esc", "tanField"},
+        {"\"LDHA1\"", "tanField", [&] { EXPECT_EQ(text(), s("LDHA1")); }},
+        {"Shift+Tab", "panField", [&] { EXPECT_EQ(text(), s("ABCPT1234K")); }},
     });
 }
 

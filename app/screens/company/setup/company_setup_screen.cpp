@@ -133,7 +133,7 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
     void openSignatoryDialog() override {
         QPointer<CompanySetupScreen> guard(screen_);
         QTimer::singleShot(0, screen_, [guard] {
-            if (guard && guard->isVisible()) guard->_showProprietorDialog();
+            if (guard && guard->isVisible()) guard->_showProprietorDialog(guard->tanField());
         });
     }
     QCoro::Task<> openBillSeries(QString companyId, bool openNew) override {

@@ -38,12 +38,15 @@ class CompanySetupScreen final : public QWidget {
 
     // For tests and pictures: the fields by their role.
     QLineEdit* nameField() const;
+    QLineEdit* tanField() const { return tan_; }
     QLineEdit* pincodeField() const { return pincode_; }
     QLineEdit* openingField() const { return opening_; }
     QWidget* primaryBankCard() const;
 
     // The signatory dialog, shown without waiting (the prompt opens it after the current frame).
-    void _showProprietorDialog();
+    // When it closes the keys go to `focusAfter` if given (the prompt gives the field after the
+    // PAN, so that typing goes on where it would have without the prompt).
+    void _showProprietorDialog(QWidget* focusAfter = nullptr);
     // The add-account dialog, shown without waiting.
     void _showAddBankAccountDialog();
 

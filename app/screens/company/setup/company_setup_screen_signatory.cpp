@@ -48,7 +48,7 @@ namespace orvanta {
 
 // ---- the signatory dialog -------------------------------------------------------------
 
-void CompanySetupScreen::_showProprietorDialog() {
+void CompanySetupScreen::_showProprietorDialog(QWidget* focusAfter) {
     if (state_->companyId().isEmpty()) return;
     const CompanySetupState::Signatory seed = state_->signatorySeed();
     auto* d = new QDialog(this);
@@ -181,6 +181,12 @@ void CompanySetupScreen::_showProprietorDialog() {
                 d->accept();
                 NoticeBar::of(this)->post(uiText("csetup_details_saved"), NoticeBar::Tone::success);
             });
+    if (focusAfter) {
+        QPointer<QWidget> next(focusAfter);
+        connect(d, &QDialog::finished, this, [next] {
+            if (next && next->isEnabled()) next->setFocus(Qt::OtherFocusReason);
+        });
+    }
     d->setModal(true);
     d->resize(460, d->sizeHint().height());
     d->open();
