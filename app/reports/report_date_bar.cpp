@@ -28,7 +28,7 @@ QLabel* ReportDateBar::addColumn(QWidget* field, const QString& heading) {
     auto* label = new QLabel(heading, this);
     label->setStyleSheet(QStringLiteral("font-weight: 600;"));
     const int at = static_cast<int>(headings_.size());
-    field->setParent(this);
+    if (field->parentWidget() != this) field->setParent(this);
     if (flow_ == Flow::sideBySide) {
         grid_->addWidget(label, 0, at);
         grid_->addWidget(field, 1, at);

@@ -30,6 +30,8 @@ class ReportPage : public QWidget {
   public:
     // The page's View button (null until added).
     QPushButton* viewButton() const { return view_; }
+    // The page's output bar (null until added).
+    ReportOutputBar* outputBar() const { return output_; }
 
   protected:
     // A page named `objectName` under the title of `titleKey`; `spacing` between its parts.
@@ -52,7 +54,6 @@ class ReportPage : public QWidget {
     // Closes the column: the stretch, then the brand footer.
     void addFooter();
     CircularProgressIndicator* progress() const { return progress_; }
-    ReportOutputBar* outputBar() const { return output_; }
 
     // Draws the loading state: the ring shown and View disabled while `loading`, View enabled
     // as `canView` after it. View holding the focus when disabled leaves it on the page (a
