@@ -44,10 +44,15 @@ QPushButton* ReportPage::addViewButton(const QString& objectName, std::function<
     view_->installEventFilter(this);
     connect(view_, &QPushButton::clicked, this, std::move(view));
     column_->addWidget(view_);
+    addProgress();
+    return view_;
+}
+
+CircularProgressIndicator* ReportPage::addProgress() {
     progress_ = new CircularProgressIndicator(36, body_);
     progress_->hide();
     column_->addWidget(progress_, 0, Qt::AlignHCenter);
-    return view_;
+    return progress_;
 }
 
 QLabel* ReportPage::addEmptyNote(const QString& objectName) {

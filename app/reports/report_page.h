@@ -47,6 +47,8 @@ class ReportPage : public QWidget {
                               ReportDateBar::Flow flow = ReportDateBar::Flow::sideBySide);
     // Adds the View button (navy, grey while disabled) and the progress ring below it.
     QPushButton* addViewButton(const QString& objectName, std::function<void()> view);
+    // Adds the progress ring alone (a page whose own buttons start its work), hidden.
+    CircularProgressIndicator* addProgress();
     // Adds the empty state: a grey centred note, shown by the screen while nothing is loaded.
     QLabel* addEmptyNote(const QString& objectName);
     // Adds the output bar, its print button labelled by `printKey`, hidden until shown.
