@@ -39,7 +39,8 @@ DepreciationScheduleScreen::DepreciationScheduleScreen(QString companyId, QWidge
                  AppScreen::reports, parent, 10),
       companyId_(companyId),
       state_(std::move(companyId)) {
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the keys while it loads, but is no Tab stop: nothing shows it focused.
+    setFocusPolicy(Qt::ClickFocus);
     QWidget* body = this->body();
     QVBoxLayout* column = this->column();
     addProgress();
