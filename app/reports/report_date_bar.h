@@ -40,7 +40,6 @@ class ReportDateBar final : public QWidget {
     // How a box writes its date (dd/MM/yyyy unless set).
     void setShown(Shown shown);
     void setHeading(int column, const QString& text);
-    QLabel* heading(int column) const { return headings_.at(static_cast<size_t>(column)); }
     // Writes each box's date afresh from its read().
     void refresh();
 

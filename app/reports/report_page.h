@@ -55,7 +55,6 @@ class ReportPage : public QWidget {
     ReportOutputBar* addOutputBar(std::function<QCoro::Task<>()> print, const char* printKey);
     // Closes the column: the stretch, then the brand footer.
     void addFooter();
-    CircularProgressIndicator* progress() const { return progress_; }
 
     // Draws the loading state: the ring shown and View disabled while `loading`, View enabled
     // as `canView` after it. View holding the focus when disabled leaves it on the page (a

@@ -41,10 +41,6 @@ const char* tbPresetTitle(TrialBalancePreset p) {
     return "Custom Range";
 }
 
-QString tbShown(const QDate& d) {
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 QTableWidgetItem* tbCell(const QString& text, Qt::Alignment align, bool bold = false) {
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(align | Qt::AlignVCenter);
@@ -74,7 +70,6 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
 
     dates_ = addDateBar(TrialBalanceScreenState::firstPickableDate(),
                         TrialBalanceScreenState::lastPickableDate());
-    dates_->setShown(tbShown);
     dates_->addDate(
         QStringLiteral("tbFromDate"), QStringLiteral("From Date"),
         [this] { return state_.fromDate(); }, [this](const QDate& d) { state_.setFromDate(d); });
