@@ -26,6 +26,8 @@ inline ReportPageFrame frameReportPage(QWidget* screen, QWidget* bar, int spacin
     auto* scroll = new QScrollArea(screen);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // No Tab stop: it would show nothing focused. It still scrolls to the control Tab reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll, 1);
     auto* body = new QWidget(scroll);
     fillWithPageBackground(body);

@@ -1,29 +1,19 @@
 #include "reports/balancesheet/balance_sheet_screen.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
 #include "reports/outstanding/outstanding_screen.h"
 #include "reports/profitloss/profit_loss_screen.h"
-#include "reports/report_page_frame.h"
 #include "screens/assets/depreciation_schedule_screen.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/report_format.h"
-#include "vouchers/common/voucher_form_parts.h"
-#include "widgets/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
 #include "widgets/report_output_bar.h"
 #include "theme/control_styles.h"
 
@@ -73,30 +63,21 @@ std::pair<QString, QString> bsTintColours(BsLine::Tint tint) {
 }  // namespace
 
 BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
-    : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
-    setObjectName(QStringLiteral("balanceSheetScreen"));
+    : ReportPage(QStringLiteral("balanceSheetScreen"), QStringLiteral("rpt_balance_sheet_title"),
+                 AppScreen::reports, parent),
+      companyId_(companyId),
+      state_(std::move(companyId)) {
     // The page holds the keys while none of its controls can, but is no Tab stop: nothing
     // shows it focused.
     setFocusPolicy(Qt::ClickFocus);
-    bar_ = new AppBar(QStringLiteral("rpt_balance_sheet_title"), AppScreen::reports,
-                      AppBar::Leading::logo, this);
-    const ReportPageFrame page = frameReportPage(this, bar_);
-    QWidget* body = page.body;
-    QVBoxLayout* column = page.column;
+    QWidget* body = this->body();
+    QVBoxLayout* column = this->column();
 
-    caption_ = new QLabel(body);
-    caption_->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    column->addWidget(caption_);
-    dateBox_ = new QPushButton(body);
-    dateBox_->setObjectName(QStringLiteral("bsAsOnDate"));
-    dateBox_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    dateBox_->setMinimumHeight(38);
-    dateBox_->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding-left: 10px; }"
-                       "QPushButton:focus { border: 2px solid #F59E0B; }"));
-    dateBox_->installEventFilter(this);
-    connect(dateBox_, &QPushButton::clicked, this, [this] { pick(); });
-    column->addWidget(dateBox_);
+    date_ = addDateBar(BalanceSheetScreenState::firstPickableDate(),
+                       BalanceSheetScreenState::lastPickableDate());
+    date_->addDate(
+        QStringLiteral("bsAsOnDate"), QString(), [this] { return state_.asOnDate(); },
+        [this](const QDate& d) { state_.setAsOnDate(d); });
 
     auto* chipRow = new QHBoxLayout();
     chipRow->setSpacing(8);
@@ -115,19 +96,7 @@ BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
     chipRow->addStretch(1);
     column->addLayout(chipRow);
 
-    view_ = new QPushButton(body);
-    view_->setObjectName(QStringLiteral("bsView"));
-    view_->setMinimumHeight(44);
-    view_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
-        "QPushButton:disabled { background: #94A3B8; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
-    view_->installEventFilter(this);
-    connect(view_, &QPushButton::clicked, this, [this] { state_.view(); });
-    column->addWidget(view_);
-
-    progress_ = new CircularProgressIndicator(36, body);
-    column->addWidget(progress_, 0, Qt::AlignHCenter);
+    view_ = addViewButton(QStringLiteral("bsView"), [this] { state_.view(); });
 
     list_ = new QFrame(body);
     list_->setObjectName(QStringLiteral("bsList"));
@@ -148,51 +117,37 @@ BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
     connect(fullPl_, &QPushButton::clicked, this, [this] { openProfitLoss(); });
     column->addWidget(fullPl_, 0, Qt::AlignRight);
 
-    output_ =
-        new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"), body);
-    column->addWidget(output_);
-    column->addStretch(1);
-    column->addWidget(new BrandFooter(body));
+    addOutputBar([this]() { return state_.print(); }, "bsg_print_report");
+    addFooter();
 
     connect(&state_, &BalanceSheetScreenState::changed, this, &BalanceSheetScreen::redraw);
     retranslate();
 }
 
 void BalanceSheetScreen::retranslate() {
-    caption_->setText(uiText("bs_as_on_date"));
+    date_->setHeading(0, uiText("bs_as_on_date"));
     for (size_t i = 0; i < chips_.size(); ++i) chips_[i]->setText(uiButtonText(kBsChipKeys[i]));
     view_->setText(uiButtonText("bs_view_balance_sheet"));
     fullPl_->setText(uiButtonText("bs_view_full_pl_report"));
-    output_->setPrintLabel(uiText("bsg_print_report"));
     if (state_.result()) fillList();
     redraw();
 }
 
 void BalanceSheetScreen::redraw() {
-    dateBox_->setText(ReportFormat::_display(state_.asOnDate()));
+    date_->refresh();
     for (size_t i = 0; i < chips_.size(); ++i)
         chips_[i]->setChecked(state_.preset() == kBsChips[i]);
     const bool loading = state_.loading();
-    if (loading && view_->hasFocus()) {
-        setFocus(Qt::OtherFocusReason);
-        viewRefocus_ = true;
-    }
-    view_->setEnabled(!loading);
-    if (!loading && viewRefocus_) {
-        viewRefocus_ = false;
-        if (hasFocus()) view_->setFocus(Qt::OtherFocusReason);
-    }
+    showLoading(loading);
     if (wasLoading_ && !loading) fillList();
     wasLoading_ = loading;
-    progress_->setVisible(loading);
     const bool shown = !loading && state_.result().has_value();
     list_->setVisible(shown);
     fullPl_->setVisible(shown);
-    output_->setVisible(shown);
+    outputBar()->setVisible(shown);
     if (state_.failures() != shownFailures_) {
         shownFailures_ = state_.failures();
-        if (NoticeBar* bar = NoticeBar::of(this))
-            bar->post(state_.notice(), NoticeBar::Tone::error);
+        postError(state_.notice());
     }
 }
 
@@ -284,17 +239,6 @@ void BalanceSheetScreen::openProfitLoss() {
     if (NavigatorStack* nav = NavigatorStack::of(this)) nav->push(new ProfitLossScreen(companyId_));
 }
 
-QCoro::Task<> BalanceSheetScreen::pick() {
-    QPointer<BalanceSheetScreen> self(this);
-    QCoro::Task<std::optional<QDate>> picking = voucher_form::pickDate(
-        this, state_.asOnDate(), uiText("bs_as_on_date"),
-        BalanceSheetScreenState::firstPickableDate(), BalanceSheetScreenState::lastPickableDate());
-    const std::optional<QDate> chosen = co_await std::move(picking);
-    if (!self) co_return;
-    if (chosen) state_.setAsOnDate(*chosen);
-    dateBox_->setFocus(Qt::OtherFocusReason);
-}
-
 bool BalanceSheetScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -305,24 +249,8 @@ bool BalanceSheetScreen::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
-        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void BalanceSheetScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void BalanceSheetScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
-}
-
-void BalanceSheetScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) view_->setFocus();
+    return ReportPage::eventFilter(watched, event);
 }
 
 }  // namespace orvanta

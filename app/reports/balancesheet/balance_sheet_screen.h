@@ -6,12 +6,12 @@
 // the chips, View and the linked lines; Enter picks a date, chooses a chip, views, or opens a
 // linked line (the outstanding report of creditors or debtors as on the shown result's date,
 // the depreciation schedule); Esc closes the page.
-#include <QtWidgets/QWidget>
 
 #include <array>
 #include <vector>
 
 #include "reports/balancesheet/balance_sheet_state.h"
+#include "reports/report_page.h"
 
 class QLabel;
 class QPushButton;
@@ -20,18 +20,13 @@ class QFrame;
 
 namespace orvanta {
 
-class AppBar;
-class CircularProgressIndicator;
-class ReportOutputBar;
-
-class BalanceSheetScreen final : public QWidget {
+class BalanceSheetScreen final : public ReportPage {
     Q_OBJECT
   public:
     explicit BalanceSheetScreen(QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
     BalanceSheetScreenState& state() { return state_; }
-    QPushButton* viewButton() const { return view_; }
     // The list's frame (hidden without a result).
     QFrame* list() const { return list_; }
     // Opens what a linked line opens; nothing for a line without a link.
@@ -40,34 +35,23 @@ class BalanceSheetScreen final : public QWidget {
     void openProfitLoss();
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void retranslate() override;
 
   private:
     void redraw();
-    void retranslate();
     void fillList();
-    QCoro::Task<> pick();
 
     QString companyId_;
     BalanceSheetScreenState state_;
-    AppBar* bar_;
-    QLabel* caption_;
-    QPushButton* dateBox_;
+    ReportDateBar* date_;
     std::array<QPushButton*, 4> chips_{};
     QPushButton* view_;
-    CircularProgressIndicator* progress_;
     QFrame* list_;
     QVBoxLayout* listColumn_;
     QPushButton* fullPl_;
-    ReportOutputBar* output_;
     int shownFailures_ = 0;
     bool wasLoading_ = false;
-    // View had the focus when a view disabled it: the page holds the focus meanwhile and gives
-    // it back once computed.
-    bool viewRefocus_ = false;
 };
 
 }  // namespace orvanta

@@ -5,11 +5,9 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -17,15 +15,9 @@
 #include "language/app_strings.h"
 #include "reports/bankrec/bank_recon_ai_match_screen.h"
 #include "reports/bankrec/bank_recon_drill_down_screen.h"
-#include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/report_format.h"
-#include "vouchers/common/voucher_form_parts.h"
 #include "widgets/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
 #include "widgets/report_output_bar.h"
 
 namespace orvanta {
@@ -39,22 +31,21 @@ QString brsShown(const QDate& d) {
 }  // namespace
 
 BankReconciliationScreen::BankReconciliationScreen(QString companyId, QWidget* parent)
-    : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
-    setObjectName(QStringLiteral("bankReconciliationScreen"));
+    : ReportPage(QStringLiteral("bankReconciliationScreen"), QStringLiteral("rpt_bank_recon_title"),
+                 AppScreen::reports, parent),
+      companyId_(companyId),
+      state_(std::move(companyId)) {
     setFocusPolicy(Qt::StrongFocus);
-    bar_ = new AppBar(QStringLiteral("rpt_bank_recon_title"), AppScreen::reports,
-                      AppBar::Leading::logo, this);
-    upload_ = new QToolButton(bar_);
+    upload_ = new QToolButton(appBar());
     upload_->setObjectName(QStringLiteral("breconUpload"));
     upload_->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     upload_->setAutoRaise(true);
     upload_->setCursor(Qt::PointingHandCursor);
     upload_->hide();
-    bar_->addTrailing(upload_);
+    appBar()->addTrailing(upload_);
     connect(upload_, &QToolButton::clicked, this, [this] { openAiMatch(); });
-    const ReportPageFrame page = frameReportPage(this, bar_);
-    QWidget* body = page.body;
-    QVBoxLayout* column = page.column;
+    QWidget* body = this->body();
+    QVBoxLayout* column = this->column();
 
     bankLabel_ = new QLabel(body);
     bankLabel_->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -71,40 +62,18 @@ BankReconciliationScreen::BankReconciliationScreen(QString companyId, QWidget* p
     noBank_->setWordWrap(true);
     column->addWidget(noBank_);
 
-    auto* dates = new QGridLayout();
-    dates->setHorizontalSpacing(16);
-    const auto dateBox = [this, body, dates](int col, QLabel*& caption, const char* name) {
-        caption = new QLabel(body);
-        caption->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        dates->addWidget(caption, 0, col);
-        auto* box = new QPushButton(body);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-        box->setMinimumHeight(38);
-        box->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
-        dates->addWidget(box, 1, col);
-        return box;
-    };
-    fromBox_ = dateBox(0, fromCaption_, "breconFrom");
-    toBox_ = dateBox(1, toCaption_, "breconTo");
-    column->addLayout(dates);
-    connect(fromBox_, &QPushButton::clicked, this, [this] { pick(true); });
-    connect(toBox_, &QPushButton::clicked, this, [this] { pick(false); });
+    dates_ = addDateBar(BankReconciliationState::firstPickableDate(),
+                        BankReconciliationState::lastPickableDate());
+    dates_->setShown(brsShown);
+    dates_->addDate(
+        QStringLiteral("breconFrom"), QString(), [this] { return state_.fromDate(); },
+        [this](const QDate& d) { state_.setFromDate(d); });
+    dates_->addDate(
+        QStringLiteral("breconTo"), QString(), [this] { return state_.toDate(); },
+        [this](const QDate& d) { state_.setToDate(d); });
 
-    view_ = new QPushButton(body);
-    view_->setObjectName(QStringLiteral("breconView"));
+    view_ = addViewButton(QStringLiteral("breconView"), [this] { state_.viewReport(); });
     view_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    view_->setMinimumHeight(44);
-    view_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
-        "QPushButton:disabled { background: #94A3B8; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
-    view_->installEventFilter(this);
-    connect(view_, &QPushButton::clicked, this, [this] { state_.viewReport(); });
-    column->addWidget(view_);
-
-    progress_ = new CircularProgressIndicator(36, body);
-    column->addWidget(progress_, 0, Qt::AlignHCenter);
 
     panel_ = new QFrame(body);
     panel_->setObjectName(QStringLiteral("breconPanel"));
@@ -136,27 +105,21 @@ BankReconciliationScreen::BankReconciliationScreen(QString companyId, QWidget* p
     }
     column->addWidget(panel_);
 
-    output_ =
-        new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"), body);
-    column->addWidget(output_);
-    column->addStretch(1);
-    column->addWidget(new BrandFooter(body));
+    addOutputBar([this]() { return state_.print(); }, "bsg_print_report");
+    addFooter();
 
     connect(&state_, &BankReconciliationState::changed, this, &BankReconciliationScreen::redraw);
-    connect(&state_, &BankReconciliationState::failed, this, [this](const QString& message) {
-        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(message, NoticeBar::Tone::error);
-    });
+    connect(&state_, &BankReconciliationState::failed, this, &BankReconciliationScreen::postError);
     retranslate();
 }
 
 void BankReconciliationScreen::retranslate() {
     bankLabel_->setText(uiText("brecon_select_bank"));
     noBank_->setText(uiText("brecon_no_bank_ledger"));
-    fromCaption_->setText(uiText("gst_returns_starting_date"));
-    toCaption_->setText(uiText("gst_returns_ending_date"));
+    dates_->setHeading(0, uiText("gst_returns_starting_date"));
+    dates_->setHeading(1, uiText("gst_returns_ending_date"));
     view_->setText(uiText("brecon_view_report"));
     upload_->setToolTip(uiText("brecon_upload_statement"));
-    output_->setPrintLabel(uiText("bsg_print_report"));
     redraw();
 }
 
@@ -172,20 +135,10 @@ void BankReconciliationScreen::redraw() {
         bank_->setCurrentIndex(at);
     }
     noBank_->setVisible(state_.loaded() && state_.bankLedgers().empty());
-    fromBox_->setText(brsShown(state_.fromDate()));
-    toBox_->setText(brsShown(state_.toDate()));
+    dates_->refresh();
 
     const bool computing = state_.computing();
-    if (computing && view_->hasFocus()) {
-        setFocus(Qt::OtherFocusReason);
-        viewRefocus_ = true;
-    }
-    view_->setEnabled(state_.canView());
-    if (!computing && viewRefocus_) {
-        viewRefocus_ = false;
-        if (hasFocus()) view_->setFocus(Qt::OtherFocusReason);
-    }
-    progress_->setVisible(computing);
+    showLoading(computing, state_.canView());
 
     const bool shown = !computing && state_.summary().has_value();
     const std::vector<BankReconciliationState::Line> lines = state_.lines();
@@ -226,7 +179,7 @@ void BankReconciliationScreen::redraw() {
         lineAmounts_[i]->setText(BankReconciliationState::balanceText(line->amount));
     }
     panel_->setVisible(shown);
-    output_->setVisible(shown);
+    outputBar()->setVisible(shown);
     if (!computing && lineRefocus_ >= 0) {
         const int was = lineRefocus_;
         lineRefocus_ = -1;
@@ -275,29 +228,10 @@ QCoro::Task<> BankReconciliationScreen::openAiMatch() {
     co_await std::move(viewing);
 }
 
-QCoro::Task<> BankReconciliationScreen::pick(bool from) {
-    QPointer<BankReconciliationScreen> self(this);
-    const QDate current = from ? state_.fromDate() : state_.toDate();
-    QCoro::Task<std::optional<QDate>> picking = voucher_form::pickDate(
-        this, current,
-        from ? uiText("gst_returns_starting_date") : uiText("gst_returns_ending_date"),
-        BankReconciliationState::firstPickableDate(), BankReconciliationState::lastPickableDate());
-    const std::optional<QDate> chosen = co_await std::move(picking);
-    if (!self || !chosen) co_return;
-    if (from)
-        state_.setFromDate(*chosen);
-    else
-        state_.setToDate(*chosen);
-}
-
 bool BankReconciliationScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && watched == view_ && view_->isEnabled()) {
-            view_->click();
-            return true;
-        }
         for (size_t i = 0; i < lines_.size(); ++i) {
             if (watched != lines_[i]) continue;
             if (enter && lineDrills_[i]) {
@@ -310,28 +244,20 @@ bool BankReconciliationScreen::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
-        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void BankReconciliationScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void BankReconciliationScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
+    return ReportPage::eventFilter(watched, event);
 }
 
 void BankReconciliationScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
     if (!started_) {
         started_ = true;
         state_.init();
     }
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) bank_->setFocus();
+    ReportPage::showEvent(event);
+}
+
+QWidget* BankReconciliationScreen::firstFocus() const {
+    return bank_;
 }
 
 }  // namespace orvanta

@@ -6,7 +6,6 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
@@ -15,10 +14,7 @@
 #include "reports/gst/gstr9_summary_screen.h"
 #include "screens/shell/navigator_stack.h"
 #include "vouchers/common/voucher_form_parts.h"
-#include "widgets/app_bar.h"
-#include "widgets/brand_footer.h"
 #include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
 
 namespace orvanta {
 
@@ -37,30 +33,15 @@ const char* grObjectName(GstReturnsScreenState::Return card, bool starting) {
 }  // namespace
 
 GstReturnsScreen::GstReturnsScreen(QString companyId, QWidget* parent)
-    : QWidget(parent), state_(std::move(companyId)) {
-    setObjectName(QStringLiteral("gstReturnsScreen"));
+    : ReportPage(QStringLiteral("gstReturnsScreen"), QStringLiteral("gst_returns_title"),
+                 AppScreen::reports, parent, 20),
+      state_(std::move(companyId)) {
     setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new AppBar(QStringLiteral("gst_returns_title"), AppScreen::reports,
-                                AppBar::Leading::logo, this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(scroll, 1);
-    auto* body = new QWidget(scroll);
-    fillWithPageBackground(body);
-    scroll->setWidget(body);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(20);
+    QWidget* body = this->body();
+    QVBoxLayout* column = this->column();
     column->addWidget(_returnCard(Return::gstr1, body), 0, Qt::AlignHCenter);
     column->addWidget(_returnCard(Return::gstr9, body), 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    column->addWidget(new BrandFooter(body));
+    addFooter();
 
     QWidget* previous = nullptr;
     for (Return card : {Return::gstr1, Return::gstr9})
@@ -206,23 +187,7 @@ bool GstReturnsScreen::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void GstReturnsScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void GstReturnsScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
-}
-
-void GstReturnsScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget())
-        dateBox(Return::gstr1, true)->setFocus();
+    return ReportPage::eventFilter(watched, event);
 }
 
 void GstReturnsScreen::keep(QCoro::Task<> task) {

@@ -5,7 +5,6 @@
 // Keys: Tab walks starting, ending, View of the first card, then of the second; Space or Enter
 // on a date box opens the date picker; Enter on View opens the summary; Esc closes the screen.
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,12 +12,13 @@
 #include <vector>
 
 #include "reports/gst/gst_returns_state.h"
+#include "reports/report_page.h"
 
 class QLabel;
 
 namespace orvanta {
 
-class GstReturnsScreen final : public QWidget {
+class GstReturnsScreen final : public ReportPage {
     Q_OBJECT
   public:
     using Return = GstReturnsScreenState::Return;
@@ -34,16 +34,14 @@ class GstReturnsScreen final : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void retranslate() override;
+    QWidget* firstFocus() const override { return dateBox(Return::gstr1, true); }
 
   private:
     QWidget* _returnCard(Return card, QWidget* parent);
     QCoro::Task<> _pickDate(Return card, bool starting);
     void open(Return card);
     void refresh();
-    void retranslate();
     void keep(QCoro::Task<> task);
 
     GstReturnsScreenState state_;

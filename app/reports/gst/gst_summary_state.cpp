@@ -1,11 +1,15 @@
 #include "reports/gst/gst_summary_state.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QPointer>
 
 #include "language/app_strings.h"
 #include "reports/report_address.h"
+#include "services/data_error.h"
+#include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/money.h"
+#include "services/tax/gstr1_json_builder.h"
 #include "utils/report_format.h"
 
 namespace orvanta {
@@ -15,6 +19,85 @@ GstSummaryState::GstSummaryState(QString companyId, QString from, QString to, QO
       companyId_(std::move(companyId)),
       from_(std::move(from)),
       to_(std::move(to)) {}
+
+QCoro::Task<> GstSummaryState::loadSummary(Read read, Keep forget) {
+    QPointer<GstSummaryState> self(this);
+    const QString companyId = companyId_;
+    const QString from = from_;
+    const QString to = to_;
+    Letterhead head;
+    Keep keep = std::move(forget);
+    std::optional<QString> error;
+    try {
+        head = readLetterhead(companyId);
+        auto reading = DatabaseHelper::instance().runWithCompany(
+            companyId, [&read, &companyId, &from, &to](CompanyLease& lease) -> QCoro::Task<Keep> {
+                co_return read(*lease.database(), companyId, from, to);
+            });
+        keep = co_await std::move(reading);
+    } catch (const std::exception& e) {
+        error = messageOf(e);
+    }
+    if (!self) co_return;
+    keep();
+    finishLoad(std::move(head), error);
+}
+
+QCoro::Task<> GstSummaryState::generateJsonFile(
+    BuildJson build, QString form,
+    std::function<void(const QString&, const QString&)> recordSaved) {
+    if (generating_) co_return;
+    const std::optional<QString> gstin = jsonGstin();
+    if (!gstin) co_return;
+    QPointer<GstSummaryState> self(this);
+    const QString companyId = companyId_;
+    const QString from = from_;
+    const QString to = to_;
+    const auto kept = std::make_shared<bool>(false);
+    GstFileSave save = askingSaver(kept);
+    generating_ = true;
+    Q_EMIT changed();
+    std::optional<QString> saved;
+    std::optional<QString> error;
+    try {
+        auto building = DatabaseHelper::instance().runWithCompany(
+            companyId,
+            [&build, &companyId, &from, &gstin, &to](CompanyLease& lease) -> QCoro::Task<QString> {
+                co_return build(*lease.database(), companyId, from, to, *gstin);
+            });
+        const QString text = co_await std::move(building);
+        QByteArray bytes = text.toUtf8();
+        const QString month = Gstr1JsonBuilder::returnPeriod(to);
+        QString name = *gstin + QLatin1Char('_') + form + QLatin1Char('_') + month +
+                       QStringLiteral(".json");
+        QCoro::Task<std::optional<QString>> saving =
+            gstSaveFile(std::move(save), std::move(bytes), std::move(name));
+        saved = co_await std::move(saving);
+        if (saved && recordSaved) recordSaved(companyId, month);
+    } catch (const std::exception& e) {
+        error = messageOf(e);
+    }
+    if (!self) co_return;
+    finishJson(saved, error, *kept);
+}
+
+QCoro::Task<> GstSummaryState::exportCopy(SaveCopy save, QString logPrefix) {
+    if (exporting_) co_return;
+    QPointer<GstSummaryState> self(this);
+    const auto kept = std::make_shared<bool>(false);
+    GstFileSave saver = askingSaver(kept);
+    exporting_ = true;
+    Q_EMIT changed();
+    std::optional<QString> saved;
+    try {
+        QCoro::Task<std::optional<QString>> saving = save(std::move(saver));
+        saved = co_await std::move(saving);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << logPrefix + messageOf(e);
+    }
+    if (!self) co_return;
+    finishExport(saved, *kept);
+}
 
 GstSummaryState::Letterhead GstSummaryState::readLetterhead(const QString& companyId) {
     Letterhead head;

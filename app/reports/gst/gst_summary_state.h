@@ -6,12 +6,17 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <optional>
 
 #include "reports/gst/gst_file_save.h"
 #include "utils/document_saver.h"
 
 namespace orvanta {
+
+class SqliteDatabase;
 
 class GstSummaryState : public QObject {
     Q_OBJECT
@@ -62,6 +67,31 @@ class GstSummaryState : public QObject {
 
   protected:
     GstSummaryState(QString companyId, QString from, QString to, QObject* parent);
+
+    // What a read on the company's database hands back: the step that keeps its result in the
+    // state, run only while the state lives.
+    using Keep = std::function<void()>;
+    // Reads the period's summary from the company's database (companyId_, from_, to_).
+    using Read = std::function<Keep(SqliteDatabase& db, const QString& companyId,
+                                    const QString& from, const QString& to)>;
+    // Builds the period's portal JSON text on the company's database for the GSTIN.
+    using BuildJson = std::function<QString(SqliteDatabase& db, const QString& companyId,
+                                            const QString& from, const QString& to,
+                                            const QString& gstin)>;
+    // Saves a copy of the loaded summary with the saver given, answering the path saved.
+    using SaveCopy = std::function<QCoro::Task<std::optional<QString>>(GstFileSave save)>;
+
+    // The load of either summary: reads the letterhead, then runs `read`; once it ends (the
+    // state still there) keeps what it read, or runs `forget` after a failure, and ends the load.
+    QCoro::Task<> loadSummary(Read read, Keep forget);
+    // The JSON action of either summary: refused without a GSTIN, else builds the text and saves
+    // it as <GSTIN>_<form>_<mmyyyy>.json (the month of to_), asking first when a file of that
+    // name is there; `recordSaved`, when given, runs with the company and the month once saved.
+    QCoro::Task<> generateJsonFile(BuildJson build, QString form,
+                                   std::function<void(const QString&, const QString&)> recordSaved);
+    // The copy action of either summary: runs `save` unless a copy is being saved already; its
+    // failure is logged after `logPrefix` (the copy is not saved, nothing more is shown).
+    QCoro::Task<> exportCopy(SaveCopy save, QString logPrefix);
 
     // Ends the load: the letterhead (also after a failure, when it was read), the error if any.
     void finishLoad(Letterhead head, const std::optional<QString>& error);

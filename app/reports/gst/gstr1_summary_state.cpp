@@ -1,11 +1,9 @@
 #include "reports/gst/gstr1_summary_state.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QPointer>
 
 #include "reports/gst/gstr1_excel_exporter.h"
 #include "services/data_error.h"
-#include "services/db/database_helper.h"
 #include "services/prefs/last_gstr1_json.h"
 #include "services/prefs/preference_store.h"
 #include "services/tax/gst_return_helper.h"
@@ -20,62 +18,24 @@ Gstr1SummaryScreenState::Gstr1SummaryScreenState(QString companyId, QString from
     : GstSummaryState(std::move(companyId), std::move(from), std::move(to), parent) {}
 
 QCoro::Task<> Gstr1SummaryScreenState::load() {
-    QPointer<Gstr1SummaryScreenState> self(this);
-    const QString companyId = companyId_;
-    const QString from = from_;
-    const QString to = to_;
-    Letterhead head;
-    std::optional<Gstr1SummaryResult> read;
-    std::optional<QString> error;
-    try {
-        head = readLetterhead(companyId);
-        auto reading = DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [&companyId, &from, &to](CompanyLease& lease) -> QCoro::Task<Gstr1SummaryResult> {
-                co_return GstReturnHelper::getSummary(*lease.database(), companyId, from, to);
-            });
-        read = co_await std::move(reading);
-    } catch (const std::exception& e) {
-        error = messageOf(e);
-    }
-    if (!self) co_return;
-    summary_ = std::move(read);
-    finishLoad(std::move(head), error);
+    QCoro::Task<> loading = loadSummary(
+        [this](SqliteDatabase& db, const QString& companyId, const QString& from,
+               const QString& to) -> Keep {
+            Gstr1SummaryResult read = GstReturnHelper::getSummary(db, companyId, from, to);
+            return [this, read = std::move(read)]() mutable { summary_ = std::move(read); };
+        },
+        [this] { summary_.reset(); });
+    co_await std::move(loading);
 }
 
 QCoro::Task<> Gstr1SummaryScreenState::generateJson() {
-    if (generating_) co_return;
-    const std::optional<QString> gstin = jsonGstin();
-    if (!gstin) co_return;
-    QPointer<Gstr1SummaryScreenState> self(this);
-    const QString companyId = companyId_;
-    const QString from = from_;
-    const QString to = to_;
-    const auto kept = std::make_shared<bool>(false);
-    GstFileSave save = askingSaver(kept);
-    generating_ = true;
-    Q_EMIT changed();
-    std::optional<QString> saved;
-    std::optional<QString> error;
-    try {
-        auto building = DatabaseHelper::instance().runWithCompany(
-            companyId, [&companyId, &from, &gstin, &to](CompanyLease& lease) -> QCoro::Task<QString> {
-                co_return Gstr1JsonBuilder::buildAndEncode(*lease.database(), companyId, from,
-                                                           *gstin, to);
-            });
-        const QString text = co_await std::move(building);
-        QByteArray bytes = text.toUtf8();
-        const QString month = Gstr1JsonBuilder::returnPeriod(to);
-        QString name = *gstin + QStringLiteral("_GSTR1_") + month + QStringLiteral(".json");
-        QCoro::Task<std::optional<QString>> saving =
-            gstSaveFile(std::move(save), std::move(bytes), std::move(name));
-        saved = co_await std::move(saving);
-        if (saved) recordSavedJson(companyId, month);
-    } catch (const std::exception& e) {
-        error = messageOf(e);
-    }
-    if (!self) co_return;
-    finishJson(saved, error, *kept);
+    QCoro::Task<> generating = generateJsonFile(
+        [](SqliteDatabase& db, const QString& companyId, const QString& from, const QString& to,
+           const QString& gstin) {
+            return Gstr1JsonBuilder::buildAndEncode(db, companyId, from, gstin, to);
+        },
+        QStringLiteral("GSTR1"), &Gstr1SummaryScreenState::recordSavedJson);
+    co_await std::move(generating);
 }
 
 void Gstr1SummaryScreenState::recordSavedJson(const QString& companyId, const QString& month) {
@@ -90,28 +50,16 @@ void Gstr1SummaryScreenState::recordSavedJson(const QString& companyId, const QS
 }
 
 QCoro::Task<> Gstr1SummaryScreenState::exportToExcel() {
-    if (!summary_ || exporting_) co_return;
-    QPointer<Gstr1SummaryScreenState> self(this);
-    QString name = head_.companyName;
-    QString from = _display(from_);
-    QString gstin = head_.gstin;
-    QString to = _display(to_);
-    Gstr1SummaryResult summary = *summary_;
-    const auto kept = std::make_shared<bool>(false);
-    GstFileSave save = askingSaver(kept);
-    exporting_ = true;
-    Q_EMIT changed();
-    std::optional<QString> saved;
-    try {
-        QCoro::Task<std::optional<QString>> saving = Gstr1ExcelExporter::exportAndSave(
-            std::move(name), std::move(from), std::move(gstin), std::move(summary),
-            std::move(to), std::move(save));
-        saved = co_await std::move(saving);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("GSTR-1 CSV error: ") + messageOf(e);
-    }
-    if (!self) co_return;
-    finishExport(saved, *kept);
+    if (!summary_) co_return;
+    QCoro::Task<> exporting = exportCopy(
+        [name = head_.companyName, from = _display(from_), gstin = head_.gstin,
+         summary = *summary_, to = _display(to_)](GstFileSave save) mutable {
+            return Gstr1ExcelExporter::exportAndSave(std::move(name), std::move(from),
+                                                     std::move(gstin), std::move(summary),
+                                                     std::move(to), std::move(save));
+        },
+        QStringLiteral("GSTR-1 CSV error: "));
+    co_await std::move(exporting);
 }
 
 QString Gstr1SummaryScreenState::periodLine() const {

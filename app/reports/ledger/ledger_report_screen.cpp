@@ -11,7 +11,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
@@ -20,16 +19,11 @@
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_bottom_panel.h"
 #include "reports/ledger/ledger_view_screen.h"
-#include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/report_format.h"
-#include "vouchers/common/voucher_form_parts.h"
-#include "widgets/app_bar.h"
-#include "widgets/brand_footer.h"
 #include "widgets/form_icon.h"
 #include "widgets/line_icon.h"
 #include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
 #include "theme/control_styles.h"
 
 namespace orvanta {
@@ -94,16 +88,14 @@ QLabel* lrHeading(const QString& text, QWidget* parent) {
 }  // namespace
 
 LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
-    : QWidget(parent), state_(std::move(companyId)) {
-    setObjectName(QStringLiteral("ledgerReportScreen"));
+    : ReportPage(QStringLiteral("ledgerReportScreen"), QStringLiteral("ledger_title"),
+                 AppScreen::ledger, parent, 8),
+      state_(std::move(companyId)) {
     // The page holds the keys while none of its controls can, but is no Tab stop: nothing
     // shows it focused.
     setFocusPolicy(Qt::ClickFocus);
-    bar_ =
-        new AppBar(QStringLiteral("ledger_title"), AppScreen::ledger, AppBar::Leading::logo, this);
-    const ReportPageFrame page = frameReportPage(this, bar_, 8);
-    QWidget* body = page.body;
-    QVBoxLayout* column = page.column;
+    QWidget* body = this->body();
+    QVBoxLayout* column = this->column();
 
     selectLabel_ = lrHeading(QString(), body);
     column->addWidget(selectLabel_);
@@ -115,16 +107,14 @@ LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
     column->addWidget(account_);
 
     column->addSpacing(8);
-    column->addWidget(lrHeading(QStringLiteral("From Date"), body));
-    fromBox_ = lrBox(QStringLiteral("ledgerFromDate"), QStyle::SP_FileDialogContentsView, body);
-    fromBox_->installEventFilter(this);
-    connect(fromBox_, &QPushButton::clicked, this, [this] { pick(true); });
-    column->addWidget(fromBox_);
-    column->addWidget(lrHeading(QStringLiteral("To Date"), body));
-    toBox_ = lrBox(QStringLiteral("ledgerToDate"), QStyle::SP_FileDialogContentsView, body);
-    toBox_->installEventFilter(this);
-    connect(toBox_, &QPushButton::clicked, this, [this] { pick(false); });
-    column->addWidget(toBox_);
+    dates_ = addDateBar(LedgerReportState::firstPickableDate(),
+                        LedgerReportState::lastPickableDate(), ReportDateBar::Flow::stacked);
+    dates_->addDate(
+        QStringLiteral("ledgerFromDate"), QStringLiteral("From Date"),
+        [this] { return state_.fromDate(); }, [this](const QDate& d) { state_.setFromDate(d); });
+    dates_->addDate(
+        QStringLiteral("ledgerToDate"), QStringLiteral("To Date"),
+        [this] { return state_.toDate(); }, [this](const QDate& d) { state_.setToDate(d); });
 
     column->addSpacing(8);
     column->addWidget(lrHeading(QStringLiteral("Options"), body));
@@ -140,18 +130,9 @@ LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
     column->addWidget(frame);
 
     column->addSpacing(12);
-    view_ = new QPushButton(body);
-    view_->setObjectName(QStringLiteral("ledgerView"));
+    view_ = addViewButton(QStringLiteral("ledgerView"), [this] { viewLedger(); });
     view_->setIcon(QIcon(lineIconPixmap(LineIcon::document, 18, Qt::white, devicePixelRatioF())));
-    view_->setMinimumHeight(44);
-    view_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
-    view_->installEventFilter(this);
-    connect(view_, &QPushButton::clicked, this, [this] { viewLedger(); });
-    column->addWidget(view_);
-    column->addStretch(1);
-    column->addWidget(new BrandFooter(body));
+    addFooter();
 
     connect(&state_, &LedgerReportState::changed, this, &LedgerReportScreen::redraw);
     retranslate();
@@ -188,14 +169,9 @@ void LedgerReportScreen::redraw() {
                        "border: 1px solid #CBD5E1; border-radius: 8px; color: %1; }"
                        "QPushButton:focus { border: 2px solid #F59E0B; }")
             .arg(state_.account() ? QStringLiteral("#212121") : QStringLiteral("#9E9E9E")));
-    fromBox_->setText(ReportFormat::_display(state_.fromDate()));
-    toBox_->setText(ReportFormat::_display(state_.toDate()));
+    dates_->refresh();
     skip_->setChecked(state_.skipOpening());
-    if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this))
-            bar->post(state_.notice(), NoticeBar::Tone::error);
-    }
-    lastNotice_ = state_.notice();
+    postNotice(state_.notice());
 }
 
 QCoro::Task<> LedgerReportScreen::pickAccount() {
@@ -273,20 +249,6 @@ void LedgerReportScreen::choosePicked() {
     account_->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<> LedgerReportScreen::pick(bool from) {
-    QPointer<LedgerReportScreen> self(this);
-    const QDate current = from ? state_.fromDate() : state_.toDate();
-    QCoro::Task<std::optional<QDate>> picking = voucher_form::pickDate(
-        this, current, QString::fromLatin1(from ? "From Date" : "To Date"),
-        LedgerReportState::firstPickableDate(), LedgerReportState::lastPickableDate());
-    const std::optional<QDate> chosen = co_await std::move(picking);
-    if (!self || !chosen) co_return;
-    if (from)
-        state_.setFromDate(*chosen);
-    else
-        state_.setToDate(*chosen);
-}
-
 void LedgerReportScreen::viewLedger() {
     const LedgerReportState::ViewChoice c = state_.viewChoice();
     if (!c.refusalKey.isEmpty()) {
@@ -300,7 +262,7 @@ void LedgerReportScreen::viewLedger() {
 }
 
 bool LedgerReportScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress) return ReportPage::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     QLineEdit* search = pickerSearch();
@@ -328,28 +290,11 @@ bool LedgerReportScreen::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (enter &&
-        (watched == account_ || watched == fromBox_ || watched == toBox_ || watched == view_)) {
-        static_cast<QPushButton*>(watched)->click();
+    if (enter && watched == account_) {
+        account_->click();
         return true;
     }
-    if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void LedgerReportScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void LedgerReportScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
-}
-
-void LedgerReportScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) account_->setFocus();
+    return ReportPage::eventFilter(watched, event);
 }
 
 }  // namespace orvanta

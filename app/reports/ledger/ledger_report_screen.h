@@ -5,13 +5,12 @@
 // box or button presses it; Esc closes the page. The account picker is a panel at the page's
 // foot, three quarters high, with its search field focused: Down and Up move into and through
 // the list, Enter chooses, Esc dismisses it and keeps the previous choice.
-#include <QtWidgets/QWidget>
-
 #include <qcoro/qcorotask.h>
 
 #include <memory>
 
 #include "reports/ledger/ledger_report_state.h"
+#include "reports/report_page.h"
 
 class QCheckBox;
 class QLabel;
@@ -21,10 +20,9 @@ class QPushButton;
 
 namespace orvanta {
 
-class AppBar;
 class LedgerBottomPanel;
 
-class LedgerReportScreen final : public QWidget {
+class LedgerReportScreen final : public ReportPage {
     Q_OBJECT
   public:
     explicit LedgerReportScreen(QString companyId, QWidget* parent = nullptr);
@@ -32,7 +30,6 @@ class LedgerReportScreen final : public QWidget {
     const QString& companyId() const { return state_.companyId(); }
     LedgerReportState& state() { return state_; }
     QPushButton* accountBox() const { return account_; }
-    QPushButton* viewButton() const { return view_; }
     // The picker while it is open, else null; its search field and list.
     LedgerBottomPanel* picker() const;
     QLineEdit* pickerSearch() const;
@@ -44,28 +41,22 @@ class LedgerReportScreen final : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void retranslate() override;
+    QWidget* firstFocus() const override { return account_; }
 
   private:
     void redraw();
-    void retranslate();
     void openPicker(std::vector<QVariantMap> ledgers);
     void fillPicker();
     void choosePicked();
-    QCoro::Task<> pick(bool from);
 
     LedgerReportState state_;
-    AppBar* bar_;
     QLabel* selectLabel_;
     QPushButton* account_;
-    QPushButton* fromBox_;
-    QPushButton* toBox_;
+    ReportDateBar* dates_;
     QCheckBox* skip_;
     QPushButton* view_;
     std::unique_ptr<AccountPickerState> picker_;
-    QString lastNotice_;
 };
 
 }  // namespace orvanta

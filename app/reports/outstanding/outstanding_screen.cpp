@@ -7,27 +7,18 @@
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
 #include "reports/outstanding/outstanding_bills_screen.h"
-#include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
-#include "vouchers/common/voucher_form_parts.h"
-#include "widgets/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
 #include "widgets/report_output_bar.h"
 
 namespace orvanta {
@@ -81,44 +72,34 @@ void shadeRow(QTableWidget* t, int row) {
 
 OutstandingScreen::OutstandingScreen(QString companyId, std::optional<QString> groupCode,
                                      std::optional<QString> reportDate, QWidget* parent)
-    : QWidget(parent),
+    : ReportPage(QStringLiteral("outstandingScreen"), QStringLiteral("rpt_outstanding_title"),
+                 AppScreen::reports, parent),
       companyId_(companyId),
       groupCode_(groupCode),
       reportDate_(reportDate),
       state_(std::move(companyId), std::move(groupCode), std::move(reportDate)) {
-    setObjectName(QStringLiteral("outstandingScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    bar_ = new AppBar(QStringLiteral("rpt_outstanding_title"), AppScreen::reports,
-                      AppBar::Leading::logo, this);
-    const ReportPageFrame page = frameReportPage(this, bar_);
-    QWidget* body = page.body;
-    QVBoxLayout* column = page.column;
-
-    const auto dateBox = [this, body](const char* name) {
-        auto* box = new QPushButton(body);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-        box->setMinimumHeight(38);
-        box->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
-        return box;
+    QWidget* body = this->body();
+    QVBoxLayout* column = this->column();
+    const auto dateBar = [this] {
+        ReportDateBar* bar = addDateBar(OutstandingScreenState::firstPickableDate(),
+                                        OutstandingScreenState::lastPickableDate());
+        bar->setShown(&OutstandingScreenState::shownDate);
+        return bar;
     };
 
-    auto* first = new QGridLayout();
-    first->setHorizontalSpacing(16);
-    first->addWidget(osCaption("Group Name", body), 0, 0);
-    group_ = new QComboBox(body);
+    reportBar_ = dateBar();
+    group_ = new QComboBox(reportBar_);
     group_->setObjectName(QStringLiteral("osGroup"));
-    group_->setMinimumHeight(38);
     group_->addItem(QStringLiteral("Sundry Debtors"), OutstandingScreenState::debtorsCode());
     group_->addItem(QStringLiteral("Sundry Creditors"), OutstandingScreenState::creditorsCode());
-    first->addWidget(group_, 1, 0);
-    first->addWidget(osCaption("Report Date", body), 0, 1);
-    reportBox_ = dateBox("osReportDate");
-    first->addWidget(reportBox_, 1, 1);
-    column->addLayout(first);
+    reportBar_->addField(group_, QStringLiteral("Group Name"));
+    reportBar_->addDate(
+        QStringLiteral("osReportDate"), QStringLiteral("Report Date"),
+        [this] { return state_.reportDate(); },
+        [this](const QDate& d) { state_.setReportDate(d); });
     connect(group_, &QComboBox::activated, this,
             [this](int index) { state_.setGroupCode(group_->itemData(index).toString()); });
-    connect(reportBox_, &QPushButton::clicked, this, [this] { _pickDate(DateBox::report); });
 
     column->addWidget(osCaption("Ageing", body));
     auto* radios = new QHBoxLayout();
@@ -136,32 +117,18 @@ OutstandingScreen::OutstandingScreen(QString companyId, std::optional<QString> g
     connect(yes_, &QRadioButton::clicked, this, [this] { state_.setAgeing(true); });
     connect(no_, &QRadioButton::clicked, this, [this] { state_.setAgeing(false); });
 
-    auto* second = new QGridLayout();
-    second->setHorizontalSpacing(16);
-    second->addWidget(osCaption("Starting Date", body), 0, 0);
-    startBox_ = dateBox("osStartingDate");
-    second->addWidget(startBox_, 1, 0);
-    second->addWidget(osCaption("Ending Date", body), 0, 1);
-    endBox_ = dateBox("osEndingDate");
-    second->addWidget(endBox_, 1, 1);
-    column->addLayout(second);
-    connect(startBox_, &QPushButton::clicked, this, [this] { _pickDate(DateBox::starting); });
-    connect(endBox_, &QPushButton::clicked, this, [this] { _pickDate(DateBox::ending); });
+    rangeBar_ = dateBar();
+    rangeBar_->addDate(
+        QStringLiteral("osStartingDate"), QStringLiteral("Starting Date"),
+        [this] { return state_.startingDate(); },
+        [this](const QDate& d) { state_.setStartingDate(d); });
+    rangeBar_->addDate(
+        QStringLiteral("osEndingDate"), QStringLiteral("Ending Date"),
+        [this] { return state_.endingDate(); },
+        [this](const QDate& d) { state_.setEndingDate(d); });
 
-    view_ = new QPushButton(body);
-    view_->setObjectName(QStringLiteral("osView"));
-    view_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    view_->setMinimumHeight(44);
-    view_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
-        "QPushButton:disabled { background: #94A3B8; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
-    view_->installEventFilter(this);
-    connect(view_, &QPushButton::clicked, this, [this] { state_.viewReport(); });
-    column->addWidget(view_);
-
-    progress_ = new CircularProgressIndicator(36, body);
-    column->addWidget(progress_, 0, Qt::AlignHCenter);
+    addViewButton(QStringLiteral("osView"), [this] { state_.viewReport(); })
+        ->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
     summary_ = osTable(
         "osSummary",
@@ -190,62 +157,39 @@ OutstandingScreen::OutstandingScreen(QString companyId, std::optional<QString> g
         column->addWidget(t, 1);
     }
 
-    hint_ = new QLabel(body);
-    hint_->setObjectName(QStringLiteral("osHint"));
-    hint_->setAlignment(Qt::AlignCenter);
-    hint_->setStyleSheet(QStringLiteral("color: #64748B; padding: 24px;"));
-    column->addWidget(hint_);
-
-    output_ = new ReportOutputBar([this]() { return state_._printReport(); },
-                                  uiText("bsg_print_report"), body);
-    column->addWidget(output_);
-    column->addStretch(1);
-    column->addWidget(new BrandFooter(body));
+    hint_ = addEmptyNote(QStringLiteral("osHint"));
+    addOutputBar([this]() { return state_._printReport(); }, "bsg_print_report");
+    addFooter();
 
     connect(&state_, &OutstandingScreenState::changed, this, &OutstandingScreen::redraw);
     retranslate();
 }
 
 void OutstandingScreen::retranslate() {
-    view_->setText(uiText("brecon_view_report"));
+    viewButton()->setText(uiText("brecon_view_report"));
     hint_->setText(uiText("outstanding_tap_view_report"));
-    output_->setPrintLabel(uiText("bsg_print_report"));
     redraw();
 }
 
 void OutstandingScreen::redraw() {
     const int index = group_->findData(state_.groupCode());
     if (index >= 0) group_->setCurrentIndex(index);
-    reportBox_->setText(OutstandingScreenState::shownDate(state_.reportDate()));
-    startBox_->setText(OutstandingScreenState::shownDate(state_.startingDate()));
-    endBox_->setText(OutstandingScreenState::shownDate(state_.endingDate()));
+    reportBar_->refresh();
+    rangeBar_->refresh();
     yes_->setChecked(state_.ageing());
     no_->setChecked(!state_.ageing());
 
     const bool busy = state_.busy();
-    if (busy && view_->hasFocus()) {
-        setFocus(Qt::OtherFocusReason);
-        viewRefocus_ = true;
-    }
-    view_->setEnabled(!busy);
-    if (!busy && viewRefocus_) {
-        viewRefocus_ = false;
-        if (hasFocus()) view_->setFocus(Qt::OtherFocusReason);
-    }
-    progress_->setVisible(busy);
+    showLoading(busy);
     const bool summary = state_.showsSummary();
     const bool ageing = state_.showsAgeing();
     summary_->setVisible(summary);
     ageing_->setVisible(ageing);
     hint_->setVisible(!busy && !summary && !ageing);
-    output_->setVisible(state_.offersOutput());
+    outputBar()->setVisible(state_.offersOutput());
     if (summary) fillSummary();
     if (ageing) fillAgeing();
-    if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this))
-            bar->post(state_.notice(), NoticeBar::Tone::error);
-    }
-    lastNotice_ = state_.notice();
+    postNotice(state_.notice());
 }
 
 void OutstandingScreen::fillSummary() {
@@ -316,57 +260,20 @@ void OutstandingScreen::_openBills(int row) {
                                          args->groupCode, args->reportDate));
 }
 
-QCoro::Task<> OutstandingScreen::_pickDate(DateBox which) {
-    QPointer<OutstandingScreen> self(this);
-    const QDate current = which == DateBox::report     ? state_.reportDate()
-                          : which == DateBox::starting ? state_.startingDate()
-                                                       : state_.endingDate();
-    const char* title = which == DateBox::report     ? "Report Date"
-                        : which == DateBox::starting ? "Starting Date"
-                                                     : "Ending Date";
-    QCoro::Task<std::optional<QDate>> picking = voucher_form::pickDate(
-        this, current, QString::fromLatin1(title), OutstandingScreenState::firstPickableDate(),
-        OutstandingScreenState::lastPickableDate());
-    const std::optional<QDate> chosen = co_await std::move(picking);
-    if (!self || !chosen) co_return;
-    if (which == DateBox::report)
-        state_.setReportDate(*chosen);
-    else if (which == DateBox::starting)
-        state_.setStartingDate(*chosen);
-    else
-        state_.setEndingDate(*chosen);
-}
-
 bool OutstandingScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && watched == view_ && view_->isEnabled()) {
-            view_->click();
-            return true;
-        }
         if (enter && (watched == summary_ || watched == ageing_)) {
             _openBills(static_cast<QTableWidget*>(watched)->currentRow());
             return true;
         }
-        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void OutstandingScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void OutstandingScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
+    return ReportPage::eventFilter(watched, event);
 }
 
 void OutstandingScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) view_->setFocus();
+    ReportPage::showEvent(event);
     if (!opened_) {
         opened_ = true;
         // Handed a report date (the balance sheet): the summary once the first frame is shown.

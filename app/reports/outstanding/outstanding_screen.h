@@ -6,11 +6,11 @@
 // Enter or a click on any cell of a party opens its pending bills, Esc closes the page.
 // Opened from the route with the company alone, or from the balance sheet with the group and
 // its as-on date (yyyy-mm-dd), when the summary is computed as soon as the page shows.
-#include <QtWidgets/QWidget>
 
 #include <optional>
 
 #include "reports/outstanding/outstanding_state.h"
+#include "reports/report_page.h"
 
 class QComboBox;
 class QLabel;
@@ -20,11 +20,7 @@ class QTableWidget;
 
 namespace orvanta {
 
-class AppBar;
-class CircularProgressIndicator;
-class ReportOutputBar;
-
-class OutstandingScreen final : public QWidget {
+class OutstandingScreen final : public ReportPage {
     Q_OBJECT
   public:
     explicit OutstandingScreen(QString companyId, std::optional<QString> groupCode = std::nullopt,
@@ -37,47 +33,34 @@ class OutstandingScreen final : public QWidget {
 
     OutstandingScreenState& state() { return state_; }
     QComboBox* groupBox() const { return group_; }
-    QPushButton* viewButton() const { return view_; }
     QTableWidget* summaryTable() const { return summary_; }
     QTableWidget* ageingTable() const { return ageing_; }
     QLabel* hint() const { return hint_; }
-    ReportOutputBar* outputBar() const { return output_; }
     // Opens the pending bills of the row (from 0) of the table shown.
     void _openBills(int row);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void retranslate() override;
 
   private:
-    enum class DateBox { report, starting, ending };
     void redraw();
-    void retranslate();
     void fillSummary();
     void fillAgeing();
-    QCoro::Task<> _pickDate(DateBox which);
 
     QString companyId_;
     std::optional<QString> groupCode_;
     std::optional<QString> reportDate_;
     OutstandingScreenState state_;
-    AppBar* bar_;
     QComboBox* group_;
-    QPushButton* reportBox_;
+    ReportDateBar* reportBar_;
     QRadioButton* yes_;
     QRadioButton* no_;
-    QPushButton* startBox_;
-    QPushButton* endBox_;
-    QPushButton* view_;
-    CircularProgressIndicator* progress_;
+    ReportDateBar* rangeBar_;
     QTableWidget* summary_;
     QTableWidget* ageing_;
     QLabel* hint_;
-    ReportOutputBar* output_;
-    QString lastNotice_;
-    bool viewRefocus_ = false;
     bool opened_ = false;
 };
 

@@ -1,30 +1,20 @@
 #include "reports/profitloss/profit_loss_screen.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
 #include "reports/profitloss/pl_group_drill_down_screen.h"
-#include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/report_format.h"
-#include "vouchers/common/voucher_form_parts.h"
-#include "widgets/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
 #include "widgets/report_output_bar.h"
 #include "theme/control_styles.h"
 
@@ -37,10 +27,6 @@ constexpr ProfitLossPreset kPlChips[] = {ProfitLossPreset::currentFy, ProfitLoss
                                          ProfitLossPreset::previousMonth};
 constexpr const char* kPlChipTexts[] = {"Current FY", "Previous FY", "Current Month",
                                         "Previous Month"};
-
-QString plShown(const QDate& d) {
-    return ReportFormat::_display(d);
-}
 
 const char* plTintColour(PlTint tint) {
     switch (tint) {
@@ -87,36 +73,24 @@ QLabel* plStrip(const char* text, const char* colour, QWidget* parent) {
 }  // namespace
 
 ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
-    : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
-    setObjectName(QStringLiteral("profitLossScreen"));
+    : ReportPage(QStringLiteral("profitLossScreen"), QStringLiteral("rpt_profit_loss_title"),
+                 AppScreen::reports, parent),
+      companyId_(companyId),
+      state_(std::move(companyId)) {
     // The page holds the keys while none of its controls can, but is no Tab stop: nothing
     // shows it focused.
     setFocusPolicy(Qt::ClickFocus);
-    bar_ = new AppBar(QStringLiteral("rpt_profit_loss_title"), AppScreen::reports,
-                      AppBar::Leading::logo, this);
-    const ReportPageFrame page = frameReportPage(this, bar_);
-    QWidget* body = page.body;
-    QVBoxLayout* column = page.column;
+    QWidget* body = this->body();
+    QVBoxLayout* column = this->column();
 
-    auto* dates = new QGridLayout();
-    dates->setHorizontalSpacing(16);
-    const auto dateBox = [this, body, dates](int col, const char* heading, const char* name) {
-        auto* label = new QLabel(QString::fromLatin1(heading), body);
-        label->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        dates->addWidget(label, 0, col);
-        auto* box = new QPushButton(body);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-        box->setMinimumHeight(38);
-        box->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
-        dates->addWidget(box, 1, col);
-        return box;
-    };
-    fromBox_ = dateBox(0, "From Date", "plFromDate");
-    toBox_ = dateBox(1, "To Date", "plToDate");
-    column->addLayout(dates);
-    connect(fromBox_, &QPushButton::clicked, this, [this] { pick(true); });
-    connect(toBox_, &QPushButton::clicked, this, [this] { pick(false); });
+    dates_ = addDateBar(ProfitLossScreenState::firstPickableDate(),
+                        ProfitLossScreenState::lastPickableDate());
+    dates_->addDate(
+        QStringLiteral("plFromDate"), QStringLiteral("From Date"),
+        [this] { return state_.fromDate(); }, [this](const QDate& d) { state_.setFromDate(d); });
+    dates_->addDate(
+        QStringLiteral("plToDate"), QStringLiteral("To Date"), [this] { return state_.toDate(); },
+        [this](const QDate& d) { state_.setToDate(d); });
 
     auto* chips = new QHBoxLayout();
     chips->setSpacing(8);
@@ -158,20 +132,8 @@ ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
     lockNote_->setStyleSheet(QStringLiteral("color: #EA580C;"));
     column->addWidget(lockNote_);
 
-    view_ = new QPushButton(body);
-    view_->setObjectName(QStringLiteral("plView"));
+    view_ = addViewButton(QStringLiteral("plView"), [this] { state_.view(); });
     view_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    view_->setMinimumHeight(44);
-    view_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
-        "QPushButton:disabled { background: #94A3B8; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
-    view_->installEventFilter(this);
-    connect(view_, &QPushButton::clicked, this, [this] { state_.view(); });
-    column->addWidget(view_);
-
-    progress_ = new CircularProgressIndicator(36, body);
-    column->addWidget(progress_, 0, Qt::AlignHCenter);
 
     result_ = new QWidget(body);
     result_->setObjectName(QStringLiteral("plResult"));
@@ -180,11 +142,8 @@ ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
     resultColumn_->setSpacing(8);
     column->addWidget(result_);
 
-    output_ =
-        new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"), body);
-    column->addWidget(output_);
-    column->addStretch(1);
-    column->addWidget(new BrandFooter(body));
+    addOutputBar([this]() { return state_.print(); }, "bsg_print_report");
+    addFooter();
 
     connect(&state_, &ProfitLossScreenState::changed, this, &ProfitLossScreen::redraw);
     retranslate();
@@ -194,13 +153,11 @@ ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
 void ProfitLossScreen::retranslate() {
     view_->setText(uiButtonText("pl_view_profit_loss"));
     lockNote_->setText(uiText("pl_closing_stock_locked"));
-    output_->setPrintLabel(uiText("bsg_print_report"));
     redraw();
 }
 
 void ProfitLossScreen::redraw() {
-    fromBox_->setText(plShown(state_.fromDate()));
-    toBox_->setText(plShown(state_.toDate()));
+    dates_->refresh();
     for (size_t i = 0; i < chips_.size(); ++i) {
         const bool on = state_.preset() == kPlChips[i];
         chips_[i]->setStyleSheet(
@@ -221,25 +178,12 @@ void ProfitLossScreen::redraw() {
     lockNote_->setVisible(locked);
 
     const bool loading = state_.loading();
-    if (loading && view_->hasFocus()) {
-        setFocus(Qt::OtherFocusReason);
-        viewRefocus_ = true;
-    }
-    view_->setEnabled(!loading);
-    if (!loading && viewRefocus_) {
-        viewRefocus_ = false;
-        if (hasFocus()) view_->setFocus(Qt::OtherFocusReason);
-    }
-    progress_->setVisible(loading);
+    showLoading(loading);
     const bool shown = !loading && state_.result().has_value();
     if (shown && builtSerial_ != state_.resultSerial()) buildResult();
     result_->setVisible(shown);
-    output_->setVisible(shown);
-    if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this))
-            bar->post(state_.notice(), NoticeBar::Tone::error);
-    }
-    lastNotice_ = state_.notice();
+    outputBar()->setVisible(shown);
+    postNotice(state_.notice());
 }
 
 void ProfitLossScreen::buildResult() {
@@ -334,20 +278,6 @@ void ProfitLossScreen::openHeading(PlHeadingKey key) {
                                          request->toDate));
 }
 
-QCoro::Task<> ProfitLossScreen::pick(bool from) {
-    QPointer<ProfitLossScreen> self(this);
-    const QDate current = from ? state_.fromDate() : state_.toDate();
-    QCoro::Task<std::optional<QDate>> picking = voucher_form::pickDate(
-        this, current, QString::fromLatin1(from ? "From Date" : "To Date"),
-        ProfitLossScreenState::firstPickableDate(), ProfitLossScreenState::lastPickableDate());
-    const std::optional<QDate> chosen = co_await std::move(picking);
-    if (!self || !chosen) co_return;
-    if (from)
-        state_.setFromDate(*chosen);
-    else
-        state_.setToDate(*chosen);
-}
-
 bool ProfitLossScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -357,7 +287,6 @@ bool ProfitLossScreen::eventFilter(QObject* watched, QEvent* event) {
             button->click();
             return true;
         }
-        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         const QVariant opens = watched->property("plOpens");
@@ -366,27 +295,11 @@ bool ProfitLossScreen::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ReportPage::eventFilter(watched, event);
 }
 
-void ProfitLossScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void ProfitLossScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
-}
-
-void ProfitLossScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) {
-        if (stock_->isEnabled())
-            stock_->setFocus();
-        else
-            view_->setFocus();
-    }
+QWidget* ProfitLossScreen::firstFocus() const {
+    return stock_->isEnabled() ? static_cast<QWidget*>(stock_) : view_;
 }
 
 }  // namespace orvanta

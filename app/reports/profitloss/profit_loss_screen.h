@@ -4,12 +4,12 @@
 // result, and the output bar. It draws its state (ProfitLossScreenState) and turns keys and
 // clicks into its calls: Enter on View computes, Enter or a click on a heading line opens its
 // drill-down for the result's period, Esc closes the page.
-#include <QtWidgets/QWidget>
 
 #include <array>
 #include <vector>
 
 #include "reports/profitloss/profit_loss_state.h"
+#include "reports/report_page.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,55 +18,41 @@ class QVBoxLayout;
 
 namespace orvanta {
 
-class AppBar;
-class CircularProgressIndicator;
-class ReportOutputBar;
-
-class ProfitLossScreen final : public QWidget {
+class ProfitLossScreen final : public ReportPage {
     Q_OBJECT
   public:
     explicit ProfitLossScreen(QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
     ProfitLossScreenState& state() { return state_; }
-    QPushButton* viewButton() const { return view_; }
     QLineEdit* stockField() const { return stock_; }
     // Opens the drill-down of a heading of the shown result.
     void openHeading(PlHeadingKey key);
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void retranslate() override;
+    QWidget* firstFocus() const override;
 
   private:
     void redraw();
-    void retranslate();
     void buildResult();
     QWidget* blockWidget(const PlScreenBlock& block, QWidget* parent);
     QWidget* lineWidget(const PlScreenRow& row, QWidget* parent);
-    QCoro::Task<> pick(bool from);
 
     QString companyId_;
     ProfitLossScreenState state_;
-    AppBar* bar_;
-    QPushButton* fromBox_;
-    QPushButton* toBox_;
+    ReportDateBar* dates_;
     std::array<QPushButton*, 4> chips_{};
     QLabel* stockCaption_;
     QLineEdit* stock_;
     QLabel* lockIcon_;
     QLabel* lockNote_;
     QPushButton* view_;
-    CircularProgressIndicator* progress_;
     QWidget* result_;
     QVBoxLayout* resultColumn_;
-    ReportOutputBar* output_;
-    QString lastNotice_;
     std::vector<QPushButton*> links_;  // the heading lines of the shown result, top to bottom
     int builtSerial_ = 0;
-    bool viewRefocus_ = false;
 };
 
 }  // namespace orvanta

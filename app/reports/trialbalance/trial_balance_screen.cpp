@@ -1,31 +1,20 @@
 #include "reports/trialbalance/trial_balance_screen.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_view_screen.h"
-#include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
 #include "utils/report_format.h"
-#include "vouchers/common/voucher_form_parts.h"
-#include "widgets/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
 #include "widgets/report_output_bar.h"
 
 namespace orvanta {
@@ -52,10 +41,6 @@ const char* tbPresetTitle(TrialBalancePreset p) {
     return "Custom Range";
 }
 
-QString tbShown(const QDate& d) {
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 QTableWidgetItem* tbCell(const QString& text, Qt::Alignment align, bool bold = false) {
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(align | Qt::AlignVCenter);
@@ -71,38 +56,26 @@ QTableWidgetItem* tbCell(const QString& text, Qt::Alignment align, bool bold = f
 }  // namespace
 
 TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
-    : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
-    setObjectName(QStringLiteral("trialBalanceScreen"));
+    : ReportPage(QStringLiteral("trialBalanceScreen"), QStringLiteral("rpt_trial_balance_title"),
+                 AppScreen::reports, parent),
+      companyId_(companyId),
+      state_(std::move(companyId)) {
     setFocusPolicy(Qt::StrongFocus);
-    bar_ = new AppBar(QStringLiteral("rpt_trial_balance_title"), AppScreen::reports,
-                      AppBar::Leading::logo, this);
-    const ReportPageFrame page = frameReportPage(this, bar_);
-    QWidget* body = page.body;
-    QVBoxLayout* column = page.column;
+    QWidget* body = this->body();
+    QVBoxLayout* column = this->column();
 
     hint_ = new QLabel(body);
     hint_->setWordWrap(true);
     column->addWidget(hint_);
 
-    auto* dates = new QGridLayout();
-    dates->setHorizontalSpacing(16);
-    const auto dateBox = [this, body, dates](int col, const char* heading, const char* name) {
-        auto* label = new QLabel(QString::fromLatin1(heading), body);
-        label->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        dates->addWidget(label, 0, col);
-        auto* box = new QPushButton(body);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-        box->setMinimumHeight(38);
-        box->setStyleSheet(QStringLiteral("text-align: left; padding-left: 10px;"));
-        dates->addWidget(box, 1, col);
-        return box;
-    };
-    fromBox_ = dateBox(0, "From Date", "tbFromDate");
-    toBox_ = dateBox(1, "To Date", "tbToDate");
-    column->addLayout(dates);
-    connect(fromBox_, &QPushButton::clicked, this, [this] { pick(true); });
-    connect(toBox_, &QPushButton::clicked, this, [this] { pick(false); });
+    dates_ = addDateBar(TrialBalanceScreenState::firstPickableDate(),
+                        TrialBalanceScreenState::lastPickableDate());
+    dates_->addDate(
+        QStringLiteral("tbFromDate"), QStringLiteral("From Date"),
+        [this] { return state_.fromDate(); }, [this](const QDate& d) { state_.setFromDate(d); });
+    dates_->addDate(
+        QStringLiteral("tbToDate"), QStringLiteral("To Date"), [this] { return state_.toDate(); },
+        [this](const QDate& d) { state_.setToDate(d); });
 
     auto* presetsHeading = new QLabel(QStringLiteral("Preset Ranges"), body);
     presetsHeading->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -126,19 +99,7 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
     }
     column->addWidget(frame);
 
-    view_ = new QPushButton(body);
-    view_->setObjectName(QStringLiteral("tbView"));
-    view_->setMinimumHeight(44);
-    view_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
-        "QPushButton:disabled { background: #94A3B8; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
-    view_->installEventFilter(this);
-    connect(view_, &QPushButton::clicked, this, [this] { state_.load(); });
-    column->addWidget(view_);
-
-    progress_ = new CircularProgressIndicator(36, body);
-    column->addWidget(progress_, 0, Qt::AlignHCenter);
+    addViewButton(QStringLiteral("tbView"), [this] { state_.load(); });
 
     table_ = new QTableWidget(0, 4, body);
     table_->setObjectName(QStringLiteral("tbTable"));
@@ -162,11 +123,8 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
     });
     column->addWidget(table_, 1);
 
-    output_ =
-        new ReportOutputBar([this]() { return state_.print(); }, uiText("bsg_print_report"), body);
-    column->addWidget(output_);
-    column->addStretch(1);
-    column->addWidget(new BrandFooter(body));
+    addOutputBar([this]() { return state_.print(); }, "bsg_print_report");
+    addFooter();
 
     connect(&state_, &TrialBalanceScreenState::changed, this, &TrialBalanceScreen::redraw);
     retranslate();
@@ -174,14 +132,12 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
 
 void TrialBalanceScreen::retranslate() {
     hint_->setText(uiText("tb_select_date_range"));
-    view_->setText(uiText("tb_view_trial_balance"));
-    output_->setPrintLabel(uiText("bsg_print_report"));
+    viewButton()->setText(uiText("tb_view_trial_balance"));
     redraw();
 }
 
 void TrialBalanceScreen::redraw() {
-    fromBox_->setText(tbShown(state_.fromDate()));
-    toBox_->setText(tbShown(state_.toDate()));
+    dates_->refresh();
     for (size_t i = 0; i < presets_.size(); ++i) {
         presets_[i]->setChecked(state_.preset() == kTbPresets[i]);
         subtitles_[i]->setText(kTbPresets[i] == TrialBalancePreset::custom
@@ -189,25 +145,12 @@ void TrialBalanceScreen::redraw() {
                                    : state_.subtitleOf(kTbPresets[i]));
     }
     const bool loading = state_.loading();
-    if (loading && view_->hasFocus()) {
-        setFocus(Qt::OtherFocusReason);
-        viewRefocus_ = true;
-    }
-    view_->setEnabled(!loading);
-    if (!loading && viewRefocus_) {
-        viewRefocus_ = false;
-        if (hasFocus()) view_->setFocus(Qt::OtherFocusReason);
-    }
-    progress_->setVisible(loading);
+    showLoading(loading);
     const bool hasRows = !loading && !state_.rows().empty();
     table_->setVisible(hasRows);
-    output_->setVisible(hasRows);
+    outputBar()->setVisible(hasRows);
     if (hasRows) fillTable();
-    if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this))
-            bar->post(state_.notice(), NoticeBar::Tone::error);
-    }
-    lastNotice_ = state_.notice();
+    postNotice(state_.notice());
 }
 
 void TrialBalanceScreen::fillTable() {
@@ -269,50 +212,16 @@ void TrialBalanceScreen::openRow(int row) {
                                    ReportFormat::_iso(state_.loadedTo()), false));
 }
 
-QCoro::Task<> TrialBalanceScreen::pick(bool from) {
-    QPointer<TrialBalanceScreen> self(this);
-    const QDate current = from ? state_.fromDate() : state_.toDate();
-    QCoro::Task<std::optional<QDate>> picking = voucher_form::pickDate(
-        this, current, QString::fromLatin1(from ? "From Date" : "To Date"),
-        TrialBalanceScreenState::firstPickableDate(), TrialBalanceScreenState::lastPickableDate());
-    const std::optional<QDate> chosen = co_await std::move(picking);
-    if (!self || !chosen) co_return;
-    if (from)
-        state_.setFromDate(*chosen);
-    else
-        state_.setToDate(*chosen);
-}
-
 bool TrialBalanceScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && watched == view_ && view_->isEnabled()) {
-            view_->click();
-            return true;
-        }
         if (enter && watched == table_) {
             openRow(table_->currentRow());
             return true;
         }
-        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TrialBalanceScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void TrialBalanceScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
-}
-
-void TrialBalanceScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) view_->setFocus();
+    return ReportPage::eventFilter(watched, event);
 }
 
 }  // namespace orvanta

@@ -12,10 +12,8 @@
 
 #include "language/app_strings.h"
 #include "screens/shell/navigator_stack.h"
-#include "widgets/app_bar.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
 #include "widgets/report_output_bar.h"
 
 namespace orvanta {
@@ -37,24 +35,15 @@ QTableWidgetItem* dsItem(const QString& text, Qt::Alignment align, bool bold = f
 }  // namespace
 
 DepreciationScheduleScreen::DepreciationScheduleScreen(QString companyId, QWidget* parent)
-    : QWidget(parent), companyId_(companyId), state_(std::move(companyId)) {
-    setObjectName(QStringLiteral("depreciationScheduleScreen"));
-    setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    bar_ = new AppBar(QStringLiteral("depr_title"), AppScreen::reports, AppBar::Leading::logo, this);
-    outer->addWidget(bar_);
-
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(10);
-    outer->addWidget(body, 1);
-
-    progress_ = new CircularProgressIndicator(36, body);
-    column->addWidget(progress_, 0, Qt::AlignCenter);
+    : ReportPage(QStringLiteral("depreciationScheduleScreen"), QStringLiteral("depr_title"),
+                 AppScreen::reports, parent, 10),
+      companyId_(companyId),
+      state_(std::move(companyId)) {
+    // The page holds the keys while it loads, but is no Tab stop: nothing shows it focused.
+    setFocusPolicy(Qt::ClickFocus);
+    QWidget* body = this->body();
+    QVBoxLayout* column = this->column();
+    addProgress();
 
     empty_ = new QWidget(body);
     auto* emptyColumn = new QVBoxLayout(empty_);
@@ -109,10 +98,8 @@ DepreciationScheduleScreen::DepreciationScheduleScreen(QString companyId, QWidge
     blocks_->setObjectName(QStringLiteral("deprBlocks"));
     blocks_->setWordWrap(true);
     filledColumn->addWidget(blocks_);
-    output_ = new ReportOutputBar([this]() { return state_.print(); },
-                                  uiText("depr_print_report_button"), filled_);
-    filledColumn->addWidget(output_);
     column->addWidget(filled_, 1);
+    addOutputBar([this]() { return state_.print(); }, "depr_print_report_button");
 
     connect(&state_, &DepreciationScheduleState::changed, this, &DepreciationScheduleScreen::redraw);
     redraw();
@@ -122,12 +109,13 @@ DepreciationScheduleScreen::DepreciationScheduleScreen(QString companyId, QWidge
 void DepreciationScheduleScreen::redraw() {
     const bool loading = state_.loading();
     const bool hasRows = !state_.rows().empty();
-    progress_->setVisible(loading);
+    showLoading(loading, true);
     // A button that goes away or is disabled with the focus would pass it out of the page.
     QWidget* focused = focusWidget();
     const bool keep = focused == calculate_ || focused == recalculate_;
     empty_->setVisible(!loading && !hasRows);
     filled_->setVisible(!loading && hasRows);
+    outputBar()->setVisible(!loading && hasRows);
     emptyText_->setText(AppStrings::template_(QStringLiteral("depr_not_calculated_template"),
                                               {{QStringLiteral("fy"), state_.financialYear()}}));
     calculate_->setText(uiText("depr_calculate_now"));
@@ -140,7 +128,7 @@ void DepreciationScheduleScreen::redraw() {
          {QStringLiteral("count"), QString::number(state_.rows().size())}}));
     blocks_->setText(state_.blockLines().join(QLatin1Char('\n')));
     blocks_->setVisible(!state_.blockLines().isEmpty());
-    output_->setPrintLabel(uiText("depr_print_report_button"));
+    outputBar()->setPrintLabel(uiText("depr_print_report_button"));
     if (hasRows) fillTable();
     // Once read, the page's button takes the focus the page held.
     if (!loading && focused == this) {
@@ -200,29 +188,13 @@ bool DepreciationScheduleScreen::eventFilter(QObject* watched, QEvent* event) {
             button->click();
             return true;
         }
-        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return ReportPage::eventFilter(watched, event);
 }
 
-void DepreciationScheduleScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void DepreciationScheduleScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) redraw();
-    QWidget::changeEvent(event);
-}
-
-void DepreciationScheduleScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) {
-        if (state_.loading())
-            setFocus();
-        else
-            (state_.rows().empty() ? calculate_ : recalculate_)->setFocus();
-    }
+QWidget* DepreciationScheduleScreen::firstFocus() const {
+    if (state_.loading()) return const_cast<DepreciationScheduleScreen*>(this);
+    return state_.rows().empty() ? calculate_ : recalculate_;
 }
 
 }  // namespace orvanta

@@ -2,8 +2,7 @@
 // The depreciation schedule of the current financial year: the not-calculated view with
 // "Calculate Now", or the summary line with Recalculate, the table (heading row, a row per
 // asset, the total row), the income-tax block lines and the output bar. Esc leaves the page.
-#include <QtWidgets/QWidget>
-
+#include "reports/report_page.h"
 #include "screens/assets/depreciation_schedule_state.h"
 
 class QLabel;
@@ -12,11 +11,7 @@ class QTableWidget;
 
 namespace orvanta {
 
-class AppBar;
-class CircularProgressIndicator;
-class ReportOutputBar;
-
-class DepreciationScheduleScreen final : public QWidget {
+class DepreciationScheduleScreen final : public ReportPage {
     Q_OBJECT
   public:
     explicit DepreciationScheduleScreen(QString companyId, QWidget* parent = nullptr);
@@ -28,10 +23,9 @@ class DepreciationScheduleScreen final : public QWidget {
     QPushButton* recalculateButton() const { return recalculate_; }
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void retranslate() override { redraw(); }
+    QWidget* firstFocus() const override;
 
   private:
     void redraw();
@@ -39,8 +33,6 @@ class DepreciationScheduleScreen final : public QWidget {
 
     QString companyId_;
     DepreciationScheduleState state_;
-    AppBar* bar_;
-    CircularProgressIndicator* progress_;
     QWidget* empty_;
     QLabel* emptyText_;
     QPushButton* calculate_;
@@ -49,7 +41,6 @@ class DepreciationScheduleScreen final : public QWidget {
     QPushButton* recalculate_;
     QTableWidget* table_;
     QLabel* blocks_;
-    ReportOutputBar* output_;
     int shownNotice_ = 0;
 };
 

@@ -1,0 +1,142 @@
+#include "reports/report_page.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "language/app_strings.h"
+#include "reports/report_page_frame.h"
+#include "screens/shell/navigator_stack.h"
+#include "widgets/app_bar.h"
+#include "widgets/brand_footer.h"
+#include "widgets/circular_progress_indicator.h"
+#include "widgets/notice_bar.h"
+#include "widgets/report_output_bar.h"
+
+namespace orvanta {
+
+ReportPage::ReportPage(const QString& objectName, const QString& titleKey, AppScreen screen,
+                       QWidget* parent, int spacing)
+    : QWidget(parent), bar_(new AppBar(titleKey, screen, AppBar::Leading::logo, this)) {
+    setObjectName(objectName);
+    const ReportPageFrame frame = frameReportPage(this, bar_, spacing);
+    body_ = frame.body;
+    column_ = frame.column;
+}
+
+ReportDateBar* ReportPage::addDateBar(QDate first, QDate last, ReportDateBar::Flow flow) {
+    auto* bar = new ReportDateBar(flow, body_);
+    bar->setBounds(first, last);
+    column_->addWidget(bar);
+    return bar;
+}
+
+QPushButton* ReportPage::addViewButton(const QString& objectName, std::function<void()> view) {
+    view_ = new QPushButton(body_);
+    view_->setObjectName(objectName);
+    view_->setMinimumHeight(44);
+    view_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
+        "QPushButton:disabled { background: #94A3B8; color: #F8FAFC; }"
+        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    view_->installEventFilter(this);
+    connect(view_, &QPushButton::clicked, this, std::move(view));
+    column_->addWidget(view_);
+    addProgress();
+    return view_;
+}
+
+CircularProgressIndicator* ReportPage::addProgress() {
+    progress_ = new CircularProgressIndicator(36, body_);
+    progress_->hide();
+    column_->addWidget(progress_, 0, Qt::AlignHCenter);
+    return progress_;
+}
+
+QLabel* ReportPage::addEmptyNote(const QString& objectName) {
+    auto* note = new QLabel(body_);
+    note->setObjectName(objectName);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #64748B; padding: 24px;"));
+    column_->addWidget(note);
+    return note;
+}
+
+ReportOutputBar* ReportPage::addOutputBar(std::function<QCoro::Task<>()> print,
+                                          const char* printKey) {
+    printKey_ = printKey;
+    output_ = new ReportOutputBar(std::move(print), uiText(printKey), body_);
+    output_->hide();
+    column_->addWidget(output_);
+    return output_;
+}
+
+void ReportPage::addFooter() {
+    column_->addStretch(1);
+    column_->addWidget(new BrandFooter(body_));
+}
+
+void ReportPage::showLoading(bool loading, bool canView) {
+    if (view_) {
+        if (loading && view_->hasFocus()) {
+            setFocus(Qt::OtherFocusReason);
+            viewRefocus_ = true;
+        }
+        view_->setEnabled(canView);
+        if (!loading && viewRefocus_) {
+            viewRefocus_ = false;
+            if (hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (progress_) progress_->setVisible(loading);
+}
+
+void ReportPage::postNotice(const QString& notice) {
+    if (!notice.isEmpty() && notice != lastNotice_) postError(notice);
+    lastNotice_ = notice;
+}
+
+void ReportPage::postError(const QString& message) {
+    if (NoticeBar* bar = NoticeBar::of(this)) bar->post(message, NoticeBar::Tone::error);
+}
+
+QWidget* ReportPage::firstFocus() const {
+    return view_;
+}
+
+bool ReportPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && view_ && watched == view_ && view_->isEnabled()) {
+            view_->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportPage::keyPressEvent(QKeyEvent* event) {
+    if (NavigatorStack::popOnEscape(this, event)) return;
+    QWidget::keyPressEvent(event);
+}
+
+void ReportPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        if (output_) output_->setPrintLabel(uiText(printKey_));
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void ReportPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!qobject_cast<NavigatorStack*>(parentWidget()) || focusWidget()) return;
+    if (QWidget* first = firstFocus()) first->setFocus();
+}
+
+}  // namespace orvanta

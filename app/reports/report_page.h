@@ -1,0 +1,91 @@
+#pragma once
+// The page every report screen stands on: its title bar, the scrolling body on the page's
+// ground, and the parts a report takes from here — the date or range bar, the View button with
+// its progress ring (the loading state), the note shown while nothing is loaded (the empty
+// state), the output bar and the brand footer. The page closes on Esc, clicks View on Enter,
+// writes its texts again on a language change (retranslate()) and, opened in a navigator,
+// gives the focus to its first control (firstFocus()). A screen derives from it, adds its own
+// parts to column() in order, and calls these helpers where its parts stand.
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+#include "reports/report_date_bar.h"
+#include "widgets/app_screen.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvanta {
+
+class AppBar;
+class CircularProgressIndicator;
+class ReportOutputBar;
+
+class ReportPage : public QWidget {
+    Q_OBJECT
+  public:
+    // The page's View button (null until added).
+    QPushButton* viewButton() const { return view_; }
+    // The page's output bar (null until added).
+    ReportOutputBar* outputBar() const { return output_; }
+
+  protected:
+    // A page named `objectName` under the title of `titleKey`; `spacing` between its parts.
+    ReportPage(const QString& objectName, const QString& titleKey, AppScreen screen,
+               QWidget* parent, int spacing = 12);
+
+    AppBar* appBar() const { return bar_; }
+    QWidget* body() const { return body_; }
+    QVBoxLayout* column() const { return column_; }
+
+    // Adds a date or range bar to the column; its calendars offer first..last.
+    ReportDateBar* addDateBar(QDate first, QDate last,
+                              ReportDateBar::Flow flow = ReportDateBar::Flow::sideBySide);
+    // Adds the View button (navy, grey while disabled) and the progress ring below it.
+    QPushButton* addViewButton(const QString& objectName, std::function<void()> view);
+    // Adds the progress ring alone (a page whose own buttons start its work), hidden.
+    CircularProgressIndicator* addProgress();
+    // Adds the empty state: a grey centred note, shown by the screen while nothing is loaded.
+    QLabel* addEmptyNote(const QString& objectName);
+    // Adds the output bar, its print button labelled by `printKey`, hidden until shown.
+    ReportOutputBar* addOutputBar(std::function<QCoro::Task<>()> print, const char* printKey);
+    // Closes the column: the stretch, then the brand footer.
+    void addFooter();
+
+    // Draws the loading state: the ring shown and View disabled while `loading`, View enabled
+    // as `canView` after it. View holding the focus when disabled leaves it on the page (a
+    // disabled button's focus would pass out of the page) and gets it back once loaded.
+    void showLoading(bool loading, bool canView);
+    void showLoading(bool loading) { showLoading(loading, !loading); }
+    // Posts the state's notice in the red bar once, when it changes to another text.
+    void postNotice(const QString& notice);
+    // Posts `message` in the red bar.
+    void postError(const QString& message);
+
+    // Writes the page's own texts in the current language; called on each language change.
+    virtual void retranslate() {}
+    // What takes the focus when the page is opened in a navigator (View by default).
+    virtual QWidget* firstFocus() const;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    AppBar* bar_;
+    QWidget* body_;
+    QVBoxLayout* column_;
+    QPushButton* view_ = nullptr;
+    CircularProgressIndicator* progress_ = nullptr;
+    ReportOutputBar* output_ = nullptr;
+    const char* printKey_ = nullptr;
+    QString lastNotice_;
+    bool viewRefocus_ = false;
+};
+
+}  // namespace orvanta
