@@ -22,6 +22,7 @@
 #include "reports/outstanding/outstanding_bills_screen.h"
 #include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
+#include "theme/control_styles.h"
 #include "vouchers/common/voucher_form_parts.h"
 #include "widgets/app_bar.h"
 #include "widgets/brand_footer.h"
@@ -193,7 +194,7 @@ OutstandingScreen::OutstandingScreen(QString companyId, std::optional<QString> g
     hint_ = new QLabel(body);
     hint_->setObjectName(QStringLiteral("osHint"));
     hint_->setAlignment(Qt::AlignCenter);
-    hint_->setStyleSheet(QStringLiteral("color: #64748B; padding: 24px;"));
+    hint_->setStyleSheet(control_styles::mutedText(QStringLiteral("padding: 24px;")));
     column->addWidget(hint_);
 
     output_ = new ReportOutputBar([this]() { return state_._printReport(); },
