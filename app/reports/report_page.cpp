@@ -9,6 +9,7 @@
 #include "language/app_strings.h"
 #include "reports/report_page_frame.h"
 #include "screens/shell/navigator_stack.h"
+#include "theme/control_styles.h"
 #include "widgets/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
@@ -60,7 +61,7 @@ QLabel* ReportPage::addEmptyNote(const QString& objectName) {
     note->setObjectName(objectName);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: #64748B; padding: 24px;"));
+    note->setStyleSheet(control_styles::mutedText(QStringLiteral("padding: 24px;")));
     column_->addWidget(note);
     return note;
 }

@@ -11,6 +11,7 @@
 #include "screens/shell/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "theme/control_styles.h"
 #include "widgets/app_bar.h"
 #include "widgets/brand_footer.h"
 
@@ -102,13 +103,15 @@ void ReportsScreen::build() {
         auto* title = new QLabel(AppStrings::of(QString::fromLatin1(entry.titleKey)), card);
         title->setObjectName(QStringLiteral("reportTitle"));
         title->setFont(TextStyle{16, QFont::Bold, entry.iconColor, 0}.font());
-        title->setStyleSheet(QStringLiteral("color: ") + QColor::fromRgba(entry.iconColor).name() +
-                             QStringLiteral("; border: none;"));
+        title->setStyleSheet(
+            QStringLiteral("color: ") +
+            AppColors::readableOn(QColor::fromRgba(entry.iconColor), Qt::white).name() +
+            QStringLiteral("; border: none;"));
         texts->addWidget(title);
         auto* description =
             new QLabel(AppStrings::of(QString::fromLatin1(entry.descriptionKey)), card);
-        description->setFont(TextStyle{13, QFont::Normal, 0xFF64748B, 0}.font());
-        description->setStyleSheet(QStringLiteral("color: #64748B; border: none;"));
+        description->setFont(TextStyle{13, QFont::Normal, AppColors::mutedInk, 0}.font());
+        description->setStyleSheet(control_styles::mutedText(QStringLiteral("border: none;")));
         texts->addWidget(description);
         row->addLayout(texts, 1);
         auto* arrow = new QLabel(card);

@@ -25,6 +25,9 @@ struct AppColors {
     static constexpr QRgb disabledGround = 0xFF94A3B8;
     static constexpr QRgb disabledInk = 0xFFF8FAFC;
     static constexpr QRgb disabledInkOnLight = 0xFF64748B;
+    // Secondary text (hints, notes, subtitles): reads at 4.5:1 and more on every light ground
+    // of the program — white, the page, the muted card and the primary surface.
+    static constexpr QRgb mutedInk = 0xFF56667A;
     static constexpr QRgb saleBar = 0xFF16A34A;
     static constexpr QRgb receiptBar = 0xFF6C3FA8;
     static constexpr QRgb paymentBar = 0xFFB45309;
@@ -47,6 +50,12 @@ struct AppColors {
     static QColor readableOn(QColor text, const QColor& ground) {
         for (int i = 0; i < 20 && contrast(text, ground) < 4.5; ++i) text = text.darker(110);
         return text;
+    }
+
+    // `ground`, darkened step by step with its hue kept, until white text reads on it at 4.5:1
+    // (a card or a bar in a voucher type's colour, its text white).
+    static QColor groundUnderWhite(const QColor& ground) {
+        return readableOn(ground, QColor(Qt::white));
     }
 
 private:

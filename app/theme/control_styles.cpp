@@ -45,12 +45,24 @@ QString link(const QString& extra, const QString& focused) {
                .arg(hex(AppColors::disabledInkOnLight));
 }
 
-QString fieldBox() {
+QString fieldBox(bool prompt) {
     return QStringLiteral(
                "QPushButton { text-align: left; padding-left: 10px; background: white; color: "
                "%1; border: 1px solid %2; border-radius: 8px; }"
                "QPushButton:focus { border: 2px solid %3; padding-left: 9px; }")
-               .arg(kInk, hex(AppColors::divider), kRing) +
+               .arg(prompt ? hex(AppColors::mutedInk) : kInk, hex(AppColors::divider), kRing) +
+           disabled();
+}
+
+QString mutedText(const QString& extra) {
+    return QStringLiteral("color: %1; %2").arg(hex(AppColors::mutedInk), extra);
+}
+
+QString colourTile(const QColor& ground, const QString& extra) {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: white; %2 }"
+               "QPushButton:focus { background: %1; color: white; border: 3px solid #FFD54F; }")
+               .arg(AppColors::groundUnderWhite(ground).name(), extra) +
            disabled();
 }
 

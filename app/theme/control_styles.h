@@ -5,6 +5,7 @@
 // navy link). Each sheet here names the text colour with every ground it sets, for the plain,
 // focused, checked and disabled looks alike.
 #include <QtCore/QString>
+#include <QtGui/QColor>
 
 namespace orvanta::control_styles {
 
@@ -18,7 +19,17 @@ QString chip();
 QString link(const QString& extra, const QString& focused);
 
 // A push button drawn as a field holding a value (a date box that opens a picker): dark text on
-// white in a divider frame, left-aligned, an amber frame when focused.
-QString fieldBox();
+// white in a divider frame, left-aligned, an amber frame when focused. While it holds no value
+// but a prompt ("Choose account..."), `prompt` draws the text in the muted ink.
+QString fieldBox(bool prompt = false);
+
+// Secondary text (a hint, a note under a field, an empty list's words) in the muted ink that
+// reads on every light ground; `extra` is added (a size, a padding).
+QString mutedText(const QString& extra = {});
+
+// A push button drawn as a coloured tile with white text: `ground` darkened until the white
+// reads (AppColors::groundUnderWhite), a yellow frame when focused. `extra` is added to the
+// plain look (a size, a weight, a radius).
+QString colourTile(const QColor& ground, const QString& extra);
 
 }  // namespace orvanta::control_styles

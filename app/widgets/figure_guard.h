@@ -35,17 +35,4 @@ bool runGuarded(const char* where, Call&& call, Shown&& shown) noexcept {
     return false;
 }
 
-// Shows `note` saying `text` under `cell`, inside `within` (which holds both): its left edge
-// moved in where the note would run past `within`'s right edge.
-inline void showFigureNoteUnder(QLabel* note, const QWidget* cell, const QWidget* within,
-                                const QString& text) {
-    note->setText(text);
-    note->adjustSize();
-    QPoint corner = cell->mapTo(within, QPoint(0, cell->height()));
-    corner.setX(std::min(corner.x(), std::max(0, within->width() - note->width())));
-    note->move(corner);
-    note->raise();
-    note->show();
-}
-
 }  // namespace orvanta

@@ -52,12 +52,27 @@ bool differs(QRgb a, QRgb b) {
            std::abs(qBlue(a) - qBlue(b)) > 6;
 }
 
+// The area of `from` as it paints it, or an empty picture for an empty area: the toolkit takes
+// a rectangle of no height (or no width) that lies inside the widget for one to grab, makes no
+// picture for it and then paints the whole widget with no painter behind it (a line edit's
+// cursor reads through the missing painter).
+QImage grabbed(QWidget* from, const QRect& area) {
+    if (area.isEmpty()) return {};
+    return from->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // The widget as its window paints it, parents' backgrounds and overlapping siblings included.
 QImage asPainted(QWidget* widget) {
     QWidget* window = widget->window();
     const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
-    QImage image = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = grabbed(window, area);
+    if (image.isNull()) return image;
     return image.scaled(widget->size());  // one pixel per device-independent pixel
+}
+
+// The widget painted by itself, no parent behind it.
+QImage alone(QWidget* widget) {
+    return grabbed(widget, widget->rect());
 }
 
 // Empties the widget's text, signals blocked; the returned function puts it back. Nothing
@@ -304,10 +319,10 @@ double textContrast(QWidget* widget, const std::function<void()>& blank,
 
 double inkShown(QWidget* widget, const std::function<void()>& blank,
                 const std::function<void()>& restore) {
-    const QImage aloneWith = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage aloneWith = alone(widget);
     const QImage placedWith = asPainted(widget);
     blank();
-    const QImage aloneWithout = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage aloneWithout = alone(widget);
     const QImage placedWithout = asPainted(widget);
     restore();
     const qint64 alone = inkPixels(aloneWith, aloneWithout);
@@ -321,15 +336,13 @@ double highlightedEntryContrast(QComboBox* combo, int index) {
     view->setCurrentIndex(entry);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     const QRect area = view->visualRect(entry);
-    const QImage with =
-        view->viewport()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage with = grabbed(view->viewport(), area);
     const QString text = combo->itemText(index);
     {
         const QSignalBlocker quiet(combo);
         combo->setItemText(index, QString());
     }
-    const QImage without =
-        view->viewport()->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage without = grabbed(view->viewport(), area);
     {
         const QSignalBlocker quiet(combo);
         combo->setItemText(index, text);
@@ -483,12 +496,12 @@ QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double mi
         QWidget* from = QApplication::focusWidget();
         if (!from) break;
         QCoreApplication::processEvents();
-        const QImage before = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage before = alone(window);
         QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
         QWidget* to = QApplication::focusWidget();
         if (!inRoot(to) || to == first) break;
-        const QImage after = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage after = alone(window);
         if (to == from) {
             // The key stayed in the widget (a grid's next cell, a text's next link): it must
             // show something new there too.

@@ -222,3 +222,23 @@ TEST(LegibilityCheck, AFocusThatShowsNothingIsFound) {
     EXPECT_TRUE(faults[0].contains(u("blindStop"))) << faults[0].toStdString();
     EXPECT_TRUE(faults[0].contains(u("the focus shows nothing"))) << faults[0].toStdString();
 }
+
+// A shown box of no height (a panel's empty list of lines) beside a focused field: the check
+// measures nothing in it and paints nothing for it. The window's grab of an empty area would
+// paint the whole window with no painter behind it, the field's cursor first.
+TEST(LegibilityCheck, ABoxOfNoHeightIsPassedOver) {
+    const AppThemeScope theme;
+    Page p;
+    auto* field = p.put(new QLineEdit(u("Asha")), {10, 10, 200, 44});
+    auto* empty = p.put(new QWidget, {10, 60, 200, 0});
+    auto* nothing = p.put(new QLabel(u("Narration")), {10, 70, 0, 30});
+    p.show();
+    p.page.activateWindow();
+    QApplication::setActiveWindow(&p.page);
+    field->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_TRUE(empty->isVisible());
+    EXPECT_EQ(textContrast(empty), -1);
+    EXPECT_EQ(textContrast(nothing), 0);  // a text with no room draws none
+    EXPECT_EQ(legibilityFaults(&p.page), QStringList{u("- (QLabel) \"Narration\": no text drawn")});
+}

@@ -16,6 +16,7 @@
 
 #include "language/app_strings.h"
 #include "screens/shell/navigator_stack.h"
+#include "theme/control_styles.h"
 #include "utils/money.h"
 #include "widgets/app_bar.h"
 #include "widgets/circular_progress_indicator.h"
@@ -63,7 +64,7 @@ BankReconAiMatchScreen::BankReconAiMatchScreen(QString companyId, QString bankCo
     outer->addWidget(pages_, 1);
 
     pickText_ = new QLabel;
-    pickText_->setStyleSheet(QStringLiteral("color: #64748B; font-size: 15px;"));
+    pickText_->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 15px;")));
     choose_ = new QPushButton;
     choose_->setObjectName(QStringLiteral("breconAiChoose"));
     choose_->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
@@ -200,7 +201,7 @@ void BankReconAiMatchScreen::fillList() {
             match->setStyleSheet(QStringLiteral("color: #1D4ED8;"));
         } else {
             match->setText(uiText("brecon_ai_no_match_found"));
-            match->setStyleSheet(QStringLiteral("color: #64748B;"));
+            match->setStyleSheet(control_styles::mutedText());
         }
         text->addWidget(match);
         h->addLayout(text, 1);

@@ -13,6 +13,7 @@
 #include "reports/gst/gstr1_summary_screen.h"
 #include "reports/gst/gstr9_summary_screen.h"
 #include "screens/shell/navigator_stack.h"
+#include "theme/control_styles.h"
 #include "vouchers/common/voucher_form_parts.h"
 #include "widgets/notice_bar.h"
 
@@ -139,7 +140,7 @@ void GstReturnsScreen::refresh() {
             const bool set = state_.date(card, starting).has_value();
             text->setText(state_.boxText(card, starting));
             text->setStyleSheet(set ? QStringLiteral("color: #0F172A;")
-                                    : QStringLiteral("color: #64748B;"));
+                                    : control_styles::mutedText());
         }
 }
 

@@ -164,11 +164,7 @@ void LedgerReportScreen::retranslate() {
 void LedgerReportScreen::redraw() {
     const QString name = state_.accountName();
     account_->setText(name.isEmpty() && !state_.account() ? uiText("ledger_choose_account") : name);
-    account_->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding-left: 10px; background: white; "
-                       "border: 1px solid #CBD5E1; border-radius: 8px; color: %1; }"
-                       "QPushButton:focus { border: 2px solid #F59E0B; }")
-            .arg(state_.account() ? QStringLiteral("#212121") : QStringLiteral("#9E9E9E")));
+    account_->setStyleSheet(control_styles::fieldBox(!state_.account()));
     dates_->refresh();
     skip_->setChecked(state_.skipOpening());
     postNotice(state_.notice());

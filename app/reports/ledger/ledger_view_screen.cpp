@@ -23,6 +23,7 @@
 #include "reports/ledger/ledger_bottom_panel.h"
 #include "screens/shell/navigator_stack.h"
 #include "services/reports/ledger_report_helper.h"
+#include "theme/control_styles.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
 #include "widgets/app_bar.h"
@@ -312,8 +313,8 @@ LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QStri
     hiddenStrip_->setObjectName(QStringLiteral("ledgerHiddenStrip"));
     auto* hiddenRow = new QHBoxLayout(hiddenStrip_);
     hiddenRow->setContentsMargins(16, 2, 16, 2);
-    hiddenCount_ = lvStrip(QStringLiteral("ledgerHiddenCount"), QStringLiteral("color: #757575;"),
-                           hiddenStrip_);
+    hiddenCount_ =
+        lvStrip(QStringLiteral("ledgerHiddenCount"), control_styles::mutedText(), hiddenStrip_);
     hiddenRow->addWidget(hiddenCount_, 1);
     showAll_ = new QPushButton(hiddenStrip_);
     showAll_->setObjectName(QStringLiteral("ledgerShowAll"));
@@ -470,7 +471,7 @@ void LedgerViewScreen::showTdsDetails(size_t line) {
         auto* title = new QLabel(d.voucherNo, cell);
         title->setStyleSheet(QStringLiteral("font-weight: 600;"));
         auto* subtitle = new QLabel(LedgerViewState::tdsRowSubtitle(d), cell);
-        subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+        subtitle->setStyleSheet(control_styles::mutedText());
         texts->addWidget(title);
         texts->addWidget(subtitle);
         cellRow->addLayout(texts, 1);

@@ -15,6 +15,7 @@
 
 #include "language/app_strings.h"
 #include "screens/shell/navigator_stack.h"
+#include "theme/control_styles.h"
 #include "utils/report_format.h"
 #include "widgets/asset_image.h"
 #include "widgets/brand_footer.h"
@@ -47,7 +48,7 @@ QWidget* billTile(const OutstandingBillTexts& t, QWidget* parent) {
     title->setText(t.title);
     auto* dated = new QLabel(t.dated, tile);
     dated->setObjectName(QStringLiteral("billDated"));
-    dated->setStyleSheet(QStringLiteral("color: #64748B; font-size: 11px;"));
+    dated->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 11px;")));
     auto* amounts = new QLabel(t.amounts, tile);
     amounts->setObjectName(QStringLiteral("billAmounts"));
     amounts->setStyleSheet(QStringLiteral("font-size: 11px;"));
@@ -137,7 +138,7 @@ OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accoun
     empty_ = new QLabel(stack_);
     empty_->setObjectName(QStringLiteral("billsEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
-    empty_->setStyleSheet(QStringLiteral("color: #64748B; padding: 24px;"));
+    empty_->setStyleSheet(control_styles::mutedText(QStringLiteral("padding: 24px;")));
     stack_->addWidget(empty_);
 
     auto* footer = new QFrame(content_);

@@ -14,6 +14,7 @@
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_view_screen.h"
 #include "screens/shell/navigator_stack.h"
+#include "theme/control_styles.h"
 #include "utils/report_format.h"
 #include "widgets/report_output_bar.h"
 
@@ -90,7 +91,8 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
         presets_[i] = new QRadioButton(QString::fromLatin1(tbPresetTitle(kTbPresets[i])), frame);
         presets_[i]->setObjectName(QStringLiteral("tbPreset%1").arg(i));
         subtitles_[i] = new QLabel(frame);
-        subtitles_[i]->setStyleSheet(QStringLiteral("color: #64748B; margin-left: 24px;"));
+        subtitles_[i]->setStyleSheet(
+            control_styles::mutedText(QStringLiteral("margin-left: 24px;")));
         presetColumn->addWidget(presets_[i]);
         presetColumn->addWidget(subtitles_[i]);
         group->addButton(presets_[i], static_cast<int>(i));

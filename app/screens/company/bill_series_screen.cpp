@@ -23,6 +23,7 @@
 #include "screens/shell/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "theme/control_styles.h"
 #include "widgets/app_bar.h"
 #include "widgets/notice_bar.h"
 
@@ -184,7 +185,7 @@ _BillSeriesForm::_BillSeriesForm(QString companyId, BillSeries series, bool isNe
     auto* hint = new QLabel(this);
     hint->setObjectName(QStringLiteral("brandHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    hint->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 12px;")));
     nameBox->addWidget(hint);
     top->addLayout(nameBox, 1);
     v->addLayout(top);
@@ -209,7 +210,7 @@ _BillSeriesForm::_BillSeriesForm(QString companyId, BillSeries series, bool isNe
     connect(jobWorker_, &QCheckBox::toggled, this, [this](bool on) { state_.setJobWorker(on); });
     v->addWidget(jobWorker_);
     auto* jobHint = new QLabel(uiText("bser_job_worker_hint"), this);
-    jobHint->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    jobHint->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 12px;")));
     v->addWidget(jobHint);
 
     v->addWidget(seriesHeading(uiText("bser_terms_heading"), this));
@@ -227,7 +228,7 @@ _BillSeriesForm::_BillSeriesForm(QString companyId, BillSeries series, bool isNe
     same_->setObjectName(QStringLiteral("sameNumbering"));
     v->addWidget(same_);
     auto* sameHint = new QLabel(uiText("bser_same_numbering_hint"), this);
-    sameHint->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    sameHint->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 12px;")));
     v->addWidget(sameHint);
     own_ = new QRadioButton(uiText("bser_own_numbering"), this);
     own_->setObjectName(QStringLiteral("ownNumbering"));

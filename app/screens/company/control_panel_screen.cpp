@@ -21,6 +21,8 @@
 #include "screens/shell/navigator_stack.h"
 #include "services/company/company_data_store.h"
 #include "services/vouchers/voucher_lock_helper.h"
+#include "theme/app_colors.h"
+#include "theme/control_styles.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
 #include "widgets/brand_footer.h"
 #include "widgets/notice_bar.h"
@@ -249,10 +251,9 @@ void ControlPanelScreen::buildCards(QVBoxLayout* column) {
         b->setObjectName(QString::fromLatin1(c.key));
         b->setMinimumHeight(110);
         b->setFocusPolicy(Qt::StrongFocus);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: "
-                                        "15px; font-weight: 600; border-radius: 10px; } "
-                                        "QPushButton:focus { border: 3px solid #FFD54F; }")
-                             .arg(QString::fromLatin1(c.colour)));
+        b->setStyleSheet(control_styles::colourTile(
+            QColor(QString::fromLatin1(c.colour)),
+            QStringLiteral("font-size: 15px; font-weight: 600; border-radius: 10px;")));
         const std::function<void()> action = c.action;
         connect(b, &QPushButton::clicked, this, [action]() { action(); });
         b->installEventFilter(enter);
@@ -319,11 +320,13 @@ QWidget* ControlPanelScreen::buildBackupCard(QWidget* parent) {
 
 void ControlPanelScreen::refreshBackupCards() {
     const BackupCardView v = state_->backupCard();
-    const QString grey = QStringLiteral("#757575");
+    const QString grey = AppColors::color(AppColors::mutedInk).name();
     const QString driveColour = v.driveGreen ? QStringLiteral("#2E7D32") : grey;
-    const QString syncColour = !v.syncTone                         ? grey
-                               : *v.syncTone == PanelTone::success ? QStringLiteral("#2E7D32")
-                                                                   : QStringLiteral("#EF6C00");
+    const QString syncColour =
+        !v.syncTone ? grey
+        : *v.syncTone == PanelTone::success
+            ? QStringLiteral("#2E7D32")
+            : AppColors::readableOn(QColor(0xEF, 0x6C, 0x00), Qt::white).name();
     for (const QPointer<QWidget>& card : backupCards_) {
         if (!card) continue;
         card->findChild<QLabel*>(QStringLiteral("driveStatus"))

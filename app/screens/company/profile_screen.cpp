@@ -19,6 +19,8 @@
 #include "screens/company/api_screen.h"
 #include "screens/desktop/desktop_home_shell.h"
 #include "screens/shell/navigator_stack.h"
+#include "theme/app_colors.h"
+#include "theme/control_styles.h"
 #include "widgets/app_bar.h"
 #include "widgets/brand_footer.h"
 
@@ -142,15 +144,20 @@ QPushButton* ProfileScreen::_buildActionCard(const char* objectName, const char*
     card->setObjectName(QString::fromLatin1(objectName));
     card->setAutoDefault(true);
     card->setMinimumHeight(68);
-    card->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #F5F5F5; border: none; border-radius: 10px; text-align: left; }"
-        "QPushButton:focus { background: #E8EAF6; }"));
+    // The focus is a ring: the card's texts and sign keep the ground they are chosen for.
+    const QColor ground(0xF5, 0xF5, 0xF5);
+    card->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: 2px solid %1; border-radius: 10px; "
+                       "text-align: left; } QPushButton:focus { border-color: %2; }")
+            .arg(ground.name(), AppColors::color(AppColors::focusRing).name()));
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(14, 8, 14, 8);
     auto* icon = new QLabel(glyph, card);
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("color: %1; font-size: 22px;").arg(QLatin1String(colour)));
+    icon->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 22px;")
+            .arg(AppColors::readableOn(QColor(QLatin1String(colour)), ground).name()));
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(card);
     title->setObjectName(QStringLiteral("title"));
@@ -158,7 +165,7 @@ QPushButton* ProfileScreen::_buildActionCard(const char* objectName, const char*
     auto* subtitle = new QLabel(card);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    subtitle->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 12px;")));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     auto* trailing = new QLabel(card);

@@ -126,10 +126,13 @@ void VoucherNumberingScreen::buildCards() {
         c.head->setAutoDefault(true);
         c.head->setFlat(true);
         c.head->setMinimumHeight(64);
-        // The card's white shows through the head: the theme's navy button face must not.
-        c.head->setStyleSheet(QStringLiteral(
-            "QPushButton { text-align: left; border: none; background: transparent; color: "
-            "#1A1A1A; } QPushButton:focus { background: #E8EAF6; }"));
+        // The card's white shows through the head: the theme's navy button face must not. The
+        // focus is a ring, so the signs and previews in the voucher's colour keep their white.
+        c.head->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; border: 2px solid transparent; "
+                           "border-radius: 10px; background: transparent; color: #1A1A1A; } "
+                           "QPushButton:focus { border-color: %1; }")
+                .arg(AppColors::color(AppColors::focusRing).name()));
         auto* h = new QHBoxLayout(c.head);
         h->setContentsMargins(12, 8, 12, 8);
         auto* disc = new QLabel(iconGlyph(row.key), c.head);

@@ -14,6 +14,7 @@
 #include "language/app_strings.h"
 #include "screens/shell/navigator_stack.h"
 #include "theme/app_colors.h"
+#include "theme/control_styles.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/form_icon.h"
 
@@ -165,7 +166,7 @@ DesktopCompanyListPage::DesktopCompanyListPage(std::vector<DesktopCompanyRow> ro
     scroll_->setWidget(body_);
     empty_ = new QLabel(bodyStack_);
     empty_->setAlignment(Qt::AlignCenter);
-    empty_->setStyleSheet(QStringLiteral("color: #64748B; font-size: 14px;"));
+    empty_->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 14px;")));
     auto* progressHolder = new QWidget(bodyStack_);
     auto* progressLayout = new QVBoxLayout(progressHolder);
     progressLayout->addWidget(new CircularProgressIndicator(36, progressHolder), 0,

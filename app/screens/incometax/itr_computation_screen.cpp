@@ -21,13 +21,14 @@
 #include "screens/incometax/annual_statement_texts.h"
 #include "screens/shell/navigator_stack.h"
 #include "services/data_error.h"
+#include "theme/control_styles.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 #include "widgets/app_bar.h"
+#include "widgets/brand_footer.h"
 #include "widgets/dialog_wait.h"
 #include "widgets/figure_guard.h"
-#include "widgets/brand_footer.h"
 #include "widgets/notice_bar.h"
 
 namespace orvanta {
@@ -313,7 +314,7 @@ void ItrComputationScreen::build() {
             layout->addWidget(box);
             if (flag == Flg::presumptive) {
                 presumptiveNote_ = new QLabel(parent);
-                presumptiveNote_->setStyleSheet(QStringLiteral("color: #757575;"));
+                presumptiveNote_->setStyleSheet(control_styles::mutedText());
                 layout->addWidget(presumptiveNote_);
             }
             return;

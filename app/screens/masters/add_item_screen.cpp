@@ -20,6 +20,7 @@
 
 #include "language/app_strings.h"
 #include "screens/shell/navigator_stack.h"
+#include "theme/control_styles.h"
 #include "utils/gst_rates.h"
 #include "widgets/app_bar.h"
 #include "widgets/custom_required_field.h"
@@ -182,7 +183,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
         hsnError_ = errorLabel(body);
         column->addWidget(hsnError_);
         auto* hint = new QLabel(uiText("additem_hsn_smart_search_hint"), body);
-        hint->setStyleSheet(QStringLiteral("color: #64748B; font-size: 11px;"));
+        hint->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 11px;")));
         column->addWidget(hint);
         connect(hsn_, &QLineEdit::textEdited, this, [this](const QString& text) {
             state_->hsnTextChanged(text);
@@ -253,7 +254,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
         gstError_ = errorLabel(body);
         column->addWidget(gstError_);
         auto* rates = new QLabel(uiText("additem_gst_standard_rates_hint"), body);
-        rates->setStyleSheet(QStringLiteral("color: #64748B; font-size: 11px;"));
+        rates->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 11px;")));
         column->addWidget(rates);
         connect(gstRate_, &QLineEdit::textEdited, this,
                 [this](const QString& text) { state_->gstRateEdited(text); });
@@ -270,7 +271,7 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
     bottom->addWidget(save_);
     auto* footer = new QLabel(QStringLiteral("Prepared by Orvanta, Powered By Tavinor"), this);
     footer->setAlignment(Qt::AlignCenter);
-    footer->setStyleSheet(QStringLiteral("color: #64748B; font-size: 11px;"));
+    footer->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 11px;")));
     bottom->addWidget(footer);
     root->addLayout(bottom);
     connect(save_, &QPushButton::clicked, this, &AddItemScreen::runSave);

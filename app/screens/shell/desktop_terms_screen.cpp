@@ -28,6 +28,7 @@
 #include "screens/shell/desktop_entry_gate_state.h"
 #include "screens/shell/navigator_stack.h"
 #include "services/prefs/preference_store.h"
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "widgets/asset_image.h"
 #include "widgets/circular_progress_indicator.h"
@@ -92,7 +93,7 @@ DesktopTermsScreen::DesktopTermsScreen(QWidget* parent) : QWidget(parent) {
     v->addWidget(heading_);
     subheading_ = new QLabel(column);
     subheading_->setFont(TextStyle{14, QFont::Medium, 0xFFFFFFFF, 0}.font());
-    subheading_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 230);"));
+    subheading_->setStyleSheet(QStringLiteral("color: white;"));
     subheading_->setAlignment(Qt::AlignCenter);
     v->addWidget(subheading_);
     v->addSpacing(10);
@@ -255,7 +256,9 @@ void DesktopTermsScreen::pressNext() {
 void DesktopTermsScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, QColor::fromRgba(kGradientTopLeft));
+    // The white heading stands on the gradient: its light end darkened (its hue kept) so that
+    // the white reads everywhere on it.
+    g.setColorAt(0, AppColors::groundUnderWhite(QColor::fromRgba(kGradientTopLeft)));
     g.setColorAt(1, QColor::fromRgba(kGradientBottomRight));
     p.fillRect(rect(), g);
 }

@@ -18,6 +18,7 @@
 #include "vouchers/common/amount_text.h"
 #include "vouchers/common/grid_suggestion_list.h"
 #include "widgets/figure_guard.h"
+#include "widgets/figure_note_room.h"
 
 namespace orvanta {
 
@@ -90,8 +91,8 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
         grid_->addWidget(h, 0, c);
     }
     rows_.resize(static_cast<size_t>(state_.rowCount()));
-    for (int r = 0; r < state_.rowCount(); ++r) buildRow(r, grid_, r + 1);
-    const int totalLine = state_.rowCount() + 1;
+    for (int r = 0; r < state_.rowCount(); ++r) buildRow(r, grid_, rowLine(r));
+    const int totalLine = rowLine(state_.rowCount());
     auto* totalBand = new QWidget(table);
     totalBand->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
     grid_->addWidget(totalBand, totalLine, 0, 1, 7);
@@ -164,6 +165,7 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
     figureNote_->setWordWrap(true);
     figureNote_->setMaximumWidth(360);
     figureNote_->hide();
+    figureRoom_ = new FigureNoteRoom(grid_, figureNote_);
 
     suggestions_ = new GridSuggestionList(this);
     connect(suggestions_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -297,7 +299,7 @@ void DesktopDcGrid::syncRow(int r) {
     const int column = row.sideText == QLatin1String("C") ? kCreditColumn : kDebitColumn;
     if (column != w.amountColumn) {
         grid_->removeWidget(w.amount);
-        grid_->addWidget(w.amount, r + 1, column);
+        grid_->addWidget(w.amount, rowLine(r), column);
         w.amountColumn = column;
     }
     w.remove->setVisible(!options_.readOnly && !row.isEmpty());
@@ -323,10 +325,10 @@ void DesktopDcGrid::refreshFigureNote() {
     if (row < 0) row = state_.activeRowClamped();
     QLineEdit* at = cell(row, Cell::amount);
     if (text.isEmpty() || !at) {
-        figureNote_->hide();
+        figureRoom_->hideNote();
         return;
     }
-    showFigureNoteUnder(figureNote_, at, this, text);
+    figureRoom_->showUnder(at, text);
 }
 
 void DesktopDcGrid::refresh() {

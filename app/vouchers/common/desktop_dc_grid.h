@@ -25,6 +25,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class FigureNoteRoom;
 class GridSuggestionList;
 
 class DesktopDcGrid final : public QWidget, public KeyClaimer {
@@ -89,6 +90,8 @@ class DesktopDcGrid final : public QWidget, public KeyClaimer {
     using Cell = DesktopDcGridState::Cell;
 
     void buildRow(int row, QGridLayout* grid, int line);
+    // The grid line of a row's cells; the line under it is the refusal note's room.
+    static int rowLine(int row) { return 2 * row + 1; }
     bool takesKey(const QKeyEvent* key, Cell cell) const;
     bool handleKey(int row, Cell cell, QKeyEvent* key);
     void refresh();
@@ -122,6 +125,7 @@ class DesktopDcGrid final : public QWidget, public KeyClaimer {
     QVBoxLayout* sideBody_ = nullptr;
     QFrame* notice_ = nullptr;
     QLabel* figureNote_ = nullptr;
+    FigureNoteRoom* figureRoom_ = nullptr;
     QString figureError_;  // the last change's failure, until a change goes through
     int noticeRow_ = 0;
     int suggestionRow_ = -1;

@@ -22,6 +22,7 @@
 #include "utils/money.h"
 #include "vouchers/common/grid_suggestion_list.h"
 #include "widgets/figure_guard.h"
+#include "widgets/figure_note_room.h"
 
 namespace orvanta {
 
@@ -95,8 +96,8 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
         grid->addWidget(h, 0, c);
     }
     rows_.resize(static_cast<size_t>(state_.rowCount()));
-    for (int r = 0; r < state_.rowCount(); ++r) buildRow(r, grid, r + 1);
-    const int totalLine = state_.rowCount() + 1;
+    for (int r = 0; r < state_.rowCount(); ++r) buildRow(r, grid, rowLine(r));
+    const int totalLine = rowLine(state_.rowCount());
     auto* totalBand = new QWidget(table);
     totalBand->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
     grid->addWidget(totalBand, totalLine, 0, 1, 7);
@@ -159,7 +160,7 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
     sideColumn->addStretch(1);
     outer->addWidget(side_, 0, Qt::AlignTop);
 
-    // Beside a cell whose figure is refused, over the rows below it.
+    // Under a cell whose figure is refused, in a room of its own between the rows.
     figureNote_ = new QLabel(this);
     figureNote_->setObjectName(QStringLiteral("gridFigureNote"));
     figureNote_->setStyleSheet(QStringLiteral(
@@ -168,6 +169,7 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
     figureNote_->setWordWrap(true);
     figureNote_->setMaximumWidth(360);
     figureNote_->hide();
+    figureRoom_ = new FigureNoteRoom(grid, figureNote_);
 
     suggestions_ = new GridSuggestionList(this);
     connect(suggestions_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -329,7 +331,7 @@ void DesktopItemGrid::refreshFigureNote() {
             if (state_.row(r).figure() != Figure::fits) row = r;
     }
     if (row < 0) {
-        figureNote_->hide();
+        figureRoom_->hideNote();
         return;
     }
     const auto note = [this, row](Cell c, const char* key, double max) {
@@ -356,7 +358,7 @@ void DesktopItemGrid::refreshFigureNote() {
 void DesktopItemGrid::showFigureNote(int row, Cell c, const QString& text) {
     QLineEdit* at = cell(row, c);
     if (!at) return;
-    showFigureNoteUnder(figureNote_, at, this, text);
+    figureRoom_->showUnder(at, text);
 }
 
 void DesktopItemGrid::refreshSide() {

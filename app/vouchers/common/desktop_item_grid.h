@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class FigureNoteRoom;
 class GridSuggestionList;
 
 class DesktopItemGrid final : public QWidget, public KeyClaimer {
@@ -81,6 +82,8 @@ class DesktopItemGrid final : public QWidget, public KeyClaimer {
     using Cell = DesktopItemGridState::Cell;
 
     void buildRow(int row, QGridLayout* grid, int line);
+    // The grid line of a row's cells; the line under it is the refusal note's room.
+    static int rowLine(int row) { return 2 * row + 1; }
     bool takesKey(const QKeyEvent* key, Cell cell) const;
     bool handleKey(int row, Cell cell, QKeyEvent* key);
     void refresh();
@@ -111,6 +114,7 @@ class DesktopItemGrid final : public QWidget, public KeyClaimer {
     QVBoxLayout* sideBody_ = nullptr;
     QFrame* notice_ = nullptr;
     QLabel* figureNote_ = nullptr;
+    FigureNoteRoom* figureRoom_ = nullptr;
     QLabel* noticeText_ = nullptr;
     QPushButton* noticeAction_ = nullptr;
     int noticeRow_ = 0;

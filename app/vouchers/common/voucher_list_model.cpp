@@ -3,6 +3,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 
 namespace orvanta {
@@ -75,7 +76,8 @@ void VoucherListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         font.setBold(true);
         font = scaledFont(font, 1.15);
         painter->setFont(font);
-        painter->setPen(accent_);
+        // The accent is the voucher type's bar colour; a light one is darkened to read.
+        painter->setPen(AppColors::readableOn(accent_, option.palette.color(QPalette::Base)));
         painter->drawText(r.adjusted(16, 0, -16, -8), Qt::AlignLeft | Qt::AlignBottom,
                           index.data().toString());
         painter->restore();
@@ -83,10 +85,15 @@ void VoucherListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     const QRect card = r.adjusted(12, 3, -12, -3);
     const bool selected = option.state & QStyle::State_Selected;
+    // The card the keys are on, while the list has the focus, wears the focus ring.
+    const bool focused = option.state & QStyle::State_HasFocus;
     QPainterPath path;
     path.addRoundedRect(QRectF(card), 8, 8);
     painter->fillPath(path, selected ? QColor(0xE6, 0xEF, 0xFB) : QColor(Qt::white));
-    painter->setPen(selected ? accent_ : QColor(0xCB, 0xD5, 0xE1));
+    if (focused)
+        painter->setPen(QPen(AppColors::color(AppColors::focusRing), 2));
+    else
+        painter->setPen(selected ? accent_ : QColor(0xCB, 0xD5, 0xE1));
     painter->drawPath(path);
 
     const QRect text = card.adjusted(14, 6, -14, -6);

@@ -13,6 +13,7 @@
 
 #include "language/app_strings.h"
 #include "theme/app_colors.h"
+#include "theme/control_styles.h"
 #include "utils/clock.h"
 #include "utils/figure_limits.h"
 #include "vouchers/notes/note_screen.h"
@@ -74,10 +75,11 @@ QWidget* NoteScreen::buildTitleBar() {
     const bool debit = state_->isDebit();
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("noteTitleBar"));
-    bar->setStyleSheet(QStringLiteral("#noteTitleBar { background: %1; } QLabel { color: white; }")
-                           .arg(QColor::fromRgba(debit ? AppColors::debitNoteBar
-                                                       : AppColors::creditNoteBar)
-                                    .name()));
+    bar->setStyleSheet(
+        QStringLiteral("#noteTitleBar { background: %1; } QLabel { color: white; }")
+            .arg(AppColors::groundUnderWhite(
+                     QColor::fromRgba(debit ? AppColors::debitNoteBar : AppColors::creditNoteBar))
+                     .name()));
     bar->setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(bar);
     auto* logo = new QLabel;
@@ -156,8 +158,10 @@ QWidget* NoteScreen::buildLinkSection() {
               : u8("पहले ग्राहक चुनें, फिर उनका मूल Sale Bill लिंक कर सकते हैं (वैकल्पिक)"));
     prompt->setObjectName(QStringLiteral("noteLinkPrompt"));
     prompt->setWordWrap(true);
-    prompt->setStyleSheet(QStringLiteral(
-        "#noteLinkPrompt { background: #F1F5F9; color: #64748B; padding: 8px; border-radius: 6px; }"));
+    prompt->setStyleSheet(
+        QStringLiteral(
+            "#noteLinkPrompt { background: #F1F5F9; padding: 8px; border-radius: 6px; ") +
+        control_styles::mutedText() + QStringLiteral("}"));
     linkPrompt_ = prompt;
     column->addWidget(prompt);
 
@@ -177,7 +181,7 @@ QWidget* NoteScreen::buildLinkSection() {
         billSearch_));
     noBills_ = new QLabel(debit ? u8("इस सप्लायर का कोई Purchase Bill नहीं मिला")
                                 : u8("इस ग्राहक का कोई Sale Bill नहीं मिला"));
-    noBills_->setStyleSheet(QStringLiteral("color: #888;"));
+    noBills_->setStyleSheet(control_styles::mutedText());
     search->addWidget(noBills_);
     billList_ = suggestionList("noteBillList");
     connect(billList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -419,7 +423,7 @@ QWidget* NoteScreen::buildForm() {
     itemsHead->addWidget(noteHeading(u8("Returned Items")));
     noItems_ = new QLabel(u8("(No items added)"));
     noItems_->setObjectName(QStringLiteral("noteNoItems"));
-    noItems_->setStyleSheet(QStringLiteral("color: #888;"));
+    noItems_->setStyleSheet(control_styles::mutedText());
     itemsHead->addWidget(noItems_);
     itemsHead->addStretch(1);
     form->addLayout(itemsHead);

@@ -21,6 +21,7 @@
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
 #include "screens/shell/navigator_stack.h"
+#include "theme/control_styles.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/desktop_item_grid.h"
@@ -239,7 +240,7 @@ QWidget* PurchaseScreen::buildForm() {
     auto* itemsHead = new QHBoxLayout;
     itemsHead->addWidget(heading(s("Purchase Details"), scrollBody_));
     noItems_ = new QLabel(s("(No items added)"));
-    noItems_->setStyleSheet(QStringLiteral("color: #888;"));
+    noItems_->setStyleSheet(control_styles::mutedText());
     itemsHead->addWidget(noItems_);
     itemsHead->addStretch(1);
     content->addLayout(itemsHead);

@@ -1,7 +1,7 @@
 // Sale and purchase bills and a payment opened from the home shell under the app theme and fed
 // by keys: an item of the master picked in a purchase row, figures too large for a bill refused
-// beside their cell while the bill as typed stays (in a journal's and a contra's debit row too),
-// and a TDS deposit's tax due and interest.
+// under their cell, over no cell of the next row, while the bill as typed stays (in a journal's
+// and a contra's debit row too), and a TDS deposit's tax due and interest.
 #include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtTest/QTest>
@@ -9,6 +9,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <vector>
 
 #include "fakes/books_fixture.h"
 #include "models/app_notifiers.h"
@@ -34,6 +36,23 @@ namespace {
 
 QString u8(const char* s) {
     return QString::fromUtf8(s);
+}
+
+QRect onScreen(const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// Where a refusal note stands: under the refused cell, and over no cell of the next row.
+void expectNoteBetweenRows(const QLabel* note, const QWidget* refused,
+                           const std::vector<QWidget*>& next) {
+    const QRect at = onScreen(note);
+    EXPECT_GT(at.top(), onScreen(refused).bottom()) << "the note covers the refused row";
+    for (const QWidget* cell : next) {
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->isVisible());
+        EXPECT_FALSE(at.intersects(onScreen(cell)))
+            << "the note covers " << cell->objectName().toStdString();
+    }
 }
 
 class BillKeys : public test::AppTestFixture {
@@ -173,6 +192,11 @@ TEST_F(BillKeys, FiguresTooLargeForABillAreRefusedBesideTheirCellAndTheBillStays
             EXPECT_EQ(grid->figureNote()->isVisible(), refused);
             if (refused) {
                 EXPECT_EQ(grid->figureNote()->text(), u8(c.note));
+                settle();
+                const Cell refused = c.quantity == cases[0].quantity ? Cell::quantity : Cell::rate;
+                expectNoteBetweenRows(grid->figureNote(), grid->cell(0, refused),
+                                      {grid->cell(1, Cell::item), grid->cell(1, Cell::quantity),
+                                       grid->cell(1, Cell::unit), grid->cell(1, Cell::rate)});
                 if (c.quantity == cases[0].quantity)
                     shoot(bill == Qt::Key_F8 ? "sale" : "purchase");
                 EXPECT_TRUE(grid->amountLabel(0)->text().isEmpty());
@@ -293,6 +317,10 @@ TEST_F(BillKeys, AnAmountTooLargeInADebitCreditRowIsRefusedBesideItAndTheVoucher
         EXPECT_TRUE(grid->cell(0, DcCell::amount)->hasFocus());
         ASSERT_TRUE(grid->figureNote()->isVisible());
         EXPECT_EQ(grid->figureNote()->text(), note);
+        settle();
+        expectNoteBetweenRows(grid->figureNote(), grid->cell(0, DcCell::amount),
+                              {grid->cell(1, DcCell::side), grid->cell(1, DcCell::account),
+                               grid->cell(1, DcCell::amount), grid->cell(1, DcCell::narration)});
         EXPECT_EQ(grid->debitTotal()->text(), u8("0.00"));
         // Mended, the note goes and the row counts.
         key(Qt::Key_A, Qt::ControlModifier);

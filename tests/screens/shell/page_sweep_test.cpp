@@ -346,8 +346,10 @@ class PageSweep : public AppTestFixture, public testing::WithParamInterface<std:
     // The faults of the page on top, its focus walked both ways from where the page put it;
     // each line begins with `stage`.
     static QStringList check(HomeShellHarness& h, const QString& stage, const QString& picture) {
-        // Pages load their rows from the event loop.
+        // Pages load their rows from the event loop; the layouts those rows ask for are done
+        // before the page is judged, as they are before the page is next painted.
         HomeShellHarness::settle(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QWidget* top = h.topPage();
         QStringList faults = legibilityFaults(top);
         if (qEnvironmentVariableIsSet("ORVANTA_PICTURES")) saveScreenshot(&h.app(), picture);
@@ -405,10 +407,6 @@ class PageSweep : public AppTestFixture, public testing::WithParamInterface<std:
 
 TEST_P(PageSweep, ReadableAndFocusDrawn) {
     const SweptPage& page = allPages().at(GetParam());
-    // Grabbing these two pages ends in a SEGV inside Qt's painting of a line edit under the
-    // sanitizers; until its cause is found they are not swept.
-    if (page.name == "payment" || page.name == "receipt")
-        GTEST_SKIP() << page.name << ": the grab of this page crashes in Qt's line-edit painting";
     for (const Setting& setting : settings()) {
         SCOPED_TRACE(setting.tag.toStdString());
         bool opened = false;

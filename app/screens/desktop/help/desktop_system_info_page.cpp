@@ -13,6 +13,7 @@
 #include "screens/desktop/help/desktop_system_info_state.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "theme/control_styles.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/page_background.h"
 #include "widgets/wrap_row_layout.h"
@@ -118,7 +119,7 @@ void DesktopSystemInfoPage::rebuild() {
         for (const auto& [label, value] : rows) {
             auto* l = new QLabel(label, card);
             l->setFixedWidth(labelColumn);
-            l->setStyleSheet(QStringLiteral("color: #64748B;"));
+            l->setStyleSheet(control_styles::mutedText());
             auto* v = new QLabel(value, card);
             v->setObjectName(QStringLiteral("sysInfoValue"));
             v->setWordWrap(true);

@@ -7,6 +7,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 #include "language/app_strings.h"
 #include "screens/assets/buy_asset_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
@@ -15,6 +17,7 @@
 #include "screens/desktop/welcome/txn_type_tile.h"
 #include "screens/shell/app_routes.h"
 #include "screens/shell/navigator_stack.h"
+#include "theme/app_colors.h"
 #include "vouchers/common/voucher_list_screen.h"
 
 namespace orvanta {
@@ -124,10 +127,18 @@ TxnTypeTileCard::TxnTypeTileCard(QString companyId, QWidget* parent)
         auto* button = new QPushButton(this);
         button->setObjectName(tile.labelKeyText());
         button->setCursor(Qt::PointingHandCursor);
+        // The label in a deeper shade of the accent, darkened further where it would not read
+        // on the tile's tint (its smoothed edges over the tint read less than its core). Focused,
+        // the tile keeps its colours (the theme's focused navy would lie under the label) and
+        // wears a ring in the accent.
+        const QString ink = AppColors::readableOn(QColor::fromRgba(tile.accentColor).darker(150),
+                                                  QColor::fromRgba(tile.tileColor))
+                                .name();
         button->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                           "border-radius: 12px; font-weight: 600; font-size: 15px; }")
-                .arg(colorName(tile.tileColor), colorName(tile.accentColor)));
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %1; "
+                           "border-radius: 12px; font-weight: 600; font-size: 15px; }"
+                           "QPushButton:focus { background: %1; color: %2; border-color: %2; }")
+                .arg(colorName(tile.tileColor), ink));
         connect(button, &QPushButton::clicked, this, [this, &tile]() { onTile(tile); });
         tiles_.push_back(button);
     }
@@ -148,6 +159,10 @@ void TxnTypeTileCard::layoutTiles() {
             alone ? (width() - size.width()) / 2 : static_cast<int>(i % 2) * (size.width() + kGap);
         tiles_[i]->setGeometry(x, row * (size.height() + kGap), size.width(), size.height());
     }
+    // As high as its rows of tiles at this width, so that the page scrolls to the last ones
+    // (and to a focused one) instead of cutting them off.
+    const int rows = static_cast<int>((tiles_.size() + 1) / 2);
+    setMinimumHeight(std::max(200, rows * size.height() + (rows - 1) * kGap));
 }
 
 void TxnTypeTileCard::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,7 @@
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_theme.h"
+#include "theme/control_styles.h"
 #include "widgets/asset_image.h"
 #include "widgets/brand_footer.h"
 #include "widgets/elided_label.h"
@@ -130,8 +131,7 @@ WelcomeScreen::WelcomeScreen(QWidget* parent, WelcomeState::DatabaseSource datab
     body->setStyleSheet(QStringLiteral(
         "#welcomeBody { background: #EEF2F7; } QPushButton#welcomeTile { background: white; "
         "border: 1px solid #DCE6F2; border-radius: 12px; } QPushButton#welcomeTile:focus { "
-        "border: 2px solid #1E6BE6; } QPushButton#welcomeNewBill { background: #1E6BE6; color: "
-        "white; border-radius: 10px; font-size: 16px; font-weight: bold; }"));
+        "border: 2px solid #1E6BE6; }"));
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(20, 20, 20, 12);
     bodyColumn->setSpacing(14);
@@ -164,6 +164,9 @@ WelcomeScreen::WelcomeScreen(QWidget* parent, WelcomeState::DatabaseSource datab
     auto* newBill = new QPushButton(body);
     newBill->setObjectName(QStringLiteral("welcomeNewBill"));
     newBill->setFixedHeight(56);
+    newBill->setStyleSheet(control_styles::colourTile(
+        QColor(0x1E, 0x6B, 0xE6),
+        QStringLiteral("border-radius: 10px; font-size: 16px; font-weight: bold;")));
     bodyColumn->addWidget(newBill);
     buttons_.push_back(newBill);
     bodyColumn->addStretch(1);
