@@ -8,17 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include "fakes/books_fixture.h"
+
 namespace orvanta {
 class SqliteDatabase;
 }
 
 namespace orvanta::test {
-
-struct JournalLine {
-    QString account;
-    QString entryType;  // "DEBIT" or "CREDIT"
-    double amount;
-};
 
 class FyBooks {
 public:
