@@ -5,7 +5,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 
-#include "utils/pdf/voucher_pdf_layout.h"
+#include "documents/voucher_pdf_layout.h"
 
 using namespace orvanta;
 

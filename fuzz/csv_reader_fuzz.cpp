@@ -3,7 +3,7 @@
 #include <QtCore/QString>
 
 #include "fuzz_entry.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/csv_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

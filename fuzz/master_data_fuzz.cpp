@@ -6,7 +6,7 @@
 #include <array>
 
 #include "fuzz_entry.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/hsn_master_helper.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/depreciation_rate_service.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_entry.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "fuzz_entry.h"
 #include "language/string_table_file.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

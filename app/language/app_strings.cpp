@@ -9,7 +9,7 @@
 
 #include "language/app_language_notifier.h"
 #include "language/string_table_file.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

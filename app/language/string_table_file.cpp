@@ -4,7 +4,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

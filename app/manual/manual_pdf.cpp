@@ -9,8 +9,8 @@
 #include "language/app_strings.h"
 #include "services/config/deployment_settings.h"
 #include "utils/clock.h"
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/pdf_navigation.h"
+#include "documents/pdf_canvas.h"
+#include "documents/pdf_navigation.h"
 
 namespace orvanta {
 namespace {

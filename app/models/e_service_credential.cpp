@@ -1,6 +1,6 @@
 #include "e_service_credential.h"
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

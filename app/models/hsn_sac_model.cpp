@@ -1,6 +1,6 @@
 #include "hsn_sac_model.h"
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

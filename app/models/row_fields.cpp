@@ -1,6 +1,6 @@
 #include "row_fields.h"
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta::row_fields {
 

@@ -4,7 +4,7 @@
 
 #include "message_channel.h"
 #include "services/config/deployment_settings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -8,9 +8,9 @@
 
 #include "language/app_strings.h"
 #include "reports/report_page_frame.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"

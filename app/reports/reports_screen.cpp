@@ -8,11 +8,11 @@
 
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/control_styles.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 
 namespace orvanta {

@@ -1,6 +1,6 @@
 #include "csv_reader.h"
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta::money {
 

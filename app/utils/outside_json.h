@@ -9,7 +9,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/json.h"
 
 namespace orvanta {

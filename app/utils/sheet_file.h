@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -12,7 +12,7 @@
 #include <exception>
 #include <utility>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

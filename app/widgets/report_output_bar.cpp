@@ -6,7 +6,7 @@
 #include <QtWidgets/QStyle>
 
 #include "language/app_strings.h"
-#include "utils/pdf/report_output.h"
+#include "documents/report_output.h"
 
 namespace orvanta {
 

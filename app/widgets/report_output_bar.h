@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "utils/pdf/report_output.h"
+#include "documents/report_output.h"
 
 class QPushButton;
 

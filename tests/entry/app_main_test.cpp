@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "entry/app_main.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 using namespace std::chrono_literals;

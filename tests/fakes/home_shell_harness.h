@@ -32,7 +32,7 @@
 #include "screens/shell/desktop_entry_gate.h"
 #include "screens/shell/desktop_entry_gate_state.h"
 #include "screens/shell/my_app.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "widgets/notice_bar.h"

@@ -8,7 +8,7 @@
 
 #include "language/app_strings.h"
 #include "language/string_table_file.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 

@@ -16,11 +16,11 @@
 
 #include "manual/manual_content.h"
 #include "manual/manual_pdf.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/clock.h"
 #include "utils/json.h"
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/pdf_navigation.h"
+#include "documents/pdf_canvas.h"
+#include "documents/pdf_navigation.h"
 
 using namespace orvanta;
 

@@ -4,7 +4,7 @@
 #include "models/inst_type.h"
 #include "models/invoice_item_model.h"
 #include "models/invoice_model.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "models/voucher_tax_id_snapshot.h"
+#include "services/vouchers/voucher_tax_id_snapshot.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"

@@ -28,9 +28,9 @@
 
 #include "plugin_fixture.h"
 #include "utils/document_saver.h"
-#include "utils/pdf/cheque_pdf.h"
-#include "utils/pdf/payment_advice_pdf.h"
-#include "utils/pdf/pdf_common.h"
+#include "documents/cheque_pdf.h"
+#include "documents/payment_advice_pdf.h"
+#include "documents/pdf_common.h"
 
 using namespace orvanta;
 

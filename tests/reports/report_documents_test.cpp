@@ -18,8 +18,8 @@
 #include "reports/outstanding/outstanding_pdf.h"
 #include "reports/profitloss/profit_loss_pdf.h"
 #include "reports/trialbalance/trial_balance_pdf.h"
-#include "utils/pdf/depreciation_schedule_pdf.h"
-#include "utils/pdf/itr_computation_pdf.h"
+#include "documents/depreciation_schedule_pdf.h"
+#include "documents/itr_computation_pdf.h"
 
 using namespace orvanta;
 using test::PdfTool;

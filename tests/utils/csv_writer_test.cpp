@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/csv_writer.h"
 
 using namespace orvanta;

@@ -8,7 +8,7 @@
 #include "fakes/pdf_tool.h"
 #include "services/master_data/tax_master_engine.h"
 #include "utils/document_saver.h"
-#include "utils/pdf/itr_computation_pdf.h"
+#include "documents/itr_computation_pdf.h"
 
 using namespace orvanta;
 

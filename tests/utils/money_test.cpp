@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 using namespace orvanta;

@@ -13,10 +13,10 @@
 
 #include "fakes/fake_channels.h"
 #include "orvanta/messenger.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/document_saver.h"
-#include "utils/pdf/pdf_common.h"
-#include "utils/pdf/report_output.h"
+#include "documents/pdf_common.h"
+#include "documents/report_output.h"
 #include "utils/task_error.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"

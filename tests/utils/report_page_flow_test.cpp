@@ -6,7 +6,7 @@
 
 #include "fakes/pdf_tool.h"
 #include "fakes/utf8_text.h"
-#include "utils/pdf/report_page_flow.h"
+#include "documents/report_page_flow.h"
 #include "utils/report_format.h"
 
 using namespace orvanta;

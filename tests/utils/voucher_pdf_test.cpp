@@ -10,11 +10,11 @@
 #include <set>
 
 #include "fakes/fake_channels.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/document_saver.h"
-#include "utils/pdf/invoice_pdf_generator.h"
-#include "utils/pdf/payment_advice_pdf.h"
-#include "utils/pdf/pdf_common.h"
+#include "documents/invoice_pdf_generator.h"
+#include "documents/payment_advice_pdf.h"
+#include "documents/pdf_common.h"
 #include "utils/task_error.h"
 #include "fakes/utf8_text.h"
 

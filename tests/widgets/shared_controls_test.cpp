@@ -8,9 +8,9 @@
 #include <QtWidgets/QPushButton>
 
 #include "screens/app_test_fixture.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/config/deployment_settings.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/custom_required_field.h"
 #include "widgets/labeled_field.h"

@@ -12,7 +12,7 @@
 #include "reports/outstanding/outstanding_screen.h"
 #include "reports/profitloss/profit_loss_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "utils/report_format.h"
 #include "widgets/report_output_bar.h"
 #include "theme/control_styles.h"

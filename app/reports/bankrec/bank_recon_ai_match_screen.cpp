@@ -15,10 +15,10 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "utils/money.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"

@@ -7,7 +7,7 @@
 #include "services/ai/ai_provider_manager.h"
 #include "services/ai/ai_provider_settings.h"
 #include "services/ai/single_entity_ai_scanner.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/reports/bank_reconciliation_helper.h"
 #include "utils/money.h"

@@ -12,9 +12,9 @@
 
 #include "language/app_strings.h"
 #include "reports/bankrec/bank_recon_dialogs.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "utils/report_format.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/reports/bank_reconciliation_helper.h"
 #include "services/reports/ledger_report_helper.h"

@@ -7,8 +7,8 @@
 
 #include "services/reports/bank_recon_categorized_entries.h"
 #include "services/reports/bank_recon_summary.h"
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/report_sheet.h"
+#include "documents/pdf_canvas.h"
+#include "documents/report_sheet.h"
 
 namespace orvanta {
 

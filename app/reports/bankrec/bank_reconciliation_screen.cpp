@@ -15,9 +15,9 @@
 #include "language/app_strings.h"
 #include "reports/bankrec/bank_recon_ai_match_screen.h"
 #include "reports/bankrec/bank_recon_drill_down_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "utils/report_format.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/report_output_bar.h"
 
 namespace orvanta {

@@ -4,7 +4,7 @@
 
 #include "reports/report_address.h"
 #include "services/ai/ai_provider_settings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/bank_reconciliation_helper.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "reports/gst/gst_summary_state.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 
 class QLabel;
 class QScrollArea;

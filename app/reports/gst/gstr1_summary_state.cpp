@@ -3,7 +3,7 @@
 #include <QtCore/QDebug>
 
 #include "reports/gst/gstr1_excel_exporter.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/prefs/last_gstr1_json.h"
 #include "services/prefs/preference_store.h"
 #include "services/tax/gst_return_helper.h"

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/report_sheet.h"
+#include "documents/pdf_canvas.h"
+#include "documents/report_sheet.h"
 
 namespace orvanta {
 

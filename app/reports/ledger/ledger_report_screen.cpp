@@ -19,7 +19,7 @@
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_bottom_panel.h"
 #include "reports/ledger/ledger_view_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "utils/report_format.h"
 #include "widgets/form_icon.h"
 #include "widgets/line_icon.h"

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "language/app_language_notifier.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/clock.h"

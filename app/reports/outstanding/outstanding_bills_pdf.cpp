@@ -5,8 +5,8 @@
 #include "reports/outstanding/outstanding_pdf.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/money.h"
-#include "utils/pdf/pdf_common.h"
-#include "utils/pdf/report_page_flow.h"
+#include "documents/pdf_common.h"
+#include "documents/report_page_flow.h"
 #include "utils/report_format.h"
 
 namespace orvanta {

@@ -6,8 +6,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/reports/outstanding_records.h"
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/report_sheet.h"
+#include "documents/pdf_canvas.h"
+#include "documents/report_sheet.h"
 
 namespace orvanta {
 

@@ -14,7 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "utils/report_format.h"
 #include "widgets/asset_image.h"

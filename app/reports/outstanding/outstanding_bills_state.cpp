@@ -4,7 +4,7 @@
 #include <QtCore/QStringList>
 
 #include "reports/report_address.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/ledger_report_helper.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "utils/pdf/report_page_flow.h"
+#include "documents/report_page_flow.h"
 #include "utils/report_format.h"
 
 namespace orvanta {

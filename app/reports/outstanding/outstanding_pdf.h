@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "services/reports/outstanding_records.h"
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/pdf_common.h"
-#include "utils/pdf/report_sheet.h"
+#include "documents/pdf_canvas.h"
+#include "documents/pdf_common.h"
+#include "documents/report_sheet.h"
 
 namespace orvanta {
 

@@ -18,7 +18,7 @@
 
 #include "language/app_strings.h"
 #include "reports/outstanding/outstanding_bills_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "widgets/report_output_bar.h"
 
 namespace orvanta {

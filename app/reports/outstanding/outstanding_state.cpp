@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "reports/report_address.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/outstanding_report_helper.h"

@@ -10,9 +10,9 @@
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_view_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "utils/report_format.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/page_background.h"
 
 namespace orvanta {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "utils/money.h"
-#include "utils/pdf/pdf_common.h"
-#include "utils/pdf/report_page_flow.h"
+#include "documents/pdf_common.h"
+#include "documents/report_page_flow.h"
 #include "utils/report_format.h"
 
 namespace orvanta {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "services/reports/profit_loss_helper.h"
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/report_sheet.h"
+#include "documents/pdf_canvas.h"
+#include "documents/report_sheet.h"
 
 namespace orvanta {
 

@@ -7,7 +7,7 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "reports/report_address.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"

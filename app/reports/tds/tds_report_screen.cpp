@@ -16,11 +16,11 @@
 
 #include "language/app_strings.h"
 #include "reports/tds/tds_excel_exporter.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "reports/ledger/ledger_view_screen.h"
 #include "utils/report_format.h"
 #include "vouchers/common/voucher_form_parts.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"

@@ -6,7 +6,7 @@
 
 #include "language/app_strings.h"
 #include "reports/tds/tds_excel_exporter.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"

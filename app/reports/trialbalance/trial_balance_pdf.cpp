@@ -3,8 +3,8 @@
 #include <QtGui/QColor>
 
 #include "services/reports/trial_balance_helper.h"
-#include "utils/pdf/pdf_common.h"
-#include "utils/pdf/report_page_flow.h"
+#include "documents/pdf_common.h"
+#include "documents/report_page_flow.h"
 #include "utils/report_format.h"
 
 namespace orvanta {

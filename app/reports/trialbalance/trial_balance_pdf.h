@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "services/reports/trial_balance_row.h"
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/report_sheet.h"
+#include "documents/pdf_canvas.h"
+#include "documents/report_sheet.h"
 
 namespace orvanta {
 

@@ -13,7 +13,7 @@
 
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_view_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "utils/report_format.h"
 #include "widgets/report_output_bar.h"

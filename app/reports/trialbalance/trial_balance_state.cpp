@@ -3,7 +3,7 @@
 #include "models/app_notifiers.h"
 #include "reports/report_address.h"
 #include "reports/trialbalance/trial_balance_pdf.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"

@@ -17,11 +17,11 @@
 
 #include "language/app_strings.h"
 #include "screens/masters/add_account_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "utils/clock.h"
 #include "utils/figure_limits.h"
 #include "vouchers/common/voucher_form_parts.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/figure_guard.h"
 #include "widgets/notice_bar.h"

@@ -7,7 +7,7 @@
 #include "language/app_strings.h"
 #include "services/accounts/account_group_helper.h"
 #include "services/assets/depreciation_engine.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -17,7 +17,7 @@
 #include "services/vouchers/journal_balance.h"
 #include "utils/clock.h"
 #include "utils/figure_limits.h"
-#include "utils/gst_rates.h"
+#include "services/tax/gst_rates.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 

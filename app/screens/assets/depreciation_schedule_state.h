@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "utils/pdf/depreciation_schedule_pdf.h"
+#include "documents/depreciation_schedule_pdf.h"
 #include "utils/lifeline.h"
 
 namespace orvanta {

@@ -13,10 +13,10 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "utils/clock.h"
 #include "vouchers/common/voucher_form_parts.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"

@@ -19,11 +19,11 @@
 #include "language/app_strings.h"
 #include "platform/message_channel.h"
 #include "screens/cheques/cheque_print_dialog.h"
-#include "screens/shell/navigator_stack.h"
-#include "services/data_error.h"
-#include "utils/pdf/cheque_pdf.h"
-#include "utils/pdf/pdf_canvas.h"
-#include "widgets/app_bar.h"
+#include "navigation/navigator_stack.h"
+#include "utils/data_error.h"
+#include "documents/cheque_pdf.h"
+#include "documents/pdf_canvas.h"
+#include "navigation/app_bar.h"
 #include "widgets/notice_bar.h"
 
 namespace orvanta {

@@ -12,9 +12,9 @@
 #include "language/app_strings.h"
 #include "services/cheques/cheque_format_store.h"
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
-#include "utils/pdf/cheque_pdf.h"
+#include "documents/cheque_pdf.h"
 
 namespace orvanta {
 namespace {

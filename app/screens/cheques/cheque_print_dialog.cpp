@@ -16,7 +16,7 @@
 
 #include "language/app_strings.h"
 #include "services/cheques/cheque_format_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_theme.h"
 #include "widgets/notice_bar.h"

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "services/cheques/cheque_format.h"
-#include "utils/pdf/cheque_pdf.h"
+#include "documents/cheque_pdf.h"
 
 class QWidget;
 

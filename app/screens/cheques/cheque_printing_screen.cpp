@@ -16,9 +16,9 @@
 
 #include "language/app_strings.h"
 #include "screens/cheques/cheque_format_editor.h"
-#include "screens/shell/navigator_stack.h"
-#include "services/data_error.h"
-#include "widgets/app_bar.h"
+#include "navigation/navigator_stack.h"
+#include "utils/data_error.h"
+#include "navigation/app_bar.h"
 #include "widgets/notice_bar.h"
 
 namespace orvanta {

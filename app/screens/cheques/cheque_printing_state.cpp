@@ -4,7 +4,7 @@
 
 #include "language/app_strings.h"
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/vouchers/voucher_db_helper.h"
 
 namespace orvanta {

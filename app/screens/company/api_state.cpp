@@ -6,7 +6,7 @@
 #include "platform/launcher.h"
 #include "services/ai/ai_provider_settings.h"
 #include "services/config/deployment_settings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

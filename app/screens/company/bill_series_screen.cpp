@@ -20,11 +20,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "theme/control_styles.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/notice_bar.h"
 
 namespace orvanta {

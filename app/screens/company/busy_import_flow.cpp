@@ -15,8 +15,8 @@
 #include "language/app_strings.h"
 #include "platform/message_channel.h"
 #include "screens/company/busy_import_screen.h"
-#include "screens/shell/navigator_stack.h"
-#include "services/data_error.h"
+#include "navigation/navigator_stack.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

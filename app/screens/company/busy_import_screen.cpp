@@ -23,8 +23,8 @@
 
 #include "language/app_strings.h"
 #include "screens/masters/target_picker_dialog.h"
-#include "screens/shell/navigator_stack.h"
-#include "widgets/app_bar.h"
+#include "navigation/navigator_stack.h"
+#include "navigation/app_bar.h"
 #include "widgets/circular_progress_indicator.h"
 
 namespace orvanta {

@@ -4,7 +4,7 @@
 #include "services/accounts/default_accounts_data.h"
 #include "services/busy_import/busy_importer.h"
 #include "services/cloud/drive_sync_service.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"

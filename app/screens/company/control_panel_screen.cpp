@@ -18,7 +18,7 @@
 #include "screens/desktop/desktop_home_shell.h"
 #include "screens/desktop/fy_change_dialog.h"
 #include "screens/security/company_security_service.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/company/company_data_store.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "theme/app_colors.h"

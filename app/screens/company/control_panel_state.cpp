@@ -11,7 +11,7 @@
 #include "models/app_notifiers.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/eservices/e_service_credential_repository.h"

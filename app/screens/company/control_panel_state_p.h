@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -18,10 +18,10 @@
 #include "language/app_strings.h"
 #include "screens/company/api_screen.h"
 #include "screens/desktop/desktop_home_shell.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "theme/control_styles.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 
 namespace orvanta {

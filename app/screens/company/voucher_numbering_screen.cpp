@@ -15,11 +15,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "theme/app_colors.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/notice_bar.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "services/cheques/cheque_format_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"

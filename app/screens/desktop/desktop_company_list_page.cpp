@@ -12,7 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "theme/control_styles.h"
 #include "widgets/circular_progress_indicator.h"

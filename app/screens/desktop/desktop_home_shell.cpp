@@ -27,7 +27,7 @@
 #include "screens/eservices/e_service_actions.h"
 #include "screens/masters/master_import_screen.h"
 #include "screens/shell/app_routes.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"

@@ -5,8 +5,8 @@
 #include "models/app_notifiers.h"
 #include "screens/eservices/e_service_login_form_screen.h"
 #include "screens/incometax/itr_computation_screen.h"
-#include "screens/shell/navigator_stack.h"
-#include "screens/shell/placeholder_screen.h"
+#include "navigation/navigator_stack.h"
+#include "navigation/placeholder_screen.h"
 #include "services/prefs/preference_store.h"
 
 namespace orvanta {

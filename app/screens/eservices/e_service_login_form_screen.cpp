@@ -11,8 +11,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
-#include "widgets/app_bar.h"
+#include "navigation/navigator_stack.h"
+#include "navigation/app_bar.h"
 #include "widgets/form_icon.h"
 #include "widgets/notice_bar.h"
 

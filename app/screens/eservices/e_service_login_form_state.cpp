@@ -2,7 +2,7 @@
 
 #include <QtCore/QDebug>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/prefs/preference_store.h"
 
 namespace orvanta {

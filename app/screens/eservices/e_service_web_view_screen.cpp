@@ -10,7 +10,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "widgets/asset_image.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/line_icon.h"

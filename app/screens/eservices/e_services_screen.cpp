@@ -9,8 +9,8 @@
 
 #include "language/app_strings.h"
 #include "screens/eservices/e_service_actions.h"
-#include "screens/shell/navigator_stack.h"
-#include "widgets/app_bar.h"
+#include "navigation/navigator_stack.h"
+#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/line_icon.h"
 

@@ -6,7 +6,7 @@
 
 #include "models/app_notifiers.h"
 #include "models/value_notifier.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/eservices/e_service_credential_repository.h"
 #include "services/reports/ledger_report_helper.h"

@@ -4,7 +4,7 @@
 #include <QtNetwork/QNetworkCookie>
 
 #include "platform/message_channel.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/eservices/portal_downloads.h"
 
 namespace orvanta {

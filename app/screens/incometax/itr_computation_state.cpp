@@ -8,7 +8,7 @@
 
 #include "language/app_strings.h"
 #include "services/assets/depreciation_engine.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/master_data/tax_master_engine.h"
 #include "services/prefs/preference_store.h"
 #include "utils/figure_limits.h"

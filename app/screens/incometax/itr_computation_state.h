@@ -16,7 +16,7 @@
 
 #include "models/income_tax_records.h"
 #include "utils/lifeline.h"
-#include "utils/pdf/itr_computation_pdf.h"
+#include "documents/itr_computation_pdf.h"
 
 namespace orvanta {
 

@@ -12,7 +12,7 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "services/accounts/default_accounts_data.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"

@@ -9,11 +9,11 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "models/unit_table.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/master_data/hsn_slab_rules.h"
-#include "utils/gst_rates.h"
+#include "services/tax/gst_rates.h"
 #include "utils/money.h"
 #include "widgets/duplicate_name_guard.h"
 

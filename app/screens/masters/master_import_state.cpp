@@ -12,12 +12,12 @@
 
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_import/master_importer.h"
-#include "utils/gst_rates.h"
+#include "services/tax/gst_rates.h"
 #include "utils/money.h"
 
 namespace orvanta {

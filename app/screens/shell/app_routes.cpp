@@ -24,7 +24,7 @@
 #include "screens/eservices/e_services_screen.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "vouchers/bank/payment_screen.h"
 #include "vouchers/bank/receipt_screen.h"
 #include "vouchers/common/voucher_list_screen.h"

@@ -26,7 +26,7 @@
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "screens/shell/desktop_entry_gate_state.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"

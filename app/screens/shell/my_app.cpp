@@ -10,7 +10,7 @@
 #include "language/app_language_notifier.h"
 #include "screens/saver/screen_saver_gate.h"
 #include "screens/shell/desktop_entry_gate.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/app_theme.h"
 #include "widgets/button_enter_press.h"
 #include "widgets/desktop_title_bar.h"

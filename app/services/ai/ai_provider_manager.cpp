@@ -13,7 +13,7 @@
 
 #include "services/ai/ai_provider_settings.h"
 #include "services/config/deployment_settings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/outside_json.h"
 
 namespace orvanta {

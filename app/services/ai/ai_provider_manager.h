@@ -11,7 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/ai/ai_provider.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/json.h"
 
 namespace orvanta {

@@ -10,7 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/ai/ai_provider.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -10,7 +10,7 @@
 
 #include "language/app_strings.h"
 #include "services/cloud/drive_sync_service.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

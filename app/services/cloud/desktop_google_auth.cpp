@@ -14,7 +14,7 @@
 #include "services/cloud/drive_http.h"
 #include "services/cloud/signin_listener.h"
 #include "services/config/deployment_settings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -16,7 +16,7 @@
 #include "services/cloud/drive_http.h"
 #include "services/cloud/drive_manifest.h"
 #include "services/cloud/drive_outbox.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"

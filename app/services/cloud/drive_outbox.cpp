@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/json.h"
 #include "utils/outside_json.h"
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <optional>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/json.h"
 
 namespace orvanta::company_detail {

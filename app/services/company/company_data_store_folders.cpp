@@ -6,7 +6,7 @@
 
 #include "company_data_store.h"
 #include "company_data_store_detail.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/locks/company_window_lock.h"
 #include "utils/clock.h"

@@ -12,7 +12,7 @@
 #include "company_data_store.h"
 #include "company_data_store_detail.h"
 #include "services/reports/ledger_month_totals.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/locks/file_lock.h"

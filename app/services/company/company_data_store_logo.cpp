@@ -4,7 +4,7 @@
 
 #include "company_data_store.h"
 #include "company_data_store_detail.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

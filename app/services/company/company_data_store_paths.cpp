@@ -1,7 +1,7 @@
 #include <QtCore/QDir>
 
 #include "company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/paths/desktop_paths.h"
 
 namespace orvanta {

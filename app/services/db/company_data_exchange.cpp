@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/voucher_bulk_write.h"

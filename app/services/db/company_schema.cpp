@@ -1,6 +1,6 @@
 #include "company_schema.h"
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/hsn_master_helper.h"
 #include "services/db/schema_statement.h"
 #include "services/db/sqlite_database.h"

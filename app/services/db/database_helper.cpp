@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/company_schema.h"
 #include "services/db/schema_migrations.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/master_csv.h"

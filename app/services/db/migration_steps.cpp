@@ -8,7 +8,7 @@
 #include <map>
 
 #include "services/accounts/ledger_merges.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/hsn_master_helper.h"
 #include "services/db/schema_catalogue.h"
 #include "services/db/schema_tools.h"

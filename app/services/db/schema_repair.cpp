@@ -6,7 +6,7 @@
 #include <exception>
 #include <functional>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/schema_catalogue.h"
 #include "services/db/schema_tools.h"
 #include "services/db/sqlite_database.h"

@@ -1,6 +1,6 @@
 #include "services/db/schema_tools.h"
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 
 namespace orvanta {

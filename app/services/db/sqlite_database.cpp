@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -2,7 +2,7 @@
 
 #include <QtCore/QUuid>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
 

@@ -3,7 +3,7 @@
 #include <QtCore/QDebug>
 
 #include "platform/message_channel.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

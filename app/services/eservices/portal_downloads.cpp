@@ -9,7 +9,7 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/clock.h"
 #include "utils/document_saver.h"
 #include "utils/json.h"

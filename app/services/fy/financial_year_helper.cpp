@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "services/accounts/account_group_helper.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/fy_change_tracker.h"
 #include "services/reports/ledger_report_helper.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/bank_reconciliation_helper.h"
 #include "services/vouchers/voucher_db_helper.h"

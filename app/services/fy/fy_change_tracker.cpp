@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/snapshot_table.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"

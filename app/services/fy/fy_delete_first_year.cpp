@@ -5,7 +5,7 @@
 
 #include "services/accounts/account_group_helper.h"
 #include "services/accounts/default_accounts_data.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/fy_carry_forward.h"

@@ -6,7 +6,7 @@
 
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/fy_delete_helper_p.h"

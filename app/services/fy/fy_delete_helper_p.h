@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 
 namespace orvanta::fy_steps {

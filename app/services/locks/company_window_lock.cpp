@@ -6,7 +6,7 @@
 
 #include "file_lock.h"
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

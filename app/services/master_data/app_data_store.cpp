@@ -13,7 +13,7 @@
 
 #include "services/cloud/cloud_function_client.h"
 #include "services/cloud/cloud_function_error.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/master_data/master_data_check.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

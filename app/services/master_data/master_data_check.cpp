@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/hsn_master_helper.h"
 #include "services/master_data/depreciation_rate_service.h"
 #include "services/master_data/eway_bill_thresholds.h"

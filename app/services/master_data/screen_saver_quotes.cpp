@@ -2,7 +2,7 @@
 
 #include <QtCore/QDebug>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/master_data/app_data_store.h"
 #include "utils/json.h"
 #include "utils/outside_json.h"

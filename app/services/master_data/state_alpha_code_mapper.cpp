@@ -3,7 +3,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QStringList>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/master_data/app_data_store.h"
 
 namespace orvanta {

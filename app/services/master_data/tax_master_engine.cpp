@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/master_csv.h"
-#include "utils/income_tax_calculator.h"
+#include "services/tax/income_tax_calculator.h"
 #include "utils/money.h"
 
 namespace orvanta {

@@ -9,7 +9,7 @@
 
 #include "desktop_paths.h"
 #include "folder_copy.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

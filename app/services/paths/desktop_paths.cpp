@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "folder_copy.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/prefs/preference_store.h"
 #include "system_path_provider.h"
 

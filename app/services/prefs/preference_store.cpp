@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/paths/desktop_paths.h"
 #include "utils/money.h"

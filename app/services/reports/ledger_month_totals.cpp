@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"

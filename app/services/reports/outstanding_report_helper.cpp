@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "services/accounts/account_group_helper.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"

@@ -4,7 +4,7 @@
 #include <QtCore/QSet>
 
 #include "services/accounts/account_group_helper.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/reports/ledger_report_helper.h"

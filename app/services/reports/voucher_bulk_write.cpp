@@ -1,6 +1,6 @@
 #include "voucher_bulk_write.h"
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
 

@@ -10,7 +10,7 @@
 #include <exception>
 
 #include "language/app_language_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/prefs/preference_store.h"
 
 namespace orvanta {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/tax/gst_read_support.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/tax/gst_return_helper.h"
 

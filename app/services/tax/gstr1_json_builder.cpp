@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/tax/gst_return_helper.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/money.h"

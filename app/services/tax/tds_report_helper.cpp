@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/reports/ledger_report_helper.h"

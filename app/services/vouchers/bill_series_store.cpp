@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "utils/outside_json.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta::bill_total_check {

@@ -2,7 +2,7 @@
 
 #include <QtCore/QDate>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/bill_total_check.h"
 #include "services/vouchers/voucher_db_helper.h"

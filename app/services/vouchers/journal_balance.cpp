@@ -1,7 +1,7 @@
 #include "services/vouchers/journal_balance.h"
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta::journal_balance {

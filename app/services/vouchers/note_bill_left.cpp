@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "utils/money.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/tax/company_tds_helper.h"

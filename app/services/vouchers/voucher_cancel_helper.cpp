@@ -4,7 +4,7 @@
 
 #include "language/app_strings.h"
 #include "services/cloud/drive_sync_service.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
 #include "services/vouchers/voucher_db_helper.h"

@@ -1,6 +1,6 @@
 #include "voucher_db_helper.h"
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/schema_statement.h"
 #include "services/db/sqlite_database.h"

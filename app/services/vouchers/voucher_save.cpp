@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "services/cloud/drive_sync_service.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"

@@ -2,7 +2,7 @@
 // ask while a voucher is entered.
 #include <QtCore/QStringList>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
 #include "services/vouchers/journal_balance.h"

@@ -11,7 +11,7 @@
 
 #include "language/app_strings.h"
 #include "screens/masters/add_account_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "vouchers/bank/account_balance_line.h"
 #include "vouchers/common/amount_text.h"
@@ -19,7 +19,7 @@
 #include "vouchers/common/desktop_dc_grid.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
 #include "vouchers/common/voucher_hotkeys.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"

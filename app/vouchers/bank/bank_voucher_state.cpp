@@ -5,7 +5,7 @@
 #include "language/app_strings.h"
 #include "models/inst_type.h"
 #include "services/accounts/account_group_helper.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/tax/company_tds_helper.h"

@@ -5,7 +5,7 @@
 #include <QtCore/QDebug>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -18,7 +18,7 @@
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
 #include "utils/money.h"
-#include "utils/pdf/payment_advice_pdf.h"
+#include "documents/payment_advice_pdf.h"
 #include "vouchers/bank/payment_state.h"
 #include "vouchers/common/amount_text.h"
 

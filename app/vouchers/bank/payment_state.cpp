@@ -10,7 +10,7 @@
 
 #include "models/app_notifiers.h"
 #include "services/cheques/cheque_format_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"

@@ -1,7 +1,7 @@
 #include "vouchers/common/amount_text.h"
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 

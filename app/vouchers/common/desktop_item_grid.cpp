@@ -17,7 +17,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/grid_suggestion_list.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"

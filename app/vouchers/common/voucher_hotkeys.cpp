@@ -12,7 +12,7 @@
 #include "screens/desktop/welcome/transactions_screen.h"
 #include "screens/desktop/welcome/txn_type_tile.h"
 #include "screens/shell/app_routes.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/voucher_cancel_helper.h"

@@ -13,8 +13,8 @@
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
-#include "services/data_error.h"
+#include "navigation/navigator_stack.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "theme/app_theme.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "services/vouchers/bill_series_store.h"

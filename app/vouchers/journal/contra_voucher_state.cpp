@@ -7,7 +7,7 @@
 
 #include "language/app_strings.h"
 #include "models/inst_type.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/money.h"

@@ -8,7 +8,7 @@
 
 #include "language/app_strings.h"
 #include "screens/masters/add_account_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "vouchers/common/voucher_form_parts.h"
 

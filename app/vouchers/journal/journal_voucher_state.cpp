@@ -8,7 +8,7 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "services/accounts/account_group_helper.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/tds_master_service.h"

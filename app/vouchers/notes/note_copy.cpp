@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "vouchers/notes/note_state.h"

@@ -6,11 +6,11 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "services/cloud/drive_sync_service.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/document_saver.h"
-#include "utils/eway_bill_json_builder.h"
+#include "services/tax/eway_bill_json_builder.h"
 #include "utils/money.h"
 #include "vouchers/notes/note_state.h"
 

@@ -4,7 +4,7 @@
 #include <QtCore/QDebug>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "vouchers/common/voucher_counter_series.h"

@@ -8,7 +8,7 @@
 
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"

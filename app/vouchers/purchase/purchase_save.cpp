@@ -10,7 +10,7 @@
 #include "models/app_notifiers.h"
 #include "services/accounts/account_group_helper.h"
 #include "services/ai/scanned_results.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/master_data/tds_master_service.h"

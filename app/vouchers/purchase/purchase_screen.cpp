@@ -20,7 +20,7 @@
 #include "models/app_notifiers.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"

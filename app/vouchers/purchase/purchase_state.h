@@ -23,7 +23,7 @@
 
 #include "models/desktop_item_line.h"
 #include "models/invoice_model.h"
-#include "models/voucher_tax_id_snapshot.h"
+#include "services/vouchers/voucher_tax_id_snapshot.h"
 #include "services/vouchers/voucher_copy.h"
 #include "utils/lifeline.h"
 #include "vouchers/common/item_tax_figures.h"

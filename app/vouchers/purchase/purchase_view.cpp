@@ -8,7 +8,7 @@
 
 #include "services/ai/ai_provider_settings.h"
 #include "services/ai/single_entity_ai_scanner.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/tax/company_tds_helper.h"
 #include "services/vouchers/item_bill_masters.h"

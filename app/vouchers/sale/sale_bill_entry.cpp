@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "models/app_notifiers.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/master_data/gst_state_codes.h"
 #include "services/vouchers/extra_charge_gst.h"
 #include "utils/clock.h"

@@ -2,7 +2,7 @@
 // snapshots every stored bill keeps of its issuer and buyer.
 #include <QtCore/QDebug>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"

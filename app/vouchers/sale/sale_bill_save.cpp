@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "language/app_strings.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/vouchers/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"

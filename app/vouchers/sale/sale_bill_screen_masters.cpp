@@ -3,7 +3,7 @@
 
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "vouchers/sale/sale_bill_masters.h"
 
 namespace orvanta {

@@ -25,13 +25,13 @@
 #include "models/desktop_item_line.h"
 #include "models/invoice_item_model.h"
 #include "models/invoice_model.h"
-#include "models/voucher_tax_id_snapshot.h"
+#include "services/vouchers/voucher_tax_id_snapshot.h"
 #include "services/ai/scanned_results.h"
 #include "services/vouchers/bill_series.h"
 #include "services/vouchers/voucher_copy.h"
 #include "utils/json.h"
 #include "utils/lifeline.h"
-#include "utils/pdf/invoice_pdf_generator.h"
+#include "documents/invoice_pdf_generator.h"
 #include "vouchers/sale/sale_bill_masters.h"
 
 namespace orvanta {

@@ -8,7 +8,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/vouchers/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"

@@ -30,7 +30,7 @@
 #include "reports/bankrec/bank_recon_dialogs.h"
 #include "reports/bankrec/bank_recon_drill_down_screen.h"
 #include "reports/bankrec/bank_reconciliation_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/ai/ai_provider_manager.h"
 #include "services/config/deployment_settings.h"
 #include "services/db/database_helper.h"

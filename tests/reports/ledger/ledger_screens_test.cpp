@@ -27,7 +27,7 @@
 #include "reports/ledger/ledger_bottom_panel.h"
 #include "reports/ledger/ledger_report_screen.h"
 #include "reports/ledger/ledger_view_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "utils/clock.h"

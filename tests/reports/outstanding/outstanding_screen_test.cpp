@@ -23,7 +23,7 @@
 #include "models/app_notifiers.h"
 #include "reports/outstanding/outstanding_bills_screen.h"
 #include "reports/outstanding/outstanding_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "utils/clock.h"

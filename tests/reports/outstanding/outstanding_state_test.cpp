@@ -21,7 +21,7 @@
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
 #include "utils/document_saver.h"
-#include "utils/pdf/report_output.h"
+#include "documents/report_output.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

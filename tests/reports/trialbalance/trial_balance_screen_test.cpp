@@ -16,7 +16,7 @@
 #include "models/app_notifiers.h"
 #include "reports/ledger/ledger_view_screen.h"
 #include "reports/trialbalance/trial_balance_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "utils/clock.h"

@@ -6,7 +6,7 @@
 
 #include "fakes/pdf_tool.h"
 #include "fakes/utf8_text.h"
-#include "utils/pdf/depreciation_schedule_pdf.h"
+#include "documents/depreciation_schedule_pdf.h"
 
 using namespace orvanta;
 using test::PdfTool;

@@ -8,8 +8,8 @@
 #include "fakes/fake_channels.h"
 #include "fakes/qstring_print.h"
 #include "screens/app_test_fixture.h"
-#include "services/data_error.h"
-#include "utils/pdf/cheque_pdf.h"
+#include "utils/data_error.h"
+#include "documents/cheque_pdf.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;

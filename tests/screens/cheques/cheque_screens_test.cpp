@@ -29,7 +29,7 @@
 #include "screens/cheques/cheque_format_editor.h"
 #include "screens/cheques/cheque_print_dialog.h"
 #include "screens/cheques/cheque_printing_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "widgets/drop_down_wheel_pass.h"

@@ -8,7 +8,7 @@
 #include "screens/app_test_fixture.h"
 #include "screens/company/bill_series_state.h"
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/vouchers/bill_series_store.h"
 #include "fakes/utf8_text.h"

@@ -22,7 +22,7 @@
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/bill_series_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "screens/company/profile_screen.h"
 #include "screens/company/voucher_numbering_screen.h"
 #include "services/db/database_helper.h"

@@ -15,7 +15,7 @@
 #include "screens/app_test_fixture.h"
 #include "screens/company/control_panel_state.h"
 #include "services/cloud/drive_sync_service.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"

@@ -16,7 +16,7 @@
 #include "models/app_notifiers.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/desktop_home_shell.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "theme/app_theme.h"

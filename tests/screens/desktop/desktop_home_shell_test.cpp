@@ -18,7 +18,7 @@
 #include "screens/desktop/welcome/desktop_welcome_page.h"
 #include "screens/desktop/welcome/transactions_screen.h"
 #include "screens/shell/my_app.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/db/database_helper.h"
 #include "services/helpers/helper_process.h"

@@ -15,7 +15,7 @@
 #include "screens/app_test_fixture.h"
 #include "screens/eservices/e_service_web_view_screen.h"
 #include "screens/eservices/e_service_web_view_state.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>

@@ -18,7 +18,7 @@
 #include "screens/app_test_fixture.h"
 #include "screens/incometax/annual_statement_dialog.h"
 #include "screens/incometax/itr_computation_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/master_data/tax_master_engine.h"
 #include "widgets/notice_bar.h"
 

@@ -11,7 +11,7 @@
 #include "language/app_language_notifier.h"
 #include "screens/incometax/itr_computation_state.h"
 #include "services/assets/depreciation_engine.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"

@@ -23,7 +23,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/items/item_master_store.h"
 #include "services/master_data/hsn_slab_rules.h"
-#include "utils/gst_rates.h"
+#include "services/tax/gst_rates.h"
 
 using namespace orvanta;
 

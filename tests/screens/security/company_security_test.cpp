@@ -20,7 +20,7 @@
 #include "screens/security/company_security_service.h"
 #include "screens/security/security_dialog.h"
 #include "services/company/company_credentials.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "vouchers/common/qt_voucher_dialogs.h"

@@ -11,8 +11,8 @@
 #include "screens/app_test_fixture.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/shell/app_routes.h"
-#include "screens/shell/navigator_stack.h"
-#include "screens/shell/placeholder_screen.h"
+#include "navigation/navigator_stack.h"
+#include "navigation/placeholder_screen.h"
 #include "vouchers/common/voucher_list_screen.h"
 #include "vouchers/sale/sale_bill_screen.h"
 

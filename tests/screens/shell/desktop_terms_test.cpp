@@ -8,7 +8,7 @@
 
 #include "screens/app_test_fixture.h"
 #include "screens/shell/desktop_terms_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 
 using namespace orvanta;
 

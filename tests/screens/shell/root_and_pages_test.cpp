@@ -9,7 +9,7 @@
 #include "screens/shell/desktop_entry_gate.h"
 #include "screens/shell/desktop_terms_screen.h"
 #include "screens/shell/my_app.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "screens/shell/too_many_windows_app.h"
 
 using namespace orvanta;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "company_test_env.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;

@@ -7,7 +7,7 @@
 #include "services/reports/ledger_report_helper.h"
 #include "utils/money.h"
 #include "services/reports/ledger_month_totals.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "db_test_env.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/hsn_master_helper.h"
 #include "services/db/sqlite_database.h"

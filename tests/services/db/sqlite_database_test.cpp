@@ -2,7 +2,7 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 
 using namespace orvanta;

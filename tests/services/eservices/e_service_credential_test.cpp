@@ -9,7 +9,7 @@
 #include "fakes/debug_capture.h"
 #include "fakes/fake_channels.h"
 #include "models/e_service_credential.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/eservices/e_service_credential_repository.h"
 
 using namespace orvanta;

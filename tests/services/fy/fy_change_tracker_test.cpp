@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/books_fixture.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/fy/financial_year_helper.h"

@@ -13,7 +13,7 @@
 #include "../db/db_test_env.h"
 #include "fakes/qstring_print.h"
 #include "services/cloud/drive_sync_service.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"

@@ -33,7 +33,7 @@
 
 #include "fakes/sample_voucher.h"
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/locks/company_window_lock.h"
 #include "services/locks/file_lock.h"
 #include "services/paths/desktop_paths.h"

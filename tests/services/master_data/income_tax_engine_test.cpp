@@ -6,9 +6,9 @@
 #include <QtCore/QFile>
 
 #include "models/income_tax_records.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/master_data/tax_master_engine.h"
-#include "utils/income_tax_calculator.h"
+#include "services/tax/income_tax_calculator.h"
 #include "utils/money.h"
 
 using namespace orvanta;

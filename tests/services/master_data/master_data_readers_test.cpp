@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "models/hsn_sac_model.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/db_test_env.h"
 #include "services/master_data/state_alpha_code_mapper.h"
 

@@ -10,7 +10,7 @@
 
 #include "fakes/temp_dir.h"
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/paths/desktop_data_migration.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"

@@ -8,7 +8,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/outstanding_books.h"
 #include "ledger_books_generator.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/reports/ledger_month_totals.h"

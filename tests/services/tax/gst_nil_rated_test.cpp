@@ -4,7 +4,7 @@
 // HSN code the portal does not take in a month whose GSTR-1 is locked.
 #include <gtest/gtest.h>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/tax/gst_books.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/tax/gst_bill_lines.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/tax/gst_books.h"

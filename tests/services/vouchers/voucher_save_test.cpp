@@ -4,7 +4,7 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"

@@ -15,7 +15,7 @@
 #include "fakes/fake_channels.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "screens/desktop/desktop_home_shell.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/locks/company_window_lock.h"

@@ -23,7 +23,7 @@
 #include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
 #include "screens/masters/add_account_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/master_data/tds_master_service.h"
@@ -33,7 +33,7 @@
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/journal/contra_voucher_state.h"
 #include "vouchers/journal/journal_voucher_screen.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/notice_bar.h"
 
 using namespace orvanta;

@@ -27,7 +27,7 @@
 #include "services/reports/ledger_report_helper.h"
 #include "utils/clock.h"
 #include "utils/document_saver.h"
-#include "utils/eway_bill_json_builder.h"
+#include "services/tax/eway_bill_json_builder.h"
 #include "utils/money.h"
 #include "vouchers/notes/note_state.h"
 

@@ -14,7 +14,7 @@
 #include "fakes/fake_channels.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"

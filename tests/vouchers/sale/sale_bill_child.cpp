@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "fakes/recording_voucher_dialogs.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/paths/desktop_paths.h"

@@ -21,7 +21,7 @@
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
 #include "utils/document_saver.h"
-#include "utils/eway_bill_json_builder.h"
+#include "services/tax/eway_bill_json_builder.h"
 #include "vouchers/common/desktop_item_grid_state.h"
 #include "vouchers/sale/sale_bill_state.h"
 #include "fakes/gemini_answer.h"

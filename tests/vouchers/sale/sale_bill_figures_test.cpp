@@ -6,7 +6,7 @@
 
 #include "fakes/recording_voucher_dialogs.h"
 #include "models/app_notifiers.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/db_test_env.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"

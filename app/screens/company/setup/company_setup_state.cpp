@@ -10,7 +10,7 @@
 #include "services/cloud/desktop_google_auth.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"

@@ -16,7 +16,7 @@
 #include "screens/desktop/welcome/transactions_screen.h"
 #include "screens/desktop/welcome/txn_type_tile.h"
 #include "screens/shell/app_routes.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "vouchers/common/voucher_list_screen.h"
 

@@ -12,7 +12,7 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "screens/desktop/shell_glyphs.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_theme.h"

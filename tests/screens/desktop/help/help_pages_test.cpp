@@ -24,7 +24,7 @@
 #include "screens/desktop/help/help_key_lists.h"
 #include "screens/desktop/help/system_info_format.h"
 #include "screens/desktop/help/system_info_provider.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/clock.h"
 #include "widgets/notice_bar.h"
 

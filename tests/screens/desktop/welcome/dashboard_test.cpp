@@ -18,7 +18,7 @@
 #include "screens/desktop/welcome/transactions_state.h"
 #include "screens/desktop/welcome/welcome_screen.h"
 #include "screens/shell/my_app.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/app_data_store.h"
 #include "services/prefs/preference_store.h"

@@ -11,7 +11,7 @@
 #include "screens/assets/sell_asset_screen.h"
 #include "screens/desktop/welcome/txn_type_tile.h"
 #include "screens/desktop/welcome/txn_type_tile_card.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "vouchers/common/voucher_list_screen.h"
 #include "vouchers/purchase/purchase_screen.h"
 

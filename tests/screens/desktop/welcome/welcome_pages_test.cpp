@@ -22,9 +22,9 @@
 #include "screens/desktop/welcome/desktop_welcome_page.h"
 #include "screens/desktop/welcome/welcome_screen.h"
 #include "screens/masters/add_account_screen.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "services/fy/financial_year_helper.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/elided_label.h"
 
 using namespace orvanta;

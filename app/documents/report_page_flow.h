@@ -15,8 +15,8 @@
 #include <optional>
 #include <vector>
 
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/pdf_common.h"
+#include "documents/pdf_canvas.h"
+#include "documents/pdf_common.h"
 
 namespace orvanta {
 

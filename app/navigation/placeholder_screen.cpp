@@ -1,4 +1,4 @@
-#include "screens/shell/placeholder_screen.h"
+#include "navigation/placeholder_screen.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -6,9 +6,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
-#include "widgets/app_bar.h"
+#include "navigation/app_bar.h"
 #include "widgets/page_background.h"
 
 namespace orvanta {

@@ -7,8 +7,8 @@
 
 #include "utils/document_saver.h"
 #include "utils/money.h"
-#include "utils/pdf/pdf_common.h"
-#include "utils/pdf/report_page_flow.h"
+#include "documents/pdf_common.h"
+#include "documents/report_page_flow.h"
 
 namespace orvanta {
 

@@ -1,10 +1,10 @@
-#include "utils/pdf/report_output.h"
+#include "documents/report_output.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QSaveFile>
 
 #include "platform/message_channel.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "utils/pdf/report_sheet.h"
+#include "documents/report_sheet.h"
 
 
 #include <cmath>

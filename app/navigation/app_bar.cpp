@@ -6,7 +6,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "language/app_strings.h"
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 #include "theme/app_theme.h"
 #include "widgets/asset_image.h"
 #include "widgets/line_icon.h"

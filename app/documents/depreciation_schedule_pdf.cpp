@@ -1,8 +1,8 @@
-#include "utils/pdf/depreciation_schedule_pdf.h"
+#include "documents/depreciation_schedule_pdf.h"
 
 #include "utils/money.h"
-#include "utils/pdf/pdf_common.h"
-#include "utils/pdf/report_page_flow.h"
+#include "documents/pdf_common.h"
+#include "documents/report_page_flow.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "utils/pdf/pdf_navigation.h"
+#include "documents/pdf_navigation.h"
 
 #include <QtCore/QTimeZone>
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 namespace {

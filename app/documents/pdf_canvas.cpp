@@ -1,4 +1,4 @@
-#include "utils/pdf/pdf_canvas.h"
+#include "documents/pdf_canvas.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFontMetricsF>
@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "money.h"
+#include "utils/money.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "utils/pdf/cheque_pdf.h"
+#include "documents/cheque_pdf.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
@@ -10,10 +10,10 @@
 
 #include "language/app_strings.h"
 #include "platform/message_channel.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/pdf_common.h"
+#include "documents/pdf_canvas.h"
+#include "documents/pdf_common.h"
 
 namespace orvanta {
 namespace {

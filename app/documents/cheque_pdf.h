@@ -9,7 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/cheques/cheque_format.h"
-#include "utils/pdf/voucher_pdf_layout.h"
+#include "documents/voucher_pdf_layout.h"
 
 namespace orvanta {
 

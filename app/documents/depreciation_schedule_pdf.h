@@ -9,8 +9,8 @@
 #include <array>
 #include <vector>
 
-#include "utils/pdf/pdf_canvas.h"
-#include "utils/pdf/report_sheet.h"
+#include "documents/pdf_canvas.h"
+#include "documents/report_sheet.h"
 
 namespace orvanta {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "models/income_tax_records.h"
-#include "utils/pdf/pdf_canvas.h"
+#include "documents/pdf_canvas.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "utils/pdf/pdf_common.h"
+#include "documents/pdf_common.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
@@ -10,10 +10,10 @@
 #include <exception>
 
 #include "platform/message_channel.h"
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/document_saver.h"
 #include "utils/money.h"
-#include "utils/pdf/report_output.h"
+#include "documents/report_output.h"
 
 namespace orvanta {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "models/invoice_item_model.h"
-#include "utils/pdf/voucher_pdf_layout.h"
+#include "documents/voucher_pdf_layout.h"
 
 namespace orvanta {
 

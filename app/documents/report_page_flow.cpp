@@ -1,4 +1,4 @@
-#include "utils/pdf/report_page_flow.h"
+#include "documents/report_page_flow.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "utils/eway_bill_json_builder.h"
+#include "services/tax/eway_bill_json_builder.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "screens/shell/navigator_stack.h"
+#include "navigation/navigator_stack.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "utils/pdf/voucher_pdf_layout.h"
+#include "documents/voucher_pdf_layout.h"
 
 namespace orvanta {
 

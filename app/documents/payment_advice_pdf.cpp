@@ -1,4 +1,4 @@
-#include "utils/pdf/payment_advice_pdf.h"
+#include "documents/payment_advice_pdf.h"
 
 #include <QtCore/QMetaType>
 
@@ -6,10 +6,10 @@
 #include <cmath>
 #include <memory>
 
-#include "services/data_error.h"
+#include "utils/data_error.h"
 #include "utils/document_saver.h"
 #include "utils/money.h"
-#include "utils/pdf/pdf_common.h"
+#include "documents/pdf_common.h"
 
 namespace orvanta {
 namespace {

@@ -1,4 +1,4 @@
-#include "utils/pdf/voucher_pdf_layout.h"
+#include "documents/voucher_pdf_layout.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QUrl>
@@ -10,7 +10,7 @@
 #include "services/vouchers/extra_charge_gst.h"
 #include "utils/document_saver.h"
 #include "utils/money.h"
-#include "utils/pdf/pdf_common.h"
+#include "documents/pdf_common.h"
 #include "utils/upi_id.h"
 
 namespace orvanta {

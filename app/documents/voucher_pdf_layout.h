@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "models/invoice_item_model.h"
-#include "utils/pdf/pdf_canvas.h"
+#include "documents/pdf_canvas.h"
 
 namespace orvanta {
 
