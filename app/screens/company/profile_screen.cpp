@@ -147,9 +147,11 @@ QPushButton* ProfileScreen::_buildActionCard(const char* objectName, const char*
     // The focus is a ring: the card's texts and sign keep the ground they are chosen for.
     const QColor ground(0xF5, 0xF5, 0xF5);
     card->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: 2px solid %1; border-radius: 10px; "
-                       "text-align: left; } QPushButton:focus { border-color: %2; }")
-            .arg(ground.name(), AppColors::color(AppColors::focusRing).name()));
+        QStringLiteral("QPushButton { background: %1; color: %3; border: 2px solid %1; "
+                       "border-radius: 10px; text-align: left; } "
+                       "QPushButton:focus { border-color: %2; }")
+            .arg(ground.name(), AppColors::color(AppColors::focusRing).name(),
+                 AppColors::readableOn(QColor(0x21, 0x21, 0x21), ground).name()));
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(14, 8, 14, 8);
     auto* icon = new QLabel(glyph, card);
