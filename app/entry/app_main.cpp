@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "entry/app_routes.h"
 #include "startup_log.h"
 #include "utils/left_running.h"
 
@@ -71,6 +72,8 @@ QCoro::Task<> AppMain::run(StartupSteps steps) {
 }
 
 void AppMain::start(QWidget* viewHost) {
+    // Pages open by name from here on.
+    installAppRoutes();
     // The steps catch their own errors; whatever else ends the start-up is printed.
     startLeftRunning(run(StartupSteps::defaults(viewHost)), QStringLiteral("AppMain.start"));
 }

@@ -13,7 +13,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "screens/shell/app_routes.h"
+#include "navigation/named_routes.h"
 #include "widgets/text_field_key_pass.h"
 
 namespace orvanta {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "language/app_strings.h"
-#include "screens/desktop/welcome/txn_type_tile.h"
+#include "vouchers/common/txn_type_tile.h"
 #include "services/prefs/preference_store.h"
 
 namespace orvanta {

@@ -9,9 +9,8 @@
 #include <exception>
 
 #include "language/app_strings.h"
-#include "screens/desktop/welcome/transactions_screen.h"
-#include "screens/desktop/welcome/txn_type_tile.h"
-#include "screens/shell/app_routes.h"
+#include "vouchers/common/txn_type_tile.h"
+#include "navigation/named_routes.h"
 #include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -204,7 +203,7 @@ void VoucherHotkeys::openList() {
     const TxnTypeTile* t = tile();
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!t || !nav) return;
-    if (VoucherListScreen* list = TransactionsScreen::voucherListScreen(companyId_, *t))
+    if (VoucherListScreen* list = VoucherListScreen::ofTile(companyId_, *t))
         nav->push(list);
 }
 

@@ -13,11 +13,13 @@
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
+#include "navigation/named_routes.h"
 #include "navigation/navigator_stack.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "theme/app_theme.h"
+#include "vouchers/common/txn_type_tile.h"
 #include "vouchers/common/voucher_list_model.h"
 #include "widgets/asset_image.h"
 #include "widgets/brand_footer.h"
@@ -127,6 +129,18 @@ QString VoucherListScreen::title() const {
         QStringLiteral("vlist_title_template"),
         {{QStringLiteral("label"),
           AppStrings::of(titleKey_).replace(QLatin1Char('\n'), QLatin1Char(' '))}});
+}
+
+VoucherListScreen* VoucherListScreen::ofTile(const QString& companyId, const TxnTypeTile& tile) {
+    const QString route = tile.routeText();
+    const QRgb accent = tile.accentColor;
+    return new VoucherListScreen(
+        companyId, tile.typeCodeText(), tile.labelKeyText(), accent,
+        [companyId, route, accent](QWidget* context, int voucherId) {
+            if (NavigatorStack* nav = NavigatorStack::of(context))
+                nav->pushNamed(route, route_args::voucher(companyId, accent, QStringLiteral("view"),
+                                                          voucherId));
+        });
 }
 
 void VoucherListScreen::open(int voucherId) {

@@ -19,6 +19,7 @@ class QHBoxLayout;
 namespace orvanta {
 
 class VoucherListModel;
+struct TxnTypeTile;
 
 class VoucherListScreen final : public QWidget {
     Q_OBJECT
@@ -30,6 +31,11 @@ class VoucherListScreen final : public QWidget {
     VoucherListScreen(QString companyId, QString voucherType, QString titleKey, QRgb accentColor,
                       OpenAction openAction, QWidget* parent = nullptr);
     ~VoucherListScreen() override;
+
+    // The list of `tile`'s type for `companyId`, whose open action pushes the tile's route
+    // read-only ("view") with the voucher's id on the list's navigator, not waited for (what
+    // TransactionsScreen::voucherListScreen gives). The caller pushes the list as a page.
+    static VoucherListScreen* ofTile(const QString& companyId, const TxnTypeTile& tile);
 
     const QString& companyId() const { return companyId_; }
     const QString& voucherType() const { return voucherType_; }

@@ -10,7 +10,7 @@
 #include "reports/reports_screen.h"
 #include "screens/app_test_fixture.h"
 #include "screens/masters/add_account_screen.h"
-#include "screens/shell/app_routes.h"
+#include "entry/app_routes.h"
 #include "navigation/navigator_stack.h"
 #include "navigation/placeholder_screen.h"
 #include "vouchers/common/voucher_list_screen.h"

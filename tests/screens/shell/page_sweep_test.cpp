@@ -32,7 +32,7 @@
 #include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/desktop_home_shell_state.h"
-#include "screens/shell/app_routes.h"
+#include "entry/app_routes.h"
 #include "screens/shell/desktop_terms_screen.h"
 #include "services/ai/ai_provider_settings.h"
 #include "services/cloud/drive_sync_service.h"

@@ -10,9 +10,9 @@
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
 #include "screens/desktop/shell_glyphs.h"
-#include "screens/desktop/welcome/txn_type_tile.h"
+#include "vouchers/common/txn_type_tile.h"
 #include "screens/desktop/welcome/txn_type_tile_card.h"
-#include "screens/shell/app_routes.h"
+#include "navigation/named_routes.h"
 #include "navigation/navigator_stack.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "theme/app_colors.h"
@@ -469,15 +469,7 @@ QCoro::Task<> TransactionsScreen::pushAndRefresh(QPointer<TransactionsScreen> se
 
 VoucherListScreen* TransactionsScreen::voucherListScreen(const QString& companyId,
                                                          const TxnTypeTile& tile) {
-    const QString route = tile.routeText();
-    const QRgb accent = tile.accentColor;
-    return new VoucherListScreen(
-        companyId, tile.typeCodeText(), tile.labelKeyText(), accent,
-        [companyId, route, accent](QWidget* context, int voucherId) {
-            if (NavigatorStack* nav = NavigatorStack::of(context))
-                nav->pushNamed(route, route_args::voucher(companyId, accent, QStringLiteral("view"),
-                                                          voucherId));
-        });
+    return VoucherListScreen::ofTile(companyId, tile);
 }
 
 }  // namespace orvanta

@@ -9,7 +9,7 @@
 #include "screens/assets/buy_asset_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
 #include "screens/assets/sell_asset_screen.h"
-#include "screens/desktop/welcome/txn_type_tile.h"
+#include "vouchers/common/txn_type_tile.h"
 #include "screens/desktop/welcome/txn_type_tile_card.h"
 #include "navigation/navigator_stack.h"
 #include "vouchers/common/voucher_list_screen.h"

@@ -1,4 +1,4 @@
-#include "screens/desktop/welcome/txn_type_tile.h"
+#include "vouchers/common/txn_type_tile.h"
 
 #include "language/app_strings.h"
 

@@ -1,9 +1,6 @@
-#include "screens/shell/app_routes.h"
+#include "entry/app_routes.h"
 
-#include <QtCore/QDebug>
 #include <QtWidgets/QWidget>
-
-#include <cmath>
 
 #include "reports/balancesheet/balance_sheet_screen.h"
 #include "reports/bankrec/bank_reconciliation_screen.h"
@@ -36,67 +33,6 @@
 #include "vouchers/sale/sale_bill_screen.h"
 
 namespace orvanta {
-
-namespace route_args {
-
-QString companyId(const QVariant& argument) {
-    if (argument.typeId() == QMetaType::QString) return argument.toString();
-    if (argument.typeId() == QMetaType::QVariantMap) {
-        const QVariant id = argument.toMap().value(QStringLiteral("companyId"));
-        return id.isNull() ? QString() : id.toString();
-    }
-    return QString();
-}
-
-QString mode(const QVariant& argument) {
-    if (argument.typeId() != QMetaType::QVariantMap) return QStringLiteral("add");
-    const QVariantMap map = argument.toMap();
-    const auto it = map.constFind(QStringLiteral("mode"));
-    return it == map.constEnd() ? QStringLiteral("add") : it->toString();
-}
-
-std::optional<int> voucherId(const QVariant& argument) {
-    if (argument.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    const QVariantMap map = argument.toMap();
-    const auto it = map.constFind(QStringLiteral("voucherId"));
-    if (it == map.constEnd() || it->isNull()) return std::nullopt;
-    switch (it->typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong: {
-            bool ok = false;
-            const qlonglong v = it->toLongLong(&ok);
-            if (ok && v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
-            break;
-        }
-        case QMetaType::Double:
-        case QMetaType::Float: {
-            const double v = it->toDouble();
-            if (std::isfinite(v) && v == std::floor(v) && v >= INT_MIN && v <= INT_MAX)
-                return static_cast<int>(v);
-            break;
-        }
-        default:
-            break;
-    }
-    qDebug().noquote() << QStringLiteral("route argument voucherId is not an integer: ") +
-                              it->toString();
-    return std::nullopt;
-}
-
-QVariantMap voucher(const QString& companyId, QRgb accentColor, const QString& mode,
-                    std::optional<int> voucherId) {
-    QVariantMap map{{QStringLiteral("companyId"), companyId},
-                    {QStringLiteral("accentColor"), static_cast<qint64>(accentColor)},
-                    {QStringLiteral("mode"), mode}};
-    if (voucherId) map.insert(QStringLiteral("voucherId"), *voucherId);
-    return map;
-}
-
-}  // namespace route_args
 
 namespace {
 
@@ -186,10 +122,6 @@ const std::vector<AppRoute>& appRoutes() {
     return routes;
 }
 
-QWidget* buildRoute(const QString& name, const QVariant& argument) {
-    for (const AppRoute& route : appRoutes())
-        if (route.name == name) return route.build(argument);
-    return nullptr;
-}
+void installAppRoutes() { installRouteTable(&appRoutes()); }
 
 }  // namespace orvanta

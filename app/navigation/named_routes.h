@@ -1,11 +1,10 @@
 #pragma once
-// The program's one route table: every named route and the screen it builds, used by the root
-// navigator and by the desktop home shell's content navigator alike.
-//
-// A route's argument takes one of three forms: text (the company identifier itself); a map with
-// the company identifier under "companyId" (voucher routes also read "mode" and "voucherId",
-// other keys such as "accentColor" are ignored); anything else, which gives an empty company
-// identifier.
+// Pages by name: the route table the program puts together at start-up (entry/app_routes.h) is
+// installed here, below every screen, so that the navigators, the shell and the voucher keys
+// open pages by name without knowing the screens. A route's argument takes one of three forms:
+// text (the company identifier itself); a map with the company identifier under "companyId"
+// (voucher routes also read "mode" and "voucherId", other keys such as "accentColor" are
+// ignored); anything else, which gives an empty company identifier.
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtGui/QRgb>
@@ -23,8 +22,9 @@ struct AppRoute {
     std::function<QWidget*(const QVariant& argument)> build;
 };
 
-// The 27 routes, in table order.
-const std::vector<AppRoute>& appRoutes();
+// The table pages are built from; `routes` outlives every navigator (a static table). Until one
+// is installed no name builds a page.
+void installRouteTable(const std::vector<AppRoute>* routes);
 // The page of route `name` built with `argument`; null for a name outside the table.
 QWidget* buildRoute(const QString& name, const QVariant& argument);
 
