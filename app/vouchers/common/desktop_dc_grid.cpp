@@ -159,13 +159,7 @@ void DesktopDcGrid::focusFirst() {
 void DesktopDcGrid::syncRow(int r) {
     const auto& row = state_.row(r);
     RowWidgets& w = rows_[static_cast<size_t>(r)];
-    auto set = [](QLineEdit* e, const QString& t) {
-        if (e->text() != t) e->setText(t);
-    };
-    set(w.side, row.sideText);
-    set(w.account, row.accountText);
-    set(w.amount, row.amountText);
-    set(w.narration, row.narrationText);
+    syncCells(r, {row.sideText, row.accountText, row.amountText, row.narrationText});
     const int column = row.sideText == QLatin1String("C") ? kCreditColumn : kDebitColumn;
     if (column != w.amountColumn) {
         grid_->removeWidget(w.amount);
@@ -291,25 +285,11 @@ bool DesktopDcGrid::enterIn(int row, int cell) {
             state_.fillBlankSide(row);
             focusCell(row, Cell::account);
             return true;
-        case Cell::account: {
-            const int highlighted = std::max(0, suggestions()->highlighted());
-            switch (state_.submitAccount(row, highlighted)) {
-                case DesktopDcGridState::AccountSubmit::leaveGrid:
-                    leaveGrid();
-                    break;
-                case DesktopDcGridState::AccountSubmit::toAmount:
-                    suggestions()->hide();
-                    focusCell(row, Cell::amount);
-                    break;
-                case DesktopDcGridState::AccountSubmit::picked:
-                    picked(row);
-                    break;
-                case DesktopDcGridState::AccountSubmit::notFound:
-                    showNotice(row);
-                    break;
-            }
+        case Cell::account:
+            searchCellEntered(row,
+                              searchEnterOf(state_.submitAccount(row, highlightedSuggestion())),
+                              static_cast<int>(Cell::amount));
             return true;
-        }
         case Cell::amount:
             switch (state_.submitAmount(row)) {
                 case DesktopDcGridState::AmountSubmit::toAccount:

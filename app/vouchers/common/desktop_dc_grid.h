@@ -72,8 +72,6 @@ class DesktopDcGrid final : public EntryGrid {
     using Cell = DesktopDcGridState::Cell;
 
     void buildRow(int row, QGridLayout* grid, int line);
-    // The grid line of a row's cells; the line under it is the refusal note's room.
-    static int rowLine(int row) { return 2 * row + 1; }
     void refresh();
     void syncRow(int row);
     void refreshSuggestions(int row);

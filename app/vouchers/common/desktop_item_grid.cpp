@@ -162,14 +162,7 @@ void DesktopItemGrid::setMasterItems(std::vector<QVariantMap> items) {
 void DesktopItemGrid::syncRow(int r) {
     const auto& row = state_.row(r);
     RowWidgets& w = rows_[static_cast<size_t>(r)];
-    // Only a changed text is set, so an edited cell keeps its cursor.
-    auto set = [](QLineEdit* e, const QString& t) {
-        if (e->text() != t) e->setText(t);
-    };
-    set(w.item, row.itemText);
-    set(w.qty, row.qtyText);
-    set(w.unit, row.unitText);
-    set(w.rate, row.rateText);
+    syncCells(r, {row.itemText, row.qtyText, row.unitText, row.rateText});
     w.amount->setText(state_.amountText(r));
     w.remove->setVisible(!options_.readOnly && !row.isEmpty());
     paintRowBand(w.band, r, r == state_.activeRowClamped());
@@ -300,25 +293,10 @@ bool DesktopItemGrid::repeatInto(int row, int cell) {
 
 bool DesktopItemGrid::enterIn(int row, int cell) {
     switch (static_cast<Cell>(cell)) {
-        case Cell::item: {
-            const int highlighted = std::max(0, suggestions()->highlighted());
-            switch (state_.submitItem(row, highlighted)) {
-                case DesktopItemGridState::ItemSubmit::leaveGrid:
-                    leaveGrid();
-                    break;
-                case DesktopItemGridState::ItemSubmit::toQuantity:
-                    suggestions()->hide();
-                    focusCell(row, Cell::quantity);
-                    break;
-                case DesktopItemGridState::ItemSubmit::picked:
-                    picked(row);
-                    break;
-                case DesktopItemGridState::ItemSubmit::notFound:
-                    showNotice(row);
-                    break;
-            }
+        case Cell::item:
+            searchCellEntered(row, searchEnterOf(state_.submitItem(row, highlightedSuggestion())),
+                              static_cast<int>(Cell::quantity));
             return true;
-        }
         case Cell::quantity:
             focusCell(row, Cell::unit);
             return true;

@@ -61,8 +61,6 @@ class DesktopItemGrid final : public EntryGrid {
     using Cell = DesktopItemGridState::Cell;
 
     void buildRow(int row, QGridLayout* grid, int line);
-    // The grid line of a row's cells; the line under it is the refusal note's room.
-    static int rowLine(int row) { return 2 * row + 1; }
     void refresh();
     void syncRow(int row);
     void refreshSuggestions(int row);

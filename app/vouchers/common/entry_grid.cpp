@@ -169,6 +169,14 @@ void EntryGrid::setRowCells(int row, const std::array<QLineEdit*, kCells>& cells
     cells_[static_cast<size_t>(row)] = cells;
 }
 
+void EntryGrid::syncCells(int row, const std::array<QString, kCells>& texts) {
+    for (int c = 1; c <= kCells; ++c) {
+        QLineEdit* e = cellAt(row, c);
+        const QString& text = texts[static_cast<size_t>(c - 1)];
+        if (e && e->text() != text) e->setText(text);
+    }
+}
+
 void EntryGrid::placeInTabOrderAfter(QWidget* before) {
     QWidget* previous = before;
     for (const auto& row : cells_)
@@ -210,6 +218,28 @@ void EntryGrid::leaveGrid() {
 void EntryGrid::showSuggestions(int row, const QStringList& entries) {
     suggestionRow_ = row;
     suggestions_->showFor(cellAt(row, searchCell_), entries);
+}
+
+int EntryGrid::highlightedSuggestion() const {
+    return std::max(0, suggestions_->highlighted());
+}
+
+void EntryGrid::searchCellEntered(int row, SearchEnter outcome, int nextCell) {
+    switch (outcome) {
+        case SearchEnter::leaveGrid:
+            leaveGrid();
+            break;
+        case SearchEnter::toNext:
+            suggestions_->hide();
+            focusCellAt(row, nextCell);
+            break;
+        case SearchEnter::picked:
+            picked(row);
+            break;
+        case SearchEnter::notFound:
+            showNotice(row);
+            break;
+    }
 }
 
 void EntryGrid::showNotice(int row) {

@@ -62,6 +62,9 @@ class EntryGrid : public QWidget, public KeyClaimer {
               QWidget* parent);
 
     // --- Building, in the order the grid is laid out ---
+    // The grid line of a row's cells (the header is line 0); the line under it is the room of
+    // the figure note.
+    static int rowLine(int row) { return 2 * row + 1; }
     // The table's header band and its six titles (string-table keys), each aligned as given;
     // the seventh column is the delete button's.
     static void addHeader(QGridLayout* grid, const std::array<const char*, 6>& titleKeys,
@@ -87,6 +90,9 @@ class EntryGrid : public QWidget, public KeyClaimer {
     // everything; last, so that they lie above the rows.
     void addOverlays(QGridLayout* grid, const QString& noteName);
     void setRowCells(int row, const std::array<QLineEdit*, kCells>& cells);
+    // Shows the state's texts in the row's cells; only a changed text is set, so an edited cell
+    // keeps its cursor.
+    void syncCells(int row, const std::array<QString, kCells>& texts);
 
     // --- The focus walk ---
     QLineEdit* cellAt(int row, int cell) const;
@@ -97,7 +103,22 @@ class EntryGrid : public QWidget, public KeyClaimer {
     void leaveGrid();
     // Shows the entries under the search cell of `row` (none: hides the list).
     void showSuggestions(int row, const QStringList& entries);
+    // The highlighted suggestion, the first when none is.
+    int highlightedSuggestion() const;
     void showNotice(int row);
+    // What Enter in the search cell came to (the states' answers, in this order): the cell was
+    // blank and the focus leaves the grid; the row already held the master, the focus goes on
+    // to `nextCell`; a suggestion was picked; nothing matches and the notice offers a new one.
+    enum class SearchEnter { leaveGrid, toNext, picked, notFound };
+    void searchCellEntered(int row, SearchEnter outcome, int nextCell);
+    // A state's answer to Enter in the search cell, its enumerators in SearchEnter's order.
+    template <typename Submit>
+    static SearchEnter searchEnterOf(Submit outcome) {
+        static_assert(static_cast<int>(Submit::leaveGrid) == 0 &&
+                      static_cast<int>(Submit::picked) == 2 &&
+                      static_cast<int>(Submit::notFound) == 3);
+        return static_cast<SearchEnter>(outcome);
+    }
     // The row band's colour: the active row highlighted (not in view mode), every second shaded.
     void paintRowBand(QWidget* band, int row, bool active) const;
     // One turn of the event loop: the host has drawn what its callback changed.
