@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 
 #include "fakes/pdf_tool.h"
+#include "fakes/read_back.h"
 #include "services/master_data/tax_master_engine.h"
 #include "utils/document_saver.h"
 #include "documents/itr_computation_pdf.h"
@@ -47,12 +48,7 @@ QString printed(const ItrReportInputs& in, const char* keepAs, int* pages = null
     const test::PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
     if (pages) *pages = doc.pages;
-    // The faces set "ff", "fi" and "fl" as ligatures; the text is compared as letters.
-    return tool.text()
-        .replace(QChar(0xFB00), QStringLiteral("ff"))
-        .replace(QChar(0xFB01), QStringLiteral("fi"))
-        .replace(QChar(0xFB02), QStringLiteral("fl"))
-        .simplified();
+    return test::collapsedText(tool.text()).simplified();
 }
 
 void expectAll(const QString& text, std::initializer_list<const char*> parts) {

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "fakes/fake_channels.h"
+#include "fakes/read_back.h"
 #include "orvanta/messenger.h"
 #include "utils/data_error.h"
 #include "utils/document_saver.h"
@@ -344,22 +345,15 @@ TEST_F(PrintAndSave, ExcelWritesTheSheetUnderTheXlsxName) {
     ASSERT_TRUE(QFile::exists(chosen_ + s(".xlsx")));
     EXPECT_EQ(callsTo("launcher").at(0).args["path"], QString(chosen_ + s(".xlsx")).toStdString());
 
-    QProcess unzip;
-    unzip.start(s("unzip"), {s("-p"), chosen_ + s(".xlsx"), s("xl/worksheets/sheet1.xml")});
-    ASSERT_TRUE(unzip.waitForFinished());
-    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QString xml = test::xlsxMember(chosen_ + s(".xlsx"), s("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(xml.contains(s("<v>1234.5</v>"))) << xml.toStdString();  // a number cell
-    QProcess strings;                                                    // 3 and Cash stay text
-    strings.start(s("unzip"), {s("-p"), chosen_ + s(".xlsx"), s("xl/sharedStrings.xml")});
-    ASSERT_TRUE(strings.waitForFinished());
-    const QByteArray shared = strings.readAllStandardOutput();
-    EXPECT_TRUE(shared.contains("<t>3</t>") && shared.contains("<t>Cash</t>"))
+    // 3 and Cash stay text
+    const QString shared = test::xlsxMember(chosen_ + s(".xlsx"), s("xl/sharedStrings.xml"));
+    EXPECT_TRUE(shared.contains(s("<t>3</t>")) && shared.contains(s("<t>Cash</t>")))
         << shared.toStdString();
-    EXPECT_FALSE(shared.contains("1234"));
-    QProcess book;
-    book.start(s("unzip"), {s("-p"), chosen_ + s(".xlsx"), s("xl/workbook.xml")});
-    ASSERT_TRUE(book.waitForFinished());
-    EXPECT_TRUE(book.readAllStandardOutput().contains("name=\"Report\""));
+    EXPECT_FALSE(shared.contains(s("1234")));
+    EXPECT_TRUE(test::xlsxMember(chosen_ + s(".xlsx"), s("xl/workbook.xml"))
+                    .contains(s("name=\"Report\"")));
 
     chosen_ = downloads_.filePath(s("Kept.PDF"));
     QCoro::waitFor(inRun(ReportOutput::excel, s("T.PDF"), &sheet));

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <zip.h>
 
 #include <cstring>
 
+#include "fakes/read_back.h"
 #include "fakes/soffice.h"
 #include "fakes/utf8_text.h"
 #include "language/app_strings.h"
@@ -87,19 +87,6 @@ QString refusal(const QByteArray& bytes) {
         return e.message();
     }
     return QStringLiteral("(read)");
-}
-
-QByteArray memberOf(const QByteArray& book, const char* name) {
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("b.xlsx")));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(book);
-    f.close();
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"),
-                {QStringLiteral("-p"), f.fileName(), QString::fromLatin1(name)});
-    EXPECT_TRUE(unzip.waitForFinished());
-    return unzip.readAllStandardOutput();
 }
 
 QString q(const char* c) {
@@ -283,7 +270,7 @@ TEST(SheetFileWriter, MembersWidthsNumbersAndTheRoundTrip) {
                  {{s("राम ट्रेडर्स"), s("😀"), QStringLiteral("a\u0001b"), QStringLiteral("x_x0041_y"),
                    QString(QChar(0xFFFE))}}};
     const QByteArray book = SheetFile::writeXlsx({a, b}, {0}, true);
-    const QString sheet1 = QString::fromUtf8(memberOf(book, "xl/worksheets/sheet1.xml"));
+    const QString sheet1 = test::xlsxMember(book, s("xl/worksheets/sheet1.xml"));
     // 19 characters and 2; the library adds its own padding to every width.
     EXPECT_TRUE(sheet1.contains(QStringLiteral("<col min=\"1\" max=\"1\" width=\"21.7109375\"")))
         << sheet1.toStdString();
@@ -293,7 +280,7 @@ TEST(SheetFileWriter, MembersWidthsNumbersAndTheRoundTrip) {
     EXPECT_TRUE(sheet1.contains(QStringLiteral("<row r=\"3\""))) << "the empty row is written";
     EXPECT_TRUE(sheet1.contains(QStringLiteral("<v>1234.5</v>"))) << sheet1.toStdString();
     EXPECT_TRUE(sheet1.contains(QStringLiteral("<v>-0.25</v>"))) << sheet1.toStdString();
-    const QString styles = QString::fromUtf8(memberOf(book, "xl/styles.xml"));
+    const QString styles = test::xlsxMember(book, s("xl/styles.xml"));
     EXPECT_TRUE(styles.contains(QStringLiteral("numFmtId=\"4\""))) << styles.toStdString();
     EXPECT_TRUE(styles.contains(QStringLiteral("numFmtId=\"49\""))) << styles.toStdString();
     EXPECT_TRUE(styles.contains(QStringLiteral("Calibri")));

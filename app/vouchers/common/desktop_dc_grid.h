@@ -4,7 +4,7 @@
 // difference while the sides disagree, suggestions under the account cell and an optional side
 // panel built by the host. The rules live in DesktopDcGridState. With the focus inside the
 // grid, its keys (F3, Alt+F1/Ctrl+F1, Alt+M/Ctrl+M, F7, Alt+R, F9) win over the page's
-// shortcuts. Nothing is bound in view mode.
+// shortcuts (EntryGrid). Nothing is bound in view mode.
 #include <qcoro/qcorotask.h>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -13,22 +13,18 @@
 #include <optional>
 
 #include "vouchers/common/desktop_dc_grid_state.h"
-#include "widgets/text_field_key_pass.h"
+#include "vouchers/common/entry_grid.h"
 
 class QFrame;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace orvanta {
 
-class FigureNoteRoom;
-class GridSuggestionList;
-
-class DesktopDcGrid final : public QWidget, public KeyClaimer {
+class DesktopDcGrid final : public EntryGrid {
     Q_OBJECT
   public:
     struct Options {
@@ -55,54 +51,43 @@ class DesktopDcGrid final : public QWidget, public KeyClaimer {
 
     const DesktopDcGridState& state() const { return state_; }
 
-    // The grid's keys, with the focus in one of its cells; they are served there, before any
-    // binding of the page around the grid.
-    bool claimsKey(const QKeyEvent& event) const override;
-    bool servesKeysInField() const override { return true; }
     // Refills the rows without reporting (after a paste or a reset).
     void replaceLines(const std::vector<DcLine>& lines);
     // Adds a new account for the active row, as F3 does (for the host's own add-party key).
     void addAccountForActiveRow();
     // Puts the focus in the first row's side cell.
     void focusFirst();
-    // Puts the cells in the Tab order right after `before`, row by row, so that Tab goes from the
-    // field above the grid through its cells to what followed `before`. The grid is made after
-    // the page around it, which would put its cells at the end of the page's order.
-    // REQUIRES: `before` takes the focus by Tab, in the grid's window.
-    void placeInTabOrderAfter(QWidget* before);
     // Builds the side panel afresh, for a change the host made outside the grid.
     void refreshInfo();
 
+    // The cell of a row; figureNote() stands beside an amount the limit refuses, or shows the
+    // message of a change the screen failed on.
     QLineEdit* cell(int row, DesktopDcGridState::Cell cell) const;
-    GridSuggestionList* suggestions() const { return suggestions_; }
     QLabel* debitTotal() const { return debitTotal_; }
     QLabel* creditTotal() const { return creditTotal_; }
     QLabel* differenceLabel() const { return difference_; }
-    QFrame* notice() const { return notice_; }
-    // Beside an amount the limit refuses, or the message of a change the screen failed on.
-    QLabel* figureNote() const { return figureNote_; }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     struct RowWidgets;
     using Cell = DesktopDcGridState::Cell;
 
     void buildRow(int row, QGridLayout* grid, int line);
-    // The grid line of a row's cells; the line under it is the refusal note's room.
-    static int rowLine(int row) { return 2 * row + 1; }
-    bool takesKey(const QKeyEvent* key, Cell cell) const;
-    bool handleKey(int row, Cell cell, QKeyEvent* key);
     void refresh();
     void syncRow(int row);
     void refreshSuggestions(int row);
     void refreshSide();
-    // Focuses a cell with its text selected, so that typing replaces it as in a spreadsheet.
-    void focusCell(int row, Cell cell);
-    void leaveGrid();
-    Cell focusedCell(int row) const;
-    void picked(int row);
+    void focusCell(int row, Cell cell) { focusCellAt(row, static_cast<int>(cell)); }
+
+    int rowInUse() const override { return state_.activeRowClamped(); }
+    void cellFocused(int row, int cell) override;
+    void addNew(int row) override { addNewAccount(row); }
+    void modify(int row) override { modifyAccount(row); }
+    bool deleteRowAt(int row) override;
+    bool repeatInto(int row, int cell) override;
+    void picked(int row) override;
+    bool pickSuggestion(int row, int index) override;
+    bool enterIn(int row, int cell) override;
+    bool serveKey(int row, int cell, QKeyEvent* key) override;
     // Runs a key's or an edit's call to the state; what it raises shows beside the row's
     // amount instead of leaving the callback.
     template <typename Call>
@@ -117,19 +102,12 @@ class DesktopDcGrid final : public QWidget, public KeyClaimer {
     DesktopDcGridState state_;
     std::vector<RowWidgets> rows_;
     QGridLayout* grid_ = nullptr;
-    GridSuggestionList* suggestions_ = nullptr;
     QLabel* debitTotal_ = nullptr;
     QLabel* creditTotal_ = nullptr;
     QLabel* difference_ = nullptr;
     QWidget* side_ = nullptr;
     QVBoxLayout* sideBody_ = nullptr;
-    QFrame* notice_ = nullptr;
-    QLabel* figureNote_ = nullptr;
-    FigureNoteRoom* figureRoom_ = nullptr;
     QString figureError_;  // the last change's failure, until a change goes through
-    int noticeRow_ = 0;
-    int suggestionRow_ = -1;
-    int sideRow_ = -2;
 };
 
 }  // namespace orvanta

@@ -5,6 +5,7 @@
 #include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "vouchers/common/entry_grid_rows.h"
 
 namespace orvanta {
 
@@ -241,23 +242,21 @@ DesktopDcGridState::NarrationSubmit DesktopDcGridState::submitNarration(int row)
 }
 
 bool DesktopDcGridState::deleteRow(int row) {
-    if (!valid(row) || rows_[static_cast<size_t>(row)].isEmpty()) return false;
-    for (int i = row; i < rowCount() - 1; ++i) at(i) = at(i + 1);
-    at(rowCount() - 1).clear();
+    if (!entry_grid_rows::remove(rows_, row)) return false;
     notify();
     return true;
 }
 
 bool DesktopDcGridState::repeatAbove(int row, Cell focused) {
     if (row <= 0 || row >= rowCount()) return false;
-    const Row& above = rows_[static_cast<size_t>(row - 1)];
-    Row& r = at(row);
     QString Row::*text = nullptr;
     switch (focused) {
         case Cell::none:
         case Cell::side:
             return false;
         case Cell::account: {
+            const Row& above = rows_[static_cast<size_t>(row - 1)];
+            Row& r = at(row);
             if (r.sideText.trimmed().isEmpty()) r.sideText = defaultSide(row);
             if (!above.account) return false;
             const std::optional<AccountRow> found = findByCode(r.sideText, above.code());
@@ -272,8 +271,7 @@ bool DesktopDcGridState::repeatAbove(int row, Cell focused) {
             text = &Row::narrationText;
             break;
     }
-    if ((above.*text).trimmed().isEmpty()) return false;
-    r.*text = above.*text;
+    if (!entry_grid_rows::copyFromAbove(rows_, row, text)) return false;
     notify();
     return true;
 }

@@ -1,12 +1,8 @@
 #include "vouchers/common/desktop_item_grid.h"
 
 #include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>
-#include <QtGui/QKeyEvent>
-#include <QtGui/QRegularExpressionValidator>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFrame>
@@ -33,21 +29,10 @@ QString textOf(const QVariantMap& row, const char* key) {
     return v.isNull() ? QString() : v.toString();
 }
 
-bool isEnter(const QKeyEvent* key) {
-    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-// One turn of the event loop: the host has drawn what its callback changed.
-QCoro::Task<> nextFrame() {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-}
-
 }  // namespace
 
 struct DesktopItemGrid::RowWidgets {
     QWidget* band = nullptr;  // the row's background (active row, shading)
-    QLabel* number = nullptr;
     QLineEdit* item = nullptr;
     QLineEdit* qty = nullptr;
     QLineEdit* unit = nullptr;
@@ -57,7 +42,8 @@ struct DesktopItemGrid::RowWidgets {
 };
 
 DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
-    : QWidget(parent),
+    : EntryGrid(options.readOnly, options.nextFocus, Qt::Key_F2,
+                static_cast<int>(DesktopItemGridState::Cell::item), parent),
       options_(std::move(options)),
       state_(options_.masterItems, options_.priceKeys, options_.initialLines,
              [this](const std::vector<DesktopItemLine>& lines) {
@@ -83,24 +69,16 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(0);
-    const char* headers[] = {"dsk_grid_sn",   "dsk_grid_item",  "dsk_grid_qty",
-                             "dsk_grid_unit", "dsk_grid_price", "dsk_grid_amount"};
-    auto* headerBand = new QWidget(table);
-    headerBand->setStyleSheet(QStringLiteral("background: #1A365D;"));
-    grid->addWidget(headerBand, 0, 0, 1, 7);
-    for (int c = 0; c < 6; ++c) {
-        auto* h = new QLabel(uiText(headers[c]), table);
-        h->setStyleSheet(QStringLiteral("color: white; font-weight: bold; padding: 4px;"));
-        h->setAlignment(c >= 2 && c != 3 ? Qt::AlignRight | Qt::AlignVCenter
-                                         : Qt::AlignLeft | Qt::AlignVCenter);
-        grid->addWidget(h, 0, c);
-    }
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    addHeader(grid,
+              {"dsk_grid_sn", "dsk_grid_item", "dsk_grid_qty", "dsk_grid_unit", "dsk_grid_price",
+               "dsk_grid_amount"},
+              {left, left, right, left, right, right});
     rows_.resize(static_cast<size_t>(state_.rowCount()));
     for (int r = 0; r < state_.rowCount(); ++r) buildRow(r, grid, rowLine(r));
     const int totalLine = rowLine(state_.rowCount());
-    auto* totalBand = new QWidget(table);
-    totalBand->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
-    grid->addWidget(totalBand, totalLine, 0, 1, 7);
+    addTotalBand(grid, totalLine);
     qtyTotal_ = new QLabel(table);
     amountTotal_ = new QLabel(table);
     for (QLabel* l : {qtyTotal_, amountTotal_}) {
@@ -116,70 +94,13 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
     grid->setColumnStretch(5, 1);
     grid->setColumnMinimumWidth(0, 36);
     tableColumn->addWidget(table);
-
-    notice_ = new QFrame(tableBox);
-    notice_->setObjectName(QStringLiteral("gridNotice"));
-    notice_->setStyleSheet(
-        QStringLiteral("#gridNotice { background: #FEF3C7; border: 1px solid #D97706; }"));
-    auto* noticeRow = new QHBoxLayout(notice_);
-    noticeText_ = new QLabel(uiText("dsk_pick_item_from_list"), notice_);
-    noticeRow->addWidget(noticeText_, 1);
-    noticeAction_ = new QPushButton(uiText("dsk_add_new_item"), notice_);
-    noticeAction_->setFocusPolicy(Qt::NoFocus);
-    noticeRow->addWidget(noticeAction_);
-    auto* dismiss = new QToolButton(notice_);
-    dismiss->setText(QStringLiteral("✕"));
-    dismiss->setFocusPolicy(Qt::NoFocus);
-    noticeRow->addWidget(dismiss);
-    connect(dismiss, &QToolButton::clicked, notice_, &QWidget::hide);
-    connect(noticeAction_, &QPushButton::clicked, this, [this] {
-        notice_->hide();
-        addNewItem(noticeRow_);
-    });
-    notice_->hide();
-    tableColumn->addWidget(notice_);
-    if (!options_.readOnly) {
-        auto* hint = new QLabel(uiText("dsk_grid_item_hint"), tableBox);
-        hint->setStyleSheet(QStringLiteral("color: #475569;"));
-        tableColumn->addWidget(hint);
-    }
-    tableColumn->addStretch(1);
+    addNoticeAndHint(tableColumn, tableBox, "dsk_pick_item_from_list", "dsk_add_new_item",
+                     "dsk_grid_item_hint");
     outer->addWidget(tableBox, 1);
 
-    side_ = new QFrame(this);
-    side_->setObjectName(QStringLiteral("itemInfoPanel"));
-    side_->setStyleSheet(
-        QStringLiteral("#itemInfoPanel { background: #EEF4FC; border: 1px solid #CBD5E1; }"));
-    side_->setFixedWidth(220);
-    auto* sideColumn = new QVBoxLayout(side_);
-    auto* sideTitle = new QLabel(uiText("dsk_item_info"), side_);
-    sideTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    sideColumn->addWidget(sideTitle);
-    sideBody_ = new QVBoxLayout();
-    sideColumn->addLayout(sideBody_);
-    sideColumn->addStretch(1);
+    side_ = addSidePanel(QStringLiteral("itemInfoPanel"), "dsk_item_info", 220, &sideBody_);
     outer->addWidget(side_, 0, Qt::AlignTop);
-
-    // Under a cell whose figure is refused, in a room of its own between the rows.
-    figureNote_ = new QLabel(this);
-    figureNote_->setObjectName(QStringLiteral("gridFigureNote"));
-    figureNote_->setStyleSheet(QStringLiteral(
-        "#gridFigureNote { background: #FEE2E2; color: #991B1B; border: 1px solid #DC2626; "
-        "padding: 3px 6px; }"));
-    figureNote_->setWordWrap(true);
-    figureNote_->setMaximumWidth(360);
-    figureNote_->hide();
-    figureRoom_ = new FigureNoteRoom(grid, figureNote_);
-
-    suggestions_ = new GridSuggestionList(this);
-    connect(suggestions_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = suggestionRow_;
-        const auto found = state_.suggestionsFor(row);
-        const int i = suggestions_->row(item);
-        if (i < 0 || i >= static_cast<int>(found.size())) return;
-        state_.pickItem(row, found[static_cast<size_t>(i)]);
-        picked(row);
-    });
+    addOverlays(grid, QStringLiteral("gridFigureNote"));
 
     refresh();
     if (state_.needsFirstReport()) {
@@ -191,50 +112,26 @@ DesktopItemGrid::~DesktopItemGrid() = default;
 
 void DesktopItemGrid::buildRow(int r, QGridLayout* grid, int line) {
     RowWidgets& w = rows_[static_cast<size_t>(r)];
-    QWidget* parent = grid->parentWidget();
-    w.band = new QWidget(parent);
-    grid->addWidget(w.band, line, 0, 1, 7);
-    w.number = new QLabel(QString::number(r + 1), parent);
-    w.number->setAlignment(Qt::AlignCenter);
-    grid->addWidget(w.number, line, 0);
-    auto edit = [&](int column, Qt::Alignment align, bool numeric) {
-        auto* e = new QLineEdit(parent);
-        e->setAlignment(align);
-        e->setReadOnly(options_.readOnly);
-        if (numeric) {
-            e->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
-            e->setMaxLength(figure_limits::kMaxLength);
-        }
-        if (options_.readOnly) e->setFrame(false);
-        grid->addWidget(e, line, column);
-        e->installEventFilter(this);
-        return e;
-    };
-    w.item = edit(1, Qt::AlignLeft, false);
-    w.qty = edit(2, Qt::AlignRight, true);
-    w.unit = edit(3, Qt::AlignLeft, false);
-    w.rate = edit(4, Qt::AlignRight, true);
+    w.band = addRowBand(grid, r, line);
+    w.item = addCell(grid, line, 1, Qt::AlignLeft, false);
+    w.qty = addCell(grid, line, 2, Qt::AlignRight, true);
+    w.unit = addCell(grid, line, 3, Qt::AlignLeft, false);
+    w.rate = addCell(grid, line, 4, Qt::AlignRight, true);
+    setRowCells(r, {w.item, w.qty, w.unit, w.rate});
     const QString n = QString::number(r);
     w.item->setObjectName(QStringLiteral("gridItem") + n);
     w.qty->setObjectName(QStringLiteral("gridQty") + n);
     w.unit->setObjectName(QStringLiteral("gridUnit") + n);
     w.rate->setObjectName(QStringLiteral("gridRate") + n);
-    w.amount = new QLabel(parent);
+    w.amount = new QLabel(grid->parentWidget());
     w.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     w.amount->setStyleSheet(QStringLiteral("padding-right: 4px;"));
     grid->addWidget(w.amount, line, 5);
-    w.remove = new QToolButton(parent);
-    w.remove->setText(QStringLiteral("✕"));
-    w.remove->setToolTip(uiText("dsk_grid_delete_line"));
-    w.remove->setFocusPolicy(Qt::NoFocus);
-    w.remove->setAutoRaise(true);
-    w.remove->setStyleSheet(QStringLiteral("color: #DC2626;"));
-    grid->addWidget(w.remove, line, 6);
+    w.remove = addRemoveButton(grid, line);
     connect(w.remove, &QToolButton::clicked, this, [this, r] { state_.deleteRow(r); });
     if (options_.readOnly) return;
     connect(w.item, &QLineEdit::textEdited, this, [this, r](const QString& t) {
-        notice_->hide();
+        notice()->hide();
         state_.setItemText(r, t);
         refreshSuggestions(r);
         refresh();
@@ -249,31 +146,8 @@ void DesktopItemGrid::buildRow(int r, QGridLayout* grid, int line) {
             [this, r](const QString& t) { state_.setRateText(r, t); });
 }
 
-void DesktopItemGrid::placeInTabOrderAfter(QWidget* before) {
-    QWidget* last = before;
-    for (const RowWidgets& w : rows_)
-        for (QWidget* cell : {w.item, w.qty, w.unit, w.rate}) {
-            if (last) QWidget::setTabOrder(last, cell);
-            last = cell;
-        }
-}
-
 QLineEdit* DesktopItemGrid::cell(int row, Cell c) const {
-    if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
-    const RowWidgets& w = rows_[static_cast<size_t>(row)];
-    switch (c) {
-        case Cell::item:
-            return w.item;
-        case Cell::quantity:
-            return w.qty;
-        case Cell::unit:
-            return w.unit;
-        case Cell::rate:
-            return w.rate;
-        case Cell::none:
-            break;
-    }
-    return nullptr;
+    return cellAt(row, static_cast<int>(c));
 }
 
 QLabel* DesktopItemGrid::amountLabel(int row) const {
@@ -285,36 +159,17 @@ void DesktopItemGrid::setMasterItems(std::vector<QVariantMap> items) {
     state_.setMasterItems(std::move(items));
 }
 
-DesktopItemGrid::Cell DesktopItemGrid::focusedCell(int row) const {
-    const QWidget* f = QApplication::focusWidget();
-    for (Cell c : {Cell::item, Cell::quantity, Cell::unit, Cell::rate})
-        if (f && f == cell(row, c)) return c;
-    return Cell::none;
-}
-
 void DesktopItemGrid::syncRow(int r) {
     const auto& row = state_.row(r);
     RowWidgets& w = rows_[static_cast<size_t>(r)];
-    // Only a changed text is set, so an edited cell keeps its cursor.
-    auto set = [](QLineEdit* e, const QString& t) {
-        if (e->text() != t) e->setText(t);
-    };
-    set(w.item, row.itemText);
-    set(w.qty, row.qtyText);
-    set(w.unit, row.unitText);
-    set(w.rate, row.rateText);
+    syncCells(r, {row.itemText, row.qtyText, row.unitText, row.rateText});
     w.amount->setText(state_.amountText(r));
     w.remove->setVisible(!options_.readOnly && !row.isEmpty());
-    const bool active = !options_.readOnly && r == state_.activeRowClamped();
-    w.band->setStyleSheet(active    ? QStringLiteral("background: #DBEAFE;")
-                          : (r % 2) ? QStringLiteral("background: #F1F5F9;")
-                                    : QStringLiteral("background: white;"));
+    paintRowBand(w.band, r, r == state_.activeRowClamped());
 }
 
 void DesktopItemGrid::refresh() {
-    syncing_ = true;
     for (int r = 0; r < state_.rowCount(); ++r) syncRow(r);
-    syncing_ = false;
     qtyTotal_->setText(state_.quantityTotalText());
     amountTotal_->setText(state_.amountTotalText());
     refreshSide();
@@ -331,7 +186,7 @@ void DesktopItemGrid::refreshFigureNote() {
             if (state_.row(r).figure() != Figure::fits) row = r;
     }
     if (row < 0) {
-        figureRoom_->hideNote();
+        figureRoom()->hideNote();
         return;
     }
     const auto note = [this, row](Cell c, const char* key, double max) {
@@ -358,7 +213,7 @@ void DesktopItemGrid::refreshFigureNote() {
 void DesktopItemGrid::showFigureNote(int row, Cell c, const QString& text) {
     QLineEdit* at = cell(row, c);
     if (!at) return;
-    figureRoom_->showUnder(at, text);
+    figureRoom()->showUnder(at, text);
 }
 
 void DesktopItemGrid::refreshSide() {
@@ -391,7 +246,6 @@ void DesktopItemGrid::refreshSide() {
 }
 
 void DesktopItemGrid::refreshSuggestions(int r) {
-    suggestionRow_ = r;
     QStringList entries;
     for (const QVariantMap& m : state_.suggestionsFor(r)) {
         QString text = textOf(m, "item_name");
@@ -402,33 +256,19 @@ void DesktopItemGrid::refreshSuggestions(int r) {
         }
         entries << text;
     }
-    suggestions_->showFor(cell(r, Cell::item), entries);
-}
-
-void DesktopItemGrid::focusCell(int row, Cell c) {
-    if (QLineEdit* e = cell(row, c)) {
-        e->setFocus(Qt::OtherFocusReason);
-        e->selectAll();
-    }
-}
-
-void DesktopItemGrid::leaveGrid() {
-    suggestions_->hide();
-    if (options_.nextFocus && options_.nextFocus->window() == window()) {
-        options_.nextFocus->setFocus(Qt::TabFocusReason);
-    } else if (QWidget* f = QApplication::focusWidget()) {
-        f->clearFocus();
-    }
-}
-
-void DesktopItemGrid::showNotice(int row) {
-    noticeRow_ = row;
-    notice_->show();
+    showSuggestions(r, entries);
 }
 
 void DesktopItemGrid::picked(int row) {
-    suggestions_->hide();
+    suggestions()->hide();
     afterPick(row);
+}
+
+bool DesktopItemGrid::pickSuggestion(int row, int index) {
+    const auto found = state_.suggestionsFor(row);
+    if (index < 0 || index >= static_cast<int>(found.size())) return false;
+    state_.pickItem(row, found[static_cast<size_t>(index)]);
+    return true;
 }
 
 QCoro::Task<> DesktopItemGrid::afterPick(int row) {
@@ -440,123 +280,23 @@ QCoro::Task<> DesktopItemGrid::afterPick(int row) {
     focusCell(row, Cell::quantity);
 }
 
-bool DesktopItemGrid::takesKey(const QKeyEvent* key, Cell c) const {
-    const int k = key->key();
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::NoModifier && (k == Qt::Key_F3 || k == Qt::Key_F9 || k == Qt::Key_F7))
-        return true;
-    if ((mods == Qt::AltModifier || mods == Qt::ControlModifier) &&
-        (k == Qt::Key_F2 || k == Qt::Key_M))
-        return true;
-    if (mods == Qt::AltModifier && k == Qt::Key_R) return true;
-    if (isEnter(key)) return true;
-    if (c == Cell::item && suggestions_->isVisible() && (k == Qt::Key_Up || k == Qt::Key_Down))
-        return true;
-    return false;
+void DesktopItemGrid::cellFocused(int row, int) {
+    if (state_.activeRow() != row) {
+        state_.setActiveRow(row);
+        refresh();
+    }
 }
 
-bool DesktopItemGrid::claimsKey(const QKeyEvent& event) const {
-    if (options_.readOnly) return false;
-    for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
-        if (const Cell c = focusedCell(r); c != Cell::none) return takesKey(&event, c);
-    return false;
+bool DesktopItemGrid::repeatInto(int row, int cell) {
+    return state_.repeatAbove(row, static_cast<Cell>(cell));
 }
 
-bool DesktopItemGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (options_.readOnly) return QWidget::eventFilter(watched, event);
-    int row = -1;
-    Cell c = Cell::none;
-    for (int r = 0; r < static_cast<int>(rows_.size()) && row < 0; ++r) {
-        for (Cell k : {Cell::item, Cell::quantity, Cell::unit, Cell::rate}) {
-            if (watched == cell(r, k)) {
-                row = r;
-                c = k;
-                break;
-            }
-        }
-    }
-    if (row < 0) return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::FocusIn:
-            if (state_.activeRow() != row) {
-                state_.setActiveRow(row);
-                refresh();
-            }
-            if (c != Cell::item) suggestions_->hide();
-            break;
-        case QEvent::FocusOut:
-            if (c == Cell::item && !suggestions_->underMouse()) suggestions_->hide();
-            break;
-        case QEvent::ShortcutOverride: {
-            // The grid's keys beat the page's shortcuts while the focus is inside it.
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (takesKey(key, c)) {
-                key->accept();
-                return true;
-            }
-            break;
-        }
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (takesKey(key, c) && handleKey(row, c, key)) return true;
-            break;
-        }
-        default:
-            break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool DesktopItemGrid::handleKey(int row, Cell c, QKeyEvent* key) {
-    const int k = key->key();
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if (k == Qt::Key_Up || k == Qt::Key_Down) {
-        suggestions_->move(k == Qt::Key_Up ? -1 : 1);
-        return true;
-    }
-    const int active = state_.activeRowClamped();
-    if (k == Qt::Key_F3 || k == Qt::Key_F2) {
-        addNewItem(active);
-        return true;
-    }
-    if (k == Qt::Key_M) {
-        modifyItem(active);
-        return true;
-    }
-    if (k == Qt::Key_F9) {
-        if (state_.deleteRow(active)) focusCell(active, Cell::item);
-        return true;
-    }
-    if (k == Qt::Key_F7 || (k == Qt::Key_R && mods == Qt::AltModifier)) {
-        const Cell focused = focusedCell(active);
-        if (state_.repeatAbove(active, focused)) {
-            if (QLineEdit* e = cell(active, focused)) e->end(false);
-            if (focused == Cell::item) picked(active);
-        }
-        return true;
-    }
-    if (!isEnter(key)) return false;
-    switch (c) {
-        case Cell::item: {
-            const int highlighted = std::max(0, suggestions_->highlighted());
-            switch (state_.submitItem(row, highlighted)) {
-                case DesktopItemGridState::ItemSubmit::leaveGrid:
-                    leaveGrid();
-                    break;
-                case DesktopItemGridState::ItemSubmit::toQuantity:
-                    suggestions_->hide();
-                    focusCell(row, Cell::quantity);
-                    break;
-                case DesktopItemGridState::ItemSubmit::picked:
-                    picked(row);
-                    break;
-                case DesktopItemGridState::ItemSubmit::notFound:
-                    suggestions_->hide();
-                    showNotice(row);
-                    break;
-            }
+bool DesktopItemGrid::enterIn(int row, int cell) {
+    switch (static_cast<Cell>(cell)) {
+        case Cell::item:
+            searchCellEntered(row, searchEnterOf(state_.submitItem(row, highlightedSuggestion())),
+                              static_cast<int>(Cell::quantity));
             return true;
-        }
         case Cell::quantity:
             focusCell(row, Cell::unit);
             return true;

@@ -5,6 +5,7 @@
 #include "models/unit_table.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "vouchers/common/entry_grid_rows.h"
 
 namespace orvanta {
 
@@ -233,25 +234,23 @@ DesktopItemGridState::RateSubmit DesktopItemGridState::submitRate(int row) const
 }
 
 bool DesktopItemGridState::deleteRow(int row) {
-    if (!valid(row) || rows_[static_cast<size_t>(row)].isEmpty()) return false;
-    for (int i = row; i < rowCount() - 1; ++i) at(i) = at(i + 1);
-    at(rowCount() - 1).clear();
+    if (!entry_grid_rows::remove(rows_, row)) return false;
     notify();
     return true;
 }
 
 bool DesktopItemGridState::repeatAbove(int row, Cell focused) {
     if (row <= 0 || row >= rowCount()) return false;
-    const Row& above = rows_[static_cast<size_t>(row - 1)];
-    Row& r = at(row);
     QString Row::*text = nullptr;
     switch (focused) {
         case Cell::none:
             return false;
-        case Cell::item:
+        case Cell::item: {
+            const Row& above = rows_[static_cast<size_t>(row - 1)];
             if (!above.master) return false;
             pickItem(row, ItemRow(*above.master));
             return true;
+        }
         case Cell::quantity:
             text = &Row::qtyText;
             break;
@@ -262,8 +261,7 @@ bool DesktopItemGridState::repeatAbove(int row, Cell focused) {
             text = &Row::rateText;
             break;
     }
-    if ((above.*text).trimmed().isEmpty()) return false;
-    r.*text = above.*text;
+    if (!entry_grid_rows::copyFromAbove(rows_, row, text)) return false;
     notify();
     return true;
 }

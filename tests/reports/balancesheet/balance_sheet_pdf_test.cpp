@@ -3,14 +3,12 @@
 // "(As Per Annexure)" note, the loss row, a long annexure on to page 2, and the sheet read back.
 #include <gtest/gtest.h>
 
-#include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
 
 #include "fakes/balance_sheet_books.h"
 #include "fakes/pdf_tool.h"
 #include "fakes/qstring_print.h"
+#include "fakes/read_back.h"
 #include "fakes/utf8_text.h"
 #include "reports/balancesheet/balance_sheet_pdf.h"
 #include "services/db/database_helper.h"
@@ -24,11 +22,6 @@ using namespace orvanta::test;
 namespace {
 
 using Row = BalanceSheetPdfGenerator::Row;
-
-QString collapsed(QString text) {
-    text.replace(QChar(0xFB00), s("ff")).replace(QChar(0xFB01), s("fi"));
-    return text.replace(QRegularExpression(s("[ \\t]+")), s(" "));
-}
 
 // "label amount" of one side's row; "-" for a blank row, the note in brackets.
 QString described(const Row& r) {
@@ -96,7 +89,7 @@ TEST(BalanceSheetPdf, TheWorkedBooksPrintBalanced) {
     test::keepPdfForReview(s("balance_sheet_worked"), doc.bytes);
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QString text = collapsed(tool.text());
+    const QString text = collapsedText(tool.text());
     for (const char* expected :
          {"Shree Ganesh Traders", "GSTIN : 03AAACG1234A1Z5", "Balance Sheet", "As at 31/03/2026",
           "LIABILITIES Amount (Rs.) ASSETS Amount (Rs.)",
@@ -183,7 +176,7 @@ TEST(BalanceSheetPdf, ALongAnnexureGoesOnToTheNextPageAndTheSheetEndsAtItsTotal)
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
     ASSERT_GE(doc.pages, 2);
-    const QString second = collapsed(tool.text(2)).trimmed();
+    const QString second = collapsedText(tool.text(2)).trimmed();
     EXPECT_TRUE(second.startsWith(s("LIABILITIES Amount (Rs.) ASSETS Amount (Rs.)")))
         << second.left(100).toStdString();
     EXPECT_TRUE(second.contains(s("Provision 70 7,000.00")));
@@ -197,16 +190,9 @@ TEST(BalanceSheetPdf, ALongAnnexureGoesOnToTheNextPageAndTheSheetEndsAtItsTotal)
     EXPECT_TRUE(sheet.boldRows.count(static_cast<int>(sheet.rows.size()) - 1));
     EXPECT_TRUE(sheet.rows[sheet.rows.size() - 70 - 1].value(0).startsWith(s("    Provision")))
         << sheet.rows[sheet.rows.size() - 71].join(s("|")).toStdString();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(s("bs.xlsx"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true));
-    f.close();
-    QProcess unzip;
-    unzip.start(s("unzip"), {s("-p"), path, s("xl/worksheets/sheet1.xml")});
-    ASSERT_TRUE(unzip.waitForFinished());
-    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QString xml =
+        test::xlsxMember(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true),
+                         s("xl/worksheets/sheet1.xml"));
     const auto rows = QRegularExpression(s("<row r=\"(\\d+)\"")).globalMatch(xml);
     int last = 0;
     for (auto it = rows; it.hasNext();) last = it.next().captured(1).toInt();

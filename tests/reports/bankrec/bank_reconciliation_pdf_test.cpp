@@ -3,11 +3,8 @@
 // with page numbers on every page, and the sheet's numbers.
 #include <gtest/gtest.h>
 
-#include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
-
 #include "fakes/pdf_tool.h"
+#include "fakes/read_back.h"
 #include "reports/bankrec/bank_recon_books.h"
 #include "reports/bankrec/bank_reconciliation_pdf.h"
 #include "services/db/database_helper.h"
@@ -18,11 +15,6 @@ using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-
-QString brsCollapsed(QString text) {
-    text.replace(QChar(0xFB00), s("ff"));
-    return text.replace(QRegularExpression(s("[ \\t]+")), s(" "));
-}
 
 BankReconPdfInput brsInput() {
     BankReconPdfInput in;
@@ -73,7 +65,7 @@ TEST(BankReconPdf, TheSampleBooksPrintTheirGroupsAndEntries) {
     keepPdfForReview(s("bank_reconciliation_sample"), doc.bytes);
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QString text = brsCollapsed(tool.text());
+    const QString text = collapsedText(tool.text());
     for (const char* want :
          {"Shree Ganesh Traders", "GSTIN : 03AAACG1234A1Z5", "Bank Reconciliation Statement",
           "Account : Sample Bank A/c 1234 From 01-04-2025 to 30-06-2025",
@@ -97,7 +89,7 @@ TEST(BankReconPdf, NothingUnclearedPrintsTheBalancesAloneAndTheSheetKeepsBothSec
     in.summary.bankBalance = -1250.50;
     PdfTool tool(BankReconciliationPdfGenerator::buildDocument(in).bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QString text = brsCollapsed(tool.text());
+    const QString text = collapsedText(tool.text());
     EXPECT_TRUE(text.contains(s("Actual Bank Balance as on 30-06-2025 1,250.50 Cr")));
     EXPECT_FALSE(text.contains(s("Less :")));
     EXPECT_FALSE(text.contains(s("Add :")));
@@ -119,16 +111,9 @@ TEST(BankReconPdf, NothingUnclearedPrintsTheBalancesAloneAndTheSheetKeepsBothSec
     for (int r = titles; r < int(sheet.rows.size()); ++r) EXPECT_TRUE(sheet.boldRows.count(r)) << r;
 
     // In the workbook the balance is a number cell, "Cr" a text.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(s("brs.xlsx"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true));
-    f.close();
-    QProcess unzip;
-    unzip.start(s("unzip"), {s("-p"), path, s("xl/worksheets/sheet1.xml")});
-    ASSERT_TRUE(unzip.waitForFinished());
-    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QString xml =
+        test::xlsxMember(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true),
+                         s("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(xml.contains(s("<v>1250.5</v>"))) << xml.toStdString();
 }
 
@@ -151,13 +136,13 @@ TEST(BankReconPdf, FortyEntriesRunOnWithoutTheLetterheadAndNumberEveryPage) {
     ASSERT_GE(doc.pages, 2);
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QString all = brsCollapsed(tool.text());
+    const QString all = collapsedText(tool.text());
     for (int i = 1; i <= 40; ++i)
         EXPECT_TRUE(all.contains(s("%1. Party %2").arg(i).arg(i, 2, 10, QChar(u'0')))) << i;
     EXPECT_TRUE(all.contains(s("5. Party 05 (")) && !all.contains(s("Party 05 (R/5")))
         << "without a number only the date stands in the parenthesis";
     for (int page = 1; page <= doc.pages; ++page) {
-        const QString text = brsCollapsed(tool.text(page));
+        const QString text = collapsedText(tool.text(page));
         EXPECT_TRUE(text.contains(s("Page %1 / %2").arg(page).arg(doc.pages))) << page;
         EXPECT_EQ(text.contains(s("Shree Ganesh Traders")), page == 1) << page;
     }

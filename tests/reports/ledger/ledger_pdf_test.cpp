@@ -3,12 +3,10 @@
 // "(contd.)" line, and the sheet's opening row, numbers and Dr/Cr read back from the workbook.
 #include <gtest/gtest.h>
 
-#include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
 
 #include "fakes/pdf_tool.h"
+#include "fakes/read_back.h"
 #include "fakes/utf8_text.h"
 #include "reports/ledger/ledger_pdf.h"
 
@@ -35,11 +33,6 @@ LedgerPdfInput cashInput() {
     in.totalCredit = 16500;
     in.closing = 500;
     return in;
-}
-
-QString ledgerCollapsed(QString text) {
-    text.replace(QChar(0xFB00), s("ff"));
-    return text.replace(QRegularExpression(s("[ \\t]+")), s(" "));
 }
 
 }  // namespace
@@ -79,7 +72,7 @@ TEST(LedgerPdf, TheStatementPrintsItsLinesTotalsAndClosingUnderTheLetterhead) {
     test::keepPdfForReview(s("ledger_cash_april"), doc.bytes);
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QString text = ledgerCollapsed(tool.text());
+    const QString text = test::collapsedText(tool.text());
     for (const char* expected :
          {"Shree Ganesh Traders", "Civil Lines, Punjab-141001", "GSTIN : 03AAACG1234A1Z5",
           "Tel.: +919814012345, email: acc@example.in", "MSME : UDYAM-PB-01-0000001",
@@ -107,7 +100,7 @@ TEST(LedgerPdf, ABareLetterheadAndAllLinesHidden) {
     const RenderedDocument doc = LedgerPdfGenerator::render(in);
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QStringList lines = ledgerCollapsed(tool.text()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = test::collapsedText(tool.text()).split(u'\n', Qt::SkipEmptyParts);
     QStringList shown;
     for (const QString& line : lines)
         if (!line.trimmed().isEmpty()) shown << line.trimmed();
@@ -139,15 +132,15 @@ TEST(LedgerPdf, LaterPagesBeginWithTheContdLineAndTheHeadingRow) {
     ASSERT_GE(doc.pages, 2);
     for (int page = 2; page <= doc.pages; ++page) {
         const QStringList lines =
-            ledgerCollapsed(tool.text(page)).trimmed().split(u'\n', Qt::SkipEmptyParts);
+            test::collapsedText(tool.text(page)).trimmed().split(u'\n', Qt::SkipEmptyParts);
         ASSERT_GE(lines.size(), 2);
         EXPECT_EQ(lines[0].trimmed(), s("Shree Ganesh Traders - Account Ledger (contd.)"));
         EXPECT_EQ(lines[1].trimmed(),
                   s("Date Type Vch/Bill No Account Debit (Rs.) Credit (Rs.) Balance (Rs.)"));
         EXPECT_TRUE(lines.join(u'\n').contains(s("Page %1 / %2").arg(page).arg(doc.pages)));
     }
-    EXPECT_TRUE(ledgerCollapsed(tool.text(1)).contains(s("Page 1 / %1").arg(doc.pages)));
-    const QString all = ledgerCollapsed(tool.text());
+    EXPECT_TRUE(test::collapsedText(tool.text(1)).contains(s("Page 1 / %1").arg(doc.pages)));
+    const QString all = test::collapsedText(tool.text());
     EXPECT_TRUE(all.contains(s("R/80 Party 80 100.00 13,000.00 Dr")));
 }
 
@@ -176,16 +169,9 @@ TEST(LedgerPdf, TheSheetHasTheOpeningRowTheLinesAndTheGrandTotalAsNumbers) {
     for (const QStringList& r : skipped.rows) EXPECT_FALSE(r.contains(s("Opening Balance")));
 
     // Read back from the workbook: amounts are number cells, an empty amount no cell at all.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(s("ledger.xlsx"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true));
-    f.close();
-    QProcess unzip;
-    unzip.start(s("unzip"), {s("-p"), path, s("xl/worksheets/sheet1.xml")});
-    ASSERT_TRUE(unzip.waitForFinished());
-    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QString xml =
+        test::xlsxMember(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true),
+                         s("xl/worksheets/sheet1.xml"));
     const auto cellsOf = [&xml](int sheetRow) {
         const QRegularExpression re(s("<row r=\"%1\"[^>]*>(.*?)</row>").arg(sheetRow));
         return re.match(xml).captured(1);
@@ -217,7 +203,7 @@ TEST(LedgerPdf, CroreAmountsAndLongNumbersPrintWhole) {
     test::keepPdfForReview(s("ledger_crore_amounts"), doc.bytes);
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QString text = ledgerCollapsed(tool.text());
+    const QString text = test::collapsedText(tool.text());
     for (const char* figure : {"98,76,54,321.99", "1,00,00,000.00", "1,11,11,11,111.49 Dr",
                                "99,76,66,321.99"})
         EXPECT_TRUE(text.contains(s(figure))) << figure << "\n" << text.toStdString();

@@ -5,11 +5,8 @@
 // from the workbook.
 #include <gtest/gtest.h>
 
-#include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
-
 #include "fakes/pdf_tool.h"
+#include "fakes/read_back.h"
 #include "fakes/utf8_text.h"
 #include "reports/outstanding/outstanding_bills_pdf.h"
 #include "reports/outstanding/outstanding_pdf.h"
@@ -18,11 +15,6 @@ using namespace orvanta;
 using test::PdfTool;
 
 namespace {
-
-QString collapsed(QString text) {
-    text.replace(QChar(0xFB00), s("ff"));
-    return text.replace(QRegularExpression(s("[ \\t]+")), s(" "));
-}
 
 OutstandingPrintHead head(const char* group = "Sundry Debtors", const char* date = "31-03-2025") {
     return {s("Model Town\nLudhiana, Punjab-141001"), s("03AAAAA0000A1Z5"),
@@ -37,16 +29,8 @@ std::vector<PartyAgeing> debtorsAgeing() {
 
 // The cells of the sheet row whose second cell is `second`, read back from the workbook.
 QString sheetXml(const ReportSheet& sheet) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(s("o.xlsx"));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true));
-    f.close();
-    QProcess unzip;
-    unzip.start(s("unzip"), {s("-p"), path, s("xl/worksheets/sheet1.xml")});
-    EXPECT_TRUE(unzip.waitForFinished());
-    return QString::fromUtf8(unzip.readAllStandardOutput());
+    return test::xlsxMember(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true),
+                            s("xl/worksheets/sheet1.xml"));
 }
 
 int rowOf(const ReportSheet& sheet, const QString& second) {
@@ -65,7 +49,7 @@ TEST(OutstandingSummaryPdf, TotalsSidesTitlesAndFileNames) {
     test::keepPdfForReview(s("outstanding-summary"), doc.bytes);
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QString text = collapsed(tool.text());
+    const QString text = test::collapsedText(tool.text());
     for (const char* line :
          {"Shree Ganesh Traders", "GSTIN : 03AAAAA0000A1Z5", "Group Balances",
           "Group : Sundry Debtors", "At the End of : 31-03-2025", "S.No. Account/Group Balance",
@@ -75,14 +59,14 @@ TEST(OutstandingSummaryPdf, TotalsSidesTitlesAndFileNames) {
     EXPECT_TRUE(tool.fonts().contains(s("Noto"))) << tool.fonts().toStdString();
 
     // All debits: "Debit". Empty: "Debit" and 0.00 Dr. A total of -250: 250.00 and 250.00 Cr.
-    const QString debits =
-        collapsed(PdfTool(OutstandingPdfGenerator::renderSummary(head(), {rows[0]}).bytes).text());
+    const QString debits = test::collapsedText(
+        PdfTool(OutstandingPdfGenerator::renderSummary(head(), {rows[0]}).bytes).text());
     EXPECT_TRUE(debits.contains(s("S.No. Account/Group Debit")));
-    const QString empty =
-        collapsed(PdfTool(OutstandingPdfGenerator::renderSummary(head(), {}).bytes).text());
+    const QString empty = test::collapsedText(
+        PdfTool(OutstandingPdfGenerator::renderSummary(head(), {}).bytes).text());
     EXPECT_TRUE(empty.contains(s("Account/Group Debit")));
     EXPECT_TRUE(empty.contains(s("Balance : Rs. 0.00 Dr")));
-    const QString credit = collapsed(
+    const QString credit = test::collapsedText(
         PdfTool(OutstandingPdfGenerator::renderSummary(head(), {{s("B"), s("Beta"), -250}}).bytes)
             .text());
     EXPECT_TRUE(credit.contains(s("Grand Total 250.00")));
@@ -114,7 +98,7 @@ TEST(OutstandingAgeingPdf, LandscapeRowsTotalsAndTheLaterPages) {
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
     EXPECT_TRUE(tool.info().contains(s("842 x 595"))) << tool.info().toStdString();
-    const QString text = collapsed(tool.text());
+    const QString text = test::collapsedText(tool.text());
     for (const char* line :
          {"Outstanding Ageing Analysis", "Group : Sundry Debtors", "As on : 31-03-2025",
           "S.No. Party Name 0-30 31-60 61-90 Above 90 Total On Account Net Bal",
@@ -124,8 +108,8 @@ TEST(OutstandingAgeingPdf, LandscapeRowsTotalsAndTheLaterPages) {
           "Net Outstanding : Rs. 9,480.00"})
         EXPECT_TRUE(text.contains(s(line))) << line << "\n" << text.toStdString();
 
-    const QString empty =
-        collapsed(PdfTool(OutstandingPdfGenerator::renderAgeing(head(), {}).bytes).text());
+    const QString empty = test::collapsedText(
+        PdfTool(OutstandingPdfGenerator::renderAgeing(head(), {}).bytes).text());
     EXPECT_TRUE(empty.contains(s("Total 0.00 0.00 0.00 0.00 0.00 0.00 0.00")));
     EXPECT_TRUE(empty.contains(s("Net Outstanding : Rs. 0.00")));
 
@@ -135,12 +119,12 @@ TEST(OutstandingAgeingPdf, LandscapeRowsTotalsAndTheLaterPages) {
     PdfTool pages(OutstandingPdfGenerator::renderAgeing(head(), many).bytes);
     EXPECT_TRUE(pages.info().contains(s("Pages:           3"))) << pages.info().toStdString();
     for (int p = 2; p <= 3; ++p) {
-        const QString page = collapsed(pages.text(p)).trimmed();
+        const QString page = test::collapsedText(pages.text(p)).trimmed();
         EXPECT_TRUE(page.startsWith(s("S.No. Party Name 0-30"))) << page.left(200).toStdString();
         EXPECT_FALSE(page.contains(s("Shree Ganesh")));
         EXPECT_TRUE(page.contains(s("Page %1 / 3").arg(p)));
     }
-    EXPECT_TRUE(collapsed(pages.text(1)).contains(s("Page 1 / 3")));
+    EXPECT_TRUE(test::collapsedText(pages.text(1)).contains(s("Page 1 / 3")));
 
     EXPECT_EQ(OutstandingPdfGenerator::ageingFileName(s("Sundry Creditors"), s("05-04-2025")),
               s("Outstanding-Ageing-Sundry_Creditors-05-04-2025.pdf"));
@@ -201,7 +185,7 @@ TEST(OutstandingBillsPdf, RowsTotalsContactAndLaterPages) {
     test::keepPdfForReview(s("outstanding-bills"), doc.bytes);
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QString text = collapsed(tool.text());
+    const QString text = test::collapsedText(tool.text());
     for (const char* line :
          {"Tel.: +919876543210, email: a@b.in", "Bill-wise Outstanding (Receivable)",
           "Party : Alpha & Sons", "As on 31-03-2025",
@@ -226,8 +210,8 @@ TEST(OutstandingBillsPdf, RowsTotalsContactAndLaterPages) {
     kappa.billWise.bills = {
         bill("JOURNAL", "KB-77", "2025-03-10", 1, 10000, 0, 1000, 21, "journal")};
     kappa.billWise.balance = 9000;
-    const QString payable =
-        collapsed(PdfTool(OutstandingBillsPdfGenerator::buildDocument(kappa).bytes).text());
+    const QString payable = test::collapsedText(
+        PdfTool(OutstandingBillsPdfGenerator::buildDocument(kappa).bytes).text());
     EXPECT_TRUE(payable.contains(s("Bill-wise Outstanding (Payable)")));
     EXPECT_TRUE(payable.contains(s("10-03-2025 Journal KB-77 10,000.00 1,000.00 9,000.00 21")))
         << payable.toStdString();
@@ -236,8 +220,8 @@ TEST(OutstandingBillsPdf, RowsTotalsContactAndLaterPages) {
     OutstandingBillsPdfInput none = in;
     none.billWise.bills.clear();
     none.billWise.balance = -500;
-    const QString empty =
-        collapsed(PdfTool(OutstandingBillsPdfGenerator::buildDocument(none).bytes).text());
+    const QString empty = test::collapsedText(
+        PdfTool(OutstandingBillsPdfGenerator::buildDocument(none).bytes).text());
     EXPECT_TRUE(empty.contains(s("No pending bills")));
     EXPECT_TRUE(empty.contains(s("On Account -500.00")));
 
@@ -247,7 +231,7 @@ TEST(OutstandingBillsPdf, RowsTotalsContactAndLaterPages) {
     for (int i = 0; i < 60; ++i)
         many.billWise.bills.push_back(bill("SALE", "S-1", "2025-03-01", 1, 10, 0, 0, 30));
     PdfTool two(OutstandingBillsPdfGenerator::buildDocument(many).bytes);
-    const QString second = collapsed(two.text(2)).trimmed();
+    const QString second = test::collapsedText(two.text(2)).trimmed();
     EXPECT_TRUE(
         second.startsWith(
             s("Shree Ganesh Traders - Alpha & Sons - Outstanding (contd.)\n Bill Date Type")) ||

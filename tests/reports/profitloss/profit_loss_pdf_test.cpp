@@ -3,12 +3,11 @@
 // indents, bold rows and empty rows, read back from the workbook.
 #include <gtest/gtest.h>
 
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
 
 #include "fakes/pdf_tool.h"
 #include "fakes/qstring_print.h"
+#include "fakes/read_back.h"
 #include "fakes/utf8_text.h"
 #include "reports/profitloss/profit_loss_pdf.h"
 #include "utils/money.h"
@@ -55,12 +54,6 @@ ProfitLossPdfInput plInput(ProfitLossResult r) {
     return in;
 }
 
-QString collapsed(QString text) {
-    text.replace(QChar(0xFB00), s("ff"));
-    text.replace(QChar(0xFB01), s("fi"));
-    return text.replace(QRegularExpression(s("[ \\t]+")), s(" "));
-}
-
 }  // namespace
 
 TEST(ProfitLossPdf, FileNameMakesTheSlashesHyphens) {
@@ -74,7 +67,7 @@ TEST(ProfitLossPdf, TheWorkedProfitEndsTheTradingDebitsAndIsBroughtDown) {
     test::keepPdfForReview(s("profit_loss_simple"), doc.bytes);
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QString text = collapsed(tool.text());
+    const QString text = test::collapsedText(tool.text());
     const QStringList heading = text.trimmed().split(u'\n');
     ASSERT_GE(heading.size(), 3);
     EXPECT_EQ(heading[0].trimmed(), s("Shree Ganesh Traders"));
@@ -157,14 +150,14 @@ TEST(ProfitLossPdf, SixtyIndirectLedgersGoOnToPageTwo) {
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
     ASSERT_GE(doc.pages, 2);
-    const QString first = collapsed(tool.text(1));
+    const QString first = test::collapsedText(tool.text(1));
     EXPECT_TRUE(first.contains(s("GSTIN : 03AAACG1234A1Z5")));
     EXPECT_TRUE(first.contains(s("Civil Lines, Punjab-141001")));
-    const QString second = collapsed(tool.text(2));
+    const QString second = test::collapsedText(tool.text(2));
     EXPECT_TRUE(second.contains(s("Expense 60 100.00"))) << second.toStdString();
     EXPECT_FALSE(second.contains(s("Shree Ganesh")));
     EXPECT_TRUE(second.contains(s("Page 2 / %1").arg(doc.pages)));
-    EXPECT_TRUE(collapsed(tool.text()).contains(s("Total 25,000.00 Total 25,000.00")));
+    EXPECT_TRUE(test::collapsedText(tool.text()).contains(s("Total 25,000.00 Total 25,000.00")));
 }
 
 TEST(ProfitLossPdf, TheSheetIndentsItemsBoldsFilledRowsAndEndsEachTableEmpty) {
@@ -206,19 +199,9 @@ TEST(ProfitLossPdf, TheSheetIndentsItemsBoldsFilledRowsAndEndsEachTableEmpty) {
     for (const QStringList& row : sheet.rows) heading = heading || row.contains(s("For the period ending 31/03/2026"));
     EXPECT_TRUE(heading);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(s("pl.xlsx"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true));
-    f.close();
-    QProcess unzip;
-    unzip.start(s("unzip"), {s("-p"), path, s("xl/sharedStrings.xml")});
-    ASSERT_TRUE(unzip.waitForFinished());
-    const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
-    unzip.start(s("unzip"), {s("-p"), path, s("xl/worksheets/sheet1.xml")});
-    ASSERT_TRUE(unzip.waitForFinished());
-    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QByteArray book = SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true);
+    const QString strings = test::xlsxMember(book, s("xl/sharedStrings.xml"));
+    const QString xml = test::xlsxMember(book, s("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(strings.contains(s("    Purchase")) || xml.contains(s("    Purchase"))) << "the indent survives";
     EXPECT_TRUE(xml.contains(s("<v>95000</v>"))) << xml.left(400).toStdString();
     const QRegularExpression grossRow(s("<row r=\"%1\"[^>]*>(.*?)</row>").arg(gross + 1));

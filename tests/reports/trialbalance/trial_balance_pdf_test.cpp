@@ -3,11 +3,10 @@
 // numbers.
 #include <gtest/gtest.h>
 
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
 
 #include "fakes/pdf_tool.h"
+#include "fakes/read_back.h"
 #include "fakes/utf8_text.h"
 #include "reports/trialbalance/trial_balance_pdf.h"
 
@@ -25,12 +24,6 @@ TrialBalancePdfInput tbInput(std::vector<TrialBalanceRow> rows) {
     return in;
 }
 
-// The text with runs of blanks made one space and the "ff" ligature the shaping makes spelt out.
-QString collapsed(QString text) {
-    text.replace(QChar(0xFB00), s("ff"));
-    return text.replace(QRegularExpression(s("[ \\t]+")), s(" "));
-}
-
 }  // namespace
 
 TEST(TrialBalancePdf, FileNameMakesTheSlashesHyphens) {
@@ -45,7 +38,7 @@ TEST(TrialBalancePdf, ALoneCreditBalanceShowsItsDifferenceUnderDebit) {
     test::keepPdfForReview(s("trial_balance_one_row"), doc.bytes);
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
-    const QString text = collapsed(tool.text());
+    const QString text = test::collapsedText(tool.text());
     EXPECT_TRUE(text.contains(s("From 01/04/2025 to 31/03/2026"))) << text.toStdString();
     EXPECT_TRUE(text.contains(s("S.No. Particulars Debit (Rs.) Credit (Rs.)")));
     EXPECT_TRUE(text.contains(s("1 Ravi Traders 250.00")));
@@ -78,17 +71,17 @@ TEST(TrialBalancePdf, LaterPagesOpenWithTheColumnTitlesAlone) {
     PdfTool tool(doc.bytes);
     EXPECT_EQ(tool.qpdfCheck(), 0);
     ASSERT_GE(doc.pages, 2);
-    const QString first = collapsed(tool.text(1));
+    const QString first = test::collapsedText(tool.text(1));
     EXPECT_TRUE(first.contains(s("GSTIN : 03AAACG1234A1Z5")));
     EXPECT_TRUE(first.contains(s("Civil Lines, Punjab-141001")));
     for (int page = 2; page <= doc.pages; ++page) {
-        const QString text = collapsed(tool.text(page)).trimmed();
+        const QString text = test::collapsedText(tool.text(page)).trimmed();
         EXPECT_TRUE(text.startsWith(s("S.No. Particulars Debit (Rs.) Credit (Rs.)")))
             << page << ": " << text.left(120).toStdString();
         EXPECT_FALSE(text.contains(s("Shree Ganesh")));
         EXPECT_TRUE(text.contains(s("Page %1 / %2").arg(page).arg(doc.pages)));
     }
-    const QString all = collapsed(tool.text());
+    const QString all = test::collapsedText(tool.text());
     for (int i = 1; i <= 120; ++i)
         EXPECT_TRUE(all.contains(s("Account %1").arg(i, 3, 10, QChar(u'0')))) << i;
     // Debits 100 x (1 + 3 + ... + 119) = 3,60,000; credits 100 x (2 + ... + 120) = 3,66,000.
@@ -123,16 +116,9 @@ TEST(TrialBalancePdf, TheSheetHoldsTheSameLinesWithNumbersAndBoldRows) {
     EXPECT_TRUE(heading);
 
     // Read back from the workbook: amounts are numbers, the Total row is bold.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(s("tb.xlsx"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true));
-    f.close();
-    QProcess unzip;
-    unzip.start(s("unzip"), {s("-p"), path, s("xl/worksheets/sheet1.xml")});
-    ASSERT_TRUE(unzip.waitForFinished());
-    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QString xml =
+        test::xlsxMember(SheetFile::writeXlsx({s("Report"), sheet.rows}, sheet.boldRows, true),
+                         s("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(xml.contains(s("<v>9999.99</v>"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(s("<v>10000</v>")));
     const QRegularExpression totalRow(s("<row r=\"%1\"[^>]*>(.*?)</row>").arg(total + 1));

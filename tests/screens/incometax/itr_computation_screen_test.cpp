@@ -15,6 +15,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "fakes/pdf_tool.h"
+#include "fakes/read_back.h"
 #include "screens/app_test_fixture.h"
 #include "screens/incometax/annual_statement_dialog.h"
 #include "screens/incometax/itr_computation_screen.h"
@@ -154,7 +155,7 @@ TEST_F(ItrScreenTest, TabSpaceTypeAndEscThroughTheWindow) {
     EXPECT_TRUE(reported_->isNewRegime);
     EXPECT_EQ(reported_->name, QStringLiteral("Sample Traders"));
     const test::PdfTool pdf(ItrComputationPdfGenerator::render(*reported_).bytes);
-    const QString text = pdf.text().replace(QChar(0xFB00), QStringLiteral("ff")).simplified();
+    const QString text = test::collapsedText(pdf.text()).simplified();
     for (const char* part :
          {"Total Income 12,10,000", "Total 10,400", "Less : TDS/TCS 15,004",
           "Amount Refundable 4,604", "Amount Refundable Rounded Off u/s 288B 4,600"})
