@@ -5,12 +5,10 @@
 #include <exception>
 
 #include "entry/app_routes.h"
-#include "startup_log.h"
+#include "utils/startup_log.h"
 #include "utils/left_running.h"
 
 namespace orvanta {
-
-Q_LOGGING_CATEGORY(lcStartup, "orvanta.startup", QtInfoMsg)
 
 namespace {
 

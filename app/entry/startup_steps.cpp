@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "language/app_language_notifier.h"
-#include "language/app_language_store.h"
+#include "services/prefs/app_language_store.h"
 #include "models/app_notifiers.h"
 #include "platform/message_channel.h"
 #include "screens/cheques/cheque_print_dialog.h"
@@ -32,7 +32,7 @@
 #include "services/setup/installer_choice.h"
 #include "services/cloud/drive_backup_service.h"
 #include "services/tax/company_gst_helper.h"
-#include "startup_log.h"
+#include "utils/startup_log.h"
 #include "theme/app_colors.h"
 #include "utils/money.h"
 #include "vouchers/bank/payment_screen.h"

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "manual_content.h"
-#include "screens/desktop/help/help_key_lists.h"
+#include "manual/help_key_lists.h"
 
 namespace orvanta {
 

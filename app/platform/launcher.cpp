@@ -3,14 +3,13 @@
 #include <QtCore/QDebug>
 
 #include "message_channel.h"
-#include "services/config/deployment_settings.h"
 #include "utils/data_error.h"
 
 namespace orvanta {
 
-QCoro::Task<> Launcher::openCalculator() {
+QCoro::Task<> Launcher::openCalculator(QString program) {
     const MessageChannel channel(QString::fromLatin1(kPlugin));
-    const Json args{{"program", DeploymentSettings::instance().calculatorProgram.toStdString()}};
+    const Json args{{"program", program.toStdString()}};
     const ChannelResult r = co_await channel.call(QStringLiteral("openCalculator"), args);
     if (!r.ok)
         qDebug().noquote() << QStringLiteral("Launcher.openCalculator error: ") + r.errorCode +

@@ -6,7 +6,7 @@
 
 #include "fakes/temp_dir.h"
 #include "language/app_language_notifier.h"
-#include "language/app_language_store.h"
+#include "services/prefs/app_language_store.h"
 #include "language/app_strings.h"
 #include "language/string_table_file.h"
 #include "services/paths/desktop_paths.h"

@@ -20,7 +20,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/home_shell_harness.h"
 #include "orvanta/engine.h"
-#include "platform/desktop_web_view_env.h"
+#include "services/paths/desktop_web_view_env.h"
 #include "platform/message_channel.h"
 #include "plugin_registry.h"
 #include "screens/app_test_fixture.h"

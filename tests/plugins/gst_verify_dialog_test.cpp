@@ -11,7 +11,7 @@
 #include "fakes/debug_capture.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/temp_dir.h"
-#include "platform/desktop_web_view_env.h"
+#include "services/paths/desktop_web_view_env.h"
 #include "plugin_fixture.h"
 #include "screens/masters/gst_verify_dialog.h"
 #include "screens/masters/gst_verify_dialog_state.h"

@@ -14,7 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_language_notifier.h"
-#include "language/app_language_store.h"
+#include "services/prefs/app_language_store.h"
 #include "language/app_strings.h"
 #include "screens/company/api_screen.h"
 #include "screens/desktop/desktop_home_shell.h"

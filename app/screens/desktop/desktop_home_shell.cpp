@@ -30,6 +30,7 @@
 #include "navigation/navigator_stack.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
+#include "services/config/deployment_settings.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
@@ -435,7 +436,7 @@ void DesktopHomeShell::run(const ShellCommand& c) {
             changeFinancialYear();
             break;
         case Kind::openCalculator:
-            Launcher::openCalculator();
+            Launcher::openCalculator(DeploymentSettings::instance().calculatorProgram);
             break;
         case Kind::openCompanyList:
             openCompanyList();

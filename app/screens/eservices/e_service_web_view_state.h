@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "models/e_service_credential.h"
-#include "platform/desktop_web_view_env.h"
+#include "services/paths/desktop_web_view_env.h"
 #include "platform/web_view_events.h"
 #include "utils/json.h"
 

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "platform/desktop_web_view_env.h"
+#include "services/paths/desktop_web_view_env.h"
 #include "platform/web_view_events.h"
 #include "services/gst_lookup/gst_taxpayer.h"
 #include "utils/json.h"

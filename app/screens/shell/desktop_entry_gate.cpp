@@ -6,14 +6,13 @@
 
 #include <exception>
 
-#include "entry/startup_log.h"
-#include "entry/startup_steps.h"
 #include "screens/desktop/desktop_home_shell.h"
 #include "screens/shell/desktop_terms_screen.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_colors.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/page_background.h"
+#include "utils/startup_log.h"
 
 namespace orvanta {
 

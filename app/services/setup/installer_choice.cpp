@@ -9,7 +9,7 @@
 
 #include <exception>
 
-#include "language/app_language_store.h"
+#include "services/prefs/app_language_store.h"
 #include "utils/data_error.h"
 #include "services/prefs/preference_store.h"
 

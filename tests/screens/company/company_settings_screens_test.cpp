@@ -18,7 +18,7 @@
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
-#include "language/app_language_store.h"
+#include "services/prefs/app_language_store.h"
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/bill_series_screen.h"

@@ -11,7 +11,7 @@
 #include "fakes/qstring_print.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "platform/desktop_web_view_env.h"
+#include "services/paths/desktop_web_view_env.h"
 #include "screens/app_test_fixture.h"
 #include "screens/eservices/e_service_web_view_screen.h"
 #include "screens/eservices/e_service_web_view_state.h"

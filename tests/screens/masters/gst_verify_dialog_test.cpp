@@ -10,7 +10,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
-#include "platform/desktop_web_view_env.h"
+#include "services/paths/desktop_web_view_env.h"
 #include "screens/app_test_fixture.h"
 #include "screens/masters/gst_verify_dialog.h"
 #include "screens/masters/gst_verify_dialog_state.h"

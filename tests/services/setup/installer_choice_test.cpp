@@ -6,7 +6,7 @@
 
 #include "fakes/temp_dir.h"
 #include "language/app_language_notifier.h"
-#include "language/app_language_store.h"
+#include "services/prefs/app_language_store.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 #include "services/setup/installer_choice.h"

@@ -8,7 +8,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/desktop/help/help_key_lists.h"
+#include "manual/help_key_lists.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "widgets/page_background.h"

@@ -22,7 +22,7 @@
 
 #include "language/app_strings.h"
 #include "manual/manual_pdf.h"
-#include "screens/desktop/help/help_key_lists.h"
+#include "manual/help_key_lists.h"
 #include "utils/data_error.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"

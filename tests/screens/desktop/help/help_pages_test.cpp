@@ -21,7 +21,7 @@
 #include "screens/desktop/help/desktop_manual_page.h"
 #include "screens/desktop/help/desktop_system_info_page.h"
 #include "screens/desktop/help/desktop_system_info_state.h"
-#include "screens/desktop/help/help_key_lists.h"
+#include "manual/help_key_lists.h"
 #include "screens/desktop/help/system_info_format.h"
 #include "screens/desktop/help/system_info_provider.h"
 #include "utils/data_error.h"

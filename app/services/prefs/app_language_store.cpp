@@ -1,4 +1,4 @@
-#include "app_language_store.h"
+#include "services/prefs/app_language_store.h"
 
 #include "language/app_language_notifier.h"
 #include "services/prefs/preference_store.h"

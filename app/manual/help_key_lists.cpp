@@ -1,4 +1,4 @@
-#include "screens/desktop/help/help_key_lists.h"
+#include "manual/help_key_lists.h"
 
 namespace orvanta {
 

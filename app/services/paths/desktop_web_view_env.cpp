@@ -1,4 +1,4 @@
-#include "desktop_web_view_env.h"
+#include "services/paths/desktop_web_view_env.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>

@@ -1,0 +1,7 @@
+#include "utils/startup_log.h"
+
+namespace orvanta {
+
+Q_LOGGING_CATEGORY(lcStartup, "orvanta.startup", QtInfoMsg)
+
+}  // namespace orvanta
