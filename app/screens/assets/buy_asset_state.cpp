@@ -1,21 +1,16 @@
 #include "screens/assets/buy_asset_state.h"
 
-#include <QtCore/QDebug>
-
 #include <cmath>
 
 #include "language/app_strings.h"
 #include "services/accounts/account_group_helper.h"
 #include "services/assets/depreciation_engine.h"
-#include "utils/data_error.h"
-#include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_save.h"
 #include "services/vouchers/journal_balance.h"
-#include "utils/clock.h"
 #include "utils/figure_limits.h"
 #include "services/tax/gst_rates.h"
 #include "utils/money.h"
@@ -88,7 +83,7 @@ RowMap buyLine(const QString& account, const char* side, qint64 paise) {
 }  // namespace
 
 BuyAssetState::BuyAssetState(QString companyId, QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)), purchaseDate_(Clock::now()) {}
+    : AssetVoucherState(AssetVoucherKind::buy, std::move(companyId), parent) {}
 
 BuyAssetState::~BuyAssetState() = default;
 
@@ -190,29 +185,14 @@ void BuyAssetState::_autoDetectGstTypeFromParty() {
     gstType_ = party.left(2) == own.left(2) ? GstType::intraState : GstType::interState;
 }
 
-void BuyAssetState::setPurchaseDay(const QDate& day) {
-    purchaseDate_ = QDateTime(day, QTime(0, 0));
-    Q_EMIT changed();
-}
-
 QCoro::Task<> BuyAssetState::load() {
     const Lifeline::Watch alive = alive_.watch();
-    loading_ = true;
-    Q_EMIT changed();
-    const QString companyId = companyId_;
+    const QString companyId = this->companyId();
     std::optional<BuyLists> lists;
-    try {
-        auto body = [&companyId](CompanyLease& lease) -> QCoro::Task<BuyLists> {
-            co_return readBuyLists(*lease.database(), companyId);
-        };
-        QCoro::Task<BuyLists> reading =
-            DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
-        lists = co_await reading;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("BuyAssetScreen load error: ") + messageOf(e);
-    }
+    QCoro::Task<bool> reading =
+        readInUnit([&lists, companyId](SqliteDatabase& db) { lists = readBuyLists(db, companyId); });
+    co_await reading;
     if (alive.expired()) co_return;
-    loading_ = false;
     if (lists) {
         const QString assetCode = buyCodeAt(assets_, asset_);
         const QString creditCode = buyCodeAt(creditAccounts(), credit_);
@@ -265,12 +245,12 @@ std::optional<BuyAssetState::FieldError> BuyAssetState::validate() const {
 }
 
 RowMap BuyAssetState::journalHeader() const {
-    const QString text = narration_.trimmed();
+    const QString text = narration().trimmed();
     const QString name =
         asset_ >= 0 ? assets_[static_cast<size_t>(asset_)].value(QStringLiteral("name_en")).toString()
                     : QString();
-    return {{QStringLiteral("company_id"), companyId_},
-            {QStringLiteral("voucher_date"), purchaseDate_.date().toString(Qt::ISODate)},
+    return {{QStringLiteral("company_id"), companyId()},
+            {QStringLiteral("voucher_date"), purchaseDate().date().toString(Qt::ISODate)},
             {QStringLiteral("narration"),
              text.isEmpty() ? QString(QStringLiteral("Fixed Asset purchase — ") + name) : text},
             {QStringLiteral("is_cancelled"), 0}};
@@ -312,47 +292,27 @@ void BuyAssetState::_saveNow() const {
     const int changed = db.execute(
         QStringLiteral("UPDATE ledgers SET purchase_date = ? WHERE company_id = ? AND "
                        "account_code = ? AND (purchase_date IS NULL OR TRIM(purchase_date) = '')"),
-        {purchaseDate_.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), companyId_, assetCode});
+        {purchaseDate().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), companyId(), assetCode});
     if (changed > 0)
-        SyncLogHelper::logEntry(save.transaction(), save.batchId(), companyId_,
+        SyncLogHelper::logEntry(save.transaction(), save.batchId(), companyId(),
                                 QStringLiteral("UPDATE"), QStringLiteral("ledgers"), std::nullopt,
                                 assetCode);
     save.commit();
 }
 
-void BuyAssetState::_post(const QString& text, bool error) {
-    notice_ = text;
-    noticeIsError_ = error;
-    ++noticeSerial_;
-}
-
 QCoro::Task<bool> BuyAssetState::save() {
-    if (saving_ || validate()) co_return false;
-    const Lifeline::Watch alive = alive_.watch();
-    saving_ = true;
-    Q_EMIT changed();
-    QString failure;
-    try {
+    if (saving() || validate()) co_return false;
+    const QString companyId = this->companyId();
+    auto work = [this, companyId]() -> QCoro::Task<> {
         auto body = [this]() -> QCoro::Task<bool> {
             _saveNow();
             co_return true;
         };
-        QCoro::Task<bool> saving = DatabaseHelper::instance().runWithCompany(companyId_, std::move(body));
+        QCoro::Task<bool> saving = DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
         co_await saving;
-    } catch (const std::exception& e) {
-        failure = messageOf(e);
-        qDebug().noquote() << QStringLiteral("Asset purchase save error: ") + failure;
-    }
-    if (alive.expired()) co_return failure.isEmpty();
-    saving_ = false;
-    if (failure.isEmpty())
-        _post(uiText("buyasset_saved_success"), false);
-    else
-        _post(AppStrings::template_(QStringLiteral("buyasset_save_error_template"),
-                                    {{QStringLiteral("error"), failure}}),
-              true);
-    Q_EMIT changed();
-    co_return failure.isEmpty();
+    };
+    QCoro::Task<bool> saving = saveWith(std::move(work));
+    co_return co_await saving;
 }
 
 }  // namespace orvanta

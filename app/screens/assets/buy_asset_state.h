@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "models/row_map.h"
-#include "utils/lifeline.h"
+#include "screens/assets/asset_voucher_state.h"
 
 namespace orvanta {
 
-class BuyAssetState final : public QObject {
+class BuyAssetState final : public AssetVoucherState {
     Q_OBJECT
   public:
     enum class GstType { none, intraState, interState };
@@ -33,9 +33,6 @@ class BuyAssetState final : public QObject {
     explicit BuyAssetState(QString companyId, QObject* parent = nullptr);
     ~BuyAssetState() override;
 
-    const QString& companyId() const { return companyId_; }
-    bool loading() const { return loading_; }
-    bool saving() const { return saving_; }
     const std::vector<QVariantMap>& assets() const { return assets_; }
     // The bank and cash list or the party list, by the credit side.
     const std::vector<QVariantMap>& creditAccounts() const;
@@ -43,11 +40,10 @@ class BuyAssetState final : public QObject {
     int selectedCredit() const { return credit_; }
     CreditSide creditSide() const { return side_; }
     GstType gstType() const { return gstType_; }
-    const QDateTime& purchaseDate() const { return purchaseDate_; }
+    const QDateTime& purchaseDate() const { return voucherDate(); }
     const QString& amountText() const { return amountText_; }
     const QString& gstRateText() const { return gstRateText_; }
     const QString& roundOffText() const { return roundOffText_; }
-    const QString& narration() const { return narration_; }
 
     // In whole paise: the base amount, each GST half (CGST+SGST), the GST, the round-off and
     // the grand total (base + GST + round-off). An amount the figure limit refuses counts as
@@ -66,7 +62,6 @@ class BuyAssetState final : public QObject {
     void setAmountText(const QString& text);
     void setGstRateText(const QString& text);
     void setRoundOffText(const QString& text);
-    void setNarration(const QString& text) { narration_ = text; }
     void setGstType(GstType type);
     // Clears the chosen credit account; the GST type stays.
     void setCreditSide(CreditSide side);
@@ -74,11 +69,11 @@ class BuyAssetState final : public QObject {
     // Then sets the GST type from the supplier's and the company's state codes.
     void selectCredit(int index);
     // Midnight of the picked day.
-    void setPurchaseDay(const QDate& day);
+    void setPurchaseDay(const QDate& day) { setVoucherDay(day); }
 
     // Reads the lists and the company's GSTIN in a unit of work; a failure leaves them as they
     // were. Selections stay (by account code).
-    QCoro::Task<> load();
+    QCoro::Task<> load() override;
 
     // The message beside the amount, the GST rate (while GST applies) or the round-off while
     // its figure is refused: beyond the amount limit, or a rate the program does not know.
@@ -91,37 +86,21 @@ class BuyAssetState final : public QObject {
     std::vector<RowMap> journalLines() const;
     // Validates, then saves the journal (with the asset's purchase date when it has none) in
     // one save. True when saved; the notice tells the outcome.
-    QCoro::Task<bool> save();
-    const QString& notice() const { return notice_; }
-    bool noticeIsError() const { return noticeIsError_; }
-    int noticeSerial() const { return noticeSerial_; }
-
-  Q_SIGNALS:
-    void changed();
+    QCoro::Task<bool> save() override;
 
   private:
     void _autoSuggestRoundOff();
     void _autoDetectGstTypeFromParty();
-    void _post(const QString& text, bool error);
     void _saveNow() const;
 
-    QString companyId_;
     QString amountText_;
     QString gstRateText_ = QStringLiteral("18");
     QString roundOffText_ = QStringLiteral("0");
-    QString narration_;
-    bool loading_ = true;
-    bool saving_ = false;
     std::vector<QVariantMap> assets_, bankCash_, parties_;
     int asset_ = -1, credit_ = -1;
     CreditSide side_ = CreditSide::bankCash;
     GstType gstType_ = GstType::none;
     QString companyGstin_;
-    QDateTime purchaseDate_;
-    QString notice_;
-    bool noticeIsError_ = false;
-    int noticeSerial_ = 0;
-    Lifeline alive_;
 };
 
 }  // namespace orvanta

@@ -1,18 +1,12 @@
 #include "screens/assets/sell_asset_state.h"
 
-#include <QtCore/QDebug>
-
 #include <cmath>
 
 #include "language/app_strings.h"
 #include "services/assets/depreciation_engine.h"
-#include "utils/data_error.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
-#include "utils/clock.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
@@ -57,7 +51,7 @@ std::optional<QDate> sellDayOf(const QVariant& value) {
 }  // namespace
 
 SellAssetState::SellAssetState(QString companyId, QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)), disposalDate_(Clock::now()) {}
+    : AssetVoucherState(AssetVoucherKind::sell, std::move(companyId), parent) {}
 
 SellAssetState::~SellAssetState() = default;
 
@@ -83,29 +77,14 @@ void SellAssetState::selectAccount(int index) {
     Q_EMIT changed();
 }
 
-void SellAssetState::setDisposalDay(const QDate& day) {
-    disposalDate_ = QDateTime(day, QTime(0, 0));
-    Q_EMIT changed();
-}
-
 QCoro::Task<> SellAssetState::load() {
     const Lifeline::Watch alive = alive_.watch();
-    loading_ = true;
-    Q_EMIT changed();
-    const QString companyId = companyId_;
+    const QString companyId = this->companyId();
     std::optional<SellLists> lists;
-    try {
-        auto body = [&companyId](CompanyLease& lease) -> QCoro::Task<SellLists> {
-            co_return readSellLists(*lease.database(), companyId);
-        };
-        QCoro::Task<SellLists> reading =
-            DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
-        lists = co_await reading;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("SellAssetScreen load error: ") + messageOf(e);
-    }
+    QCoro::Task<bool> reading = readInUnit(
+        [&lists, companyId](SqliteDatabase& db) { lists = readSellLists(db, companyId); });
+    co_await reading;
     if (alive.expired()) co_return;
-    loading_ = false;
     if (lists) {
         assets_ = std::move(lists->assets);
         bankCash_ = std::move(lists->bankCash);
@@ -130,47 +109,27 @@ std::optional<SellAssetState::FieldError> SellAssetState::validate() const {
     return std::nullopt;
 }
 
-void SellAssetState::_post(const QString& text, bool error) {
-    notice_ = text;
-    noticeIsError_ = error;
-    ++noticeSerial_;
-}
-
 QCoro::Task<bool> SellAssetState::save() {
-    if (saving_ || validate()) co_return false;
+    if (saving() || validate()) co_return false;
     const QVariantMap asset = assets_[static_cast<size_t>(asset_)];
     if (const auto bought = sellDayOf(asset.value(QStringLiteral("purchase_date")));
-        bought && disposalDate_.date() < *bought) {
-        _post(uiText("sellasset_disposal_before_purchase"), true);
+        bought && disposalDate().date() < *bought) {
+        post(uiText("sellasset_disposal_before_purchase"), true);
         Q_EMIT changed();
         co_return false;
     }
-    const Lifeline::Watch alive = alive_.watch();
-    saving_ = true;
-    Q_EMIT changed();
     const QString code = asset.value(QStringLiteral("account_code")).toString();
     const QString received =
         bankCash_[static_cast<size_t>(account_)].value(QStringLiteral("account_code")).toString();
     const double value = money::round(figure_limits::readAmount(saleValueText_).value_or(0.0), 2);
-    QString failure;
-    try {
-        QCoro::Task<> disposing = DepreciationEngine::disposeAsset(code, companyId_, disposalDate_,
-                                                                   received, value, narration_);
+    auto work = [code, companyId = companyId(), day = disposalDate(), received, value,
+                 narration = narration()]() -> QCoro::Task<> {
+        QCoro::Task<> disposing =
+            DepreciationEngine::disposeAsset(code, companyId, day, received, value, narration);
         co_await disposing;
-    } catch (const std::exception& e) {
-        failure = messageOf(e);
-        qDebug().noquote() << QStringLiteral("Asset disposal save error: ") + failure;
-    }
-    if (alive.expired()) co_return failure.isEmpty();
-    saving_ = false;
-    if (failure.isEmpty())
-        _post(uiText("sellasset_saved_success"), false);
-    else
-        _post(AppStrings::template_(QStringLiteral("sellasset_save_error_template"),
-                                    {{QStringLiteral("error"), failure}}),
-              true);
-    Q_EMIT changed();
-    co_return failure.isEmpty();
+    };
+    QCoro::Task<bool> saving = saveWith(std::move(work));
+    co_return co_await saving;
 }
 
 }  // namespace orvanta

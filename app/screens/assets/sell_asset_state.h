@@ -14,11 +14,12 @@
 #include <memory>
 #include <optional>
 #include <vector>
-#include "utils/lifeline.h"
+
+#include "screens/assets/asset_voucher_state.h"
 
 namespace orvanta {
 
-class SellAssetState final : public QObject {
+class SellAssetState final : public AssetVoucherState {
     Q_OBJECT
   public:
     enum class Field { asset, saleValue, account };
@@ -30,16 +31,12 @@ class SellAssetState final : public QObject {
     explicit SellAssetState(QString companyId, QObject* parent = nullptr);
     ~SellAssetState() override;
 
-    const QString& companyId() const { return companyId_; }
-    bool loading() const { return loading_; }
-    bool saving() const { return saving_; }
     const std::vector<QVariantMap>& assets() const { return assets_; }
     const std::vector<QVariantMap>& bankCash() const { return bankCash_; }
     int selectedAsset() const { return asset_; }
     int selectedAccount() const { return account_; }
-    const QDateTime& disposalDate() const { return disposalDate_; }
+    const QDateTime& disposalDate() const { return voucherDate(); }
     const QString& saleValueText() const { return saleValueText_; }
-    const QString& narration() const { return narration_; }
     // The selected asset's ledger balance; 0 without one.
     double bookValue() const;
     // "Current book value (WDV): ₹ 100000.00"; empty without an asset.
@@ -48,39 +45,21 @@ class SellAssetState final : public QObject {
     void selectAsset(int index);
     void selectAccount(int index);
     void setSaleValueText(const QString& text) { saleValueText_ = text; }
-    void setNarration(const QString& text) { narration_ = text; }
     // Midnight of the picked day.
-    void setDisposalDay(const QDate& day);
+    void setDisposalDay(const QDate& day) { setVoucherDay(day); }
 
     // Reads both lists and the book values in a unit of work; a failure leaves them empty.
-    QCoro::Task<> load();
+    QCoro::Task<> load() override;
     std::optional<FieldError> validate() const;
     // Validates, refuses a disposal before the purchase day, then disposes of the asset. True
     // when saved; the notice tells the outcome.
-    QCoro::Task<bool> save();
-    const QString& notice() const { return notice_; }
-    bool noticeIsError() const { return noticeIsError_; }
-    int noticeSerial() const { return noticeSerial_; }
-
-  Q_SIGNALS:
-    void changed();
+    QCoro::Task<bool> save() override;
 
   private:
-    void _post(const QString& text, bool error);
-
-    QString companyId_;
     QString saleValueText_;
-    QString narration_;
-    bool loading_ = true;
-    bool saving_ = false;
     std::vector<QVariantMap> assets_, bankCash_;
     QHash<QString, double> balances_;
     int asset_ = -1, account_ = -1;
-    QDateTime disposalDate_;
-    QString notice_;
-    bool noticeIsError_ = false;
-    int noticeSerial_ = 0;
-    Lifeline alive_;
 };
 
 }  // namespace orvanta

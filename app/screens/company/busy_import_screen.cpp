@@ -1,7 +1,6 @@
 #include "screens/company/busy_import_screen.h"
 
 #include <qcoro/qcorosignal.h>
-#include <QtCore/QAbstractTableModel>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -22,6 +21,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "screens/imports/import_preview_model.h"
+#include "screens/imports/import_preview_page.h"
 #include "screens/masters/target_picker_dialog.h"
 #include "navigation/navigator_stack.h"
 #include "navigation/app_bar.h"
@@ -154,138 +155,70 @@ class StandardBusyImportDialogs final : public BusyImportDialogs {
     QPointer<QWidget> parent_;
 };
 
+
+const QColor kNewForeground(0x1B, 0x5E, 0x20);
+const QColor kNewBackground(0xE8, 0xF5, 0xE9);
+
+// A target cell: the ledger or group matched, or "Create new" in green.
+ImportPreviewCell busyTarget(const QString& target, bool isNew) {
+    ImportPreviewCell cell{target + QStringLiteral("  ▾")};
+    if (isNew) {
+        cell.foreground = kNewForeground;
+        cell.background = kNewBackground;
+    }
+    return cell;
+}
+
+ImportPreviewModel::Rows busyAccountRows(BusyImportScreenState& state) {
+    ImportPreviewModel::Rows rows = ImportPreviewModel::listedBy(
+        [&state]() -> const std::vector<int>& { return state.shownAccounts(); });
+    rows.row = [&state](int row) {
+        const auto r = state.accountRow(row);
+        return ImportPreviewRow{r.tickOn, r.tickEnabled,
+                                {{r.name}, {r.group}, {r.opening, Qt::AlignRight | Qt::AlignVCenter},
+                                 busyTarget(r.target, r.targetNew)}};
+    };
+    rows.headers = [] {
+        return QStringList{uiText("bimp_col_file_name"), uiText("bimp_col_group"),
+                           uiText("bimp_col_opening"), uiText("bimp_col_orvanta")};
+    };
+    rows.setTick = [&state](int row, bool on) { state.setAccountTick(row, on); };
+    return rows;
+}
+
+ImportPreviewModel::Rows busyGroupRows(BusyImportScreenState& state) {
+    ImportPreviewModel::Rows rows;
+    rows.count = [&state] { return state.groupCount(); };
+    rows.planRow = [&state](int row) { return row < state.groupCount() ? row : -1; };
+    rows.row = [&state](int row) {
+        const auto r = state.groupRow(row);
+        return ImportPreviewRow{std::nullopt, false, {{r.name}, {r.under}, busyTarget(r.target, r.targetNew)}};
+    };
+    rows.headers = [] {
+        return QStringList{uiText("bimp_col_file_name"), uiText("bimp_col_under"),
+                           uiText("bimp_col_orvanta")};
+    };
+    return rows;
+}
+
+ImportPreviewModel::Rows busyItemRows(BusyImportScreenState& state) {
+    ImportPreviewModel::Rows rows = ImportPreviewModel::listedBy(
+        [&state]() -> const std::vector<int>& { return state.shownItems(); });
+    rows.row = [&state](int row) {
+        const auto r = state.itemRow(row);
+        const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+        return ImportPreviewRow{r.tickOn, r.tickEnabled,
+                                {{r.name}, {r.unit}, {r.hsn}, {r.gstRate, right}, {r.salePrice, right}}};
+    };
+    rows.headers = [] {
+        return QStringList{uiText("bimp_col_item"), QStringLiteral("Unit"), QStringLiteral("HSN"),
+                           QStringLiteral("GST %"), uiText("bimp_col_price")};
+    };
+    rows.setTick = [&state](int row, bool on) { state.setItemTick(row, on); };
+    return rows;
+}
+
 }  // namespace
-
-// One tab's rows, drawn from the state's texts.
-class BusyImportRowsModel final : public QAbstractTableModel {
-  public:
-    enum class Kind { accounts, groups, items };
-    BusyImportRowsModel(BusyImportScreenState& state, Kind kind, QObject* parent)
-        : QAbstractTableModel(parent), state_(state), kind_(kind) {}
-
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-    int planRow(int row) const {
-        if (row < 0) return -1;
-        if (kind_ == Kind::groups) return row < state_.groupCount() ? row : -1;
-        const std::vector<int>& shown =
-            kind_ == Kind::accounts ? state_.shownAccounts() : state_.shownItems();
-        return row < int(shown.size()) ? shown[size_t(row)] : -1;
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        if (parent.isValid()) return 0;
-        switch (kind_) {
-            case Kind::accounts:
-                return int(state_.shownAccounts().size());
-            case Kind::groups:
-                return state_.groupCount();
-            case Kind::items:
-                return int(state_.shownItems().size());
-        }
-        return 0;
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        if (parent.isValid()) return 0;
-        return kind_ == Kind::accounts ? 5 : (kind_ == Kind::groups ? 4 : 6);
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        if (kind_ == Kind::accounts) {
-            static const char* keys[] = {nullptr, "bimp_col_file_name", "bimp_col_group",
-                                         "bimp_col_opening", "bimp_col_orvanta"};
-            return keys[section] ? uiText(keys[section]) : QString();
-        }
-        if (kind_ == Kind::groups) {
-            static const char* keys[] = {nullptr, "bimp_col_file_name", "bimp_col_under",
-                                         "bimp_col_orvanta"};
-            return keys[section] ? uiText(keys[section]) : QString();
-        }
-        switch (section) {
-            case 1:
-                return uiText("bimp_col_item");
-            case 2:
-                return QStringLiteral("Unit");
-            case 3:
-                return QStringLiteral("HSN");
-            case 4:
-                return QStringLiteral("GST %");
-            case 5:
-                return uiText("bimp_col_price");
-            default:
-                return QString();
-        }
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (index.column() == 0 && kind_ != Kind::groups) {
-            const int row = planRow(index.row());
-            const bool enabled = kind_ == Kind::accounts ? state_.accountRow(row).tickEnabled
-                                                         : state_.itemRow(row).tickEnabled;
-            f = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
-            if (enabled) f |= Qt::ItemIsEnabled;
-        }
-        return f;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        const int row = planRow(index.row());
-        if (row < 0) return {};
-        const int c = index.column();
-        const QColor green(0x1B, 0x5E, 0x20);
-        const QColor lightGreen(0xE8, 0xF5, 0xE9);
-        if (kind_ == Kind::accounts) {
-            const auto r = state_.accountRow(row);
-            if (c == 0)
-                return role == Qt::CheckStateRole ? QVariant(r.tickOn ? Qt::Checked : Qt::Unchecked)
-                                                  : QVariant();
-            if (role == Qt::DisplayRole) {
-                const QString texts[] = {QString(), r.name, r.group, r.opening,
-                                         r.target + QStringLiteral("  ▾")};
-                return texts[c];
-            }
-            if (role == Qt::TextAlignmentRole && c == 3)
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == 4 && r.targetNew && role == Qt::BackgroundRole) return lightGreen;
-            if (c == 4 && r.targetNew && role == Qt::ForegroundRole) return green;
-            return {};
-        }
-        if (kind_ == Kind::groups) {
-            const auto r = state_.groupRow(row);
-            if (role == Qt::DisplayRole) {
-                const QString texts[] = {QString(), r.name, r.under,
-                                         r.target + QStringLiteral("  ▾")};
-                return texts[c];
-            }
-            if (c == 3 && r.targetNew && role == Qt::BackgroundRole) return lightGreen;
-            if (c == 3 && r.targetNew && role == Qt::ForegroundRole) return green;
-            return {};
-        }
-        const auto r = state_.itemRow(row);
-        if (c == 0)
-            return role == Qt::CheckStateRole ? QVariant(r.tickOn ? Qt::Checked : Qt::Unchecked)
-                                              : QVariant();
-        if (role == Qt::DisplayRole) {
-            const QString texts[] = {QString(), r.name, r.unit, r.hsn, r.gstRate, r.salePrice};
-            return texts[c];
-        }
-        if (role == Qt::TextAlignmentRole && c >= 4) return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    }
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (index.column() != 0 || role != Qt::CheckStateRole || kind_ == Kind::groups) return false;
-        const bool on = value.toInt() == Qt::Checked;
-        if (kind_ == Kind::accounts)
-            state_.setAccountTick(planRow(index.row()), on);
-        else
-            state_.setItemTick(planRow(index.row()), on);
-        return true;
-    }
-
-  private:
-    BusyImportScreenState& state_;
-    Kind kind_;
-};
 
 std::unique_ptr<BusyImportDialogs> BusyImportScreen::standardDialogs(QWidget* parent) {
     return std::make_unique<StandardBusyImportDialogs>(parent);
@@ -328,14 +261,7 @@ void BusyImportScreen::build() {
     pages_ = new QStackedWidget(this);
     root->addWidget(pages_, 1);
 
-    busyPage_ = new QWidget(pages_);
-    auto* busyColumn = new QVBoxLayout(busyPage_);
-    busyColumn->addStretch(1);
-    busyColumn->addWidget(new CircularProgressIndicator(40, busyPage_), 0, Qt::AlignCenter);
-    progress_ = new QLabel(busyPage_);
-    progress_->setObjectName(QStringLiteral("busyImportProgress"));
-    busyColumn->addWidget(progress_, 0, Qt::AlignCenter);
-    busyColumn->addStretch(1);
+    busyPage_ = ImportPreviewPage::busyPage(pages_, "busyImportProgress", &progress_);
     pages_->addWidget(busyPage_);
 
     error_ = new QLabel(pages_);
@@ -346,26 +272,11 @@ void BusyImportScreen::build() {
     error_->setStyleSheet(QStringLiteral("color: #C62828; font-size: 15px; padding: 40px;"));
     pages_->addWidget(error_);
 
-    review_ = new QWidget(pages_);
-    auto* column = new QVBoxLayout(review_);
-    auto* top = new QHBoxLayout();
-    summary_ = new QLabel(review_);
-    summary_->setObjectName(QStringLiteral("busyImportSummary"));
-    search_ = new QLineEdit(review_);
-    search_->setObjectName(QStringLiteral("busyImportSearch"));
-    search_->setFixedWidth(200);
-    onlyNew_ = new QCheckBox(review_);
-    onlyNew_->setObjectName(QStringLiteral("busyImportOnlyNew"));
-    showEmpty_ = new QCheckBox(review_);
-    showEmpty_->setObjectName(QStringLiteral("busyImportShowEmpty"));
-    showUnused_ = new QCheckBox(review_);
-    showUnused_->setObjectName(QStringLiteral("busyImportShowUnused"));
-    top->addWidget(summary_, 1);
-    top->addWidget(search_);
-    top->addWidget(onlyNew_);
-    top->addWidget(showEmpty_);
-    top->addWidget(showUnused_);
-    column->addLayout(top);
+    review_ = new ImportPreviewPage("busyImport", 200, pages_);
+    search_ = review_->search();
+    onlyNew_ = review_->onlyNew();
+    showEmpty_ = review_->addChip("ShowEmpty");
+    showUnused_ = review_->addChip("ShowUnused");
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& t) { state_->setSearch(t); });
     connect(onlyNew_, &QCheckBox::toggled, this, [this](bool on) { state_->setOnlyNew(on); });
     connect(showEmpty_, &QCheckBox::toggled, this, [this](bool on) { state_->setShowEmpty(on); });
@@ -376,35 +287,12 @@ void BusyImportScreen::build() {
     warning_->setStyleSheet(QStringLiteral(
         "background: #FFF3E0; border: 1px solid #FB8C00; color: #BF360C; padding: 8px; "
         "border-radius: 4px;"));
-    column->addWidget(warning_);
+    review_->addAboveTabs(warning_);
 
-    tabs_ = new QTabWidget(review_);
-    tabs_->setObjectName(QStringLiteral("busyImportTabs"));
-    const auto view = [this](BusyImportRowsModel* model, const char* name) {
-        auto* v = new QTableView();
-        v->setObjectName(QString::fromLatin1(name));
-        v->setModel(model);
-        v->setSelectionBehavior(QAbstractItemView::SelectRows);
-        v->setSelectionMode(QAbstractItemView::SingleSelection);
-        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        v->verticalHeader()->setVisible(false);
-        v->verticalHeader()->setDefaultSectionSize(36);
-        v->setWordWrap(false);
-        v->setTabKeyNavigation(false);
-        v->installEventFilter(this);
-        auto* header = v->horizontalHeader();
-        header->setSectionResizeMode(QHeaderView::Stretch);
-        header->setSectionResizeMode(0, QHeaderView::Fixed);
-        header->resizeSection(0, 40);
-        return v;
-    };
-    using Kind = BusyImportRowsModel::Kind;
-    accountsModel_ = new BusyImportRowsModel(*state_, Kind::accounts, this);
-    groupsModel_ = new BusyImportRowsModel(*state_, Kind::groups, this);
-    itemsModel_ = new BusyImportRowsModel(*state_, Kind::items, this);
-    accountsView_ = view(accountsModel_, "busyImportAccounts");
-    groupsView_ = view(groupsModel_, "busyImportGroups");
-    itemsView_ = view(itemsModel_, "busyImportItems");
+    tabs_ = review_->tabs();
+    accountsView_ = review_->addTab(new ImportPreviewModel(busyAccountRows(*state_), this),
+                                    "Accounts", 36, this);
+    groupsView_ = review_->addTab(new ImportPreviewModel(busyGroupRows(*state_), this), "Groups", 36, this);
     auto* itemsPage = new QWidget();
     auto* itemsColumn = new QVBoxLayout(itemsPage);
     itemsColumn->setContentsMargins(0, 0, 0, 0);
@@ -412,33 +300,13 @@ void BusyImportScreen::build() {
     itemsAll_->setObjectName(QStringLiteral("busyImportItemsAll"));
     itemsAll_->installEventFilter(this);
     connect(itemsAll_, &QCheckBox::clicked, this, [this](bool on) { state_->setShownItemsTicked(on); });
+    itemsView_ = review_->addTab(new ImportPreviewModel(busyItemRows(*state_), this), "Items", 36,
+                                 this, itemsPage);
     itemsColumn->addWidget(itemsAll_);
     itemsColumn->addWidget(itemsView_, 1);
-    tabs_->addTab(accountsView_, QString());
-    tabs_->addTab(groupsView_, QString());
-    tabs_->addTab(itemsPage, QString());
-    tabs_->tabBar()->setFocusPolicy(Qt::NoFocus);
-    column->addWidget(tabs_, 1);
 
-    auto* bottom = new QFrame(review_);
-    bottom->setObjectName(QStringLiteral("busyImportBottom"));
-    bottom->setStyleSheet(QStringLiteral("#busyImportBottom { border-top: 1px solid #CBD5E1; }"));
-    auto* bottomRow = new QHBoxLayout(bottom);
-    note_ = new QLabel(bottom);
-    note_->setWordWrap(true);
-    note_->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
-    close_ = new QPushButton(bottom);
-    close_->setObjectName(QStringLiteral("busyImportClose"));
-    import_ = new QPushButton(bottom);
-    import_->setObjectName(QStringLiteral("busyImportRun"));
-    import_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; padding: 8px 18px; border-radius: 6px; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
-    for (QPushButton* b : {close_, import_}) b->setAutoDefault(true);
-    bottomRow->addWidget(note_, 1);
-    bottomRow->addWidget(close_);
-    bottomRow->addWidget(import_);
-    column->addWidget(bottom);
+    close_ = review_->addButton("Close");
+    import_ = review_->addButton("Run", true);
     connect(close_, &QPushButton::clicked, this, [this] { leave(false); });
     connect(import_, &QPushButton::clicked, this, [this] { keep(state_->runImport()); });
     // Tab: search, the chips, the shown tab's rows, Close, Import.
@@ -456,9 +324,7 @@ void BusyImportScreen::build() {
 }
 
 void BusyImportScreen::retranslate() {
-    search_->setPlaceholderText(uiText("bimp_search"));
-    onlyNew_->setText(uiText("bimp_only_new"));
-    note_->setText(uiText("bimp_note"));
+    review_->note()->setText(uiText("bimp_note"));
     close_->setText(uiButtonText("close"));
     import_->setText(uiButtonText("bimp_import"));
     refresh();
@@ -475,12 +341,10 @@ void BusyImportScreen::refresh() {
     progress_->setText(state_->progressText());
     if (state_->loadError()) error_->setText(*state_->loadError());
     if (state_->hasPlan()) {
-        summary_->setText(state_->summaryText());
-        if (search_->text() != state_->search()) search_->setText(state_->search());
+        review_->drawFilters(state_->summaryText(), state_->search(), state_->onlyNew());
         warning_->setVisible(state_->yearWarning().has_value());
         warning_->setText(state_->yearWarning().value_or(QString()));
-        for (auto [box, on] : {std::pair{onlyNew_, state_->onlyNew()},
-                               std::pair{showEmpty_, state_->showEmpty()},
+        for (auto [box, on] : {std::pair{showEmpty_, state_->showEmpty()},
                                std::pair{showUnused_, state_->showUnused()}}) {
             const QSignalBlocker block(box);
             box->setChecked(on);
@@ -493,15 +357,7 @@ void BusyImportScreen::refresh() {
         tabs_->setTabText(2, state_->itemsTabText());
         import_->setEnabled(state_->canImport());
     }
-    for (auto [v, m] : {std::pair{accountsView_, accountsModel_}, std::pair{groupsView_, groupsModel_},
-                        std::pair{itemsView_, itemsModel_}}) {
-        const QModelIndex current = v->currentIndex();
-        m->reload();
-        if (current.isValid() && current.row() < m->rowCount())
-            v->setCurrentIndex(m->index(current.row(), 1));
-        else if (m->rowCount() > 0)
-            v->setCurrentIndex(m->index(m->rowCount() - 1 < current.row() ? m->rowCount() - 1 : 0, 1));
-    }
+    review_->drawRows();
     if (busy && !wasBusy_ && isVisible()) repaint();  // drawn before the slow step starts
     wasBusy_ = busy;
     if (pageChanged && isVisible()) {
@@ -527,18 +383,8 @@ bool BusyImportScreen::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* v = qobject_cast<QTableView*>(watched);
     if (!v) return QWidget::eventFilter(watched, event);
-    auto* model = static_cast<BusyImportRowsModel*>(v->model());
-    const int row = model->planRow(v->currentIndex().row());
-    if (key->key() == Qt::Key_Space && row >= 0) {
-        if (v == accountsView_) {
-            const auto r = state_->accountRow(row);
-            if (r.tickEnabled) state_->setAccountTick(row, !r.tickOn);
-        } else if (v == itemsView_) {
-            const auto r = state_->itemRow(row);
-            if (r.tickEnabled) state_->setItemTick(row, !r.tickOn);
-        }
-        return true;
-    }
+    if (key->key() == Qt::Key_Space && review_->flipTick(v)) return true;
+    const int row = static_cast<ImportPreviewModel*>(v->model())->planRow(v->currentIndex().row());
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && row >= 0) {
         if (v == accountsView_) keep(state_->pickAccountTarget(row));
         if (v == groupsView_) keep(state_->pickGroupTarget(row));
@@ -551,12 +397,7 @@ void BusyImportScreen::keyPressEvent(QKeyEvent* event) {
     const bool ctrlTab = (event->modifiers() & Qt::ControlModifier) &&
                          (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab);
     if (ctrlTab && state_->hasPlan() && !state_->importing()) {
-        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
-        const int n = tabs_->count();
-        tabs_->setCurrentIndex((tabs_->currentIndex() + (back ? n - 1 : 1)) % n);
-        QWidget* shown = tabs_->currentIndex() == 2 ? static_cast<QWidget*>(itemsView_)
-                                                    : tabs_->currentWidget();
-        shown->setFocus();
+        review_->turnTab(event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier));
         return;
     }
     // During the run the screen stays; once the books are committed and only the snapshot is

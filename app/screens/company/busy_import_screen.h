@@ -23,7 +23,7 @@ class QTableView;
 
 namespace orvanta {
 
-class BusyImportRowsModel;
+class ImportPreviewPage;
 
 class BusyImportScreen final : public QWidget {
     Q_OBJECT
@@ -62,8 +62,7 @@ class BusyImportScreen final : public QWidget {
     QWidget* busyPage_ = nullptr;
     QLabel* progress_ = nullptr;
     QLabel* error_ = nullptr;
-    QWidget* review_ = nullptr;
-    QLabel* summary_ = nullptr;
+    ImportPreviewPage* review_ = nullptr;
     QLabel* warning_ = nullptr;
     QLineEdit* search_ = nullptr;
     QCheckBox* onlyNew_ = nullptr;
@@ -74,10 +73,6 @@ class BusyImportScreen final : public QWidget {
     QTableView* groupsView_ = nullptr;
     QTableView* itemsView_ = nullptr;
     QCheckBox* itemsAll_ = nullptr;
-    BusyImportRowsModel* accountsModel_ = nullptr;
-    BusyImportRowsModel* groupsModel_ = nullptr;
-    BusyImportRowsModel* itemsModel_ = nullptr;
-    QLabel* note_ = nullptr;
     QPushButton* close_ = nullptr;
     QPushButton* import_ = nullptr;
     QPointer<QWidget> focusBeforeBusy_;

@@ -117,42 +117,33 @@ QCoro::Task<> BusyImportScreenState::load() {
 }
 
 void BusyImportScreenState::refilter() {
-    shownAccounts_.clear();
-    shownItems_.clear();
-    if (!plan_) return;
-    // The names lower-cased once per plan: a keystroke only compares.
-    if (lowerAccounts_.size() != plan_->accounts.size()) {
-        lowerAccounts_.clear();
-        for (const BusyAccountMap& a : plan_->accounts) lowerAccounts_.push_back(a.account.name.toLower());
+    if (!plan_) {
+        filter_.clear();
+        return;
     }
-    if (lowerItems_.size() != plan_->items.size()) {
-        lowerItems_.clear();
-        for (const BusyItemMap& it : plan_->items) lowerItems_.push_back(it.item.name.toLower());
-    }
-    const QString needle = search_.toLower();
-    for (int i = 0; i < int(plan_->accounts.size()); ++i) {
-        const BusyAccountMap& a = plan_->accounts[size_t(i)];
-        if (!showEmpty_ && !a.required) continue;
-        if (onlyNew_ && a.targetCode) continue;
-        if (needle.isEmpty() || lowerAccounts_[size_t(i)].contains(needle)) shownAccounts_.push_back(i);
-    }
-    for (int i = 0; i < int(plan_->items.size()); ++i) {
-        const BusyItemMap& it = plan_->items[size_t(i)];
-        if (!showUnused_ && !it.used) continue;
-        if (needle.isEmpty() || lowerItems_[size_t(i)].contains(needle)) shownItems_.push_back(i);
-    }
+    const auto& accounts = plan_->accounts;
+    const auto& items = plan_->items;
+    filter_.refilter(
+        ImportPreviewFilter::List::accounts, int(accounts.size()),
+        [&](int i) { return accounts[size_t(i)].account.name; },
+        [&](int i) {
+            const BusyAccountMap& a = accounts[size_t(i)];
+            return (showEmpty_ || a.required) && !(filter_.onlyNew() && a.targetCode);
+        });
+    filter_.refilter(
+        ImportPreviewFilter::List::items, int(items.size()),
+        [&](int i) { return items[size_t(i)].item.name; },
+        [&](int i) { return showUnused_ || items[size_t(i)].used; });
 }
 
 void BusyImportScreenState::setSearch(const QString& text) {
-    if (search_ == text) return;
-    search_ = text;
+    if (!filter_.setSearch(text)) return;
     refilter();
     Q_EMIT changed();
 }
 
 void BusyImportScreenState::setOnlyNew(bool on) {
-    if (onlyNew_ == on) return;
-    onlyNew_ = on;
+    if (!filter_.setOnlyNew(on)) return;
     refilter();
     Q_EMIT changed();
 }
@@ -189,7 +180,7 @@ void BusyImportScreenState::setItemTick(int row, bool on) {
 
 void BusyImportScreenState::setShownItemsTicked(bool on) {
     if (!plan_ || importing_) return;
-    for (const int row : shownItems_) {
+    for (const int row : shownItems()) {
         BusyItemMap& i = plan_->items[size_t(row)];
         if (!i.exists) i.selected = on;
     }
@@ -198,7 +189,7 @@ void BusyImportScreenState::setShownItemsTicked(bool on) {
 
 bool BusyImportScreenState::itemsHeaderTicked() const {
     if (!plan_) return false;
-    for (const int row : shownItems_) {
+    for (const int row : shownItems()) {
         const BusyItemMap& i = plan_->items[size_t(row)];
         if (!i.selected && !i.exists) return false;
     }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "screens/imports/import_preview_filter.h"
 #include "screens/masters/import_target_option.h"
 #include "services/busy_import/busy_import_plan.h"
 #include "services/busy_import/busy_import_result.h"
@@ -104,13 +105,13 @@ class BusyImportScreenState : public QObject {
     // The import has committed and the cloud snapshot is awaited: leaving changes nothing.
     bool waitingForSnapshot() const { return waitingForSnapshot_; }
     bool canImport() const { return plan_ && !importing_; }
-    const QString& search() const { return search_; }
-    bool onlyNew() const { return onlyNew_; }
+    const QString& search() const { return filter_.search(); }
+    bool onlyNew() const { return filter_.onlyNew(); }
     bool showEmpty() const { return showEmpty_; }
     bool showUnused() const { return showUnused_; }
 
-    const std::vector<int>& shownAccounts() const { return shownAccounts_; }
-    const std::vector<int>& shownItems() const { return shownItems_; }
+    const std::vector<int>& shownAccounts() const { return filter_.shown(ImportPreviewFilter::List::accounts); }
+    const std::vector<int>& shownItems() const { return filter_.shown(ImportPreviewFilter::List::items); }
     int groupCount() const { return plan_ ? int(plan_->groups.size()) : 0; }
     AccountRow accountRow(int row) const;
     GroupRow groupRow(int row) const;
@@ -158,14 +159,9 @@ class BusyImportScreenState : public QObject {
     std::optional<QString> yearWarning_;
     bool importing_ = false;
     bool waitingForSnapshot_ = false;
-    bool onlyNew_ = false;
     bool showEmpty_ = false;
     bool showUnused_ = false;
-    QString search_;
-    std::vector<int> shownAccounts_;
-    std::vector<int> shownItems_;
-    std::vector<QString> lowerAccounts_;
-    std::vector<QString> lowerItems_;
+    ImportPreviewFilter filter_;
 };
 
 }  // namespace orvanta

@@ -1,7 +1,6 @@
 #include "screens/masters/master_import_screen.h"
 
 #include <qcoro/qcorosignal.h>
-#include <QtCore/QAbstractTableModel>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -22,6 +21,8 @@
 
 #include "language/app_strings.h"
 #include "platform/message_channel.h"
+#include "screens/imports/import_preview_model.h"
+#include "screens/imports/import_preview_page.h"
 #include "screens/masters/target_picker_dialog.h"
 #include "navigation/navigator_stack.h"
 #include "navigation/app_bar.h"
@@ -137,155 +138,61 @@ class StandardMasterImportDialogs final : public MasterImportDialogs {
     QPointer<QWidget> parent_;
 };
 
+
+// The account tab's columns a user changes by keys: the group (where the file named none) and
+// the target.
+constexpr int kGroupColumn = 2;
+constexpr int kTargetColumn = 4;
+
+ImportPreviewModel::Rows masterAccountRows(MasterImportScreenState& state) {
+    ImportPreviewModel::Rows rows = ImportPreviewModel::listedBy(
+        [&state]() -> const std::vector<int>& { return state.shownAccounts(); });
+    rows.row = [&state](int row) {
+        const auto r = state.accountRow(row);
+        const QString arrow = r.clickable ? QStringLiteral("  ▾") : QString();
+        ImportPreviewCell group{r.groupIsBox ? QString(r.group + arrow) : r.group};
+        if (r.groupIsBox && r.groupMissing) {
+            group.foreground = toneColor(Tone::red);
+            group.background = QColor(0xFF, 0xEB, 0xEE);
+        }
+        ImportPreviewCell target{QString(r.target + arrow)};
+        if (r.targetNew) {
+            target.foreground = toneColor(Tone::green);
+            target.background = QColor(0xE8, 0xF5, 0xE9);
+        }
+        ImportPreviewCell remark{r.remark};
+        remark.foreground = toneColor(r.remarkTone);
+        return ImportPreviewRow{r.tickOn, r.tickEnabled, {{r.name}, group, {r.opening}, target, remark}};
+    };
+    rows.headers = [] {
+        return QStringList{uiText("bimp_col_file_name"), uiText("bimp_col_group"),
+                           uiText("bimp_col_opening"), uiText("bimp_col_orvanta"),
+                           uiText("mimp_col_remark")};
+    };
+    rows.setTick = [&state](int row, bool on) { state.setAccountTick(row, on); };
+    rows.textTips = true;
+    return rows;
+}
+
+ImportPreviewModel::Rows masterItemRows(MasterImportScreenState& state) {
+    ImportPreviewModel::Rows rows = ImportPreviewModel::listedBy(
+        [&state]() -> const std::vector<int>& { return state.shownItems(); });
+    rows.row = [&state](int row) {
+        const auto r = state.itemRow(row);
+        ImportPreviewCell remark{r.remark};
+        remark.foreground = toneColor(r.remarkTone);
+        return ImportPreviewRow{r.tickOn, r.tickEnabled,
+                                {{r.name}, {r.unit}, {r.hsn}, {r.gstRate}, {r.salePrice}, remark}};
+    };
+    rows.headers = [] {
+        return QStringList{uiText("bimp_col_item"), QStringLiteral("Unit"), QStringLiteral("HSN"),
+                           QStringLiteral("GST %"), uiText("bimp_col_price"), uiText("mimp_col_remark")};
+    };
+    rows.setTick = [&state](int row, bool on) { state.setItemTick(row, on); };
+    return rows;
+}
+
 }  // namespace
-
-// One tab's rows: the plan's rows listed under the filters, drawn from the state's texts.
-class MasterImportRowsModel final : public QAbstractTableModel {
-  public:
-    enum class Kind { accounts, items };
-    MasterImportRowsModel(MasterImportScreenState& state, Kind kind, QObject* parent)
-        : QAbstractTableModel(parent), state_(state), kind_(kind) {}
-
-    static constexpr int kGroupColumn = 2;
-    static constexpr int kTargetColumn = 4;
-
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-    int planRow(int row) const {
-        const std::vector<int>& shown =
-            kind_ == Kind::accounts ? state_.shownAccounts() : state_.shownItems();
-        return row >= 0 && row < int(shown.size()) ? shown[size_t(row)] : -1;
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        if (parent.isValid()) return 0;
-        return int(kind_ == Kind::accounts ? state_.shownAccounts().size()
-                                           : state_.shownItems().size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : (kind_ == Kind::accounts ? 6 : 7);
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        if (kind_ == Kind::accounts) {
-            static const char* keys[] = {nullptr,
-                                         "bimp_col_file_name",
-                                         "bimp_col_group",
-                                         "bimp_col_opening",
-                                         "bimp_col_orvanta",
-                                         "mimp_col_remark"};
-            return keys[section] ? uiText(keys[section]) : QString();
-        }
-        switch (section) {
-            case 1:
-                return uiText("bimp_col_item");
-            case 2:
-                return QStringLiteral("Unit");
-            case 3:
-                return QStringLiteral("HSN");
-            case 4:
-                return QStringLiteral("GST %");
-            case 5:
-                return uiText("bimp_col_price");
-            case 6:
-                return uiText("mimp_col_remark");
-            default:
-                return QString();
-        }
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (index.column() == 0) {
-            const bool enabled = kind_ == Kind::accounts
-                                     ? state_.accountRow(planRow(index.row())).tickEnabled
-                                     : state_.itemRow(planRow(index.row())).tickEnabled;
-            f = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
-            if (enabled) f |= Qt::ItemIsEnabled;
-        }
-        return f;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        const int row = planRow(index.row());
-        if (row < 0) return {};
-        if (kind_ == Kind::accounts)
-            return accountData(state_.accountRow(row), index.column(), role);
-        return itemData(state_.itemRow(row), index.column(), role);
-    }
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (index.column() != 0 || role != Qt::CheckStateRole) return false;
-        const bool on = value.toInt() == Qt::Checked;
-        if (kind_ == Kind::accounts)
-            state_.setAccountTick(planRow(index.row()), on);
-        else
-            state_.setItemTick(planRow(index.row()), on);
-        return true;
-    }
-
-  private:
-    static QVariant accountData(const MasterImportScreenState::AccountRow& r, int column,
-                                int role) {
-        if (column == 0)
-            return role == Qt::CheckStateRole ? QVariant(r.tickOn ? Qt::Checked : Qt::Unchecked)
-                                              : QVariant();
-        if (role == Qt::DisplayRole) {
-            const QString arrow = r.clickable ? QStringLiteral("  ▾") : QString();
-            switch (column) {
-                case 1:
-                    return r.name;
-                case 2:
-                    return r.groupIsBox ? QString(r.group + arrow) : r.group;
-                case 3:
-                    return r.opening;
-                case 4:
-                    return QString(r.target + arrow);
-                case 5:
-                    return r.remark;
-                default:
-                    return {};
-            }
-        }
-        if (role == Qt::ForegroundRole) {
-            if (column == 2 && r.groupIsBox && r.groupMissing) return toneColor(Tone::red);
-            if (column == 4 && r.targetNew) return toneColor(Tone::green);
-            if (column == 5) return toneColor(r.remarkTone);
-        }
-        if (role == Qt::BackgroundRole && column == 4 && r.targetNew)
-            return QColor(0xE8, 0xF5, 0xE9);
-        if (role == Qt::BackgroundRole && column == 2 && r.groupIsBox && r.groupMissing)
-            return QColor(0xFF, 0xEB, 0xEE);
-        if (role == Qt::ToolTipRole && column >= 1) return accountData(r, column, Qt::DisplayRole);
-        return {};
-    }
-    static QVariant itemData(const MasterImportScreenState::ItemRow& r, int column, int role) {
-        if (column == 0)
-            return role == Qt::CheckStateRole ? QVariant(r.tickOn ? Qt::Checked : Qt::Unchecked)
-                                              : QVariant();
-        if (role == Qt::DisplayRole) {
-            switch (column) {
-                case 1:
-                    return r.name;
-                case 2:
-                    return r.unit;
-                case 3:
-                    return r.hsn;
-                case 4:
-                    return r.gstRate;
-                case 5:
-                    return r.salePrice;
-                case 6:
-                    return r.remark;
-                default:
-                    return {};
-            }
-        }
-        if (role == Qt::ForegroundRole && column == 6) return toneColor(r.remarkTone);
-        return {};
-    }
-
-    MasterImportScreenState& state_;
-    Kind kind_;
-};
 
 std::unique_ptr<MasterImportDialogs> MasterImportScreen::standardDialogs(QWidget* parent) {
     return std::make_unique<StandardMasterImportDialogs>(parent);
@@ -367,100 +274,26 @@ void MasterImportScreen::build() {
     connect(choose_, &QPushButton::clicked, this, [this] { keep(state_->chooseFile()); });
     pages_->addWidget(start_);
 
-    // Busy page.
-    busyPage_ = new QWidget(pages_);
-    auto* busyColumn = new QVBoxLayout(busyPage_);
-    busyColumn->addStretch(1);
-    busyColumn->addWidget(new CircularProgressIndicator(40, busyPage_), 0, Qt::AlignCenter);
-    busyText_ = new QLabel(busyPage_);
-    busyText_->setObjectName(QStringLiteral("masterImportReading"));
-    busyColumn->addWidget(busyText_, 0, Qt::AlignCenter);
-    busyColumn->addStretch(1);
+    busyPage_ = ImportPreviewPage::busyPage(pages_, "masterImportReading", &busyText_);
     pages_->addWidget(busyPage_);
 
-    // Review.
-    review_ = new QWidget(pages_);
-    auto* reviewColumn = new QVBoxLayout(review_);
-    auto* top = new QHBoxLayout();
-    summary_ = new QLabel(review_);
-    summary_->setObjectName(QStringLiteral("masterImportSummary"));
-    search_ = new QLineEdit(review_);
-    search_->setObjectName(QStringLiteral("masterImportSearch"));
-    search_->setFixedWidth(220);
-    onlyNew_ = new QCheckBox(review_);
-    onlyNew_->setObjectName(QStringLiteral("masterImportOnlyNew"));
-    top->addWidget(summary_, 1);
-    top->addWidget(search_);
-    top->addWidget(onlyNew_);
-    reviewColumn->addLayout(top);
+    review_ = new ImportPreviewPage("masterImport", 220, pages_);
+    search_ = review_->search();
+    onlyNew_ = review_->onlyNew();
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& t) { state_->setSearch(t); });
     connect(onlyNew_, &QCheckBox::toggled, this, [this](bool on) { state_->setOnlyNew(on); });
+    tabs_ = review_->tabs();
+    accountsView_ = review_->addTab(new ImportPreviewModel(masterAccountRows(*state_), this),
+                                    "Accounts", 44, this);
+    itemsView_ = review_->addTab(new ImportPreviewModel(masterItemRows(*state_), this), "Items", 40, this);
 
-    tabs_ = new QTabWidget(review_);
-    tabs_->setObjectName(QStringLiteral("masterImportTabs"));
-    const auto view = [this](MasterImportRowsModel* model, const char* name, int height) {
-        auto* v = new QTableView(tabs_);
-        v->setObjectName(QString::fromLatin1(name));
-        v->setModel(model);
-        v->setSelectionBehavior(QAbstractItemView::SelectRows);
-        v->setSelectionMode(QAbstractItemView::SingleSelection);
-        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        v->verticalHeader()->setVisible(false);
-        v->verticalHeader()->setDefaultSectionSize(height);
-        v->setTextElideMode(Qt::ElideRight);
-        v->setWordWrap(false);
-        v->setTabKeyNavigation(false);
-        v->installEventFilter(this);
-        return v;
-    };
-    accountsModel_ =
-        new MasterImportRowsModel(*state_, MasterImportRowsModel::Kind::accounts, this);
-    itemsModel_ = new MasterImportRowsModel(*state_, MasterImportRowsModel::Kind::items, this);
-    accountsView_ = view(accountsModel_, "masterImportAccounts", 44);
-    itemsView_ = view(itemsModel_, "masterImportItems", 40);
-    const auto widths = [](QTableView* v, std::initializer_list<int> parts) {
-        auto* header = v->horizontalHeader();
-        header->setSectionResizeMode(0, QHeaderView::Fixed);
-        header->resizeSection(0, 40);
-        int i = 1;
-        for (const int p : parts) {
-            header->setSectionResizeMode(i, QHeaderView::Stretch);
-            header->resizeSection(i, p * 60);
-            ++i;
-        }
-    };
-    widths(accountsView_, {4, 3, 2, 4, 3});
-    widths(itemsView_, {5, 2, 2, 2, 2, 4});
-    tabs_->addTab(accountsView_, QString());
-    tabs_->addTab(itemsView_, QString());
-    reviewColumn->addWidget(tabs_, 1);
-
-    auto* bottom = new QFrame(review_);
-    bottom->setObjectName(QStringLiteral("masterImportBottom"));
-    bottom->setStyleSheet(QStringLiteral("#masterImportBottom { border-top: 1px solid #CBD5E1; }"));
-    auto* bottomRow = new QHBoxLayout(bottom);
-    note_ = new QLabel(bottom);
-    note_->setWordWrap(true);
-    note_->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
-    other_ = new QPushButton(bottom);
-    other_->setObjectName(QStringLiteral("masterImportOtherFile"));
+    other_ = review_->addButton("OtherFile");
     other_->setFlat(true);
-    import_ = new QPushButton(bottom);
-    import_->setObjectName(QStringLiteral("masterImportRun"));
-    import_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; padding: 8px 18px; border-radius: 6px; }"
-        "QPushButton:disabled { background: #B0BEC5; } QPushButton:focus { border: 2px solid "
-        "#F59E0B; }"));
-    for (QPushButton* b : {other_, import_}) b->setAutoDefault(true);
-    bottomRow->addWidget(note_, 1);
-    bottomRow->addWidget(other_);
-    bottomRow->addWidget(import_);
-    reviewColumn->addWidget(bottom);
+    import_ = review_->addButton("Run", true);
     connect(other_, &QPushButton::clicked, this, [this] { state_->chooseAnotherFile(); });
     connect(import_, &QPushButton::clicked, this, [this] { keep(state_->runImport()); });
     // Tab runs search, Only new, the shown tab's rows, Choose another file, Import.
-    tabs_->tabBar()->setFocusPolicy(Qt::NoFocus);
     setTabOrder(search_, onlyNew_);
     setTabOrder(onlyNew_, accountsView_);
     setTabOrder(accountsView_, itemsView_);
@@ -476,9 +309,7 @@ void MasterImportScreen::retranslate() {
                     uiText("mimp_step_3"));
     template_->setText(uiButtonText("mimp_template"));
     choose_->setText(uiButtonText("mimp_choose_file"));
-    search_->setPlaceholderText(uiText("bimp_search"));
-    onlyNew_->setText(uiText("bimp_only_new"));
-    note_->setText(uiText("mimp_note"));
+    review_->note()->setText(uiText("mimp_note"));
     other_->setText(uiButtonText("mimp_other_file"));
     refresh();
 }
@@ -491,26 +322,14 @@ void MasterImportScreen::refresh() {
     pages_->setCurrentWidget(page);
     busyText_->setText(state_->busyText());
     if (state_->hasPlan()) {
-        summary_->setText(state_->summaryText());
-        if (search_->text() != state_->search()) search_->setText(state_->search());
-        const QSignalBlocker block(onlyNew_);
-        onlyNew_->setChecked(state_->onlyNew());
+        review_->drawFilters(state_->summaryText(), state_->search(), state_->onlyNew());
         tabs_->setTabText(0, state_->accountsTabText());
         tabs_->setTabText(1, state_->itemsTabText());
         import_->setText(uiButtonText("bimp_import") + QStringLiteral(" (") +
                          QString::number(state_->toSave()) + u')');
         import_->setEnabled(state_->canImport());
     }
-    // Keep each view's current row across a redraw of its rows.
-    for (auto [v, m] :
-         {std::pair{accountsView_, accountsModel_}, std::pair{itemsView_, itemsModel_}}) {
-        const QModelIndex current = v->currentIndex();
-        m->reload();
-        if (current.isValid() && current.row() < m->rowCount())
-            v->setCurrentIndex(m->index(current.row(), current.column()));
-        else if (m->rowCount() > 0)
-            v->setCurrentIndex(m->index(0, 1));
-    }
+    review_->drawRows();
     if (busy && !wasBusy_) repaint();  // drawn before the slow step starts
     wasBusy_ = busy;
     if (pageChanged && isVisible()) {
@@ -527,30 +346,21 @@ bool MasterImportScreen::eventFilter(QObject* watched, QEvent* event) {
     auto* v = qobject_cast<QTableView*>(watched);
     if (v && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        auto* model = static_cast<MasterImportRowsModel*>(v->model());
+        auto* model = static_cast<ImportPreviewModel*>(v->model());
         const QModelIndex current = v->currentIndex();
         const int row = model->planRow(current.row());
         const bool accounts = v == accountsView_;
-        if (key->key() == Qt::Key_Space && row >= 0) {
-            if (accounts) {
-                const auto r = state_->accountRow(row);
-                if (r.tickEnabled) state_->setAccountTick(row, !r.tickOn);
-            } else {
-                const auto r = state_->itemRow(row);
-                if (r.tickEnabled) state_->setItemTick(row, !r.tickOn);
-            }
-            return true;
-        }
+        if (key->key() == Qt::Key_Space && review_->flipTick(v)) return true;
         if (accounts && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && row >= 0) {
-            const int column = key->key() == Qt::Key_Left ? MasterImportRowsModel::kGroupColumn
-                                                          : MasterImportRowsModel::kTargetColumn;
+            const int column = key->key() == Qt::Key_Left ? kGroupColumn
+                                                          : kTargetColumn;
             v->setCurrentIndex(model->index(current.row(), column));
             return true;
         }
         if (accounts && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && row >= 0) {
-            if (current.column() == MasterImportRowsModel::kGroupColumn)
+            if (current.column() == kGroupColumn)
                 keep(state_->pickGroup(row));
-            else if (current.column() == MasterImportRowsModel::kTargetColumn)
+            else if (current.column() == kTargetColumn)
                 keep(state_->pickTarget(row));
             return true;
         }
@@ -566,8 +376,7 @@ bool MasterImportScreen::eventFilter(QObject* watched, QEvent* event) {
 void MasterImportScreen::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ControlModifier) &&
         state_->hasPlan()) {
-        tabs_->setCurrentIndex((tabs_->currentIndex() + 1) % tabs_->count());
-        tabs_->currentWidget()->setFocus();
+        review_->turnTab(false);
         return;
     }
     if (!state_->busy() && NavigatorStack::popOnEscape(this, event)) return;

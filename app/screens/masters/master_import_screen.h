@@ -22,7 +22,7 @@ class QTableView;
 
 namespace orvanta {
 
-class MasterImportRowsModel;
+class ImportPreviewPage;
 
 class MasterImportScreen final : public QWidget {
     Q_OBJECT
@@ -64,20 +64,16 @@ class MasterImportScreen final : public QWidget {
     QWidget* start_ = nullptr;
     QWidget* busyPage_ = nullptr;
     QLabel* busyText_ = nullptr;  // the share of the file read
-    QWidget* review_ = nullptr;
+    ImportPreviewPage* review_ = nullptr;
     QLabel* intro_ = nullptr;
     QLabel* steps_ = nullptr;
     QPushButton* template_ = nullptr;
     QPushButton* choose_ = nullptr;
-    QLabel* summary_ = nullptr;
     QLineEdit* search_ = nullptr;
     QCheckBox* onlyNew_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QTableView* accountsView_ = nullptr;
     QTableView* itemsView_ = nullptr;
-    MasterImportRowsModel* accountsModel_ = nullptr;
-    MasterImportRowsModel* itemsModel_ = nullptr;
-    QLabel* note_ = nullptr;
     QPushButton* other_ = nullptr;
     QPushButton* import_ = nullptr;
     bool wasBusy_ = false;

@@ -93,40 +93,31 @@ std::vector<SheetTable> MasterImportScreenState::templateSheets(const QStringLis
 }
 
 void MasterImportScreenState::refilter() {
-    shownAccounts_.clear();
-    shownItems_.clear();
-    if (!plan_) return;
-    if (accountKeys_.size() != plan_->accounts.size() || itemKeys_.size() != plan_->items.size()) {
-        accountKeys_.clear();
-        itemKeys_.clear();
-        for (const MasterAccountMap& a : plan_->accounts)
-            accountKeys_.push_back(a.source.name.toLower());
-        for (const MasterItemMap& it : plan_->items) itemKeys_.push_back(it.source.name.toLower());
+    if (!plan_) {
+        filter_.clear();
+        return;
     }
-    const QString needle = search_.toLower();
-    shownAccounts_.reserve(plan_->accounts.size());
-    shownItems_.reserve(plan_->items.size());
-    for (int i = 0; i < int(plan_->accounts.size()); ++i) {
-        if (onlyNew_ && plan_->accounts[size_t(i)].existingCode) continue;
-        if (needle.isEmpty() || accountKeys_[size_t(i)].contains(needle))
-            shownAccounts_.push_back(i);
-    }
-    for (int i = 0; i < int(plan_->items.size()); ++i) {
-        if (onlyNew_ && plan_->items[size_t(i)].exists) continue;
-        if (needle.isEmpty() || itemKeys_[size_t(i)].contains(needle)) shownItems_.push_back(i);
-    }
+    const auto& accounts = plan_->accounts;
+    const auto& items = plan_->items;
+    const bool onlyNew = filter_.onlyNew();
+    filter_.refilter(
+        ImportPreviewFilter::List::accounts, int(accounts.size()),
+        [&](int i) { return accounts[size_t(i)].source.name; },
+        [&](int i) { return !(onlyNew && accounts[size_t(i)].existingCode); });
+    filter_.refilter(
+        ImportPreviewFilter::List::items, int(items.size()),
+        [&](int i) { return items[size_t(i)].source.name; },
+        [&](int i) { return !(onlyNew && items[size_t(i)].exists); });
 }
 
 void MasterImportScreenState::setSearch(const QString& text) {
-    if (search_ == text) return;
-    search_ = text;
+    if (!filter_.setSearch(text)) return;
     refilter();
     Q_EMIT changed();
 }
 
 void MasterImportScreenState::setOnlyNew(bool on) {
-    if (onlyNew_ == on) return;
-    onlyNew_ = on;
+    if (!filter_.setOnlyNew(on)) return;
     refilter();
     Q_EMIT changed();
 }
@@ -292,11 +283,8 @@ QCoro::Task<> MasterImportScreenState::chooseFile() {
         MasterImportPlan plan = co_await runOnCompanyDatabase(companyId, build);
         if (!alive(token)) co_return;
         plan_ = std::move(plan);
-        accountKeys_.clear();
-        itemKeys_.clear();
         fileName_ = name;
-        search_.clear();
-        onlyNew_ = false;
+        filter_.startOver();
         refilter();
     } catch (const std::exception& e) {
         failure = withValues("mimp_bad_file_template", {{QStringLiteral("file"), name}}) +

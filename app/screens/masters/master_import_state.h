@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "screens/imports/import_preview_filter.h"
 #include "screens/masters/import_target_option.h"
 #include "services/master_import/master_import_plan.h"
 #include "utils/lifeline.h"
@@ -88,14 +89,14 @@ class MasterImportScreenState : public QObject {
     bool hasPlan() const { return plan_.has_value(); }
     const std::optional<MasterImportPlan>& plan() const { return plan_; }
     const QString& fileName() const { return fileName_; }
-    const QString& search() const { return search_; }
-    bool onlyNew() const { return onlyNew_; }
+    const QString& search() const { return filter_.search(); }
+    bool onlyNew() const { return filter_.onlyNew(); }
     // GST applies to the open company, read each time.
     static bool gst();
 
     // Plan rows listed under the filters, in plan order.
-    const std::vector<int>& shownAccounts() const { return shownAccounts_; }
-    const std::vector<int>& shownItems() const { return shownItems_; }
+    const std::vector<int>& shownAccounts() const { return filter_.shown(ImportPreviewFilter::List::accounts); }
+    const std::vector<int>& shownItems() const { return filter_.shown(ImportPreviewFilter::List::items); }
     AccountRow accountRow(int row) const;
     ItemRow itemRow(int row) const;
     QString accountsTabText() const;
@@ -130,13 +131,7 @@ class MasterImportScreenState : public QObject {
     QString fileName_;
     bool busy_ = false;
     int readPercent_ = -1;  // the share of the chosen file read; -1 while none is read
-    bool onlyNew_ = false;
-    QString search_;
-    std::vector<int> shownAccounts_;
-    std::vector<int> shownItems_;
-    // The rows' names lower-cased once per plan, for the search.
-    std::vector<QString> accountKeys_;
-    std::vector<QString> itemKeys_;
+    ImportPreviewFilter filter_;
 };
 
 }  // namespace orvanta

@@ -15,6 +15,7 @@
 #include "screens/assets/buy_asset_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
 #include "screens/assets/sell_asset_screen.h"
+#include "screens/masters/add_account_screen.h"
 #include "screens/desktop/shell_side_panel.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/reports/ledger_report_helper.h"
@@ -124,6 +125,28 @@ TEST_F(AssetKeyFlows, ABuyIsTypedAndSavedWithF2AndTheSaleThenShowsItsBookValue) 
     };
     steps.insert(steps.end(), sell.begin(), sell.end());
     h_->run(steps);
+}
+
+// Enter (either key) on the focused "+" beside the asset opens the account master, as Space
+// does; Esc there comes back to the "+".
+TEST_F(AssetKeyFlows, EnterOnTheNewAssetButtonOpensTheAccountMasterAsSpaceDoes) {
+    for (const char* key : {"Space", "Return", "Enter"}) {
+        SCOPED_TRACE(key);
+        std::vector<Step> steps = openLeaf(0, "buyAsset");
+        const std::vector<Step> add{
+            {"Tab*buyNewAsset", "buyNewAsset"},
+            {key, "nameField",
+             [&] {
+                 EXPECT_EQ(h_->depth(), 3);
+                 EXPECT_NE(top<AddAccountScreen>(), nullptr);
+             }},
+            {"Esc", "buyNewAsset", [&] { EXPECT_NE(top<BuyAssetScreen>(), nullptr); }},
+            {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        };
+        steps.insert(steps.end(), add.begin(), add.end());
+        h_->run(steps);
+        if (HasFailure()) return;
+    }
 }
 
 TEST_F(AssetKeyFlows, TheScheduleIsCalculatedWithEnterAndReadBackThenLeftWithEsc) {
