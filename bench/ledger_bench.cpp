@@ -291,7 +291,13 @@ void printBalancePlans() {
         &seen);
     LedgerReportHelper::balancesAsOf(db, kCompany, kAsOf);
     sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
-    if (!seen.isEmpty()) printPlan(db, "balancesAsOf", seen.front(), {kCompany, kAsOf});
+    // The reads before it (the cache's checks) are traced too: the balances' statement is the
+    // one of common table expressions.
+    for (const QString& sql : seen)
+        if (sql.startsWith(QStringLiteral("WITH"))) {
+            printPlan(db, "balancesAsOf", sql, {kCompany, kAsOf});
+            break;
+        }
 }
 
 }  // namespace

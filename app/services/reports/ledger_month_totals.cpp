@@ -243,6 +243,14 @@ void addInto(QHash<QString, LedgerMovement>& into, const QHash<QString, LedgerMo
     }
 }
 
+void takeFrom(QHash<QString, LedgerMovement>& from, const QHash<QString, LedgerMovement>& less) {
+    for (auto it = less.constBegin(); it != less.constEnd(); ++it) {
+        LedgerMovement& m = from[it.key()];
+        m.debit -= it->debit;
+        m.credit -= it->credit;
+    }
+}
+
 // The derived totals of the lines dated in [from, before): of every account, or of `account`
 // alone.
 QHash<QString, LedgerMovement> derivedTotals(SqliteDatabase& db, const QString& companyId,
@@ -272,12 +280,20 @@ QHash<QString, LedgerMovement> totalsWithin(SqliteDatabase& db, const QString& c
     }
     if (lower) {
         // From `from` to the end of its month, or to `before` when that comes first.
-        QVariant end = pastPrefix(*lower);
+        const QVariant monthEnd = pastPrefix(*lower);
+        QVariant end = monthEnd;
         if (end.typeId() != QMetaType::QByteArray && compareTexts(end.toString(), before) > 0)
             end = before;
         else if (end.typeId() == QMetaType::QByteArray)
             end = before;
-        addInto(totals, derivedTotals(db, companyId, *from, end, account));
+        // To the month's end from its first half (a period that starts on the 1st), the dates
+        // before `from` are the fewer: its cached total less those, as for the upper month.
+        if (end == monthEnd && compareTexts(*from, *lower + QStringLiteral("-16")) < 0) {
+            addInto(totals, monthTotals(db, companyId, *lower, account));
+            takeFrom(totals, derivedTotals(db, companyId, *lower, *from, account));
+        } else {
+            addInto(totals, derivedTotals(db, companyId, *from, end, account));
+        }
     }
     if (upper) {
         QString start = *upper;
@@ -286,13 +302,7 @@ QHash<QString, LedgerMovement> totalsWithin(SqliteDatabase& db, const QString& c
         // for a month's last day): its cached total less those is cheaper than those before.
         if (start == *upper && compareTexts(before, *upper + QStringLiteral("-16")) > 0) {
             addInto(totals, monthTotals(db, companyId, *upper, account));
-            const auto after =
-                derivedTotals(db, companyId, before, pastPrefix(*upper), account);
-            for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
-                LedgerMovement& m = totals[it.key()];
-                m.debit -= it->debit;
-                m.credit -= it->credit;
-            }
+            takeFrom(totals, derivedTotals(db, companyId, before, pastPrefix(*upper), account));
         } else {
             addInto(totals, derivedTotals(db, companyId, start, before, account));
         }

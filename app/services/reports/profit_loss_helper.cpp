@@ -136,13 +136,17 @@ LedgerBalanceMap ProfitLossHelper::periodMovements(SqliteDatabase& db, const QSt
     for (const LedgerBalance& b : LedgerReportHelper::periodBalances(db, companyId, fromDate, toDate))
         moved.insert(b.accountCode, b.debit - b.credit);
     // The closing journals' lines as the ledger engine gives them: uncancelled, dated in the
-    // period, every entry type it counts.
+    // period, every entry type it counts. The journals are found by their numbers (every text
+    // that starts "FYCLOSE-" lies from "FYCLOSE-" up to "FYCLOSE."), a few entries of the
+    // numbers' index, not by the period's dates, which would visit every journal of the year
+    // (the unary plus keeps the company's and the dates' indexes out of the plan).
     SqlStatement closing(
         db, QStringLiteral("SELECT je.account_code, SUM(CASE je.entry_type WHEN 'DEBIT' THEN "
                            "je.amount WHEN 'CREDIT' THEN -je.amount ELSE 0 END) FROM "
                            "journal_master jm JOIN journal_entries je ON je.journal_id = jm.id "
-                           "WHERE jm.company_id = ? AND jm.is_cancelled = 0 AND "
-                           "jm.voucher_date BETWEEN ? AND ? AND substr(jm.voucher_no, 1, 8) = "
+                           "WHERE jm.voucher_no >= 'FYCLOSE-' AND jm.voucher_no < 'FYCLOSE.' AND "
+                           "+jm.company_id = ? AND jm.is_cancelled = 0 AND "
+                           "+jm.voucher_date BETWEEN ? AND ? AND substr(jm.voucher_no, 1, 8) = "
                            "'FYCLOSE-' GROUP BY je.account_code"));
     closing.bindAll({companyId, fromDate, toDate});
     while (closing.step()) moved[closing.text(0)] -= closing.real(1);

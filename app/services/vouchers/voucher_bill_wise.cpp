@@ -667,22 +667,22 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
     // earlier advance (stored "DR") only offsets it.
     const bool flip = voucherType == QLatin1String("PAYMENT");
     std::vector<QVariantMap> open;
-    for (const QVariantMap& bill : getBillWiseItems(partyCode, companyId, voucherType)) {
+    auto db = sharedDatabase();
+    // The typed items, read in getBillWiseItems' order: only the open ones become maps.
+    for (const BillWiseItem& bill : billWiseItemsOf(*db, QStringList{partyCode}, companyId,
+                                                    voucherType, QStringLiteral("9999-12-31"))) {
         // Open when more than one paisa is due.
-        const double due = bill.value(QStringLiteral("balance_due")).toDouble();
-        if (!money::exceedsPaise(due, 1)) continue;
-        const QString source = bill.value(QStringLiteral("source")).toString();
-        QString side = bill.value(QStringLiteral("dr_cr")).toString();
-        if (flip && source == QLatin1String("opening_balance")) side = opposite(side);
-        open.push_back({{QStringLiteral("source"), source},
-                        {QStringLiteral("ref_id"), bill.value(QStringLiteral("ref_id"))},
-                        {QStringLiteral("ref_no"), bill.value(QStringLiteral("ref_no"))},
-                        {QStringLiteral("ref_date"), bill.value(QStringLiteral("ref_date"))},
-                        {QStringLiteral("dr_cr"), side},
-                        {QStringLiteral("balance_due"), due}});
+        const qint64 due = bill.balanceDue();
+        if (due <= 1) continue;
+        const bool opening = bill.source == BillWiseItem::Source::openingBalance;
+        open.push_back({{QStringLiteral("source"), bill.sourceText()},
+                        {QStringLiteral("ref_id"), bill.refId},
+                        {QStringLiteral("ref_no"), bill.refNo},
+                        {QStringLiteral("ref_date"), bill.refDate},
+                        {QStringLiteral("dr_cr"), flip && opening ? opposite(bill.drCr) : bill.drCr},
+                        {QStringLiteral("balance_due"), money::fromPaise(due)}});
     }
 
-    auto db = sharedDatabase();
     // The party's vouchers drive the look-up, and each advance's use is summed through the
     // clearances' index on against_clearance_id.
     SqlStatement onAccount(
