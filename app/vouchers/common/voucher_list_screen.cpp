@@ -16,7 +16,6 @@
 #include "navigation/navigator_stack.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "theme/app_theme.h"
 #include "vouchers/common/voucher_list_model.h"
 #include "widgets/asset_image.h"
