@@ -22,7 +22,6 @@
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "theme/control_styles.h"
 #include "navigation/app_bar.h"
 #include "widgets/notice_bar.h"

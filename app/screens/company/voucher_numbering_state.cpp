@@ -9,7 +9,7 @@
 
 #include "services/cheques/cheque_format_store.h"
 #include "utils/data_error.h"
-#include "services/db/sqlite_database.h"
+#include "services/company/company_setup_store.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
@@ -269,11 +269,8 @@ VoucherNumberingState::SaveResult VoucherNumberingState::save(SqliteDatabase* db
     if (!companyId_.isEmpty()) {
         try {
             if (!db) throw DataError(QStringLiteral("the company database is not open"));
-            db->execute(QStringLiteral("UPDATE companies SET show_bank_details = ?, "
-                                       "is_job_worker = ?, show_upi_setup = ?, upi_id = ? "
-                                       "WHERE id = ?"),
-                        {showBankDetails_ ? 1 : 0, jobWorker_ ? 1 : 0, upiOnBill_ ? 1 : 0, upi,
-                         companyId_});
+            CompanySetupStore::savePrintSwitches(
+                *db, companyId_, {showBankDetails_, jobWorker_, upiOnBill_, upi});
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("sales print settings update error: ") +
                                       QString::fromUtf8(e.what());

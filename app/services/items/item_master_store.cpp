@@ -3,6 +3,10 @@
 #include "models/hsn_sac_model.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
+#include "utils/data_error.h"
+#include "utils/money.h"
+
+#include <cmath>
 
 namespace orvanta {
 
@@ -26,6 +30,14 @@ void log(SqlTransaction& txn, const QString& companyId, const char* operation,
 }
 
 }  // namespace
+
+bool ItemRecord::operator==(const ItemRecord& other) const {
+    return companyId == other.companyId && itemName == other.itemName &&
+           money::toPaise(purchasePrice) == money::toPaise(other.purchasePrice) &&
+           money::toPaise(sellingPrice) == money::toPaise(other.sellingPrice) &&
+           hsnCode == other.hsnCode && money::toPaise(gstRate) == money::toPaise(other.gstRate) &&
+           unit == other.unit;
+}
 
 QString HsnSearchResult::text() const {
     return code + QStringLiteral(" — ") + description;
@@ -88,7 +100,42 @@ std::vector<QVariantMap> ItemMasterStore::listItems(SqliteDatabase& db, const QS
     return db.query(QStringLiteral("SELECT * FROM items WHERE company_id = ?"), {companyId});
 }
 
+std::optional<ItemRecord> ItemMasterStore::read(SqliteDatabase& db, const QString& id) {
+    const std::optional<qint64> n = idOf(id);
+    if (!n) return std::nullopt;
+    const auto rows = db.query(QStringLiteral("SELECT company_id, item_name, purchase_price, "
+                                              "selling_price, hsn_code, gst_rate, unit FROM items "
+                                              "WHERE id = ?"),
+                               {*n});
+    if (rows.empty()) return std::nullopt;
+    const QVariantMap& r = rows.front();
+    const auto text = [&r](const char* column) {
+        const QVariant v = r.value(QLatin1String(column));
+        return v.isNull() ? QString() : v.toString();
+    };
+    ItemRecord item;
+    item.companyId = text("company_id");
+    item.itemName = text("item_name");
+    item.purchasePrice = r.value(QStringLiteral("purchase_price")).toDouble();
+    item.sellingPrice = r.value(QStringLiteral("selling_price")).toDouble();
+    item.hsnCode = text("hsn_code");
+    item.gstRate = r.value(QStringLiteral("gst_rate")).toDouble();
+    item.unit = text("unit");
+    return item;
+}
+
+QString ItemMasterStore::refusal(const ItemRecord& item) {
+    if (item.companyId.trimmed().isEmpty()) return QStringLiteral("an item needs its company");
+    if (item.itemName.trimmed().isEmpty()) return QStringLiteral("an item needs a name");
+    if (!std::isfinite(item.purchasePrice) || !std::isfinite(item.sellingPrice))
+        return QStringLiteral("an item's price is no number");
+    if (!std::isfinite(item.gstRate) || item.gstRate < 0 || item.gstRate > 100)
+        return QStringLiteral("no GST rate: ") + QString::number(item.gstRate);
+    return {};
+}
+
 qint64 ItemMasterStore::insertItem(SqliteDatabase& db, const ItemRecord& item) {
+    if (const QString why = refusal(item); !why.isEmpty()) throw DataError(why);
     SqlTransaction txn(db);
     db.execute(
         QStringLiteral("INSERT INTO items (company_id, item_name, purchase_price, "
@@ -101,6 +148,7 @@ qint64 ItemMasterStore::insertItem(SqliteDatabase& db, const ItemRecord& item) {
 }
 
 void ItemMasterStore::updateItem(SqliteDatabase& db, const QString& id, const ItemRecord& item) {
+    if (const QString why = refusal(item); !why.isEmpty()) throw DataError(why);
     SqlTransaction txn(db);
     QVariantList values = itemValues(item);
     values.append(id);

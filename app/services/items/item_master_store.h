@@ -31,6 +31,9 @@ struct ItemRecord {
     QString hsnCode;  // empty when GST does not apply
     double gstRate = 0;
     QString unit;  // a unit code
+
+    // Field by field, the prices to the paisa and the rate to its hundredth.
+    bool operator==(const ItemRecord& other) const;
 };
 
 class ItemMasterStore {
@@ -57,9 +60,17 @@ class ItemMasterStore {
     // Every item of the company, in the order the database gives them.
     static std::vector<QVariantMap> listItems(SqliteDatabase& db, const QString& companyId);
 
-    // Inserts the item and its "INSERT" log row; the new id.
+    // The item of `id` as it was saved; nothing when there is none or `id` is no number.
+    static std::optional<ItemRecord> read(SqliteDatabase& db, const QString& id);
+
+    // Why `item` cannot be stored, or empty: no company, a blank name, a price or rate that is
+    // no finite number, a rate below 0 or above 100.
+    static QString refusal(const ItemRecord& item);
+    // Inserts the item and its "INSERT" log row; the new id. RAISES DataError with refusal()'s
+    // message before anything is written.
     static qint64 insertItem(SqliteDatabase& db, const ItemRecord& item);
     // Updates the item of `id` and logs "UPDATE" (record id none when `id` is not a number).
+    // RAISES DataError with refusal()'s message before anything is written.
     static void updateItem(SqliteDatabase& db, const QString& id, const ItemRecord& item);
     // Deletes the item of `id` and logs "DELETE".
     static void deleteItem(SqliteDatabase& db, const QString& companyId, const QString& id);

@@ -17,7 +17,6 @@
 #include "navigation/navigator_stack.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "theme/app_theme.h"
 #include "vouchers/common/txn_type_tile.h"
 #include "vouchers/common/voucher_list_model.h"

@@ -9,23 +9,11 @@
 
 #include "language/app_language.h"
 #include "services/vouchers/bill_series.h"
+#include "services/vouchers/voucher_list_reader.h"
 
 namespace orvanta {
 
 class SqliteDatabase;
-
-struct VoucherListEntry {
-    qint64 id = 0;
-    QString voucherNo;
-    QString voucherDate;
-    double amount = 0.0;
-    QString partyName;
-    // Bills, when asked for: the series their company snapshot names (empty for the own
-    // letterhead or a snapshot that is no JSON object).
-    QString seriesId;
-    QString drName;  // contra only
-    QString crName;
-};
 
 class VoucherListState {
   public:
@@ -38,14 +26,8 @@ class VoucherListState {
         std::optional<QString> filter;
     };
 
-    // The vouchers of `type` ("SALE", "PURCHASE", "CREDIT_NOTE", "DEBIT_NOTE", "PAYMENT",
-    // "RECEIPT", "CONTRA", "JOURNAL"; any other code: none) in list order, bills with their
-    // series ids when `withSeriesIds`. RAISES DataError for a database error.
-    static std::vector<VoucherListEntry> query(SqliteDatabase& db, const QString& companyId,
-                                               const QString& type, bool withSeriesIds = false);
-
     // Fills the entries and, for sale bills and credit notes of a company with bill series,
-    // the series, the company name and every entry's series id. A failure writes
+    // the series, the company name and every entry's series id (VoucherListReader). A failure writes
     // "Error loading voucher list (<type>): <error>" to the debug output and leaves no entries.
     // Loading is over afterwards either way.
     void load(SqliteDatabase& db, const QString& companyId, const QString& type);

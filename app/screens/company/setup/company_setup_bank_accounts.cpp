@@ -7,16 +7,13 @@
 #include <QtCore/QRegularExpression>
 
 #include "language/app_strings.h"
-#include "services/accounts/account_codes.h"
-#include "services/accounts/default_accounts_data.h"
 #include "services/busy_import/busy_importer.h"
 #include "services/cloud/desktop_google_auth.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
+#include "services/company/company_setup_store.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
-#include "services/db/sync_log_helper.h"
 #include "services/lookup/ifsc_lookup.h"
 #include "services/lookup/pincode_lookup.h"
 #include "services/master_data/state_alpha_code_mapper.h"
@@ -69,13 +66,12 @@ QCoro::Task<> CompanySetupState::_loadPrimaryBankOpening() {
     const Lifeline::Watch alive = alive_.watch();
     try {
         auto read = [id = _companyId](SqliteDatabase& db) {
-            return db.scalar(QStringLiteral("SELECT opening_balance FROM ledgers WHERE "
-                                            "company_id = ? AND account_code = ? LIMIT 1"),
-                             {id, kPrimaryBank});
+            return CompanySetupStore::bankAccount(db, id, kPrimaryBank);
         };
-        const auto v = co_await runOnCompanyDatabase(_companyId, read);
+        const std::optional<CompanyBankAccount> bank =
+            co_await runOnCompanyDatabase(_companyId, read);
         if (alive.expired()) co_return;
-        const double opening = v && !v->isNull() ? v->toDouble() : 0.0;
+        const double opening = bank ? bank->openingBalance : 0.0;
         const qint64 paise = money::toPaise(opening);
         _primaryBank.side = paise >= 0 ? QStringLiteral("Dr") : QStringLiteral("Cr");
         _primaryBank.openingAmount =
@@ -149,28 +145,7 @@ QCoro::Task<> CompanySetupState::_makeDefaultBankAccount(QString accountCode) {
 
 bool CompanySetupState::isBankAccountInUse(SqliteDatabase& db, const QString& companyId,
                                            const QString& accountCode) {
-    const auto found = db.scalar(
-        QStringLiteral(
-            "SELECT EXISTS(SELECT 1 FROM payment_voucher_master WHERE company_id = ?1 AND "
-            "(account_code = ?2 OR bank_cash_account_code = ?2)) "
-            "OR EXISTS(SELECT 1 FROM payment_voucher_extra_lines l JOIN payment_voucher_master "
-            "m ON m.id = l.payment_voucher_id WHERE m.company_id = ?1 AND l.account_code = ?2) "
-            "OR EXISTS(SELECT 1 FROM contra_voucher_master WHERE company_id = ?1 AND "
-            "(dr_account_code = ?2 OR cr_account_code = ?2)) "
-            "OR EXISTS(SELECT 1 FROM journal_entries e JOIN journal_master j ON j.id = "
-            "e.journal_id WHERE j.company_id = ?1 AND e.account_code = ?2) "
-            "OR EXISTS(SELECT 1 FROM invoice_master WHERE company_id = ?1 AND "
-            "account_code = ?2) "
-            "OR EXISTS(SELECT 1 FROM invoice_extra_charges c JOIN invoice_master i ON i.id = "
-            "c.invoice_id WHERE i.company_id = ?1 AND c.account_code = ?2) "
-            "OR EXISTS(SELECT 1 FROM bank_reconciliation_status WHERE company_id = ?1 AND "
-            "bank_account_code = ?2) "
-            "OR EXISTS(SELECT 1 FROM opening_balance_bank_items WHERE company_id = ?1 AND "
-            "account_code = ?2) "
-            "OR EXISTS(SELECT 1 FROM opening_balance_bills WHERE company_id = ?1 AND "
-            "account_code = ?2)"),
-        {companyId, accountCode});
-    return found.value_or(0).toBool();
+    return CompanySetupStore::bankAccountInUse(db, companyId, accountCode);
 }
 
 QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row) {
@@ -200,17 +175,7 @@ QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row)
     if (alive.expired() || !yes) co_return;
     try {
         auto remove = [id = _companyId, code](SqliteDatabase& db) {
-            const QString batch = SyncLogHelper::newBatchId();
-            SqlTransaction txn(db, TransactionMode::Immediate);
-            // Checked again inside the transaction: a voucher saved meanwhile keeps its account.
-            if (isBankAccountInUse(db, id, code)) return false;
-            db.execute(QStringLiteral("DELETE FROM ledgers WHERE company_id = ? AND "
-                                      "account_code = ?"),
-                       {id, code});
-            SyncLogHelper::logEntry(txn, batch, id, QStringLiteral("DELETE"),
-                                    QStringLiteral("ledgers"), std::nullopt, code);
-            txn.commit();
-            return true;
+            return CompanySetupStore::deleteBankAccount(db, id, code);
         };
         const bool deleted = co_await runOnCompanyDatabase(_companyId, remove);
         if (alive.expired()) co_return;
@@ -229,19 +194,8 @@ QCoro::Task<bool> CompanySetupState::addExtraBankAccount(BankEntryForm form) {
     const Lifeline::Watch alive = alive_.watch();
     const qint64 now = Clock::epochMillis();
     try {
-        auto insert = [id = _companyId, now, form](SqliteDatabase& db) {
-            const QString batch = SyncLogHelper::newBatchId();
-            SqlTransaction txn(db, TransactionMode::Immediate);
-            // Under the write lock: a code taken in the same millisecond moves on.
-            const QString code =
-                QStringLiteral("USR_ACC_") +
-                QString::number(
-                    AccountCodes::nextFreeNumber(db, id, QStringLiteral("USR_ACC_"), now));
-            db.execute(kInsertBank, bankValues(id, code, form, 0));
-            SyncLogHelper::logEntry(txn, batch, id, QStringLiteral("INSERT"),
-                                    QStringLiteral("ledgers"), std::nullopt, code);
-            txn.commit();
-            return 0;
+        auto insert = [id = _companyId, now, account = bankAccountOf(form)](SqliteDatabase& db) {
+            return CompanySetupStore::addBankAccount(db, id, account, now);
         };
         co_await runOnCompanyDatabase(_companyId, insert);
     } catch (const std::exception& e) {

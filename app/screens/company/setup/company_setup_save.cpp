@@ -7,15 +7,13 @@
 #include <QtCore/QRegularExpression>
 
 #include "language/app_strings.h"
-#include "services/accounts/default_accounts_data.h"
 #include "services/busy_import/busy_importer.h"
 #include "services/cloud/desktop_google_auth.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
+#include "services/company/company_setup_store.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
-#include "services/db/sync_log_helper.h"
 #include "services/lookup/ifsc_lookup.h"
 #include "services/lookup/pincode_lookup.h"
 #include "services/master_data/state_alpha_code_mapper.h"
@@ -46,135 +44,44 @@ struct FlagGuard {
 
 // ---- save -----------------------------------------------------------------------------
 
-QVariantList CompanySetupState::companyRowValues(const QString& terms,
-                                                 const std::optional<QString>& logoPath) const {
+CompanyProfile CompanySetupState::_profileValue(const QString& terms,
+                                               const std::optional<QString>& logoPath) const {
     const PreferenceStore& prefs = PreferenceStore::instance();
-    const auto orNull = [](const std::optional<QString>& v) {
-        return v ? QVariant(*v) : QVariant();
-    };
     const QString tan = _tanController.trimmed().toUpper();
-    return {_companyId,
-            _nameController.trimmed(),
-            _gstinController.trimmed().toUpper(),
-            _panController.trimmed().toUpper(),
-            tan,
-            tan.isEmpty() ? QVariant() : orNull(_tdsMode),
-            _mobileController.trimmed(),
-            _emailController.trimmed(),
-            _linkedEmail.value_or(QString()),
-            _pincodeController.trimmed(),
-            _streetController.trimmed(),
-            _areaController.trimmed(),
-            _districtController.trimmed(),
-            _stateController.trimmed(),
-            _enteredMsmeNumber(),
-            _proprietorName,
-            _fatherName,
-            _proprietorAddress,
-            _dob ? QVariant(_dob->startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))
-                 : QVariant(),
-            pref(QStringLiteral("upi_id")),
-            terms,
-            _booksStartYear,
-            orNull(logoPath),
-            prefs.getBool(key(QStringLiteral("is_job_worker"))).value_or(false) ? 1 : 0,
-            _showBankDetails ? 1 : 0,
-            prefs.getBool(key(QStringLiteral("show_upi_setup"))).value_or(false) ? 1 : 0,
-            _showMsmeNumber ? 1 : 0};
+    CompanyProfile p;
+    p.id = _companyId;
+    p.name = _nameController.trimmed();
+    p.gstin = _gstinController.trimmed().toUpper();
+    p.pan = _panController.trimmed().toUpper();
+    p.tanNo = tan;
+    p.tdsMode = tan.isEmpty() ? std::nullopt : _tdsMode;
+    p.mobile = _mobileController.trimmed();
+    p.email = _emailController.trimmed();
+    p.googleAccountEmail = _linkedEmail.value_or(QString());
+    p.pincode = _pincodeController.trimmed();
+    p.street = _streetController.trimmed();
+    p.area = _areaController.trimmed();
+    p.district = _districtController.trimmed();
+    p.state = _stateController.trimmed();
+    p.msmeRegNo = _enteredMsmeNumber();
+    p.proprietorName = _proprietorName;
+    p.fatherName = _fatherName;
+    p.proprietorAddress = _proprietorAddress;
+    if (_dob) p.dob = _dob->startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    p.upiId = pref(QStringLiteral("upi_id"));
+    p.billTerms = terms;
+    p.financialYear = _booksStartYear;
+    p.logoPath = logoPath;
+    p.isJobWorker = prefs.getBool(key(QStringLiteral("is_job_worker"))).value_or(false);
+    p.showBankDetails = _showBankDetails;
+    p.showUpiSetup = prefs.getBool(key(QStringLiteral("show_upi_setup"))).value_or(false);
+    p.showMsmeNumber = _showMsmeNumber;
+    return p;
 }
 
-void CompanySetupState::_writeCompanyAndBank(SqliteDatabase& db, const QString& terms,
-                                             const std::optional<QString>& logoPath) {
-    const QString batch = SyncLogHelper::newBatchId();
-    SqlTransaction txn(db, TransactionMode::Immediate);
-    if (!_primaryBank.bankName.trimmed().isEmpty()) {
-        const bool exists =
-            db.scalar(QStringLiteral("SELECT 1 FROM ledgers WHERE company_id = ? AND "
-                                     "account_code = ?"),
-                      {_companyId, kPrimaryBank})
-                .has_value();
-        if (!exists) {
-            const bool anyDefault =
-                db.scalar(QStringLiteral("SELECT 1 FROM ledgers WHERE company_id = ? AND "
-                                         "group_code = ? AND is_default_bank = 1"),
-                          {_companyId, kBankAccountsGroup})
-                    .has_value();
-            db.execute(kInsertBank,
-                       bankValues(_companyId, kPrimaryBank, _primaryBank, anyDefault ? 0 : 1));
-            SyncLogHelper::logEntry(txn, batch, _companyId, QStringLiteral("INSERT"),
-                                    QStringLiteral("ledgers"), std::nullopt, kPrimaryBank);
-        } else {
-            QVariantList v = bankValues(_companyId, kPrimaryBank, _primaryBank, 0);
-            v.removeLast();
-            v << _companyId << kPrimaryBank;
-            v.removeFirst();
-            v.removeFirst();
-            db.execute(
-                QStringLiteral("UPDATE ledgers SET name_en = ?, name_hi = ?, group_code = ?, "
-                               "is_system = ?, is_gst_ledger = ?, opening_balance = ?, "
-                               "bank_account_no = ?, bank_ifsc_code = ?, "
-                               "bank_branch_address = ? WHERE company_id = ? AND "
-                               "account_code = ?"),
-                v);
-            SyncLogHelper::logEntry(txn, batch, _companyId, QStringLiteral("UPDATE"),
-                                    QStringLiteral("ledgers"), std::nullopt, kPrimaryBank);
-        }
-    }
-    const bool rowExists =
-        db.scalar(QStringLiteral("SELECT 1 FROM companies WHERE id = ? LIMIT 1"), {_companyId})
-            .has_value();
-    const QVariantList values = companyRowValues(terms, logoPath);
-    static const QStringList columns = {QStringLiteral("id"),
-                                        QStringLiteral("name"),
-                                        QStringLiteral("gstin"),
-                                        QStringLiteral("pan"),
-                                        QStringLiteral("tan_no"),
-                                        QStringLiteral("tds_mode"),
-                                        QStringLiteral("mobile"),
-                                        QStringLiteral("email"),
-                                        QStringLiteral("google_account_email"),
-                                        QStringLiteral("pincode"),
-                                        QStringLiteral("street"),
-                                        QStringLiteral("area"),
-                                        QStringLiteral("district"),
-                                        QStringLiteral("state"),
-                                        QStringLiteral("msme_reg_no"),
-                                        QStringLiteral("proprietor_name"),
-                                        QStringLiteral("father_name"),
-                                        QStringLiteral("proprietor_address"),
-                                        QStringLiteral("dob"),
-                                        QStringLiteral("upi_id"),
-                                        QStringLiteral("bill_terms"),
-                                        QStringLiteral("financial_year"),
-                                        QStringLiteral("logo_path"),
-                                        QStringLiteral("is_job_worker"),
-                                        QStringLiteral("show_bank_details"),
-                                        QStringLiteral("show_upi_setup"),
-                                        QStringLiteral("show_msme_number")};
-    if (!rowExists) {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-        db.execute(QStringLiteral("INSERT INTO companies (") + columns.join(QStringLiteral(", ")) +
-                       QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-                       QLatin1Char(')'),
-                   values);
-        SyncLogHelper::logEntry(txn, batch, _companyId, QStringLiteral("INSERT"),
-                                QStringLiteral("companies"), std::nullopt, _companyId);
-        // A new company is ready for its first voucher: the default groups and ledgers.
-        DefaultAccountsData::seedCompany(db, _companyId);
-    } else {
-        QStringList sets;
-        for (int i = 1; i < columns.size(); ++i) sets << columns[i] + QStringLiteral(" = ?");
-        QVariantList v = values.mid(1);
-        v << _companyId;
-        db.execute(QStringLiteral("UPDATE companies SET ") + sets.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE id = ?"),
-                   v);
-        SyncLogHelper::logEntry(txn, batch, _companyId, QStringLiteral("UPDATE"),
-                                QStringLiteral("companies"), std::nullopt, _companyId);
-    }
-    txn.commit();
-    if (!rowExists) _companyIsNew = true;
+std::optional<CompanyBankAccount> CompanySetupState::_primaryBankValue() const {
+    if (_primaryBank.bankName.trimmed().isEmpty()) return std::nullopt;
+    return bankAccountOf(_primaryBank);
 }
 
 void CompanySetupState::_writeProfilePrefs(const QString& terms,
@@ -257,11 +164,12 @@ QCoro::Task<> CompanySetupState::_saveData() {
         _logoPath ? std::optional<QString>(CompanyDataStore::logoTarget(_companyId, *_logoPath))
                   : std::nullopt;
     try {
-        auto write = [this, &terms, &logoTarget](SqliteDatabase& db) {
-            _writeCompanyAndBank(db, terms, logoTarget);
-            return 0;
+        auto write = [profile = _profileValue(terms, logoTarget),
+                      bank = _primaryBankValue()](SqliteDatabase& db) {
+            return CompanySetupStore::save(db, profile, bank);
         };
-        co_await runOnCompanyDatabase(_companyId, write);
+        const bool isNew = co_await runOnCompanyDatabase(_companyId, write);
+        if (isNew && !alive.expired()) _companyIsNew = true;
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
         debugLine(QStringLiteral("Company table upsert error: ") + messageOf(e));

@@ -12,7 +12,6 @@
 #include "services/company/company_data_store.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
 #include "services/lookup/ifsc_lookup.h"
 #include "services/lookup/pincode_lookup.h"
@@ -351,12 +350,9 @@ QCoro::Task<> CompanySetupState::_loadSavedDataForCompany() {
     std::optional<QString> linked;
     try {
         auto readLinked = [id = _companyId](SqliteDatabase& db) {
-            return db.scalar(QStringLiteral("SELECT google_account_email FROM companies WHERE "
-                                            "id = ? LIMIT 1"),
-                             {id});
+            return CompanySetupStore::linkedAccount(db, id);
         };
-        const auto v = co_await runOnCompanyDatabase(_companyId, readLinked);
-        if (v && !v->isNull()) linked = v->toString();
+        linked = co_await runOnCompanyDatabase(_companyId, readLinked);
     } catch (const std::exception&) {
     }
     if (alive.expired()) co_return;

@@ -26,6 +26,8 @@
 namespace orvanta {
 
 class SqliteDatabase;
+struct CompanyBankAccount;
+struct CompanyProfile;
 
 // The dialogs and pages the form opens; the screen shows real ones, tests answer them.
 class CompanySetupDialogs {
@@ -228,7 +230,8 @@ class CompanySetupState {
     QCoro::Task<> _confirmDeleteExtraBankAccount(QVariantMap row);
     // The add dialog's Add: false (dialog stays) when the bank name is blank or the write failed.
     QCoro::Task<bool> addExtraBankAccount(BankEntryForm form);
-    // Whether a voucher, clearing date or opening row names the account. RAISES DataError.
+    // Whether a voucher, clearing date or opening row names the account
+    // (CompanySetupStore::bankAccountInUse). RAISES DataError.
     static bool isBankAccountInUse(SqliteDatabase& db, const QString& companyId,
                                    const QString& accountCode);
     // The signed opening of a form: positive for "Dr", negative for "Cr", 0 when not a number.
@@ -244,10 +247,10 @@ class CompanySetupState {
     QString pref(const QString& suffix) const;
     QString key(const QString& suffix) const;
     void _writeProfilePrefs(const QString& terms, const std::optional<QString>& logoPath);
-    QVariantList companyRowValues(const QString& terms,
-                                  const std::optional<QString>& logoPath) const;
-    void _writeCompanyAndBank(SqliteDatabase& db, const QString& terms,
-                              const std::optional<QString>& logoPath);
+    // The `companies` row and the primary bank (none without a bank name) the form saves.
+    CompanyProfile _profileValue(const QString& terms,
+                                 const std::optional<QString>& logoPath) const;
+    std::optional<CompanyBankAccount> _primaryBankValue() const;
 
     QString _companyId;
     CompanySetupDialogs* dialogs_;

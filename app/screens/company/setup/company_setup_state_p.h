@@ -4,43 +4,30 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtCore/QVariantList>
 
 #include "screens/company/setup/company_setup_state.h"
+#include "services/company/company_setup_store.h"
 
 namespace orvanta {
 
 namespace {
 
-const QString kBankAccountsGroup = QStringLiteral("GRP_BANK_ACCOUNTS");
-const QString kPrimaryBank = QStringLiteral("ACC_PRIMARY_BANK");
+const QString kPrimaryBank = CompanySetupStore::primaryBankCode();
 
 inline void debugLine(const QString& line) {
     qDebug().noquote() << line;
 }
 
-// The bank ledger row of a form, in the column order of insertBankSql.
-inline QVariantList bankValues(const QString& companyId, const QString& code,
-                               const BankEntryForm& f, int isDefault) {
-    const QString name = f.bankName.trimmed();
-    return {companyId,
-            code,
-            name,
-            name,
-            kBankAccountsGroup,
-            QStringLiteral("N"),
-            0,
-            CompanySetupState::signedOpening(f),
-            f.accountNo.trimmed(),
-            f.ifsc.trimmed().toUpper(),
-            f.branch.trimmed(),
-            isDefault};
+// The bank account a form describes, as its ledger is to hold it.
+inline CompanyBankAccount bankAccountOf(const BankEntryForm& f) {
+    CompanyBankAccount a;
+    a.name = f.bankName.trimmed();
+    a.openingBalance = CompanySetupState::signedOpening(f);
+    a.accountNo = f.accountNo.trimmed();
+    a.ifsc = f.ifsc.trimmed().toUpper();
+    a.branch = f.branch.trimmed();
+    return a;
 }
-
-const QString kInsertBank = QStringLiteral(
-    "INSERT INTO ledgers (company_id, account_code, name_en, name_hi, group_code, is_system, "
-    "is_gst_ledger, opening_balance, bank_account_no, bank_ifsc_code, bank_branch_address, "
-    "is_default_bank) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // The kept lines of a terms text, without their numbers.
 inline QStringList termLines(const QString& terms, bool dropJurisdiction) {
