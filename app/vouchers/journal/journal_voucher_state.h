@@ -118,7 +118,7 @@ class JournalVoucherScreenState final : public DcVoucherState {
     std::optional<SavePlan> _checkSave();
     // The rows of pending_, the automatic TDS journal's number made unique.
     QString saveDate() const override { return pending_->date; }
-    void storeRows(SqliteDatabase& db) override;
+    void storeRows(const std::shared_ptr<SqliteDatabase>& db) override;
     void saveEnded() override { pending_.reset(); }
     bool showStored(SqliteDatabase& db) override;
     void dateChanged() override { _refreshTdsHistory(); }
