@@ -5,6 +5,8 @@
 #include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
+#include "services/vouchers/bank_voucher_store.h"
+#include "services/vouchers/dc_voucher_store.h"
 #include "services/vouchers/journal_balance.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_save.h"
@@ -13,14 +15,8 @@ namespace orvanta {
 
 namespace {
 
-const QString kPaymentMaster = QStringLiteral("payment_voucher_master");
 const QString kJournalMaster = QStringLiteral("journal_master");
 const QString kJournalEntries = QStringLiteral("journal_entries");
-
-RowMap withValue(RowMap row, const QString& column, const QVariant& value) {
-    row.insert(column, value);
-    return row;
-}
 
 }  // namespace
 
@@ -32,14 +28,8 @@ qint64 VoucherDbHelper::insertPaymentVoucher(const std::vector<RowMap>& clearanc
     VoucherSave save(header.value(QStringLiteral("company_id")),
                      header.value(QStringLiteral("voucher_date")),
                      type.isValid() ? type.toString() : QStringLiteral("PAYMENT"));
-    const qint64 id = save.insertLogged(kPaymentMaster, header);
-    const QString link = QStringLiteral("payment_voucher_id");
-    for (const RowMap& row : clearances)
-        save.insertLogged(QStringLiteral("payment_clearance_entries"), withValue(row, link, id));
-    for (const RowMap& row : extraLines)
-        save.insertLogged(QStringLiteral("payment_voucher_extra_lines"), withValue(row, link, id));
-    if (tdsChallan)
-        save.insertLogged(QStringLiteral("tds_challans"), withValue(*tdsChallan, link, id));
+    const qint64 id =
+        BankVoucherStore::write(save, BankVoucher{header, clearances, extraLines, tdsChallan});
     save.commit();
     return id;
 }
@@ -60,22 +50,9 @@ qint64 VoucherDbHelper::insertJournalVoucher(
     if (linkedMaster && linkedEntries) journal_balance::require(*linkedEntries);
     VoucherSave save(header.value(QStringLiteral("company_id")),
                      header.value(QStringLiteral("voucher_date")), QStringLiteral("JOURNAL"));
-    const QString link = QStringLiteral("journal_id");
-    const qint64 id = save.insertLogged(kJournalMaster, header);
-    for (const RowMap& row : entries) save.insertLogged(kJournalEntries, withValue(row, link, id));
-    if (linkedMaster && linkedEntries) {
-        const QVariant company = linkedMaster->value(QStringLiteral("company_id"));
-        // The linked journal's log rows carry its own company, which must be text like any
-        // header's.
-        if (company.typeId() != QMetaType::QString)
-            throw DataError(QStringLiteral("company_id must be text"));
-        const QString linkedCompany = company.toString();
-        const qint64 linkedId = save.insertLogged(
-            kJournalMaster, withValue(*linkedMaster, QStringLiteral("tds_against_journal_id"), id),
-            linkedCompany);
-        for (const RowMap& row : *linkedEntries)
-            save.insertLogged(kJournalEntries, withValue(row, link, linkedId), linkedCompany);
-    }
+    JournalVoucher journal{header, entries, std::nullopt};
+    if (linkedMaster && linkedEntries) journal.tds = LinkedTdsJournal{*linkedMaster, *linkedEntries};
+    const qint64 id = DcVoucherStore::write(save, journal);
     save.commit();
     return id;
 }

@@ -7,10 +7,11 @@
 #include "services/accounts/account_group_helper.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/tax/company_tds_helper.h"
+#include "services/vouchers/bank_voucher_store.h"
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "services/vouchers/voucher_ledgers.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 
@@ -99,13 +100,8 @@ void BankVoucherState::_loadParties() {
         auto db = DatabaseHelper::instance().database();
         const GroupInClause bankCash =
             AccountGroupHelper::inClause(*db, companyId, bankCashRoots());
-        QVariantList params{companyId};
-        for (const QString& code : bankCash.codes) params << code;
         const std::vector<QVariantMap> ledgers =
-            db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND group_code "
-                                     "NOT IN (") +
-                          bankCash.placeholders + QStringLiteral(") ORDER BY name_en ASC"),
-                      params);
+            VoucherLedgers::outsideGroups(*db, companyId, bankCash.codes);
         const QStringList billWise = AccountGroupHelper::expand(
             *db, companyId,
             {QStringLiteral("GRP_SUNDRY_CREDITORS"), QStringLiteral("GRP_SUNDRY_DEBTORS")});
@@ -125,46 +121,21 @@ void BankVoucherState::_loadParties() {
 }
 
 bool BankVoucherState::numberTaken(SqliteDatabase& db, const QString& voucherNo) const {
-    return db
-        .scalar(QStringLiteral("SELECT 1 FROM payment_voucher_master WHERE company_id = ? AND "
-                               "voucher_type = ? AND voucher_no = ? LIMIT 1"),
-                {companyId, voucherType, voucherNo})
-        .has_value();
+    return BankVoucherStore::numberTaken(db, companyId, voucherType, voucherNo);
 }
 
 std::optional<BankVoucherState::Stored> BankVoucherState::readStored(SqliteDatabase& db,
                                                                      qint64 id) const {
     // Read by company and type too: another company's voucher, or a receipt's id on the
     // payment screen, counts as none.
-    const auto headers = db.query(
-        QStringLiteral("SELECT * FROM payment_voucher_master WHERE id = ? AND company_id = ? AND "
-                       "voucher_type = ?"),
-        {id, companyId, voucherType});
-    if (headers.empty()) return std::nullopt;
-    Stored stored{headers.front(), {}, {}};
-    stored.clearances = db.query(
-        QStringLiteral("SELECT * FROM payment_clearance_entries WHERE payment_voucher_id = ? "
-                       "ORDER BY id"),
-        {id});
-    stored.extraLines = db.query(
-        QStringLiteral("SELECT * FROM payment_voucher_extra_lines WHERE payment_voucher_id = ? "
-                       "ORDER BY rowid"),
-        {id});
-    return stored;
+    return BankVoucherStore::rows(db, companyId, voucherType, id);
 }
 
 QVariantMap BankVoucherState::applyStored(SqliteDatabase& db, const Stored& stored) {
     const QVariantMap& h = stored.header;
-    _accountNames.clear();
-    for (const QVariantMap& row :
-         db.query(QStringLiteral("SELECT account_code, name_en FROM ledgers WHERE company_id = ?"),
-                  {companyId}))
-        _accountNames.insert(bankRowText(row, "account_code"), bankRowText(row, "name_en"));
+    _accountNames = VoucherLedgers::names(db, companyId);
     const QString partyCode = bankRowText(h, "account_code");
-    const auto parties = db.query(
-        QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND account_code = ? LIMIT 1"),
-        {companyId, partyCode});
-    const QVariantMap party = parties.empty() ? QVariantMap() : parties.front();
+    const QVariantMap party = VoucherLedgers::one(db, companyId, partyCode).value_or(QVariantMap());
 
     _viewVoucherDate = bankRowText(h, "voucher_date");
     const QDate date = QDate::fromString(_viewVoucherDate, QStringLiteral("yyyy-MM-dd"));
@@ -311,6 +282,12 @@ RowMap BankVoucherState::headerRow(const QString& voucherNo, const QString& date
         {QStringLiteral("narration"), _narrationController.trimmed()},
         {QStringLiteral("is_cancelled"), 0},
     };
+}
+
+BankVoucher BankVoucherState::voucher(const QString& voucherNo, const QString& date) const {
+    return {headerRow(voucherNo, date),
+            allocatesBills() ? allocation.clearanceRows(voucherNo, date) : std::vector<RowMap>{},
+            extraLineRows(), std::nullopt};
 }
 
 std::vector<RowMap> BankVoucherState::extraLineRows() const {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "models/row_map.h"
+#include "services/vouchers/bank_voucher_store.h"
 #include "services/vouchers/dc_line.h"
 #include "services/vouchers/payment_voucher_lines.h"
 #include "services/vouchers/voucher_copy.h"
@@ -143,11 +144,7 @@ class BankVoucherState {
 
     // The stored voucher of this type and company with the id: its header, clearance rows and
     // extra line rows; nothing when there is no such voucher. RAISES DataError.
-    struct Stored {
-        QVariantMap header;
-        std::vector<QVariantMap> clearances;
-        std::vector<QVariantMap> extraLines;
-    };
+    using Stored = BankVoucherRows;
     std::optional<Stored> readStored(SqliteDatabase& db, qint64 id) const;
     // Sets what both screens show of a stored voucher: date, names, party, bank, instrument,
     // narrations, bank lines, allocation. Returns the party row found (empty when none).
@@ -193,6 +190,10 @@ class BankVoucherState {
     RowMap headerRow(const QString& voucherNo, const QString& date) const;
     // The further lines as payment_voucher_extra_lines rows, amounts rounded to paise.
     std::vector<RowMap> extraLineRows() const;
+    // The voucher a save stores numbered `voucherNo` on the yyyy-mm-dd `date`: the header, the
+    // allocation's clearances when the party is set against its items, the further lines; no
+    // challan.
+    BankVoucher voucher(const QString& voucherNo, const QString& date) const;
 
     // Whether the party is set against its open items (the receipt's always; the payment's
     // only when bill-wise): the dialog after its amount and the panel's bill references.

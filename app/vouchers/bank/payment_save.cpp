@@ -8,13 +8,13 @@
 #include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/reports/bank_net_banking.h"
 #include "services/vouchers/payment_voucher_lines.h"
 #include "services/vouchers/tds_payment_helper.h"
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
+#include "services/vouchers/voucher_ledgers.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
 #include "utils/money.h"
@@ -109,22 +109,18 @@ QCoro::Task<std::optional<qint64>> PaymentScreenState::saveInCompany(
         co_return std::nullopt;
     }
     const QString voucherNo = _instNoController.trimmed();
-    const std::vector<RowMap> clearances =
-        partyIsBillWise() ? allocation.clearanceRows(voucherNo, date) : std::vector<RowMap>{};
-    const std::vector<RowMap> extraLines = extraLineRows();
-    const RowMap header = headerRow(voucherNo, date);
-    std::optional<RowMap> challan;
+    BankVoucher payment = voucher(voucherNo, date);
     if (_isTdsPayment())
-        challan = PaymentTds::challanRow(companyId, _partyCode, *_tdsMonth, _mainAmount(),
-                                         ExtraDebitLines::challanInterest(_extraDebitLines));
+        payment.tdsChallan =
+            PaymentTds::challanRow(companyId, _partyCode, *_tdsMonth, _mainAmount(),
+                                   ExtraDebitLines::challanInterest(_extraDebitLines));
     if (numberTaken(*db, voucherNo)) {
         stopSaving();
         noticeKey(QStringLiteral("payment_duplicate_cheque_no"), Tone::Error);
         co_return std::nullopt;
     }
-    const qint64 id =
-        VoucherDbHelper::insertPaymentVoucher(clearances, extraLines, header, challan);
-    for (const RowMap& row : clearances)
+    const qint64 id = BankVoucherStore::save(db, payment);
+    for (const RowMap& row : payment.clearances)
         adviceRows.push_back(
             {{QStringLiteral("ref_no"), row.value(QStringLiteral("ref_no"))},
              {QStringLiteral("ref_date"), row.value(QStringLiteral("ref_date"))},
@@ -244,10 +240,7 @@ QCoro::Task<> PaymentScreenState::_askPayNowOnDesktop() {
         const auto db = lease.database();
         const auto read = [&](const QString& code) {
             if (code.isEmpty()) return QVariantMap();
-            const auto rows = db->query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = "
-                                                       "? AND account_code = ? LIMIT 1"),
-                                        {companyId, code});
-            return rows.empty() ? QVariantMap() : rows.front();
+            return VoucherLedgers::one(*db, companyId, code).value_or(QVariantMap());
         };
         bankRow = read(_bankCashCode);
         partyRow = read(_partyCode);

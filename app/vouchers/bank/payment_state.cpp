@@ -12,7 +12,6 @@
 #include "services/cheques/cheque_format_store.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/tax/company_tds_helper.h"
@@ -296,18 +295,8 @@ void PaymentScreenState::_autoGenerateInstNo() {
     try {
         auto db = DatabaseHelper::instance().database();
         const QDate date = _voucherDate.date();
-        const QDate next = QDate(date.year(), date.month(), 1).addMonths(1);
-        // The month as a range of the stored yyyy-mm-dd texts, so the lookup index serves it.
-        const qint64 count =
-            db->scalar(QStringLiteral("SELECT COUNT(*) FROM payment_voucher_master WHERE "
-                                      "company_id = ? AND voucher_type = ? AND "
-                                      "bank_cash_account_code = ? AND inst_type = ? AND "
-                                      "voucher_date >= ? AND voucher_date < ?"),
-                       {companyId, kPayment, _bankCashCode, _instType,
-                        date.toString(QStringLiteral("yyyy-MM")),
-                        next.toString(QStringLiteral("yyyy-MM"))})
-                .value_or(QVariant(0))
-                .toLongLong();
+        const qint64 count = BankVoucherStore::countInMonth(*db, companyId, kPayment,
+                                                            _bankCashCode, _instType, date);
         const QString prefix = _instType + QLatin1Char('/') + _bankShortName(_bankCashCode) +
                                QLatin1Char('/') + monthAbbreviation(date.month()) +
                                QLatin1Char('/');

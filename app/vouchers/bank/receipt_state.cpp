@@ -6,7 +6,6 @@
 #include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
@@ -193,8 +192,7 @@ QCoro::Task<bool> ReceiptScreenState::saveInCompany(CompanyLease& lease,
     auto fy = VoucherLockHelper::resolveFYMismatch(companyId, engineDialogs_, db, date);
     const bool goOn = co_await lease.carry(std::move(fy));
     if (life.expired() || !goOn) co_return false;
-    VoucherDbHelper::insertPaymentVoucher(allocation.clearanceRows(voucherNo, date),
-                                          extraLineRows(), headerRow(voucherNo, date));
+    BankVoucherStore::save(db, voucher(voucherNo, date));
     co_return true;
 }
 

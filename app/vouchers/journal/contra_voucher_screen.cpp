@@ -9,8 +9,6 @@
 
 #include "language/app_strings.h"
 #include "models/inst_type.h"
-#include "screens/masters/add_account_screen.h"
-#include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "vouchers/common/voucher_form_parts.h"
 
@@ -29,13 +27,10 @@ ContraVoucherScreen::ContraVoucherScreen(QString companyId, QString mode,
     : DcVoucherScreen({.name = QStringLiteral("contra"),
                        .voucherType = QStringLiteral("CONTRA"),
                        .barColor = AppColors::contraBar,
-                       .rowCount = 2},
+                       .rowCount = 2,
+                       .newAccountInRow = false},
                       voucherId, parent, std::move(dialogs)) {
-    auto state = std::make_shared<ContraVoucherScreenState>(
-        std::move(companyId), stateMode(mode),
-        voucherId ? std::optional<qint64>(*voucherId) : std::nullopt, voucherDialogs());
-    state_ = state.get();
-    setUp(std::move(state));
+    setUpState(state_, std::move(companyId), mode);
 }
 
 void ContraVoucherScreen::addAboveGrid(QWidget* form, QVBoxLayout* layout) {
@@ -95,17 +90,6 @@ void ContraVoucherScreen::retranslateOwn() {
     refLabel_->setText(uiText("contra_ref_cheque_no_label"));
     for (int i = 0; i < mode_->count(); ++i)
         mode_->setItemText(i, InstType::label(mode_->itemData(i).toString()));
-}
-
-QCoro::Task<std::optional<QString>> ContraVoucherScreen::addAccountFromGrid(QString) {
-    // No name goes back to the grid: the user picks the new account in the row.
-    QPointer<ContraVoucherScreen> self(this);
-    NavigatorStack* nav = NavigatorStack::of(this);
-    if (!nav) co_return std::nullopt;
-    auto* screen = new AddAccountScreen(state_->companyId, QString());
-    const QVariant result = co_await nav->pushAndWait(screen);
-    if (self && result.toBool()) state_->_loadBankCashAccounts();
-    co_return std::nullopt;
 }
 
 }  // namespace orvanta

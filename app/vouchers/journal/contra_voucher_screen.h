@@ -36,7 +36,6 @@ class ContraVoucherScreen final : public DcVoucherScreen {
     void addBelowGrid(QWidget* form, QVBoxLayout* layout) override;
     void refreshOwn(bool view) override;
     void retranslateOwn() override;
-    QCoro::Task<std::optional<QString>> addAccountFromGrid(QString typedName) override;
 
   private:
     ContraVoucherScreenState* state_ = nullptr;

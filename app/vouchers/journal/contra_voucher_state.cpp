@@ -8,8 +8,9 @@
 #include "language/app_strings.h"
 #include "models/inst_type.h"
 #include "utils/data_error.h"
-#include "services/db/sqlite_database.h"
+#include "services/vouchers/dc_voucher_store.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "services/vouchers/voucher_ledgers.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 
@@ -126,27 +127,18 @@ QCoro::Task<> ContraVoucherScreenState::_save() {
     co_await storeAndClose();
 }
 
-void ContraVoucherScreenState::storeRows(SqliteDatabase&) {
-    VoucherDbHelper::insertContraVoucher(row());
+void ContraVoucherScreenState::storeRows(const std::shared_ptr<SqliteDatabase>& db) {
+    DcVoucherStore::save(db, ContraVoucher{row()});
 }
 
 bool ContraVoucherScreenState::showStored(SqliteDatabase& db) {
-    const std::vector<QVariantMap> rows =
-        db.query(contraText("SELECT * FROM contra_voucher_master WHERE id = ? AND company_id = ? LIMIT 1"),
-                 {*voucherId, companyId});
-    if (rows.empty()) return false;
-    const QVariantMap& r = rows.front();
+    const std::optional<QVariantMap> stored = DcVoucherStore::contraRow(db, companyId, *voucherId);
+    if (!stored) return false;
+    const QVariantMap& r = *stored;
     const QString dr = r.value(contraText("dr_account_code")).toString();
     const QString cr = r.value(contraText("cr_account_code")).toString();
-    QVariantMap names;
-    for (const QVariantMap& l :
-         db.query(contraText("SELECT account_code, name_en FROM ledgers WHERE company_id = ? AND "
-                    "account_code IN (?, ?)"),
-                  {companyId, dr, cr}))
-        names.insert(l.value(contraText("account_code")).toString(), l.value(contraText("name_en")));
-    const auto nameOf = [&](const QString& code) {
-        return names.contains(code) ? names.value(code).toString() : code;
-    };
+    const QHash<QString, QString> names = VoucherLedgers::names(db, companyId, {dr, cr});
+    const auto nameOf = [&](const QString& code) { return names.value(code, code); };
     const QDate date = QDate::fromString(r.value(contraText("voucher_date")).toString(), Qt::ISODate);
     if (date.isValid()) _voucherDate = date;
     const QVariant total = r.value(contraText("total_amount"));

@@ -61,7 +61,7 @@ class ContraVoucherScreenState final : public DcVoucherState {
     QCoro::Task<> _save() override;
 
   private:
-    void storeRows(SqliteDatabase& db) override;
+    void storeRows(const std::shared_ptr<SqliteDatabase>& db) override;
     bool showStored(SqliteDatabase& db) override;
 };
 

@@ -265,6 +265,24 @@ QCoro::Task<> DcVoucherScreen::pickDate() {
     if (self && picked) state_->setVoucherDate(*picked);
 }
 
+QCoro::Task<std::optional<QString>> DcVoucherScreen::addAccountFromGrid(QString typedName) {
+    QPointer<DcVoucherScreen> self(this);
+    NavigatorStack* nav = NavigatorStack::of(this);
+    if (!nav) co_return std::nullopt;
+    auto saved = std::make_shared<QString>();
+    AddAccountScreen::OnSaved keep;
+    if (kind_.newAccountInRow) keep = [saved](const QString& name) { *saved = name; };
+    auto* screen = new AddAccountScreen(state_->companyId,
+                                        kind_.newAccountInRow ? typedName : QString(),
+                                        std::move(keep));
+    auto pushed = nav->pushAndWait(screen);
+    const QVariant result = co_await std::move(pushed);
+    if (!self || !result.toBool()) co_return std::nullopt;
+    state_->loadAccounts();
+    if (saved->isEmpty()) co_return std::nullopt;
+    co_return *saved;
+}
+
 QCoro::Task<> DcVoucherScreen::modifyAccountFromGrid(QString accountCode) {
     QPointer<DcVoucherScreen> self(this);
     NavigatorStack* nav = NavigatorStack::of(this);

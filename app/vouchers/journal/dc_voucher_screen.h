@@ -39,6 +39,9 @@ class DcVoucherScreen : public QWidget {
         QString voucherType;  // "JOURNAL" or "CONTRA"
         QRgb barColor = 0;
         int rowCount = 2;  // the grid's rows
+        // Whether an account made from the grid comes back to its row by the name typed (the
+        // contra's user picks the new account in the row instead).
+        bool newAccountInRow = true;
     };
 
     ~DcVoucherScreen() override;
@@ -68,6 +71,16 @@ class DcVoucherScreen : public QWidget {
     const std::shared_ptr<VoucherDialogs>& voucherDialogs() const { return dialogs_; }
     // Takes `state` and builds the page around it.
     void setUp(std::shared_ptr<DcVoucherState> state);
+    // A `State` of `companyId` in `mode` ("view" shows the voucher the screen was made with),
+    // set in `own` before setUp() takes it (the page is drawn from it then); the screen owns it.
+    template <class State>
+    void setUpState(State*& own, QString companyId, const QString& mode) {
+        auto state = std::make_shared<State>(
+            std::move(companyId), stateMode(mode),
+            voucherId_ ? std::optional<qint64>(*voucherId_) : std::nullopt, dialogs_);
+        own = state.get();
+        setUp(std::move(state));
+    }
 
     // The screen's own parts of the form, above and below the grid.
     virtual void addAboveGrid(QWidget* form, QVBoxLayout* layout) = 0;
@@ -76,8 +89,6 @@ class DcVoucherScreen : public QWidget {
     virtual void refreshOwn(bool view) = 0;
     // Sets the own parts' texts again after a change of language.
     virtual void retranslateOwn() = 0;
-    // A new account from the grid: the name to put in the row, or nothing.
-    virtual QCoro::Task<std::optional<QString>> addAccountFromGrid(QString typedName) = 0;
 
     // The text of `key` under this screen's name ("date_label" → "journal_date_label").
     QString ownText(const char* key) const;
@@ -93,6 +104,9 @@ class DcVoucherScreen : public QWidget {
     void rebindKeys();
     void closeWith(bool result);
     QCoro::Task<> pickDate();
+    // A new account from the grid (the account screen over this one), the lists read again
+    // after a save: the name to put in the row, or nothing.
+    QCoro::Task<std::optional<QString>> addAccountFromGrid(QString typedName);
     QCoro::Task<> modifyAccountFromGrid(QString accountCode);
 
     Kind kind_;

@@ -9,7 +9,6 @@
 #include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/voucher_cancel_helper.h"
@@ -195,7 +194,7 @@ QCoro::Task<bool> DcVoucherState::_storeInCompany(CompanyLease& lease) {
     const bool goOn = co_await lease.carry(
         VoucherLockHelper::resolveFYMismatch(companyId, *dialogs_, db, saveDate()));
     if (!goOn || !shown()) co_return false;
-    storeRows(*db);
+    storeRows(db);
     // Read on the connection of the save, right after its commit: it counts this voucher.
     try {
         highestAfterSave_ = highestInBooks(*db);

@@ -111,8 +111,9 @@ class DcVoucherState : public std::enable_shared_from_this<DcVoucherState> {
     QCoro::Task<> storeAndClose();
     // The date the year question asks about.
     virtual QString saveDate() const { return _dateIso(); }
-    // The rows of the save, inside the save's transaction. RAISES DataError.
-    virtual void storeRows(SqliteDatabase& db) = 0;
+    // Stores the checked voucher through its store on `db`, the company file of the save.
+    // RAISES DataError.
+    virtual void storeRows(const std::shared_ptr<SqliteDatabase>& db) = 0;
     // After the store, stored or not, before the screen hears of it.
     virtual void saveEnded() {}
     // Fills the fields from the stored voucher `voucherId`; false when there is none.

@@ -7,8 +7,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/masters/add_account_screen.h"
-#include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "vouchers/common/voucher_form_parts.h"
 
@@ -22,11 +20,7 @@ JournalVoucherScreen::JournalVoucherScreen(QString companyId, QString mode,
                        .barColor = AppColors::journalBar,
                        .rowCount = 10},
                       voucherId, parent, std::move(dialogs)) {
-    auto state = std::make_shared<JournalVoucherScreenState>(
-        std::move(companyId), stateMode(mode),
-        voucherId ? std::optional<qint64>(*voucherId) : std::nullopt, voucherDialogs());
-    state_ = state.get();
-    setUp(std::move(state));
+    setUpState(state_, std::move(companyId), mode);
 }
 
 void JournalVoucherScreen::addAboveGrid(QWidget* form, QVBoxLayout* layout) {
@@ -111,20 +105,6 @@ void JournalVoucherScreen::refreshOwn(bool view) {
 
 void JournalVoucherScreen::retranslateOwn() {
     heading_->setText(uiText("journal_entries_heading"));
-}
-
-QCoro::Task<std::optional<QString>> JournalVoucherScreen::addAccountFromGrid(QString typedName) {
-    QPointer<JournalVoucherScreen> self(this);
-    NavigatorStack* nav = NavigatorStack::of(this);
-    if (!nav) co_return std::nullopt;
-    auto saved = std::make_shared<QString>();
-    AddAccountScreen::OnSaved keep = [saved](const QString& name) { *saved = name; };
-    auto* screen = new AddAccountScreen(state_->companyId, typedName, std::move(keep));
-    const QVariant result = co_await nav->pushAndWait(screen);
-    if (!self || !result.toBool()) co_return std::nullopt;
-    state_->_loadLedgers();
-    if (saved->isEmpty()) co_return std::nullopt;
-    co_return *saved;
 }
 
 }  // namespace orvanta

@@ -38,7 +38,6 @@ class JournalVoucherScreen final : public DcVoucherScreen {
     void addBelowGrid(QWidget* form, QVBoxLayout* layout) override;
     void refreshOwn(bool view) override;
     void retranslateOwn() override;
-    QCoro::Task<std::optional<QString>> addAccountFromGrid(QString typedName) override;
 
   private:
     JournalVoucherScreenState* state_ = nullptr;

@@ -10,11 +10,11 @@
 #include "services/accounts/account_group_helper.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/tax/company_tds_helper.h"
 #include "services/vouchers/tds_engine.h"
-#include "services/vouchers/voucher_db_helper.h"
+#include "services/vouchers/dc_voucher_store.h"
+#include "services/vouchers/voucher_ledgers.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 
@@ -64,8 +64,7 @@ JournalVoucherScreenState::JournalVoucherScreenState(QString companyId_, QString
 void JournalVoucherScreenState::_loadLedgers() {
     try {
         const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-        std::vector<QVariantMap> rows = db->query(
-            s("SELECT * FROM ledgers WHERE company_id = ? ORDER BY name_en ASC"), {companyId});
+        std::vector<QVariantMap> rows = VoucherLedgers::all(*db, companyId);
         const QStringList party = AccountGroupHelper::expand(
             *db, companyId, {s("GRP_SUNDRY_DEBTORS"), s("GRP_SUNDRY_CREDITORS")});
         const QStringList jobWorker =
@@ -98,16 +97,12 @@ QString JournalVoucherScreenState::proposedNumber(std::optional<bool> appGenerat
 }
 
 bool JournalVoucherScreenState::showStored(SqliteDatabase& db) {
-    const std::vector<QVariantMap> masters =
-        db.query(s("SELECT * FROM journal_master WHERE id = ? AND company_id = ? LIMIT 1"),
-                 {*voucherId, companyId});
-    if (masters.empty()) return false;
-    const QVariantMap& master = masters.front();
+    const std::optional<QVariantMap> stored =
+        DcVoucherStore::journalHeaderRow(db, companyId, *voucherId);
+    if (!stored) return false;
+    const QVariantMap& master = *stored;
     const std::vector<QVariantMap> entries =
-        db.query(s("SELECT e.account_code, e.entry_type, e.amount, e.narration, l.name_en "
-                   "FROM journal_entries e LEFT JOIN ledgers l ON l.account_code = e.account_code "
-                   "AND l.company_id = ? WHERE e.journal_id = ? ORDER BY e.id ASC"),
-                 {companyId, *voucherId});
+        DcVoucherStore::journalEntryRows(db, companyId, *voucherId);
     _voucherNoController = master.value(s("voucher_no")).toString();
     _narrationController = master.value(s("narration")).toString();
     _partyBillNoController = master.value(s("party_bill_no")).toString();
@@ -405,17 +400,15 @@ std::optional<JournalVoucherScreenState::SavePlan> JournalVoucherScreenState::_c
     return plan;
 }
 
-void JournalVoucherScreenState::storeRows(SqliteDatabase& db) {
+void JournalVoucherScreenState::storeRows(const std::shared_ptr<SqliteDatabase>& db) {
     const SavePlan& plan = *pending_;
-    std::optional<RowMap> tdsMaster;
-    std::optional<std::vector<RowMap>> linked;
+    JournalVoucher journal{plan.master, plan.entries, std::nullopt};
     if (!plan.tdsEntries.empty()) {
-        tdsMaster = plan.tdsMaster;
-        tdsMaster->insert(s("voucher_no"),
-                          VoucherDbHelper::uniqueJournalVoucherNo(db, plan.tdsVoucherNo));
-        linked = plan.tdsEntries;
+        RowMap tdsMaster = plan.tdsMaster;
+        tdsMaster.insert(s("voucher_no"), plan.tdsVoucherNo);
+        journal.tds = LinkedTdsJournal{std::move(tdsMaster), plan.tdsEntries};
     }
-    VoucherDbHelper::insertJournalVoucher(plan.master, plan.entries, tdsMaster, linked);
+    DcVoucherStore::save(db, journal);
 }
 
 QCoro::Task<> JournalVoucherScreenState::_save() {

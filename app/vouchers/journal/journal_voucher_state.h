@@ -116,9 +116,10 @@ class JournalVoucherScreenState final : public DcVoucherState {
     };
     // The checks of a save in their order, each failure shown; the rows when all pass.
     std::optional<SavePlan> _checkSave();
-    // The rows of pending_, the automatic TDS journal's number made unique.
+    // pending_ as a JournalVoucher for the store, which makes the automatic TDS journal's
+    // number unique inside the save's transaction.
     QString saveDate() const override { return pending_->date; }
-    void storeRows(SqliteDatabase& db) override;
+    void storeRows(const std::shared_ptr<SqliteDatabase>& db) override;
     void saveEnded() override { pending_.reset(); }
     bool showStored(SqliteDatabase& db) override;
     void dateChanged() override { _refreshTdsHistory(); }

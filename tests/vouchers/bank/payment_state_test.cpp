@@ -459,6 +459,7 @@ TEST_F(Payment, ATdsLedgerOnTheFirstRowFillsTheTaxDueAndItsInterest) {
     EXPECT_EQ(PaymentTds::note(st->_extraDebitLines), late);
 }
 
+// The refusals a receipt shares are in bank_voucher_refusals_test.cpp.
 TEST_F(Payment, RefusalsStoreNothing) {
     bill("P1", "2025-04-01", 6000);
     books_->ledger(s("SUPP2"), s("Second Supplier"), s("GRP_SUNDRY_CREDITORS"));
@@ -473,55 +474,16 @@ TEST_F(Payment, RefusalsStoreNothing) {
         std::function<void(PaymentScreenState&)> arrange;
         const char* message;  // "": silent; nullptr: some red notice
     } cases[] = {
-        {"no party", [](auto& st) { st._onGridChanged({cr(kBank, 100)}); },
-         "Please select a party."},
-        {"no bank", [](auto& st) { st._onGridChanged({dr(kCreditor, 100)}); },
-         "Please select a Bank/Cash Account."},
-        {"no amount",
-         [](auto& st) {
-             st._onGridChanged({dr(kCreditor, 0), cr(kBank, 0)});
-         },
-         "Please enter a valid amount."},
         {"extra line without amount",
          [](auto& st) {
              st._onGridChanged({dr(kCreditor, 100), dr(kRent, 0), cr(kBank, 100)});
          },
          "Select account and amount in every extra Debit line"},
-        {"bank line without amount",
-         [](auto& st) {
-             st._onGridChanged({dr(kCreditor, 100), cr(kBank, 100), cr(kBank2, 0)});
-         },
-         "Every line needs an account and an amount"},
-        {"unbalanced",
-         [](auto& st) {
-             st._onGridChanged({dr(kCreditor, 100), cr(kBank, 90)});
-         },
-         "Debit and Credit totals do not match"},
-        {"eleven lines",
-         [](auto& st) {
-             std::vector<DcLine> lines{dr(kCreditor, 100)};
-             for (int i = 0; i < 10; ++i) lines.push_back(cr(kBank, 10));
-             st._onGridChanged(lines);
-         },
-         "A voucher can have at most 10 lines"},
-        {"same account twice",
-         [](auto& st) {
-             st._onGridChanged({dr(kCreditor, 100), cr(kBank, 50), cr(kBank, 50)});
-         },
-         "The same account is used in two lines"},
         {"two creditors",
          [](auto& st) {
              st._onGridChanged({dr(kCreditor, 100), dr(s("SUPP2"), 50), cr(kBank, 150)});
          },
          "One Payment can have only one party (Debtor/Creditor)"},
-        {"over-allocated",
-         [](auto& st) {
-             st.allocation.typeAmount(0, s("6000"));
-             st.setAmountText(s("100"));
-         },
-         nullptr},
-        {"no number", [](auto& st) { st._instNoController = s("  "); },
-         "Please enter Cheque/Transaction No. — this will also become the Voucher No."},
         {"a cancelled payment's number", [](auto& st) { st._instNoController = s("000555"); },
          "This Cheque/Transaction No. already exists — please use a different number."},
         {"Change Date",
@@ -530,9 +492,6 @@ TEST_F(Payment, RefusalsStoreNothing) {
              dialogs_.switchYear = false;
          },
          ""},
-        {"locked year", [](auto&) { Clock::setFixed(QDateTime(QDate(2026, 10, 1), QTime(10, 0))); },
-         "Something went wrong while saving: The financial year of this date was locked on 30 "
-         "September at 23:59:59 hrs. No changes are possible now."},
         {"failure at the second clearance row",
          [&](auto& st) {
              st.setAmountText(s("7000"));  // P1 and 1,000 on account

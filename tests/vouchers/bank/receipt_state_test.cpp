@@ -240,75 +240,7 @@ TEST_F(Receipt, WhatEachKindOfReceiptStores) {
     }
 }
 
-TEST_F(Receipt, RefusalsInOrderStoreNothing) {
-    sale("SALE", "S1", "2025-04-02", 1200);
-    const struct {
-        const char* what;
-        std::function<void(ReceiptScreenState&)> arrange;
-        const char* message;  // nullptr: some red notice
-    } cases[] = {
-        {"no party", [](auto& st) { st._onGridChanged({receiptDr(kReceiptBank, 100)}); },
-         "Please select a party."},
-        {"no bank", [](auto& st) { st._onGridChanged({receiptCr(kBeta, 100)}); },
-         "Please select a Bank/Cash Account."},
-        {"amount 0",
-         [](auto& st) {
-             st._onGridChanged({receiptCr(kBeta, 0), receiptDr(kReceiptBank, 0)});
-         },
-         "Please enter a valid amount."},
-        {"line incomplete",
-         [](auto& st) {
-             st._onGridChanged({receiptCr(kBeta, 100), receiptDr(kReceiptBank, 100), receiptDr(kReceiptBank2, 0)});
-         },
-         "Every line needs an account and an amount"},
-        {"eleven lines",
-         [](auto& st) {
-             std::vector<DcLine> lines{receiptCr(kBeta, 1000)};
-             for (int i = 0; i < 10; ++i) lines.push_back(receiptDr(kReceiptBank, 100));
-             st._onGridChanged(lines);
-         },
-         "A voucher can have at most 10 lines"},
-        {"duplicate account",
-         [](auto& st) {
-             st._onGridChanged({receiptCr(kBeta, 100), receiptDr(kReceiptBank, 50), receiptDr(kReceiptBank, 50)});
-         },
-         "The same account is used in two lines"},
-        {"not balanced",
-         [](auto& st) {
-             st._onGridChanged({receiptCr(kBeta, 100), receiptDr(kReceiptBank, 90)});
-         },
-         "Debit and Credit totals do not match"},
-        {"over-allocated",
-         [](auto& st) {
-             st.allocation.tick(0, true);
-             st.allocation.typeAmount(0, s("1200"));
-             st.setAmountText(s("100"));
-         },
-         nullptr},
-        {"no number", [](auto& st) { st._instNoController = s(" "); },
-         "Please enter Cheque/Transaction No. — this will also become the Voucher No."},
-        {"locked year", [](auto&) { Clock::setFixed(QDateTime(QDate(2026, 10, 1), QTime(10, 0))); },
-         "सेव करने में गड़बड़ी हुई: The financial year of this date was locked on 30 September at "
-         "23:59:59 hrs. No changes are possible now."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Clock::setFixed(QDateTime(QDate(2025, 4, 25), QTime(10, 0)));
-        auto st = chequeFromBeta(1200);
-        c.arrange(*st);
-        const qint64 before = stored();
-        save(*st);
-        EXPECT_EQ(stored(), before);
-        EXPECT_FALSE(st->_saving);
-        EXPECT_FALSE(closed_.has_value());
-        ASSERT_EQ(st->notices.size(), 1u);
-        EXPECT_EQ(st->notices[0].tone, Tone::Error);
-        if (c.message) {
-            EXPECT_EQ(st->notices[0].text, s(c.message));
-        }
-    }
-    EXPECT_TRUE(sync_.requests.isEmpty());
-}
+// The refusals are the payment's: bank_voucher_refusals_test.cpp holds them for both.
 
 TEST_F(Receipt, AReusedNumberIsAskedAbout) {
     books_->payment({.type = s("RECEIPT"),
