@@ -1,3 +1,4 @@
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -544,4 +545,80 @@ TEST(CompanyDataExchange, ALargeImportLandsEveryRowAndKeepsTheMonthCache) {
             EXPECT_EQ(money::toPaise(cached->value(it.key())), money::toPaise(it.value()))
                 << it.key().toStdString();
     }
+}
+
+namespace {
+
+// The snapshot's text as the backup wrote it before it was written a row at a time: the whole
+// map built, then dumped.
+std::string exportedText(SqliteDatabase& db, const QString& company) {
+    return CompanyDataExchange::exportCompany(db, company).dump(-1, ' ', false,
+                                                                Json::error_handler_t::replace);
+}
+
+std::string writtenText(SqliteDatabase& db, const QString& company, const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    CompanyDataExchange::writeCompany(db, company, file);
+    file.close();
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll().toStdString();
+}
+
+}  // namespace
+
+// Older backups hold the text of the map dumped whole: the snapshot written a row at a time is
+// that text byte for byte, for every kind of value a column can hold and for the tables an
+// export leaves out.
+TEST(CompanyDataExchange, TheSnapshotWrittenRowByRowIsTheDumpedMapByteForByte) {
+    test::DbTestEnv env;
+    auto db = DatabaseHelper::instance().openDatabase(env.path(u"books.db"_s));
+    fillCompany(*db, kB, u"B"_s);
+    fillEveryTable(*db, kA);
+    // Text and numbers at the edges of their JSON forms, in the plain text and real columns of
+    // the items table (SQLite keeps what it is given: a blob, a whole real, an infinite one).
+    struct Odd {
+        const char* name;
+        const char* nameSql;  // the item's name as an SQL expression
+        const char* rateSql;  // its gst_rate
+    };
+    const Odd odd[] = {
+        {"quote and backslash", R"('a"b\c')", "0.1"},
+        {"control characters", "'tab' || char(9) || 'nl' || char(10) || char(1) || char(127)", "1e21"},
+        {"Devanagari and the rupee sign", "'दूध ₹ 5'", "1e-7"},
+        {"invalid UTF-8 stored as text", "CAST(x'41ff42c3' AS TEXT)", "-0.0"},
+        {"a blob of invalid UTF-8", "x'00ff41'", "123456789.125"},
+        {"a plain blob", "x'414243'", "5.0"},
+        {"an empty text", "''", "9e999"},
+        {"no name", "NULL", "-9e999"},
+        {"an integer where a real goes", "'int'", "9007199254740993"},
+        {"a long text", "'x' || printf('%.3000c', 'y')", "2.5e-300"},
+        {"the smallest number", "'min'", "-9223372036854775808"},
+    };
+    for (const Odd& o : odd)
+        db->execute(u"INSERT INTO items (company_id, item_name, gst_rate) VALUES (?, "_s +
+                        QString::fromUtf8(o.nameSql) + u", "_s + QString::fromUtf8(o.rateSql) + u')',
+                    {kA});
+
+    for (const QString& company : {kA, kB, u"OVCOMP404"_s}) {
+        SCOPED_TRACE(company.toStdString());
+        const std::string written = writtenText(*db, company, env.path(u"snapshot.json"_s));
+        EXPECT_EQ(written, exportedText(*db, company));
+        EXPECT_FALSE(written.empty());
+    }
+    EXPECT_EQ(writtenText(*db, u"OVCOMP404"_s, env.path(u"none.json"_s)), "{}");
+
+    // A table that cannot be read is left out of both, with the same line.
+    db->setFailureHook([](const QString& sql) {
+        return sql.contains(u"FROM \"ledgers\""_s) || sql.contains(u"FROM \"contra_voucher_master\""_s)
+                   ? u"disk I/O error"_s
+                   : QString();
+    });
+    test::DebugCapture debug;
+    const std::string written = writtenText(*db, kA, env.path(u"partial.json"_s));
+    EXPECT_EQ(written, exportedText(*db, kA));
+    EXPECT_EQ(written.find("\"ledgers\""), std::string::npos);
+    EXPECT_NE(written.find("\"items\""), std::string::npos);
+    EXPECT_TRUE(debug.contains(u"Export-company skipped for ledgers: disk I/O error"_s));
+    db->setFailureHook({});
 }
