@@ -590,7 +590,7 @@ TEST(CompanyDataExchange, TheSnapshotWrittenRowByRowIsTheDumpedMapByteForByte) {
         {"a blob of invalid UTF-8", "x'00ff41'", "123456789.125"},
         {"a plain blob", "x'414243'", "5.0"},
         {"an empty text", "''", "9e999"},
-        {"no name", "NULL", "-9e999"},
+        {"an infinite loss", "'minus'", "-9e999"},
         {"an integer where a real goes", "'int'", "9007199254740993"},
         {"a long text", "'x' || printf('%.3000c', 'y')", "2.5e-300"},
         {"the smallest number", "'min'", "-9223372036854775808"},
@@ -621,4 +621,75 @@ TEST(CompanyDataExchange, TheSnapshotWrittenRowByRowIsTheDumpedMapByteForByte) {
     EXPECT_NE(written.find("\"items\""), std::string::npos);
     EXPECT_TRUE(debug.contains(u"Export-company skipped for ledgers: disk I/O error"_s));
     db->setFailureHook({});
+}
+
+// A restore reads the snapshot's file as it streams: it lands what the whole map parsed from the
+// same text lands, skips what that skips, for the files of older backups and for forged ones
+// (lines ahead of their headers, a table named twice, values that are no list or no row).
+TEST(CompanyDataExchange, AMapReadFromItsFileAsItStreamsImportsAsTheParsedMap) {
+    test::DbTestEnv env;
+    auto source = DatabaseHelper::instance().openDatabase(env.path(u"source.db"_s));
+    fillEveryTable(*source, kA);
+    const Json snapshot = CompanyDataExchange::exportCompany(*source, kA);
+    const std::string plain = snapshot.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string lines = R"("invoice_item_entries":)" + snapshot["invoice_item_entries"].dump();
+    const std::string forged =
+        "{" + lines + "," + plain.substr(1, plain.size() - 2) +
+        R"(,"items":[{"company_id":"OVCOMP001","item_name":"Twice"}],"nowhere":[{"a":1}],)"
+        R"("units":{"not":"a list"},"ledgers":[7,[1,2],{"company_id":"OVCOMP001","name_en":{"x":[1]}}],)"
+        R"("journal_entries":"none","items":[{"company_id":"OVCOMP001","item_name":"Last","gst_rate":5}]})";
+
+    for (const auto& [what, text] : {std::pair{"an older backup's snapshot", plain},
+                                     std::pair{"a forged map", forged}}) {
+        SCOPED_TRACE(what);
+        const QString path = env.path(u"map.json"_s);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text.data(), qint64(text.size()));
+        }
+        const CompanyDataExchange::MapFile file(path);
+        EXPECT_EQ(file.firstCompanyId(), kA);
+        auto parsed = DatabaseHelper::instance().openDatabase(env.path(QString::fromUtf8(what) + u" parsed.db"_s));
+        auto streamed = DatabaseHelper::instance().openDatabase(env.path(QString::fromUtf8(what) + u" streamed.db"_s));
+        int skippedParsed = 0;
+        int skippedStreamed = 0;
+        test::DebugCapture parsedDebug;
+        {
+            SqlTransaction txn(*parsed, TransactionMode::Immediate);
+            skippedParsed = CompanyDataExchange::importRows(txn, Json::parse(text), kA);
+            txn.commit();
+        }
+        // The same lines; a table named twice is read where its last rows stand.
+        QStringList parsedLines = parsedDebug.lines();
+        parsedLines.sort();
+        test::DebugCapture streamedDebug;
+        {
+            SqlTransaction txn(*streamed, TransactionMode::Immediate);
+            skippedStreamed = CompanyDataExchange::importRows(txn, file, kA);
+            txn.commit();
+        }
+        EXPECT_EQ(skippedStreamed, skippedParsed);
+        QStringList streamedLines = streamedDebug.lines();
+        streamedLines.sort();
+        EXPECT_EQ(streamedLines, parsedLines);
+        EXPECT_EQ(CompanyDataExchange::exportCompany(*streamed, kA), CompanyDataExchange::exportCompany(*parsed, kA));
+        if (text == plain) {
+            EXPECT_EQ(skippedStreamed, 0);
+            EXPECT_EQ(CompanyDataExchange::exportCompany(*streamed, kA), snapshot);
+        } else {
+            EXPECT_GT(skippedStreamed, 0);
+        }
+    }
+
+    // A file that is not a map of tables is refused before a row is written.
+    for (const char* text : {"[1,2]", "\"text\"", "{\"items\":[", ""}) {
+        SCOPED_TRACE(text);
+        const QString path = env.path(u"bad.json"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        EXPECT_THROW(CompanyDataExchange::MapFile{path}, DataError);
+    }
 }
