@@ -1,7 +1,12 @@
 // Restoring the generated company of ORVANTA_BENCH_VOUCHERS (100,000) vouchers from a drive
-// on 127.0.0.1 into an empty company: the whole restore, and its three stretches apart (the
-// download of the snapshot to a file, its decoding, its writing in one transaction). Peak
-// memory (VmHWM) is reported beside each.
+// on 127.0.0.1 into an empty company: the whole restore beside its goal (90 s at 1,000,000
+// vouchers) and its floor, and its stretches apart (the download of the snapshot to a file, the
+// outline read of the file as it streams, the writing of its rows in one transaction). Peak
+// memory (VmHWM) is reported beside each; the fake drive reads the snapshot's file into memory
+// for each download, and peak_less_drive_MiB takes that copy out (goal 200 MB).
+//   BM_Floor  the plain work of the same rows in the same run: the file read once through the
+//             JSON parser building nothing, and the rows copied with INSERT ... SELECT from the
+//             generated books, in one transaction with the same bulk write as the restore.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -11,6 +16,7 @@
 #include <QtCore/QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -26,6 +32,9 @@
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
+#include "services/reports/voucher_bulk_write.h"
+#include "utils/outside_json.h"
 #include "peak_memory.h"
 
 using namespace orvanta;
@@ -40,7 +49,9 @@ using orvanta::bench::peakMiB;
 
 struct RestoreFixture {
     QTemporaryDir dir;
-    QByteArray snapshot;
+    QString books;         // the generated books
+    QString snapshotPath;  // their snapshot, as the backup writes it
+    double snapshotMiB = 0;
     test::FakeHttpServer server;
     test::FakeChannels channels;
     std::string credentials;
@@ -55,10 +66,15 @@ RestoreFixture& restoreFixture() {
             qputenv(name, made->dir.path().toLocal8Bit());
         const QString path = LedgerBooksGenerator::cachedBooks(
             QStringLiteral(ORVANTA_BENCH_CACHE_DIR), u"drive-restore-books"_s, kBackedUp);
+        made->books = path;
+        made->snapshotPath = made->dir.filePath(u"full_snapshot_1.json"_s);
         {
             auto books = DatabaseHelper::instance().openDatabase(path);
-            made->snapshot = QByteArray::fromStdString(CompanyDataExchange::exportCompany(*books, kBackedUp).dump());
+            QFile out(made->snapshotPath);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                CompanyDataExchange::writeCompany(*books, kBackedUp, out);
         }
+        made->snapshotMiB = double(QFileInfo(made->snapshotPath).size()) / (1024.0 * 1024.0);
         const QByteArray manifest = R"({"lastFullSnapshotFile":"full_snapshot_1.json","incrementalFiles":[],"companyId":"OVCOMP002"})";
         made->server.setHandler([made, manifest](const test::HttpRequest& r) {
             test::HttpResponse out;
@@ -66,7 +82,8 @@ RestoreFixture& restoreFixture() {
                 const bool snapshot = r.path.contains("full_snapshot_1.json");
                 out.body = snapshot ? R"({"files":[{"id":"s1"}]})" : R"({"files":[{"id":"m1"}]})";
             } else if (r.path.contains("/s1")) {
-                out.body = made->snapshot;
+                QFile file(made->snapshotPath);
+                if (file.open(QIODevice::ReadOnly)) out.body = file.readAll();
             } else {
                 out.body = manifest;
             }
@@ -108,11 +125,18 @@ void BM_WholeRestore(benchmark::State& state) {
     for (auto _ : state) {
         const QString id = freshCompany(f);
         DriveBackupService service;
+        const auto start = std::chrono::steady_clock::now();
         const RestoreResult r = QCoro::waitFor(service.restoreFromDrive(id, kEmail));
+        state.counters["wall_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (r != RestoreResult::success) state.SkipWithError("the restore failed");
     }
-    state.counters["snapshot_MiB"] = double(f.snapshot.size()) / (1024.0 * 1024.0);
-    state.counters["peak_MiB"] = peakMiB();
+    const double peak = peakMiB();
+    state.counters["snapshot_MiB"] = f.snapshotMiB;
+    state.counters["peak_MiB"] = peak;
+    state.counters["peak_less_drive_MiB"] = peak - f.snapshotMiB;
+    state.counters["goal_peak_MB"] = 200;
+    state.counters["goal_ms_at_1M"] = 90000;
 }
 
 void BM_Download(benchmark::State& state) {
@@ -127,28 +151,79 @@ void BM_Download(benchmark::State& state) {
         };
         QCoro::waitFor(body());
     }
+    QFile::remove(target);
     state.counters["peak_MiB"] = peakMiB();
 }
 
-void BM_Decode(benchmark::State& state) {
+// The one read of the file for its outline (its rows counted, nothing built but the
+// companies row).
+void BM_Outline(benchmark::State& state) {
     RestoreFixture& f = restoreFixture();
     for (auto _ : state) {
-        const Json snapshot = Json::parse(f.snapshot.toStdString());
-        benchmark::DoNotOptimize(snapshot.size());
+        const CompanyDataExchange::MapFile snapshot(f.snapshotPath);
+        benchmark::DoNotOptimize(snapshot.firstCompanyId().size());
     }
     state.counters["peak_MiB"] = peakMiB();
 }
 
 void BM_Write(benchmark::State& state) {
     RestoreFixture& f = restoreFixture();
-    const Json snapshot = Json::parse(f.snapshot.toStdString());
+    const CompanyDataExchange::MapFile snapshot(f.snapshotPath);
     for (auto _ : state) {
         const QString id = freshCompany(f);
         auto db = DatabaseHelper::instance().database();
         SqlTransaction txn(*db);
-        const int skipped = DatabaseHelper::instance().importCompanyRows(txn, snapshot, kBackedUp);
+        const int skipped = CompanyDataExchange::importRows(txn, snapshot, kBackedUp);
         txn.commit();
         if (skipped != 0) state.SkipWithError("rows were skipped");
+    }
+    state.counters["peak_MiB"] = peakMiB();
+}
+
+void BM_Floor(benchmark::State& state) {
+    RestoreFixture& f = restoreFixture();
+    for (auto _ : state) {
+        const QString id = freshCompany(f);
+        auto db = DatabaseHelper::instance().database();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::ifstream in(QFile::encodeName(f.snapshotPath).toStdString(), std::ios::binary);
+            if (!OutsideJson::accepts(in)) state.SkipWithError("the snapshot does not read");
+        }
+        const auto parsed = std::chrono::steady_clock::now();
+        db->execute(u"ATTACH DATABASE ? AS src"_s, {f.books});
+        {
+            SqlTransaction txn(*db);
+            VoucherBulkWrite bulk(*db, kBackedUp);
+            QStringList statements;
+            for (const QVariantMap& r : db->query(
+                     u"SELECT m.name FROM src.sqlite_master m WHERE m.type = 'table' AND EXISTS "
+                     "(SELECT 1 FROM pragma_table_info(m.name) WHERE name = 'company_id')"_s)) {
+                const QString name = r.value(u"name"_s).toString();
+                if (LedgerMonthTotals::tableNames().contains(name)) continue;
+                statements << u"INSERT OR REPLACE INTO main.\""_s + name + u"\" SELECT * FROM src.\""_s +
+                                  name + u"\" WHERE company_id = ?"_s;
+            }
+            statements << u"INSERT OR REPLACE INTO main.companies SELECT * FROM src.companies WHERE id = ?"_s;
+            for (const char* line : {"invoice_item_entries/invoice_id/invoice_master",
+                                     "invoice_extra_charges/invoice_id/invoice_master",
+                                     "payment_clearance_entries/payment_voucher_id/payment_voucher_master",
+                                     "payment_voucher_extra_lines/payment_voucher_id/payment_voucher_master",
+                                     "journal_entries/journal_id/journal_master"}) {
+                const QStringList p = QString::fromUtf8(line).split(u'/');
+                statements << u"INSERT OR REPLACE INTO main."_s + p[0] + u" SELECT * FROM src."_s + p[0] +
+                                  u" WHERE "_s + p[1] + u" IN (SELECT id FROM src."_s + p[2] +
+                                  u" WHERE company_id = ?)"_s;
+            }
+            for (const QString& sql : statements) db->execute(sql, {kBackedUp});
+            bulk.finish();
+            txn.commit();
+        }
+        db->execute(u"DETACH DATABASE src"_s);
+        const auto end = std::chrono::steady_clock::now();
+        state.counters["parse_ms"] = std::chrono::duration<double, std::milli>(parsed - start).count();
+        state.counters["write_ms"] = std::chrono::duration<double, std::milli>(end - parsed).count();
+        state.counters["floor_ms"] = std::chrono::duration<double, std::milli>(end - start).count();
     }
     state.counters["peak_MiB"] = peakMiB();
 }
@@ -159,8 +234,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     restoreFixture();
-    for (auto [name, fn] : {std::pair{"BM_Download", &BM_Download}, std::pair{"BM_Decode", &BM_Decode},
-                            std::pair{"BM_Write", &BM_Write}, std::pair{"BM_WholeRestore", &BM_WholeRestore}})
+    for (auto [name, fn] : {std::pair{"BM_Download", &BM_Download}, std::pair{"BM_Outline", &BM_Outline},
+                            std::pair{"BM_Write", &BM_Write}, std::pair{"BM_Floor", &BM_Floor},
+                            std::pair{"BM_WholeRestore", &BM_WholeRestore}})
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

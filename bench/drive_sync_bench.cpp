@@ -6,18 +6,22 @@
 //                       thread's CPU time (CLOCK_THREAD_CPUTIME_ID), median and 90th percentile
 //                       in milliseconds, and the wall time;
 //   TenThousandPending  10,000 pending rows up as one batch: wall and interface-thread CPU time;
-//   FullSnapshot        a full snapshot of those books ("fy_delete"): wall time, the snapshot's
-//                       size and the process's peak memory (VmHWM, the fake drive's copy of the
-//                       bytes included). Run it alone (--benchmark_filter=FullSnapshot) for a
-//                       peak of its own;
-//   ExportOnly          the company export and its text alone (run alone too): the share of
-//                       that peak the export takes.
+//   FullSnapshot        a full snapshot of those books ("fy_delete"): wall time beside its goal
+//                       (60 s at 1,000,000 vouchers) and its floor (every row of the company
+//                       read with plain SQL and its values written to a file, timed in the
+//                       same run), the snapshot's size and the process's peak memory (VmHWM,
+//                       the fake drive's copy of the bytes included; peak_less_drive_MiB takes
+//                       that copy out; goal 200 MB). Run it alone
+//                       (--benchmark_filter=FullSnapshot) for a peak of its own;
+//   ExportOnly          the company export written to a file alone (run alone too): the share
+//                       of that peak and time the export takes.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
@@ -245,6 +249,50 @@ void TenThousandPending(benchmark::State& state) {
     }
 }
 
+// The floor of a snapshot: every row of the company read with plain SQL (the same tables and
+// conditions) and each value's text written to a file, no JSON made. Its wall time in ms.
+double plainRowsToFile(SqliteDatabase& db, const QString& path) {
+    const auto start = std::chrono::steady_clock::now();
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
+    std::string buffer;
+    const QStringList lines = {u"invoice_item_entries/invoice_id/invoice_master"_s,
+                               u"invoice_extra_charges/invoice_id/invoice_master"_s,
+                               u"payment_clearance_entries/payment_voucher_id/payment_voucher_master"_s,
+                               u"payment_voucher_extra_lines/payment_voucher_id/payment_voucher_master"_s,
+                               u"journal_entries/journal_id/journal_master"_s};
+    QStringList statements;
+    for (const QVariantMap& r : db.query(u"SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND "
+                                         "EXISTS (SELECT 1 FROM pragma_table_info(m.name) WHERE name = 'company_id')"_s))
+        statements << u"SELECT * FROM \""_s + r.value(u"name"_s).toString() + u"\" WHERE company_id = ?"_s;
+    statements << u"SELECT * FROM companies WHERE id = ?"_s;
+    for (const QString& line : lines) {
+        const QStringList p = line.split(u'/');
+        statements << u"SELECT * FROM "_s + p[0] + u" WHERE "_s + p[1] + u" IN (SELECT id FROM "_s + p[2] +
+                          u" WHERE company_id = ?)"_s;
+    }
+    for (const QString& sql : statements) {
+        SqlStatement st(db, sql);
+        st.bind(1, kCompany);
+        const int columns = st.columnCount();
+        while (st.step()) {
+            for (int i = 0; i < columns; ++i) {
+                const QByteArrayView v = st.utf8(i);
+                buffer.append(v.data(), std::size_t(v.size()));
+                buffer += ',';
+            }
+            buffer += '\n';
+            if (buffer.size() >= (std::size_t(1) << 20)) {
+                out.write(buffer.data(), qint64(buffer.size()));
+                buffer.clear();
+            }
+        }
+    }
+    out.write(buffer.data(), qint64(buffer.size()));
+    out.close();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void FullSnapshot(benchmark::State& state) {
     SyncFixture& f = syncFixture();
     const double before = peakMiB();
@@ -255,24 +303,39 @@ void FullSnapshot(benchmark::State& state) {
         state.counters["wall_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    const double peak = peakMiB();
     state.counters["peak_before_MiB"] = before;
-    state.counters["peak_MiB"] = peakMiB();
-    state.counters["snapshot_MiB"] =
-        double(CompanyDataExchange::exportCompany(*f.db, kCompany).dump().size()) / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = peak;
+    // The snapshot's bytes as the snapshot writes them, for their size (a file, no memory).
+    const QString written = f.dir.filePath(u"snapshot.json"_s);
+    {
+        QFile out(written);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            CompanyDataExchange::writeCompany(*f.db, kCompany, out);
+    }
+    const double snapshotMiB = double(QFileInfo(written).size()) / (1024.0 * 1024.0);
+    QFile::remove(written);
+    state.counters["snapshot_MiB"] = snapshotMiB;
+    state.counters["peak_less_drive_MiB"] = peak - snapshotMiB;
+    state.counters["goal_peak_MB"] = 200;
+    state.counters["goal_ms_at_1M"] = 60000;
+    const QString plain = f.dir.filePath(u"plain_rows.txt"_s);
+    state.counters["floor_ms"] = plainRowsToFile(*f.db, plain);
+    QFile::remove(plain);
 }
 
-// The company export and its text alone, for the share of the snapshot's peak that is the
-// export's (run it alone).
+// The company export written to a file alone, for the share of the snapshot's peak and time
+// that is the export's (run it alone).
 void ExportOnly(benchmark::State& state) {
     SyncFixture& f = syncFixture();
+    const QString path = f.dir.filePath(u"export.json"_s);
     for (auto _ : state) {
-        std::string text;
-        {
-            const Json rows = CompanyDataExchange::exportCompany(*f.db, kCompany);
-            text = rows.dump();
-        }
-        benchmark::DoNotOptimize(text.size());
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) state.SkipWithError("no file");
+        CompanyDataExchange::writeCompany(*f.db, kCompany, out);
+        benchmark::DoNotOptimize(out.size());
     }
+    QFile::remove(path);
     state.counters["peak_MiB"] = peakMiB();
 }
 

@@ -28,13 +28,6 @@ QString backupTextOf(const Json& object, const char* key) {
                                                  : QString();
 }
 
-// The first `companies` row's id of a snapshot, empty when none.
-QString snapshotCompanyId(const Json& snapshot) {
-    const auto rows = snapshot.find("companies");
-    if (rows == snapshot.end() || !rows->is_array() || rows->empty()) return QString();
-    return backupTextOf(rows->front(), "id");
-}
-
 // What the writing of a restore came to.
 struct RestoreWriteTally {
     int refused = 0;  // rows and deletions not taken
@@ -336,13 +329,13 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
                 return ids;
             }();
             SqlTransaction txn(*db);
-            Json snapshot = DriveBackupFile::read(snapshotPath, DriveBackupFile::Kind::snapshot);
-            if (!snapshot.is_object()) throw DataError(QStringLiteral("the snapshot is not a table map"));
+            // The snapshot is read as it streams, a row at a time: the books of years never
+            // lie in memory whole.
+            const CompanyDataExchange::MapFile snapshot(snapshotPath);
             backupId = backupTextOf(manifest, "companyId");
-            if (backupId.isEmpty()) backupId = snapshotCompanyId(snapshot);
+            if (backupId.isEmpty()) backupId = snapshot.firstCompanyId();
             if (backupId.isEmpty()) backupId = companyId;
-            tally.refused += DatabaseHelper::instance().importCompanyRows(txn, snapshot, backupId);
-            snapshot = Json();
+            tally.refused += CompanyDataExchange::importRows(txn, snapshot, backupId);
             for (const QString& path : batchPaths) {
                 const Json batchFile = DriveBackupFile::read(path, DriveBackupFile::Kind::batch);
                 applyBatchFile(txn, batchFile, backupId, tally);

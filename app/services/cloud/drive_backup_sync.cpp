@@ -4,6 +4,7 @@
 #include "drive_backup_service.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QFileDevice>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -595,15 +596,10 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
         const auto highest = db->scalar(QStringLiteral("SELECT MAX(id) FROM sync_log WHERE company_id = ?"),
                                         {companyId});
         if (highest && highest->isValid() && !highest->isNull()) record.highestLogId = highest->toLongLong();
-        {
-            // The rows as text, the rows themselves let go of before the text is written.
-            std::string text;
-            {
-                const Json rows = CompanyDataExchange::exportCompany(*db, companyId);
-                text = rows.dump(-1, ' ', false, Json::error_handler_t::replace);
-            }
-            outbox.add(record, QByteArrayView(text.data(), qsizetype(text.size())));
-        }
+        // The rows as text straight into the outbox, a piece at a time.
+        outbox.add(record, [&db, &companyId](QFileDevice& file) {
+            CompanyDataExchange::writeCompany(*db, companyId, file);
+        });
         co_await _finishOutbox(*client, outbox, manifest, *db, owner, account);
         // The backup is the books here now, under the identifier they have.
         _recordStop(companyId, DriveSyncStop::none);

@@ -149,6 +149,14 @@ std::vector<DriveOutboxRecord> DriveOutbox::records() const {
 }
 
 DriveOutboxRecord DriveOutbox::add(DriveOutboxRecord record, QByteArrayView bytes) {
+    return add(std::move(record), [bytes](QFileDevice& file) {
+        if (file.write(bytes.data(), bytes.size()) != bytes.size())
+            throw DataError(QStringLiteral("The drive outbox cannot be written: ") + file.errorString());
+    });
+}
+
+DriveOutboxRecord DriveOutbox::add(DriveOutboxRecord record,
+                                   const std::function<void(QFileDevice&)>& write) {
     if (!QDir().mkpath(folder_))
         throw DataError(QStringLiteral("The drive outbox folder cannot be made"));
     qint64 last = 0;
@@ -158,8 +166,15 @@ DriveOutboxRecord DriveOutbox::add(DriveOutboxRecord record, QByteArrayView byte
                                              QDir::Files))
         last = std::max(last, file.section(u'.', 0, 0).toLongLong());
     record.sequence = last + 1;
-    record.size = bytes.size();
-    writeWhole(bytesPath(record), bytes);
+    {
+        QSaveFile file(bytesPath(record));
+        if (!file.open(QIODevice::WriteOnly))
+            throw DataError(QStringLiteral("The drive outbox cannot be written: ") + file.errorString());
+        write(file);
+        record.size = file.size();
+        if (!file.commit())
+            throw DataError(QStringLiteral("The drive outbox cannot be written: ") + file.errorString());
+    }
     save(record);
     return record;
 }

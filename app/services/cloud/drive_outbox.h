@@ -12,8 +12,11 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
+
+class QFileDevice;
 
 namespace orvanta {
 
@@ -58,6 +61,9 @@ class DriveOutbox {
     // Stores `bytes` and then the record (its sequence set to the next one, its size to the
     // bytes' length). RAISES DataError when either cannot be written.
     DriveOutboxRecord add(DriveOutboxRecord record, QByteArrayView bytes);
+    // As add, the bytes written by `write` into the file as it is made (a whole snapshot that
+    // never lies in memory). RAISES DataError, also what `write` raises.
+    DriveOutboxRecord add(DriveOutboxRecord record, const std::function<void(QFileDevice&)>& write);
     // Rewrites the record. RAISES DataError.
     void save(const DriveOutboxRecord& record) const;
     // Removes the record, then its bytes.

@@ -1,13 +1,23 @@
 #include "company_data_exchange.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QFileDevice>
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -328,12 +338,395 @@ class ImportWriter {
     std::map<QString, std::unordered_set<qint64>> headers_;
 };
 
+// The export's text on its way to a file: gathered in a buffer, written out in pieces of
+// kPiece bytes, and taken back to an earlier length when a table fails halfway.
+class ExportText {
+  public:
+    explicit ExportText(QFileDevice& out) : out_(out), start_(out.pos()) {
+        buffer_.reserve(kPiece + kPiece / 8);
+    }
+    std::string& buffer() { return buffer_; }
+    qint64 length() const { return written_ + qint64(buffer_.size()); }
+    // Whether writing to the file failed (the export stops; a table's failure does not).
+    bool failed() const { return failed_; }
+    void spill() {
+        if (buffer_.size() >= kPiece) flush();
+    }
+    // RAISES DataError.
+    void flush() {
+        if (buffer_.empty()) return;
+        if (out_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
+            fail();
+        written_ += qint64(buffer_.size());
+        buffer_.clear();
+    }
+    // RAISES DataError.
+    void takeBack(qint64 length) {
+        if (length >= written_) {
+            buffer_.resize(std::size_t(length - written_));
+            return;
+        }
+        buffer_.clear();
+        if (!out_.resize(start_ + length) || !out_.seek(start_ + length)) fail();
+        written_ = length;
+    }
+
+  private:
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+    [[noreturn]] void fail() {
+        failed_ = true;
+        throw DataError(QStringLiteral("The books' export cannot be written: ") + out_.errorString());
+    }
+    QFileDevice& out_;
+    qint64 start_ = 0;
+    qint64 written_ = 0;
+    bool failed_ = false;
+    std::string buffer_;
+};
+
+// A statement of the export read column by column as SQLite holds each value, with the errors
+// of SqlStatement.
+class ExportRows {
+  public:
+    // RAISES DataError.
+    ExportRows(SqliteDatabase& db, const QString& sql, const QByteArray& companyId) : db_(db), sql_(sql) {
+        db_.runFailureHook(sql_);
+        const QByteArray text = sql_.toUtf8();
+        const int rc = sqlite3_prepare_v2(db_.handle(), text.constData(), -1, &stmt_, nullptr);
+        if (rc != SQLITE_OK) {
+            db_.noteFailure(rc);
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            throw DataError(msg + QStringLiteral(" (") + sql_ + QLatin1Char(')'));
+        }
+        sqlite3_bind_text(stmt_, 1, companyId.constData(), int(companyId.size()), SQLITE_TRANSIENT);
+    }
+    ~ExportRows() { sqlite3_finalize(stmt_); }
+    ExportRows(const ExportRows&) = delete;
+    ExportRows& operator=(const ExportRows&) = delete;
+
+    // RAISES DataError.
+    bool next() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) db_.check(rc, sql_);
+        return false;
+    }
+
+    // Appends column `i` as exportCompany's value of it dumps: text that is plain ASCII as it
+    // is, every other text and blob through the same conversions and the same dump.
+    void appendColumn(std::string& out, int i) const {
+        switch (sqlite3_column_type(stmt_, i)) {
+            case SQLITE_INTEGER: {
+                std::array<char, 24> digits{};
+                const auto end = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                               qint64(sqlite3_column_int64(stmt_, i)));
+                out.append(digits.data(), end.ptr);
+                return;
+            }
+            case SQLITE_FLOAT: {
+                const double x = sqlite3_column_double(stmt_, i);
+                if (!std::isfinite(x)) {
+                    out += "null";
+                    return;
+                }
+                // The shortest digits that read back as x, as the JSON library writes them.
+                std::array<char, 64> digits{};
+                char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), x);
+                out.append(digits.data(), end);
+                return;
+            }
+            case SQLITE_TEXT: {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+                const int n = sqlite3_column_bytes(stmt_, i);
+                const std::string_view text(t ? t : "", std::size_t(t ? n : 0));
+                if (plainAscii(text)) return appendQuoted(out, text);
+                out += Json(QString::fromUtf8(text.data(), qsizetype(text.size())).toStdString())
+                           .dump(-1, ' ', false, Json::error_handler_t::replace);
+                return;
+            }
+            case SQLITE_BLOB: {
+                const auto* b = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+                const int n = sqlite3_column_bytes(stmt_, i);
+                const std::string_view bytes(b ? b : "", std::size_t(b ? n : 0));
+                if (plainAscii(bytes)) return appendQuoted(out, bytes);
+                out += Json(std::string(bytes)).dump(-1, ' ', false, Json::error_handler_t::replace);
+                return;
+            }
+            default:
+                out += "null";
+        }
+    }
+
+  private:
+    // Text that a JSON string holds as it is: no control character, quote, backslash or
+    // byte above ASCII.
+    static bool plainAscii(std::string_view text) {
+        for (const char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u >= 0x7f || u == '"' || u == '\\') return false;
+        }
+        return true;
+    }
+    static void appendQuoted(std::string& out, std::string_view text) {
+        out += '"';
+        out.append(text);
+        out += '"';
+    }
+
+    SqliteDatabase& db_;
+    QString sql_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string dumpedText(const QString& text) {
+    return Json(text.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 // How many rows an import writes before it lifts the month cache's triggers and rebuilds the
 // voucher tables' indexes afterwards: below it, the rebuild costs more than it saves.
 constexpr std::size_t kBulkImportRows = 2000;
 // The voucher tables whose rows tell whether the company has vouchers.
 constexpr const char* kVoucherHeaders[] = {"invoice_master", "payment_voucher_master",
                                            "journal_master", "contra_voucher_master"};
+
+// One import through the caller's transaction: the catalogue described once, the rows taken
+// one at a time (header rows before line rows, as the caller gives them), and for a restore
+// the bulk write around them.
+class CompanyImport {
+  public:
+    // RAISES DataError when the catalogue cannot be read.
+    CompanyImport(SqliteDatabase& db, const QString& target)
+        : db_(db), target_(target), catalogue_(catalogueNames(db)), writer_(db, target) {
+        for (const QString& name : catalogue_) {
+            try {
+                known_.push_back(describe(db, name, catalogue_));
+            } catch (const DataError&) {
+                // Its rows are refused as rows of an unknown table.
+            }
+        }
+    }
+
+    // A large import into a company without vouchers (a restore) writes them in bulk: every
+    // row written is the company's, so marking all its months afterwards is what the
+    // triggers would have marked row by row. RAISES DataError.
+    void begin(std::size_t rowsToWrite) {
+        const bool vouchersKnown = std::all_of(
+            std::begin(kVoucherHeaders), std::end(kVoucherHeaders),
+            [this](const char* header) { return catalogue_.contains(QLatin1String(header)); });
+        if (rowsToWrite >= kBulkImportRows && vouchersKnown &&
+            !VoucherBulkWrite::companyHasVouchers(db_, target_))
+            bulk_.emplace(db_, target_);
+    }
+
+    const Table* find(const QString& name) const {
+        for (const Table& t : known_)
+            if (t.name == name) return &t;
+        return nullptr;
+    }
+    // Whether the rows of `name` are lines, taken after every header row.
+    bool isLine(const QString& name) const {
+        const Table* table = find(name);
+        return table ? table->kind == Table::Kind::Line : lineTableOf(name) != nullptr;
+    }
+
+    void notList(const QString& name) {
+        skipRow(name, QStringLiteral("not a list of rows"));
+        ++skipped_;
+    }
+
+    // Writes the row of `name` (`table` its description, nullptr when unknown) or counts it
+    // skipped with its reason.
+    void take(const Table* table, const QString& name, const Json& row) {
+        QString reason = writer_.refusal(table, row);
+        if (reason.isEmpty()) {
+            try {
+                reason = writer_.clash(*table, row);
+            } catch (const DataError& e) {
+                reason = e.message();
+            }
+        }
+        if (reason.isEmpty()) {
+            try {
+                writer_.insert(*table, row);
+            } catch (const DataError& e) {
+                reason = e.message();
+            }
+        }
+        if (!reason.isEmpty()) {
+            skipRow(name, reason);
+            ++skipped_;
+        }
+    }
+
+    // Ends the bulk write; how many rows were skipped. RAISES DataError.
+    int finish() {
+        if (bulk_) bulk_->finish();
+        return skipped_;
+    }
+
+  private:
+    SqliteDatabase& db_;
+    QString target_;
+    QStringList catalogue_;
+    std::vector<Table> known_;
+    std::optional<VoucherBulkWrite> bulk_;
+    ImportWriter writer_;
+    int skipped_ = 0;
+};
+
+// What a reading of a map of tables hands on: for each of its keys (a table name, `place` its
+// position among the keys from 0) whether that table is wanted; for a wanted one, whether its
+// value is a list, and each of its rows, built alone.
+struct MapVisit {
+    std::function<bool(const std::string& table, std::size_t place)> wants;
+    std::function<void(bool isList)> value;
+    std::function<void(std::size_t index, const Json& row)> row;
+    // The number of values in the table's list (wanted or not), when the list ends.
+    std::function<void(const std::string& table, std::size_t place, std::size_t count)> listEnd;
+};
+
+// Reads a map of tables as it streams (the parser's events), building nothing but the row of a
+// wanted table at hand. A value nested in a row stands as an empty object or list (never a
+// plain value), whatever it holds; a row that is not an object is handed as what it is.
+class MapReader {
+  public:
+    explicit MapReader(const MapVisit& visit) : visit_(visit) {}
+    bool notMap() const { return notMap_; }
+
+    bool null() { return plain(Json(nullptr)); }
+    bool boolean(bool v) { return plain(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return plain(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return plain(Json(v)); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return plain(Json(v)); }
+    bool string(Json::string_t& v) { return plain(Json(std::move(v))); }
+    bool binary(Json::binary_t&) { return plain(Json()); }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(Json::string_t& k) {
+        if (skip_ > 0) return true;
+        if (depth_ == 1) {
+            table_ = std::move(k);
+            wanted_ = visit_.wants(table_, place_++);
+        } else if (depth_ == 3) {
+            rowKey_ = std::move(k);
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+  private:
+    bool plain(Json v) {
+        if (skip_ > 0) return true;
+        switch (depth_) {
+            case 0:
+                notMap_ = true;
+                return false;
+            case 1:
+                if (wanted_) visit_.value(false);
+                return true;
+            case 2:
+                if (wanted_) visit_.row(index_, v);
+                ++index_;
+                return true;
+            default:
+                if (wanted_) row_[rowKey_] = std::move(v);
+                return true;
+        }
+    }
+    bool open(bool object) {
+        if (skip_ > 0) {
+            ++skip_;
+            return true;
+        }
+        switch (depth_) {
+            case 0:
+                if (!object) {
+                    notMap_ = true;
+                    return false;
+                }
+                depth_ = 1;
+                return true;
+            case 1:
+                if (wanted_) visit_.value(!object);
+                if (object) {
+                    skip_ = 1;
+                } else {
+                    depth_ = 2;
+                    index_ = 0;
+                }
+                return true;
+            case 2:
+                if (object) {
+                    depth_ = 3;
+                    if (wanted_) row_ = Json::object();
+                } else {
+                    if (wanted_) visit_.row(index_, Json::array());
+                    ++index_;
+                    skip_ = 1;
+                }
+                return true;
+            default:
+                if (wanted_) row_[rowKey_] = object ? Json::object() : Json::array();
+                skip_ = 1;
+                return true;
+        }
+    }
+    bool close() {
+        if (skip_ > 0) {
+            --skip_;
+            return true;
+        }
+        switch (depth_) {
+            case 3:
+                if (wanted_) visit_.row(index_, row_);
+                ++index_;
+                depth_ = 2;
+                return true;
+            case 2:
+                if (visit_.listEnd) visit_.listEnd(table_, place_ - 1, index_);
+                depth_ = 1;
+                return true;
+            default:
+                depth_ = 0;
+                return true;
+        }
+    }
+
+    const MapVisit& visit_;
+    int depth_ = 0;  // 1 in the map, 2 in a table's list, 3 in a row
+    int skip_ = 0;   // the levels of a value passed over
+    bool notMap_ = false;
+    bool wanted_ = false;
+    std::string table_;
+    std::size_t place_ = 0;
+    std::size_t index_ = 0;
+    std::string rowKey_;
+    Json row_;
+};
+
+// RAISES DataError when the file cannot be read, does not read as JSON or is not an object.
+void readMap(const QString& path, const MapVisit& visit) {
+    std::ifstream in;
+    std::vector<char> buffer(std::size_t(1) << 20);
+    in.rdbuf()->pubsetbuf(buffer.data(), std::streamsize(buffer.size()));
+    in.open(QFile::encodeName(path).toStdString(), std::ios::binary);
+    if (!in) throw DataError(QStringLiteral("The map of tables cannot be read: ") + path);
+    MapReader reader(visit);
+    bool read = false;
+    try {
+        read = Json::sax_parse(in, &reader, nlohmann::detail::input_format_t::json, /*strict=*/true);
+    } catch (const Json::exception& e) {
+        throw DataError(QStringLiteral("The map of tables does not read: ") + QString::fromUtf8(e.what()));
+    }
+    if (reader.notMap()) throw DataError(QStringLiteral("The file is not a map of tables"));
+    if (!read) throw DataError(QStringLiteral("The map of tables does not read as JSON"));
+}
 
 }  // namespace
 
@@ -365,79 +758,140 @@ Json CompanyDataExchange::exportCompany(SqliteDatabase& db, const QString& compa
     return result;
 }
 
-int CompanyDataExchange::importRows(SqlTransaction& txn, const Json& tables,
-                                    const QString& targetCompanyId) {
-    SqliteDatabase& db = txn.database();
+void CompanyDataExchange::writeCompany(SqliteDatabase& db, const QString& companyId,
+                                       QFileDevice& out) {
+    ExportText text(out);
+    text.buffer() += '{';
+    bool firstTable = true;
+    const QByteArray company = companyId.toUtf8();
     const QStringList catalogue = catalogueNames(db);
-    std::vector<Table> known;
     for (const QString& name : catalogue) {
+        const qint64 tableStart = text.length();
         try {
-            known.push_back(describe(db, name, catalogue));
-        } catch (const DataError&) {
-            // Its rows are refused below as rows of an unknown table.
+            const Table t = describe(db, name, catalogue);
+            if (t.kind == Table::Kind::None) continue;
+            ExportRows rows(db,
+                            QStringLiteral("SELECT ") + quotedList(t.columns) + QStringLiteral(" FROM ") +
+                                quoteIdentifier(name) + QStringLiteral(" WHERE ") + conditionOf(t),
+                            company);
+            // Each column's key with what comes before it: the row's brace or a comma.
+            std::vector<std::string> keys;
+            for (const QString& c : t.columns)
+                keys.push_back((keys.empty() ? "{" : ",") + dumpedText(c) + ':');
+            bool any = false;
+            while (rows.next()) {
+                std::string& b = text.buffer();
+                if (any) {
+                    b += ',';
+                } else {
+                    if (!firstTable) b += ',';
+                    b += dumpedText(name);
+                    b += ":[";
+                    any = true;
+                }
+                for (std::size_t i = 0; i < keys.size(); ++i) {
+                    b += keys[i];
+                    rows.appendColumn(b, int(i));
+                }
+                b += '}';
+                text.spill();
+            }
+            if (any) {
+                text.buffer() += ']';
+                firstTable = false;
+            }
+        } catch (const DataError& e) {
+            if (text.failed()) throw;
+            text.takeBack(tableStart);
+            debugLine(QStringLiteral("Export-company skipped for ") + name + QStringLiteral(": ") +
+                      e.message());
         }
     }
-    auto find = [&known](const QString& name) -> const Table* {
-        for (const Table& t : known)
-            if (t.name == name) return &t;
-        return nullptr;
-    };
+    text.buffer() += '}';
+    text.flush();
+}
 
-    int skipped = 0;
-    if (!tables.is_object()) return skipped;
-    // A large import into a company without vouchers (a restore) writes them in bulk: every
-    // row written is the company's, so marking all its months afterwards is what the
-    // triggers would have marked row by row.
+int CompanyDataExchange::importRows(SqlTransaction& txn, const Json& tables,
+                                    const QString& targetCompanyId) {
+    CompanyImport import(txn.database(), targetCompanyId);
+    if (!tables.is_object()) return 0;
     std::size_t rowsToWrite = 0;
     for (const auto& [key, rows] : tables.items())
         if (rows.is_array()) rowsToWrite += rows.size();
-    std::optional<VoucherBulkWrite> bulk;
-    const bool vouchersKnown = std::all_of(
-        std::begin(kVoucherHeaders), std::end(kVoucherHeaders),
-        [&catalogue](const char* header) { return catalogue.contains(QLatin1String(header)); });
-    if (rowsToWrite >= kBulkImportRows && vouchersKnown &&
-        !VoucherBulkWrite::companyHasVouchers(db, targetCompanyId))
-        bulk.emplace(db, targetCompanyId);
-    ImportWriter writer(db, targetCompanyId);
+    import.begin(rowsToWrite);
     // Headers before lines, whatever order the map has: a line is taken only when its header
     // row is already the company's.
     for (const bool linePass : {false, true}) {
         for (const auto& [key, rows] : tables.items()) {
             const QString name = qs(key);
-            const Table* table = find(name);
-            const bool isLine =
-                table ? table->kind == Table::Kind::Line : lineTableOf(name) != nullptr;
-            if (isLine != linePass) continue;
+            if (import.isLine(name) != linePass) continue;
             if (!rows.is_array()) {
-                skipRow(name, QStringLiteral("not a list of rows"));
-                ++skipped;
+                import.notList(name);
                 continue;
             }
-            for (const Json& row : rows) {
-                QString reason = writer.refusal(table, row);
-                if (reason.isEmpty()) {
-                    try {
-                        reason = writer.clash(*table, row);
-                    } catch (const DataError& e) {
-                        reason = e.message();
-                    }
-                }
-                if (reason.isEmpty()) {
-                    try {
-                        writer.insert(*table, row);
-                    } catch (const DataError& e) {
-                        reason = e.message();
-                    }
-                }
-                if (!reason.isEmpty()) {
-                    skipRow(name, reason);
-                    ++skipped;
-                }
-            }
+            const Table* table = import.find(name);
+            for (const Json& row : rows) import.take(table, name, row);
         }
     }
-    if (bulk) bulk->finish();
-    return skipped;
+    return import.finish();
+}
+
+CompanyDataExchange::MapFile::MapFile(QString path) : path_(std::move(path)) {
+    std::map<std::size_t, std::size_t> listSizes;  // place -> rows
+    std::map<std::size_t, QString> firstIds;       // a companies list's place -> its first row's id
+    MapVisit visit;
+    visit.value = [](bool) {};
+    std::size_t companiesPlace = 0;
+    visit.wants = [this, &companiesPlace](const std::string& table, std::size_t place) {
+        lastPlace_[table] = place;
+        companiesPlace = place;
+        return table == "companies";
+    };
+    visit.row = [&firstIds, &companiesPlace](std::size_t index, const Json& row) {
+        if (index != 0) return;
+        const auto id = row.is_object() ? row.find("id") : row.end();
+        firstIds[companiesPlace] =
+            row.is_object() && id != row.end() && id->is_string() ? qs(id->get<std::string>()) : QString();
+    };
+    visit.listEnd = [&listSizes](const std::string&, std::size_t place, std::size_t count) {
+        listSizes[place] = count;
+    };
+    readMap(path_, visit);
+    for (const auto& [table, place] : lastPlace_) {
+        const auto size = listSizes.find(place);
+        if (size != listSizes.end()) rows_ += size->second;
+    }
+    const auto companies = lastPlace_.find("companies");
+    if (companies != lastPlace_.end()) {
+        const auto first = firstIds.find(companies->second);
+        if (first != firstIds.end()) firstCompanyId_ = first->second;
+    }
+}
+
+int CompanyDataExchange::importRows(SqlTransaction& txn, const MapFile& tables,
+                                    const QString& targetCompanyId) {
+    CompanyImport import(txn.database(), targetCompanyId);
+    import.begin(tables.rows_);
+    // Headers before lines, as above: the file is read once for each.
+    for (const bool linePass : {false, true}) {
+        QString name;
+        const Table* table = nullptr;
+        MapVisit visit;
+        visit.wants = [&](const std::string& key, std::size_t place) {
+            const auto last = tables.lastPlace_.find(key);
+            if (last == tables.lastPlace_.end() || last->second != place) return false;
+            name = qs(key);
+            if (import.isLine(name) != linePass) return false;
+            table = import.find(name);
+            return true;
+        };
+        visit.value = [&](bool isList) {
+            if (!isList) import.notList(name);
+        };
+        visit.row = [&](std::size_t, const Json& row) { import.take(table, name, row); };
+        readMap(tables.path_, visit);
+    }
+    return import.finish();
 }
 
 bool CompanyDataExchange::deleteCompanyRow(SqlTransaction& txn, const QString& table,

@@ -12,6 +12,12 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <cstddef>
+#include <map>
+#include <string>
+
+class QFileDevice;
+
 #include "utils/json.h"
 
 namespace orvanta {
@@ -26,6 +32,12 @@ class CompanyDataExchange {
     // RAISES DataError when the catalogue cannot be read.
     static Json exportCompany(SqliteDatabase& db, const QString& companyId);
 
+    // The text of exportCompany's map (compact, invalid UTF-8 replaced), byte for byte, written
+    // to `out` a row at a time, so that the books never lie in memory whole. A table that
+    // cannot be read is left out as there, its text already written taken back.
+    // RAISES DataError when the catalogue cannot be read or `out` cannot be written.
+    static void writeCompany(SqliteDatabase& db, const QString& companyId, QFileDevice& out);
+
     // Writes the rows of `tables` (insert or replace, ids kept) through the caller's
     // transaction. The map comes from outside and is checked: a row is written only into a
     // table of this database's catalogue, only with columns of that table, only with plain
@@ -37,6 +49,28 @@ class CompanyDataExchange {
     // "Import-company row skipped for <table>: <reason>" on the debug output.
     // Returns how many rows were skipped. RAISES DataError when the catalogue cannot be read.
     static int importRows(SqlTransaction& txn, const Json& tables, const QString& targetCompanyId);
+
+    // A map of tables in a file (a snapshot of the backup), read as it streams, one row built
+    // at a time, so that a file of any length never lies in memory whole.
+    class MapFile {
+      public:
+        // Reads the file once for its outline. RAISES DataError when it cannot be read or does
+        // not hold one JSON object.
+        explicit MapFile(QString path);
+        // The first row of its companies table's id when that is a text, empty otherwise.
+        const QString& firstCompanyId() const { return firstCompanyId_; }
+
+      private:
+        friend class CompanyDataExchange;
+        QString path_;
+        std::size_t rows_ = 0;  // the rows of its tables, as importRows counts them
+        QString firstCompanyId_;
+        // Each table's last place among the map's keys: a name given twice keeps its last rows.
+        std::map<std::string, std::size_t> lastPlace_;
+    };
+    // As importRows for the map in `tables`, the file read twice more (the header rows, then the
+    // line rows). RAISES DataError as importRows, and when the file no longer reads.
+    static int importRows(SqlTransaction& txn, const MapFile& tables, const QString& targetCompanyId);
 
     // Deletes the row of `table` whose `id` is `id`, only when `table` is a table of this
     // database's catalogue and the row is the company's (its company_id, its companies.id, or

@@ -1,3 +1,4 @@
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -543,5 +544,152 @@ TEST(CompanyDataExchange, ALargeImportLandsEveryRowAndKeepsTheMonthCache) {
         for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
             EXPECT_EQ(money::toPaise(cached->value(it.key())), money::toPaise(it.value()))
                 << it.key().toStdString();
+    }
+}
+
+namespace {
+
+// The snapshot's text as the backup wrote it before it was written a row at a time: the whole
+// map built, then dumped.
+std::string exportedText(SqliteDatabase& db, const QString& company) {
+    return CompanyDataExchange::exportCompany(db, company).dump(-1, ' ', false,
+                                                                Json::error_handler_t::replace);
+}
+
+std::string writtenText(SqliteDatabase& db, const QString& company, const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    CompanyDataExchange::writeCompany(db, company, file);
+    file.close();
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll().toStdString();
+}
+
+}  // namespace
+
+// Older backups hold the text of the map dumped whole: the snapshot written a row at a time is
+// that text byte for byte, for every kind of value a column can hold and for the tables an
+// export leaves out.
+TEST(CompanyDataExchange, TheSnapshotWrittenRowByRowIsTheDumpedMapByteForByte) {
+    test::DbTestEnv env;
+    auto db = DatabaseHelper::instance().openDatabase(env.path(u"books.db"_s));
+    fillCompany(*db, kB, u"B"_s);
+    fillEveryTable(*db, kA);
+    // Text and numbers at the edges of their JSON forms, in the plain text and real columns of
+    // the items table (SQLite keeps what it is given: a blob, a whole real, an infinite one).
+    struct Odd {
+        const char* name;
+        const char* nameSql;  // the item's name as an SQL expression
+        const char* rateSql;  // its gst_rate
+    };
+    const Odd odd[] = {
+        {"quote and backslash", R"('a"b\c')", "0.1"},
+        {"control characters", "'tab' || char(9) || 'nl' || char(10) || char(1) || char(127)", "1e21"},
+        {"Devanagari and the rupee sign", "'दूध ₹ 5'", "1e-7"},
+        {"invalid UTF-8 stored as text", "CAST(x'41ff42c3' AS TEXT)", "-0.0"},
+        {"a blob of invalid UTF-8", "x'00ff41'", "123456789.125"},
+        {"a plain blob", "x'414243'", "5.0"},
+        {"an empty text", "''", "9e999"},
+        {"an infinite loss", "'minus'", "-9e999"},
+        {"an integer where a real goes", "'int'", "9007199254740993"},
+        {"a long text", "'x' || printf('%.3000c', 'y')", "2.5e-300"},
+        {"the smallest number", "'min'", "-9223372036854775808"},
+    };
+    for (const Odd& o : odd)
+        db->execute(u"INSERT INTO items (company_id, item_name, gst_rate) VALUES (?, "_s +
+                        QString::fromUtf8(o.nameSql) + u", "_s + QString::fromUtf8(o.rateSql) + u')',
+                    {kA});
+
+    for (const QString& company : {kA, kB, u"OVCOMP404"_s}) {
+        SCOPED_TRACE(company.toStdString());
+        const std::string written = writtenText(*db, company, env.path(u"snapshot.json"_s));
+        EXPECT_EQ(written, exportedText(*db, company));
+        EXPECT_FALSE(written.empty());
+    }
+    EXPECT_EQ(writtenText(*db, u"OVCOMP404"_s, env.path(u"none.json"_s)), "{}");
+
+    // A table that cannot be read is left out of both, with the same line.
+    db->setFailureHook([](const QString& sql) {
+        return sql.contains(u"FROM \"ledgers\""_s) || sql.contains(u"FROM \"contra_voucher_master\""_s)
+                   ? u"disk I/O error"_s
+                   : QString();
+    });
+    test::DebugCapture debug;
+    const std::string written = writtenText(*db, kA, env.path(u"partial.json"_s));
+    EXPECT_EQ(written, exportedText(*db, kA));
+    EXPECT_EQ(written.find("\"ledgers\""), std::string::npos);
+    EXPECT_NE(written.find("\"items\""), std::string::npos);
+    EXPECT_TRUE(debug.contains(u"Export-company skipped for ledgers: disk I/O error"_s));
+    db->setFailureHook({});
+}
+
+// A restore reads the snapshot's file as it streams: it lands what the whole map parsed from the
+// same text lands, skips what that skips, for the files of older backups and for forged ones
+// (lines ahead of their headers, a table named twice, values that are no list or no row).
+TEST(CompanyDataExchange, AMapReadFromItsFileAsItStreamsImportsAsTheParsedMap) {
+    test::DbTestEnv env;
+    auto source = DatabaseHelper::instance().openDatabase(env.path(u"source.db"_s));
+    fillEveryTable(*source, kA);
+    const Json snapshot = CompanyDataExchange::exportCompany(*source, kA);
+    const std::string plain = snapshot.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string lines = R"("invoice_item_entries":)" + snapshot["invoice_item_entries"].dump();
+    const std::string forged =
+        "{" + lines + "," + plain.substr(1, plain.size() - 2) +
+        R"(,"items":[{"company_id":"OVCOMP001","item_name":"Twice"}],"nowhere":[{"a":1}],)"
+        R"("units":{"not":"a list"},"ledgers":[7,[1,2],{"company_id":"OVCOMP001","name_en":{"x":[1]}}],)"
+        R"("journal_entries":"none","items":[{"company_id":"OVCOMP001","item_name":"Last","gst_rate":5}]})";
+
+    for (const auto& [what, text] : {std::pair{"an older backup's snapshot", plain},
+                                     std::pair{"a forged map", forged}}) {
+        SCOPED_TRACE(what);
+        const QString path = env.path(u"map.json"_s);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text.data(), qint64(text.size()));
+        }
+        const CompanyDataExchange::MapFile file(path);
+        EXPECT_EQ(file.firstCompanyId(), kA);
+        auto parsed = DatabaseHelper::instance().openDatabase(env.path(QString::fromUtf8(what) + u" parsed.db"_s));
+        auto streamed = DatabaseHelper::instance().openDatabase(env.path(QString::fromUtf8(what) + u" streamed.db"_s));
+        int skippedParsed = 0;
+        int skippedStreamed = 0;
+        test::DebugCapture parsedDebug;
+        {
+            SqlTransaction txn(*parsed, TransactionMode::Immediate);
+            skippedParsed = CompanyDataExchange::importRows(txn, Json::parse(text), kA);
+            txn.commit();
+        }
+        // The same lines; a table named twice is read where its last rows stand.
+        QStringList parsedLines = parsedDebug.lines();
+        parsedLines.sort();
+        test::DebugCapture streamedDebug;
+        {
+            SqlTransaction txn(*streamed, TransactionMode::Immediate);
+            skippedStreamed = CompanyDataExchange::importRows(txn, file, kA);
+            txn.commit();
+        }
+        EXPECT_EQ(skippedStreamed, skippedParsed);
+        QStringList streamedLines = streamedDebug.lines();
+        streamedLines.sort();
+        EXPECT_EQ(streamedLines, parsedLines);
+        EXPECT_EQ(CompanyDataExchange::exportCompany(*streamed, kA), CompanyDataExchange::exportCompany(*parsed, kA));
+        if (text == plain) {
+            EXPECT_EQ(skippedStreamed, 0);
+            EXPECT_EQ(CompanyDataExchange::exportCompany(*streamed, kA), snapshot);
+        } else {
+            EXPECT_GT(skippedStreamed, 0);
+        }
+    }
+
+    // A file that is not a map of tables is refused before a row is written.
+    for (const char* text : {"[1,2]", "\"text\"", "{\"items\":[", ""}) {
+        SCOPED_TRACE(text);
+        const QString path = env.path(u"bad.json"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        EXPECT_THROW(CompanyDataExchange::MapFile{path}, DataError);
     }
 }
