@@ -16,8 +16,8 @@ class NavigatorStack;
 
 class ReadAgainOnSave final : public QObject {
   public:
-    // Watches `page` (owned by it) from its first show, when its navigator is known; `readAgain`
-    // runs once for each page above it that closes with a true result.
+    // Watches `page` from its first show, when its navigator is known (the watch is owned by
+    // `page`); `readAgain` runs once for each page above it that closes with a true result.
     static void attach(QWidget* page, std::function<void()> readAgain);
 
   protected:
