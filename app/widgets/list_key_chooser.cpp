@@ -6,17 +6,21 @@
 
 namespace orvanta {
 
-void ListKeyChooser::attach(QLineEdit* field, QListWidget* list) {
-    new ListKeyChooser(field, list);
+void ListKeyChooser::attach(QLineEdit* field, QListWidget* list, EnterTakes enter) {
+    new ListKeyChooser(field, list, enter);
 }
 
-ListKeyChooser::ListKeyChooser(QLineEdit* field, QListWidget* list)
-    : QObject(list), field_(field), list_(list) {
+ListKeyChooser::ListKeyChooser(QLineEdit* field, QListWidget* list, EnterTakes enter)
+    : QObject(list), field_(field), list_(list), enter_(enter) {
     field_->installEventFilter(this);
     list_->installEventFilter(this);
     // Held in the field, the highlight is drawn as the current row without taking the focus.
-    list_->setFocusPolicy(Qt::ClickFocus);
+    if (enter_ == EnterTakes::rowMovedTo) list_->setFocusPolicy(Qt::ClickFocus);
     connect(field_, &QLineEdit::textChanged, this, [this] { armed_ = false; });
+}
+
+bool ListKeyChooser::armed() const {
+    return enter_ == EnterTakes::highlightedRow ? list_->currentItem() != nullptr : armed_;
 }
 
 bool ListKeyChooser::choose() {
@@ -35,7 +39,7 @@ bool ListKeyChooser::eventFilter(QObject* watched, QEvent* event) {
     const int k = key->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     const bool ours = watched == field_ ? (k == Qt::Key_Down || k == Qt::Key_Up ||
-                                           (enter && armed_ && list_->currentItem()))
+                                           (enter && armed() && list_->currentItem()))
                                         : (enter || k == Qt::Key_Space);
     if (!ours) return false;
     if (event->type() == QEvent::ShortcutOverride) {
@@ -43,7 +47,7 @@ bool ListKeyChooser::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == list_ || enter) return choose();
-    const int row = armed_ ? list_->currentRow() : -1;
+    const int row = armed() ? list_->currentRow() : -1;
     armed_ = true;
     const int last = list_->count() - 1;
     const int next = k == Qt::Key_Down ? (row < 0 ? 0 : std::min(row + 1, last))

@@ -13,19 +13,32 @@ namespace orvanta {
 
 class ListKeyChooser final : public QObject {
   public:
+    // Which row Enter in the field takes.
+    enum class EnterTakes {
+        // The row Down or Up moved to; the list is no Tab stop, the highlight drawn as it moves.
+        rowMovedTo,
+        // The highlighted row, for a list whose owner highlights its first match as it fills
+        // it: Enter takes the match at once, Down and Up move on from it, and Tab still reaches
+        // the list.
+        highlightedRow,
+    };
     // Watches `field` and `list`; owned by `list`.
-    static void attach(QLineEdit* field, QListWidget* list);
+    static void attach(QLineEdit* field, QListWidget* list,
+                       EnterTakes enter = EnterTakes::rowMovedTo);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    ListKeyChooser(QLineEdit* field, QListWidget* list);
+    ListKeyChooser(QLineEdit* field, QListWidget* list, EnterTakes enter);
+    // Whether the list's current row is the one the keys go from.
+    bool armed() const;
     // Chooses the current row; false when there is none.
     bool choose();
 
     QLineEdit* field_;
     QListWidget* list_;
+    EnterTakes enter_;
     // Whether Down has put the highlight on the list since the field's text last changed (the
     // owner then rebuilds the list, and its first Down starts at the first row).
     bool armed_ = false;

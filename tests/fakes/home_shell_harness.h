@@ -49,17 +49,16 @@ class HomeShellHarness {
 
     // The terms are taken as accepted, so the entry gate shows the home shell at once.
     HomeShellHarness() {
-        PreferenceStore::instance().setBool(
-            QString::fromLatin1(DesktopEntryGateState::kTermsAcceptedKey), true);
-        app_ = std::make_unique<MyApp>();
-        app_->setWindowTitle(QStringLiteral("Orvanta"));
-        app_->resize(1366, 768);
-        app_->show();
+        showWindow(true);
         app_->activateWindow();
         waitFor([this] { return shell() != nullptr && shell()->isVisible(); });
         waitFor([this] { return QApplication::activeWindow() == app_.get(); });
         settle();
     }
+    // The window of a first start, the terms not accepted yet: shown as the program shows it,
+    // the activation and the first focus left to the program.
+    struct FirstStart {};
+    explicit HomeShellHarness(FirstStart) { showWindow(false); }
     ~HomeShellHarness() {
         app_.reset();
         settle();
@@ -195,6 +194,14 @@ class HomeShellHarness {
     }
 
   private:
+    void showWindow(bool termsAccepted) {
+        PreferenceStore::instance().setBool(
+            QString::fromLatin1(DesktopEntryGateState::kTermsAcceptedKey), termsAccepted);
+        app_ = std::make_unique<MyApp>();
+        app_->setWindowTitle(QStringLiteral("Orvanta"));
+        app_->resize(1366, 768);
+        app_->show();
+    }
     static bool click(Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
         QWidget* target = QApplication::focusWidget();
         if (!target) {

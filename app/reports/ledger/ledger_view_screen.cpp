@@ -22,6 +22,7 @@
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_bottom_panel.h"
 #include "navigation/navigator_stack.h"
+#include "navigation/read_again_on_save.h"
 #include "services/reports/ledger_report_helper.h"
 #include "theme/control_styles.h"
 #include "utils/money.h"
@@ -349,6 +350,8 @@ LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QStri
     });
 
     connect(&state_, &LedgerViewState::changed, this, &LedgerViewScreen::redraw);
+    // A voucher opened from a line and saved or cancelled changes the statement.
+    ReadAgainOnSave::attach(this, [this] { state_.load(); });
     retranslate();
     state_.load();
 }

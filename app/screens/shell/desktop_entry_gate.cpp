@@ -53,6 +53,15 @@ QCoro::Task<> DesktopEntryGate::decide(QPointer<DesktopEntryGate> self) {
     self->showChosen(screen);
 }
 
+void DesktopEntryGate::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window mapped by the program, not by a click, is not always given the keyboard by the
+    // window manager; Qt defers the request until the window is mapped.
+    if (activated_) return;
+    activated_ = true;
+    window()->activateWindow();
+}
+
 void DesktopEntryGate::showChosen(EntryScreen screen) {
     state_.choose(screen);
     qCDebug(lcStartup) << (screen == EntryScreen::terms ? "entry gate: terms screen"

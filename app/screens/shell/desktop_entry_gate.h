@@ -1,7 +1,8 @@
 #pragma once
 // The first page of the root navigator. It decides once: the terms screen while the terms are
 // not accepted, else the desktop home shell with no company open. Until then it shows a
-// progress circle on the page background.
+// progress circle on the page background. When the window first shows it asks for the
+// activation, so that the keys go to the first page without a click.
 #include <qcoro/qcorotask.h>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -21,6 +22,9 @@ class DesktopEntryGate final : public QWidget {
     // The chosen screen's widget, null while undecided.
     QWidget* chosenWidget() const { return chosen_; }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     static QCoro::Task<> decide(QPointer<DesktopEntryGate> self);
     void showChosen(EntryScreen screen);
@@ -28,6 +32,7 @@ class DesktopEntryGate final : public QWidget {
     DesktopEntryGateState state_;
     QStackedLayout* pages_;
     QWidget* chosen_ = nullptr;
+    bool activated_ = false;
 };
 
 }  // namespace orvanta

@@ -156,12 +156,13 @@ DesktopTermsScreen::DesktopTermsScreen(QWidget* parent) : QWidget(parent) {
     refresh();
 }
 
-// The screen is built before it has its place in a window: it takes the keyboard when it shows.
+// The screen is built before it has its place in a window: it takes the keyboard when it shows,
+// in its first control, the text, so that PageDown reads on and Tab goes to the tick box.
 void DesktopTermsScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!focusTaken_) {
         focusTaken_ = true;
-        tick_->setFocus();
+        text_->setFocus(Qt::OtherFocusReason);
     }
 }
 

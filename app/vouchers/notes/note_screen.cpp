@@ -448,20 +448,19 @@ void NoteScreen::pickDate() {
 QCoro::Task<bool> NoteScreen::askReplaceItems() {
     auto dialog = std::make_unique<QDialog>(this);
     dialog->setObjectName(QStringLiteral("noteReplaceItems"));
-    dialog->setWindowTitle(QString::fromUtf8("मौजूदा आइटम बदले जाएंगे"));
+    dialog->setWindowTitle(uiText("note_replace_items_title"));
     auto* box = new QVBoxLayout(dialog.get());
-    auto* title = new QLabel(QString::fromUtf8("मौजूदा आइटम बदले जाएंगे"));
+    auto* title = new QLabel(uiText("note_replace_items_title"));
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     box->addWidget(title);
-    auto* body = new QLabel(QString::fromUtf8(
-        "अभी लिस्ट में जो आइटम हैं वो हट जाएंगे और चुने गए बिल के आइटम आ जाएंगे। जारी रखें?"));
+    auto* body = new QLabel(uiText("note_replace_items_body"));
     body->setWordWrap(true);
     box->addWidget(body);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* no = new QPushButton(QString::fromUtf8("रद्द करें"));
+    auto* no = new QPushButton(uiButtonText("cancel"));
     no->setObjectName(QStringLiteral("noteReplaceNo"));
-    auto* yes = new QPushButton(QString::fromUtf8("जारी रखें"));
+    auto* yes = new QPushButton(uiButtonText("note_replace_items_continue"));
     yes->setObjectName(QStringLiteral("noteReplaceYes"));
     connect(no, &QPushButton::clicked, dialog.get(), &QDialog::reject);
     connect(yes, &QPushButton::clicked, dialog.get(), &QDialog::accept);

@@ -23,6 +23,7 @@
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/labeled_field.h"
+#include "widgets/list_key_chooser.h"
 #include "widgets/smart_navigation.h"
 
 namespace orvanta {
@@ -39,33 +40,14 @@ QLabel* noteHeading(const QString& text, QWidget* parent = nullptr) {
     return label;
 }
 
-// A list of suggestions under a field: a row is taken by a click, or by Enter or Space while
-// the list has the focus (Tab reaches it); the field itself binds no key.
-class RowChooser final : public QObject {
-  public:
-    explicit RowChooser(QListWidget* list) : QObject(list), list_(list) {
-        list->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) return false;
-        if (QListWidgetItem* item = list_->currentItem()) Q_EMIT list_->itemClicked(item);
-        return true;
-    }
-
-  private:
-    QListWidget* list_;
-};
-
+// A list of suggestions under a field, its first match highlighted as it fills: a row is taken
+// by a click, by Enter in the field (Down and Up move the highlight) or by Enter or Space in the
+// list, which Tab reaches.
 QListWidget* suggestionList(const char* name) {
     auto* list = new QListWidget;
     list->setObjectName(QString::fromLatin1(name));
     list->setMaximumHeight(130);
     list->setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
-    new RowChooser(list);
     return list;
 }
 
@@ -117,11 +99,16 @@ QWidget* NoteScreen::buildPartySection() {
     column->addWidget(
         new LabeledField(debit ? u8("Supplier (Party)") : u8("Customer (Party)"), partyName_));
     partyList_ = suggestionList("notePartyList");
+    ListKeyChooser::attach(partyName_, partyList_, ListKeyChooser::EnterTakes::highlightedRow);
     connect(partyList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const auto found = state_->partySearch().matches;
         const int row = partyList_->row(item);
-        if (row >= 0 && row < int(found.size()))
-            state_->_selectParty(state_->_parties.at(std::size_t(found[std::size_t(row)])));
+        if (row < 0 || row >= int(found.size())) return;
+        const bool fromField = partyName_->hasFocus();
+        state_->_selectParty(state_->_parties.at(std::size_t(found[std::size_t(row)])));
+        // Taken by Enter in the field, the keys go on to the bill search, as they do from the
+        // focused list when the choice hides it.
+        if (fromField && billSearch_->isVisible()) billSearch_->setFocus(Qt::TabFocusReason);
     });
     column->addWidget(partyList_);
     partyMissing_ = new QWidget;
@@ -129,8 +116,7 @@ QWidget* NoteScreen::buildPartySection() {
     missingRow->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel(u8("⛔"));
     auto* missingText =
-        new QLabel(debit ? u8("Party available nahi hai (या इनसे अभी तक कोई Purchase नहीं हुआ)")
-                         : u8("Party available nahi hai (या इनको अभी तक कोई Sale नहीं हुई)"));
+        new QLabel(debit ? uiText("dnote_party_not_found") : uiText("cn_party_not_found"));
     missingText->setStyleSheet(QStringLiteral("color: #C62828;"));
     missingText->setWordWrap(true);
     partyAdd_ = new QPushButton(u8("Add"));
@@ -153,9 +139,8 @@ QWidget* NoteScreen::buildLinkSection() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 4, 0, 4);
 
-    auto* prompt = new QLabel(
-        debit ? u8("पहले सप्लायर चुनें, फिर उनका मूल Purchase Bill लिंक कर सकते हैं (वैकल्पिक)")
-              : u8("पहले ग्राहक चुनें, फिर उनका मूल Sale Bill लिंक कर सकते हैं (वैकल्पिक)"));
+    auto* prompt = new QLabel(debit ? uiText("dnote_link_pick_party_first")
+                                    : uiText("cn_link_pick_party_first"));
     prompt->setObjectName(QStringLiteral("noteLinkPrompt"));
     prompt->setWordWrap(true);
     prompt->setStyleSheet(
@@ -170,20 +155,19 @@ QWidget* NoteScreen::buildLinkSection() {
     search->setContentsMargins(0, 0, 0, 0);
     billSearch_ = new QLineEdit;
     billSearch_->setObjectName(QStringLiteral("noteBillSearch"));
-    billSearch_->setPlaceholderText(debit ? u8("Purchase bill no. टाइप करें...")
-                                          : u8("Sale bill no. टाइप करें..."));
+    billSearch_->setPlaceholderText(debit ? uiText("dnote_bill_search_hint")
+                                          : uiText("cn_bill_search_hint"));
     connect(billSearch_, &QLineEdit::textEdited, this, [this](const QString& t) {
         state_->_billSearchController = t;
         refresh();
     });
     search->addWidget(new LabeledField(
-        debit ? u8("Original Purchase Bill (वैकल्पिक)") : u8("Original Sale Bill (वैकल्पिक)"),
-        billSearch_));
-    noBills_ = new QLabel(debit ? u8("इस सप्लायर का कोई Purchase Bill नहीं मिला")
-                                : u8("इस ग्राहक का कोई Sale Bill नहीं मिला"));
+        debit ? uiText("dnote_link_label") : uiText("cn_link_label"), billSearch_));
+    noBills_ = new QLabel(debit ? uiText("dnote_no_bills") : uiText("cn_no_bills"));
     noBills_->setStyleSheet(control_styles::mutedText());
     search->addWidget(noBills_);
     billList_ = suggestionList("noteBillList");
+    ListKeyChooser::attach(billSearch_, billList_, ListKeyChooser::EnterTakes::highlightedRow);
     connect(billList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const auto found = state_->billMatches();
         const int row = billList_->row(item);
@@ -355,23 +339,24 @@ QWidget* NoteScreen::buildForm() {
         b.date = &s->_ewayBillDate;
         b.texts = [s] {
             EwaySectionBinding::Texts t;
-            t.heading = u8("🚚 E-Way Bill");
-            t.badge = s->_isEwayBillMandatory()
-                          ? u8("⚠ E-Way Bill अनिवार्य है (") +
-                                (s->_isIntraState ? u8("CGST+SGST") : u8("IGST")) +
-                                u8(" — इस राशि पर)")
-                          : u8("⚠ E-Way Bill (वैकल्पिक — इस राशि पर अनिवार्य नहीं)");
-            t.transporter = u8("TRANSPORTER (वैकल्पिक)");
-            t.vehicle = u8("VEHICLE NO. (वैकल्पिक)");
-            t.distance = u8("DISTANCE IN KM (वैकल्पिक)");
-            t.generate = u8("E-Way Bill JSON बनाएं");
-            t.numberNote = u8("Govt portal पर JSON अपलोड करने के बाद जो E-Way Bill No. मिले, वो "
-                              "यहाँ डालें (वैकल्पिक)");
-            t.numberLabel = u8("E-WAY BILL नंबर");
-            t.dateLabel = u8("E-WAY BILL तारीख");
-            t.update = u8("Update E-Way Bill Details");
+            t.heading = u8("🚚 ") + uiText("ewb_section");
+            t.badge = u8("⚠ ") +
+                      (s->_isEwayBillMandatory()
+                           ? AppStrings::template_(
+                                 QStringLiteral("ewb_required_badge"),
+                                 {{QStringLiteral("tax"), s->_isIntraState ? u8("CGST+SGST")
+                                                                           : u8("IGST")}})
+                           : uiText("note_ewb_optional_badge"));
+            t.transporter = uiText("ewb_transporter_label");
+            t.vehicle = uiText("ewb_vehicle_label");
+            t.distance = uiText("ewb_distance_label");
+            t.generate = uiText("ewb_generate_json");
+            t.numberNote = uiText("ewb_no_date_note");
+            t.numberLabel = uiText("ewb_no_label");
+            t.dateLabel = uiText("ewb_date_label");
+            t.update = uiText("ewb_update_details");
             t.locked = AppStrings::of(QStringLiteral("dnote_locked_banner"));
-            t.unlock = u8("🔓 Unlock Invoice");
+            t.unlock = u8("🔓 ") + uiText("unlock_invoice");
             return t;
         };
         b.isViewMode = [s] { return s->isViewMode(); };
@@ -418,7 +403,7 @@ QWidget* NoteScreen::buildForm() {
     connect(reason_, &QPlainTextEdit::textChanged, this, [this] {
         if (!refreshing_) state_->_reasonController = reason_->toPlainText();
     });
-    form->addWidget(new LabeledField(u8("वापसी का कारण (वैकल्पिक)"), reason_));
+    form->addWidget(new LabeledField(uiText("note_reason_label"), reason_));
     auto* itemsHead = new QHBoxLayout;
     itemsHead->addWidget(noteHeading(u8("Returned Items")));
     noItems_ = new QLabel(u8("(No items added)"));

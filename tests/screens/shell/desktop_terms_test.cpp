@@ -84,7 +84,7 @@ class TermsScreenTest : public test::AppTestFixture {
 TEST_F(TermsScreenTest, TheTickEnablesNextAndNextPutsTheShellInItsPlace) {
     QPushButton* next = screen_->nextButton();
     EXPECT_FALSE(next->isEnabled());
-    EXPECT_EQ(navigator_.focusWidget(), screen_->tickBox()) << "the tick box takes the keys first";
+    EXPECT_EQ(navigator_.focusWidget(), screen_->termsView()) << "the text takes the keys first";
     QTest::keyClick(screen_->tickBox(), Qt::Key_Space);
     EXPECT_TRUE(next->isEnabled());
     QTest::mouseClick(screen_->tickLabel(), Qt::LeftButton);

@@ -8,7 +8,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -323,6 +325,90 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
                       "'CREDIT_NOTE'")),
               1);
     EXPECT_TRUE(rowsOf("ACC_ALPHA").empty());
+}
+
+// The party and the bill taken with Enter in their fields: the first match is highlighted as
+// the list fills, so Enter takes it at once; Down moves the highlight on first.
+TEST_F(NoteScreens, EnterInThePartyOrBillFieldTakesTheHighlightedMatch) {
+    h_->run({
+        {"Ctrl+K", "noteParty"},
+        {"\"alp\"", "noteParty", [&] { EXPECT_EQ(note()->partyList()->count(), 2); }},
+        {"Down", "noteParty", [&] { EXPECT_EQ(note()->partyList()->currentRow(), 1); }},
+        {"Up", "noteParty", [&] { EXPECT_EQ(note()->partyList()->currentRow(), 0); }},
+        {"Return", "noteBillSearch",
+         [&] {
+             EXPECT_EQ(note()->state()._partyAccountCode, s("ACC_ALPHA"));
+             EXPECT_FALSE(note()->partyList()->isVisible());
+         }},
+        {"\"INV\"", "noteBillSearch", [&] { EXPECT_EQ(note()->billList()->count(), 1); }},
+        {"Return", "noteReason",
+         [&] {
+             EXPECT_EQ(note()->state()._originalInvoiceId, std::optional<qint64>(sale12_));
+             EXPECT_EQ(note()->state()._items.size(), 2u);
+         }},
+    });
+    h_->shell()->content()->pop();
+    h_->run({
+        {"", "DesktopHomeShell"},
+        {"Ctrl+K", "noteParty"},
+        {"\"alp\"", "noteParty"},
+        {"Down", "noteParty"},
+        {"Return", "noteBillSearch",
+         [&] { EXPECT_EQ(note()->state()._partyAccountCode, s("ACC_ALPS")); }},
+    });
+}
+
+// The English interface's captions of both notes, the e-way bill's and the replace question's
+// among them, hold no Hindi word; the Hindi interface has them in Hindi.
+TEST_F(NoteScreens, TheEnglishCaptionsHoldNoHindiWord) {
+    const QRegularExpression devanagari(s("[\u0900-\u097F]"));
+    const auto captions = [](const QWidget* page) {
+        QStringList texts;
+        for (const QLabel* l : page->findChildren<QLabel*>()) texts << l->text();
+        for (const QAbstractButton* b : page->findChildren<QAbstractButton*>()) texts << b->text();
+        for (const QLineEdit* e : page->findChildren<QLineEdit*>()) texts << e->placeholderText();
+        texts.removeAll(QString());
+        return texts;
+    };
+    const auto hindiIn = [&](const QStringList& texts) {
+        QStringList found;
+        for (const QString& t : texts)
+            if (t.contains(devanagari) || t.contains(s("nahi"))) found << t;
+        return found;
+    };
+    for (const char* key : {"Ctrl+K", "Ctrl+D"}) {
+        SCOPED_TRACE(key);
+        h_->run({{key, "noteParty"}});
+        NoteScreenState& st = note()->state();
+        // A line large enough for the debit note's e-way bill section.
+        st._items = {{s("Bolt"), s("7318"), s("PCS"), 400, 150, 60000, 18, QString()}};
+        note()->refresh();
+        HomeShellHarness::settle(100);
+        EXPECT_EQ(hindiIn(captions(note())), QStringList());
+        EXPECT_FALSE(captions(note()).filter(s("optional")).isEmpty());
+        h_->run({{"\"zzz\"", "noteParty",
+                  [&] { EXPECT_TRUE(note()->partyMissingRow()->isVisible()); }}});
+        h_->shell()->content()->pop();
+        HomeShellHarness::settle(100);
+    }
+    appLanguageNotifier().setValue(AppLanguage::hindi);
+    h_->run({{"Ctrl+K", "noteParty"}});
+    EXPECT_TRUE(captions(note()).contains(QString::fromUtf8("वापसी का कारण (वैकल्पिक)")));
+    appLanguageNotifier().setValue(AppLanguage::english);
+
+    // The question before a bill's items replace the lines.
+    NoteScreenState& st = note()->state();
+    QCoro::Task<bool> asked = st.askReplaceItems();
+    QDialog* question = nullptr;
+    ASSERT_TRUE(HomeShellHarness::waitFor([&] {
+        question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return question != nullptr;
+    }));
+    QStringList asking = captions(question);
+    asking << question->windowTitle();
+    EXPECT_EQ(hindiIn(asking), QStringList());
+    question->reject();
+    EXPECT_FALSE(QCoro::waitFor(std::move(asked)));
 }
 
 // The keys of a new note, without a line and with lines: each works only where the screen

@@ -500,7 +500,7 @@ TEST_F(NoteState, EveryRefusalStoresNothingAndKeepsTheCounter) {
          s("Please add at least one item.")},
         {"debit note above its e-way limit without JSON", NoteKind::debit,
          [](NoteScreenState& st) { st._onGridChanged({noteLine(1, 90000, 18)}); },
-         s("An E-Way Bill is required for this amount — press \"E-Way Bill JSON बनाएं\" first.")},
+         s("An E-Way Bill is required for this amount — press \"Generate E-Way Bill JSON\" first.")},
         {"debit note e-way number of 13 digits", NoteKind::debit,
          [](NoteScreenState& st) { st._ewayBillNoController = s("1234567890123"); },
          s("E-Way Bill No. must be exactly 12 digits.")},
