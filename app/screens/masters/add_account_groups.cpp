@@ -3,28 +3,13 @@
 #include "screens/masters/add_account_state_p.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QRegularExpression>
-
-#include <cmath>
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
-#include "services/accounts/default_accounts_data.h"
+#include "services/accounts/account_group_store.h"
 #include "utils/data_error.h"
-#include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
-#include "services/db/sync_log_helper.h"
-#include "services/lookup/pincode_lookup.h"
-#include "services/master_data/depreciation_rate_service.h"
-#include "services/master_data/gst_state_codes.h"
-#include "services/master_data/tds_master_service.h"
-#include "services/prefs/preference_store.h"
-#include "services/reports/bank_net_banking.h"
-#include "services/tax/company_tds_helper.h"
 #include "utils/clock.h"
-#include "utils/money.h"
 
 namespace orvanta {
 
@@ -43,11 +28,11 @@ struct BusyFlag {
 
 // ---- groups ---------------------------------------------------------------------------
 
-QString AddAccountState::_groupLabel(const AccountGroupOption& g) const {
+QString AccountGroupPart::_groupLabel(const AccountGroupOption& g) const {
     return appLanguageNotifier().value() == AppLanguage::hindi ? g.nameHi : g.nameEn;
 }
 
-int AddAccountState::_groupDepth(const AccountGroupOption& g) const {
+int AccountGroupPart::_groupDepth(const AccountGroupOption& g) const {
     int depth = 0;
     std::optional<QString> code = g.parentCode;
     std::set<QString> seen{g.code};
@@ -61,7 +46,7 @@ int AddAccountState::_groupDepth(const AccountGroupOption& g) const {
     return depth;
 }
 
-QString AddAccountState::groupDisplayText(const AccountGroupOption& g) const {
+QString AccountGroupPart::groupDisplayText(const AccountGroupOption& g) const {
     const int depth = _groupDepth(g);
     return QString(depth * 3, u' ') + (depth > 0 ? QStringLiteral("↳ ") : QString()) +
            _groupLabel(g);
@@ -85,7 +70,7 @@ std::vector<AccountGroupOption> AddAccountState::groupsMatching(const QString& t
     return out;
 }
 
-void AddAccountState::_syncGroupText() {
+void AccountGroupPart::_syncGroupText() {
     _groupTextController = _selectedGroup ? _groupLabel(*_selectedGroup) : QString();
 }
 
@@ -105,7 +90,7 @@ void AddAccountState::setGroupText(const QString& value) {
     }
 }
 
-std::vector<AccountGroupOption> AddAccountState::customGroups() const {
+std::vector<AccountGroupOption> AccountGroupPart::customGroups() const {
     std::vector<AccountGroupOption> out;
     for (const auto& g : _groups)
         if (!g.isSystem) out.push_back(g);
@@ -120,29 +105,10 @@ QCoro::Task<> AddAccountState::_loadGroupsFromDatabase() {
     }
     try {
         auto work0 = [id = companyId](SqliteDatabase& db) {
-            return db.query(QStringLiteral("SELECT group_code, name_en, name_hi, nature, "
-                                           "under_group_code, is_system FROM account_groups "
-                                           "WHERE company_id = ?"),
-                            {id});
+            return AccountGroupStore::groups(db, id);
         };
-        auto rows = co_await runOnCompanyDatabase(companyId, work0);
+        std::vector<AccountGroupOption> groups = co_await runOnCompanyDatabase(companyId, work0);
         if (alive.expired()) co_return;
-        std::vector<AccountGroupOption> groups;
-        for (const auto& r : rows) {
-            const QString code = text(r.value(QStringLiteral("group_code")));
-            if (code == QStringLiteral("GRP_REVENUE")) continue;
-            AccountGroupOption g;
-            g.code = code;
-            g.nameEn = text(r.value(QStringLiteral("name_en")));
-            g.nameHi = text(r.value(QStringLiteral("name_hi")));
-            g.nature = text(r.value(QStringLiteral("nature")));
-            const QVariant parent = r.value(QStringLiteral("under_group_code"));
-            if (parent.isValid() && !parent.isNull() &&
-                parent.toString() != QStringLiteral("GRP_REVENUE"))
-                g.parentCode = parent.toString();
-            g.isSystem = text(r.value(QStringLiteral("is_system"))) == QStringLiteral("Y");
-            groups.push_back(std::move(g));
-        }
         _groups = std::move(groups);
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
@@ -171,11 +137,8 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::addGroup(
                          false};
     try {
         auto work1 = [&g, id = companyId](SqliteDatabase& db) {
-            return db.execute(
-                QStringLiteral("INSERT INTO account_groups (company_id, group_code, name_en, "
-                               "name_hi, nature, under_group_code, is_primary, is_system) "
-                               "VALUES (?, ?, ?, ?, ?, ?, 'N', 'N')"),
-                {id, g.code, g.nameEn, g.nameHi, g.nature, *g.parentCode});
+            AccountGroupStore::add(db, id, g);
+            return 0;
         };
         co_await runOnCompanyDatabase(companyId, work1);
     } catch (const std::exception& e) {
@@ -209,13 +172,11 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::renameGroup(AccountGr
     if (nameEn.isEmpty() || group.isSystem) co_return GroupResult{};
     try {
         auto work2 = [&, id = companyId](SqliteDatabase& db) {
-            return db.execute(QStringLiteral("UPDATE account_groups SET name_en = ?, "
-                                             "name_hi = ? WHERE group_code = ? AND "
-                                             "company_id = ? AND is_system <> 'Y'"),
-                              {nameEn, nameHi.isEmpty() ? nameEn : nameHi, group.code, id});
+            return AccountGroupStore::rename(db, id, group.code, nameEn,
+                                             nameHi.isEmpty() ? nameEn : nameHi);
         };
-        const int changed = co_await runOnCompanyDatabase(companyId, work2);
-        if (changed == 0) throw DataError(QStringLiteral("the group no longer exists"));
+        const bool renamed = co_await runOnCompanyDatabase(companyId, work2);
+        if (!renamed) throw DataError(QStringLiteral("the group no longer exists"));
     } catch (const std::exception& e) {
         co_return GroupResult{
             false,
@@ -237,19 +198,11 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::renameGroup(AccountGr
 QCoro::Task<QString> AddAccountState::groupDeleteRefusal(AccountGroupOption group) {
     try {
         auto work3 = [&, id = companyId](SqliteDatabase& db) {
-            if (db.scalar(QStringLiteral("SELECT 1 FROM ledgers WHERE company_id = ? AND "
-                                         "group_code = ? LIMIT 1"),
-                          {id, group.code}))
-                return 1;
-            if (db.scalar(QStringLiteral("SELECT 1 FROM account_groups WHERE company_id = ? "
-                                         "AND under_group_code = ? LIMIT 1"),
-                          {id, group.code}))
-                return 2;
-            return 0;
+            return AccountGroupStore::use(db, id, group.code);
         };
-        const int why = co_await runOnCompanyDatabase(companyId, work3);
-        if (why == 1) co_return uiText("acc_group_has_accounts_cannot_delete");
-        if (why == 2) co_return uiText("acc_group_has_subgroups_cannot_delete");
+        const AccountGroupStore::Use why = co_await runOnCompanyDatabase(companyId, work3);
+        if (why == AccountGroupStore::Use::ledgers) co_return uiText("acc_group_has_accounts_cannot_delete");
+        if (why == AccountGroupStore::Use::subgroups) co_return uiText("acc_group_has_subgroups_cannot_delete");
         co_return QString();
     } catch (const std::exception& e) {
         co_return AppStrings::template_(QStringLiteral("acc_group_save_failed_template"),
@@ -264,24 +217,15 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::deleteGroup(AccountGr
     const BusyFlag busy{alive, &_groupWriting};
     if (group.isSystem) co_return GroupResult{};
     try {
-        auto work4 = [&, id = companyId](SqliteDatabase& db) -> QString {
-            // The check and the delete in one transaction, so no ledger slips in between.
-            SqlTransaction txn(db, TransactionMode::Immediate);
-            if (db.scalar(QStringLiteral("SELECT 1 FROM ledgers WHERE company_id = ? AND "
-                                         "group_code = ? LIMIT 1"),
-                          {id, group.code}))
-                return uiText("acc_group_has_accounts_cannot_delete");
-            if (db.scalar(QStringLiteral("SELECT 1 FROM account_groups WHERE company_id = ? "
-                                         "AND under_group_code = ? LIMIT 1"),
-                          {id, group.code}))
-                return uiText("acc_group_has_subgroups_cannot_delete");
-            db.execute(QStringLiteral("DELETE FROM account_groups WHERE group_code = ? AND "
-                                      "company_id = ? AND is_system <> 'Y'"),
-                       {group.code, id});
-            txn.commit();
-            return QString();
+        auto work4 = [&, id = companyId](SqliteDatabase& db) {
+            return AccountGroupStore::remove(db, id, group.code);
         };
-        const QString refusal = co_await runOnCompanyDatabase(companyId, work4);
+        const AccountGroupStore::Use use = co_await runOnCompanyDatabase(companyId, work4);
+        const QString refusal = use == AccountGroupStore::Use::ledgers
+                                    ? uiText("acc_group_has_accounts_cannot_delete")
+                                : use == AccountGroupStore::Use::subgroups
+                                    ? uiText("acc_group_has_subgroups_cannot_delete")
+                                    : QString();
         if (!refusal.isEmpty()) co_return GroupResult{false, refusal, {}};
     } catch (const std::exception& e) {
         co_return GroupResult{

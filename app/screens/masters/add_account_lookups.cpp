@@ -4,28 +4,11 @@
 #include "screens/masters/add_account_state_p.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QRegularExpression>
 
-#include <cmath>
-
-#include "language/app_language_notifier.h"
-#include "language/app_strings.h"
-#include "models/app_notifiers.h"
-#include "services/accounts/default_accounts_data.h"
-#include "utils/data_error.h"
-#include "services/db/company_lease.h"
+#include "services/accounts/account_master_store.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
-#include "services/db/sync_log_helper.h"
 #include "services/lookup/pincode_lookup.h"
-#include "services/master_data/depreciation_rate_service.h"
-#include "services/master_data/gst_state_codes.h"
-#include "services/master_data/tds_master_service.h"
-#include "services/prefs/preference_store.h"
-#include "services/reports/bank_net_banking.h"
 #include "services/tax/company_tds_helper.h"
-#include "utils/clock.h"
-#include "utils/money.h"
 
 namespace orvanta {
 
@@ -33,7 +16,7 @@ namespace orvanta {
 
 QCoro::Task<std::vector<QVariantMap>> AddAccountState::existingAccounts() {
     auto work11 = [id = companyId](SqliteDatabase& db) {
-        return db.query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ?"), {id});
+        return AccountMasterStore::ledgerRows(db, id);
     };
     auto rows = co_await runOnCompanyDatabase(companyId, work11);
     co_return CompanyTdsHelper::filterLedgers(rows);
@@ -53,13 +36,7 @@ std::vector<QVariantMap> AddAccountState::searchAccounts(const std::vector<QVari
 
 QCoro::Task<QStringList> AddAccountState::_otherAccountNames() {
     auto work12 = [id = companyId, skip = _editingAccountCode](SqliteDatabase& db) {
-        QStringList names;
-        for (const auto& r : db.query(QStringLiteral("SELECT account_code, name_en FROM "
-                                                     "ledgers WHERE company_id = ?"),
-                                      {id}))
-            if (!skip || text(r.value(QStringLiteral("account_code"))) != *skip)
-                names << text(r.value(QStringLiteral("name_en")));
-        return names;
+        return AccountMasterStore::otherNames(db, id, skip);
     };
     co_return co_await runOnCompanyDatabase(companyId, work12);
 }

@@ -40,39 +40,75 @@
 
 namespace orvanta {
 
-QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDialog(
-    QPointer<QWidget> over) {
-    QPointer<QDialog> d = sheet(over ? over.data() : this, "addBillDialog", uiText("acc_add_bill"));
+namespace {
+
+// What the Add Bill and Add Cheque dialogs tell apart: their names, title and labels.
+struct RefDateAmountForm {
+    const char* dialogName;
+    QString title;
+    const char* refName;
+    const char* dateName;  // nullptr: the date field has no name
+    const char* amountName;
+    const char* confirmName;
+    QString refLabel;
+    QString dateLabel;
+};
+
+struct RefDateAmount {
+    QString ref;
+    QDate date;
+    double amount = 0;
+};
+
+// A small dialog of a reference, a date up to today and an amount; Add takes it once the
+// reference is filled and the amount is above zero. Nothing when it is cancelled or closed.
+QCoro::Task<std::optional<RefDateAmount>> askRefDateAmount(QWidget* parent,
+                                                          RefDateAmountForm form) {
+    QPointer<QDialog> d = sheet(parent, form.dialogName, form.title);
     auto* f = new QFormLayout(d);
     auto* ref = new QLineEdit(d);
-    ref->setObjectName(QStringLiteral("billRefField"));
+    ref->setObjectName(QString::fromLatin1(form.refName));
     auto* date = new QDateEdit(Clock::today(), d);
-    date->setObjectName(QStringLiteral("billDateField"));
+    if (form.dateName) date->setObjectName(QString::fromLatin1(form.dateName));
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     date->setDateRange(QDate(2015, 1, 1), Clock::today());
     auto* amount = new QLineEdit(d);
-    amount->setObjectName(QStringLiteral("billAmountField"));
-    f->addRow(QStringLiteral("Bill Reference"), ref);
-    f->addRow(QStringLiteral("Bill Date"), date);
+    amount->setObjectName(QString::fromLatin1(form.amountName));
+    f->addRow(form.refLabel, ref);
+    f->addRow(form.dateLabel, date);
     f->addRow(uiText("acc_amount_label"), amount);
     auto* cancel = new QPushButton(uiText("cancel"), d);
     auto* add = new QPushButton(uiText("add"), d);
-    add->setObjectName(QStringLiteral("addBillConfirm"));
+    add->setObjectName(QString::fromLatin1(form.confirmName));
     add->setDefault(true);
     f->addRow(cancel, add);
-    connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    connect(add, &QPushButton::clicked, d, [d, ref, amount] {
+    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(add, &QPushButton::clicked, d, [d, ref, amount] {
         if (AddAccountState::parseAmount(amount->text()) > 0 && !ref->text().trimmed().isEmpty())
             d->accept();
     });
     const int r = co_await runDialog(d);
-    std::optional<OpeningBill> bill;
+    std::optional<RefDateAmount> answer;
     if (d && r == QDialog::Accepted)
-        bill = OpeningBill{std::nullopt, ref->text().trimmed(), date->date(),
-                           AddAccountState::parseAmount(amount->text())};
+        answer = RefDateAmount{ref->text().trimmed(), date->date(),
+                               AddAccountState::parseAmount(amount->text())};
     if (d) d->deleteLater();
-    co_return bill;
+    co_return answer;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<OpeningBill>> AddAccountScreen::_showAddSingleBillDialog(
+    QPointer<QWidget> over) {
+    const RefDateAmountForm form{"addBillDialog",   uiText("acc_add_bill"),
+                                 "billRefField",    "billDateField",
+                                 "billAmountField", "addBillConfirm",
+                                 QStringLiteral("Bill Reference"), QStringLiteral("Bill Date")};
+    QWidget* const parent = over ? over.data() : this;
+    const std::optional<RefDateAmount> answer = co_await askRefDateAmount(parent, form);
+    if (!answer) co_return std::nullopt;
+    co_return OpeningBill{std::nullopt, answer->ref, answer->date, answer->amount};
 }
 
 QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
@@ -176,37 +212,14 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
 
 QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItemDialog(
     QPointer<QWidget> over) {
-    QPointer<QDialog> d =
-        sheet(over ? over.data() : this, "addChequeDialog", uiText("acc_add_cheque"));
-    auto* f = new QFormLayout(d);
-    auto* ref = new QLineEdit(d);
-    ref->setObjectName(QStringLiteral("chequeRefField"));
-    auto* date = new QDateEdit(Clock::today(), d);
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    date->setDateRange(QDate(2015, 1, 1), Clock::today());
-    auto* amount = new QLineEdit(d);
-    amount->setObjectName(QStringLiteral("chequeAmountField"));
-    f->addRow(QStringLiteral("Cheque/Ref No."), ref);
-    f->addRow(QStringLiteral("Date"), date);
-    f->addRow(uiText("acc_amount_label"), amount);
-    auto* cancel = new QPushButton(uiText("cancel"), d);
-    auto* add = new QPushButton(uiText("add"), d);
-    add->setObjectName(QStringLiteral("addChequeConfirm"));
-    add->setDefault(true);
-    f->addRow(cancel, add);
-    connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    connect(add, &QPushButton::clicked, d, [d, ref, amount] {
-        if (AddAccountState::parseAmount(amount->text()) > 0 && !ref->text().trimmed().isEmpty())
-            d->accept();
-    });
-    const int r = co_await runDialog(d);
-    std::optional<UnclearedBankItem> item;
-    if (d && r == QDialog::Accepted)
-        item = UnclearedBankItem{std::nullopt, ref->text().trimmed(), date->date(),
-                                 AddAccountState::parseAmount(amount->text())};
-    if (d) d->deleteLater();
-    co_return item;
+    const RefDateAmountForm form{"addChequeDialog",   uiText("acc_add_cheque"),
+                                 "chequeRefField",    nullptr,
+                                 "chequeAmountField", "addChequeConfirm",
+                                 QStringLiteral("Cheque/Ref No."), QStringLiteral("Date")};
+    QWidget* const parent = over ? over.data() : this;
+    const std::optional<RefDateAmount> answer = co_await askRefDateAmount(parent, form);
+    if (!answer) co_return std::nullopt;
+    co_return UnclearedBankItem{std::nullopt, answer->ref, answer->date, answer->amount};
 }
 
 QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {

@@ -9,17 +9,15 @@
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
+#include "services/accounts/account_master_store.h"
 #include "services/accounts/default_accounts_data.h"
 #include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
-#include "services/db/sync_log_helper.h"
 #include "services/lookup/pincode_lookup.h"
 #include "services/master_data/depreciation_rate_service.h"
 #include "services/master_data/gst_state_codes.h"
 #include "services/master_data/tds_master_service.h"
-#include "services/prefs/preference_store.h"
 #include "services/reports/bank_net_banking.h"
 #include "services/tax/company_tds_helper.h"
 #include "utils/clock.h"
@@ -29,13 +27,6 @@
 namespace orvanta {
 
 namespace {
-
-// A stored date, or now when it does not parse.
-QDate storedDate(const QVariant& v) {
-    const QString s = text(v);
-    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-    return d.isValid() ? d : Clock::today();
-}
 
 const QRegularExpression& gstinPattern() {
     static const QRegularExpression re(
@@ -67,7 +58,7 @@ void AddAccountState::_changed() const {
 
 void AddAccountState::setGstin(const QString& value) {
     _gstinController = value;
-    _handleGstStateDetection();
+    if (const std::optional<QString> state = _handleGstStateDetection()) _stateController = *state;
     _validatePartyGstFormat();
     _changed();
 }
@@ -91,14 +82,25 @@ void AddAccountState::setOpeningAmount(const QString& value) {
 
 void AddAccountState::setIfscByUser(const QString& value) {
     _ifscController = value;
-    if (!_isBankAccount()) return;
-    const std::optional<QString> url = BankNetBanking::urlForIfsc(value);
-    if (!url) return;
+    if (_isBankAccount() && _fillNetBankingFor(value)) _changed();
+}
+
+bool AccountBankPart::_fillNetBankingFor(const QString& ifsc) {
+    const std::optional<QString> url = BankNetBanking::urlForIfsc(ifsc);
+    if (!url) return false;
     const QString current = _netBankingUrlController.trimmed();
-    if (!current.isEmpty() && current != _autoNetBankingUrl) return;
+    if (!current.isEmpty() && current != _autoNetBankingUrl) return false;
     _netBankingUrlController = *url;
     _autoNetBankingUrl = *url;
-    _changed();
+    return true;
+}
+
+void AccountBankPart::_clearBankPart() {
+    _issuedItems.clear();
+    _depositedItems.clear();
+    for (QString* s : {&_bankAccountNoController, &_ifscController, &_branchAddressController,
+                       &_netBankingUrlController, &_autoNetBankingUrl})
+        s->clear();
 }
 
 void AddAccountState::pickPurchaseDate(const QDate& date) {
@@ -107,37 +109,34 @@ void AddAccountState::pickPurchaseDate(const QDate& date) {
     _changed();
 }
 
-std::optional<QString> AddAccountState::stateForCode(const QString& code) {
+std::optional<QString> AccountTaxIds::stateForCode(const QString& code) {
     return GstStateCodes::nameOf(code);
 }
 
-void AddAccountState::_handleGstStateDetection() {
+std::optional<QString> AccountTaxIds::_handleGstStateDetection() {
     const QString g = _gstinController.trimmed();
     if (g.size() < 2) {
         _detectedState.clear();
-        return;
+        return std::nullopt;
     }
-    if (const auto name = stateForCode(g.left(2))) {
-        _detectedState = *name;
-        _stateController = *name;
-    } else {
-        _detectedState = uiText("acc_invalid_state_code");
-    }
+    const std::optional<QString> name = stateForCode(g.left(2));
+    _detectedState = name ? *name : uiText("acc_invalid_state_code");
+    return name;
 }
 
-void AddAccountState::_validatePartyGstFormat() {
+void AccountTaxIds::_validatePartyGstFormat() {
     const QString g = _gstinController.trimmed().toUpper();
     _gstinValid = g.size() == 15 && gstinPattern().match(g).hasMatch();
     if (_gstinValid) _panController = g.mid(2, 10);
     _validatePanFormat();
 }
 
-void AddAccountState::_validatePanFormat() {
+void AccountTaxIds::_validatePanFormat() {
     if (_gstinValid) return;
     _panValid = panPattern().match(_panController.trimmed().toUpper()).hasMatch();
 }
 
-bool AddAccountState::_gstTick() const {
+bool AccountTaxIds::_gstTick() const {
     return _gstinValid && _verifiedGstin == _gstinController.trimmed().toUpper();
 }
 
@@ -149,12 +148,12 @@ void AddAccountState::_handleOpeningBalanceChangeForAssetDate() {
     if (_purchaseDate != date) _purchaseDate = date;
 }
 
-QDate AddAccountState::_lastClosedFYEnd() {
+QDate AccountAssetPart::_lastClosedFYEnd() {
     const QDate today = Clock::today();
     return QDate(today.month() >= 4 ? today.year() : today.year() - 1, 3, 31);
 }
 
-bool AddAccountState::_isLessThan180DaysInFY(const QDate& date) {
+bool AccountAssetPart::_isLessThan180DaysInFY(const QDate& date) {
     const QDate end(date.month() <= 3 ? date.year() : date.year() + 1, 3, 31);
     return date.daysTo(end) + 1 < 180;
 }
@@ -170,23 +169,23 @@ QString AddAccountState::wordCapitals(const QString& value) {
 
 // ---- numbers --------------------------------------------------------------------------
 
-double AddAccountState::parseAmount(const QString& value) {
+double AccountBreakdowns::parseAmount(const QString& value) {
     return figure_limits::readAmount(value).value_or(0.0);
 }
 
-QString AddAccountState::amountText(double value) {
+QString AccountBreakdowns::amountText(double value) {
     QString s = money::shortestText(std::fabs(value));
     if (!s.contains(u'.') && !s.contains(u'e')) s += QStringLiteral(".0");
     return s;
 }
 
-double AddAccountState::billsSum(const std::vector<OpeningBill>& bills) {
+double AccountBreakdowns::billsSum(const std::vector<OpeningBill>& bills) {
     double sum = 0;
     for (const auto& b : bills) sum += b.amount;
     return sum;
 }
 
-bool AddAccountState::billsMatch(const std::vector<OpeningBill>& bills, double target) {
+bool AccountBreakdowns::billsMatch(const std::vector<OpeningBill>& bills, double target) {
     return money::withinPaise(billsSum(bills), target, 1);
 }
 
@@ -211,13 +210,13 @@ std::optional<QString> AddAccountState::diffInBooksText() const {
 
 // ---- predicates -----------------------------------------------------------------------
 
-std::optional<AccountGroupOption> AddAccountState::_groupByCode(const QString& code) const {
+std::optional<AccountGroupOption> AccountGroupPart::_groupByCode(const QString& code) const {
     for (const auto& g : _groups)
         if (g.code == code) return g;
     return std::nullopt;
 }
 
-bool AddAccountState::_isUnderAnyGroup(const std::set<QString>& codes) const {
+bool AccountGroupPart::_isUnderAnyGroup(const std::set<QString>& codes) const {
     if (!_selectedGroup) return false;
     std::set<QString> seen;
     std::optional<AccountGroupOption> g = _selectedGroup;
@@ -229,34 +228,34 @@ bool AddAccountState::_isUnderAnyGroup(const std::set<QString>& codes) const {
     return false;
 }
 
-bool AddAccountState::_isDebtorOrCreditor() const {
+bool AccountGroupPart::_isDebtorOrCreditor() const {
     return _isUnderAnyGroup(
         {QStringLiteral("GRP_SUNDRY_DEBTORS"), QStringLiteral("GRP_SUNDRY_CREDITORS")});
 }
-bool AddAccountState::_isJobWorker() const {
+bool AccountGroupPart::_isJobWorker() const {
     return _isUnderAnyGroup({QStringLiteral("GRP_JOB_WORKER")});
 }
-bool AddAccountState::_isJobWorkPaid() const {
+bool AccountGroupPart::_isJobWorkPaid() const {
     return _isUnderAnyGroup({QStringLiteral("GRP_JOB_WORK_PAID")});
 }
-bool AddAccountState::_isFixedAsset() const {
+bool AccountGroupPart::_isFixedAsset() const {
     const QString c = QStringLiteral("GRP_FIXED_ASSETS");
     return _selectedGroup && (_selectedGroup->code == c || _selectedGroup->parentCode == c);
 }
-bool AddAccountState::_isCapitalAccount() const {
+bool AccountGroupPart::_isCapitalAccount() const {
     const QString c = QStringLiteral("GRP_CAPITAL");
     return _selectedGroup && (_selectedGroup->code == c || _selectedGroup->parentCode == c);
 }
-bool AddAccountState::_isStockAccount() const {
+bool AccountGroupPart::_isStockAccount() const {
     return _selectedGroup && _selectedGroup->code == QStringLiteral("GRP_STOCK_IN_HAND");
 }
-bool AddAccountState::_isBankAccount() const {
+bool AccountGroupPart::_isBankAccount() const {
     return _selectedGroup && _selectedGroup->code == kBankGroup;
 }
-bool AddAccountState::_hasBankDetails() const {
+bool AccountGroupPart::_hasBankDetails() const {
     return _isBankAccount() || _isDebtorOrCreditor() || _isJobWorker();
 }
-bool AddAccountState::_shouldShowOpeningBalance() const {
+bool AccountGroupPart::_shouldShowOpeningBalance() const {
     if (!_selectedGroup) return true;
     return _selectedGroup->nature.toLower() != QStringLiteral("expense") &&
            _selectedGroup->code != QStringLiteral("GRP_SALES");
@@ -269,15 +268,10 @@ bool AddAccountState::_isPaymentTermsMandatory() const {
 // ---- loading --------------------------------------------------------------------------
 
 void AddAccountState::_loadCompanyMsmeStatus() {
-    auto& prefs = PreferenceStore::instance();
-    const bool shows =
-        prefs.getBool(companyId + QStringLiteral("_show_msme_number")).value_or(false);
-    const QString number =
-        prefs.getString(companyId + QStringLiteral("_msme")).value_or(QString()).trimmed();
-    _companyShowsMsme = shows && !number.isEmpty();
+    _companyShowsMsme = AccountMasterStore::companyShowsMsme(companyId);
 }
 
-void AddAccountState::_loadAssetCategories() {
+void AccountAssetPart::_loadAssetCategories() {
     try {
         _assetCategories = DepreciationRateService::loadGroupedByCategory();
     } catch (const std::exception& e) {
@@ -290,15 +284,7 @@ QCoro::Task<> AddAccountState::_loadDiffBaseline() {
     const Lifeline::Watch alive = alive_.watch();
     try {
         auto work5 = [id = companyId, skip = _editingAccountCode](SqliteDatabase& db) {
-            double total = 0;
-            for (const auto& r : db.query(QStringLiteral("SELECT account_code, "
-                                                         "opening_balance FROM ledgers "
-                                                         "WHERE company_id = ?"),
-                                          {id})) {
-                if (skip && text(r.value(QStringLiteral("account_code"))) == *skip) continue;
-                total += r.value(QStringLiteral("opening_balance")).toDouble();
-            }
-            return total;
+            return AccountMasterStore::openingTotal(db, id, skip);
         };
         const double sum = co_await runOnCompanyDatabase(companyId, work5);
         if (alive.expired()) co_return;
@@ -332,13 +318,11 @@ QCoro::Task<AddAccountState::OpenResult> AddAccountState::_initAndLoadData() {
         co_await _loadDiffBaseline();
         if (alive.expired() || !editAccountCode) co_return OpenResult::newAccount;
         auto work7 = [id = companyId, code = *editAccountCode](SqliteDatabase& db) {
-            return db.query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
-                                           "account_code = ? LIMIT 1"),
-                            {id, code});
+            return AccountMasterStore::ledgerRow(db, id, code);
         };
-        const auto rows = co_await runOnCompanyDatabase(companyId, work7);
-        if (alive.expired() || rows.empty()) co_return OpenResult::newAccount;
-        co_return co_await _startEdit(rows.front());
+        const std::optional<QVariantMap> row = co_await runOnCompanyDatabase(companyId, work7);
+        if (alive.expired() || !row) co_return OpenResult::newAccount;
+        co_return co_await _startEdit(*row);
     } catch (const std::exception& e) {
         if (alive.expired()) co_return OpenResult::newAccount;
         qDebug().noquote() << QStringLiteral("Error in _initAndLoadData: ") +
@@ -360,7 +344,7 @@ void AddAccountState::_applyRow(const QVariantMap& row) {
     _emailController = str("email");
     _verifiedGstin = str("gstin_verified");
     _gstinController = str("gstin");
-    _handleGstStateDetection();
+    if (const std::optional<QString> state = _handleGstStateDetection()) _stateController = *state;
     _validatePartyGstFormat();
     if (!_gstinValid) {
         _panController = str("pan_no");
@@ -431,44 +415,14 @@ QCoro::Task<AddAccountState::OpenResult> AddAccountState::_startEdit(QVariantMap
     const QString code = *_editingAccountCode;
     try {
         auto work8 = [id = companyId, code](SqliteDatabase& db) {
-            return std::make_pair(
-                db.query(QStringLiteral("SELECT id, bill_ref, bill_date, amount, dr_cr, "
-                                        "settles_id FROM opening_balance_bills WHERE "
-                                        "company_id = ? AND account_code = ? ORDER BY "
-                                        "bill_date ASC, id ASC"),
-                         {id, code}),
-                db.query(QStringLiteral("SELECT id, item_type, ref_no, ref_date, amount "
-                                        "FROM opening_balance_bank_items WHERE company_id = "
-                                        "? AND account_code = ? ORDER BY ref_date ASC"),
-                         {id, code}));
+            return AccountMasterStore::openingRows(db, id, code);
         };
-        auto [bills, items] = co_await runOnCompanyDatabase(companyId, work8);
+        AccountOpeningRows rows = co_await runOnCompanyDatabase(companyId, work8);
         if (alive.expired() || _editingAccountCode != code) co_return OpenResult::editing;
-        _openingBills.clear();
-        _carriedSettlements.clear();
-        for (const auto& r : bills) {
-            const qint64 rowId = r.value(QStringLiteral("id")).toLongLong();
-            const QString ref = text(r.value(QStringLiteral("bill_ref")));
-            const QDate date = storedDate(r.value(QStringLiteral("bill_date")));
-            const double amount = r.value(QStringLiteral("amount")).toDouble();
-            // A carried settlement is the deleted year's, not a bill of this account's opening.
-            if (!r.value(QStringLiteral("settles_id")).isNull())
-                _carriedSettlements.push_back(
-                    {rowId, ref, date, amount, text(r.value(QStringLiteral("dr_cr")))});
-            else
-                _openingBills.push_back({rowId, ref, date, amount});
-        }
-        _issuedItems.clear();
-        _depositedItems.clear();
-        for (const auto& r : items) {
-            const UnclearedBankItem item{r.value(QStringLiteral("id")).toLongLong(),
-                                         text(r.value(QStringLiteral("ref_no"))),
-                                         storedDate(r.value(QStringLiteral("ref_date"))),
-                                         r.value(QStringLiteral("amount")).toDouble()};
-            const QString type = text(r.value(QStringLiteral("item_type")));
-            if (type == QStringLiteral("ISSUED")) _issuedItems.push_back(item);
-            if (type == QStringLiteral("DEPOSITED")) _depositedItems.push_back(item);
-        }
+        _openingBills = std::move(rows.bills);
+        _carriedSettlements = std::move(rows.carried);
+        _issuedItems = std::move(rows.issued);
+        _depositedItems = std::move(rows.deposited);
         _changed();
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading opening rows: ") +
@@ -481,18 +435,15 @@ QCoro::Task<> AddAccountState::_resetFormForNewEntry() {
     for (QString* s : {&_nameController, &_openingBalanceController, &_phoneController,
                        &_emailController, &_gstinController, &_panController, &_addressController,
                        &_pincodeController, &_cityController, &_stateController, &_msmeNoController,
-                       &_paymentTermsController, &_bankAccountNoController, &_ifscController,
-                       &_branchAddressController, &_netBankingUrlController})
+                       &_paymentTermsController})
         s->clear();
+    _clearBankPart();
     _openingBills.clear();
     _carriedSettlements.clear();
-    _issuedItems.clear();
-    _depositedItems.clear();
     _openingSide = QStringLiteral("Dr");
     _gstinValid = _panValid = _isMsmeRegistered = _transporterDeclaration = _purchaseDateChosen =
         false;
     _verifiedGstin.clear();
-    _autoNetBankingUrl.clear();
     _detectedState.clear();
     _selectedGroup.reset();
     _selectedAssetCategory.reset();

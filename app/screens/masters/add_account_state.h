@@ -3,12 +3,9 @@
 // form's values, the group list and the predicates that decide which fields an account has,
 // the checks of a save, the save and delete of a ledger with its opening bills and uncleared
 // cheques, the "Diff in Books" banner, the GSTIN, PIN-code and IFSC fills, and the custom
-// groups. Every statement runs in a unit of work on the screen's company; each save and delete
-// is one immediate transaction.
-//
-// Opening bills and uncleared cheques keep their row ids across saves: a payment or receipt
-// settles a bill by its id and the bank reconciliation writes a cheque's clearing date on its
-// row, so a save updates kept rows in place, inserts new ones and deletes only removed ones.
+// groups. Every read and write goes through the account master's stores
+// (services/accounts/account_master_store.h, account_group_store.h) in a unit of work on the
+// screen's company.
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
@@ -27,7 +24,12 @@
 #include <qcoro/qcorotask.h>
 
 #include "models/scanned_party_result.h"
-#include "services/master_data/asset_depreciation_rate.h"
+#include "screens/masters/add_account_asset_part.h"
+#include "screens/masters/add_account_bank_part.h"
+#include "screens/masters/add_account_breakdowns.h"
+#include "screens/masters/add_account_group_part.h"
+#include "screens/masters/add_account_tax_ids.h"
+#include "services/accounts/account_master.h"
 #include "services/master_data/tds_section.h"
 #include "utils/lifeline.h"
 
@@ -37,45 +39,16 @@ namespace orvanta {
 
 class SqliteDatabase;
 
-// One entry of the group list.
-struct AccountGroupOption {
-    QString code;
-    QString nameEn;
-    QString nameHi;
-    QString nature;                     // "asset", "liability", "income" or "expense"
-    std::optional<QString> parentCode;  // none at the top and under the hidden revenue root
-    bool isSystem = false;
-    bool operator==(const AccountGroupOption&) const = default;
-};
-
-// A bill of a party's opening balance; `id` is the stored row's, none until saved.
-struct OpeningBill {
-    std::optional<qint64> id;
-    QString billRef;
-    QDate billDate;
-    double amount = 0;
-};
-
-// A deleted year's payment, receipt or TDS carried as an opening row to settle a bill of the
-// books (it names the bill it settles). It keeps its own side and stays as the year's delete
-// left it: the account master shows it, never edits, rewrites or counts it in the breakdown.
-struct CarriedSettlement {
-    qint64 id = 0;
-    QString billRef;
-    QDate billDate;
-    double amount = 0;
-    QString side;  // "DR" or "CR", as stored
-};
-
-// A cheque issued or deposited before the books start and not cleared by then.
-struct UnclearedBankItem {
-    std::optional<qint64> id;
-    QString refNo;
-    QDate refDate;
-    double amount = 0;
-};
-
-class AddAccountState {
+// The account master's state stands on its named parts: the group part (the groups and what
+// the chosen one decides), the tax ids, the breakdowns (opening bills, carried settlements, the
+// banner's baseline), the bank and cheque part and the fixed-asset part; its save builds an
+// LedgerAccount value from them for the account master's store. What stays here is the form's
+// own fields and the work that spans the parts (loading, editing, checks, save and delete).
+class AddAccountState : public AccountGroupPart,
+                        public AccountTaxIds,
+                        public AccountBreakdowns,
+                        public AccountBankPart,
+                        public AccountAssetPart {
   public:
     using OnSaved = std::function<void(const QString& name)>;
 
@@ -96,45 +69,21 @@ class AddAccountState {
     QString _nameController;
     QString _openingBalanceController;
     QString _openingSide = QStringLiteral("Dr");
-    // The editable bill-wise breakdown: the account's own opening bills.
-    std::vector<OpeningBill> _openingBills;
-    // Read-only beside it: the carried settlements of the account (edit mode only).
-    std::vector<CarriedSettlement> _carriedSettlements;
-    std::vector<UnclearedBankItem> _issuedItems;
-    std::vector<UnclearedBankItem> _depositedItems;
-    double _diffBaseline = 0;
     QString _phoneController, _emailController, _addressController, _cityController,
-        _stateController, _msmeNoController, _paymentTermsController, _bankAccountNoController,
-        _ifscController, _branchAddressController, _netBankingUrlController;
-    const QString& gstin() const { return _gstinController; }
-    const QString& pan() const { return _panController; }
+        _stateController, _msmeNoController, _paymentTermsController;
     const QString& pincode() const { return _pincodeController; }
     bool _cityFromVerification = false;
     QString _lastPincodeLookedUp;
-    QString _autoNetBankingUrl;
     bool _isMsmeRegistered = false;
     bool _transporterDeclaration = false;
     bool _companyShowsMsme = false;
-    QString _detectedState;
-    bool _gstinValid = false;
-    QString _verifiedGstin;
-    bool _panValid = false;
     std::vector<TdsSection> _tdsSections;
     bool _pincodeLoading = false;
     bool _scanning = false;
     bool _aiActive = false;  // the AI scan is offered once a provider is set up
-    std::vector<AccountGroupOption> _groups;
-    std::optional<AccountGroupOption> _selectedGroup;
-    QString _groupTextController;
     bool _isLoading = true;
     bool _isSaving = false;
-    bool _groupWriting = false;  // a group add, rename or delete is running: others are ignored
     std::optional<QString> _editingAccountCode;
-    std::vector<std::pair<QString, std::vector<AssetDepreciationRate>>> _assetCategories;
-    std::optional<QString> _selectedAssetCategory;
-    std::optional<AssetDepreciationRate> _selectedAssetRate;
-    std::optional<QDateTime> _purchaseDate;
-    bool _purchaseDateChosen = false;
 
     // ---- fields whose change runs a listener --------------------------------------------
     // The GSTIN text: detects the state, checks the form, takes the PAN from a valid one.
@@ -164,35 +113,15 @@ class AddAccountState {
     QCoro::Task<> _loadGroupsFromDatabase();
 
     // ---- predicates ---------------------------------------------------------------------
-    bool _isUnderAnyGroup(const std::set<QString>& codes) const;
-    bool _isDebtorOrCreditor() const;
-    bool _isJobWorker() const;
-    bool _isJobWorkPaid() const;
-    bool _isFixedAsset() const;
-    bool _isCapitalAccount() const;
-    bool _isStockAccount() const;
-    bool _isBankAccount() const;
-    bool _hasBankDetails() const;
-    bool _shouldShowOpeningBalance() const;
     bool _isPaymentTermsMandatory() const;
-    bool _gstTick() const;
-    static bool _isLessThan180DaysInFY(const QDate& date);
-    // 31 March of the last financial year that has ended.
-    static QDate _lastClosedFYEnd();
 
     // ---- groups -------------------------------------------------------------------------
-    QString _groupLabel(const AccountGroupOption& g) const;
-    int _groupDepth(const AccountGroupOption& g) const;
-    // Three blanks per level, "↳ " below the top, then the label.
-    QString groupDisplayText(const AccountGroupOption& g) const;
     std::vector<AccountGroupOption> _selectableGroupsForForm() const;
     // The groups the field offers for its text.
     std::vector<AccountGroupOption> groupsMatching(const QString& text) const;
-    void _syncGroupText();
     void _onGroupPicked(const AccountGroupOption& g);
     // The group field's text as typed: a text other than the chosen group's label clears it.
     void setGroupText(const QString& text);
-    std::vector<AccountGroupOption> customGroups() const;
 
     struct GroupResult {
         bool ok = false;
@@ -212,13 +141,6 @@ class AddAccountState {
     double _liveDiffInBooks() const;
     // "🔴 Diff in Books: ₹600.00 (Credit Short)", or nothing when the books agree.
     std::optional<QString> diffInBooksText() const;
-    // The opening amount as typed, a number; 0 when blank or not a number.
-    static double parseAmount(const QString& text);
-    // The amount text of a stored opening: shortest form with at least one decimal.
-    static QString amountText(double value);
-    // Whether the bills sum to the opening amount (within a paisa).
-    static bool billsMatch(const std::vector<OpeningBill>& bills, double target);
-    static double billsSum(const std::vector<OpeningBill>& bills);
 
     // ---- checks and save ----------------------------------------------------------------
     // Field name ("name", "group", "gstin", ...) to the string key of its failed rule, for the
@@ -279,25 +201,16 @@ class AddAccountState {
     // Characters first in the text or after a blank, comma, line break, hyphen or slash
     // upper-cased.
     static QString wordCapitals(const QString& text);
-    // The GST state-code table.
-    static std::optional<QString> stateForCode(const QString& code);
 
   private:
-    void _validatePartyGstFormat();
-    void _validatePanFormat();
-    void _handleGstStateDetection();
     void _handleOpeningBalanceChangeForAssetDate();
     void _changed() const;
     void _loadCompanyMsmeStatus();
-    void _loadAssetCategories();
     void _applyRow(const QVariantMap& row);
-    void _persistOpeningBillBreakdown(SqliteDatabase& db, const QString& code);
-    void _persistBankBreakdown(SqliteDatabase& db, const QString& code);
-    std::optional<AccountGroupOption> _groupByCode(const QString& code) const;
-    SaveResult _writeAccount(SqliteDatabase& db);
+    // The form as the value the store saves. REQUIRES: a group, and for a fixed asset its rate
+    // and purchase date.
+    LedgerAccount _accountValue() const;
 
-    QString _gstinController;
-    QString _panController;
     QString _pincodeController;
     int pincodeInFlight_ = 0;  // look-ups running; the spinner shows while any does
     // Shared with running coroutines, which stop when it is gone.
