@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/utf8_text.h"
+#include "fakes/sync_log_rows.h"
 #include "services/accounts/account_master_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -137,14 +138,8 @@ TEST_F(AccountMasterStoreTest, EachKindIsReadBackAsSavedWithItsLedgerRowsLoggedU
         EXPECT_TRUE(withoutRowIds(*back) == expected);
         for (const auto& b : back->openingBills) EXPECT_TRUE(b.id);
 
-        const auto rows = log();
-        ASSERT_EQ(rows.size(), std::size_t(c.ledgers));
-        for (const auto& r : rows) {
-            EXPECT_EQ(r.value(s("table_name")).toString(), s("ledgers"));
-            EXPECT_EQ(r.value(s("batch_id")), rows[0].value(s("batch_id")));
-            EXPECT_EQ(r.value(s("company_id")).toString(), kCo);
-            EXPECT_EQ(r.value(s("operation")).toString(), s("INSERT"));
-        }
+        test::expectInsertsLoggedInOneBatch(*db_, kCo,
+                                            std::vector<const char*>(c.ledgers, "ledgers"));
     }
     EXPECT_FALSE(AccountMasterStore::read(*db_, kCo, s("USR_ACC_NONE")));
 }

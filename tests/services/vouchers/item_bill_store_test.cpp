@@ -5,6 +5,7 @@
 
 #include "fakes/counting_drive_sync.h"
 #include "fakes/utf8_text.h"
+#include "fakes/sync_log_rows.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -155,16 +156,7 @@ TEST_F(ItemBillStoreTest, EachKindIsReadBackAsSavedWithEveryRowLoggedUnderOneBat
         EXPECT_EQ(back->charges, c.bill.charges);
         EXPECT_EQ(back->tds, c.bill.tds);
 
-        const auto log =
-            db_->query(s("SELECT table_name, batch_id, company_id, operation FROM "
-                         "sync_log ORDER BY id"));
-        ASSERT_EQ(log.size(), c.logged.size());
-        for (std::size_t i = 0; i < log.size(); ++i) {
-            EXPECT_EQ(log[i].value(s("table_name")).toString(), s(c.logged[i])) << i;
-            EXPECT_EQ(log[i].value(s("batch_id")), log[0].value(s("batch_id")));
-            EXPECT_EQ(log[i].value(s("company_id")).toString(), kCo);
-            EXPECT_EQ(log[i].value(s("operation")).toString(), s("INSERT"));
-        }
+        test::expectInsertsLoggedInOneBatch(*db_, kCo, c.logged);
     }
     EXPECT_EQ(sync_.requests, QStringList(4, kCo));
     EXPECT_FALSE(ItemBillStore::read(*db_, 999));

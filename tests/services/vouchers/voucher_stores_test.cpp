@@ -8,6 +8,7 @@
 
 #include "fakes/counting_drive_sync.h"
 #include "fakes/utf8_text.h"
+#include "fakes/sync_log_rows.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
@@ -251,15 +252,7 @@ TEST_F(VoucherStoresTest, EachKindIsReadBackAsSavedWithEveryRowLoggedUnderOneBat
         EXPECT_TRUE(committedAtRequest_);
         EXPECT_TRUE(c.voucher.readsBack(*db_, id));
 
-        const auto log = db_->query(
-            s("SELECT table_name, batch_id, company_id, operation FROM sync_log ORDER BY id"));
-        ASSERT_EQ(log.size(), c.logged.size());
-        for (std::size_t i = 0; i < log.size(); ++i) {
-            EXPECT_EQ(log[i].value(s("table_name")).toString(), s(c.logged[i])) << i;
-            EXPECT_EQ(log[i].value(s("batch_id")), log[0].value(s("batch_id")));
-            EXPECT_EQ(log[i].value(s("company_id")).toString(), kCo);
-            EXPECT_EQ(log[i].value(s("operation")).toString(), s("INSERT"));
-        }
+        test::expectInsertsLoggedInOneBatch(*db_, kCo, c.logged);
     }
     EXPECT_EQ(sync_.requests, QStringList(saves, kCo));
 }
