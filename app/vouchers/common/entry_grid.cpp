@@ -44,7 +44,7 @@ void EntryGrid::addHeader(QGridLayout* grid, const std::array<const char*, 6>& t
                           const std::array<Qt::Alignment, 6>& alignments) {
     QWidget* table = grid->parentWidget();
     auto* band = new QWidget(table);
-    band->setStyleSheet(QStringLiteral("background: #1A365D;"));
+    band->setStyleSheet(QStringLiteral("background: #1A365D; color: white;"));
     grid->addWidget(band, 0, 0, 1, kColumns);
     for (int c = 0; c < 6; ++c) {
         auto* title = new QLabel(uiText(titleKeys[static_cast<size_t>(c)]), table);
@@ -93,7 +93,7 @@ QToolButton* EntryGrid::addRemoveButton(QGridLayout* grid, int line) {
 
 void EntryGrid::addTotalBand(QGridLayout* grid, int line) {
     auto* band = new QWidget(grid->parentWidget());
-    band->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    band->setStyleSheet(QStringLiteral("background: #E2E8F0; color: #1A1A1A;"));
     grid->addWidget(band, line, 0, 1, kColumns);
 }
 
@@ -102,7 +102,8 @@ void EntryGrid::addNoticeAndHint(QVBoxLayout* column, QWidget* box, const char* 
     notice_ = new QFrame(box);
     notice_->setObjectName(QStringLiteral("gridNotice"));
     notice_->setStyleSheet(
-        QStringLiteral("#gridNotice { background: #FEF3C7; border: 1px solid #D97706; }"));
+        QStringLiteral("#gridNotice { background: #FEF3C7; border: 1px solid #D97706; }"
+                       "#gridNotice QLabel { color: #1A1A1A; }"));
     auto* noticeRow = new QHBoxLayout(notice_);
     noticeRow->addWidget(new QLabel(uiText(textKey), notice_), 1);
     noticeAction_ = new QPushButton(uiText(actionKey), notice_);
@@ -133,7 +134,9 @@ QFrame* EntryGrid::addSidePanel(const QString& objectName, const char* titleKey,
     auto* side = new QFrame(this);
     side->setObjectName(objectName);
     side->setStyleSheet(QLatin1Char('#') + objectName +
-                        QStringLiteral(" { background: #EEF4FC; border: 1px solid #CBD5E1; }"));
+                        QStringLiteral(" { background: #EEF4FC; border: 1px solid #CBD5E1; }") +
+                        QLatin1Char('#') + objectName +
+                        QStringLiteral(" QLabel { color: #1A1A1A; }"));
     side->setFixedWidth(width);
     auto* column = new QVBoxLayout(side);
     auto* title = new QLabel(uiText(titleKey), side);
