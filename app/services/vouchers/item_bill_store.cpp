@@ -2,6 +2,7 @@
 
 #include <QtCore/QDate>
 
+#include "services/accounts/account_master_store.h"
 #include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/bill_total_check.h"
@@ -164,12 +165,7 @@ std::optional<ItemBill> ItemBillStore::read(SqliteDatabase& db, qint64 id) {
 
 std::optional<QVariantMap> ItemBillStore::ledger(SqliteDatabase& db, const QString& companyId,
                                                  const QString& accountCode) {
-    const std::vector<QVariantMap> rows =
-        db.query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND account_code = ? "
-                                "LIMIT 1"),
-                 {companyId, accountCode});
-    if (rows.empty()) return std::nullopt;
-    return rows.front();
+    return AccountMasterStore::ledgerRow(db, companyId, accountCode);
 }
 
 }  // namespace orvanta
