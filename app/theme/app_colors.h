@@ -28,6 +28,14 @@ struct AppColors {
     // Secondary text (hints, notes, subtitles): reads at 4.5:1 and more on every light ground
     // of the program — white, the page, the muted card and the primary surface.
     static constexpr QRgb mutedInk = 0xFF56667A;
+    // The report tables' pairs: the band of heading and total lines under the body ink, the
+    // warning ground of a difference line under its own ink, and the ink of a link.
+    static constexpr QRgb reportBand = 0xFFDCE9E3;
+    static constexpr QRgb warningGround = 0xFFFFEDD5;
+    static constexpr QRgb warningInk = 0xFFC2410C;
+    static constexpr QRgb linkInk = 0xFF2563EB;
+    // The total line of a schedule: the navy laid thinly over white, under the body ink.
+    static constexpr QRgb scheduleBand = 0x141A365D;
     static constexpr QRgb saleBar = 0xFF16A34A;
     static constexpr QRgb receiptBar = 0xFF6C3FA8;
     static constexpr QRgb paymentBar = 0xFFB45309;

@@ -38,11 +38,41 @@ ReportRow tbTitleRow() {
     return r;
 }
 
-QString amountOrEmpty(double amount) {
-    return amount > 0 || amount < 0 ? ReportFormat::formatIndianAmount(amount) : QString();
-}
-
 }  // namespace
+
+ReportLines TrialBalancePdfGenerator::lines(const std::vector<TrialBalanceRow>& rows) {
+    const TrialBalanceTotals totals = TrialBalanceTotals::of(rows);
+    const int accounts = int(rows.size());
+    ReportLines out;
+    out.count = accounts + (totals.hasDifference() ? 2 : 1);
+    out.line = [&rows, totals, accounts](int i) {
+        ReportLine line;
+        if (i < accounts) {
+            const TrialBalanceRow& r = rows[size_t(i)];
+            ReportLineCell name = ReportLineCell::plain(r.nameEn);
+            name.link = true;
+            line.cells = {ReportLineCell::serial(i + 1), name,
+                          r.balance >= 0 ? ReportLineCell::amount(r.balance) : ReportLineCell{},
+                          r.balance < 0 ? ReportLineCell::amount(-r.balance) : ReportLineCell{}};
+            return line;
+        }
+        if (i == accounts && totals.hasDifference()) {
+            line.look = ReportLineLook::difference;
+            line.cells = {{},
+                          ReportLineCell::plain(QStringLiteral("Diff in Books")),
+                          ReportLineCell::amountOrEmpty(totals.differenceDebit()),
+                          ReportLineCell::amountOrEmpty(totals.differenceCredit())};
+            return line;
+        }
+        line.look = ReportLineLook::total;
+        line.cells = {{},
+                      ReportLineCell::plain(QStringLiteral("Total")),
+                      ReportLineCell::amount(totals.total()),
+                      ReportLineCell::amount(totals.total())};
+        return line;
+    };
+    return out;
+}
 
 QString TrialBalancePdfGenerator::fileName(const QString& fromText, const QString& toText) {
     QString name = QStringLiteral("TrialBalance-") + fromText + QStringLiteral("-to-") + toText +
@@ -51,7 +81,6 @@ QString TrialBalancePdfGenerator::fileName(const QString& fromText, const QStrin
 }
 
 RenderedDocument TrialBalancePdfGenerator::render(const TrialBalancePdfInput& in) {
-    const TrialBalanceTotals totals = TrialBalanceTotals::of(in.rows);
     ReportPaper paper;
     paper.title = QStringLiteral("Trial Balance");
     ReportPageFlow::Parts parts;
@@ -74,66 +103,25 @@ RenderedDocument TrialBalancePdfGenerator::render(const TrialBalancePdfInput& in
         f.row(tbTitleTable(), tbTitleRow());
         f.endTable();
     };
-    parts.body = [&in, &totals](ReportPageFlow& f) {
+    parts.body = [&in](ReportPageFlow& f) {
         const ReportTable table = tbTable();
-        int serial = 0;
-        for (const TrialBalanceRow& r : in.rows) {
-            ReportRow row;
-            row.cells = {{.text = QString::number(++serial)},
-                         {.text = r.nameEn},
-                         {.text = r.balance >= 0 ? ReportFormat::formatIndianAmount(r.balance)
-                                                 : QString(),
-                          .align = CellAlign::right},
-                         {.text = r.balance < 0 ? ReportFormat::formatIndianAmount(-r.balance)
-                                                : QString(),
-                          .align = CellAlign::right}};
-            f.row(table, row);
-        }
-        if (totals.hasDifference()) {
-            const PdfTextStyle diff{.bold = true, .color = kDiffText};
-            ReportRow row;
-            row.cells = {{},
-                         {.text = QStringLiteral("Diff in Books"), .style = diff},
-                         {.text = amountOrEmpty(totals.differenceDebit()),
-                          .align = CellAlign::right,
-                          .style = diff},
-                         {.text = amountOrEmpty(totals.differenceCredit()),
-                          .align = CellAlign::right,
-                          .style = diff}};
-            row.shade = kDiffShade;
-            f.row(table, row);
-        }
-        const PdfTextStyle bold{.bold = true};
-        const QString total = ReportFormat::formatIndianAmount(totals.total());
-        ReportRow row;
-        row.cells = {{},
-                     {.text = QStringLiteral("Total"), .style = bold},
-                     {.text = total, .align = CellAlign::right, .style = bold},
-                     {.text = total, .align = CellAlign::right, .style = bold}};
-        row.shade = PdfCommon::kBand;
-        f.row(table, row);
+        const std::vector<CellAlign> align = {CellAlign::left, CellAlign::left, CellAlign::right,
+                                              CellAlign::right};
+        const ReportLines rows = lines(in.rows);
+        for (int i = 0; i < rows.count; ++i)
+            f.row(table, documentRowOf(rows.line(i), align, PdfCommon::kBand, kDiffText,
+                                       kDiffShade));
     };
     return ReportPageFlow::render(paper, parts);
 }
 
 ReportSheet TrialBalancePdfGenerator::sheet(const TrialBalancePdfInput& in) {
-    const TrialBalanceTotals totals = TrialBalanceTotals::of(in.rows);
     ReportSheet sheet(in.companyName, in.address, in.gstin, QStringLiteral("Trial Balance"),
                       {QStringLiteral("From ") + in.fromText + QStringLiteral(" to ") + in.toText});
     sheet.add({QStringLiteral("S.No."), QStringLiteral("Particulars"), QStringLiteral("Debit (Rs.)"),
                QStringLiteral("Credit (Rs.)")},
               true);
-    qint64 serial = 0;
-    for (const TrialBalanceRow& r : in.rows) {
-        sheet.add({++serial, r.nameEn, r.balance >= 0 ? SheetValue(r.balance) : SheetValue(),
-                   r.balance < 0 ? SheetValue(-r.balance) : SheetValue()});
-    }
-    const auto amount = [](double a) { return a > 0 || a < 0 ? SheetValue(a) : SheetValue(); };
-    if (totals.hasDifference())
-        sheet.add({SheetValue(), QStringLiteral("Diff in Books"), amount(totals.differenceDebit()),
-                   amount(totals.differenceCredit())},
-                  true);
-    sheet.add({SheetValue(), QStringLiteral("Total"), totals.total(), totals.total()}, true);
+    addLinesToSheet(sheet, lines(in.rows));
     return sheet;
 }
 

@@ -9,6 +9,7 @@
 
 #include "services/reports/trial_balance_row.h"
 #include "documents/pdf_canvas.h"
+#include "documents/report_lines.h"
 #include "documents/report_sheet.h"
 
 namespace orvanta {
@@ -24,6 +25,11 @@ struct TrialBalancePdfInput {
 
 class TrialBalancePdfGenerator {
   public:
+    // The table's rows as the screen, the document and the sheet show them: per account its
+    // serial, its name (a link to its statement) and its balance under Debit or Credit; the
+    // "Diff in Books" line when the totals differ; the "Total" line. Made over `rows`, which
+    // must outlast them.
+    static ReportLines lines(const std::vector<TrialBalanceRow>& rows);
     // "TrialBalance-<from>-to-<to>.pdf" with every "/" made "-".
     static QString fileName(const QString& fromText, const QString& toText);
     // The document: the letterhead and period on page 1, the column titles atop every page,

@@ -8,11 +8,12 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
 #include "reports/ledger/ledger_view_screen.h"
+#include "reports/report_table_model.h"
 #include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "utils/report_format.h"
@@ -40,18 +41,6 @@ const char* tbPresetTitle(TrialBalancePreset p) {
             break;
     }
     return "Custom Range";
-}
-
-QTableWidgetItem* tbCell(const QString& text, Qt::Alignment align, bool bold = false) {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(align | Qt::AlignVCenter);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (bold) {
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
-    }
-    return item;
 }
 
 }  // namespace
@@ -103,14 +92,12 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
 
     addViewButton(QStringLiteral("tbView"), [this] { state_.load(); });
 
-    table_ = new QTableWidget(0, 4, body);
-    table_->setObjectName(QStringLiteral("tbTable"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("S.No."), QStringLiteral("Particulars"),
-                                       QStringLiteral("Debit"), QStringLiteral("Credit")});
-    table_->verticalHeader()->hide();
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model_ = new ReportTableModel({{QStringLiteral("S.No.")},
+                                   {QStringLiteral("Particulars")},
+                                   {QStringLiteral("Debit"), Qt::AlignRight},
+                                   {QStringLiteral("Credit"), Qt::AlignRight}},
+                                  this);
+    table_ = reportTableView(QStringLiteral("tbTable"), model_, body);
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     table_->setColumnWidth(0, 60);
     table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -120,8 +107,8 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
     }
     table_->setMinimumHeight(320);
     table_->installEventFilter(this);
-    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int col) {
-        if (col == 1) openRow(row);
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == 1) openRow(index.row());
     });
     column->addWidget(table_, 1);
 
@@ -156,51 +143,10 @@ void TrialBalanceScreen::redraw() {
 }
 
 void TrialBalanceScreen::fillTable() {
-    const auto& rows = state_.rows();
-    const TrialBalanceTotals totals = state_.totals();
-    const int extra = totals.hasDifference() ? 2 : 1;
-    const int selected = table_->currentRow();
-    table_->setRowCount(static_cast<int>(rows.size()) + extra);
-    const Qt::Alignment right = Qt::AlignRight;
-    int r = 0;
-    for (const TrialBalanceRow& row : rows) {
-        table_->setItem(r, 0, tbCell(QString::number(r + 1), Qt::AlignLeft));
-        QTableWidgetItem* name = tbCell(row.nameEn, Qt::AlignLeft);
-        QFont f = name->font();
-        f.setUnderline(true);
-        name->setFont(f);
-        table_->setItem(r, 1, name);
-        table_->setItem(
-            r, 2,
-            tbCell(row.balance >= 0 ? ReportFormat::formatIndianAmount(row.balance) : QString(),
-                   right));
-        table_->setItem(
-            r, 3,
-            tbCell(row.balance < 0 ? ReportFormat::formatIndianAmount(-row.balance) : QString(),
-                   right));
-        ++r;
-    }
-    const auto amount = [](double a) {
-        return a > 0 ? ReportFormat::formatIndianAmount(a) : QString();
-    };
-    if (totals.hasDifference()) {
-        table_->setItem(r, 0, tbCell(QString(), Qt::AlignLeft));
-        table_->setItem(r, 1, tbCell(QStringLiteral("Diff in Books"), Qt::AlignLeft, true));
-        table_->setItem(r, 2, tbCell(amount(totals.differenceDebit()), right, true));
-        table_->setItem(r, 3, tbCell(amount(totals.differenceCredit()), right, true));
-        for (int c = 0; c < 4; ++c) {
-            table_->item(r, c)->setBackground(QColor(255, 237, 213));
-            table_->item(r, c)->setForeground(QColor(194, 65, 12));
-        }
-        ++r;
-    }
-    const QString total = ReportFormat::formatIndianAmount(totals.total());
-    table_->setItem(r, 0, tbCell(QString(), Qt::AlignLeft));
-    table_->setItem(r, 1, tbCell(QStringLiteral("Total"), Qt::AlignLeft, true));
-    table_->setItem(r, 2, tbCell(total, right, true));
-    table_->setItem(r, 3, tbCell(total, right, true));
-    for (int c = 0; c < 4; ++c) table_->item(r, c)->setBackground(QColor(220, 233, 227));
-    if (selected >= 0 && selected < static_cast<int>(rows.size())) table_->selectRow(selected);
+    const int selected = table_->currentIndex().row();
+    model_->show(TrialBalancePdfGenerator::lines(state_.rows()));
+    if (selected >= 0 && selected < static_cast<int>(state_.rows().size()))
+        table_->selectRow(selected);
 }
 
 void TrialBalanceScreen::openRow(int row) {
@@ -219,7 +165,7 @@ bool TrialBalanceScreen::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && watched == table_) {
-            openRow(table_->currentRow());
+            openRow(table_->currentIndex().row());
             return true;
         }
     }

@@ -13,9 +13,11 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace orvanta {
+
+class ReportTableModel;
 
 class TrialBalanceScreen final : public ReportPage {
     Q_OBJECT
@@ -24,7 +26,7 @@ class TrialBalanceScreen final : public ReportPage {
 
     const QString& companyId() const { return companyId_; }
     TrialBalanceScreenState& state() { return state_; }
-    QTableWidget* table() const { return table_; }
+    QTableView* table() const { return table_; }
     // Opens the statement of the row (from 0, in result order) for the loaded period.
     void openRow(int row);
 
@@ -42,7 +44,8 @@ class TrialBalanceScreen final : public ReportPage {
     ReportDateBar* dates_;
     std::array<QRadioButton*, 5> presets_{};
     std::array<QLabel*, 5> subtitles_{};
-    QTableWidget* table_;
+    ReportTableModel* model_;
+    QTableView* table_;
 };
 
 }  // namespace orvanta

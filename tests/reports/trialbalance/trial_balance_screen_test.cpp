@@ -8,9 +8,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 
 #include "fakes/books_fixture.h"
+#include "fakes/report_table_cells.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
@@ -56,9 +57,7 @@ class TrialBalancePage : public ::testing::Test {
         ASSERT_NE(focused, nullptr);
         QTest::keyClick(focused, key);
     }
-    static QString cell(QTableWidget* t, int r, int c) {
-        return t->item(r, c) ? t->item(r, c)->text() : QString();
-    }
+    static QString cell(QTableView* t, int r, int c) { return tableCell(t, r, c); }
     static void shot(QWidget& w, const char* name) {
         const QString dir = QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
         QDir().mkpath(dir);
@@ -87,7 +86,7 @@ TEST_F(TrialBalancePage, PreviousYearByKeysThenARowOpensItsStatement) {
     EXPECT_EQ(screen->state().preset(), TrialBalancePreset::previousFy);
     EXPECT_EQ(screen->findChild<QPushButton*>(s("tbFromDate"))->text(), s("01/04/2024"));
     EXPECT_EQ(screen->findChild<QPushButton*>(s("tbToDate"))->text(), s("31/03/2025"));
-    QTableWidget* table = screen->table();
+    QTableView* table = screen->table();
     EXPECT_FALSE(table->isVisible()) << "nothing is loaded before View";
 
     screen->viewButton()->setFocus();
@@ -96,7 +95,7 @@ TEST_F(TrialBalancePage, PreviousYearByKeysThenARowOpensItsStatement) {
     // Name order; the next year's party has nothing yet. Debits 5,000 + 6,999.99 (Cash 4,000
     // less the contra's 1,000 is 3,000; the bank 5,999.99 + 1,000): Cash 3,000.00, bank 6,999.99,
     // capital 10,000 credit: Diff 0.01 under Debit.
-    ASSERT_EQ(table->rowCount(), 5);
+    ASSERT_EQ(tableRows(table), 5);
     EXPECT_EQ(cell(table, 0, 1), s("Capital Account"));
     EXPECT_EQ(cell(table, 0, 3), s("10,000.00"));
     EXPECT_EQ(cell(table, 1, 1), s("Cash"));
@@ -118,11 +117,11 @@ TEST_F(TrialBalancePage, PreviousYearByKeysThenARowOpensItsStatement) {
     auto* month = screen->findChild<QRadioButton*>(s("tbPreset2"));
     QTest::mouseClick(month, Qt::LeftButton, {}, QPoint(8, month->height() / 2));
     EXPECT_EQ(screen->state().preset(), TrialBalancePreset::currentMonth);
-    EXPECT_EQ(table->rowCount(), 5);
+    EXPECT_EQ(tableRows(table), 5);
     table->setFocus();
-    table->setCurrentCell(0, 1);
+    setTableCurrentCell(table, 0, 1);
     keyAtFocus(Qt::Key_Down);
-    EXPECT_EQ(table->currentRow(), 1);
+    EXPECT_EQ(tableCurrentRow(table), 1);
     keyAtFocus(Qt::Key_Return);
     ASSERT_EQ(nav.depth(), 3);
     auto* statement = qobject_cast<LedgerViewScreen*>(nav.top());
@@ -148,8 +147,8 @@ TEST_F(TrialBalancePage, HindiShowsTheSameTable) {
     screen.show();
     screen.state().choosePreset(TrialBalancePreset::previousFy);
     QCoro::waitFor(screen.state().load());
-    ASSERT_EQ(screen.table()->rowCount(), 5);
+    ASSERT_EQ(tableRows(screen.table()), 5);
     EXPECT_NE(screen.viewButton()->text(), s("View Trial Balance"));
-    EXPECT_EQ(screen.table()->item(3, 1)->text(), s("Diff in Books"));
+    EXPECT_EQ(tableCell(screen.table(), 3, 1), s("Diff in Books"));
     shot(screen, "trial_balance_hi.png");
 }

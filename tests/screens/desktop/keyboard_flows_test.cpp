@@ -11,7 +11,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 #include <QtTest/QTest>
 
@@ -19,6 +19,7 @@
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_table_cells.h"
 #include "fakes/utf8_text.h"
 #include "fakes/outstanding_books.h"
 #include "reports/outstanding/outstanding_bills_screen.h"
@@ -584,11 +585,8 @@ TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsSta
     company_->bill("PURCHASE", "P-1", "2024-09-01", 1000, 0, "ACC_BALAJI");
     company_->bill("SALE", "S-2", "2025-12-01", 500, 0, "ACC_ASHA");
     auto* screen = static_cast<TrialBalanceScreen*>(nullptr);
-    auto table = [&] { return screen->findChild<QTableWidget*>(s("tbTable")); };
-    auto cell = [&](int row, int col) {
-        const QTableWidgetItem* item = table()->item(row, col);
-        return item ? item->text() : s("(none)");
-    };
+    auto table = [&] { return screen->findChild<QTableView*>(s("tbTable")); };
+    auto cell = [&](int row, int col) { return tableCell(table(), row, col, s("(none)")); };
     QString opened;
     h_->run({
         {"Alt+T", "tbView",
@@ -614,7 +612,7 @@ TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsSta
              HomeShellHarness::settle();
              EXPECT_EQ(screen->state().loadedFrom(), QDate(2024, 4, 1));
              EXPECT_EQ(screen->state().loadedTo(), QDate(2025, 3, 31));
-             const int last = table()->rowCount() - 1;
+             const int last = tableRows(table()) - 1;
              ASSERT_GT(last, 0);
              EXPECT_EQ(cell(last, 1), s("Total"));
              EXPECT_EQ(cell(last, 2), s("2,180.00"));
@@ -624,7 +622,7 @@ TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsSta
         {"Tab", "tbTable"},
         {"Down", "tbTable",
          [&] {
-             const int row = table()->currentRow();
+             const int row = tableCurrentRow(table());
              ASSERT_GE(row, 0);
              ASSERT_LT(row, static_cast<int>(screen->state().rows().size()));
              opened = screen->state().rows()[static_cast<size_t>(row)].accountCode;
@@ -641,7 +639,7 @@ TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsSta
         {"Esc", "tbTable",
          [&] {
              EXPECT_EQ(top<TrialBalanceScreen>(), screen);
-             EXPECT_EQ(cell(table()->rowCount() - 1, 2), s("2,180.00"));
+             EXPECT_EQ(cell(tableRows(table()) - 1, 2), s("2,180.00"));
          }},
         {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
@@ -852,8 +850,7 @@ TEST_F(KeyboardFlows, TheOutstandingSummaryIsViewedByKeysAndEnterOpensAPartysBil
     writeOutstandingBooks(company_->books());
     auto* screen = static_cast<OutstandingScreen*>(nullptr);
     const auto cellText = [&](int row, int col) {
-        const QTableWidgetItem* item = screen->summaryTable()->item(row, col);
-        return item ? item->text() : s("(none)");
+        return tableCell(screen->summaryTable(), row, col, s("(none)"));
     };
     h_->run({
         {"Alt+O", "osView",
@@ -870,7 +867,7 @@ TEST_F(KeyboardFlows, TheOutstandingSummaryIsViewedByKeysAndEnterOpensAPartysBil
              EXPECT_EQ(cellText(0, 1), s("Alpha & Sons"));
              EXPECT_EQ(cellText(0, 2), s("9,280.00 Dr"));
          }},
-        {"Tab", "osSummary", [&] { EXPECT_EQ(screen->summaryTable()->currentRow(), 0); }},
+        {"Tab", "osSummary", [&] { EXPECT_EQ(tableCurrentRow(screen->summaryTable()), 0); }},
         {"Return", "billsList",
          [&] {
              auto* bills = top<OutstandingBillsScreen>();
@@ -903,8 +900,7 @@ TEST_F(KeyboardFlows, TheBankReconciliationClearsAVoucherFromItsRegisterByKeys) 
                                   "clr_date = '") + on + "'").c_str());
     };
     auto cellText = [&](int row, int col) {
-        const QTableWidgetItem* item = drill->table()->item(row, col);
-        return item ? item->text() : s("(none)");
+        return tableCell(drill->table(), row, col, s("(none)"));
     };
     NoticeBar* bar = nullptr;
     h_->run({
