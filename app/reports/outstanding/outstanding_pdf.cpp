@@ -90,6 +90,13 @@ std::vector<double> ageingAmounts(const PartyAgeing& a) {
             a.bucketsTotal(), a.onAccount,  a.netBalance};
 }
 
+const std::vector<CellAlign>& ageingAlign() {
+    static const std::vector<CellAlign> align = {
+        CellAlign::left,  CellAlign::left,  CellAlign::right, CellAlign::right, CellAlign::right,
+        CellAlign::right, CellAlign::right, CellAlign::right, CellAlign::right};
+    return align;
+}
+
 void ageingHeadingRow(ReportPageFlow& f) {
     f.row(ageingTable(ReportTable::Rules::grid), headerRowOf(ageingTitles()));
     f.endTable();
@@ -107,6 +114,34 @@ void OutstandingPdfGenerator::_letterhead(ReportPageFlow& f, const QString& addr
     f.space(8);
     f.text(title, {.size = 12, .bold = true}, Qt::AlignHCenter);
     f.space(6);
+}
+
+ReportLines OutstandingPdfGenerator::ageingLines(const std::vector<PartyAgeing>& rows) {
+    const PartyAgeing totals = ageingTotalOf(rows);
+    const int parties = int(rows.size());
+    ReportLines out;
+    out.count = parties + 1;
+    out.line = [&rows, totals, parties](int i) {
+        const bool total = i >= parties;
+        const PartyAgeing& a = total ? totals : rows[size_t(i)];
+        ReportLine line;
+        if (total) {
+            line.look = ReportLineLook::total;
+            line.cells = {{}, ReportLineCell::plain(QStringLiteral("Total"))};
+        } else {
+            ReportLineCell name = ReportLineCell::plain(a.partyName);
+            name.link = true;
+            line.cells = {ReportLineCell::serial(i + 1), name};
+        }
+        const std::vector<double> amounts = ageingAmounts(a);
+        for (size_t k = 0; k < amounts.size(); ++k) {
+            ReportLineCell cell = ReportLineCell::amount(amounts[k]);
+            cell.bold = k == 4 || k == 6;  // the buckets' total and the net balance
+            line.cells.push_back(cell);
+        }
+        return line;
+    };
+    return out;
 }
 
 QString OutstandingPdfGenerator::summaryFileName(const QString& groupLabel,
@@ -210,24 +245,10 @@ RenderedDocument OutstandingPdfGenerator::renderAgeing(const OutstandingPrintHea
     parts.laterPageHeading = [](ReportPageFlow& f) { ageingHeadingRow(f); };
     parts.body = [&rows, &totals](ReportPageFlow& f) {
         const ReportTable table = ageingTable(ReportTable::Rules::betweenRows);
-        int serial = 0;
-        for (const PartyAgeing& r : rows) {
-            ReportRow row;
-            row.cells = {{.text = QString::number(++serial)}, {.text = r.partyName}};
-            for (double a : ageingAmounts(r))
-                row.cells.push_back(
-                    {.text = ReportFormat::formatIndianAmount(a), .align = CellAlign::right});
-            f.row(table, row);
-        }
-        const PdfTextStyle bold{.bold = true};
-        ReportRow last;
-        last.cells = {{}, {.text = QStringLiteral("Total"), .style = bold}};
-        for (double a : ageingAmounts(totals))
-            last.cells.push_back({.text = ReportFormat::formatIndianAmount(a),
-                                  .align = CellAlign::right,
-                                  .style = bold});
-        last.shade = PdfCommon::kBand;
-        f.row(table, last);
+        const ReportLines lines = ageingLines(rows);
+        for (int i = 0; i < lines.count; ++i)
+            f.row(table, documentRowOf(lines.line(i), ageingAlign(), PdfCommon::kBand,
+                                       PdfCommon::kBand, PdfCommon::kBand));
         f.space(10);
         f.text(QStringLiteral("Net Outstanding : Rs. ") +
                    ReportFormat::formatIndianAmount(totals.netBalance),
@@ -244,15 +265,7 @@ ReportSheet OutstandingPdfGenerator::ageingSheet(const OutstandingPrintHead& hea
     std::vector<SheetValue> titles;
     for (const QString& t : ageingTitles()) titles.emplace_back(t);
     sheet.add(titles, true);
-    qint64 serial = 0;
-    for (const PartyAgeing& r : rows) {
-        std::vector<SheetValue> cells{++serial, r.partyName};
-        for (double a : ageingAmounts(r)) cells.emplace_back(a);
-        sheet.add(cells);
-    }
-    std::vector<SheetValue> last{QString(), QStringLiteral("Total")};
-    for (double a : ageingAmounts(ageingTotalOf(rows))) last.emplace_back(a);
-    sheet.add(last, true);
+    addLinesToSheet(sheet, ageingLines(rows));
     return sheet;
 }
 

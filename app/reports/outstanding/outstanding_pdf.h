@@ -12,6 +12,7 @@
 #include "services/reports/outstanding_records.h"
 #include "documents/pdf_canvas.h"
 #include "documents/pdf_common.h"
+#include "documents/report_lines.h"
 #include "documents/report_sheet.h"
 
 namespace orvanta {
@@ -40,6 +41,12 @@ class OutstandingPdfGenerator {
     static QString ageingFileName(const QString& groupLabel, const QString& dateText);
     // A4 turned: 842 x 595 points on paper, 297 x 210 mm in the print dialog.
     static PageFormat landscapeA4();
+
+    // The ageing table's rows as the screen, the document and the sheet show them: per party
+    // its serial, its name (a link to its bills), the four buckets, their total, on account and
+    // the net balance (the two sums bold on screen); then the "Total" line. Made over `rows`,
+    // which must outlast them.
+    static ReportLines ageingLines(const std::vector<PartyAgeing>& rows);
 
     // The group summary. RAISES DataError outside a graphical application.
     static RenderedDocument renderSummary(const OutstandingPrintHead& head,

@@ -13,11 +13,13 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyle>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
 #include "reports/outstanding/outstanding_bills_screen.h"
+#include "reports/outstanding/outstanding_pdf.h"
+#include "reports/report_table_model.h"
 #include "navigation/navigator_stack.h"
 #include "widgets/report_output_bar.h"
 
@@ -25,47 +27,56 @@ namespace orvanta {
 
 namespace {
 
-const QColor kOsLink(0x25, 0x63, 0xEB);
-const QColor kOsBand(220, 233, 227);
-
-QTableWidgetItem* osCell(const QString& text, Qt::Alignment align, bool bold = false) {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(align | Qt::AlignVCenter);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (bold) {
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
-    }
-    return item;
-}
-
 QLabel* osCaption(const char* text, QWidget* parent) {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setStyleSheet(QStringLiteral("font-weight: 600;"));
     return label;
 }
 
-QTableWidget* osTable(const char* name, const QStringList& titles, QWidget* parent) {
-    auto* t = new QTableWidget(0, static_cast<int>(titles.size()), parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setHorizontalHeaderLabels(titles);
-    t->verticalHeader()->hide();
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+QTableView* osTable(const char* name, ReportTableModel* model, QWidget* parent) {
+    QTableView* t = reportTableView(QString::fromLatin1(name), model, parent);
     t->setFocusPolicy(Qt::StrongFocus);
     t->setMinimumHeight(320);
     t->setStyleSheet(
-        QStringLiteral("QTableWidget { border: 1px solid #1B4D3E; }"
-                       "QHeaderView::section { background: #DCE9E3; "
+        QStringLiteral("QTableView { border: 1px solid #1B4D3E; }"
+                       "QHeaderView::section { background: #DCE9E3; color: #5F6368; "
                        "font-weight: 600; padding: 4px; }"));
     return t;
 }
 
-void shadeRow(QTableWidget* t, int row) {
-    for (int c = 0; c < t->columnCount(); ++c)
-        if (QTableWidgetItem* it = t->item(row, c)) it->setBackground(kOsBand);
+ReportTableModel* osModel(const QStringList& titles, int amountsFrom, QObject* parent) {
+    std::vector<ReportTableColumn> columns;
+    for (int c = 0; c < titles.size(); ++c)
+        columns.push_back({titles[c], c >= amountsFrom ? Qt::AlignRight : Qt::AlignLeft});
+    return new ReportTableModel(std::move(columns), parent,
+                                ReportTableModel::Links::inLinkInk);
+}
+
+// The summary's rows: per party its serial, its name (a link to its bills) and its balance
+// with its side; then the Total line.
+ReportLines osSummaryLines(const std::vector<PartyBalance>& rows) {
+    double total = 0;
+    for (const PartyBalance& row : rows) total += row.balance;
+    const int parties = int(rows.size());
+    ReportLines out;
+    out.count = parties + 1;
+    out.line = [&rows, total, parties](int i) {
+        ReportLine line;
+        if (i >= parties) {
+            line.look = ReportLineLook::total;
+            line.cells = {{},
+                          ReportLineCell::plain(QStringLiteral("Total")),
+                          ReportLineCell::plain(OutstandingScreenState::withSide(total))};
+            return line;
+        }
+        const PartyBalance& row = rows[size_t(i)];
+        ReportLineCell name = ReportLineCell::plain(row.partyName);
+        name.link = true;
+        line.cells = {ReportLineCell::serial(i + 1), name,
+                      ReportLineCell::plain(OutstandingScreenState::withSide(row.balance))};
+        return line;
+    };
+    return out;
 }
 
 }  // namespace
@@ -130,30 +141,31 @@ OutstandingScreen::OutstandingScreen(QString companyId, std::optional<QString> g
     addViewButton(QStringLiteral("osView"), [this] { state_.viewReport(); })
         ->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
-    summary_ = osTable(
-        "osSummary",
+    summaryModel_ = osModel(
         {QStringLiteral("S.No."), QStringLiteral("Party Name"), QStringLiteral("Balance (Rs.)")},
-        body);
+        2, this);
+    summary_ = osTable("osSummary", summaryModel_, body);
     summary_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     summary_->setColumnWidth(0, 60);
     summary_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     summary_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
     summary_->setColumnWidth(2, 200);
-    ageing_ =
-        osTable("osAgeing",
-                {QStringLiteral("S.No."), QStringLiteral("Party Name"), QStringLiteral("0-30"),
+    ageingModel_ =
+        osModel({QStringLiteral("S.No."), QStringLiteral("Party Name"), QStringLiteral("0-30"),
                  QStringLiteral("31-60"), QStringLiteral("61-90"), QStringLiteral("Above 90"),
                  QStringLiteral("Total"), QStringLiteral("On Account"), QStringLiteral("Net Bal")},
-                body);
+                2, this);
+    ageing_ = osTable("osAgeing", ageingModel_, body);
     const int widths[] = {50, 200, 110, 110, 110, 110, 120, 120, 120};
     for (int c = 0; c < 9; ++c) {
         ageing_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
         ageing_->setColumnWidth(c, widths[c]);
     }
     ageing_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    for (QTableWidget* t : {summary_, ageing_}) {
+    for (QTableView* t : {summary_, ageing_}) {
         t->installEventFilter(this);
-        connect(t, &QTableWidget::cellClicked, this, [this](int row, int) { _openBills(row); });
+        connect(t, &QTableView::clicked, this,
+                [this](const QModelIndex& index) { _openBills(index.row()); });
         column->addWidget(t, 1);
     }
 
@@ -193,62 +205,17 @@ void OutstandingScreen::redraw() {
 }
 
 void OutstandingScreen::fillSummary() {
-    const auto& rows = state_.summaryRows();
-    const int selected = summary_->currentRow();
-    summary_->setRowCount(static_cast<int>(rows.size()) + 1);
-    double total = 0;
-    int r = 0;
-    for (const PartyBalance& row : rows) {
-        summary_->setItem(r, 0, osCell(QString::number(r + 1), Qt::AlignLeft));
-        QTableWidgetItem* name = osCell(row.partyName, Qt::AlignLeft);
-        name->setForeground(kOsLink);
-        summary_->setItem(r, 1, name);
-        summary_->setItem(r, 2,
-                          osCell(OutstandingScreenState::withSide(row.balance), Qt::AlignRight));
-        total += row.balance;
-        ++r;
-    }
-    summary_->setItem(r, 0, osCell(QString(), Qt::AlignLeft));
-    summary_->setItem(r, 1, osCell(QStringLiteral("Total"), Qt::AlignLeft, true));
-    summary_->setItem(r, 2, osCell(OutstandingScreenState::withSide(total), Qt::AlignRight, true));
-    shadeRow(summary_, r);
-    summary_->setCurrentCell(selected >= 0 && selected < r ? selected : 0, 0);
+    const int selected = summary_->currentIndex().row();
+    summaryModel_->show(osSummaryLines(state_.summaryRows()));
+    const int total = static_cast<int>(state_.summaryRows().size());
+    summary_->setCurrentIndex(summaryModel_->index(selected >= 0 && selected < total ? selected : 0, 0));
 }
 
 void OutstandingScreen::fillAgeing() {
-    const auto& rows = state_.ageingRows();
-    const int selected = ageing_->currentRow();
-    ageing_->setRowCount(static_cast<int>(rows.size()) + 1);
-    PartyAgeing total;
-    int r = 0;
-    const auto amounts = [this](int row, const PartyAgeing& a, bool boldAll) {
-        const double values[] = {a.upTo30,         a.days31To60, a.days61To90, a.above90,
-                                 a.bucketsTotal(), a.onAccount,  a.netBalance};
-        for (int i = 0; i < 7; ++i) {
-            const bool bold = boldAll || i == 4 || i == 6;
-            ageing_->setItem(row, 2 + i,
-                             osCell(OutstandingScreenState::_fmt(values[i]), Qt::AlignRight, bold));
-        }
-    };
-    for (const PartyAgeing& row : rows) {
-        ageing_->setItem(r, 0, osCell(QString::number(r + 1), Qt::AlignLeft));
-        QTableWidgetItem* name = osCell(row.partyName, Qt::AlignLeft);
-        name->setForeground(kOsLink);
-        ageing_->setItem(r, 1, name);
-        amounts(r, row, false);
-        total.upTo30 += row.upTo30;
-        total.days31To60 += row.days31To60;
-        total.days61To90 += row.days61To90;
-        total.above90 += row.above90;
-        total.onAccount += row.onAccount;
-        total.netBalance += row.netBalance;
-        ++r;
-    }
-    ageing_->setItem(r, 0, osCell(QString(), Qt::AlignLeft));
-    ageing_->setItem(r, 1, osCell(QStringLiteral("Total"), Qt::AlignLeft, true));
-    amounts(r, total, true);
-    shadeRow(ageing_, r);
-    ageing_->setCurrentCell(selected >= 0 && selected < r ? selected : 0, 0);
+    const int selected = ageing_->currentIndex().row();
+    ageingModel_->show(OutstandingPdfGenerator::ageingLines(state_.ageingRows()));
+    const int total = static_cast<int>(state_.ageingRows().size());
+    ageing_->setCurrentIndex(ageingModel_->index(selected >= 0 && selected < total ? selected : 0, 0));
 }
 
 void OutstandingScreen::_openBills(int row) {
@@ -265,7 +232,7 @@ bool OutstandingScreen::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && (watched == summary_ || watched == ageing_)) {
-            _openBills(static_cast<QTableWidget*>(watched)->currentRow());
+            _openBills(static_cast<QTableView*>(watched)->currentIndex().row());
             return true;
         }
     }

@@ -16,9 +16,11 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace orvanta {
+
+class ReportTableModel;
 
 class OutstandingScreen final : public ReportPage {
     Q_OBJECT
@@ -33,8 +35,8 @@ class OutstandingScreen final : public ReportPage {
 
     OutstandingScreenState& state() { return state_; }
     QComboBox* groupBox() const { return group_; }
-    QTableWidget* summaryTable() const { return summary_; }
-    QTableWidget* ageingTable() const { return ageing_; }
+    QTableView* summaryTable() const { return summary_; }
+    QTableView* ageingTable() const { return ageing_; }
     QLabel* hint() const { return hint_; }
     // Opens the pending bills of the row (from 0) of the table shown.
     void _openBills(int row);
@@ -58,8 +60,10 @@ class OutstandingScreen final : public ReportPage {
     QRadioButton* yes_;
     QRadioButton* no_;
     ReportDateBar* rangeBar_;
-    QTableWidget* summary_;
-    QTableWidget* ageing_;
+    ReportTableModel* summaryModel_;
+    ReportTableModel* ageingModel_;
+    QTableView* summary_;
+    QTableView* ageing_;
     QLabel* hint_;
     bool opened_ = false;
 };

@@ -13,11 +13,12 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
 #include "fakes/books_fixture.h"
 #include "fakes/outstanding_books.h"
+#include "fakes/report_table_cells.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
@@ -57,9 +58,7 @@ class OutstandingPages : public ::testing::Test {
         ASSERT_NE(focused, nullptr);
         QTest::keyClick(focused, key);
     }
-    static QString cell(QTableWidget* t, int r, int c) {
-        return t->item(r, c) ? t->item(r, c)->text() : QString();
-    }
+    static QString cell(QTableView* t, int r, int c) { return tableCell(t, r, c); }
     static QString tileText(QListWidget* list, int row, const char* name) {
         QWidget* tile = list->itemWidget(list->item(row));
         if (!tile) return QString();
@@ -102,9 +101,9 @@ TEST_F(OutstandingPages, ViewByKeysThenAPartysBillsAndAVoucher) {
 
     ASSERT_EQ(QApplication::focusWidget(), screen->viewButton());
     keyAtFocus(Qt::Key_Return);
-    QTableWidget* summary = screen->summaryTable();
+    QTableView* summary = screen->summaryTable();
     ASSERT_TRUE(QTest::qWaitFor([&] { return summary->isVisible(); }));
-    ASSERT_EQ(summary->rowCount(), 4);
+    ASSERT_EQ(tableRows(summary), 4);
     EXPECT_EQ(cell(summary, 0, 1), s("Alpha & Sons"));
     EXPECT_EQ(cell(summary, 0, 2), s("9,280.00 Dr"));
     EXPECT_EQ(cell(summary, 1, 2), s("500.00 Cr"));
@@ -119,10 +118,10 @@ TEST_F(OutstandingPages, ViewByKeysThenAPartysBillsAndAVoucher) {
     EXPECT_TRUE(summary->isVisible()) << "the last View's table stays until the next";
     screen->viewButton()->setFocus();
     keyAtFocus(Qt::Key_Return);
-    QTableWidget* ageing = screen->ageingTable();
+    QTableView* ageing = screen->ageingTable();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ageing->isVisible(); }));
     EXPECT_FALSE(summary->isVisible());
-    ASSERT_EQ(ageing->rowCount(), 4);
+    ASSERT_EQ(tableRows(ageing), 4);
     const QStringList alpha{cell(ageing, 0, 1), cell(ageing, 0, 2), cell(ageing, 0, 3),
                             cell(ageing, 0, 4), cell(ageing, 0, 5), cell(ageing, 0, 6),
                             cell(ageing, 0, 7), cell(ageing, 0, 8)};
@@ -136,7 +135,7 @@ TEST_F(OutstandingPages, ViewByKeysThenAPartysBillsAndAVoucher) {
     // Tab to the table, Enter on Alpha: its pending bills.
     keyAtFocus(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), ageing);
-    EXPECT_EQ(ageing->currentRow(), 0);
+    EXPECT_EQ(tableCurrentRow(ageing), 0);
     keyAtFocus(Qt::Key_Return);
     ASSERT_EQ(nav.depth(), 3);
     auto* bills = qobject_cast<OutstandingBillsScreen*>(nav.top());
