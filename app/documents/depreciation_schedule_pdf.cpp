@@ -28,11 +28,17 @@ ReportTable dsTable() {
     return t;
 }
 
-ReportCell dsCell(const QString& text, CellAlign align, bool bold = false) {
-    return {.text = text,
-            .align = align,
-            .style = {.size = 7.5, .bold = bold},
-            .inset = QMarginsF(4, 3, 4, 3)};
+// A row of the schedule as the document sets it: small type in narrow insets.
+ReportRow dsRow(const ReportLine& line, const QColor& totalShade) {
+    static const std::vector<CellAlign> align = {
+        CellAlign::left,  CellAlign::left,  CellAlign::right, CellAlign::right, CellAlign::right,
+        CellAlign::right, CellAlign::right, CellAlign::right, CellAlign::right};
+    ReportRow row = documentRowOf(line, align, totalShade, Qt::black, totalShade);
+    for (ReportCell& cell : row.cells) {
+        cell.style.size = 7.5;
+        cell.inset = QMarginsF(4, 3, 4, 3);
+    }
+    return row;
 }
 
 }  // namespace
@@ -72,6 +78,32 @@ QString DepreciationSchedulePdfGenerator::rateText(double rate) {
     return money::fixedText(rate, 0) + QLatin1Char('%');
 }
 
+ReportLines DepreciationSchedulePdfGenerator::lines(const std::vector<DepreciationScheduleRow>& rows,
+                                                   const std::array<double, 7>& totals,
+                                                   const QString& totalLabel,
+                                                   QString (*amount)(double)) {
+    const int assets = int(rows.size());
+    ReportLines out;
+    out.count = assets + 1;
+    out.line = [&rows, totals, totalLabel, amount, assets](int i) {
+        const auto figures = [amount](ReportLine& line, const std::array<double, 7>& amounts) {
+            for (double a : amounts) line.cells.push_back({amount(a), money::round(a, 2)});
+        };
+        ReportLine line;
+        if (i >= assets) {
+            line.look = ReportLineLook::total;
+            line.cells = {ReportLineCell::plain(totalLabel), {}};
+            figures(line, totals);
+            return line;
+        }
+        const DepreciationScheduleRow& r = rows[size_t(i)];
+        line.cells = {ReportLineCell::plain(r.name), ReportLineCell::plain(rateText(r.rate))};
+        figures(line, r.amounts);
+        return line;
+    };
+    return out;
+}
+
 RenderedDocument DepreciationSchedulePdfGenerator::render(const DepreciationSchedulePdfInput& in) {
     ReportPaper paper;
     paper.landscape = true;
@@ -97,18 +129,9 @@ RenderedDocument DepreciationSchedulePdfGenerator::render(const DepreciationSche
             titles.cells.push_back({.text = t, .header = true});
         titles.shade = kDsHeaderShade;
         f.row(table, titles);
-        for (const DepreciationScheduleRow& r : in.rows) {
-            ReportRow row;
-            row.cells = {dsCell(r.name, CellAlign::left), dsCell(rateText(r.rate), CellAlign::left)};
-            for (double a : r.amounts) row.cells.push_back(dsCell(amountText(a), CellAlign::right));
-            f.row(table, row);
-        }
-        ReportRow total;
-        total.cells = {dsCell(QStringLiteral("Total"), CellAlign::left, true),
-                       dsCell(QString(), CellAlign::left, true)};
-        for (double a : in.totals) total.cells.push_back(dsCell(amountText(a), CellAlign::right, true));
-        total.shade = kDsTotalShade;
-        f.row(table, total);
+        const ReportLines rows =
+            lines(in.rows, in.totals, QStringLiteral("Total"), &DepreciationSchedulePdfGenerator::amountText);
+        for (int i = 0; i < rows.count; ++i) f.row(table, dsRow(rows.line(i), kDsTotalShade));
     };
     return ReportPageFlow::render(paper, parts);
 }
@@ -119,14 +142,8 @@ ReportSheet DepreciationSchedulePdfGenerator::sheet(const DepreciationSchedulePd
     std::vector<SheetValue> head;
     for (const QString& t : columnTitles(in.startText, in.endText)) head.emplace_back(t);
     sheet.add(head, true);
-    for (const DepreciationScheduleRow& r : in.rows) {
-        std::vector<SheetValue> row{r.name, rateText(r.rate)};
-        for (double a : r.amounts) row.emplace_back(money::round(a, 2));
-        sheet.add(row);
-    }
-    std::vector<SheetValue> total{QStringLiteral("Total"), SheetValue()};
-    for (double a : in.totals) total.emplace_back(money::round(a, 2));
-    sheet.add(total, true);
+    addLinesToSheet(sheet, lines(in.rows, in.totals, QStringLiteral("Total"),
+                                 &DepreciationSchedulePdfGenerator::amountText));
     return sheet;
 }
 

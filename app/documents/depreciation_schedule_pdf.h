@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documents/pdf_canvas.h"
+#include "documents/report_lines.h"
 #include "documents/report_sheet.h"
 
 namespace orvanta {
@@ -49,6 +50,12 @@ class DepreciationSchedulePdfGenerator {
     static QString amountText(double amount);
     // The rate rounded to a whole number and "%".
     static QString rateText(double rate);
+    // The schedule's rows as the screen, the document and the sheet show them: per asset its
+    // name, rate and seven amounts as `amount` writes them (the sheet: to the paisa); then the
+    // total line under `totalLabel`. Made over `rows`, which must outlast them.
+    static ReportLines lines(const std::vector<DepreciationScheduleRow>& rows,
+                             const std::array<double, 7>& totals, const QString& totalLabel,
+                             QString (*amount)(double));
     // The header block on page 1 only, the column titles once, a row per asset and the bold
     // total row, on A4 landscape. RAISES DataError outside a graphical application.
     static RenderedDocument render(const DepreciationSchedulePdfInput& in);

@@ -7,32 +7,18 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
+#include "reports/report_table_model.h"
+#include "theme/app_colors.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
 #include "widgets/report_output_bar.h"
 
 namespace orvanta {
-
-namespace {
-
-QTableWidgetItem* dsItem(const QString& text, Qt::Alignment align, bool bold = false) {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(align | Qt::AlignVCenter);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (bold) {
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
-    }
-    return item;
-}
-
-}  // namespace
 
 DepreciationScheduleScreen::DepreciationScheduleScreen(QString companyId, QWidget* parent)
     : ReportPage(QStringLiteral("depreciationScheduleScreen"), QStringLiteral("depr_title"),
@@ -81,12 +67,12 @@ DepreciationScheduleScreen::DepreciationScheduleScreen(QString companyId, QWidge
     connect(recalculate_, &QPushButton::clicked, this, [this] { state_.run(); });
     top->addWidget(recalculate_);
     filledColumn->addLayout(top);
-    table_ = new QTableWidget(0, 9, filled_);
-    table_->setObjectName(QStringLiteral("deprTable"));
-    table_->verticalHeader()->hide();
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    std::vector<ReportTableColumn> columns(9);
+    for (size_t c = 2; c < columns.size(); ++c) columns[c].align = Qt::AlignRight;
+    model_ = new ReportTableModel(std::move(columns), this);
+    model_->setTotalColours({AppColors::color(AppColors::scheduleBand),
+                             AppColors::color(AppColors::inkOnLight)});
+    table_ = reportTableView(QStringLiteral("deprTable"), model_, filled_);
     table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->horizontalHeader()->setStyleSheet(QStringLiteral(
         "QHeaderView::section { background: #1A365D; color: white; font-weight: 600; "
@@ -151,32 +137,15 @@ void DepreciationScheduleScreen::redraw() {
 
 void DepreciationScheduleScreen::fillTable() {
     const QString start = state_.startText(), end = state_.endText();
-    table_->setHorizontalHeaderLabels(
+    model_->setTitles(
         {uiText("depr_particulars_header"), QStringLiteral("Rate %"),
          QStringLiteral("As on ") + start, QStringLiteral("Addl. >180d"),
          QStringLiteral("Addl. <180d"), QStringLiteral("Deletion"),
          QStringLiteral("As on ") + end + QStringLiteral("\n(before dep.)"),
          QStringLiteral("Depreciation"), QStringLiteral("WDV as on ") + end});
-    const auto& rows = state_.rows();
-    table_->setRowCount(static_cast<int>(rows.size()) + 1);
-    int r = 0;
-    for (const DepreciationScheduleRow& row : rows) {
-        table_->setItem(r, 0, dsItem(row.name, Qt::AlignLeft));
-        table_->setItem(r, 1, dsItem(DepreciationSchedulePdfGenerator::rateText(row.rate), Qt::AlignLeft));
-        for (int c = 0; c < 7; ++c)
-            table_->setItem(r, c + 2,
-                            dsItem(DepreciationScheduleState::screenAmount(row.amounts[static_cast<size_t>(c)]),
-                                   Qt::AlignRight));
-        ++r;
-    }
-    const auto totals = state_.totals();
-    table_->setItem(r, 0, dsItem(uiText("depr_total_label"), Qt::AlignLeft, true));
-    table_->setItem(r, 1, dsItem(QString(), Qt::AlignLeft, true));
-    for (int c = 0; c < 7; ++c)
-        table_->setItem(r, c + 2,
-                        dsItem(DepreciationScheduleState::screenAmount(totals[static_cast<size_t>(c)]),
-                               Qt::AlignRight, true));
-    for (int c = 0; c < 9; ++c) table_->item(r, c)->setBackground(QColor(26, 54, 93, 20));
+    model_->show(DepreciationSchedulePdfGenerator::lines(state_.rows(), state_.totals(),
+                                                        uiText("depr_total_label"),
+                                                        &DepreciationScheduleState::screenAmount));
 }
 
 bool DepreciationScheduleScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -7,9 +7,11 @@
 
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace orvanta {
+
+class ReportTableModel;
 
 class DepreciationScheduleScreen final : public ReportPage {
     Q_OBJECT
@@ -18,7 +20,7 @@ class DepreciationScheduleScreen final : public ReportPage {
 
     const QString& companyId() const { return companyId_; }
     DepreciationScheduleState& state() { return state_; }
-    QTableWidget* table() const { return table_; }
+    QTableView* table() const { return table_; }
     QPushButton* calculateButton() const { return calculate_; }
     QPushButton* recalculateButton() const { return recalculate_; }
 
@@ -39,7 +41,8 @@ class DepreciationScheduleScreen final : public ReportPage {
     QWidget* filled_;
     QLabel* summary_;
     QPushButton* recalculate_;
-    QTableWidget* table_;
+    ReportTableModel* model_;
+    QTableView* table_;
     QLabel* blocks_;
     int shownNotice_ = 0;
 };

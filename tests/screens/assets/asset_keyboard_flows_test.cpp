@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_table_cells.h"
 #include "fakes/utf8_text.h"
 #include "screens/app_test_fixture.h"
 #include "screens/assets/buy_asset_screen.h"
@@ -152,8 +153,7 @@ TEST_F(AssetKeyFlows, EnterOnTheNewAssetButtonOpensTheAccountMasterAsSpaceDoes) 
 TEST_F(AssetKeyFlows, TheScheduleIsCalculatedWithEnterAndReadBackThenLeftWithEsc) {
     std::vector<Step> steps = openLeaf(2, "deprCalculate");
     auto cell = [&](int row, int col) {
-        const QTableWidgetItem* item = top<DepreciationScheduleScreen>()->table()->item(row, col);
-        return item ? item->text() : s("(none)");
+        return tableCell(top<DepreciationScheduleScreen>()->table(), row, col, s("(none)"));
     };
     const std::vector<Step> run{
         {"Return", "deprRecalculate",

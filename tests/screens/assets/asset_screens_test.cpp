@@ -6,13 +6,14 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 
 #include "fakes/app_theme_scope.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_table_cells.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
@@ -87,8 +88,8 @@ TEST_F(AssetScreens, TheScheduleBeforeAndAfterARunInEnglishAndHindi) {
         notice->dismiss();  // the notice lies over the output bar
         QTest::qWait(20);
         ASSERT_TRUE(screen.table()->isVisible());
-        EXPECT_EQ(screen.table()->item(0, 7)->text(), s("12,750"));
-        EXPECT_EQ(screen.table()->horizontalHeaderItem(0)->text(),
+        EXPECT_EQ(tableCell(screen.table(), 0, 7), s("12,750"));
+        EXPECT_EQ(tableTitle(screen.table(), 0),
                   AppStrings::get(s("depr_particulars_header"), language));
         EXPECT_EQ(legibilityFaults(&screen), QStringList()) << tag(language).toStdString();
         EXPECT_TRUE(saveScreenshot(&screen, s("depreciation_schedule_") + tag(language) + s(".png")));
