@@ -7,11 +7,14 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 #include "language/app_strings.h"
 #include "reports/bankrec/bank_recon_dialogs.h"
+#include "reports/report_table_model.h"
 #include "navigation/navigator_stack.h"
 #include "utils/report_format.h"
 #include "navigation/app_bar.h"
@@ -25,16 +28,46 @@ namespace {
 
 enum DdColumn { ddDate, ddType, ddNo, ddAccount, ddDeposits, ddWithdrawals, ddClr, ddBank, ddCount };
 
-QTableWidgetItem* ddCell(const QString& text, bool right = false, bool bold = false) {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (bold) {
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
-    }
-    return item;
+// The register's rows: an entry a row (its amount under Deposits or Withdrawals and under
+// Bank Amt.), or the note that all is cleared across the row; then the bold totals on the band.
+ReportLines ddLines(const BankReconDrillDownState& state) {
+    const std::vector<BankTxnRow>& entries = state.entries();
+    const int n = int(entries.size());
+    ReportLines out;
+    out.count = (n == 0 ? 1 : n) + 1;
+    out.line = [&entries, n, deposits = state.depositTotal(),
+                withdrawals = state.withdrawalTotal()](int i) {
+        ReportLine line;
+        line.cells.resize(ddCount);
+        if (i == std::max(n, 1)) {
+            line.look = ReportLineLook::total;
+            line.selectable = false;
+            line.cells[ddDeposits] = ReportLineCell::amount(deposits);
+            line.cells[ddWithdrawals] = ReportLineCell::amount(withdrawals);
+            line.cells[ddBank] = ReportLineCell::amount(deposits + withdrawals);
+            return line;
+        }
+        if (n == 0) {
+            line.selectable = false;
+            line.spansRow = true;
+            line.cells[0] = ReportLineCell::plain(uiText("brecon_all_cleared"));
+            return line;
+        }
+        const BankTxnRow& e = entries[size_t(i)];
+        const bool deposit = e.countsAsDeposit();
+        const ReportLineCell amount = ReportLineCell::amount(e.amount);
+        line.cells[ddDate] = ReportLineCell::plain(ReportFormat::_displayDate(e.date));
+        line.cells[ddType] = ReportLineCell::plain(BankReconDrillDownState::typeText(e));
+        line.cells[ddNo] = ReportLineCell::plain(e.voucherNo);
+        line.cells[ddAccount] = ReportLineCell::plain(e.otherLabel);
+        if (deposit)
+            line.cells[ddDeposits] = amount;
+        else
+            line.cells[ddWithdrawals] = amount;
+        line.cells[ddBank] = amount;
+        return line;
+    };
+    return out;
 }
 
 }  // namespace
@@ -80,17 +113,17 @@ BankReconDrillDownScreen::BankReconDrillDownScreen(QString companyId, QString ba
     waitingColumn->addStretch(1);
     place_->addWidget(waiting);
 
-    table_ = new QTableWidget(0, ddCount, place_);
-    table_->setObjectName(QStringLiteral("breconRegister"));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Date"), QStringLiteral("Type"), QStringLiteral("Vch/Bill No."),
-         QStringLiteral("Account"), QStringLiteral("Deposits (Rs.)"),
-         QStringLiteral("Withdrawals (Rs.)"), QStringLiteral("Clr. Date"),
-         QStringLiteral("Bank Amt. (Rs.)")});
-    table_->verticalHeader()->hide();
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model_ = new ReportTableModel(
+        {{QStringLiteral("Date")},
+         {QStringLiteral("Type")},
+         {QStringLiteral("Vch/Bill No.")},
+         {QStringLiteral("Account")},
+         {QStringLiteral("Deposits (Rs.)"), Qt::AlignRight},
+         {QStringLiteral("Withdrawals (Rs.)"), Qt::AlignRight},
+         {QStringLiteral("Clr. Date")},
+         {QStringLiteral("Bank Amt. (Rs.)"), Qt::AlignRight}},
+        this);
+    table_ = reportTableView(QStringLiteral("breconRegister"), model_, place_);
     table_->setAlternatingRowColors(true);
     table_->setTextElideMode(Qt::ElideRight);
     table_->setWordWrap(false);
@@ -105,11 +138,12 @@ BankReconDrillDownScreen::BankReconDrillDownScreen(QString companyId, QString ba
         table_->setColumnWidth(c, widths[c]);
     }
     table_->installEventFilter(this);
-    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) {
-        if (row < int(state_.entries().size())) state_.setCurrent(row);
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.row() < int(state_.entries().size())) state_.setCurrent(index.row());
         focusRegister();
     });
-    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const int row = index.row();
         if (row >= int(state_.entries().size())) return;
         state_.setCurrent(row);
         feedClearingDate();
@@ -159,53 +193,18 @@ void BankReconDrillDownScreen::redraw() {
 }
 
 void BankReconDrillDownScreen::fillTable() {
-    const auto& entries = state_.entries();
-    const int n = int(entries.size());
+    const int n = int(state_.entries().size());
+    model_->show(ddLines(state_));
     table_->clearSpans();
-    table_->setRowCount((n == 0 ? 1 : n) + 1);
-    int r = 0;
-    for (const BankTxnRow& e : entries) {
-        const bool deposit = e.countsAsDeposit();
-        const QString amount = ReportFormat::formatIndianAmount(e.amount);
-        table_->setItem(r, ddDate, ddCell(ReportFormat::_displayDate(e.date)));
-        table_->setItem(r, ddType, ddCell(BankReconDrillDownState::typeText(e)));
-        table_->setItem(r, ddNo, ddCell(e.voucherNo));
-        table_->setItem(r, ddAccount, ddCell(e.otherLabel));
-        table_->setItem(r, ddDeposits, ddCell(deposit ? amount : QString(), true));
-        table_->setItem(r, ddWithdrawals, ddCell(deposit ? QString() : amount, true));
-        table_->setItem(r, ddClr, ddCell(QString()));
-        table_->setItem(r, ddBank, ddCell(amount, true));
-        ++r;
-    }
     if (n == 0) {
-        for (int c = 0; c < ddCount; ++c) table_->setItem(0, c, ddCell(QString()));
         table_->setSpan(0, 0, 1, ddCount);
-        QTableWidgetItem* empty = ddCell(uiText("brecon_all_cleared"));
-        empty->setTextAlignment(Qt::AlignCenter);
-        empty->setFlags(Qt::ItemIsEnabled);
-        table_->setItem(0, 0, empty);
-        r = 1;
-    }
-    const double deposits = state_.depositTotal();
-    const double withdrawals = state_.withdrawalTotal();
-    for (int c = 0; c < ddCount; ++c) table_->setItem(r, c, ddCell(QString(), false, true));
-    table_->setItem(r, ddDeposits, ddCell(ReportFormat::formatIndianAmount(deposits), true, true));
-    table_->setItem(r, ddWithdrawals,
-                    ddCell(ReportFormat::formatIndianAmount(withdrawals), true, true));
-    table_->setItem(r, ddBank,
-                    ddCell(ReportFormat::formatIndianAmount(deposits + withdrawals), true, true));
-    for (int c = 0; c < ddCount; ++c) {
-        table_->item(r, c)->setBackground(QColor(220, 233, 227));
-        table_->item(r, c)->setFlags(Qt::ItemIsEnabled);
-    }
-    if (n > 0) {
-        table_->setCurrentCell(state_.current(), ddAccount);
-        table_->selectRow(state_.current());
-        table_->scrollToItem(table_->item(state_.current(), ddAccount),
-                             QAbstractItemView::PositionAtCenter);
-    } else {
         table_->clearSelection();
+        return;
     }
+    const QModelIndex current = model_->index(state_.current(), ddAccount);
+    table_->setCurrentIndex(current);
+    table_->selectRow(state_.current());
+    table_->scrollTo(current, QAbstractItemView::PositionAtCenter);
 }
 
 void BankReconDrillDownScreen::focusRegister() { table_->setFocus(Qt::OtherFocusReason); }

@@ -10,12 +10,13 @@
 
 class QLabel;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 
 namespace orvanta {
 
 class AppBar;
 class CircularProgressIndicator;
+class ReportTableModel;
 
 class BankReconDrillDownScreen final : public QWidget {
     Q_OBJECT
@@ -27,7 +28,7 @@ class BankReconDrillDownScreen final : public QWidget {
     ~BankReconDrillDownScreen() override;
 
     BankReconDrillDownState& state() { return state_; }
-    QTableWidget* table() const { return table_; }
+    QTableView* table() const { return table_; }
     QLabel* counter() const { return counter_; }
 
     QCoro::Task<> feedClearingDate();
@@ -53,7 +54,8 @@ class BankReconDrillDownScreen final : public QWidget {
     QLabel* status_;
     QStackedWidget* place_;
     CircularProgressIndicator* progress_;
-    QTableWidget* table_;
+    ReportTableModel* model_;
+    QTableView* table_;
     QLabel* counter_;
     QLabel* hint_;
     bool started_ = false;

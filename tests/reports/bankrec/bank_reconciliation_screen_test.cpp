@@ -15,13 +15,14 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
 #include <map>
 
 #include "fakes/fake_channels.h"
 #include "fakes/fake_http_server.h"
+#include "fakes/report_table_cells.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
@@ -140,7 +141,7 @@ TEST_F(BankReconPages, ThePanelOpensTheRegisterOfALineAndANewDateTakesItAway) {
     ASSERT_NE(drill, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !drill->state().loading(); }));
     ASSERT_EQ(drill->state().entries().size(), 2u);
-    EXPECT_EQ(drill->table()->item(2, 4)->text(), s("10,000.00"));
+    EXPECT_EQ(tableCell(drill->table(), 2, 4), s("10,000.00"));
     EXPECT_EQ(drill->counter()->text(), s("Entry No : 1 / 2"));
     shot(*drill, "bank_reconciliation_register_en.png");
     ASSERT_TRUE(QTest::qWaitFor([&] { return drill->table()->hasFocus(); }));
