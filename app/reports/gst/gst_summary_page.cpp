@@ -17,6 +17,7 @@
 
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
+#include "reports/report_table_model.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
@@ -73,8 +74,6 @@ QIcon gstIcon(GstIcon kind, const QColor& color) {
 
 namespace {
 
-constexpr int kGstIndentRole = Qt::UserRole + 1;
-
 // Draws a cell inside its insets: 6 logical pixels at either side, 18 at the left of an
 // indented one.
 class GstCellDelegate final : public QStyledItemDelegate {
@@ -99,37 +98,28 @@ class GstCellDelegate final : public QStyledItemDelegate {
 
   private:
     static int insetOf(const QModelIndex& index) {
-        return index.data(kGstIndentRole).toBool() ? 18 : 6;
+        return index.data(ReportTableModel::indentRole).toBool() ? 18 : 6;
     }
 };
 
 }  // namespace
 
-QTableWidgetItem* gstTableCell(const QString& text, Qt::Alignment align, bool bold,
-                               bool indented) {
-    auto* cell = new QTableWidgetItem(text);
-    cell->setTextAlignment(align | Qt::AlignVCenter);
-    cell->setFlags(Qt::ItemIsEnabled);
-    cell->setData(kGstIndentRole, indented);
-    if (bold) {
-        QFont font = cell->font();
-        font.setBold(true);
-        cell->setFont(font);
+std::vector<ReportTableColumn> gstColumns(const QStringList& captions) {
+    std::vector<ReportTableColumn> columns;
+    for (int c = 0; c < captions.size(); ++c) {
+        const Qt::Alignment align = c == 0 ? Qt::AlignLeft : Qt::AlignRight;
+        // The header draws these flags as they are: word wrap included.
+        columns.push_back({captions[c], align, int(align | Qt::AlignVCenter) | Qt::TextWordWrap});
     }
-    return cell;
+    return columns;
 }
 
 GstSummaryTable::GstSummaryTable(QStringList captions, std::vector<double> shares, int width,
                                  QWidget* parent)
-    : QTableWidget(0, int(captions.size()), parent) {
+    : QTableView(parent), model_(new ReportTableModel(gstColumns(captions), this)) {
     setObjectName(QStringLiteral("gstTable"));
+    setModel(model_);
     setItemDelegate(new GstCellDelegate(this));
-    setHorizontalHeaderLabels(captions);
-    for (int c = 0; c < columnCount(); ++c)
-        // The header draws the flags of this role as they are: word wrap included.
-        horizontalHeaderItem(c)->setData(
-            Qt::TextAlignmentRole,
-            int((c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter) | Qt::TextWordWrap);
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -139,7 +129,7 @@ GstSummaryTable::GstSummaryTable(QStringList captions, std::vector<double> share
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral(
-        "QTableWidget { background: white; color: #0F172A; gridline-color: #94A3B8;"
+        "QTableView { background: white; color: #0F172A; gridline-color: #94A3B8;"
         " border: 1px solid #94A3B8; }"
         "QHeaderView::section { background: #1A365D; color: white; font-weight: 700;"
         " padding: 4px 6px; border: 0; border-right: 1px solid #94A3B8; }"));
@@ -150,8 +140,9 @@ GstSummaryTable::GstSummaryTable(QStringList captions, std::vector<double> share
     const int inside = width - 2 * frameWidth();
     int used = 0;
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int c = 0; c < columnCount(); ++c) {
-        const int w = c + 1 == columnCount() ? inside - used
+    const int columns = model_->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        const int w = c + 1 == columns ? inside - used
                                              : int(inside * shares[size_t(c)] / total);
         setColumnWidth(c, w);
         used += w;
@@ -161,21 +152,25 @@ GstSummaryTable::GstSummaryTable(QStringList captions, std::vector<double> share
     fitHeight();
 }
 
-void GstSummaryTable::setRows(const std::vector<Row>& rows) {
-    setRowCount(0);
-    setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const Row& row = rows[size_t(r)];
-        for (int c = 0; c < columnCount(); ++c) {
-            const QString text = c < row.cells.size() ? row.cells[c] : QString();
-            setItem(r, c,
-                    c == 0 ? gstTableCell(text, Qt::AlignLeft, row.bold, row.indented)
-                           : gstTableCell(text, Qt::AlignRight, row.bold));
-        }
-    }
+void GstSummaryTable::setRows(std::vector<Row> rows) {
+    rows_ = std::move(rows);
+    ReportLines lines;
+    lines.count = int(rows_.size());
+    lines.line = [this](int r) {
+        const Row& row = rows_[size_t(r)];
+        ReportLine line;
+        line.selectable = false;
+        for (const QString& text : row.cells) line.cells.push_back(ReportLineCell::plain(text));
+        for (ReportLineCell& cell : line.cells) cell.bold = row.bold;
+        if (!line.cells.empty()) line.cells[0].indented = row.indented;
+        return line;
+    };
+    model_->show(std::move(lines));
     resizeRowsToContents();
     fitHeight();
 }
+
+int GstSummaryTable::rowCount() const { return model_->rowCount(); }
 
 void GstSummaryTable::fitHeight() {
     int height = horizontalHeader()->height() + 2 * frameWidth();
@@ -184,8 +179,7 @@ void GstSummaryTable::fitHeight() {
 }
 
 QString GstSummaryTable::cellText(int row, int column) const {
-    const QTableWidgetItem* cell = item(row, column);
-    return cell ? cell->text() : QString();
+    return model_->index(row, column).data(Qt::DisplayRole).toString();
 }
 
 GstBusyButton::GstBusyButton(const QIcon& icon, bool filled, QWidget* parent)

@@ -8,7 +8,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -25,20 +25,18 @@ class QScrollArea;
 namespace orvanta {
 
 class CircularProgressIndicator;
+class ReportTableModel;
 
 // The small pictures of the GST screens' buttons and boxes, drawn in `color`.
 enum class GstIcon { table, code, calendar };
 QIcon gstIcon(GstIcon kind, const QColor& color);
 
-// One cell of a summary table: `text` aligned as asked, bold, and moved right (18 instead of 6
-// logical pixels) when indented. Shared by both summaries.
-QTableWidgetItem* gstTableCell(const QString& text, Qt::Alignment align = Qt::AlignLeft,
-                               bool bold = false, bool indented = false);
-
 // A summary table of a fixed width with grid lines: a navy header row of the captions, then
 // one row per summary row, each as tall as its wrapped texts; the columns share the width in
-// the given proportions. The table is as tall as its rows: the page scrolls, not the table.
-class GstSummaryTable final : public QTableWidget {
+// the given proportions. The first column is left-aligned (its indented names moved right: 18
+// instead of 6 logical pixels), the others right-aligned; bold rows are bold. The table is as
+// tall as its rows: the page scrolls, not the table. Its rows stand on the report table model.
+class GstSummaryTable final : public QTableView {
     Q_OBJECT
   public:
     struct Row {
@@ -48,12 +46,16 @@ class GstSummaryTable final : public QTableWidget {
     };
     GstSummaryTable(QStringList captions, std::vector<double> shares, int width,
                     QWidget* parent = nullptr);
-    void setRows(const std::vector<Row>& rows);
+    void setRows(std::vector<Row> rows);
+    int rowCount() const;
     // The text shown in a body row's column, "" outside the table.
     QString cellText(int row, int column) const;
 
   private:
     void fitHeight();
+
+    ReportTableModel* model_;
+    std::vector<Row> rows_;
 };
 
 // A button of the summary's row that shows a small ring in place of its icon while busy.
