@@ -19,10 +19,12 @@
 namespace orvanta {
 
 ReportPage::ReportPage(const QString& objectName, const QString& titleKey, AppScreen screen,
-                       QWidget* parent, int spacing)
-    : QWidget(parent), bar_(new AppBar(titleKey, screen, AppBar::Leading::logo, this)) {
+                       QWidget* parent, int spacing, AppBar::Leading leading)
+    : QWidget(parent), bar_(new AppBar(titleKey, screen, leading, this)) {
     setObjectName(objectName);
     const ReportPageFrame frame = frameReportPage(this, bar_, spacing);
+    outer_ = frame.outer;
+    scroll_ = frame.scroll;
     body_ = frame.body;
     column_ = frame.column;
 }
@@ -102,6 +104,17 @@ void ReportPage::postNotice(const QString& notice) {
 
 void ReportPage::postError(const QString& message) {
     if (NoticeBar* bar = NoticeBar::of(this)) bar->post(message, NoticeBar::Tone::error);
+}
+
+bool ReportPage::clickOnEnter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (!button || key->modifiers() != Qt::NoModifier ||
+        (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+        return false;
+    if (button->isEnabled()) button->click();
+    return true;
 }
 
 QWidget* ReportPage::firstFocus() const {

@@ -12,16 +12,17 @@
 
 #include <functional>
 
+#include "navigation/app_bar.h"
 #include "reports/report_date_bar.h"
 #include "widgets/app_screen.h"
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orvanta {
 
-class AppBar;
 class CircularProgressIndicator;
 class ReportOutputBar;
 
@@ -34,11 +35,16 @@ class ReportPage : public QWidget {
     ReportOutputBar* outputBar() const { return output_; }
 
   protected:
-    // A page named `objectName` under the title of `titleKey`; `spacing` between its parts.
+    // A page named `objectName` under the title of `titleKey` with the `leading` mark at the
+    // title's left; `spacing` between its parts.
     ReportPage(const QString& objectName, const QString& titleKey, AppScreen screen,
-               QWidget* parent, int spacing = 12);
+               QWidget* parent, int spacing = 12,
+               AppBar::Leading leading = AppBar::Leading::logo);
 
     AppBar* appBar() const { return bar_; }
+    // The page's own column: the title bar, then the scrolling body (a part may stand between).
+    QVBoxLayout* outerColumn() const { return outer_; }
+    QScrollArea* scrollArea() const { return scroll_; }
     QWidget* body() const { return body_; }
     QVBoxLayout* column() const { return column_; }
 
@@ -66,6 +72,10 @@ class ReportPage : public QWidget {
     // Posts `message` in the red bar.
     void postError(const QString& message);
 
+    // Enter or Return without modifiers pressed on a push button `watched`: clicks it when it is
+    // enabled and answers true (the key is used up, also on a disabled one); false otherwise.
+    static bool clickOnEnter(QObject* watched, QEvent* event);
+
     // Writes the page's own texts in the current language; called on each language change.
     virtual void retranslate() {}
     // What takes the focus when the page is opened in a navigator (View by default).
@@ -78,6 +88,8 @@ class ReportPage : public QWidget {
 
   private:
     AppBar* bar_;
+    QVBoxLayout* outer_;
+    QScrollArea* scroll_;
     QWidget* body_;
     QVBoxLayout* column_;
     QPushButton* view_ = nullptr;

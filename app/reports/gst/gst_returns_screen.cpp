@@ -179,16 +179,7 @@ void GstReturnsScreen::open(Return card) {
 }
 
 bool GstReturnsScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* button = qobject_cast<QPushButton*>(watched);
-        if (button && key->modifiers() == Qt::NoModifier &&
-            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            if (button->isEnabled()) button->click();
-            return true;
-        }
-    }
-    return ReportPage::eventFilter(watched, event);
+    return clickOnEnter(watched, event) || ReportPage::eventFilter(watched, event);
 }
 
 void GstReturnsScreen::keep(QCoro::Task<> task) {

@@ -18,10 +18,8 @@
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
 #include "reports/report_table_model.h"
-#include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
 #include "widgets/replace_file_dialog.h"
 
 namespace orvanta {
@@ -228,29 +226,16 @@ void GstBusyButton::resizeEvent(QResizeEvent* event) {
 GstSummaryPage::GstSummaryPage(std::unique_ptr<GstSummaryState> state, AppBar::Leading leading,
                                QString heading, QStringList captions, std::vector<double> shares,
                                int tableWidth, QWidget* parent)
-    : QWidget(parent), state_(std::move(state)) {
+    : ReportPage(QString(), QStringLiteral("gst_returns_title"), AppScreen::reports, parent, 8,
+                 leading),
+      state_(std::move(state)) {
     setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new AppBar(QStringLiteral("gst_returns_title"), AppScreen::reports, leading,
-                                this));
     ring_ = new CircularProgressIndicator(36, this);
-    outer->addWidget(ring_, 1, Qt::AlignCenter);
-
-    body_ = new QScrollArea(this);
-    body_->setObjectName(QStringLiteral("gstSummaryBody"));
-    body_->setWidgetResizable(true);
-    body_->setFrameShape(QFrame::NoFrame);
-    body_->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(body_, 1);
-    auto* content = new QWidget(body_);
-    fillWithPageBackground(content);
-    body_->setWidget(content);
-    auto* column = new QVBoxLayout(content);
+    outerColumn()->insertWidget(1, ring_, 1, Qt::AlignCenter);
+    scrollArea()->setObjectName(QStringLiteral("gstSummaryBody"));
+    QWidget* content = body();
+    QVBoxLayout* column = this->column();
     column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(8);
 
     name_ = gstBoldLabel(content, "gstCompanyName");
     name_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
@@ -326,8 +311,7 @@ GstSummaryPage::GstSummaryPage(std::unique_ptr<GstSummaryState> state, AppBar::L
     buttons->setContentsMargins(0, 8, 0, 8);
     column->addWidget(buttonBox, 0, Qt::AlignHCenter);
     buttonBox->setMinimumWidth(std::min(tableWidth, 600));
-    column->addStretch(1);
-    column->addWidget(new BrandFooter(content));
+    addFooter();
 
     for (QPushButton* b : {static_cast<QPushButton*>(export_), static_cast<QPushButton*>(json_)})
         b->installEventFilter(this);
@@ -351,7 +335,7 @@ GstSummaryPage::GstSummaryPage(std::unique_ptr<GstSummaryState> state, AppBar::L
 }
 
 void GstSummaryPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    ReportPage::showEvent(event);
     if (started_) return;
     started_ = true;
     keep(runLoad());
@@ -367,7 +351,7 @@ void GstSummaryPage::retranslate() {
 void GstSummaryPage::refresh() {
     const GstSummaryState& s = *state_;
     ring_->setVisible(s.loading());
-    body_->setVisible(!s.loading());
+    scrollArea()->setVisible(!s.loading());
     if (s.loading()) return;
     name_->setText(s.companyName());
     address_->setText(s.addressLine());
@@ -413,26 +397,7 @@ bool GstSummaryPage::ringShown() const {
 }
 
 bool GstSummaryPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* button = qobject_cast<QPushButton*>(watched);
-        if (button && key->modifiers() == Qt::NoModifier &&
-            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            if (button->isEnabled()) button->click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void GstSummaryPage::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void GstSummaryPage::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
+    return clickOnEnter(watched, event) || ReportPage::eventFilter(watched, event);
 }
 
 void GstSummaryPage::keep(QCoro::Task<> task) {

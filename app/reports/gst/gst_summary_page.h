@@ -1,10 +1,11 @@
 #pragma once
-// What the GSTR-1 and GSTR-9 summary screens share: the app bar, the ring while the summary
-// loads, then a body that scrolls with the letterhead (name, address, GSTIN), the centred
-// heading and period, the summary table, the totals card, the row of the two buttons (Export to
-// Excel, Generate JSON) and the footer. Each button is off and shows a ring in place of its icon
-// while its own action runs. Keys: Tab walks the buttons, Enter runs the focused one, Esc closes
-// the page. Notices go to the plain notice bar. The summary is read when the page first shows.
+// What the GSTR-1 and GSTR-9 summary screens share, on the report page: the app bar, the ring
+// while the summary loads (in the middle of the page, in place of the body), then the body that
+// scrolls with the letterhead (name, address, GSTIN), the centred heading and period, the
+// summary table, the totals card, the row of the two buttons (Export to Excel, Generate JSON)
+// and the footer. Each button is off and shows a ring in place of its icon while its own action
+// runs. Keys: Tab walks the buttons, Enter runs the focused one, Esc closes the page. Notices go
+// to the plain notice bar. The summary is read when the page first shows.
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QPushButton>
@@ -17,10 +18,9 @@
 #include <vector>
 
 #include "reports/gst/gst_summary_state.h"
-#include "navigation/app_bar.h"
+#include "reports/report_page.h"
 
 class QLabel;
-class QScrollArea;
 
 namespace orvanta {
 
@@ -75,7 +75,7 @@ class GstBusyButton final : public QPushButton {
     bool busy_ = false;
 };
 
-class GstSummaryPage : public QWidget {
+class GstSummaryPage : public ReportPage {
     Q_OBJECT
   public:
     GstSummaryState& summaryState() { return *state_; }
@@ -107,20 +107,17 @@ class GstSummaryPage : public QWidget {
     void refresh();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void retranslate() override;
     // The first showing starts the load: the page is in its navigator by then, so that a
     // failure's notice reaches the navigator's bar.
     void showEvent(QShowEvent* event) override;
 
   private:
-    void retranslate();
     void keep(QCoro::Task<> task);
 
     std::unique_ptr<GstSummaryState> state_;
     std::vector<QCoro::Task<>> running_;
     CircularProgressIndicator* ring_ = nullptr;
-    QScrollArea* body_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* address_ = nullptr;
     QLabel* gstin_ = nullptr;
