@@ -20,7 +20,6 @@
 #include "reports/ledger/ledger_view_screen.h"
 #include "utils/report_format.h"
 #include "vouchers/common/voucher_form_parts.h"
-#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
@@ -43,19 +42,18 @@ QFrame* tdsDivider(QWidget* parent) {
 }  // namespace
 
 TdsReportScreen::TdsReportScreen(QString companyId, QWidget* parent)
-    : QWidget(parent), state_(std::move(companyId)) {
-    setObjectName(QStringLiteral("tdsReportScreen"));
+    : ReportPage(QStringLiteral("tdsReportScreen"), QStringLiteral("tds_report_title"),
+                 AppScreen::reports, parent, 0),
+      state_(std::move(companyId)) {
     setFocusPolicy(Qt::StrongFocus);
-    auto* root = new QVBoxLayout(this);
+    // The tabs fill the page edge to edge; the quarterly tab scrolls its own cards.
+    QVBoxLayout* root = column();
     root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new AppBar(QStringLiteral("tds_report_title"), AppScreen::reports,
-                               AppBar::Leading::logo, this));
 
     openingRing_ = new CircularProgressIndicator(36, this);
-    root->addWidget(openingRing_, 1, Qt::AlignCenter);
+    outerColumn()->insertWidget(1, openingRing_, 1, Qt::AlignCenter);
 
-    tabs_ = new QTabWidget(this);
+    tabs_ = new QTabWidget(body());
     tabs_->setObjectName(QStringLiteral("tdsTabs"));
     root->addWidget(tabs_, 1);
 
@@ -142,7 +140,7 @@ TdsReportScreen::TdsReportScreen(QString companyId, QWidget* parent)
     qv->addWidget(scroll, 1);
     tabs_->addTab(quarterly, QString());
 
-    root->addWidget(new BrandFooter(this));
+    root->addWidget(new BrandFooter(body()));
 
     for (QPushButton* b : {fromBox_, toBox_, viewLedger_, ledgerExport_, quarterExport_})
         b->installEventFilter(this);
@@ -201,7 +199,7 @@ TdsReportScreen::TdsReportScreen(QString companyId, QWidget* parent)
 void TdsReportScreen::refresh() {
     const bool known = state_.fyStartYear().has_value();
     openingRing_->setVisible(!known && state_.loading());
-    tabs_->setVisible(known || !state_.loading());
+    scrollArea()->setVisible(known || !state_.loading());
 
     if (shownAccounts_ != int(state_.accounts().size())) {
         account_->clear();
@@ -320,30 +318,11 @@ bool TdsReportScreen::eventFilter(QObject* watched, QEvent* event) {
             tabs_->setCurrentIndex((tabs_->currentIndex() + (back ? n - 1 : 1)) % n);
             return true;
         }
-        auto* button = qobject_cast<QPushButton*>(watched);
-        if (button && key->modifiers() == Qt::NoModifier &&
-            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            if (button->isEnabled()) button->click();
-            return true;
-        }
     }
-    return QWidget::eventFilter(watched, event);
+    return clickOnEnter(watched, event) || ReportPage::eventFilter(watched, event);
 }
 
-void TdsReportScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void TdsReportScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
-}
-
-void TdsReportScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) account_->setFocus();
-}
+QWidget* TdsReportScreen::firstFocus() const { return account_; }
 
 void TdsReportScreen::keep(QCoro::Task<> task) {
     std::erase_if(running_, [](const QCoro::Task<>& t) { return t.isReady(); });

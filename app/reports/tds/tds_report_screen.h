@@ -6,12 +6,12 @@
 // the focused button; Esc closes the screen.
 #include <QtCore/QPointer>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include <vector>
 
+#include "reports/report_page.h"
 #include "reports/tds/tds_report_state.h"
 
 class QButtonGroup;
@@ -25,7 +25,7 @@ namespace orvanta {
 
 class CircularProgressIndicator;
 
-class TdsReportScreen final : public QWidget {
+class TdsReportScreen final : public ReportPage {
     Q_OBJECT
   public:
     explicit TdsReportScreen(QString companyId, QWidget* parent = nullptr);
@@ -46,14 +46,13 @@ class TdsReportScreen final : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void retranslate() override;
+    // The account box, when the page is opened in a navigator.
+    QWidget* firstFocus() const override;
 
   private:
     void refresh();
     void rebuildCards();
-    void retranslate();
     QCoro::Task<> pickDate(bool from);
     void openLedger();
     void keep(QCoro::Task<> task);
