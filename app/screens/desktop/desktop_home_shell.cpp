@@ -39,6 +39,7 @@
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
 #include "vouchers/common/voucher_list_screen.h"
+#include "widgets/page_task.h"
 #include "widgets/text_field_key_pass.h"
 
 namespace orvanta {
@@ -420,13 +421,15 @@ void DesktopHomeShell::run(const ShellCommand& c) {
             const bool login = c.kind == Kind::editEServiceLogin;
             const EServiceType type = c.eService;
             const QString id = state_.companyId();
-            open(DesktopSection::eServices,
-                 [login, type, id](NavigatorStack* nav) -> QCoro::Task<> {
-                     if (login)
-                         co_await editEServiceLogin(nav, id, type);
-                     else
-                         co_await openEService(nav, id, type);
-                 });
+            // A credential store that cannot answer ends the task with its error: shown on the
+            // shell's notice bar, never dropped.
+            startPageTask(this, open(DesktopSection::eServices,
+                                     [login, type, id](NavigatorStack* nav) -> QCoro::Task<> {
+                                         if (login)
+                                             co_await editEServiceLogin(nav, id, type);
+                                         else
+                                             co_await openEService(nav, id, type);
+                                     }));
             break;
         }
         case Kind::showMenu:

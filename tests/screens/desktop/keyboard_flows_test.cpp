@@ -37,6 +37,7 @@
 #include "reports/ledger/ledger_report_screen.h"
 #include "reports/ledger/ledger_view_screen.h"
 #include "utils/money.h"
+#include "widgets/custom_required_field.h"
 #include "reports/profitloss/pl_group_drill_down_screen.h"
 #include "reports/profitloss/profit_loss_screen.h"
 #include "reports/balancesheet/balance_sheet_screen.h"
@@ -460,6 +461,32 @@ TEST_F(KeyboardFlows, TheSignatoryPromptAfterThePanGivesTheKeysToTheNextField) {
         {"Esc", "tanField"},
         {"\"LDHA1\"", "tanField", [&] { EXPECT_EQ(text(), s("LDHA1")); }},
         {"Shift+Tab", "panField", [&] { EXPECT_EQ(text(), s("ABCPT1234K")); }},
+    });
+}
+
+// A valid TAN typed into the set-up asks how TDS is managed; once it is answered by Enter the
+// keys go on in the street address, the field after the TAN, and what is typed there is kept.
+// The question opened again from the pencil gives the keys back to the pencil.
+TEST_F(KeyboardFlows, TheTdsModeQuestionAfterTheTanGivesTheKeysToTheNextField) {
+    h_->shell()->content()->pushNamed(s("/setup"), company_->id());
+    ASSERT_NE(dynamic_cast<QWidget*>(h_->topPage()), nullptr);
+    QLineEdit* street = h_->topPage()->findChild<CustomRequiredField*>(s("streetField"))->lineEdit();
+    auto askedWithTheKeys = [] {
+        return HomeShellHarness::waitFor([] {
+            const QWidget* modal = QApplication::activeModalWidget();
+            return modal && modal->objectName() == s("tdsModeDialog") &&
+                   modal->isAncestorOf(QApplication::focusWidget());
+        });
+    };
+    h_->run({{"Tab*tanField", "tanField"}});
+    ASSERT_TRUE(h_->press("\"LDHS12345A\""));
+    ASSERT_TRUE(askedWithTheKeys());
+    h_->run({
+        {"Return", "QLineEdit", [&] { EXPECT_EQ(QApplication::focusWidget(), street); }},
+        {"\"12 Mall Road\"", "QLineEdit", [&] { EXPECT_EQ(street->text(), s("12 Mall Road")); }},
+        {"Shift+Tab", "tanEditButton"},
+        {"Space", "tds_MANUAL"},
+        {"Esc", "tanEditButton"},
     });
 }
 

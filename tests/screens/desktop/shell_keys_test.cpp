@@ -6,12 +6,16 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
+#include "fakes/dashboard_company.h"
+#include "fakes/fake_channels.h"
 #include "fakes/home_shell_harness.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
+#include "models/app_notifiers.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/setup/company_setup_screen.h"
 #include "screens/desktop/shell_side_panel.h"
+#include "widgets/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -64,4 +68,32 @@ TEST_F(ShellKeys, WithNoCompanyTheCompanyCardIsReachedByKeysAndItsMenuAddsTheFir
              EXPECT_EQ(field ? field->text() : QString(), s("SHREE TRADERS"));  // names are kept in capitals
          }},
     });
+}
+
+// A desktop without a credential store: e-Services, GST Portal, Open Portal cannot read the
+// stored logins, and the shell says so instead of doing nothing.
+TEST_F(ShellKeys, OpenPortalWhoseLoginsCannotBeReadSaysSoOnTheShell) {
+    DashboardCompany company;
+    isGstApplicableNotifier().setValue(true);
+    fakes_.fake("secure_storage", [](const std::string&, const Json&) -> Json {
+        throw FakeChannelFailure{"unavailable", "no credential store on this desktop"};
+    });
+    h_->openCompany(company.id(), s("Shree Traders"));
+    h_->run({
+        {"Tab", "dsk_nav_company"},
+        {"Down", "dsk_nav_control"},
+        {"Down", "dsk_nav_transactions"},
+        {"Down", "dsk_nav_reports"},
+        {"Down", "dsk_nav_eservices"},
+        {"Return", "DesktopFlyoutMenu_4"},
+        {"Right", "DesktopFlyoutMenu_4"},  // GST Portal opens: Open Portal, Login Details
+        {"Down", "DesktopFlyoutMenu_4"},
+    });
+    ASSERT_TRUE(h_->press("Return"));
+    const NoticeBar* bar = NoticeBar::of(h_->shell());
+    EXPECT_TRUE(HomeShellHarness::waitFor([&] {
+        return bar->shownText().contains(s("credential store could not"));
+    })) << bar->shownText().toStdString();
+    EXPECT_EQ(h_->depth(), 1);
+    isGstApplicableNotifier().setValue(false);
 }

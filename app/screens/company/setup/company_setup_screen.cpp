@@ -56,6 +56,10 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
 
     QCoro::Task<std::optional<QString>> pickTdsMode(bool dismissible,
                                                     std::optional<QString> current) override {
+        // The question comes up by itself once a valid TAN is typed: the keys go on in the
+        // field after the TAN when it is answered. Opened from the pencil, they come back to it.
+        QPointer<QWidget> focusAfter = QApplication::focusWidget();
+        if (focusAfter == screen_->tan_) focusAfter = screen_->street_->lineEdit();
         if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
         auto* d = new QDialog(screen_);
         d->setObjectName(s("tdsModeDialog"));
@@ -85,6 +89,7 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
             d->installEventFilter(new EscapeEater(d));
         }
         co_await runSetupDialog(d);
+        if (focusAfter && focusAfter->isVisible()) focusAfter->setFocus(Qt::OtherFocusReason);
         if (choice->isEmpty()) co_return std::nullopt;
         co_return *choice;
     }
@@ -337,6 +342,7 @@ void CompanySetupScreen::build() {
             [this](const QString& v) { startPageTask(this, state_->setTan(v)); });
     tanRow->addWidget(tan_, 1);
     tanEdit_ = new QToolButton(company);
+    tanEdit_->setObjectName(s("tanEditButton"));
     tanEdit_->setText(s("✎"));
     tanEdit_->setToolTip(uiText("csetup_tds_mode_title"));
     connect(tanEdit_, &QToolButton::clicked, this,
