@@ -12,18 +12,9 @@
 #include "documents/pdf_canvas.h"
 #include "documents/report_lines.h"
 #include "documents/report_sheet.h"
+#include "services/assets/depreciation_schedule_reader.h"
 
 namespace orvanta {
-
-// One asset's row of asset_depreciation_schedule with the name it is shown by.
-struct DepreciationScheduleRow {
-    QString accountCode;
-    QString name;  // the ledger's name_en, else the account code
-    double rate = 0;
-    // opening, additions > 180 days, additions < 180 days, deletion, before depreciation,
-    // depreciation, closing: the order of the columns.
-    std::array<double, 7> amounts{};
-};
 
 // The seven column sums, in column order.
 std::array<double, 7> depreciationTotals(const std::vector<DepreciationScheduleRow>& rows);

@@ -8,7 +8,8 @@
 #include "reports/tds/tds_excel_exporter.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
+#include "services/accounts/tds_ledgers.h"
+#include "services/db/company_lease.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
@@ -67,17 +68,12 @@ QCoro::Task<> TdsReportScreenState::open() {
     try {
         opening = co_await DatabaseHelper::instance().runWithCompany(
             companyId, [&companyId](CompanyLease& lease) -> QCoro::Task<TdsOpening> {
-                SqliteDatabase& db = *lease.database();
+                const std::shared_ptr<SqliteDatabase> held = lease.database();
+                SqliteDatabase& db = *held;
                 TdsOpening out;
                 out.activeYear = FinancialYearHelper::getActiveFYStartYear(db, companyId);
-                for (const QVariantMap& r : db.query(
-                         QStringLiteral("SELECT account_code, name_en FROM ledgers "
-                                        "WHERE company_id = ? "
-                                        "AND substr(account_code, 1, 8) = 'ACC_TDS_' "
-                                        "ORDER BY name_en"),
-                         {companyId}))
-                    out.accounts.push_back({r.value(QStringLiteral("account_code")).toString(),
-                                            r.value(QStringLiteral("name_en")).toString()});
+                for (const TdsLedger& l : TdsLedgers::list(db, companyId, TdsLedgers::Which::all))
+                    out.accounts.push_back({l.code, l.name});
                 co_return out;
             });
     } catch (const std::exception& e) {

@@ -3,14 +3,10 @@
 #include <cmath>
 
 #include "language/app_strings.h"
-#include "services/accounts/account_group_helper.h"
-#include "services/assets/depreciation_engine.h"
+#include "services/assets/asset_purchase_store.h"
+#include "services/assets/asset_voucher_lists.h"
+#include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
-#include "services/db/sync_log_helper.h"
-#include "services/vouchers/voucher_db_helper.h"
-#include "services/vouchers/voucher_save.h"
-#include "services/vouchers/journal_balance.h"
 #include "utils/figure_limits.h"
 #include "services/tax/gst_rates.h"
 #include "utils/money.h"
@@ -32,34 +28,6 @@ std::optional<double> buyRate(const QString& text) {
 }
 
 QString buyRupees(qint64 paise) { return QStringLiteral("₹") + money::fixedText(money::fromPaise(paise)); }
-
-struct BuyLists {
-    std::vector<QVariantMap> assets, bankCash, parties;
-    QString gstin;
-};
-
-BuyLists readBuyLists(SqliteDatabase& db, const QString& companyId) {
-    BuyLists out;
-    out.assets = db.query(
-        QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND group_code IN (SELECT "
-                       "group_code FROM account_groups WHERE company_id = ? AND (group_code = "
-                       "'GRP_FIXED_ASSETS' OR under_group_code = 'GRP_FIXED_ASSETS')) "
-                       "ORDER BY name_en"),
-        {companyId, companyId});
-    out.bankCash = VoucherDbHelper::getBankCashAccounts(companyId);
-    const GroupInClause creditors =
-        AccountGroupHelper::inClause(db, companyId, {QStringLiteral("GRP_SUNDRY_CREDITORS")});
-    QVariantList params{companyId};
-    for (const QString& c : creditors.codes) params << c;
-    out.parties = db.query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND "
-                                          "group_code IN (") +
-                               creditors.placeholders + QStringLiteral(") ORDER BY name_en"),
-                           params);
-    const auto gstin =
-        db.scalar(QStringLiteral("SELECT gstin FROM companies WHERE id = ? LIMIT 1"), {companyId});
-    out.gstin = gstin && gstin->isValid() ? gstin->toString() : QString();
-    return out;
-}
 
 int buyIndexOf(const std::vector<QVariantMap>& list, const QString& code) {
     for (size_t i = 0; i < list.size(); ++i)
@@ -188,9 +156,10 @@ void BuyAssetState::_autoDetectGstTypeFromParty() {
 QCoro::Task<> BuyAssetState::load() {
     const Lifeline::Watch alive = alive_.watch();
     const QString companyId = this->companyId();
-    std::optional<BuyLists> lists;
-    QCoro::Task<bool> reading =
-        readInUnit([&lists, companyId](SqliteDatabase& db) { lists = readBuyLists(db, companyId); });
+    std::optional<AssetPurchaseLists> lists;
+    QCoro::Task<bool> reading = readInUnit([&lists, companyId](SqliteDatabase& db) {
+        lists = AssetVoucherLists::forPurchase(db, companyId);
+    });
     co_await reading;
     if (alive.expired()) co_return;
     if (lists) {
@@ -272,40 +241,17 @@ std::vector<RowMap> BuyAssetState::journalLines() const {
     return lines;
 }
 
-void BuyAssetState::_saveNow() const {
-    RowMap header = journalHeader();
-    const QString assetCode = buyCodeAt(assets_, asset_);
-    VoucherSave save(header.value(QStringLiteral("company_id")),
-                     header.value(QStringLiteral("voucher_date")), QStringLiteral("JOURNAL"));
-    SqliteDatabase& db = save.database();
-    header.insert(QStringLiteral("voucher_no"),
-                  DepreciationEngine::freeVoucherNo(db, QStringLiteral("ASP-")));
-    const std::vector<RowMap> lines = journalLines();
-    journal_balance::require(lines);
-    const qint64 id = save.insertLogged(QStringLiteral("journal_master"), header);
-    for (RowMap l : lines) {
-        l.insert(QStringLiteral("journal_id"), id);
-        save.insertLogged(QStringLiteral("journal_entries"), l);
-    }
-    // The engine reads the purchase date to tell the year and the rate of the cost; one
-    // already stored is never changed.
-    const int changed = db.execute(
-        QStringLiteral("UPDATE ledgers SET purchase_date = ? WHERE company_id = ? AND "
-                       "account_code = ? AND (purchase_date IS NULL OR TRIM(purchase_date) = '')"),
-        {purchaseDate().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), companyId(), assetCode});
-    if (changed > 0)
-        SyncLogHelper::logEntry(save.transaction(), save.batchId(), companyId(),
-                                QStringLiteral("UPDATE"), QStringLiteral("ledgers"), std::nullopt,
-                                assetCode);
-    save.commit();
+AssetPurchase BuyAssetState::purchase() const {
+    return {JournalVoucher{journalHeader(), journalLines(), std::nullopt}, buyCodeAt(assets_, asset_),
+            purchaseDate().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))};
 }
 
 QCoro::Task<bool> BuyAssetState::save() {
     if (saving() || validate()) co_return false;
     const QString companyId = this->companyId();
     auto work = [this, companyId]() -> QCoro::Task<> {
-        auto body = [this]() -> QCoro::Task<bool> {
-            _saveNow();
+        auto body = [this](CompanyLease& lease) -> QCoro::Task<bool> {
+            AssetPurchaseStore::save(lease.database(), purchase());
             co_return true;
         };
         QCoro::Task<bool> saving = DatabaseHelper::instance().runWithCompany(companyId, std::move(body));

@@ -16,6 +16,7 @@
 
 #include "models/row_map.h"
 #include "screens/assets/asset_voucher_state.h"
+#include "services/assets/asset_purchase_store.h"
 
 namespace orvanta {
 
@@ -84,6 +85,8 @@ class BuyAssetState final : public AssetVoucherState {
     // The journal's header and lines as the save writes them (voucher_no not yet given).
     RowMap journalHeader() const;
     std::vector<RowMap> journalLines() const;
+    // The purchase the save stores: the journal above, the asset, the purchase date and time.
+    AssetPurchase purchase() const;
     // Validates, then saves the journal (with the asset's purchase date when it has none) in
     // one save. True when saved; the notice tells the outcome.
     QCoro::Task<bool> save() override;
@@ -91,7 +94,6 @@ class BuyAssetState final : public AssetVoucherState {
   private:
     void _autoSuggestRoundOff();
     void _autoDetectGstTypeFromParty();
-    void _saveNow() const;
 
     QString amountText_;
     QString gstRateText_ = QStringLiteral("18");

@@ -2,15 +2,12 @@
 
 #include <QtCore/QDebug>
 
-#include <algorithm>
-
 #include "language/app_strings.h"
 #include "reports/report_address.h"
 #include "services/assets/depreciation_engine.h"
 #include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/money.h"
@@ -21,7 +18,7 @@ namespace {
 
 struct SchedRead {
     std::vector<DepreciationScheduleRow> rows;
-    std::vector<std::tuple<QString, double, double>> blocks;
+    std::vector<DepreciationBlockFigures> blocks;
 };
 
 }  // namespace
@@ -29,50 +26,14 @@ struct SchedRead {
 std::vector<DepreciationScheduleRow> DepreciationScheduleState::readRows(SqliteDatabase& db,
                                                                         const QString& companyId,
                                                                         const QString& fy) {
-    std::vector<DepreciationScheduleRow> out;
-    const auto rows = db.query(
-        QStringLiteral("SELECT s.account_code, s.rate, s.opening_wdv, s.additions_full_rate, "
-                       "s.additions_half_rate, s.deletions, s.value_before_dep, "
-                       "s.depreciation_amount, s.closing_wdv, (SELECT l.name_en FROM ledgers l "
-                       "WHERE l.company_id = s.company_id AND l.account_code = s.account_code "
-                       "LIMIT 1) AS name_en FROM asset_depreciation_schedule s "
-                       "WHERE s.company_id = ? AND s.financial_year = ?"),
-        {companyId, fy});
-    for (const QVariantMap& r : rows) {
-        DepreciationScheduleRow row;
-        row.accountCode = r.value(QStringLiteral("account_code")).toString();
-        const QVariant name = r.value(QStringLiteral("name_en"));
-        row.name = name.isValid() && !name.isNull() ? name.toString() : row.accountCode;
-        row.rate = r.value(QStringLiteral("rate")).toDouble();
-        int i = 0;
-        for (const char* c : {"opening_wdv", "additions_full_rate", "additions_half_rate",
-                              "deletions", "value_before_dep", "depreciation_amount",
-                              "closing_wdv"})
-            row.amounts[static_cast<size_t>(i++)] = r.value(QString::fromLatin1(c)).toDouble();
-        out.push_back(std::move(row));
-    }
-    // Plain character-code order: upper-case names before lower-case ones.
-    std::stable_sort(out.begin(), out.end(),
-                     [](const DepreciationScheduleRow& a, const DepreciationScheduleRow& b) {
-                         return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
-                     });
-    return out;
+    return DepreciationScheduleReader::rows(db, companyId, fy);
 }
 
 namespace {
 
 SchedRead schedReadAll(SqliteDatabase& db, const QString& companyId, const QString& fy) {
-    SchedRead out;
-    out.rows = DepreciationScheduleState::readRows(db, companyId, fy);
-    for (const QVariantMap& b :
-         db.query(QStringLiteral("SELECT block_id, depreciation_amount, stcg_stcl_amount FROM "
-                                 "fixed_asset_blocks WHERE company_id = ? AND financial_year = ? "
-                                 "ORDER BY block_id"),
-                  {companyId, fy}))
-        out.blocks.emplace_back(b.value(QStringLiteral("block_id")).toString(),
-                                b.value(QStringLiteral("depreciation_amount")).toDouble(),
-                                b.value(QStringLiteral("stcg_stcl_amount")).toDouble());
-    return out;
+    return {DepreciationScheduleReader::rows(db, companyId, fy),
+            DepreciationScheduleReader::blocks(db, companyId, fy)};
 }
 
 // The templates put the rupee sign before the amount.
@@ -149,7 +110,8 @@ QCoro::Task<> DepreciationScheduleState::load() {
     if (ok) {
         rows_ = std::move(read.rows);
         blocks_.clear();
-        for (const auto& [id, dep, gain] : read.blocks) blocks_.push_back({id, dep, gain});
+        for (const DepreciationBlockFigures& b : read.blocks)
+            blocks_.push_back({b.id, b.depreciation, b.gainOrLoss});
     }
     Q_EMIT changed();
 }

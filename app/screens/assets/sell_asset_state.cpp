@@ -4,9 +4,7 @@
 
 #include "language/app_strings.h"
 #include "services/assets/depreciation_engine.h"
-#include "services/db/sqlite_database.h"
-#include "services/reports/ledger_report_helper.h"
-#include "services/vouchers/voucher_db_helper.h"
+#include "services/assets/asset_voucher_lists.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
@@ -14,32 +12,6 @@
 namespace orvanta {
 
 namespace {
-
-struct SellLists {
-    std::vector<QVariantMap> assets, bankCash;
-    QHash<QString, double> balances;
-};
-
-SellLists readSellLists(SqliteDatabase& db, const QString& companyId) {
-    SellLists out;
-    out.assets = db.query(
-        QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? AND asset_code IS NOT NULL AND "
-                       "disposal_date IS NULL AND group_code IN (SELECT group_code FROM "
-                       "account_groups WHERE company_id = ? AND (group_code = 'GRP_FIXED_ASSETS' "
-                       "OR under_group_code = 'GRP_FIXED_ASSETS')) ORDER BY name_en"),
-        {companyId, companyId});
-    out.bankCash = VoucherDbHelper::getBankCashAccounts(companyId);
-    if (!out.assets.empty()) {
-        // The book value is what the asset's ledger holds, sales and runs included.
-        const LedgerBalanceMap all =
-            LedgerReportHelper::balancesAsOf(db, companyId, QStringLiteral("9999-12-31"));
-        for (const QVariantMap& a : out.assets) {
-            const QString code = a.value(QStringLiteral("account_code")).toString();
-            out.balances.insert(code, all.value(code));
-        }
-    }
-    return out;
-}
 
 std::optional<QDate> sellDayOf(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
@@ -80,9 +52,9 @@ void SellAssetState::selectAccount(int index) {
 QCoro::Task<> SellAssetState::load() {
     const Lifeline::Watch alive = alive_.watch();
     const QString companyId = this->companyId();
-    std::optional<SellLists> lists;
+    std::optional<AssetSaleLists> lists;
     QCoro::Task<bool> reading = readInUnit(
-        [&lists, companyId](SqliteDatabase& db) { lists = readSellLists(db, companyId); });
+        [&lists, companyId](SqliteDatabase& db) { lists = AssetVoucherLists::forSale(db, companyId); });
     co_await reading;
     if (alive.expired()) co_return;
     if (lists) {

@@ -6,7 +6,6 @@
 #include "services/cloud/drive_sync_service.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "utils/money.h"

@@ -15,6 +15,7 @@
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/eservices/e_service_credential_repository.h"
+#include "services/fy/company_years.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/fy/fy_delete_helper.h"
 #include "services/locks/company_window_lock.h"
@@ -213,28 +214,17 @@ QCoro::Task<std::optional<CompanyRow>> ControlPanelState::_loadRow(QString compa
             bool ok = false;
             int year = fyPref.toString().trimmed().toInt(&ok);
             if (!ok) year = Clock::today().year();
-            auto db = lease.database();
-            FinancialYearHelper::bootstrapIfNeeded(*db, companyId, year);
-            const int active =
-                FinancialYearHelper::getActiveFYStartYear(*db, companyId).value_or(year);
-            std::vector<int> all;
-            std::vector<int> unclosed;
-            for (const QVariantMap& fy : FinancialYearHelper::getAllFYs(*db, companyId)) {
-                const int start = fy.value(QStringLiteral("fy_start_year")).toInt();
-                all.push_back(start);
-                const QVariant closed = fy.value(QStringLiteral("is_closed"));
-                if (start < active &&
-                    (closed.isNull() || closed.toString().isEmpty() || closed.toInt() == 0))
-                    unclosed.push_back(start);
-            }
+            const auto db = lease.database();
+            const CompanyYears years = CompanyYears::readStartingAt(*db, companyId, year);
+            const int active = years.active.value_or(year);
             CompanyRow row;
             row.insert(QStringLiteral("id"), companyId);
             row.insert(QStringLiteral("name"), name);
             row.insert(QStringLiteral("gstin"), gstin);
             row.insert(QStringLiteral("fy"), fyLabel(active));
             row.insert(QStringLiteral("fyStartYear"), QString::number(active));
-            row.insert(QStringLiteral("existingFYs"), joined(all));
-            row.insert(QStringLiteral("unclosedPastYears"), joined(unclosed));
+            row.insert(QStringLiteral("existingFYs"), joined(years.startYears()));
+            row.insert(QStringLiteral("unclosedPastYears"), joined(years.unclosedBefore(active)));
             co_return row;
         });
 }

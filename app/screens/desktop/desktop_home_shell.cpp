@@ -32,7 +32,7 @@
 #include "services/company/company_data_store.h"
 #include "services/config/deployment_settings.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
+#include "services/fy/company_years.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
@@ -490,12 +490,9 @@ QCoro::Task<> DesktopHomeShell::changeFinancialYear() {
     const QString name = state_.openCompany()->name;
     DesktopHomeShellState::FyChoices choices;
     try {
-        auto db = DatabaseHelper::instance().database();
-        std::vector<int> stored;
-        for (const QVariantMap& row : FinancialYearHelper::getAllFYs(*db, id))
-            stored.push_back(row.value(QStringLiteral("fy_start_year")).toInt());
-        choices = DesktopHomeShellState::fyChoices(
-            Clock::today(), stored, FinancialYearHelper::getActiveFYStartYear(*db, id));
+        const auto db = DatabaseHelper::instance().database();
+        const CompanyYears years = CompanyYears::read(*db, id);
+        choices = DesktopHomeShellState::fyChoices(Clock::today(), years.startYears(), years.active);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("DesktopHomeShell.changeFinancialYear error: ") +
                                   QString::fromUtf8(e.what());

@@ -14,7 +14,6 @@
 #include "models/app_notifiers.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_import/master_importer.h"
 #include "services/tax/gst_rates.h"
@@ -310,13 +309,7 @@ QCoro::Task<> MasterImportScreenState::saveTemplate() {
     try {
         const QString companyId = companyId_;
         auto names = [companyId](SqliteDatabase& db) {
-            QStringList out;
-            for (const QVariantMap& row :
-                 db.query(QStringLiteral("SELECT name_en FROM account_groups WHERE company_id = "
-                                         "? ORDER BY name_en"),
-                          {companyId}))
-                out << row.value(QStringLiteral("name_en")).toString();
-            return out;
+            return MasterImporter::groupNames(db, companyId);
         };
         const QStringList groups = co_await runOnCompanyDatabase(companyId, names);
         if (!alive(token)) co_return;

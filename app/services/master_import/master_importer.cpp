@@ -376,6 +376,16 @@ MasterImportPlan MasterImporter::buildPlan(SqliteDatabase& db, const QString& co
     return plan;
 }
 
+QStringList MasterImporter::groupNames(SqliteDatabase& db, const QString& companyId) {
+    QStringList out;
+    for (const QVariantMap& row :
+         db.query(QStringLiteral("SELECT name_en FROM account_groups WHERE company_id = ? ORDER "
+                                 "BY name_en"),
+                  {companyId}))
+        out << row.value(QStringLiteral("name_en")).toString();
+    return out;
+}
+
 MasterImportResult MasterImporter::run(SqliteDatabase& db, const QString& companyId,
                                        const MasterImportPlan& plan, bool gst) {
     if (db.inTransaction())

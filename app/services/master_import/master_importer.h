@@ -44,6 +44,10 @@ class MasterImporter {
     static MasterImportResult run(SqliteDatabase& db, const QString& companyId,
                                   const MasterImportPlan& plan, bool gst);
 
+    // The name_en of every group of the company, by name: the template's list of groups.
+    // RAISES DataError.
+    static QStringList groupNames(SqliteDatabase& db, const QString& companyId);
+
     static QString unitAssetPath() { return QStringLiteral("assets/data/unit_master.csv"); }
 
     // The ten built-in codes (PCS, KG, GM, LTR, ML, MTR, BOX, SET, DOZ, BAG, each named by

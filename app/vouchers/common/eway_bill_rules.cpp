@@ -6,10 +6,9 @@
 
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
-#include "services/db/sync_log_helper.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/eway_bill_thresholds.h"
+#include "services/vouchers/eway_bill_number_store.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -67,12 +66,7 @@ bool EwayBillLimits::required(bool gstApplies, qint64 totalPaise, bool interStat
 
 namespace EwayBillNumber {
 
-bool isTwelveDigits(const QString& text) {
-    if (text.size() != 12) return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
+bool isTwelveDigits(const QString& text) { return EwayBillNumberStore::isBillNumber(text); }
 
 QString digitsOf(const QString& text) {
     QString digits;
@@ -82,16 +76,11 @@ QString digitsOf(const QString& text) {
 }
 
 QCoro::Task<void> store(QString company, qint64 id, QVariant number, QVariant date) {
-    const auto db = DatabaseHelper::instance().database();
-    SqlTransaction txn(*db, TransactionMode::Immediate);
-    if (db->execute(QStringLiteral("UPDATE invoice_master SET eway_bill_no = ?, eway_bill_date = ? "
-                                   "WHERE id = ?"),
-                    {number, date, id}) == 0)
-        throw DataError(QStringLiteral("no bill with id ") + QString::number(id));
-    // Logged like every write, so the cloud copy and a restore keep the number.
-    SyncLogHelper::logEntry(txn, SyncLogHelper::newBatchId(), company, QStringLiteral("UPDATE"),
-                            QStringLiteral("invoice_master"), id);
-    txn.commit();
+    const auto text = [](const QVariant& v) {
+        return v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+    EwayBillNumberStore::save(*db, company, {id, text(number), text(date)});
     co_return;
 }
 

@@ -13,7 +13,6 @@
 #include "navigation/named_routes.h"
 #include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
-#include "services/db/sqlite_database.h"
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_nav_helper.h"
 #include "vouchers/common/qt_voucher_dialogs.h"

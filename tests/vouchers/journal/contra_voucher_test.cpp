@@ -1,6 +1,6 @@
-// The contra voucher on a company file: the checks of a save in their order, the stored row, a
-// number already used, the view with its instrument types, the cancel, the empty company, the
-// keys; and pictures of both screens, in English and Hindi, for review.
+// The contra voucher on a company file: the checks of a save in their order, the stored row, the
+// view with its instrument types, the empty company, the keys; and pictures of both screens, in
+// English and Hindi, for review. What it does as the journal does is dc_voucher_kinds_test's.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -128,7 +128,6 @@ TEST_F(Contra, ChecksInTheirOrderAndARefusalStoresNothing) {
          "C1",
          "Debit and Credit account cannot be the same."},
         {"both 0", {contraDebit("SBI", 0), contraCredit("ACC_CASH", 0)}, "C1", "Please enter a valid amount."},
-        {"no number", {contraDebit("SBI", 100), contraCredit("ACC_CASH", 100)}, "  ", "Please enter a Voucher No."},
         {"half a paisa apart", {contraDebit("SBI", 100), contraCredit("ACC_CASH", 100.005)}, "C1", ""},
     };
     for (const Case& k : cases) {
@@ -187,21 +186,9 @@ TEST_F(Contra, SaveStoresTheRowAndARefNumberTypedBeforeCash) {
     EXPECT_EQ(r.value(s("cr_narration")), s("out"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sync_log WHERE table_name = 'contra_voucher_master'"), 1);
     EXPECT_EQ(PreferenceStore::instance().getInt(kContraCo + s("_contra_starting_number")), 8);
-
-    // The number of a cancelled contra stays used.
-    books_->contra(s("C-OLD"), s("2025-05-01"), s("SBI"), s("ACC_CASH"), 10, true);
-    ContraVoucherScreen* again = open();
-    again->state()._onGridChanged({contraDebit("SBI", 10), contraCredit("ACC_CASH", 10)});
-    again->state()._voucherNoController = s("C-OLD");
-    QCoro::waitFor(again->state()._save());
-    ASSERT_EQ(dialogs_->messages.size(), 1);
-    EXPECT_TRUE(dialogs_->messages[0].startsWith(
-        s("red:Something went wrong while saving: UNIQUE constraint failed")));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM contra_voucher_master"), 2);
-    EXPECT_EQ(nav_.top(), again);
 }
 
-TEST_F(Contra, ViewShowsTheStoredTypeAndCancels) {
+TEST_F(Contra, ViewShowsTheStoredType) {
     const qint64 upi = books_->contra(s("C1"), s("2025-05-03"), s("SBI"), s("ACC_CASH"), 75.5);
     db_->execute(
         s("UPDATE contra_voucher_master SET inst_type = 'UPI', inst_no = 'U-9' WHERE id = ?"),
@@ -224,20 +211,6 @@ TEST_F(Contra, ViewShowsTheStoredTypeAndCancels) {
     EXPECT_EQ(b->modeField()->currentText(), s("Cash"));
     EXPECT_FALSE(b->refBox()->isVisible());
     EXPECT_EQ(b->state()._gridLines[1].accountName, s("GONE")) << "no ledger: the code";
-
-    ContraVoucherScreen* none = open(404);
-    EXPECT_EQ(dialogs_->messages, QStringList{s("red:Voucher not found.")});
-    EXPECT_FALSE(none->actionButton()->isEnabled());
-    EXPECT_EQ(none->hotkeys()->voucherId(), std::nullopt);
-
-    nav_.popToFirst();
-    settle();
-    ContraVoucherScreen* shown = open(int(upi));
-    dialogs_->userConfirmed = true;
-    QTest::keyClick(shown->hotkeys(), Qt::Key_X, Qt::AltModifier);
-    settle();
-    EXPECT_EQ(QCoro::waitFor(std::move(closed_)), QVariant(true));
-    EXPECT_EQ(count("SELECT is_cancelled FROM contra_voucher_master WHERE voucher_no = 'C1'"), 1);
 }
 
 TEST_F(Contra, EmptyCompanyAndTheKeys) {
@@ -248,17 +221,6 @@ TEST_F(Contra, EmptyCompanyAndTheKeys) {
     ContraVoucherScreen* v = open();
     EXPECT_TRUE(v->noAccountNotice()->isVisible());
     EXPECT_TRUE(v->grid()->state().matches(0, s("a")).empty());
-
-    // F12 on an empty contra copies nothing; a sale's copy is refused.
-    QTest::keyClick(v->hotkeys(), Qt::Key_F12);
-    settle();
-    EXPECT_EQ(notice(), s("Nothing to copy — this voucher has no lines yet"));
-    VoucherHotkeys::copied() = VoucherCopy{.voucherType = s("SALE"), .dcLines = {contraDebit("SBI", 1)}};
-    QTest::keyClick(v->hotkeys(), Qt::Key_F12, Qt::AltModifier);
-    settle();
-    EXPECT_EQ(notice(), s("The copied voucher is of another type. It can be filled only into "
-                          "the same type."));
-    EXPECT_TRUE(v->state()._gridLines.empty());
 
     // F2 saves whatever the balance: an unbalanced contra is told so.
     v->state()._onGridChanged({contraDebit("SBI", 10), contraCredit("ACC_CASH", 20)});

@@ -1,6 +1,6 @@
 // The journal voucher on a company file: numbering, the balance rule, the save with its log and
 // the refusals, the TDS of a party's bill and its automatic TDS journal, the view, cancel, copy
-// and paste, and the screen's keys.
+// and paste, and the screen's keys. What it does as the contra does is dc_voucher_kinds_test's.
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
@@ -256,7 +256,6 @@ TEST_F(Journal, ASaveAskedForWhileOneIsUnderWayLeavesThatOneWhole) {
 }
 
 TEST_F(Journal, RefusalsStoreNothing) {
-    books_->journal({.no = s("J-TAKEN"), .date = s("2025-04-01"), .cancelled = true});
     struct Case {
         const char* name;
         std::vector<DcLine> lines;
@@ -268,15 +267,6 @@ TEST_F(Journal, RefusalsStoreNothing) {
          {d("ACC_LEGAL_PROFESSIONAL", 100), d("ACC_OFFICE_RENT", 0), c("ACC_CASH", 100)},
          "J1",
          "red:Please enter a valid amount in every line."},
-        {"no number",
-         {d("ACC_LEGAL_PROFESSIONAL", 100), c("ACC_CASH", 100)},
-         "  ",
-         "red:Please enter a Voucher No."},
-        {"a taken number",
-         {d("ACC_LEGAL_PROFESSIONAL", 100), c("ACC_CASH", 100)},
-         "J-TAKEN",
-         "red:Something went wrong while saving: UNIQUE constraint failed: "
-         "journal_master.voucher_no"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -288,7 +278,7 @@ TEST_F(Journal, RefusalsStoreNothing) {
         EXPECT_TRUE(dialogs_->messages[0].startsWith(s(k.message)))
             << dialogs_->messages[0].toStdString();
         EXPECT_FALSE(j->state()._saving);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM journal_master"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM journal_master"), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 0);
         nav_.popToFirst();
         settle();
@@ -304,7 +294,7 @@ TEST_F(Journal, RefusalsStoreNothing) {
     EXPECT_EQ(dialogs_->asked, QStringList{s("fy:2024-25/2025-26")});
     EXPECT_EQ(nav_.top(), j);
     EXPECT_TRUE(j->actionButton()->isEnabled());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_master"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_master"), 0);
 }
 
 TEST_F(Journal, TheNumberThatCannotAdvanceNeverFailsAStoredJournal) {
@@ -481,8 +471,8 @@ TEST_F(Journal, ViewCancelCopyAndPaste) {
         books_->journal({.no = s("TDS/X/R-5"), .date = s("2025-05-02"), .tdsAgainstJournal = bill});
     Books other(*db_, s("OTHER"), false);
     const qint64 foreign = other.journal({.no = s("J9"), .date = s("2025-05-02")});
-    for (const int id : {404, int(foreign)}) {
-        JournalVoucherScreen* j = open(id);
+    {
+        JournalVoucherScreen* j = open(int(foreign));
         EXPECT_EQ(dialogs_->messages, QStringList{s("red:Voucher not found.")});
         EXPECT_FALSE(j->actionButton()->isEnabled()) << "nothing to cancel";
     }
@@ -492,11 +482,7 @@ TEST_F(Journal, ViewCancelCopyAndPaste) {
     ASSERT_NE(j->grid(), nullptr);
     EXPECT_EQ(j->grid()->state().row(1).code(), s("GONE"));
     EXPECT_EQ(j->state()._gridLines[1].accountName, QString()) << "no ledger, no name";
-    EXPECT_EQ(j->voucherNoField()->text(), s("J1"));
-    EXPECT_EQ(j->dateButton()->text(), s("02-05-2025"));
     EXPECT_TRUE(j->partyBillBox()->isVisible());
-    EXPECT_TRUE(j->form()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(j->hotkeys()->voucherId(), bill);
 
     QTest::keyClick(j->hotkeys(), Qt::Key_F12);
     settle();
@@ -558,11 +544,6 @@ TEST_F(Journal, KeysOfANewAndASavedJournal) {
     settle();
     j->grid()->replaceLines({});
     j->state()._onGridChanged({});
-
-    // Empty: F12 copies nothing.
-    QTest::keyClick(j->hotkeys(), Qt::Key_F12);
-    settle();
-    EXPECT_FALSE(VoucherHotkeys::copied());
 
     // A saved journal takes no paste and no save, and its grid takes no keys.
     const qint64 id = books_->journal(

@@ -19,47 +19,17 @@
 #include <vector>
 
 #include "language/app_language.h"
+#include "services/reports/dashboard_figures.h"
 
 namespace orvanta {
 
 class PreferenceStore;
 class SqliteDatabase;
 
-// One recent bill, payment or receipt. Amounts are rupees as stored.
-struct RecentVoucher {
-    QString voucherType;
-    QString voucherNo;
-    QString date;  // yyyy-mm-dd as stored
-    double amount = 0;
-    qint64 id = 0;
-    QString partyName;
-};
-
-// The recent vouchers of one type, in the order shown.
-struct RecentGroup {
-    QString voucherType;
-    std::vector<RecentVoucher> rows;
-};
-
-struct WeekSummary {
-    double sales = 0;
-    double purchase = 0;
-    double pending = 0;
-};
-
-struct GstMonthSummary {
-    double gstOutput = 0;
-    double gstInput = 0;
-    double gstBalance = 0;
-};
-
 struct Gstr1Info {
     QString date;
     QString month;
 };
-
-// A TDS ledger with something payable: its name and its credit balance (negative: debit).
-using TdsPendingLine = std::pair<QString, double>;
 
 class TransactionsState final : public QObject {
     Q_OBJECT

@@ -6,7 +6,6 @@
 
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
-#include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
