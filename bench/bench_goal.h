@@ -2,10 +2,13 @@
 // A benchmark's figure beside its goal and its floor, as counters on its line of the output:
 // goal_ms (the time the work is to take, in milliseconds, on this machine) and floor_ms (the
 // least the same work costs here: the plain SQL of it, timed in the same run after the
-// figure's own runs, median of three). The figure itself is the line's time.
+// figure's own runs, median of three), with floor_cpu_ms, its processor time, beside the
+// line's CPU column on a loaded machine. The figure itself is the line's time.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QElapsedTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -13,17 +16,32 @@
 
 namespace orvanta::bench {
 
-// The median wall time of three runs of `work`, in milliseconds.
-inline double medianMs(const std::function<void()>& work) {
-    std::array<double, 3> ms{};
-    for (double& m : ms) {
+// The medians of three runs of `work`, in milliseconds: wall time and this thread's processor
+// time.
+struct Timed {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+inline Timed medianMs(const std::function<void()>& work) {
+    std::array<double, 3> wall{}, cpu{};
+    for (size_t i = 0; i < wall.size(); ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMs();
         work();
-        m = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        cpu[i] = threadCpuMs() - cpuStart;
+        wall[i] = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[1];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[1], cpu[1]};
 }
 
 inline void goal(benchmark::State& state, double goalMs) { state.counters["goal_ms"] = goalMs; }
@@ -31,7 +49,9 @@ inline void goal(benchmark::State& state, double goalMs) { state.counters["goal_
 inline void goalAndFloor(benchmark::State& state, double goalMs,
                          const std::function<void()>& floor) {
     goal(state, goalMs);
-    state.counters["floor_ms"] = medianMs(floor);
+    const Timed t = medianMs(floor);
+    state.counters["floor_ms"] = t.wallMs;
+    state.counters["floor_cpu_ms"] = t.cpuMs;
 }
 
 }  // namespace orvanta::bench

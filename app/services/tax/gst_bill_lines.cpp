@@ -298,6 +298,40 @@ void GstBillLines::forEachViewOfBills(
     }
 }
 
+std::vector<GstBillLines::Head> GstBillLines::mayHoldNilRated(SqliteDatabase& db,
+                                                              std::vector<Head>& bills) {
+    std::vector<Head> out;
+    if (bills.empty()) return out;
+    gstSortById(bills);
+    // Every amount a number and the rate away from 0: a taxed line. money::rateHundredths
+    // gives 0 only within half a hundredth of a percent of 0.
+    QStringList numbers;
+    for (const QString& c : gstLineAmountColumns())
+        numbers << QStringLiteral("typeof(") + c + QStringLiteral(") IN ('integer', 'real')");
+    SqlStatement st(db, QStringLiteral("SELECT ie.invoice_id FROM invoice_item_entries ie WHERE "
+                                       "ie.invoice_id BETWEEN ? AND ? AND NOT (") +
+                            numbers.join(QStringLiteral(" AND ")) +
+                            QStringLiteral(" AND abs(ie.gst_rate) > 0.01) ORDER BY ie.invoice_id"));
+    constexpr qint64 kGap = 64;  // as forEachViewOfBills reads
+    size_t at = 0;
+    while (at < bills.size()) {
+        size_t end = at + 1;
+        while (end < bills.size() && bills[end].id - bills[end - 1].id <= kGap) ++end;
+        st.reset();
+        st.bindAll({bills[at].id, bills[end - 1].id});
+        size_t next = at;  // the lines come in the index's order: by bill id
+        while (st.step()) {
+            const qint64 id = st.int64(0);
+            while (next < end && bills[next].id < id) ++next;
+            if (next == end) break;
+            if (bills[next].id != id) continue;  // a bill of another type, date or company
+            if (out.empty() || out.back().id != id) out.push_back(bills[next]);
+        }
+        at = end;
+    }
+    return out;
+}
+
 void GstBillLines::forEachOfBills(
     SqliteDatabase& db, std::vector<Head>& bills,
     const std::function<void(const Head& bill, const GstBillLine& line)>& take) {
