@@ -119,32 +119,21 @@ const QString kFloorBillColumns = QStringLiteral(
     "im.voucher_type IN ('SALE', 'CREDIT_NOTE', 'PURCHASE', 'DEBIT_NOTE') ");
 
 // The lines of `bills` (ids) by runs of close ids from the lines' index, as the returns read
-// them: every line whole, or (`nilCandidates`) only the bill of each line that is not plainly
-// taxed (GstBillLines::mayHoldNilRated).
-double floorLines(SqliteDatabase& db, std::vector<qint64>& bills, bool nilCandidates = false) {
+// them.
+double floorLines(SqliteDatabase& db, std::vector<qint64>& bills) {
     std::sort(bills.begin(), bills.end());
-    const QString sql =
-        nilCandidates
-            ? QStringLiteral(
-                  "SELECT ie.invoice_id FROM invoice_item_entries ie WHERE ie.invoice_id BETWEEN "
-                  "? AND ? AND NOT (typeof(ie.gst_rate) IN ('integer', 'real') AND "
-                  "typeof(ie.quantity) IN ('integer', 'real') AND typeof(ie.rate) IN "
-                  "('integer', 'real') AND typeof(ie.discount_amount) IN ('integer', 'real') AND "
-                  "typeof(ie.cgst_amount) IN ('integer', 'real') AND typeof(ie.sgst_amount) IN "
-                  "('integer', 'real') AND typeof(ie.igst_amount) IN ('integer', 'real') AND "
-                  "abs(ie.gst_rate) > 0.01) ORDER BY ie.invoice_id")
-            : QStringLiteral("SELECT ie.invoice_id, ie.hsn_cd, ie.uqc_code, ie.gst_rate, "
-                             "ie.quantity, ie.rate, ie.discount_amount, ie.cgst_amount, "
-                             "ie.sgst_amount, ie.igst_amount FROM invoice_item_entries ie WHERE "
-                             "ie.invoice_id BETWEEN ? AND ? ORDER BY ie.invoice_id, ie.id");
-    SqlStatement st(db, sql);
+    SqlStatement st(db, QStringLiteral("SELECT ie.invoice_id, ie.hsn_cd, ie.uqc_code, "
+                                       "ie.gst_rate, ie.quantity, ie.rate, ie.discount_amount, "
+                                       "ie.cgst_amount, ie.sgst_amount, ie.igst_amount FROM "
+                                       "invoice_item_entries ie WHERE ie.invoice_id BETWEEN ? "
+                                       "AND ? ORDER BY ie.invoice_id, ie.id"));
     double touched = 0;
     for (size_t at = 0; at < bills.size();) {
         size_t end = at + 1;
         while (end < bills.size() && bills[end] - bills[end - 1] <= 64) ++end;
         st.reset();
         st.bindAll({bills[at], bills[end - 1]});
-        while (st.step()) touched += readRow(st, nilCandidates ? "i" : "ittnnnnnnn");
+        while (st.step()) touched += readRow(st, "ittnnnnnnn");
         at = end;
     }
     return touched;
@@ -168,9 +157,8 @@ void floorGstr1(SqliteDatabase& db) {
     benchmark::DoNotOptimize(touched);
 }
 
-// The GSTR-9's statements: the year's bills of the four types that are not cancelled; then,
-// for the figures, which of its sales and credit notes may hold a nil-rated line (the few that
-// do are not read here) or, for the file (`allLines`), the lines of every one of those bills.
+// The GSTR-9's statements: the year's bills of the four types that are not cancelled; then the
+// lines of its sales and credit notes (`allLines`: of every one of those bills).
 void floorGstr9(SqliteDatabase& db, bool allLines) {
     SqlStatement st(db, kFloorBillColumns + QStringLiteral("AND im.is_cancelled = 0 AND "
                                                            "im.invoice_date BETWEEN ? AND ?"));
@@ -183,7 +171,7 @@ void floorGstr9(SqliteDatabase& db, bool allLines) {
         if (allLines || type == QByteArrayView("SALE") || type == QByteArrayView("CREDIT_NOTE"))
             bills.push_back(st.int64(0));
     }
-    touched += floorLines(db, bills, !allLines);
+    touched += floorLines(db, bills);
     benchmark::DoNotOptimize(touched);
 }
 

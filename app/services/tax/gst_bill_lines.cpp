@@ -118,7 +118,7 @@ void gstShare(QString& into, const QString& text) {
 
 // Calls `read(at, end)` for each run of the bills (sorted by id) whose ids lie close together,
 // [at, end), with `st` reset and bound to the run's first and last id: a run is read as one
-// range of the lines' index.
+// range of the lines' index (lines of other bills in it are passed over).
 template <typename Read>
 void gstEachRun(SqlStatement& st, const std::vector<GstBillLines::Head>& bills, Read&& read) {
     constexpr qint64 kGap = 64;
@@ -305,33 +305,6 @@ void GstBillLines::forEachViewOfBills(
         }
         if (bill) close();
     });
-}
-
-std::vector<GstBillLines::Head> GstBillLines::mayHoldNilRated(SqliteDatabase& db,
-                                                              std::vector<Head>& bills) {
-    std::vector<Head> out;
-    if (bills.empty()) return out;
-    gstSortById(bills);
-    // Every amount a number and the rate away from 0: a taxed line. money::rateHundredths
-    // gives 0 only within half a hundredth of a percent of 0.
-    QStringList numbers;
-    for (const QString& c : gstLineAmountColumns())
-        numbers << QStringLiteral("typeof(") + c + QStringLiteral(") IN ('integer', 'real')");
-    SqlStatement st(db, QStringLiteral("SELECT ie.invoice_id FROM invoice_item_entries ie WHERE "
-                                       "ie.invoice_id BETWEEN ? AND ? AND NOT (") +
-                            numbers.join(QStringLiteral(" AND ")) +
-                            QStringLiteral(" AND abs(ie.gst_rate) > 0.01) ORDER BY ie.invoice_id"));
-    gstEachRun(st, bills, [&](size_t at, size_t end) {
-        size_t next = at;  // the lines come in the index's order: by bill id
-        while (st.step()) {
-            const qint64 id = st.int64(0);
-            while (next < end && bills[next].id < id) ++next;
-            if (next == end) break;
-            if (bills[next].id != id) continue;  // a bill of another type, date or company
-            if (out.empty() || out.back().id != id) out.push_back(bills[next]);
-        }
-    });
-    return out;
 }
 
 void GstBillLines::forEachOfBills(

@@ -160,15 +160,6 @@ class GstBillLines {
         SqliteDatabase& db, std::vector<Head>& bills,
         const std::function<void(const Head& bill, const GstLineView& line)>& take);
 
-    // Of `bills`, in id order, those whose lines may hold a nil-rated one: a line whose rate
-    // lies within a hundredth of a percent of 0, or any of whose amounts is not a number (its
-    // bill's read raises as forEachViewOfBills does). The other bills' lines are all taxed
-    // (a line's adjustment never changes its rate), so a reader that wants only the nil-rated
-    // lines reads these bills' alone. One pass over the lines' index by runs of close ids, as
-    // forEachViewOfBills reads; sorts `bills` by id.
-    // RAISES DataError when the statement fails.
-    static std::vector<Head> mayHoldNilRated(SqliteDatabase& db, std::vector<Head>& bills);
-
     // Adds the adjusted values of `line`, times `sign`, to `into`.
     static void addTo(GstAmounts& into, const GstBillLine& line, double sign);
 

@@ -208,10 +208,8 @@ Gstr9SummaryResult Gstr9ReturnHelper::getAnnualData(SqliteDatabase& db, const QS
         std::copy(std::begin(header), std::end(header), std::begin(h.header));
         h.tag = side;
     });
-    // The figures take only the nil-rated lines: the lines of the bills that may hold one.
-    std::vector<GstBillLines::Head> some = GstBillLines::mayHoldNilRated(db, heads);
     GstBillLines::forEachViewOfBills(
-        db, some, [&](const GstBillLines::Head& bill, const GstLineView& l) {
+        db, heads, [&](const GstBillLines::Head& bill, const GstLineView& l) {
             totals.addLine(static_cast<Gstr9BillTotals::Side>(bill.tag), l);
         });
     return annualData(totals);
