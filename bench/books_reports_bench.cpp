@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench_goal.h"
 #include "ledger_books_generator.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
@@ -107,7 +108,7 @@ void peakMemory(benchmark::State& state) {
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void trialBalance(benchmark::State& state, bool cached, bool afterSave) {
+void trialBalance(benchmark::State& state, bool cached, bool afterSave, double goalMs) {
     SqliteDatabase& db = *fixture().db;
     LedgerMonthTotals::setEnabled(cached);
     const QVariant journal =
@@ -130,17 +131,18 @@ void trialBalance(benchmark::State& state, bool cached, bool afterSave) {
     }
     LedgerMonthTotals::setEnabled(true);
     state.counters["rows"] = static_cast<double>(rows);
+    if (goalMs > 0) bench::goal(state, goalMs);
     peakMemory(state);
 }
 
 void BM_TrialBalanceDerived(benchmark::State& state) {
-    trialBalance(state, false, false);
+    trialBalance(state, false, false, 0);
 }
 void BM_TrialBalanceCached(benchmark::State& state) {
-    trialBalance(state, true, false);
+    trialBalance(state, true, false, 4.3);  // kept: today's figure
 }
 void BM_TrialBalanceAfterOneSave(benchmark::State& state) {
-    trialBalance(state, true, true);
+    trialBalance(state, true, true, 10);
 }
 
 // The books as on kTo as a journal of the ledger tool, in `path`: the stored openings in one
@@ -316,6 +318,7 @@ void profitLoss(benchmark::State& state, bool booked) {
     Clock::reset();
     DriveSyncService::resetForTests();
     state.counters["net_profit"] = net;
+    bench::goal(state, 50);
     peakMemory(state);
 }
 
@@ -327,7 +330,7 @@ void BM_ProfitLossAfterClosingStock(benchmark::State& state) {
 }
 // What the balance sheet's View computes: the sheet with the year's profit and loss, and both
 // annexures, as on the year end.
-void balanceSheet(benchmark::State& state, bool cached) {
+void balanceSheet(benchmark::State& state, bool cached, double goalMs) {
     SqliteDatabase& db = *fixture().db;
     LedgerMonthTotals::setEnabled(cached);
     size_t blocks = 0;
@@ -338,14 +341,15 @@ void balanceSheet(benchmark::State& state, bool cached) {
     }
     LedgerMonthTotals::setEnabled(true);
     state.counters["blocks"] = static_cast<double>(blocks);
+    bench::goal(state, goalMs);
     peakMemory(state);
 }
 
 void BM_BalanceSheetDerived(benchmark::State& state) {
-    balanceSheet(state, false);
+    balanceSheet(state, false, 500);
 }
 void BM_BalanceSheetCached(benchmark::State& state) {
-    balanceSheet(state, true);
+    balanceSheet(state, true, 62);  // kept: today's figure
 }
 
 // Every month of the books totalled afresh, as an open does for a file without the cache.

@@ -10,16 +10,24 @@
 //
 // The books are generated once and kept in the build folder (bench/cache); later runs open
 // that file at once. Set ORVANTA_BENCH_PLANS=1 to print the query plans of the statements.
+//
+// Each figure is printed beside its goal (goal_ms) and its floor (floor_ms): the same
+// statements the return runs, stepped with every column read and nothing done with the rows.
+// Every benchmark reports the process's peak memory (peak_rss_mb).
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "bench_goal.h"
 #include "ledger_books_generator.h"
+#include "peak_memory.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/tax/gst_return_helper.h"
@@ -85,6 +93,92 @@ std::shared_ptr<SqliteDatabase> yearBooks() {
     return db;
 }
 
+// ---- the floors -------------------------------------------------------------------------------
+
+// Reads every column of the statement's current row as a reader of it must: `kinds` says how,
+// a letter a column ("i" an integer, "t" a text, "n" a number).
+double readRow(const SqlStatement& st, const char* kinds) {
+    double touched = 0;
+    for (int c = 0; kinds[c] != 0; ++c) {
+        if (kinds[c] == 'i')
+            touched += static_cast<double>(st.int64(c));
+        else if (kinds[c] == 't')
+            touched += static_cast<double>(st.utf8(c).size());
+        else
+            touched += st.number(c).value_or(0);
+    }
+    return touched;
+}
+
+constexpr const char* kFloorBillKinds = "itttittittnnnnn";
+const QString kFloorBillColumns = QStringLiteral(
+    "SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, im.is_cancelled, "
+    "im.company_state_code, im.customer_state_code, im.original_invoice_id, "
+    "im.party_snapshot_json, im.account_code, im.taxable_amount, im.cgst_total, im.sgst_total, "
+    "im.igst_total, im.grand_total FROM invoice_master im WHERE im.company_id = ? AND "
+    "im.voucher_type IN ('SALE', 'CREDIT_NOTE', 'PURCHASE', 'DEBIT_NOTE') ");
+
+// The lines of `bills` (ids) by runs of close ids from the lines' index, as the returns read
+// them.
+double floorLines(SqliteDatabase& db, std::vector<qint64>& bills) {
+    std::sort(bills.begin(), bills.end());
+    SqlStatement st(db, QStringLiteral("SELECT ie.invoice_id, ie.hsn_cd, ie.uqc_code, "
+                                       "ie.gst_rate, ie.quantity, ie.rate, ie.discount_amount, "
+                                       "ie.cgst_amount, ie.sgst_amount, ie.igst_amount FROM "
+                                       "invoice_item_entries ie WHERE ie.invoice_id BETWEEN ? "
+                                       "AND ? ORDER BY ie.invoice_id, ie.id"));
+    double touched = 0;
+    for (size_t at = 0; at < bills.size();) {
+        size_t end = at + 1;
+        while (end < bills.size() && bills[end] - bills[end - 1] <= 64) ++end;
+        st.reset();
+        st.bindAll({bills[at], bills[end - 1]});
+        while (st.step()) touched += readRow(st, "ittnnnnnnn");
+        at = end;
+    }
+    return touched;
+}
+
+// The GSTR-1's statements: the month's sales and credit notes, cancelled ones too, in date
+// order; then the lines of those that are not cancelled.
+void floorGstr1(SqliteDatabase& db) {
+    SqlStatement st(db, kFloorBillColumns +
+                            QStringLiteral("AND im.voucher_type IN ('SALE', 'CREDIT_NOTE') AND "
+                                           "im.invoice_date BETWEEN ? AND ? ORDER BY "
+                                           "im.invoice_date, im.id"));
+    st.bindAll({kCompany, kFrom, kTo});
+    std::vector<qint64> bills;
+    double touched = 0;
+    while (st.step()) {
+        touched += readRow(st, kFloorBillKinds);
+        if (st.int64(4) == 0) bills.push_back(st.int64(0));
+    }
+    touched += floorLines(db, bills);
+    benchmark::DoNotOptimize(touched);
+}
+
+// The GSTR-9's statements: the year's bills of the four types that are not cancelled; then the
+// lines of its sales and credit notes (`allLines`: of every one of those bills).
+void floorGstr9(SqliteDatabase& db, bool allLines) {
+    SqlStatement st(db, kFloorBillColumns + QStringLiteral("AND im.is_cancelled = 0 AND "
+                                                           "im.invoice_date BETWEEN ? AND ?"));
+    st.bindAll({kCompany, kYearFrom, kYearTo});
+    std::vector<qint64> bills;
+    double touched = 0;
+    while (st.step()) {
+        touched += readRow(st, kFloorBillKinds);
+        const QByteArrayView type = st.utf8(1);
+        if (allLines || type == QByteArrayView("SALE") || type == QByteArrayView("CREDIT_NOTE"))
+            bills.push_back(st.int64(0));
+    }
+    touched += floorLines(db, bills);
+    benchmark::DoNotOptimize(touched);
+}
+
+void peakMemory(benchmark::State& state) { state.counters["peak_rss_mb"] = bench::peakMiB(); }
+
+// ---- the returns ------------------------------------------------------------------------------
+
 void BM_Gstr1Summary(benchmark::State& state) {
     Fixture& f = fixture();
     Gstr1SummaryResult s;
@@ -97,6 +191,8 @@ void BM_Gstr1Summary(benchmark::State& state) {
     state.counters["b2cs"] = static_cast<double>(s.b2cs.size());
     state.counters["notes"] = static_cast<double>(s.cdnr.size() + s.cdnur.size());
     state.counters["tax_rupees"] = s.totalTax;
+    bench::goalAndFloor(state, 200, [&f] { floorGstr1(*f.db); });
+    peakMemory(state);
 }
 
 // The adjusted item lines alone: the part of both that GSTR-9 reads too.
@@ -121,6 +217,8 @@ void BM_Gstr1BuildAndEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(size);
     }
     state.counters["text_mb"] = static_cast<double>(size) / 1e6;
+    bench::goalAndFloor(state, 500, [&f] { floorGstr1(*f.db); });
+    peakMemory(state);
 }
 
 void BM_Gstr9AnnualData(benchmark::State& state) {
@@ -132,6 +230,8 @@ void BM_Gstr9AnnualData(benchmark::State& state) {
     }
     state.counters["turnover_crore"] = s.rows.at(16).taxableValue / 1e7;
     state.counters["itc_igst_rupees"] = s.rows.at(18).igst;
+    bench::goalAndFloor(state, 500, [&db] { floorGstr9(*db, false); });
+    peakMemory(state);
 }
 
 // The year's adjusted lines of sales and credit notes alone, in date order (the JSON reads
@@ -159,6 +259,8 @@ void BM_Gstr9BuildAndEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(size);
     }
     state.counters["text_kb"] = static_cast<double>(size) / 1e3;
+    bench::goalAndFloor(state, 1000, [&db] { floorGstr9(*db, true); });
+    peakMemory(state);
 }
 
 // The plans of the statements one summary and one JSON build run, caught as they are prepared.

@@ -27,6 +27,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "bench_goal.h"
 #include "ledger_books_generator.h"
 #include "reports/ledger/ledger_view_state.h"
 #include "services/company/company_data_store.h"
@@ -121,6 +122,7 @@ void BM_BalancesAsOf(benchmark::State& state) {
         benchmark::DoNotOptimize(all);
     }
     state.counters["accounts"] = static_cast<double>(accounts);
+    bench::goal(state, 2.7);  // kept: today's figure
     peakMemory(state);
 }
 
@@ -130,6 +132,7 @@ void BM_PeriodBalances(benchmark::State& state) {
         const auto all = LedgerReportHelper::periodBalances(db, kCompany, kFrom, kTo);
         benchmark::DoNotOptimize(all.data());
     }
+    bench::goal(state, 44);  // kept: today's figure
     peakMemory(state);
 }
 
@@ -160,6 +163,7 @@ void BM_StatementOfBusiestLedger(benchmark::State& state) {
     state.counters["per_line"] =
         benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
+    bench::goal(state, 150);
     peakMemory(state);
 }
 
@@ -186,6 +190,7 @@ void BM_LedgerViewLoad(benchmark::State& state) {
     }
     state.SetLabel(fixture().busiest.toStdString());
     state.counters["lines"] = static_cast<double>(lines);
+    bench::goal(state, 150);  // the whole load; its first screenful: 50
     peakMemory(state);
 }
 
@@ -236,6 +241,7 @@ void BM_OpenItemsOfOneParty(benchmark::State& state) {
     state.counters["per_bill"] =
         benchmark::Counter(static_cast<double>(bills), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
+    bench::goal(state, 3);
     peakMemory(state);
 }
 

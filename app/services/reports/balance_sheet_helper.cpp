@@ -13,6 +13,7 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/profit_loss_helper.h"
+#include "services/vouchers/voucher_lines.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -189,11 +190,13 @@ QHash<QString, double> bsOwnClosingLines(SqliteDatabase& db, const QString& comp
                                          const QString& asOnDate) {
     QHash<QString, double> out;
     SqlStatement st(
-        db, QStringLiteral("SELECT je.account_code, SUM(CASE je.entry_type WHEN 'DEBIT' THEN "
-                           "je.amount WHEN 'CREDIT' THEN -je.amount ELSE 0 END) FROM "
-                           "journal_master jm JOIN journal_entries je ON je.journal_id = jm.id "
-                           "WHERE jm.company_id = ? AND jm.is_cancelled = 0 AND jm.voucher_no = ? "
-                           "AND jm.voucher_date BETWEEN ? AND ? GROUP BY je.account_code"));
+        db, QStringLiteral("SELECT je.account_code, SUM(") +
+                VoucherLines::netSql(VoucherLines::line("J")) +
+                QStringLiteral(") FROM journal_master jm JOIN journal_entries je ON je.journal_id "
+                               "= jm.id WHERE jm.company_id = ? AND jm.") +
+                QString::fromLatin1(VoucherLines::kLiveCondition) +
+                QStringLiteral(" AND jm.voucher_no = ? AND jm.voucher_date BETWEEN ? AND ? GROUP "
+                               "BY je.account_code"));
     st.bindAll({companyId,
                 FinancialYearHelper::closingVoucherNo(
                     FinancialYearHelper::fyStartYearForDate(asOnDate)),

@@ -1,5 +1,6 @@
 #include "ledger_month_totals.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QVariant>
@@ -318,6 +319,20 @@ bool readable(SqliteDatabase& db, const QString& companyId) {
 
 // ---- upkeep ----------------------------------------------------------------------------------
 
+qint64 LedgerMonthTotals::version() {
+    static const qint64 computed = [] {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(QByteArray::number(kVersion));
+        hash.addData(VoucherLines::ruleText().toUtf8());
+        for (const Trigger& t : triggers()) hash.addData(t.sql.toUtf8());
+        const QByteArray digest = hash.result();
+        quint64 v = 0;
+        for (int i = 0; i < 8; ++i) v = (v << 8) | static_cast<quint8>(digest[i]);
+        return static_cast<qint64>(v >> 2);
+    }();
+    return computed;
+}
+
 QStringList LedgerMonthTotals::tableNames() {
     QStringList names;
     for (const char* t : kTables) names << u(t);
@@ -350,16 +365,17 @@ bool LedgerMonthTotals::intact(SqliteDatabase& db) {
     if (present.size() != static_cast<qsizetype>(triggers().size())) return false;
     for (const Trigger& t : triggers())
         if (present.value(t.name) != t.sql) return false;
-    SqlStatement version(db, QStringLiteral("SELECT version FROM ledger_month_version"));
-    if (!version.step() || version.isNull(0) || version.int64(0) != kVersion) return false;
-    return !version.step();
+    SqlStatement stored(db, QStringLiteral("SELECT version FROM ledger_month_version"));
+    if (!stored.step() || stored.isNull(0) || stored.int64(0) != version()) return false;
+    return !stored.step();
 }
 
 void LedgerMonthTotals::ensure(SqliteDatabase& db, const Progress& progress) {
     if (intact(db)) return;
     drop(db);
     db.executeScript(u(kCreateTables));
-    db.execute(QStringLiteral("INSERT INTO ledger_month_version (version) VALUES (?)"), {kVersion});
+    db.execute(QStringLiteral("INSERT INTO ledger_month_version (version) VALUES (?)"),
+               {version()});
     for (const Trigger& t : triggers()) db.execute(t.sql);
     for (const VoucherTable& s : VoucherLines::tables()) {
         if (s.isLines()) continue;

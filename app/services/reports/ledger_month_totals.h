@@ -27,8 +27,13 @@ class SqliteDatabase;
 
 class LedgerMonthTotals {
   public:
-    // The version of the derivation the cache holds; another stored version rebuilds it.
+    // The revision of the cache's own layout and of how the balances sum the posting rule's
+    // lines, raised by hand when either changes. A change to the rule itself needs none: the
+    // stored version() follows the rule's text.
     static constexpr int kVersion = 1;
+    // The version of the derivation the cache holds (kVersion with a hash of the posting rule
+    // and the triggers); another stored version rebuilds it. Positive, below 2^62.
+    static qint64 version();
 
     // Called with how many months were computed so far and how many are to compute, before
     // the first and once more at the end; not called when nothing is rebuilt.

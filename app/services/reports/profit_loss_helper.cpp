@@ -9,6 +9,7 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/journal_balance.h"
+#include "services/vouchers/voucher_lines.h"
 #include "services/vouchers/voucher_save.h"
 #include "utils/clock.h"
 #include "utils/money.h"
@@ -141,13 +142,14 @@ LedgerBalanceMap ProfitLossHelper::periodMovements(SqliteDatabase& db, const QSt
     // numbers' index, not by the period's dates, which would visit every journal of the year
     // (the unary plus keeps the company's and the dates' indexes out of the plan).
     SqlStatement closing(
-        db, QStringLiteral("SELECT je.account_code, SUM(CASE je.entry_type WHEN 'DEBIT' THEN "
-                           "je.amount WHEN 'CREDIT' THEN -je.amount ELSE 0 END) FROM "
-                           "journal_master jm JOIN journal_entries je ON je.journal_id = jm.id "
-                           "WHERE jm.voucher_no >= 'FYCLOSE-' AND jm.voucher_no < 'FYCLOSE.' AND "
-                           "+jm.company_id = ? AND jm.is_cancelled = 0 AND "
-                           "+jm.voucher_date BETWEEN ? AND ? AND substr(jm.voucher_no, 1, 8) = "
-                           "'FYCLOSE-' GROUP BY je.account_code"));
+        db, QStringLiteral("SELECT je.account_code, SUM(") +
+                VoucherLines::netSql(VoucherLines::line("J")) +
+                QStringLiteral(") FROM journal_master jm JOIN journal_entries je ON je.journal_id "
+                               "= jm.id WHERE jm.voucher_no >= 'FYCLOSE-' AND jm.voucher_no < "
+                               "'FYCLOSE.' AND +jm.company_id = ? AND jm.") +
+                QString::fromLatin1(VoucherLines::kLiveCondition) +
+                QStringLiteral(" AND +jm.voucher_date BETWEEN ? AND ? AND substr(jm.voucher_no, 1, "
+                               "8) = 'FYCLOSE-' GROUP BY je.account_code"));
     closing.bindAll({companyId, fromDate, toDate});
     while (closing.step()) moved[closing.text(0)] -= closing.real(1);
     return moved;

@@ -116,6 +116,23 @@ void gstShare(QString& into, const QString& text) {
     if (into.constData() != text.constData() || into.size() != text.size()) into = text;
 }
 
+// Calls `read(at, end)` for each run of the bills (sorted by id) whose ids lie close together,
+// [at, end), with `st` reset and bound to the run's first and last id: a run is read as one
+// range of the lines' index (lines of other bills in it are passed over).
+template <typename Read>
+void gstEachRun(SqlStatement& st, const std::vector<GstBillLines::Head>& bills, Read&& read) {
+    constexpr qint64 kGap = 64;
+    size_t at = 0;
+    while (at < bills.size()) {
+        size_t end = at + 1;
+        while (end < bills.size() && bills[end].id - bills[end - 1].id <= kGap) ++end;
+        st.reset();
+        st.bindAll({bills[at].id, bills[end - 1].id});
+        read(at, end);
+        at = end;
+    }
+}
+
 }  // namespace
 
 void GstBillLines::addTo(GstAmounts& into, const GstBillLine& line, double sign) {
@@ -253,14 +270,7 @@ void GstBillLines::forEachViewOfBills(
     // The current bill's lines are the first `count`: no line is made or freed per row.
     std::vector<GstLineView> lines;
     size_t count = 0;
-    // Runs of bills whose ids lie close together are read as one range.
-    constexpr qint64 kGap = 64;
-    size_t at = 0;
-    while (at < bills.size()) {
-        size_t end = at + 1;
-        while (end < bills.size() && bills[end].id - bills[end - 1].id <= kGap) ++end;
-        st.reset();
-        st.bindAll({bills[at].id, bills[end - 1].id});
+    gstEachRun(st, bills, [&](size_t at, size_t end) {
         size_t next = at;  // the first bill of the run whose lines may still come
         const Head* bill = nullptr;
         const auto close = [&] {
@@ -294,8 +304,7 @@ void GstBillLines::forEachViewOfBills(
             line.igst = number(kIgst, id);
         }
         if (bill) close();
-        at = end;
-    }
+    });
 }
 
 void GstBillLines::forEachOfBills(

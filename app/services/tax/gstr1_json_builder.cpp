@@ -4,6 +4,8 @@
 #include <QtCore/QStringList>
 
 #include <map>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "language/app_strings.h"
 #include "utils/data_error.h"
+#include "services/tax/gst_json_text.h"
 #include "services/tax/gst_return_helper.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/money.h"
@@ -51,64 +54,69 @@ class GstLinesByBill {
     std::unordered_map<qint64, std::pair<size_t, size_t>> spans_;
 };
 
-// An empty object with room for `members`, so that filling it allocates once.
-Json gstObject(size_t members) {
-    Json o = Json::object();
-    o.get_ref<Json::object_t&>().reserve(members);
-    return o;
-}
+using GstWriter = GstJsonText;
 
-Json gstAmount(const GstSum& sum) {
-    return Gstr1JsonBuilder::_r2(sum.value());
+void gstAmount(GstWriter& w, std::string_view name, const GstSum& sum) {
+    w.member(name, Json(Gstr1JsonBuilder::_r2(sum.value())));
 }
 
 // The item objects of a bill: one per GST rate, rates ascending, numbered from 1. Its nil-rated
 // lines are in the nil-rated table instead.
-Json gstItems(const GstLinesByBill& byBill, const GstInvoiceRow& bill) {
+void gstItems(GstWriter& w, const GstLinesByBill& byBill, const GstInvoiceRow& bill) {
     std::map<double, GstAmounts> rates;
     byBill.each(bill.id, [&](const GstBillLine& l) {
         if (!GstBillLines::isNilRated(l)) GstBillLines::addTo(rates[l.gstRate], l, 1);
     });
-    Json items = Json::array();
+    w.key("itms");
+    w.beginArray();
     int num = 0;
     for (const auto& [rate, a] : rates) {
-        Json det = gstObject(5);
-        det["txval"] = gstAmount(a.taxable);
-        det["rt"] = rate;
-        det["csamt"] = 0;
+        w.beginObject();
+        w.member("num", Json(++num));
+        w.key("itm_det");
+        w.beginObject();
+        gstAmount(w, "txval", a.taxable);
+        w.member("rt", Json(rate));
+        w.member("csamt", Json(0));
         if (bill.interState) {
-            det["iamt"] = gstAmount(a.igst);
+            gstAmount(w, "iamt", a.igst);
         } else {
-            det["camt"] = gstAmount(a.cgst);
-            det["samt"] = gstAmount(a.sgst);
+            gstAmount(w, "camt", a.cgst);
+            gstAmount(w, "samt", a.sgst);
         }
-        Json item = gstObject(2);
-        item["num"] = ++num;
-        item["itm_det"] = std::move(det);
-        items.push_back(std::move(item));
+        w.endObject();
+        w.endObject();
     }
-    return items;
+    w.endArray();
 }
 
-// Groups rows by a key in the order the keys first occur; each group's rows keep list order.
-template <typename Key, typename Make>
-Json gstGrouped(const std::vector<const GstInvoiceRow*>& rows, const char* keyName,
-                const char* listName, Key&& keyOf, Make&& make) {
-    Json groups = Json::array();
+// Groups rows by a key in the order the keys first occur; each group's rows keep list order:
+// an array of objects of the key and the list of what `write` writes of each row.
+template <typename Key, typename Write>
+void gstGrouped(GstWriter& w, const std::vector<GstInvoiceRow>& rows, std::string_view keyName,
+                std::string_view listName, Key&& keyOf, Write&& write) {
+    std::vector<std::pair<QString, std::vector<const GstInvoiceRow*>>> groups;
     QHash<QString, size_t> at;
-    for (const GstInvoiceRow* r : rows) {
-        const QString key = keyOf(*r);
+    for (const GstInvoiceRow& r : rows) {
+        const QString key = keyOf(r);
         auto it = at.find(key);
         if (it == at.end()) {
-            Json g = gstObject(2);
-            g[keyName] = gstText(key);
-            g[listName] = Json::array();
-            groups.push_back(std::move(g));
+            groups.emplace_back(key, std::vector<const GstInvoiceRow*>());
             it = at.insert(key, groups.size() - 1);
         }
-        groups[*it][listName].push_back(make(*r));
+        groups[*it].second.push_back(&r);
     }
-    return groups;
+    w.beginArray();
+    for (const auto& [key, members] : groups) {
+        w.beginObject();
+        w.member(keyName, key);
+        w.key(listName);
+        w.beginArray();
+        for (const GstInvoiceRow* r : members) write(*r);
+        w.endArray();
+        w.endObject();
+    }
+    w.endArray();
 }
 
 std::vector<const GstInvoiceRow*> gstAll(const std::vector<GstInvoiceRow>& rows) {
@@ -118,40 +126,42 @@ std::vector<const GstInvoiceRow*> gstAll(const std::vector<GstInvoiceRow>& rows)
     return out;
 }
 
-Json gstInvoice(const GstLinesByBill& byBill, const GstInvoiceRow& b, bool registered) {
-    Json inv = gstObject(7);
-    inv["inum"] = gstText(b.invoiceNo);
-    inv["idt"] = gstPortalDate(b.invoiceDate);
-    inv["val"] = Gstr1JsonBuilder::_r2(b.invoiceValue);
+void gstInvoice(GstWriter& w, const GstLinesByBill& byBill, const GstInvoiceRow& b,
+                bool registered) {
+    w.beginObject();
+    w.member("inum", b.invoiceNo);
+    w.member("idt", Json(gstPortalDate(b.invoiceDate)));
+    w.member("val", Json(Gstr1JsonBuilder::_r2(b.invoiceValue)));
     if (registered) {
-        inv["pos"] = gstText(b.placeOfSupply);
-        inv["rchrg"] = "N";
-        inv["inv_typ"] = "R";
+        w.member("pos", b.placeOfSupply);
+        w.member("rchrg", "N");
+        w.member("inv_typ", "R");
     }
-    inv["itms"] = gstItems(byBill, b);
-    return inv;
+    gstItems(w, byBill, b);
+    w.endObject();
 }
 
-Json gstNote(const GstLinesByBill& byBill, const GstInvoiceRow& n, bool registered) {
-    Json nt = gstObject(9);
-    if (!registered) nt["typ"] = "B2CL";
-    nt["nt_num"] = gstText(n.invoiceNo);
-    nt["nt_dt"] = gstPortalDate(n.invoiceDate);
-    nt["ntty"] = "C";
-    nt["val"] = Gstr1JsonBuilder::_r2(n.invoiceValue);
-    nt["pos"] = gstText(n.placeOfSupply);
+void gstNote(GstWriter& w, const GstLinesByBill& byBill, const GstInvoiceRow& n,
+             bool registered) {
+    w.beginObject();
+    if (!registered) w.member("typ", "B2CL");
+    w.member("nt_num", n.invoiceNo);
+    w.member("nt_dt", Json(gstPortalDate(n.invoiceDate)));
+    w.member("ntty", "C");
+    w.member("val", Json(Gstr1JsonBuilder::_r2(n.invoiceValue)));
+    w.member("pos", n.placeOfSupply);
     if (registered) {
-        nt["rchrg"] = "N";
-        nt["inv_typ"] = "R";
+        w.member("rchrg", "N");
+        w.member("inv_typ", "R");
     }
-    nt["itms"] = gstItems(byBill, n);
-    return nt;
+    gstItems(w, byBill, n);
+    w.endObject();
 }
 
 // B2CS groups by place of supply and rate, ascending: the bills' lines less those of the
-// unregistered notes the portal's CDNUR does not take, nil-rated lines left out. Within the company's own state a group is
-// INTRA with CGST and SGST, else INTER with IGST.
-Json gstB2cs(const GstLinesByBill& byBill, const std::vector<GstInvoiceRow>& bills,
+// unregistered notes the portal's CDNUR does not take, nil-rated lines left out. Within the
+// company's own state a group is INTRA with CGST and SGST, else INTER with IGST.
+void gstB2cs(GstWriter& w, const GstLinesByBill& byBill, const std::vector<GstInvoiceRow>& bills,
              const std::vector<const GstInvoiceRow*>& nettedNotes, const QString& ownState) {
     std::map<std::pair<QString, double>, GstAmounts> groups;
     const auto add = [&](const GstInvoiceRow& b, double sign) {
@@ -162,41 +172,47 @@ Json gstB2cs(const GstLinesByBill& byBill, const std::vector<GstInvoiceRow>& bil
     };
     for (const GstInvoiceRow& b : bills) add(b, 1);
     for (const GstInvoiceRow* n : nettedNotes) add(*n, -1);
-    Json out = Json::array();
+    w.beginArray();
     for (const auto& [key, a] : groups) {
         const bool intra = key.first == ownState;
-        Json g = gstObject(9);
-        g["sply_ty"] = intra ? "INTRA" : "INTER";
-        g["rt"] = key.second;
-        g["typ"] = "OE";
-        g["pos"] = gstText(key.first);
-        g["txval"] = gstAmount(a.taxable);
+        w.beginObject();
+        w.member("sply_ty", intra ? "INTRA" : "INTER");
+        w.member("rt", Json(key.second));
+        w.member("typ", "OE");
+        w.member("pos", key.first);
+        gstAmount(w, "txval", a.taxable);
         if (intra) {
-            g["camt"] = gstAmount(a.cgst);
-            g["samt"] = gstAmount(a.sgst);
+            gstAmount(w, "camt", a.cgst);
+            gstAmount(w, "samt", a.sgst);
         } else {
-            g["iamt"] = gstAmount(a.igst);
+            gstAmount(w, "iamt", a.igst);
         }
-        g["csamt"] = 0;
-        out.push_back(std::move(g));
+        w.member("csamt", Json(0));
+        w.endObject();
     }
-    return out;
+    w.endArray();
+}
+
+bool gstHasNil(const Gstr1SummaryResult& s) {
+    for (const GstNilSupply& n : s.nil)
+        if (n.present) return true;
+    return false;
 }
 
 // The nil-rated table: one row per kind present, in the return's order of kinds.
-Json gstNil(const Gstr1SummaryResult& s) {
-    Json rows = Json::array();
+void gstNil(GstWriter& w, const Gstr1SummaryResult& s) {
+    w.beginArray();
     for (int k = 0; k < Gstr1SummaryResult::kNilKinds; ++k) {
         const GstNilSupply& n = s.nil[static_cast<size_t>(k)];
         if (!n.present) continue;
-        Json row = gstObject(4);
-        row["sply_ty"] = Gstr1SummaryResult::nilSupplyType(k);
-        row["expt_amt"] = 0.0;
-        row["nil_amt"] = Gstr1JsonBuilder::_r2(n.amount);
-        row["ngsup_amt"] = 0.0;
-        rows.push_back(std::move(row));
+        w.beginObject();
+        w.member("sply_ty", Gstr1SummaryResult::nilSupplyType(k));
+        w.member("expt_amt", Json(0.0));
+        w.member("nil_amt", Json(Gstr1JsonBuilder::_r2(n.amount)));
+        w.member("ngsup_amt", Json(0.0));
+        w.endObject();
     }
-    return rows;
+    w.endArray();
 }
 
 struct GstHsnGroup {
@@ -204,11 +220,13 @@ struct GstHsnGroup {
     GstAmounts amounts;
 };
 using GstHsnKey = std::tuple<QString, double, QString>;  // code, rate, unit
+using GstHsnGroups = std::map<GstHsnKey, GstHsnGroup>;
 
-// HSN entries of sales less notes, by code, then rate, then unit.
-Json gstHsnEntries(const GstLinesByBill& byBill, const std::vector<const GstInvoiceRow*>& sales,
-                   const std::vector<const GstInvoiceRow*>& notes) {
-    std::map<GstHsnKey, GstHsnGroup> groups;
+// HSN groups of sales less notes, by code, then rate, then unit.
+GstHsnGroups gstHsnGroups(const GstLinesByBill& byBill,
+                          const std::vector<const GstInvoiceRow*>& sales,
+                          const std::vector<const GstInvoiceRow*>& notes) {
+    GstHsnGroups groups;
     const auto add = [&](const std::vector<const GstInvoiceRow*>& bills, double sign) {
         for (const GstInvoiceRow* b : bills)
             byBill.each(b->id, [&](const GstBillLine& l) {
@@ -219,38 +237,45 @@ Json gstHsnEntries(const GstLinesByBill& byBill, const std::vector<const GstInvo
     };
     add(sales, 1);
     add(notes, -1);
-    Json out = Json::array();
-    int num = 0;
-    for (const auto& [key, g] : groups) {
-        Json e = gstObject(10);
-        e["num"] = ++num;
-        e["hsn_sc"] = gstText(std::get<0>(key));
-        e["uqc"] = gstText(std::get<2>(key));
-        e["rt"] = std::get<1>(key);
-        e["qty"] = gstAmount(g.quantity);
-        e["txval"] = gstAmount(g.amounts.taxable);
-        e["iamt"] = gstAmount(g.amounts.igst);
-        e["camt"] = gstAmount(g.amounts.cgst);
-        e["samt"] = gstAmount(g.amounts.sgst);
-        e["csamt"] = 0;
-        out.push_back(std::move(e));
-    }
-    return out;
+    return groups;
 }
 
-Json gstSeries(int docNum, const char* docType, const GstDocumentSeries& s) {
-    Json series = Json::object();
-    series["num"] = 1;
-    series["from"] = gstText(s.firstNo);
-    series["to"] = gstText(s.lastNo);
-    series["totnum"] = s.total;
-    series["cancel"] = s.cancelled;
-    series["net_issue"] = s.total - s.cancelled;
-    Json kind = Json::object();
-    kind["doc_num"] = docNum;
-    kind["doc_typ"] = docType;
-    kind["docs"] = Json::array({std::move(series)});
-    return kind;
+void gstHsnEntries(GstWriter& w, const GstHsnGroups& groups) {
+    w.beginArray();
+    int num = 0;
+    for (const auto& [key, g] : groups) {
+        w.beginObject();
+        w.member("num", Json(++num));
+        w.member("hsn_sc", std::get<0>(key));
+        w.member("uqc", std::get<2>(key));
+        w.member("rt", Json(std::get<1>(key)));
+        gstAmount(w, "qty", g.quantity);
+        gstAmount(w, "txval", g.amounts.taxable);
+        gstAmount(w, "iamt", g.amounts.igst);
+        gstAmount(w, "camt", g.amounts.cgst);
+        gstAmount(w, "samt", g.amounts.sgst);
+        w.member("csamt", Json(0));
+        w.endObject();
+    }
+    w.endArray();
+}
+
+void gstSeries(GstWriter& w, int docNum, const char* docType, const GstDocumentSeries& s) {
+    w.beginObject();
+    w.member("doc_num", Json(docNum));
+    w.member("doc_typ", docType);
+    w.key("docs");
+    w.beginArray();
+    w.beginObject();
+    w.member("num", Json(1));
+    w.member("from", s.firstNo);
+    w.member("to", s.lastNo);
+    w.member("totnum", Json(s.total));
+    w.member("cancel", Json(s.cancelled));
+    w.member("net_issue", Json(s.total - s.cancelled));
+    w.endObject();
+    w.endArray();
+    w.endObject();
 }
 
 // The portal takes HSN codes of 4, 6 or 8 digits.
@@ -343,8 +368,11 @@ QString Gstr1JsonBuilder::returnPeriod(const QString& to) {
     return to.mid(5, 2) + to.left(4);
 }
 
-Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
-                             const QString& companyGstin, const QString& to) {
+namespace {
+
+// The document's text (Gstr1JsonBuilder::build, as portalJsonText writes it).
+std::string gstr1Text(SqliteDatabase& db, const QString& companyId, const QString& from,
+                      const QString& companyGstin, const QString& to) {
     const Gstr1Period p = GstReturnHelper::readPeriod(db, companyId, from, to);
     const Gstr1SummaryResult& s = p.summary;
     std::vector<const GstInvoiceRow*> cdnur, netted;
@@ -352,33 +380,45 @@ Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
     gstCheckPortalTakes(p, cdnur);
 
     const GstLinesByBill byBill(p.lines);
-    // Room for every member at once: growing the members' vector would copy the finished
-    // sections (a member's key is const, so it is copied rather than moved).
-    Json doc = gstObject(12);
-    doc["gstin"] = gstText(companyGstin);
-    doc["fp"] = gstText(returnPeriod(to));
-    doc["version"] = "GST3.2.2";
-    doc["hash"] = "hash";
+    GstWriter w;
+    w.beginObject();
+    w.member("gstin", companyGstin);
+    w.member("fp", Gstr1JsonBuilder::returnPeriod(to));
+    w.member("version", "GST3.2.2");
+    w.member("hash", "hash");
     const auto byGstin = [](const GstInvoiceRow& r) { return r.partyGstin; };
-    if (!s.b2b.empty())
-        doc["b2b"] = gstGrouped(gstAll(s.b2b), "ctin", "inv", byGstin, [&](const GstInvoiceRow& b) {
-            return gstInvoice(byBill, b, true);
-        });
-    if (!s.b2cl.empty())
-        doc["b2cl"] = gstGrouped(
-            gstAll(s.b2cl), "pos", "inv", [](const GstInvoiceRow& r) { return r.placeOfSupply; },
-            [&](const GstInvoiceRow& b) { return gstInvoice(byBill, b, false); });
-    if (!s.b2cs.empty() || !netted.empty())
-        doc["b2cs"] = gstB2cs(byBill, s.b2cs, netted, companyGstin.trimmed().left(2));
-    Json nil = gstNil(s);
-    if (!nil.empty()) doc["nil"] = Json::object({{"inv", std::move(nil)}});
-    if (!s.cdnr.empty())
-        doc["cdnr"] = gstGrouped(gstAll(s.cdnr), "ctin", "nt", byGstin,
-                                 [&](const GstInvoiceRow& n) { return gstNote(byBill, n, true); });
+    if (!s.b2b.empty()) {
+        w.key("b2b");
+        gstGrouped(w, s.b2b, "ctin", "inv", byGstin,
+                   [&](const GstInvoiceRow& b) { gstInvoice(w, byBill, b, true); });
+    }
+    if (!s.b2cl.empty()) {
+        w.key("b2cl");
+        gstGrouped(
+            w, s.b2cl, "pos", "inv", [](const GstInvoiceRow& r) { return r.placeOfSupply; },
+            [&](const GstInvoiceRow& b) { gstInvoice(w, byBill, b, false); });
+    }
+    if (!s.b2cs.empty() || !netted.empty()) {
+        w.key("b2cs");
+        gstB2cs(w, byBill, s.b2cs, netted, companyGstin.trimmed().left(2));
+    }
+    if (gstHasNil(s)) {
+        w.key("nil");
+        w.beginObject();
+        w.key("inv");
+        gstNil(w, s);
+        w.endObject();
+    }
+    if (!s.cdnr.empty()) {
+        w.key("cdnr");
+        gstGrouped(w, s.cdnr, "ctin", "nt", byGstin,
+                   [&](const GstInvoiceRow& n) { gstNote(w, byBill, n, true); });
+    }
     if (!cdnur.empty()) {
-        Json notes = Json::array();
-        for (const GstInvoiceRow* n : cdnur) notes.push_back(gstNote(byBill, *n, false));
-        doc["cdnur"] = std::move(notes);
+        w.key("cdnur");
+        w.beginArray();
+        for (const GstInvoiceRow* n : cdnur) gstNote(w, byBill, *n, false);
+        w.endArray();
     }
 
     // Every line of the period is in the HSN summary, those of bills and notes that are in no
@@ -390,25 +430,49 @@ Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
         (b.partyGstin.isEmpty() ? b2cSales : b2bSales).push_back(&b);
     for (const GstInvoiceRow& n : s.nilNotes)
         (n.partyGstin.isEmpty() ? b2cNotes : b2bNotes).push_back(&n);
-    Json hsn = gstObject(2);
-    Json hsnB2b = gstHsnEntries(byBill, b2bSales, b2bNotes);
-    Json hsnB2c = gstHsnEntries(byBill, b2cSales, b2cNotes);
-    if (!hsnB2b.empty()) hsn["hsn_b2b"] = std::move(hsnB2b);
-    if (!hsnB2c.empty()) hsn["hsn_b2c"] = std::move(hsnB2c);
-    if (!hsn.empty()) doc["hsn"] = std::move(hsn);
+    const GstHsnGroups hsnB2b = gstHsnGroups(byBill, b2bSales, b2bNotes);
+    const GstHsnGroups hsnB2c = gstHsnGroups(byBill, b2cSales, b2cNotes);
+    if (!hsnB2b.empty() || !hsnB2c.empty()) {
+        w.key("hsn");
+        w.beginObject();
+        if (!hsnB2b.empty()) {
+            w.key("hsn_b2b");
+            gstHsnEntries(w, hsnB2b);
+        }
+        if (!hsnB2c.empty()) {
+            w.key("hsn_b2c");
+            gstHsnEntries(w, hsnB2c);
+        }
+        w.endObject();
+    }
 
-    Json docDet = Json::array();
-    if (p.saleBills.total > 0)
-        docDet.push_back(gstSeries(1, "Invoices for outward supply", p.saleBills));
-    if (p.creditNotes.total > 0) docDet.push_back(gstSeries(5, "Credit Note", p.creditNotes));
-    if (!docDet.empty()) doc["doc_issue"] = Json::object({{"doc_det", std::move(docDet)}});
-    return doc;
+    if (p.saleBills.total > 0 || p.creditNotes.total > 0) {
+        w.key("doc_issue");
+        w.beginObject();
+        w.key("doc_det");
+        w.beginArray();
+        if (p.saleBills.total > 0)
+            gstSeries(w, 1, "Invoices for outward supply", p.saleBills);
+        if (p.creditNotes.total > 0) gstSeries(w, 5, "Credit Note", p.creditNotes);
+        w.endArray();
+        w.endObject();
+    }
+    w.endObject();
+    return std::move(w.text());
+}
+
+}  // namespace
+
+Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
+                             const QString& companyGstin, const QString& to) {
+    return Json::parse(gstr1Text(db, companyId, from, companyGstin, to));
 }
 
 QString Gstr1JsonBuilder::buildAndEncode(SqliteDatabase& db, const QString& companyId,
                                          const QString& from, const QString& companyGstin,
                                          const QString& to) {
-    return portalJsonText(build(db, companyId, from, companyGstin, to));
+    // Written as it is walked, never held as a tree: the same text as portalJsonText(build()).
+    return QString::fromStdString(gstr1Text(db, companyId, from, companyGstin, to));
 }
 
 }  // namespace orvanta

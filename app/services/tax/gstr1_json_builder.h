@@ -29,7 +29,8 @@ class Gstr1JsonBuilder {
     // GstReturnHelper::readPeriod.
     static Json build(SqliteDatabase& db, const QString& companyId, const QString& from,
                       const QString& companyGstin, const QString& to);
-    // portalJsonText of build(). RAISES as build().
+    // portalJsonText of build(), written as the document is walked (GstJsonText): the
+    // document is never held as a tree, and build() is this text parsed. RAISES as build().
     static QString buildAndEncode(SqliteDatabase& db, const QString& companyId, const QString& from,
                                   const QString& companyGstin, const QString& to);
 

@@ -200,6 +200,12 @@ const VoucherTable& VoucherLines::voucherOf(const VoucherTable& t) {
 
 std::span<const VoucherLine> VoucherLines::lines() { return kLines; }
 
+const VoucherLine& VoucherLines::line(const char* branch) {
+    for (const VoucherLine& l : kLines)
+        if (!isSystemLine(l) && same(l.branch, branch)) return l;
+    throw std::invalid_argument(std::string("no line of branch ") + branch);
+}
+
 bool VoucherLines::isSystemLine(const VoucherLine& line) { return same(line.branch, "S"); }
 
 const VoucherLine* VoucherLines::systemLine(const QString& accountCode) {
@@ -236,6 +242,26 @@ QString VoucherLines::takenOffSql(const LinesTakenOff& less, const char* voucher
                   QStringLiteral(" = ") + u(voucherAlias) + QStringLiteral(".id");
     if (less.only) sql += QStringLiteral(" AND ") + u(less.only);
     return sql + QStringLiteral("), 0)");
+}
+
+QString VoucherLines::netSql(const VoucherLine& line) {
+    return QStringLiteral("(") + debitSql(line) + QStringLiteral(") - (") + creditSql(line) +
+           QStringLiteral(")");
+}
+
+QString VoucherLines::ruleText() {
+    const auto text = [](const char* t) { return t ? u(t) : QStringLiteral("-"); };
+    QStringList parts{u(kCompanyColumn), u(kLiveCondition)};
+    for (const VoucherTable& t : kTables)
+        parts << QStringList{text(t.name), text(t.alias), text(t.date), text(t.kind),
+                             text(t.typeColumn), text(t.voucher), text(t.parent)}
+                     .join(QLatin1Char(','));
+    for (const VoucherLine& l : kLines)
+        parts << QStringList{text(l.branch), text(l.table), text(l.account),
+                             l.reachesSystemLedgers ? QStringLiteral("1") : QStringLiteral("0"),
+                             text(l.only), debitSql(l), creditSql(l)}
+                     .join(QLatin1Char(','));
+    return parts.join(QLatin1Char('\n'));
 }
 
 }  // namespace orvanta

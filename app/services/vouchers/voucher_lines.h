@@ -5,9 +5,10 @@
 // they hold (a bill's extra charges, a payment's extra lines, a journal's entries) each make
 // lines of accounts, and every report reads those lines through what is generated from the
 // table below: the account statement's branches (LedgerReportHelper::_branches), the balances
-// of every account at once (period, as-on and range forms) and the upkeep of the month totals
-// (which tables mark which months). A change to a voucher kind's lines is made here alone;
-// as it changes what the month totals already hold, it raises LedgerMonthTotals::kVersion.
+// of every account at once (period, as-on and range forms), the upkeep of the month totals
+// (which tables mark which months) and the few reads of one journal's lines (the year's closing
+// journal in the P&L and the balance sheet). A change to a voucher kind's lines is made here
+// alone; the month totals' stored version follows ruleText(), so their cache is rebuilt.
 //
 // Every SQL piece below is written over the tables' aliases (im, ec, pv, x, cv, jm, je) and
 // holds no value from outside: the generated statements bind company, account and dates.
@@ -121,6 +122,8 @@ class VoucherLines {
     // Every kind of line, in the statement's branch order of an ordinary account: I, P2, C1,
     // C2, E, P1, X, J, and then the "S" lines of the nine system ledgers.
     static std::span<const VoucherLine> lines();
+    // The line of `branch`, one of I, P2, C1, C2, E, P1, X, J.
+    static const VoucherLine& line(const char* branch);
     // Whether the line is one of the "S" lines of the system ledgers.
     static bool isSystemLine(const VoucherLine& line);
     // The "S" line of a system ledger, nullptr for any other code.
@@ -134,6 +137,11 @@ class VoucherLines {
     static QString creditSql(const VoucherLine& line, bool apartLeftOut = false);
     // SQL of a LinesTakenOff sum for the voucher of `voucherAlias`, 0 when there are none.
     static QString takenOffSql(const LinesTakenOff& less, const char* voucherAlias);
+    // SQL of a line's debit less its credit of one row.
+    static QString netSql(const VoucherLine& line);
+    // Text that changes whenever what a line of any kind amounts to changes: every table's
+    // columns and every line's account, condition, sides and turning (not its label).
+    static QString ruleText();
 };
 
 }  // namespace orvanta

@@ -318,6 +318,11 @@ TEST_F(Gstr9Annual, AnAmountThatIsNotANumberStopsTheReturnNamingTheBill) {
          "cgst_total"},
         {"UPDATE invoice_master SET taxable_amount = x'00' WHERE invoice_no = 'DN1'", "DN1",
          "taxable_amount"},
+        // A line's amount, read for the nil-rated supplies, of a bill with taxed lines only.
+        {"UPDATE invoice_item_entries SET quantity = 'two' WHERE id = (SELECT MIN(e.id) FROM "
+         "invoice_item_entries e JOIN invoice_master m ON m.id = e.invoice_id WHERE m.invoice_no "
+         "= 'OV/Sales/1002')",
+         "OV/Sales/1002", "quantity"},
     };
     for (const auto& [sql, bill, column] : updates) {
         SCOPED_TRACE(column);

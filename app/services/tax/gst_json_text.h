@@ -1,0 +1,55 @@
+#pragma once
+// A JSON document written as text while it is walked, member by member, in the layout that
+// Json::dump(2) gives the same document (Gstr1JsonBuilder::portalJsonText): a return of a
+// hundred thousand bills is then never held as a tree. Scalars are written by the library's
+// own serializer, so numbers and strings come out byte for byte as the tree's dump writes them.
+#include <QtCore/QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "utils/json.h"
+
+namespace orvanta {
+
+class GstJsonText {
+  public:
+    GstJsonText();
+
+    // A container: an object's members are each a key and then one value or container.
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    // The key of the next member. REQUIRES: inside an object; `key` needs no escaping.
+    void key(std::string_view key);
+    // A scalar (number, string, boolean, null) as an array's element or a member's value.
+    // RAISES the library's type_error for a string that is not UTF-8, as its dump does.
+    void value(const Json& scalar);
+    void value(const QString& text) { value(Json(text.toStdString())); }
+    void value(const char* text) { value(Json(text)); }
+    // A member whose value is a scalar.
+    template <typename T>
+    void member(std::string_view name, const T& v) {
+        key(name);
+        value(v);
+    }
+
+    // The text so far; whole once every container is closed.
+    std::string& text() { return text_; }
+
+  private:
+    void open(char bracket);
+    void close(char bracket);
+    // Before an element of the innermost container: its separator and indent.
+    void next();
+
+    std::string text_;
+    nlohmann::detail::serializer<Json> serializer_;
+    // Per open container, how many elements it has so far.
+    std::vector<size_t> counts_;
+    bool afterKey_ = false;
+};
+
+}  // namespace orvanta
