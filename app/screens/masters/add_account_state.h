@@ -44,6 +44,10 @@ class SqliteDatabase;
 // banner's baseline), the bank and cheque part and the fixed-asset part; its save builds an
 // LedgerAccount value from them for the account master's store. What stays here is the form's
 // own fields and the work that spans the parts (loading, editing, checks, save and delete).
+// It keeps more than forty members on purpose: one per field of the form, which the screen
+// binds one to one, and the steps that read or write several parts at once (the PIN look-up, the
+// scan and the GSTIN verification fill the contact fields and the tax ids together); a part for
+// the contact fields alone would split what those fills write in one step.
 class AddAccountState : public AccountGroupPart,
                         public AccountTaxIds,
                         public AccountBreakdowns,
