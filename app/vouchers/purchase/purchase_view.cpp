@@ -1,6 +1,6 @@
-// The purchase bill's lists and its ways in from outside the grid: start-up, the saved bill in
-// view mode, copy and paste, masters created or modified in place, the cancel, and the AI scan
-// of a supplier's bill.
+// The purchase bill's lists and its ways in from outside the grid: the saved bill in view mode,
+// copy and paste, masters created or modified in place, the cancel, and the AI scan of a
+// supplier's bill.
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 
@@ -49,18 +49,6 @@ QString jsonText(const Json& object, const char* key) {
 }
 
 }  // namespace
-
-QCoro::Task<void> PurchaseScreenState::startUp() {
-    _loadGridConfig();
-    _loadCompanyProfile();
-    _loadDbMasterData();
-    QCoro::Task<void> ai = _checkAiActive();
-    if (isViewMode())
-        _loadVoucherForView();
-    else
-        _loadInternalNumber();
-    co_await std::move(ai);
-}
 
 void PurchaseScreenState::_loadDbMasterData() {
     try {
@@ -145,19 +133,7 @@ void PurchaseScreenState::_loadVoucherForView() {
         _partyNameController = name;
         _partyGstinController = gstin;
         _items.clear();
-        for (const QVariantMap& r : itemRows) {
-            PurchaseItemLine item;
-            item.name = textOf(r.value(QStringLiteral("item_name")));
-            item.description = textOf(r.value(QStringLiteral("item_description")));
-            item.hsn = textOf(r.value(QStringLiteral("hsn_cd")));
-            item.unit = textOf(r.value(QStringLiteral("uqc_code")));
-            if (item.unit.isEmpty()) item.unit = QStringLiteral("PCS");
-            item.qty = numberOf(r.value(QStringLiteral("quantity")));
-            item.rate = numberOf(r.value(QStringLiteral("rate")));
-            item.gstRate = numberOf(r.value(QStringLiteral("gst_rate")));
-            item.amt = item.qty * item.rate;
-            _items.push_back(item);
-        }
+        for (const QVariantMap& r : itemRows) _items.push_back(storedLine(r));
         _extraChargeRows.clear();
         for (const QVariantMap& r : chargeRows) {
             PurchaseChargeRow row;

@@ -13,7 +13,7 @@
 
 namespace orvanta {
 
-std::optional<QDate> SaleBillScreenState::_tryParseDdMmYyyy(const QString& text) {
+std::optional<QDate> SaleBillScanPart::_tryParseDdMmYyyy(const QString& text) {
     return TypedDate::parseDayFirstOrIso(text);
 }
 
