@@ -23,6 +23,7 @@
 #include "utils/clock.h"
 #include "utils/money.h"
 #include "vouchers/common/desktop_item_grid.h"
+#include "vouchers/common/item_bill_tax_summary.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
@@ -122,7 +123,15 @@ NoteScreen::~NoteScreen() {
 }
 
 QLineEdit* NoteScreen::taxField(int which) const {
-    return which >= 0 && which < 4 ? taxEdits_[which] : nullptr;
+    return summary_->field(which);
+}
+
+QLabel* NoteScreen::summaryTitle() const {
+    return summary_->title();
+}
+
+QLabel* NoteScreen::taxableLabel() const {
+    return summary_->taxableLabel();
 }
 
 std::pair<QDate, QDate> NoteScreen::datePickerRange(const QDate& today) {
@@ -332,19 +341,7 @@ void NoteScreen::refreshLink() {
 
 void NoteScreen::refreshSummary() {
     const NoteScreenState& st = *state_;
-    const bool gst = isGstApplicableNotifier().value();
-    const PurchaseTotals t = st._getEffectiveTotals();
-    summaryTitle_->setText(gst ? QStringLiteral("Tax Summary") : QStringLiteral("Bill Summary"));
-    taxableLabel_->setText(gst ? QStringLiteral("Taxable Amt") : QStringLiteral("Sub Total"));
-    taxableValue_->setText(noteTwo(t.taxable));
-    const bool taxRows = gst && money::toPaise(t.taxable) > 0;
-    taxRows_[0]->setVisible(taxRows && st._isIntraState);
-    taxRows_[1]->setVisible(taxRows && st._isIntraState);
-    taxRows_[2]->setVisible(taxRows && !st._isIntraState);
-    setIfChanged(taxEdits_[0], st._cgstController);
-    setIfChanged(taxEdits_[1], st._sgstController);
-    setIfChanged(taxEdits_[2], st._igstController);
-    setIfChanged(taxEdits_[3], st._roundOffController);
+    summary_->draw(st._getEffectiveTotals(), st);
     QString grand;
     try {
         grand = noteTwo(st.grandTotal());
@@ -372,8 +369,8 @@ void NoteScreen::refresh() {
     refreshParty();
     if (reason_->toPlainText() != st._reasonController)
         reason_->setPlainText(st._reasonController);
-    for (QLineEdit* e : {partyName_, billSearch_, taxEdits_[0], taxEdits_[1], taxEdits_[2],
-                         taxEdits_[3]})
+    for (QLineEdit* e : {partyName_, billSearch_, taxField(0), taxField(1), taxField(2),
+                         taxField(3)})
         e->setReadOnly(view);
     reason_->setReadOnly(view);
     noItems_->setVisible(st._items.empty());

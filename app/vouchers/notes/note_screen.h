@@ -24,6 +24,7 @@ namespace orvanta {
 
 class CircularProgressIndicator;
 class DesktopItemGrid;
+class ItemBillTaxSummary;
 class QtVoucherDialogs;
 class SaleBillEwayNumberSection;
 class SaleBillEwaySection;
@@ -58,8 +59,8 @@ class NoteScreen : public QWidget {
     QWidget* linkedPanel() const { return linked_; }
     QPlainTextEdit* reasonField() const { return reason_; }
     QLabel* noItemsLabel() const { return noItems_; }
-    QLabel* summaryTitle() const { return summaryTitle_; }
-    QLabel* taxableLabel() const { return taxableLabel_; }
+    QLabel* summaryTitle() const;
+    QLabel* taxableLabel() const;
     QLineEdit* taxField(int which) const;  // 0 CGST, 1 SGST, 2 IGST, 3 round-off
     QLabel* grandTotalLabel() const { return grandTotal_; }
     QPushButton* printButton() const { return print_; }
@@ -89,7 +90,6 @@ class NoteScreen : public QWidget {
     QWidget* buildTitleBar();
     QWidget* buildPartySection();
     QWidget* buildLinkSection();
-    QWidget* buildSummary();
     QWidget* buildBottomBar();
     void rebuildGrid();
     static QCoro::Task<std::optional<QString>> masterForGrid(QPointer<NoteScreen> self,
@@ -138,11 +138,7 @@ class NoteScreen : public QWidget {
     DesktopItemGrid* grid_ = nullptr;
     int builtGridVersion_ = -1;
     int gridMasterVersion_ = -1;
-    QLabel* summaryTitle_ = nullptr;
-    QLabel* taxableLabel_ = nullptr;
-    QLabel* taxableValue_ = nullptr;
-    QWidget* taxRows_[3] = {nullptr, nullptr, nullptr};
-    QLineEdit* taxEdits_[4] = {nullptr, nullptr, nullptr, nullptr};
+    ItemBillTaxSummary* summary_ = nullptr;
     SaleBillEwaySection* eway_ = nullptr;
     SaleBillEwayNumberSection* ewayNumber_ = nullptr;
     QLabel* grandTotal_ = nullptr;

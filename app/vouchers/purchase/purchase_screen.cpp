@@ -25,6 +25,7 @@
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/desktop_item_grid.h"
+#include "vouchers/common/item_bill_tax_summary.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "widgets/app_screen.h"
@@ -121,7 +122,11 @@ PurchaseScreen::~PurchaseScreen() {
 }
 
 QLineEdit* PurchaseScreen::taxField(int which) const {
-    return which >= 0 && which < 4 ? taxEdits_[which] : nullptr;
+    return summary_->field(which);
+}
+
+QLabel* PurchaseScreen::summaryTitle() const {
+    return summary_->title();
 }
 
 QWidget* PurchaseScreen::buildForm() {
@@ -257,7 +262,14 @@ QWidget* PurchaseScreen::buildForm() {
     connect(addCharge_, &QPushButton::clicked, this, [this] { state_->_addExtraChargeRows(); });
     content->addWidget(addCharge_, 0, Qt::AlignLeft);
 
-    content->addWidget(buildSummary());
+    summary_ = new ItemBillTaxSummary(QStringLiteral("purchase"), [this](int i, const QString& t) {
+        QString* fields[] = {&state_->_cgstController, &state_->_sgstController,
+                             &state_->_igstController, &state_->_roundOffController};
+        *fields[i] = t;
+        refresh();
+    });
+    summary_->taxableValue()->setFont(QFont(QStringLiteral("monospace")));
+    content->addWidget(summary_);
     content->addStretch(1);
     scroll->setWidget(scrollBody_);
     bodyBox->addWidget(scroll, 1);
@@ -300,50 +312,6 @@ QWidget* PurchaseScreen::buildForm() {
     column->addWidget(cancel_);
     column->addWidget(new BrandFooter);
     return form;
-}
-
-QWidget* PurchaseScreen::buildSummary() {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("purchaseSummary"));
-    card->setStyleSheet(QStringLiteral(
-        "#purchaseSummary { border: 1px solid #C5CAE9; border-radius: 8px; background: white; }"));
-    auto* box = new QVBoxLayout(card);
-    summaryTitle_ = heading(QString(), card);
-    box->addWidget(summaryTitle_);
-    const QFont mono(QStringLiteral("monospace"));
-    const auto row = [&](QLabel* label, QWidget* value) {
-        auto* w = new QWidget;
-        auto* r = new QHBoxLayout(w);
-        r->setContentsMargins(0, 2, 0, 2);
-        r->addWidget(label);
-        r->addStretch(1);
-        r->addWidget(value);
-        box->addWidget(w);
-        return w;
-    };
-    taxableLabel_ = new QLabel;
-    taxableValue_ = new QLabel;
-    taxableValue_->setFont(mono);
-    row(taxableLabel_, taxableValue_);
-    const char* labels[] = {"CGST", "SGST", "IGST", "Rounded Off"};
-    for (int i = 0; i < 4; ++i) {
-        auto* edit = new QLineEdit;
-        edit->setObjectName(QStringLiteral("purchaseTax%1").arg(i));
-        edit->setAlignment(Qt::AlignRight);
-        edit->setFixedWidth(120);
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        edit->setMaxLength(figure_limits::kMaxLength);
-        taxEdits_[i] = edit;
-        connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& t) {
-            QString* fields[] = {&state_->_cgstController, &state_->_sgstController,
-                                 &state_->_igstController, &state_->_roundOffController};
-            *fields[i] = t;
-            refresh();
-        });
-        QWidget* w = row(new QLabel(s(labels[i])), edit);
-        if (i < 3) taxRows_[i] = w;
-    }
-    return card;
 }
 
 void PurchaseScreen::retranslate() {
@@ -563,7 +531,7 @@ void PurchaseScreen::refresh() {
     viewNotice_->setVisible(view);
     scrollBody_->setAttribute(Qt::WA_TransparentForMouseEvents, view);
     for (QLineEdit* e :
-         {billNo_, partyName_, taxEdits_[0], taxEdits_[1], taxEdits_[2], taxEdits_[3]})
+         {billNo_, partyName_, taxField(0), taxField(1), taxField(2), taxField(3)})
         e->setReadOnly(view);
     for (QWidget* row : chargeRows_)
         for (QLineEdit* e : row->findChildren<QLineEdit*>()) e->setReadOnly(view);
@@ -601,19 +569,7 @@ void PurchaseScreen::refresh() {
         syncCharges();
     addCharge_->setEnabled(!view);
 
-    const bool gst = isGstApplicableNotifier().value();
-    const PurchaseTotals t = st._getEffectiveTotals();
-    summaryTitle_->setText(gst ? s("Tax Summary") : s("Bill Summary"));
-    taxableLabel_->setText(gst ? s("Taxable Amt") : s("Sub Total"));
-    taxableValue_->setText(two(t.taxable));
-    const bool taxRows = gst && money::toPaise(t.taxable) > 0;
-    taxRows_[0]->setVisible(taxRows && st._isIntraState);
-    taxRows_[1]->setVisible(taxRows && st._isIntraState);
-    taxRows_[2]->setVisible(taxRows && !st._isIntraState);
-    setTextIfChanged(taxEdits_[0], st._cgstController);
-    setTextIfChanged(taxEdits_[1], st._sgstController);
-    setTextIfChanged(taxEdits_[2], st._igstController);
-    setTextIfChanged(taxEdits_[3], st._roundOffController);
+    summary_->draw(st._getEffectiveTotals(), st);
     grandTotal_->setText(s("Rs. ") + two(st.grandTotal()));
 
     save_->setVisible(!view);

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace orvanta {
 
 class DesktopItemGrid;
+class ItemBillTaxSummary;
 class QtVoucherDialogs;
 class VoucherHotkeys;
 
@@ -47,7 +48,7 @@ class PurchaseScreen final : public QWidget {
     QWidget* busyLayer() const { return busy_; }
     QWidget* scanCard() const { return scanCard_; }
     QLabel* grandTotalLabel() const { return grandTotal_; }
-    QLabel* summaryTitle() const { return summaryTitle_; }
+    QLabel* summaryTitle() const;
     QLineEdit* taxField(int which) const;  // 0 CGST, 1 SGST, 2 IGST, 3 round-off
     // Redraws from the state at once (the state asks for it after every change).
     void refresh();
@@ -59,7 +60,6 @@ class PurchaseScreen final : public QWidget {
 
   private:
     QWidget* buildForm();
-    QWidget* buildSummary();
     void rebuildGrid();
     // The grid's create (or, with `modify`, modify) item callback.
     static QCoro::Task<std::optional<QString>> masterForGrid(QPointer<PurchaseScreen> self,
@@ -100,11 +100,7 @@ class PurchaseScreen final : public QWidget {
     QVBoxLayout* chargesBox_ = nullptr;
     std::vector<QWidget*> chargeRows_;
     QPushButton* addCharge_ = nullptr;
-    QLabel* summaryTitle_ = nullptr;
-    QLabel* taxableLabel_ = nullptr;
-    QLabel* taxableValue_ = nullptr;
-    QWidget* taxRows_[3] = {nullptr, nullptr, nullptr};
-    QLineEdit* taxEdits_[4] = {nullptr, nullptr, nullptr, nullptr};
+    ItemBillTaxSummary* summary_ = nullptr;
     QLabel* grandTotal_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
