@@ -22,13 +22,13 @@ struct CompanyProfilePrefs {
     QString branch;
     QString accountNo;
     QString ifsc;
-    QString upiId;  // as stored; whether it prints is the bill's rule
+    QString upiId;      // as stored; whether it prints is the bill's rule
     QString billTerms;  // lines separated by line feeds
     QString logoPath;
-    bool showMsme = false;      // "_show_msme_number", default off
-    bool showBank = true;       // "_show_bank_details", default on
-    bool showUpi = false;       // "_show_upi_setup", default off
-    bool isJobWorker = false;   // "_is_job_worker", default off
+    bool showMsme = false;     // "_show_msme_number", default off
+    bool showBank = true;      // "_show_bank_details", default on
+    bool showUpi = false;      // "_show_upi_setup", default off
+    bool isJobWorker = false;  // "_is_job_worker", default off
 
     // The profile of `companyId`. RAISES DataError when the preferences cannot be read.
     static CompanyProfilePrefs read(const QString& companyId);

@@ -9,22 +9,17 @@
 
 namespace orvanta {
 
-namespace {
-
-QString storedTextOf(const QVariant& v) {
+QString ItemLinesPart::storedText(const QVariant& v) {
     return v.isNull() || !v.isValid() ? QString() : v.toString();
 }
 
-// A number, or a text that reads as one; else 0.
-double storedNumberOf(const QVariant& v) {
+double ItemLinesPart::storedNumber(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return 0;
     bool ok = false;
     const double d =
         v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
     return ok && std::isfinite(d) ? d : 0;
 }
-
-}  // namespace
 
 QString ItemLinesPart::_itemsSig(const std::vector<PurchaseItemLine>& items) {
     QStringList parts;
@@ -57,14 +52,14 @@ bool ItemLinesPart::syncGridVersion() {
 
 PurchaseItemLine ItemLinesPart::storedLine(const QVariantMap& r) {
     PurchaseItemLine item;
-    item.name = storedTextOf(r.value(QStringLiteral("item_name")));
-    item.description = storedTextOf(r.value(QStringLiteral("item_description")));
-    item.hsn = storedTextOf(r.value(QStringLiteral("hsn_cd")));
-    item.unit = storedTextOf(r.value(QStringLiteral("uqc_code")));
+    item.name = storedText(r.value(QStringLiteral("item_name")));
+    item.description = storedText(r.value(QStringLiteral("item_description")));
+    item.hsn = storedText(r.value(QStringLiteral("hsn_cd")));
+    item.unit = storedText(r.value(QStringLiteral("uqc_code")));
     if (item.unit.isEmpty()) item.unit = QStringLiteral("PCS");
-    item.qty = storedNumberOf(r.value(QStringLiteral("quantity")));
-    item.rate = storedNumberOf(r.value(QStringLiteral("rate")));
-    item.gstRate = storedNumberOf(r.value(QStringLiteral("gst_rate")));
+    item.qty = storedNumber(r.value(QStringLiteral("quantity")));
+    item.rate = storedNumber(r.value(QStringLiteral("rate")));
+    item.gstRate = storedNumber(r.value(QStringLiteral("gst_rate")));
     item.amt = item.qty * item.rate;
     return item;
 }

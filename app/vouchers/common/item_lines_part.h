@@ -37,6 +37,10 @@ class ItemLinesPart {
     // rate, gst_rate) as a line: "PCS" for no unit, a number that does not read as one 0, the
     // amount quantity x rate.
     static PurchaseItemLine storedLine(const QVariantMap& row);
+    // A stored value as text: empty for NULL.
+    static QString storedText(const QVariant& value);
+    // A stored number, or a text that reads as one; else 0 (also for one not finite).
+    static double storedNumber(const QVariant& value);
 
   protected:
     // The grid's report as the lines afresh (GST rates 0 while GST does not apply to the

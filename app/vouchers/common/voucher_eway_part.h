@@ -42,8 +42,7 @@ class VoucherEwayPart {
     // one transaction, then asks for the cloud sync. A failure is one debug line. Holds no
     // reference to the part: the caller checks that its screen is still there afterwards.
     static QCoro::Task<DetailsUpdate> _storeEwayDetails(QString companyId, qint64 invoiceId,
-                                                       QString number,
-                                                       std::optional<QDate> date);
+                                                        QString number, std::optional<QDate> date);
 };
 
 }  // namespace orvanta

@@ -3,9 +3,16 @@
 namespace orvanta {
 
 BillLetterhead VoucherLetterhead::billLetterhead(const QString& gstin) const {
-    return {_companyName,   _companyAddress, gstin,         _companyMsme,
-            _companyPhone,  _companyEmail,   _companyLogoPath, _companyUpiId,
-            _companyBankDetails, _companyTermsAndConditions};
+    return {_companyName,
+            _companyAddress,
+            gstin,
+            _companyMsme,
+            _companyPhone,
+            _companyEmail,
+            _companyLogoPath,
+            _companyUpiId,
+            _companyBankDetails,
+            _companyTermsAndConditions};
 }
 
 void VoucherLetterhead::_fillLetterhead(const CompanyProfilePrefs& p) {

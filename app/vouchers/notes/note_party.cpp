@@ -3,8 +3,6 @@
 // and the account master opened over the note.
 #include <QtCore/QDebug>
 
-#include <cmath>
-
 #include "language/app_strings.h"
 #include "services/db/database_helper.h"
 #include "services/vouchers/item_bill_store.h"
@@ -19,19 +17,6 @@
 namespace orvanta {
 
 namespace {
-
-QString noteRowText(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-// A number, or a text that reads as one; else 0.
-double billNumberOf(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return 0;
-    bool ok = false;
-    const double d =
-        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
 
 QString seriesJsonText(const Json& object, const char* key) {
     return CompanySnapshotFields::textAt(object, key);
@@ -52,14 +37,16 @@ std::vector<QVariantMap> NoteOriginalBill::billMatches() const {
     if (query.isEmpty()) return {};
     std::vector<QVariantMap> found;
     for (const QVariantMap& bill : _partyBills)
-        if (noteRowText(bill.value(QStringLiteral("invoice_no"))).toLower().contains(query))
+        if (ItemLinesPart::storedText(bill.value(QStringLiteral("invoice_no")))
+                .toLower()
+                .contains(query))
             found.push_back(bill);
     return found;
 }
 
 QString NoteOriginalBill::billSubtitle(const QVariantMap& bill) {
-    const double total = billNumberOf(bill.value(QStringLiteral("grand_total")));
-    QString text = noteRowText(bill.value(QStringLiteral("invoice_date"))) +
+    const double total = ItemLinesPart::storedNumber(bill.value(QStringLiteral("grand_total")));
+    QString text = ItemLinesPart::storedText(bill.value(QStringLiteral("invoice_date"))) +
                    QStringLiteral(" | ₹") + QString::number(money::round(total, 0), 'f', 0);
     if (isCancelledBill(bill)) text += QStringLiteral(" | ") + uiText("note_bill_cancelled_mark");
     return text;
@@ -97,7 +84,7 @@ void NoteScreenState::setPartyName(const QString& text) {
 
 void NoteScreenState::_selectParty(const QVariantMap& ledger) {
     const auto text = [&](const char* key) {
-        return noteRowText(ledger.value(QString::fromLatin1(key)));
+        return ItemLinesPart::storedText(ledger.value(QString::fromLatin1(key)));
     };
     _partyNameController = text("name_en");
     _partyGstin = text("gstin");
@@ -177,8 +164,8 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
                                   messageOf(e);
     }
     _originalInvoiceId = billId;
-    _originalInvoiceNo = noteRowText(bill.value(QStringLiteral("invoice_no")));
-    _originalInvoiceDate = noteRowText(bill.value(QStringLiteral("invoice_date")));
+    _originalInvoiceNo = ItemLinesPart::storedText(bill.value(QStringLiteral("invoice_no")));
+    _originalInvoiceDate = ItemLinesPart::storedText(bill.value(QStringLiteral("invoice_date")));
     _changed();
     std::vector<QVariantMap> rows;
     try {
@@ -256,7 +243,8 @@ QCoro::Task<void> NoteScreenState::_promptAddNewParty() {
     const QString name = _partyNameController.trimmed();
     bool exists = false;
     for (const QVariantMap& p : _parties)
-        if (p.value(QStringLiteral("name_en")).toString().toLower() == name.toLower()) exists = true;
+        if (p.value(QStringLiteral("name_en")).toString().toLower() == name.toLower())
+            exists = true;
     const Lifeline::Watch alive = life_.watch();
     const QString initialName = exists ? QString() : name;
     const SaleBillMasters::Outcome outcome =

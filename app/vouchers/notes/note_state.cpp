@@ -30,10 +30,6 @@ namespace orvanta {
 
 namespace {
 
-QString noteTextOf(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
 QString noteJsonText(const Json& object, const char* key) {
     return CompanySnapshotFields::textAt(object, key);
 }
@@ -206,16 +202,16 @@ void NoteScreenState::_loadVoucherForView() {
             _partyPhone = noteJsonText(party, "phone");
             _partyEmail = noteJsonText(party, "email");
         } else if (ledger) {
-            _partyNameController = noteTextOf(ledger->value(QStringLiteral("name_en")));
-            _partyGstin = noteTextOf(ledger->value(QStringLiteral("gstin")));
-            _partyAddress = noteTextOf(ledger->value(QStringLiteral("address")));
-            _partyState = noteTextOf(ledger->value(QStringLiteral("state")));
-            _partyPhone = noteTextOf(ledger->value(QStringLiteral("phone")));
-            _partyEmail = noteTextOf(ledger->value(QStringLiteral("email")));
+            _partyNameController = storedText(ledger->value(QStringLiteral("name_en")));
+            _partyGstin = storedText(ledger->value(QStringLiteral("gstin")));
+            _partyAddress = storedText(ledger->value(QStringLiteral("address")));
+            _partyState = storedText(ledger->value(QStringLiteral("state")));
+            _partyPhone = storedText(ledger->value(QStringLiteral("phone")));
+            _partyEmail = storedText(ledger->value(QStringLiteral("email")));
         }
         if (isDebit() && !party.is_object() && ledger) {
-            _partyCity = noteTextOf(ledger->value(QStringLiteral("city")));
-            _partyPincode = noteTextOf(ledger->value(QStringLiteral("pincode")));
+            _partyCity = storedText(ledger->value(QStringLiteral("city")));
+            _partyPincode = storedText(ledger->value(QStringLiteral("pincode")));
         }
         if (company.is_object()) {
             CompanySnapshotFields::apply(company, *this);

@@ -27,19 +27,6 @@ namespace {
 
 const QString kPurchaseKind = QStringLiteral("PURCHASE");
 
-QString textOf(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-// A number, or a text that reads as one; else 0.
-double numberOf(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return 0;
-    bool ok = false;
-    const double d =
-        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
-
 QString plainTwoDecimals(double value) {
     return QString::number(value, 'f', 2);
 }
@@ -106,11 +93,11 @@ void PurchaseScreenState::_loadVoucherForView() {
                 ItemBillStore::ledger(*db, bill.companyId, bill.accountCode);
             if (ledger) {
                 const QVariantMap& l = *ledger;
-                name = textOf(l.value(QStringLiteral("name_en")));
-                gstin = textOf(l.value(QStringLiteral("gstin")));
-                _partyAddress = textOf(l.value(QStringLiteral("address")));
-                _partyPhone = textOf(l.value(QStringLiteral("phone")));
-                _partyEmail = textOf(l.value(QStringLiteral("email")));
+                name = storedText(l.value(QStringLiteral("name_en")));
+                gstin = storedText(l.value(QStringLiteral("gstin")));
+                _partyAddress = storedText(l.value(QStringLiteral("address")));
+                _partyPhone = storedText(l.value(QStringLiteral("phone")));
+                _partyEmail = storedText(l.value(QStringLiteral("email")));
             }
         }
         // The letterhead as billed replaces the profile's where the snapshot has it.
@@ -137,10 +124,11 @@ void PurchaseScreenState::_loadVoucherForView() {
         _extraChargeRows.clear();
         for (const QVariantMap& r : chargeRows) {
             PurchaseChargeRow row;
-            const QString code = textOf(r.value(QStringLiteral("account_code")));
+            const QString code = storedText(r.value(QStringLiteral("account_code")));
             if (!code.isEmpty()) row.account = code;
             row.searchText = code.isEmpty() ? QString() : _chargeAccountName(code);
-            row.amountText = plainTwoDecimals(std::abs(numberOf(r.value(QStringLiteral("amount")))));
+            row.amountText =
+                plainTwoDecimals(std::abs(storedNumber(r.value(QStringLiteral("amount")))));
             _extraChargeRows.push_back(row);
         }
     } catch (const std::exception& e) {
