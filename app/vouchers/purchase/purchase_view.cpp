@@ -270,12 +270,8 @@ QCoro::Task<void> PurchaseScreenState::_scanBillWithAI() {
     _isSaving = true;
     _changed();
     try {
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw DataError(QStringLiteral("The file could not be read: ") + file.errorString());
-        const QByteArray bytes = file.readAll();
-        const ScannedChallanResult bill =
-            co_await SingleEntityAiScanner::extractChallan(bytes, AiScanFile::mediaTypeOf(bytes));
+        const QString file = *path;
+        const ScannedChallanResult bill = co_await AiScanFile::readChallan(file);
         if (life.expired() || !dialogs_.isShown()) co_return;
         const QString number = bill.challanNo.value_or(QString()).trimmed();
         if (!number.isEmpty()) _supplierBillNoController = number;
