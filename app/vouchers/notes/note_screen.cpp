@@ -76,7 +76,7 @@ NoticeBar::Tone barTone(NoteNotice::Tone tone) {
 
 NoteScreen::NoteScreen(NoteKind kind, QString companyId, QString mode,
                        std::optional<int> voucherId, QWidget* parent)
-    : QWidget(parent), voucherId_(voucherId) {
+    : QWidget(parent), ItemBillScreenParts<NoteScreenState>(voucherId) {
     QPointer<NoteScreen> self(this);
     dialogs_ = QtVoucherDialogs::forVoucherScreen(this, [self](const QString& text, bool success) {
         if (self)
@@ -120,14 +120,6 @@ NoteScreen::~NoteScreen() {
     state_->onNotice = nullptr;
     delete hotkeys_;
     hotkeys_ = nullptr;
-}
-
-QLineEdit* NoteScreen::taxField(int which) const {
-    return summary_->field(which);
-}
-
-QLabel* NoteScreen::summaryTitle() const {
-    return summary_->title();
 }
 
 QLabel* NoteScreen::taxableLabel() const {

@@ -44,10 +44,8 @@ Json noteSnapshotObject(const std::optional<QString>& text) {
 
 NoteScreenState::NoteScreenState(NoteKind kind_, QString companyId_, VoucherDialogs& dialogs,
                                  QString mode_, std::optional<qint64> voucherId_)
-    : kind(kind_),
-      companyId(std::move(companyId_)),
-      mode(std::move(mode_)),
-      voucherId(voucherId_),
+    : ItemBillArgs(std::move(companyId_), std::move(mode_), voucherId_),
+      kind(kind_),
       _noteDate(Clock::now()),
       dialogs_(dialogs) {}
 

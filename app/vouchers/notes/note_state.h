@@ -35,6 +35,7 @@
 #include "utils/lifeline.h"
 #include "documents/invoice_pdf_generator.h"
 #include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/common/item_bill_args.h"
 #include "vouchers/common/item_lines_part.h"
 #include "vouchers/common/item_tax_figures.h"
 #include "vouchers/common/voucher_eway_part.h"
@@ -70,7 +71,8 @@ struct NoteNotice {
 // party's choice and its bills, the figures, the e-way file, the save and print, copy and
 // paste, the items in place and the cancel. It declares more than forty members because each
 // of those is one call of the screen or one step a test drives; they read in that order below.
-class NoteScreenState : public NoteLetterhead,
+class NoteScreenState : public ItemBillArgs,
+                        public NoteLetterhead,
                         public NoteParty,
                         public NoteOriginalBill,
                         public ItemLinesPart,
@@ -85,11 +87,8 @@ class NoteScreenState : public NoteLetterhead,
     NoteScreenState(const NoteScreenState&) = delete;
     NoteScreenState& operator=(const NoteScreenState&) = delete;
 
+    // The screen's arguments: companyId, mode, voucherId, isViewMode() (ItemBillArgs).
     const NoteKind kind;
-    const QString companyId;
-    const QString mode;
-    const std::optional<qint64> voucherId;
-    bool isViewMode() const { return mode == QStringLiteral("view"); }
     bool isDebit() const { return kind == NoteKind::debit; }
     // "CREDIT_NOTE" / "DEBIT_NOTE"; the bills it corrects: "SALE" / "PURCHASE".
     QString voucherType() const;

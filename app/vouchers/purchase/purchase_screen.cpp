@@ -77,7 +77,7 @@ class ClickCard final : public QFrame {
 
 PurchaseScreen::PurchaseScreen(QString companyId, QString mode, std::optional<int> voucherId,
                                QWidget* parent)
-    : QWidget(parent), voucherId_(voucherId) {
+    : QWidget(parent), ItemBillScreenParts<PurchaseScreenState>(voucherId) {
     setObjectName(QStringLiteral("purchaseScreen"));
     QPointer<PurchaseScreen> self(this);
     dialogs_ = QtVoucherDialogs::forVoucherScreen(this, [self](const QString& text, bool success) {
@@ -119,14 +119,6 @@ PurchaseScreen::~PurchaseScreen() {
     state_->onChanged = nullptr;
     delete hotkeys_;
     hotkeys_ = nullptr;
-}
-
-QLineEdit* PurchaseScreen::taxField(int which) const {
-    return summary_->field(which);
-}
-
-QLabel* PurchaseScreen::summaryTitle() const {
-    return summary_->title();
 }
 
 QWidget* PurchaseScreen::buildForm() {

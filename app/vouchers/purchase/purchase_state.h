@@ -26,6 +26,7 @@
 #include "services/vouchers/voucher_tax_id_snapshot.h"
 #include "services/vouchers/voucher_copy.h"
 #include "utils/lifeline.h"
+#include "vouchers/common/item_bill_args.h"
 #include "vouchers/common/item_lines_part.h"
 #include "vouchers/common/item_tax_figures.h"
 #include "vouchers/common/voucher_letterhead.h"
@@ -66,7 +67,8 @@ struct PurchaseMasterRequest {
 // choice and the same-state decision, the figures, the number, the save, the view, copy and
 // paste, the masters in place and the scan. It declares more than forty members because each of
 // those is one call of the screen or one step a test drives; they read in that order below.
-class PurchaseScreenState : public VoucherLetterhead,
+class PurchaseScreenState : public ItemBillArgs,
+                            public VoucherLetterhead,
                             public ItemLinesPart,
                             public PurchaseChargesPart,
                             public PurchaseSupplierPart {
@@ -80,10 +82,7 @@ class PurchaseScreenState : public VoucherLetterhead,
     PurchaseScreenState(const PurchaseScreenState&) = delete;
     PurchaseScreenState& operator=(const PurchaseScreenState&) = delete;
 
-    const QString companyId;
-    const QString mode;
-    const std::optional<qint64> voucherId;
-    bool isViewMode() const { return mode == QStringLiteral("view"); }
+    // The screen's arguments: companyId, mode, voucherId, isViewMode() (ItemBillArgs).
 
     // --- Progress.
     bool _isLoadingVoucher = false;

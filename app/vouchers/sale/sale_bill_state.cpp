@@ -38,9 +38,7 @@ QCoro::Task<void> yieldToScreen() {
 
 SaleBillScreenState::SaleBillScreenState(QString companyId_, VoucherDialogs& dialogs, QString mode_,
                                          std::optional<qint64> voucherId_)
-    : companyId(std::move(companyId_)),
-      mode(std::move(mode_)),
-      voucherId(voucherId_),
+    : ItemBillArgs(std::move(companyId_), std::move(mode_), voucherId_),
       _invoiceDate(Clock::now()),
       dialogs_(dialogs) {}
 

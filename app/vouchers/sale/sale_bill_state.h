@@ -29,6 +29,7 @@
 #include "utils/json.h"
 #include "utils/lifeline.h"
 #include "documents/invoice_pdf_generator.h"
+#include "vouchers/common/item_bill_args.h"
 #include "vouchers/sale/sale_bill_eway.h"
 #include "vouchers/sale/sale_bill_figures.h"
 #include "vouchers/sale/sale_bill_letterhead.h"
@@ -62,7 +63,8 @@ using SaleBillCharge = PrintedCharge;
 // the e-way test, the view, copy and paste, the masters in place, the number and the save. It
 // declares more than forty members because each of those is one call of the screen or one step
 // a test drives; they read in that order below, each file of sale_bill_*.cpp holding a group.
-class SaleBillScreenState : public SaleBillLetterhead,
+class SaleBillScreenState : public ItemBillArgs,
+                            public SaleBillLetterhead,
                             public SaleBillParty,
                             public SaleBillFigurePart,
                             public SaleBillEwayPart,
@@ -74,11 +76,7 @@ class SaleBillScreenState : public SaleBillLetterhead,
                         QString mode = QStringLiteral("add"),
                         std::optional<qint64> voucherId = std::nullopt);
 
-    // --- Screen arguments.
-    const QString companyId;
-    const QString mode;
-    const std::optional<qint64> voucherId;
-    bool isViewMode() const { return mode == QStringLiteral("view"); }
+    // --- Screen arguments: companyId, mode, voucherId, isViewMode() (ItemBillArgs).
 
     // --- Progress.
     bool _isLoadingProfile = true;
