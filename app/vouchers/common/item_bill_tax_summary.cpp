@@ -12,18 +12,14 @@
 
 namespace orvanta {
 
-namespace {
-
-QString summaryTwo(double value) {
+QString ItemBillTaxSummary::twoDecimals(double value) {
     const double r = money::round(value, 2);
     return QString::number(r == 0 ? 0.0 : r, 'f', 2);
 }
 
-void summarySetIfChanged(QLineEdit* edit, const QString& text) {
+void ItemBillTaxSummary::setTextIfChanged(QLineEdit* edit, const QString& text) {
     if (edit->text() != text) edit->setText(text);
 }
-
-}  // namespace
 
 ItemBillTaxSummary::ItemBillTaxSummary(const QString& prefix,
                                        std::function<void(int, const QString&)> onEdited,
@@ -76,15 +72,15 @@ void ItemBillTaxSummary::draw(const PurchaseTotals& t, const ItemLinesPart& line
     const bool gst = isGstApplicableNotifier().value();
     title_->setText(gst ? QStringLiteral("Tax Summary") : QStringLiteral("Bill Summary"));
     taxableLabel_->setText(gst ? QStringLiteral("Taxable Amt") : QStringLiteral("Sub Total"));
-    taxableValue_->setText(summaryTwo(t.taxable));
+    taxableValue_->setText(twoDecimals(t.taxable));
     const bool taxRows = gst && money::toPaise(t.taxable) > 0;
     taxRows_[0]->setVisible(taxRows && lines._isIntraState);
     taxRows_[1]->setVisible(taxRows && lines._isIntraState);
     taxRows_[2]->setVisible(taxRows && !lines._isIntraState);
-    summarySetIfChanged(fields_[0], lines._cgstController);
-    summarySetIfChanged(fields_[1], lines._sgstController);
-    summarySetIfChanged(fields_[2], lines._igstController);
-    summarySetIfChanged(fields_[3], lines._roundOffController);
+    setTextIfChanged(fields_[0], lines._cgstController);
+    setTextIfChanged(fields_[1], lines._sgstController);
+    setTextIfChanged(fields_[2], lines._igstController);
+    setTextIfChanged(fields_[3], lines._roundOffController);
 }
 
 }  // namespace orvanta

@@ -35,6 +35,12 @@ class ItemBillTaxSummary : public QFrame {
     // it already shows it, so typing keeps the cursor).
     void draw(const PurchaseTotals& totals, const ItemLinesPart& lines);
 
+    // An amount as the card and its screen show it: two decimals, halves away from zero, "0.00"
+    // for an amount that rounds to zero either side.
+    static QString twoDecimals(double value);
+    // Sets the field's text only when it differs, so typing keeps the cursor.
+    static void setTextIfChanged(QLineEdit* edit, const QString& text);
+
   private:
     QLabel* title_ = nullptr;
     QLabel* taxableLabel_ = nullptr;

@@ -1,6 +1,6 @@
 // The note's party and the bill it corrects: the party field and its choice, the same-state
-// mark, the party's bills, the link to one with its items, the credit note's adopted series,
-// and the account master opened over the note.
+// mark, the party's bills, the link to one with its items, and the account master opened over
+// the note.
 #include <QtCore/QDebug>
 
 #include "language/app_strings.h"
@@ -9,26 +9,10 @@
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/data_error.h"
 #include "utils/money.h"
-#include "utils/outside_json.h"
-#include "vouchers/common/company_snapshot_fields.h"
 #include "vouchers/common/party_filter.h"
 #include "vouchers/notes/note_state.h"
 
 namespace orvanta {
-
-namespace {
-
-QString seriesJsonText(const Json& object, const char* key) {
-    return CompanySnapshotFields::textAt(object, key);
-}
-
-Json seriesSnapshotObject(const std::optional<QString>& text) {
-    if (!text || text->trimmed().isEmpty()) return Json();
-    Json parsed = OutsideJson::parseOrDiscarded(*text, OutsideJson::kMaxStoredBytes);
-    return parsed.is_object() ? parsed : Json();
-}
-
-}  // namespace
 
 // --- The original bill part -------------------------------------------------------------------
 
@@ -193,49 +177,6 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
 void NoteScreenState::removeOriginalBill() {
     _unlinkOriginalBill();
     _changed();
-}
-
-void NoteScreenState::_applyOriginalBillSeries() {
-    if (isDebit()) return;
-    Json snapshot;
-    if (_originalInvoiceId) {
-        try {
-            const auto bill =
-                ItemBillStore::header(*DatabaseHelper::instance().database(), *_originalInvoiceId);
-            if (bill && bill->companySnapshotJson)
-                snapshot = seriesSnapshotObject(*bill->companySnapshotJson);
-        } catch (const std::exception& e) {
-            qDebug().noquote() << QStringLiteral("Error reading original bill series: ") +
-                                      messageOf(e);
-        }
-    }
-    if (snapshot.is_object() && !seriesJsonText(snapshot, "seriesId").isEmpty()) {
-        _seriesId = seriesJsonText(snapshot, "seriesId");
-        _brandOf = seriesJsonText(snapshot, "brandOf");
-        const auto take = [&](const char* key, QString& field) {
-            if (snapshot.contains(key) && snapshot[key].is_string())
-                field = seriesJsonText(snapshot, key);
-        };
-        take("name", _companyName);
-        take("address", _companyAddress);
-        take("phone", _companyPhone);
-        take("email", _companyEmail);
-        const QString logo = seriesJsonText(snapshot, "logoPath");
-        _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
-        if (snapshot.contains("termsAndConditions") && snapshot["termsAndConditions"].is_array()) {
-            _companyTermsAndConditions.clear();
-            for (const Json& line : snapshot["termsAndConditions"])
-                if (line.is_string())
-                    _companyTermsAndConditions << QString::fromStdString(line.get<std::string>());
-        }
-        _changed();
-        return;
-    }
-    if (!_brandOf.isEmpty()) {
-        _seriesId.clear();
-        _brandOf.clear();
-        _loadCompanyProfile();
-    }
 }
 
 QCoro::Task<void> NoteScreenState::_promptAddNewParty() {

@@ -35,15 +35,6 @@ namespace orvanta {
 
 namespace {
 
-QString noteTwo(double value) {
-    const double r = money::round(value, 2);
-    return QString::number(r == 0 ? 0.0 : r, 'f', 2);
-}
-
-void setIfChanged(QLineEdit* edit, const QString& text) {
-    if (edit->text() != text) edit->setText(text);
-}
-
 // F3, Alt+F1, Ctrl+F1 (party), Alt+F2, Ctrl+F2 (item), Alt+M, Ctrl+M (the party's master).
 bool isMasterKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
@@ -275,7 +266,7 @@ QCoro::Task<std::optional<QString>> NoteScreen::masterForGrid(QPointer<NoteScree
 void NoteScreen::refreshParty() {
     const NoteScreenState& st = *state_;
     const bool view = st.isViewMode();
-    setIfChanged(partyName_, st._partyNameController);
+    ItemBillTaxSummary::setTextIfChanged(partyName_, st._partyNameController);
     const NoteScreenState::PartySearch found = st.partySearch();
     const bool list = !view && found.showList;
     QStringList rows;
@@ -308,7 +299,7 @@ void NoteScreen::refreshLink() {
     linkedText_->setText(QStringLiteral("Linked: <b>") +
                          st._originalInvoiceNo.value_or(QString()).toHtmlEscaped() +
                          QStringLiteral("</b>"));
-    setIfChanged(billSearch_, st._billSearchController);
+    ItemBillTaxSummary::setTextIfChanged(billSearch_, st._billSearchController);
     noBills_->setVisible(st._partyBills.empty());
     const bool query = !st._billSearchController.trimmed().isEmpty();
     QStringList rows;
@@ -336,7 +327,7 @@ void NoteScreen::refreshSummary() {
     summary_->draw(st._getEffectiveTotals(), st);
     QString grand;
     try {
-        grand = noteTwo(st.grandTotal());
+        grand = ItemBillTaxSummary::twoDecimals(st.grandTotal());
     } catch (const std::exception&) {
         grand = QStringLiteral("-");  // lines beyond any paisa count: no total to show
     }

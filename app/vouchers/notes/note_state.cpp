@@ -1,6 +1,7 @@
 // The credit and debit note's state: its making, what it tells its screen, the start-up loads
-// (the grid switch, the letterhead, the lists, the number) and the saved note read back for
-// viewing. The party and its bills are in note_party.cpp, the figures in note_figures.cpp.
+// (the grid switch, the letterhead, the lists, the number), the credit note's adopted series
+// and the saved note read back for viewing. The party and its bills are in note_party.cpp, the
+// figures in note_figures.cpp.
 #include "vouchers/notes/note_state.h"
 
 #include <QtCore/QDebug>
@@ -116,6 +117,49 @@ void NoteScreenState::_loadCompanyProfile() {
     }
     _isLoadingProfile = false;
     _changed();
+}
+
+void NoteScreenState::_applyOriginalBillSeries() {
+    if (isDebit()) return;
+    Json snapshot;
+    if (_originalInvoiceId) {
+        try {
+            const auto bill =
+                ItemBillStore::header(*DatabaseHelper::instance().database(), *_originalInvoiceId);
+            if (bill && bill->companySnapshotJson)
+                snapshot = noteSnapshotObject(*bill->companySnapshotJson);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("Error reading original bill series: ") +
+                                      messageOf(e);
+        }
+    }
+    if (snapshot.is_object() && !noteJsonText(snapshot, "seriesId").isEmpty()) {
+        _seriesId = noteJsonText(snapshot, "seriesId");
+        _brandOf = noteJsonText(snapshot, "brandOf");
+        const auto take = [&](const char* key, QString& field) {
+            if (snapshot.contains(key) && snapshot[key].is_string())
+                field = noteJsonText(snapshot, key);
+        };
+        take("name", _companyName);
+        take("address", _companyAddress);
+        take("phone", _companyPhone);
+        take("email", _companyEmail);
+        const QString logo = noteJsonText(snapshot, "logoPath");
+        _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
+        if (snapshot.contains("termsAndConditions") && snapshot["termsAndConditions"].is_array()) {
+            _companyTermsAndConditions.clear();
+            for (const Json& line : snapshot["termsAndConditions"])
+                if (line.is_string())
+                    _companyTermsAndConditions << QString::fromStdString(line.get<std::string>());
+        }
+        _changed();
+        return;
+    }
+    if (!_brandOf.isEmpty()) {
+        _seriesId.clear();
+        _brandOf.clear();
+        _loadCompanyProfile();
+    }
 }
 
 void NoteScreenState::_loadDbMasterData() {

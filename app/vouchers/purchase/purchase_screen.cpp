@@ -45,15 +45,6 @@ QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
-QString two(double value) {
-    const double r = money::round(value, 2);
-    return QString::number(r == 0 ? 0.0 : r, 'f', 2);
-}
-
-void setTextIfChanged(QLineEdit* edit, const QString& text) {
-    if (edit->text() != text) edit->setText(text);
-}
-
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; color: #1A365D;"));
@@ -494,8 +485,10 @@ void PurchaseScreen::syncCharges() {
     for (std::size_t i = 0; i < chargeRows_.size() && i < state_->_extraChargeRows.size(); ++i) {
         const PurchaseChargeRow& row = state_->_extraChargeRows[i];
         QWidget* w = chargeRows_[i];
-        setTextIfChanged(w->findChild<QLineEdit*>(QStringLiteral("chargeAccount")), row.searchText);
-        setTextIfChanged(w->findChild<QLineEdit*>(QStringLiteral("chargeAmount")), row.amountText);
+        ItemBillTaxSummary::setTextIfChanged(
+            w->findChild<QLineEdit*>(QStringLiteral("chargeAccount")), row.searchText);
+        ItemBillTaxSummary::setTextIfChanged(
+            w->findChild<QLineEdit*>(QStringLiteral("chargeAmount")), row.amountText);
         w->findChild<QLabel*>(QStringLiteral("chargeAmountNote"))
             ->setVisible(figure_limits::refusesAmount(row.amountText));
         w->findChild<QLabel*>(QStringLiteral("chargePrefix"))
@@ -530,8 +523,8 @@ void PurchaseScreen::refresh() {
     date_->setReadOnly(view);
 
     if (date_->date() != st._invoiceDate.date()) date_->setDate(st._invoiceDate.date());
-    setTextIfChanged(billNo_, st._supplierBillNoController);
-    setTextIfChanged(partyName_, st._partyNameController);
+    ItemBillTaxSummary::setTextIfChanged(billNo_, st._supplierBillNoController);
+    ItemBillTaxSummary::setTextIfChanged(partyName_, st._partyNameController);
     const auto found = view ? std::vector<QVariantMap>{} : st.partySuggestions();
     partyList_->clear();
     for (const QVariantMap& p : found) {
@@ -562,7 +555,7 @@ void PurchaseScreen::refresh() {
     addCharge_->setEnabled(!view);
 
     summary_->draw(st._getEffectiveTotals(), st);
-    grandTotal_->setText(s("Rs. ") + two(st.grandTotal()));
+    grandTotal_->setText(s("Rs. ") + ItemBillTaxSummary::twoDecimals(st.grandTotal()));
 
     save_->setVisible(!view);
     save_->setEnabled(!st._items.empty() && !st._isSaving);
