@@ -1,9 +1,11 @@
 #include "services/ai/single_entity_ai_scanner.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QFile>
 #include <QtCore/QStringList>
 
 #include "platform/message_channel.h"
+#include "utils/data_error.h"
 #include "services/ai/ai_provider_manager.h"
 #include "services/ai/ai_provider_settings.h"
 
@@ -121,6 +123,15 @@ QCoro::Task<std::optional<QString>> AiScanFile::pick() {
     }
     if (!r.value.is_string() || r.value.get<std::string>().empty()) co_return std::nullopt;
     co_return QString::fromStdString(r.value.get<std::string>());
+}
+
+QCoro::Task<ScannedChallanResult> AiScanFile::readChallan(QString path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DataError(QStringLiteral("The file could not be read: ") + file.errorString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    co_return co_await SingleEntityAiScanner::extractChallan(bytes, mediaTypeOf(bytes));
 }
 
 QString AiScanFile::mediaTypeOf(const QByteArray& bytes) {

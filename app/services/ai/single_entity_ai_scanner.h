@@ -33,6 +33,10 @@ class AiScanFile {
     // The open-file dialog (filter "Image / PDF": jpg, jpeg, png, webp, pdf) through the
     // file-dialog channel; the chosen path, or none when the user cancels or the dialog fails.
     static QCoro::Task<std::optional<QString>> pick();
+    // The challan in the file at `path` (a picked photo or PDF). RAISES DataError "The file
+    // could not be read: " and the reason when it cannot be opened, else as
+    // SingleEntityAiScanner::extractChallan.
+    static QCoro::Task<ScannedChallanResult> readChallan(QString path);
     // "application/pdf", "image/png", "image/webp" or "image/jpeg" from the first bytes; the
     // file's name plays no part.
     static QString mediaTypeOf(const QByteArray& bytes);

@@ -82,6 +82,10 @@ QString partyStateCode(const QString& ownGstin, const QString& partyGstin, bool 
     if (party.size() >= 2) return party.left(2);
     if (partyChosen)
         if (const auto code = GstStateCodes::codeOfStateName(partyLedgerState)) return *code;
+    return ownStateCode(ownGstin);
+}
+
+QString ownStateCode(const QString& ownGstin) {
     const QString own = ownGstin.trimmed();
     return own.size() < 2 ? QString() : own.left(2);
 }

@@ -69,6 +69,8 @@ std::optional<bool> isIntraState(const QString& ownGstin, const QString& partyGs
 // The party's state code by the same rule; the company's own code when it cannot tell.
 QString partyStateCode(const QString& ownGstin, const QString& partyGstin, bool partyChosen,
                        const QString& partyLedgerState);
+// The company's state code: the first two characters of its trimmed GSTIN; empty for fewer.
+QString ownStateCode(const QString& ownGstin);
 
 }  // namespace ItemTaxFigures
 

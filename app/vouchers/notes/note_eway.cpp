@@ -5,7 +5,6 @@
 
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
-#include "services/cloud/drive_sync_service.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
@@ -15,11 +14,6 @@
 #include "vouchers/notes/note_state.h"
 
 namespace orvanta {
-
-void NoteScreenState::_clearEwayMarks() {
-    _ewayJsonGenerated = false;
-    _isInvoiceLocked = false;
-}
 
 void NoteScreenState::_loadEwayBillThresholds() {
     try {
@@ -75,12 +69,7 @@ Json NoteScreenState::_buildEwayBillJson() const {
     in.docDate = _noteDate.date().toString(QStringLiteral("dd/MM/yyyy"));
     in.docNo = _noteNo.trimmed();
     in.docType = QStringLiteral("OTH");
-    in.fromGstin = _companyGstin;
-    in.fromTrdName = _companyName;
-    in.fromAddr1 = _companyAddress;
-    in.fromPlace = _companyArea;
-    in.fromPincode = _companyPincode;
-    in.fromStateCode = companyStateCode();
+    _fillEwayInput(in, *this, _companyGstin, _companyArea, _companyPincode, companyStateCode());
     in.toGstin = _partyGstin.trimmed();
     in.toTrdName = _partyNameController.trimmed();
     in.toAddr1 = _partyAddress;
@@ -93,9 +82,6 @@ Json NoteScreenState::_buildEwayBillJson() const {
     in.sgstValue = t.sgst;
     in.igstValue = t.igst;
     in.totInvValue = _grandTotalForEway();
-    in.transporterName = _transporterController.trimmed();
-    in.transDistance = _distanceController.trimmed();
-    in.vehicleNo = _vehicleNoController.trimmed();
     in.items = itemModels();
     in.isInterState = !_isIntraState;
     return buildEwayBillJson(in);
@@ -160,32 +146,17 @@ void NoteScreenState::_pasteEwayBillNo(const QString& clipboardText) {
 
 QCoro::Task<void> NoteScreenState::_updateEwayBillDetails() {
     if (!voucherId || !isDebit()) co_return;
-    const QString number = _ewayBillNoController.trimmed();
-    if (!number.isEmpty() && !EwayBillNumber::isTwelveDigits(number)) {
-        _notice(QStringLiteral("dnote_eway_no_must_be_12_digits"), NoteNotice::Tone::error);
-        co_return;
-    }
-    QVariant storedNumber;
-    if (!number.isEmpty()) storedNumber = number;
-    QVariant storedDate;
-    if (_ewayBillDate) storedDate = _ewayBillDate->toString(QStringLiteral("yyyy-MM-dd"));
-    const qint64 id = *voucherId;
-    const QString company = companyId;
     const Lifeline::Watch alive = life_.watch();
-    // A named local: GCC destroys a closure temporary inside co_await twice.
-    auto body = [company, id, storedNumber, storedDate](CompanyLease&) {
-        return EwayBillNumber::store(company, id, storedNumber, storedDate);
-    };
-    try {
-        co_await DatabaseHelper::instance().runWithCompany(company, std::move(body));
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error updating E-Way Bill details: ") + messageOf(e);
-        if (!alive.expired())
-            _notice(QStringLiteral("dnote_error_updating_details"), NoteNotice::Tone::error);
-        co_return;
-    }
-    DriveSyncService::instance().scheduleSync(company);
-    if (!alive.expired())
+    const QString company = companyId;
+    const QString number = _ewayBillNoController;
+    const std::optional<QDate> date = _ewayBillDate;
+    const DetailsUpdate done = co_await _storeEwayDetails(company, *voucherId, number, date);
+    if (alive.expired()) co_return;
+    if (done == DetailsUpdate::badNumber)
+        _notice(QStringLiteral("dnote_eway_no_must_be_12_digits"), NoteNotice::Tone::error);
+    else if (done == DetailsUpdate::failed)
+        _notice(QStringLiteral("dnote_error_updating_details"), NoteNotice::Tone::error);
+    else
         _notice(QStringLiteral("dnote_eway_details_updated"), NoteNotice::Tone::success);
 }
 

@@ -29,11 +29,7 @@ QString noteIsoDate(const QDate& date) {
 }  // namespace
 
 QString NoteScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
-    const BillLetterhead letterhead{_companyName,        _companyAddress,
-                                    _companyGstin,       _companyMsme,
-                                    _companyPhone,       _companyEmail,
-                                    _companyLogoPath,    _companyUpiId,
-                                    _companyBankDetails, _companyTermsAndConditions};
+    const BillLetterhead letterhead = billLetterhead(_companyGstin);
     Json own = Json::object();
     if (!_brandOf.isEmpty()) {
         own["seriesId"] = noteJson(_seriesId);

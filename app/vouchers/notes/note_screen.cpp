@@ -23,6 +23,7 @@
 #include "utils/clock.h"
 #include "utils/money.h"
 #include "vouchers/common/desktop_item_grid.h"
+#include "vouchers/common/item_bill_tax_summary.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
@@ -33,15 +34,6 @@
 namespace orvanta {
 
 namespace {
-
-QString noteTwo(double value) {
-    const double r = money::round(value, 2);
-    return QString::number(r == 0 ? 0.0 : r, 'f', 2);
-}
-
-void setIfChanged(QLineEdit* edit, const QString& text) {
-    if (edit->text() != text) edit->setText(text);
-}
 
 // F3, Alt+F1, Ctrl+F1 (party), Alt+F2, Ctrl+F2 (item), Alt+M, Ctrl+M (the party's master).
 bool isMasterKey(const QKeyEvent& event) {
@@ -75,7 +67,7 @@ NoticeBar::Tone barTone(NoteNotice::Tone tone) {
 
 NoteScreen::NoteScreen(NoteKind kind, QString companyId, QString mode,
                        std::optional<int> voucherId, QWidget* parent)
-    : QWidget(parent), voucherId_(voucherId) {
+    : QWidget(parent), ItemBillScreenParts<NoteScreenState>(voucherId) {
     QPointer<NoteScreen> self(this);
     dialogs_ = QtVoucherDialogs::forVoucherScreen(this, [self](const QString& text, bool success) {
         if (self)
@@ -121,8 +113,8 @@ NoteScreen::~NoteScreen() {
     hotkeys_ = nullptr;
 }
 
-QLineEdit* NoteScreen::taxField(int which) const {
-    return which >= 0 && which < 4 ? taxEdits_[which] : nullptr;
+QLabel* NoteScreen::taxableLabel() const {
+    return summary_->taxableLabel();
 }
 
 std::pair<QDate, QDate> NoteScreen::datePickerRange(const QDate& today) {
@@ -274,7 +266,7 @@ QCoro::Task<std::optional<QString>> NoteScreen::masterForGrid(QPointer<NoteScree
 void NoteScreen::refreshParty() {
     const NoteScreenState& st = *state_;
     const bool view = st.isViewMode();
-    setIfChanged(partyName_, st._partyNameController);
+    ItemBillTaxSummary::setTextIfChanged(partyName_, st._partyNameController);
     const NoteScreenState::PartySearch found = st.partySearch();
     const bool list = !view && found.showList;
     QStringList rows;
@@ -307,7 +299,7 @@ void NoteScreen::refreshLink() {
     linkedText_->setText(QStringLiteral("Linked: <b>") +
                          st._originalInvoiceNo.value_or(QString()).toHtmlEscaped() +
                          QStringLiteral("</b>"));
-    setIfChanged(billSearch_, st._billSearchController);
+    ItemBillTaxSummary::setTextIfChanged(billSearch_, st._billSearchController);
     noBills_->setVisible(st._partyBills.empty());
     const bool query = !st._billSearchController.trimmed().isEmpty();
     QStringList rows;
@@ -332,22 +324,10 @@ void NoteScreen::refreshLink() {
 
 void NoteScreen::refreshSummary() {
     const NoteScreenState& st = *state_;
-    const bool gst = isGstApplicableNotifier().value();
-    const PurchaseTotals t = st._getEffectiveTotals();
-    summaryTitle_->setText(gst ? QStringLiteral("Tax Summary") : QStringLiteral("Bill Summary"));
-    taxableLabel_->setText(gst ? QStringLiteral("Taxable Amt") : QStringLiteral("Sub Total"));
-    taxableValue_->setText(noteTwo(t.taxable));
-    const bool taxRows = gst && money::toPaise(t.taxable) > 0;
-    taxRows_[0]->setVisible(taxRows && st._isIntraState);
-    taxRows_[1]->setVisible(taxRows && st._isIntraState);
-    taxRows_[2]->setVisible(taxRows && !st._isIntraState);
-    setIfChanged(taxEdits_[0], st._cgstController);
-    setIfChanged(taxEdits_[1], st._sgstController);
-    setIfChanged(taxEdits_[2], st._igstController);
-    setIfChanged(taxEdits_[3], st._roundOffController);
+    summary_->draw(st._getEffectiveTotals(), st);
     QString grand;
     try {
-        grand = noteTwo(st.grandTotal());
+        grand = ItemBillTaxSummary::twoDecimals(st.grandTotal());
     } catch (const std::exception&) {
         grand = QStringLiteral("-");  // lines beyond any paisa count: no total to show
     }
@@ -372,8 +352,8 @@ void NoteScreen::refresh() {
     refreshParty();
     if (reason_->toPlainText() != st._reasonController)
         reason_->setPlainText(st._reasonController);
-    for (QLineEdit* e : {partyName_, billSearch_, taxEdits_[0], taxEdits_[1], taxEdits_[2],
-                         taxEdits_[3]})
+    for (QLineEdit* e : {partyName_, billSearch_, taxField(0), taxField(1), taxField(2),
+                         taxField(3)})
         e->setReadOnly(view);
     reason_->setReadOnly(view);
     noItems_->setVisible(st._items.empty());

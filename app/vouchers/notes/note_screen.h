@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "vouchers/common/item_bill_screen_parts.h"
 #include "vouchers/notes/note_state.h"
 
 class QLabel;
@@ -24,24 +25,18 @@ namespace orvanta {
 
 class CircularProgressIndicator;
 class DesktopItemGrid;
+class ItemBillTaxSummary;
 class QtVoucherDialogs;
 class SaleBillEwayNumberSection;
 class SaleBillEwaySection;
 class SaleBillLockBanner;
 class VoucherHotkeys;
 
-class NoteScreen : public QWidget {
+class NoteScreen : public QWidget, public ItemBillScreenParts<NoteScreenState> {
     Q_OBJECT
   public:
     ~NoteScreen() override;
 
-    const QString& companyId() const { return state_->companyId; }
-    const QString& mode() const { return state_->mode; }
-    std::optional<int> voucherId() const { return voucherId_; }
-
-    NoteScreenState& state() { return *state_; }
-    VoucherHotkeys* hotkeys() const { return hotkeys_; }
-    DesktopItemGrid* grid() const { return grid_; }
     QWidget* formArea() const { return form_; }
     QLabel* headerNumber() const { return headerNo_; }
     QLabel* titleLabel() const { return title_; }
@@ -58,13 +53,9 @@ class NoteScreen : public QWidget {
     QWidget* linkedPanel() const { return linked_; }
     QPlainTextEdit* reasonField() const { return reason_; }
     QLabel* noItemsLabel() const { return noItems_; }
-    QLabel* summaryTitle() const { return summaryTitle_; }
-    QLabel* taxableLabel() const { return taxableLabel_; }
-    QLineEdit* taxField(int which) const;  // 0 CGST, 1 SGST, 2 IGST, 3 round-off
-    QLabel* grandTotalLabel() const { return grandTotal_; }
+    QLabel* taxableLabel() const;
     QPushButton* printButton() const { return print_; }
     QPushButton* mainButton() const { return main_; }
-    QWidget* busyLayer() const { return busy_; }
     QWidget* viewBanner() const { return viewBanner_; }
     SaleBillLockBanner* lockBanner() const { return lockBanner_; }
     SaleBillEwaySection* ewaySection() const { return eway_; }
@@ -89,7 +80,6 @@ class NoteScreen : public QWidget {
     QWidget* buildTitleBar();
     QWidget* buildPartySection();
     QWidget* buildLinkSection();
-    QWidget* buildSummary();
     QWidget* buildBottomBar();
     void rebuildGrid();
     static QCoro::Task<std::optional<QString>> masterForGrid(QPointer<NoteScreen> self,
@@ -103,18 +93,8 @@ class NoteScreen : public QWidget {
     QCoro::Task<bool> askReplaceItems();
     void start(QCoro::Task<void> task);
 
-    std::optional<int> voucherId_;
-    std::shared_ptr<QtVoucherDialogs> dialogs_;
     std::shared_ptr<SaleBillMasters> masters_;
-    std::unique_ptr<NoteScreenState> state_;
-    bool started_ = false;
-    bool refreshing_ = false;
 
-    VoucherHotkeys* hotkeys_ = nullptr;
-    QStackedWidget* pages_ = nullptr;
-    QLabel* headerNo_ = nullptr;
-    QLabel* title_ = nullptr;
-    QWidget* body_ = nullptr;
     QWidget* viewBanner_ = nullptr;
     QLabel* viewBannerText_ = nullptr;
     SaleBillLockBanner* lockBanner_ = nullptr;
@@ -133,23 +113,11 @@ class NoteScreen : public QWidget {
     QWidget* linked_ = nullptr;
     QLabel* linkedText_ = nullptr;
     QPlainTextEdit* reason_ = nullptr;
-    QLabel* noItems_ = nullptr;
-    QVBoxLayout* gridHost_ = nullptr;
-    DesktopItemGrid* grid_ = nullptr;
-    int builtGridVersion_ = -1;
-    int gridMasterVersion_ = -1;
-    QLabel* summaryTitle_ = nullptr;
-    QLabel* taxableLabel_ = nullptr;
-    QLabel* taxableValue_ = nullptr;
-    QWidget* taxRows_[3] = {nullptr, nullptr, nullptr};
-    QLineEdit* taxEdits_[4] = {nullptr, nullptr, nullptr, nullptr};
     SaleBillEwaySection* eway_ = nullptr;
     SaleBillEwayNumberSection* ewayNumber_ = nullptr;
-    QLabel* grandTotal_ = nullptr;
     QPushButton* print_ = nullptr;
     CircularProgressIndicator* printRing_ = nullptr;
     QPushButton* main_ = nullptr;
-    QWidget* busy_ = nullptr;
 };
 
 }  // namespace orvanta

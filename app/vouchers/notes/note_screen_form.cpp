@@ -16,6 +16,7 @@
 #include "theme/control_styles.h"
 #include "utils/clock.h"
 #include "utils/figure_limits.h"
+#include "vouchers/common/item_bill_tax_summary.h"
 #include "vouchers/notes/note_screen.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
 #include "widgets/app_screen.h"
@@ -191,45 +192,6 @@ QWidget* NoteScreen::buildLinkSection() {
     linkedRow->addWidget(remove);
     column->addWidget(linked_);
     return box;
-}
-
-QWidget* NoteScreen::buildSummary() {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("noteSummary"));
-    card->setStyleSheet(QStringLiteral(
-        "#noteSummary { border: 1px solid #C5CAE9; border-radius: 8px; background: white; }"));
-    auto* box = new QVBoxLayout(card);
-    summaryTitle_ = noteHeading(QString(), card);
-    box->addWidget(summaryTitle_);
-    const auto row = [&](QLabel* label, QWidget* value) {
-        auto* w = new QWidget;
-        auto* r = new QHBoxLayout(w);
-        r->setContentsMargins(0, 2, 0, 2);
-        r->addWidget(label);
-        r->addStretch(1);
-        r->addWidget(value);
-        box->addWidget(w);
-        return w;
-    };
-    taxableLabel_ = new QLabel;
-    taxableValue_ = new QLabel;
-    taxableValue_->setObjectName(QStringLiteral("noteTaxable"));
-    row(taxableLabel_, taxableValue_);
-    const char* labels[] = {"CGST", "SGST", "IGST", "Rounded Off"};
-    for (int i = 0; i < 4; ++i) {
-        auto* edit = new QLineEdit;
-        edit->setObjectName(QStringLiteral("noteTax%1").arg(i));
-        edit->setAlignment(Qt::AlignRight);
-        edit->setFixedWidth(120);
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        edit->setMaxLength(figure_limits::kMaxLength);
-        taxEdits_[i] = edit;
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, i](const QString& t) { state_->setFigureText(i, t); });
-        QWidget* w = row(new QLabel(u8(labels[i])), edit);
-        if (i < 3) taxRows_[i] = w;
-    }
-    return card;
 }
 
 QWidget* NoteScreen::buildBottomBar() {
@@ -414,7 +376,10 @@ QWidget* NoteScreen::buildForm() {
     form->addLayout(itemsHead);
     gridHost_ = new QVBoxLayout;
     form->addLayout(gridHost_);
-    form->addWidget(buildSummary());
+    summary_ = new ItemBillTaxSummary(QStringLiteral("note"), [this](int field, const QString& t) {
+        state_->setFigureText(field, t);
+    });
+    form->addWidget(summary_);
     if (st.isDebit()) {
         eway_ = new SaleBillEwaySection(binding());
         form->addWidget(eway_);

@@ -30,13 +30,18 @@
 #include "models/invoice_item_model.h"
 #include "models/invoice_model.h"
 #include "services/vouchers/voucher_tax_id_snapshot.h"
-#include "services/vouchers/note_bill_left.h"
 #include "services/vouchers/voucher_copy.h"
 #include "utils/json.h"
 #include "utils/lifeline.h"
 #include "documents/invoice_pdf_generator.h"
 #include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/common/item_bill_args.h"
+#include "vouchers/common/item_lines_part.h"
 #include "vouchers/common/item_tax_figures.h"
+#include "vouchers/common/voucher_eway_part.h"
+#include "vouchers/notes/note_letterhead.h"
+#include "vouchers/notes/note_original_bill.h"
+#include "vouchers/notes/note_party.h"
 #include "vouchers/sale/sale_bill_masters.h"
 
 namespace orvanta {
@@ -57,7 +62,21 @@ struct NoteNotice {
     bool operator==(const NoteNotice&) const = default;
 };
 
-class NoteScreenState {
+// The state stands on its named parts: the letterhead (note_letterhead.h), the party
+// (note_party.h), the original bill (note_original_bill.h), the item lines with the four typed
+// figures (vouchers/common/item_lines_part.h, the purchase bill's too) and the debit note's
+// e-way part (vouchers/common/voucher_eway_part.h, the sale bill's too); their members keep
+// their names here. What stays is the screen's arguments and progress, the note's own fields,
+// the lists, the callbacks to the screen, and the work that spans the parts: start-up, the
+// party's choice and its bills, the figures, the e-way file, the save and print, copy and
+// paste, the items in place and the cancel. It declares more than forty members because each
+// of those is one call of the screen or one step a test drives; they read in that order below.
+class NoteScreenState : public ItemBillArgs,
+                        public NoteLetterhead,
+                        public NoteParty,
+                        public NoteOriginalBill,
+                        public ItemLinesPart,
+                        public VoucherEwayPart {
   public:
     // `mode` "view" shows the saved note `voucherId`; any other a new note. `dialogs` (the FY
     // question, the unlock question, whether the screen is still shown) must outlive the state.
@@ -68,11 +87,8 @@ class NoteScreenState {
     NoteScreenState(const NoteScreenState&) = delete;
     NoteScreenState& operator=(const NoteScreenState&) = delete;
 
+    // The screen's arguments: companyId, mode, voucherId, isViewMode() (ItemBillArgs).
     const NoteKind kind;
-    const QString companyId;
-    const QString mode;
-    const std::optional<qint64> voucherId;
-    bool isViewMode() const { return mode == QStringLiteral("view"); }
     bool isDebit() const { return kind == NoteKind::debit; }
     // "CREDIT_NOTE" / "DEBIT_NOTE"; the bills it corrects: "SALE" / "PURCHASE".
     QString voucherType() const;
@@ -84,75 +100,21 @@ class NoteScreenState {
     bool _isLoadingProfile = true;
     bool _isSaving = false;
     bool _askDescription = false;  // the grid asks for a line's description
-
-    // --- Letterhead.
-    QString _companyName;
-    QString _companyAddress;
-    QString _companyGstin;
-    QString _companyPan;
-    QString _companyMsme;
-    QString _companyPhone;
-    QString _companyEmail;
-    QString _companyUpiId;
-    std::optional<QString> _companyLogoPath;
-    std::vector<std::pair<QString, QString>> _companyBankDetails;  // empty when not shown
-    QStringList _companyTermsAndConditions;
-    QString _companyArea;     // debit note: for the e-way bill
-    QString _companyPincode;  // debit note: for the e-way bill
-    QString _seriesId;        // credit note: the adopted bill series
-    QString _brandOf;         // credit note: the company that owns the series letterhead
+    bool _isReprinting = false;
 
     // --- Note.
     QString _noteNo;
     QDateTime _noteDate;
     QString _savedNoteDate;  // view mode: the stored yyyy-mm-dd
     QString _reasonController;
-    QString _roundOffController = QStringLiteral("0.00");
-    QString _cgstController;
-    QString _sgstController;
-    QString _igstController;
-    std::vector<PurchaseItemLine> _items;
-    bool _isIntraState = true;
 
-    // --- Party.
-    QString _partyNameController;
-    QString _partyGstin;
-    QString _partyAccountCode;  // empty: no party chosen
-    QString _partyAddress;
-    QString _partyState;
-    QString _partyPhone;
-    QString _partyEmail;
-    QString _partyCity;     // debit note
-    QString _partyPincode;  // debit note
+    // --- Lists.
     std::vector<QVariantMap> _parties;
     std::vector<QVariantMap> _dbItems;
     int _masterDataVersion = 0;  // counts the loads, so a grid built before one gets the items
 
-    // --- Original bill.
-    std::optional<qint64> _originalInvoiceId;
-    std::optional<QString> _originalInvoiceNo;
-    std::optional<QString> _originalInvoiceDate;
-    std::vector<QVariantMap> _partyBills;  // newest first
-    QString _billSearchController;
-    // What the linked bill has left for this note, as read when it was linked (and again by
-    // the save); none without a link or when it could not be read.
-    std::optional<NoteBillLeft> _billLeft;
-
-    // --- E-way bill (debit note).
+    // --- E-way bill (debit note; its fields are the e-way part).
     EwayBillLimits _ewayLimits;
-    QString _transporterController;
-    QString _vehicleNoController;
-    QString _distanceController;
-    QString _ewayBillNoController;
-    std::optional<QDate> _ewayBillDate;
-    bool _ewayJsonGenerated = false;
-    bool _isInvoiceLocked = false;  // always set and cleared with _ewayJsonGenerated
-
-    // --- Item grid.
-    int _gridVersion = 0;
-    QString _itemsSignature;  // the lines as the grid last had them
-    std::vector<DesktopItemLine> _pendingGridLines;
-    bool _isReprinting = false;
 
     // --- What the state tells its screen.
     std::function<void()> onChanged;
@@ -193,12 +155,6 @@ class NoteScreenState {
     void _checkGstState();
     // The chosen party's bills of the matching kind, newest first (same date: newest id).
     void _loadPartyBills();
-    // The bills whose number contains the search text (none while it is empty).
-    std::vector<QVariantMap> billMatches() const;
-    // "2025-04-05 | ₹1181": the date as stored and the grand total to whole rupees; a
-    // cancelled bill adds " | Cancelled".
-    static QString billSubtitle(const QVariantMap& bill);
-    static bool isCancelledBill(const QVariantMap& bill);
     // Links the bill and replaces the lines with its items (after the question when the note
     // has lines); refills the figures. A cancelled bill is refused with a notice: a note
     // against it would reverse tax never charged.
@@ -212,10 +168,6 @@ class NoteScreenState {
     // --- Figures.
     // The grid's report: the lines afresh, their signature, the proposals.
     void _onGridChanged(const std::vector<DesktopItemLine>& lines);
-    std::vector<DesktopItemLine> gridLines() const;
-    // Raises the grid version when the lines changed from outside the grid (a viewed note, an
-    // original bill's items that differ in name, quantity, rate, unit or description); true then.
-    bool syncGridVersion();
     PurchaseTotals _computeTaxTotals() const;
     PurchaseTotals _getEffectiveTotals() const;
     void _autoFillRoundOff();
@@ -252,7 +204,6 @@ class NoteScreenState {
     QCoro::Task<void> _confirmUnlockInvoice();
     void _pasteEwayBillNo(const QString& clipboardText);
     QCoro::Task<void> _updateEwayBillDetails();
-    void _clearEwayMarks();
 
     // --- Save and print.
     QCoro::Task<void> _saveNote();

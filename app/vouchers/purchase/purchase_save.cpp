@@ -1,7 +1,7 @@
 // The save of a purchase bill: checks, the repeated bill number question, the year and lock
 // steps, a job worker's automatic TDS, and the bill built for the item bill store, which saves
 // the TDS journal, the header, the lines and the charges in one transaction. Also the internal running
-// number and the company profile the snapshots are made of.
+// number.
 #include <QtCore/QDebug>
 
 #include <cmath>
@@ -41,56 +41,7 @@ Json jsonText(const QString& value) {
 
 }  // namespace
 
-// --- Profile and number -------------------------------------------------------------------
-
-void PurchaseScreenState::_loadGridConfig() {
-    try {
-        _showItemDescription = PreferenceStore::instance()
-                                   .getBool(VoucherConfigPrefs::key(
-                                       companyId, QStringLiteral("purchase_item_description")))
-                                   .value_or(false);
-    } catch (const DataError& e) {
-        qDebug().noquote() << QStringLiteral("Error loading grid config: ") + e.message();
-    }
-    _changed();
-}
-
-void PurchaseScreenState::_loadCompanyProfile() {
-    try {
-        PreferenceStore& prefs = PreferenceStore::instance();
-        const auto pref = [&](const char* suffix) {
-            return prefs.getString(companyId + QString::fromLatin1(suffix)).value_or(QString());
-        };
-        const auto flag = [&](const char* suffix, bool fallback) {
-            return prefs.getBool(companyId + QString::fromLatin1(suffix)).value_or(fallback);
-        };
-        const QString msme = pref("_msme");
-        const QString logo = pref("_logo_path");
-        _companyName = pref("_name");
-        _companyAddress = BillLetterhead::joinAddress(pref("_street"), pref("_area"), pref("_district"),
-                                      pref("_state"), pref("_pincode"));
-        _companyGstin = pref("_gstin");
-        _companyPhone = pref("_mobile");
-        _companyEmail = pref("_email");
-        _companyMsme =
-            flag("_show_msme_number", false) && !msme.trimmed().isEmpty() ? msme : QString();
-        _companyBankDetails.clear();
-        if (flag("_show_bank_details", true))
-            _companyBankDetails = {{QStringLiteral("bank_name"), pref("_bank_name")},
-                                   {QStringLiteral("branch"), pref("_branch_address")},
-                                   {QStringLiteral("account_no"), pref("_account_no")},
-                                   {QStringLiteral("ifsc"), pref("_ifsc_code")}};
-        _companyUpiId = pref("_upi_id");
-        _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
-        _companyTermsAndConditions.clear();
-        for (const QString& line : pref("_bill_terms").split(QLatin1Char('\n')))
-            if (!line.trimmed().isEmpty()) _companyTermsAndConditions << line.trimmed();
-    } catch (const DataError& e) {
-        qDebug().noquote() << QStringLiteral("Error loading company profile: ") + e.message();
-    }
-    _isLoadingProfile = false;
-    _changed();
-}
+// --- Number -----------------------------------------------------------------------------------
 
 QString PurchaseScreenState::_currentFinancialYear(const QDate& today) {
     const int start = today.month() >= 4 ? today.year() : today.year() - 1;
@@ -133,12 +84,7 @@ QString PurchaseScreenState::_headerVoucherNo() const {
 // --- Snapshots and rows ---------------------------------------------------------------------
 
 QString PurchaseScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
-    const BillLetterhead letterhead{_companyName,        _companyAddress,
-                                    _companyGstin,       _companyMsme,
-                                    _companyPhone,       _companyEmail,
-                                    _companyLogoPath,    _companyUpiId,
-                                    _companyBankDetails, _companyTermsAndConditions};
-    return BillLetterhead::compactText(letterhead.snapshot(ids));
+    return BillLetterhead::compactText(billLetterhead(_companyGstin).snapshot(ids));
 }
 
 QString PurchaseScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) const {

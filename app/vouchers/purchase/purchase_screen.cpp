@@ -25,6 +25,7 @@
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/desktop_item_grid.h"
+#include "vouchers/common/item_bill_tax_summary.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "widgets/app_screen.h"
@@ -42,15 +43,6 @@ namespace {
 
 QString s(const char* text) {
     return QString::fromUtf8(text);
-}
-
-QString two(double value) {
-    const double r = money::round(value, 2);
-    return QString::number(r == 0 ? 0.0 : r, 'f', 2);
-}
-
-void setTextIfChanged(QLineEdit* edit, const QString& text) {
-    if (edit->text() != text) edit->setText(text);
 }
 
 QLabel* heading(const QString& text, QWidget* parent) {
@@ -76,7 +68,7 @@ class ClickCard final : public QFrame {
 
 PurchaseScreen::PurchaseScreen(QString companyId, QString mode, std::optional<int> voucherId,
                                QWidget* parent)
-    : QWidget(parent), voucherId_(voucherId) {
+    : QWidget(parent), ItemBillScreenParts<PurchaseScreenState>(voucherId) {
     setObjectName(QStringLiteral("purchaseScreen"));
     QPointer<PurchaseScreen> self(this);
     dialogs_ = QtVoucherDialogs::forVoucherScreen(this, [self](const QString& text, bool success) {
@@ -118,10 +110,6 @@ PurchaseScreen::~PurchaseScreen() {
     state_->onChanged = nullptr;
     delete hotkeys_;
     hotkeys_ = nullptr;
-}
-
-QLineEdit* PurchaseScreen::taxField(int which) const {
-    return which >= 0 && which < 4 ? taxEdits_[which] : nullptr;
 }
 
 QWidget* PurchaseScreen::buildForm() {
@@ -257,7 +245,14 @@ QWidget* PurchaseScreen::buildForm() {
     connect(addCharge_, &QPushButton::clicked, this, [this] { state_->_addExtraChargeRows(); });
     content->addWidget(addCharge_, 0, Qt::AlignLeft);
 
-    content->addWidget(buildSummary());
+    summary_ = new ItemBillTaxSummary(QStringLiteral("purchase"), [this](int i, const QString& t) {
+        QString* fields[] = {&state_->_cgstController, &state_->_sgstController,
+                             &state_->_igstController, &state_->_roundOffController};
+        *fields[i] = t;
+        refresh();
+    });
+    summary_->taxableValue()->setFont(QFont(QStringLiteral("monospace")));
+    content->addWidget(summary_);
     content->addStretch(1);
     scroll->setWidget(scrollBody_);
     bodyBox->addWidget(scroll, 1);
@@ -300,50 +295,6 @@ QWidget* PurchaseScreen::buildForm() {
     column->addWidget(cancel_);
     column->addWidget(new BrandFooter);
     return form;
-}
-
-QWidget* PurchaseScreen::buildSummary() {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("purchaseSummary"));
-    card->setStyleSheet(QStringLiteral(
-        "#purchaseSummary { border: 1px solid #C5CAE9; border-radius: 8px; background: white; }"));
-    auto* box = new QVBoxLayout(card);
-    summaryTitle_ = heading(QString(), card);
-    box->addWidget(summaryTitle_);
-    const QFont mono(QStringLiteral("monospace"));
-    const auto row = [&](QLabel* label, QWidget* value) {
-        auto* w = new QWidget;
-        auto* r = new QHBoxLayout(w);
-        r->setContentsMargins(0, 2, 0, 2);
-        r->addWidget(label);
-        r->addStretch(1);
-        r->addWidget(value);
-        box->addWidget(w);
-        return w;
-    };
-    taxableLabel_ = new QLabel;
-    taxableValue_ = new QLabel;
-    taxableValue_->setFont(mono);
-    row(taxableLabel_, taxableValue_);
-    const char* labels[] = {"CGST", "SGST", "IGST", "Rounded Off"};
-    for (int i = 0; i < 4; ++i) {
-        auto* edit = new QLineEdit;
-        edit->setObjectName(QStringLiteral("purchaseTax%1").arg(i));
-        edit->setAlignment(Qt::AlignRight);
-        edit->setFixedWidth(120);
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        edit->setMaxLength(figure_limits::kMaxLength);
-        taxEdits_[i] = edit;
-        connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& t) {
-            QString* fields[] = {&state_->_cgstController, &state_->_sgstController,
-                                 &state_->_igstController, &state_->_roundOffController};
-            *fields[i] = t;
-            refresh();
-        });
-        QWidget* w = row(new QLabel(s(labels[i])), edit);
-        if (i < 3) taxRows_[i] = w;
-    }
-    return card;
 }
 
 void PurchaseScreen::retranslate() {
@@ -534,8 +485,10 @@ void PurchaseScreen::syncCharges() {
     for (std::size_t i = 0; i < chargeRows_.size() && i < state_->_extraChargeRows.size(); ++i) {
         const PurchaseChargeRow& row = state_->_extraChargeRows[i];
         QWidget* w = chargeRows_[i];
-        setTextIfChanged(w->findChild<QLineEdit*>(QStringLiteral("chargeAccount")), row.searchText);
-        setTextIfChanged(w->findChild<QLineEdit*>(QStringLiteral("chargeAmount")), row.amountText);
+        ItemBillTaxSummary::setTextIfChanged(
+            w->findChild<QLineEdit*>(QStringLiteral("chargeAccount")), row.searchText);
+        ItemBillTaxSummary::setTextIfChanged(
+            w->findChild<QLineEdit*>(QStringLiteral("chargeAmount")), row.amountText);
         w->findChild<QLabel*>(QStringLiteral("chargeAmountNote"))
             ->setVisible(figure_limits::refusesAmount(row.amountText));
         w->findChild<QLabel*>(QStringLiteral("chargePrefix"))
@@ -563,15 +516,15 @@ void PurchaseScreen::refresh() {
     viewNotice_->setVisible(view);
     scrollBody_->setAttribute(Qt::WA_TransparentForMouseEvents, view);
     for (QLineEdit* e :
-         {billNo_, partyName_, taxEdits_[0], taxEdits_[1], taxEdits_[2], taxEdits_[3]})
+         {billNo_, partyName_, taxField(0), taxField(1), taxField(2), taxField(3)})
         e->setReadOnly(view);
     for (QWidget* row : chargeRows_)
         for (QLineEdit* e : row->findChildren<QLineEdit*>()) e->setReadOnly(view);
     date_->setReadOnly(view);
 
     if (date_->date() != st._invoiceDate.date()) date_->setDate(st._invoiceDate.date());
-    setTextIfChanged(billNo_, st._supplierBillNoController);
-    setTextIfChanged(partyName_, st._partyNameController);
+    ItemBillTaxSummary::setTextIfChanged(billNo_, st._supplierBillNoController);
+    ItemBillTaxSummary::setTextIfChanged(partyName_, st._partyNameController);
     const auto found = view ? std::vector<QVariantMap>{} : st.partySuggestions();
     partyList_->clear();
     for (const QVariantMap& p : found) {
@@ -601,20 +554,8 @@ void PurchaseScreen::refresh() {
         syncCharges();
     addCharge_->setEnabled(!view);
 
-    const bool gst = isGstApplicableNotifier().value();
-    const PurchaseTotals t = st._getEffectiveTotals();
-    summaryTitle_->setText(gst ? s("Tax Summary") : s("Bill Summary"));
-    taxableLabel_->setText(gst ? s("Taxable Amt") : s("Sub Total"));
-    taxableValue_->setText(two(t.taxable));
-    const bool taxRows = gst && money::toPaise(t.taxable) > 0;
-    taxRows_[0]->setVisible(taxRows && st._isIntraState);
-    taxRows_[1]->setVisible(taxRows && st._isIntraState);
-    taxRows_[2]->setVisible(taxRows && !st._isIntraState);
-    setTextIfChanged(taxEdits_[0], st._cgstController);
-    setTextIfChanged(taxEdits_[1], st._sgstController);
-    setTextIfChanged(taxEdits_[2], st._igstController);
-    setTextIfChanged(taxEdits_[3], st._roundOffController);
-    grandTotal_->setText(s("Rs. ") + two(st.grandTotal()));
+    summary_->draw(st._getEffectiveTotals(), st);
+    grandTotal_->setText(s("Rs. ") + ItemBillTaxSummary::twoDecimals(st.grandTotal()));
 
     save_->setVisible(!view);
     save_->setEnabled(!st._items.empty() && !st._isSaving);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "vouchers/common/item_bill_screen_parts.h"
 #include "vouchers/purchase/purchase_state.h"
 
 class QDateEdit;
@@ -23,10 +24,12 @@ class QVBoxLayout;
 namespace orvanta {
 
 class DesktopItemGrid;
+class ItemBillTaxSummary;
 class QtVoucherDialogs;
 class VoucherHotkeys;
 
-class PurchaseScreen final : public QWidget {
+class PurchaseScreen final : public QWidget,
+                             public ItemBillScreenParts<PurchaseScreenState> {
     Q_OBJECT
   public:
     // `mode` "add" or "view" ("view" shows the saved voucher `voucherId` read-only).
@@ -34,21 +37,10 @@ class PurchaseScreen final : public QWidget {
                    QWidget* parent = nullptr);
     ~PurchaseScreen() override;
 
-    const QString& companyId() const { return state_->companyId; }
-    const QString& mode() const { return state_->mode; }
-    std::optional<int> voucherId() const { return voucherId_; }
-
-    PurchaseScreenState& state() { return *state_; }
-    VoucherHotkeys* hotkeys() const { return hotkeys_; }
-    DesktopItemGrid* grid() const { return grid_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* addChargeButton() const { return addCharge_; }
-    QWidget* busyLayer() const { return busy_; }
     QWidget* scanCard() const { return scanCard_; }
-    QLabel* grandTotalLabel() const { return grandTotal_; }
-    QLabel* summaryTitle() const { return summaryTitle_; }
-    QLineEdit* taxField(int which) const;  // 0 CGST, 1 SGST, 2 IGST, 3 round-off
     // Redraws from the state at once (the state asks for it after every change).
     void refresh();
 
@@ -59,7 +51,6 @@ class PurchaseScreen final : public QWidget {
 
   private:
     QWidget* buildForm();
-    QWidget* buildSummary();
     void rebuildGrid();
     // The grid's create (or, with `modify`, modify) item callback.
     static QCoro::Task<std::optional<QString>> masterForGrid(QPointer<PurchaseScreen> self,
@@ -71,16 +62,6 @@ class PurchaseScreen final : public QWidget {
     QCoro::Task<bool> openMaster(PurchaseMasterRequest request);
     QCoro::Task<bool> askDuplicate(QString text);
 
-    std::optional<int> voucherId_;
-    std::shared_ptr<QtVoucherDialogs> dialogs_;
-    std::unique_ptr<PurchaseScreenState> state_;
-    bool started_ = false;
-    bool refreshing_ = false;
-
-    VoucherHotkeys* hotkeys_ = nullptr;
-    QStackedWidget* pages_ = nullptr;
-    QLabel* headerNo_ = nullptr;
-    QLabel* title_ = nullptr;
     QWidget* scanCard_ = nullptr;
     QLabel* scanTitle_ = nullptr;
     QLabel* viewNotice_ = nullptr;
@@ -91,25 +72,12 @@ class PurchaseScreen final : public QWidget {
     QListWidget* partyList_ = nullptr;
     QLabel* partyMissing_ = nullptr;
     QLabel* partyGstin_ = nullptr;
-    QLabel* noItems_ = nullptr;
-    QVBoxLayout* gridHost_ = nullptr;
-    DesktopItemGrid* grid_ = nullptr;
-    int builtGridVersion_ = -1;
-    int gridMasterVersion_ = -1;  // the masters' load the grid holds
     QLabel* chargesTitle_ = nullptr;
     QVBoxLayout* chargesBox_ = nullptr;
     std::vector<QWidget*> chargeRows_;
     QPushButton* addCharge_ = nullptr;
-    QLabel* summaryTitle_ = nullptr;
-    QLabel* taxableLabel_ = nullptr;
-    QLabel* taxableValue_ = nullptr;
-    QWidget* taxRows_[3] = {nullptr, nullptr, nullptr};
-    QLineEdit* taxEdits_[4] = {nullptr, nullptr, nullptr, nullptr};
-    QLabel* grandTotal_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    QWidget* busy_ = nullptr;
-    QWidget* body_ = nullptr;
 };
 
 }  // namespace orvanta

@@ -26,7 +26,12 @@
 #include "services/vouchers/voucher_tax_id_snapshot.h"
 #include "services/vouchers/voucher_copy.h"
 #include "utils/lifeline.h"
+#include "vouchers/common/item_bill_args.h"
+#include "vouchers/common/item_lines_part.h"
 #include "vouchers/common/item_tax_figures.h"
+#include "vouchers/common/voucher_letterhead.h"
+#include "vouchers/purchase/purchase_charges.h"
+#include "vouchers/purchase/purchase_supplier.h"
 
 namespace orvanta {
 
@@ -36,21 +41,6 @@ class CompanyLease;
 struct ScannedChallanItemResult;
 class SqliteDatabase;
 class VoucherDialogs;
-
-// One extra-charge row (freight, cartage, a discount) as typed.
-struct PurchaseChargeRow {
-    std::optional<QString> account;  // the charge ledger's code; none until one is chosen
-    QString searchText;              // the account field
-    QString amountText;              // the amount field
-};
-
-// A counted charge as stored: signed, to the paisa.
-struct PurchaseCharge {
-    QString accountCode;
-    QString description;
-    double amount = 0;
-    bool operator==(const PurchaseCharge&) const = default;
-};
 
 // The automatic TDS of a job worker's bill.
 struct PurchaseAutoTds {
@@ -69,7 +59,19 @@ struct PurchaseMasterRequest {
     std::function<void(const QString&)> onSaved;  // the name the master was saved under
 };
 
-class PurchaseScreenState {
+// The state stands on its named parts: the letterhead (vouchers/common/voucher_letterhead.h),
+// the item lines with the four typed figures (vouchers/common/item_lines_part.h, shared with the
+// notes), the extra charges (purchase_charges.h) and the supplier (purchase_supplier.h); their
+// members keep their names here. What stays is the screen's arguments and progress, the lists,
+// the callbacks to the screen, and the work that spans the parts: start-up, the supplier's
+// choice and the same-state decision, the figures, the number, the save, the view, copy and
+// paste, the masters in place and the scan. It declares more than forty members because each of
+// those is one call of the screen or one step a test drives; they read in that order below.
+class PurchaseScreenState : public ItemBillArgs,
+                            public VoucherLetterhead,
+                            public ItemLinesPart,
+                            public PurchaseChargesPart,
+                            public PurchaseSupplierPart {
   public:
     // `mode` "view" shows the saved bill `voucherId`; any other a new bill. `dialogs` (the FY
     // question, the cancel flow, whether the screen is still shown) must outlive the state.
@@ -80,10 +82,7 @@ class PurchaseScreenState {
     PurchaseScreenState(const PurchaseScreenState&) = delete;
     PurchaseScreenState& operator=(const PurchaseScreenState&) = delete;
 
-    const QString companyId;
-    const QString mode;
-    const std::optional<qint64> voucherId;
-    bool isViewMode() const { return mode == QStringLiteral("view"); }
+    // The screen's arguments: companyId, mode, voucherId, isViewMode() (ItemBillArgs).
 
     // --- Progress.
     bool _isLoadingVoucher = false;
@@ -91,52 +90,19 @@ class PurchaseScreenState {
     bool _isSaving = false;  // a save or a scan runs: the screen is busy
     QString _savedInvoiceDate;
 
-    // --- Company profile.
+    // --- Company and bill (the letterhead and the supplier are parts).
     QString _companyGstin;
-    QString _companyName;
-    QString _companyAddress;
-    QString _companyMsme;
-    QString _companyPhone;
-    QString _companyEmail;
-    std::optional<QString> _companyLogoPath;
-    QString _companyUpiId;
-    // "bank_name", "branch", "account_no", "ifsc" in that order; empty when not shown.
-    std::vector<std::pair<QString, QString>> _companyBankDetails;
-    QStringList _companyTermsAndConditions;
-
-    // --- Bill and supplier.
-    bool _isIntraState = true;
     QDateTime _invoiceDate;
-    QString _supplierBillNoController;
-    QString _partyNameController;
-    QString _partyGstinController;
-    QString _partyAccountCode;  // empty until a supplier is chosen from the list
-    QString _partyAddress;
-    QString _partyPhone;
-    QString _partyEmail;
-    QString _partyLedgerState;  // `state` of the chosen supplier's ledger
 
     // --- Master data.
     std::vector<QVariantMap> _parties;
     std::vector<QVariantMap> _dbItems;
-    std::vector<QVariantMap> _chargeAccounts;
     // Counts the loads of the masters, so the screen hands a grid built before one the items.
     int _masterDataVersion = 0;
 
-    // --- Figures as typed.
-    QString _roundOffController = QStringLiteral("0.00");
-    QString _cgstController;
-    QString _sgstController;
-    QString _igstController;
+    // --- Number, grid and scan (the lines and charges are parts).
     QString _internalNumber;
-
-    // --- Items, grid and charges.
-    std::vector<PurchaseItemLine> _items;
-    int _gridVersion = 0;
-    QString _itemsSignature;
     bool _showItemDescription = false;
-    std::vector<DesktopItemLine> _pendingGridLines;
-    std::vector<PurchaseChargeRow> _extraChargeRows;
     std::vector<ScannedChallanItemResult> _pendingScannedItems;
     bool _isAiActive = false;
 
@@ -178,23 +144,12 @@ class PurchaseScreenState {
     // --- Items and charges.
     // The grid's report: the bill's lines afresh, their signature, the proposals.
     void _onGridChanged(const std::vector<DesktopItemLine>& lines);
-    // "name|qty|rate|unit|description" per line, joined by ";"; numbers as ExtraChargeGst::key
-    // writes rates (2 gives "2.0").
-    static QString _itemsSig(const std::vector<PurchaseItemLine>& items);
-    // The lines the grid is built from: the pending ones, else the bill's lines values fixed.
-    std::vector<DesktopItemLine> gridLines() const;
-    // Raises the grid generation when the lines changed from outside the grid; true then.
-    bool syncGridVersion();
     // One press of the add-charge button: two empty rows.
     void _addExtraChargeRows();
     void _removeExtraChargeRow(std::size_t index);
     void setChargeAccount(std::size_t index, const QVariantMap& ledger);
     void setChargeSearch(std::size_t index, const QString& text);
     void setChargeAmount(std::size_t index, const QString& text);
-    static bool _isDiscountAccount(const std::optional<QString>& accountCode);
-    QString _chargeAccountName(const QString& accountCode) const;
-    // The charge accounts whose name contains the row's text, unless it names the chosen one.
-    std::vector<QVariantMap> chargeSuggestions(std::size_t index) const;
 
     // --- Figures.
     PurchaseTotals _computeTaxTotals() const;
@@ -207,11 +162,6 @@ class PurchaseScreenState {
     double roundOff() const;
     // Effective pre-round total + round-off, to the paisa.
     double grandTotal() const;
-    // A field's trimmed text as a number in the C locale; none when it is not one or lies
-    // beyond what a bill holds (utils/figure_limits.h).
-    static std::optional<double> readNumber(const QString& text);
-    // The counted rows in order: a chosen account and an amount above 0; signed, to the paisa.
-    std::vector<PurchaseCharge> countedCharges() const;
 
     // --- Number and header.
     static QString _currentFinancialYear(const QDate& today);

@@ -1,6 +1,6 @@
-// The purchase bill's lists and its ways in from outside the grid: start-up, the saved bill in
-// view mode, copy and paste, masters created or modified in place, the cancel, and the AI scan
-// of a supplier's bill.
+// The purchase bill's lists and its ways in from outside the grid: the saved bill in view mode,
+// copy and paste, masters created or modified in place, the cancel, and the AI scan of a
+// supplier's bill.
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 
@@ -27,19 +27,6 @@ namespace {
 
 const QString kPurchaseKind = QStringLiteral("PURCHASE");
 
-QString textOf(const QVariant& v) {
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-// A number, or a text that reads as one; else 0.
-double numberOf(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return 0;
-    bool ok = false;
-    const double d =
-        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
-
 QString plainTwoDecimals(double value) {
     return QString::number(value, 'f', 2);
 }
@@ -49,18 +36,6 @@ QString jsonText(const Json& object, const char* key) {
 }
 
 }  // namespace
-
-QCoro::Task<void> PurchaseScreenState::startUp() {
-    _loadGridConfig();
-    _loadCompanyProfile();
-    _loadDbMasterData();
-    QCoro::Task<void> ai = _checkAiActive();
-    if (isViewMode())
-        _loadVoucherForView();
-    else
-        _loadInternalNumber();
-    co_await std::move(ai);
-}
 
 void PurchaseScreenState::_loadDbMasterData() {
     try {
@@ -118,11 +93,11 @@ void PurchaseScreenState::_loadVoucherForView() {
                 ItemBillStore::ledger(*db, bill.companyId, bill.accountCode);
             if (ledger) {
                 const QVariantMap& l = *ledger;
-                name = textOf(l.value(QStringLiteral("name_en")));
-                gstin = textOf(l.value(QStringLiteral("gstin")));
-                _partyAddress = textOf(l.value(QStringLiteral("address")));
-                _partyPhone = textOf(l.value(QStringLiteral("phone")));
-                _partyEmail = textOf(l.value(QStringLiteral("email")));
+                name = storedText(l.value(QStringLiteral("name_en")));
+                gstin = storedText(l.value(QStringLiteral("gstin")));
+                _partyAddress = storedText(l.value(QStringLiteral("address")));
+                _partyPhone = storedText(l.value(QStringLiteral("phone")));
+                _partyEmail = storedText(l.value(QStringLiteral("email")));
             }
         }
         // The letterhead as billed replaces the profile's where the snapshot has it.
@@ -145,26 +120,15 @@ void PurchaseScreenState::_loadVoucherForView() {
         _partyNameController = name;
         _partyGstinController = gstin;
         _items.clear();
-        for (const QVariantMap& r : itemRows) {
-            PurchaseItemLine item;
-            item.name = textOf(r.value(QStringLiteral("item_name")));
-            item.description = textOf(r.value(QStringLiteral("item_description")));
-            item.hsn = textOf(r.value(QStringLiteral("hsn_cd")));
-            item.unit = textOf(r.value(QStringLiteral("uqc_code")));
-            if (item.unit.isEmpty()) item.unit = QStringLiteral("PCS");
-            item.qty = numberOf(r.value(QStringLiteral("quantity")));
-            item.rate = numberOf(r.value(QStringLiteral("rate")));
-            item.gstRate = numberOf(r.value(QStringLiteral("gst_rate")));
-            item.amt = item.qty * item.rate;
-            _items.push_back(item);
-        }
+        for (const QVariantMap& r : itemRows) _items.push_back(storedLine(r));
         _extraChargeRows.clear();
         for (const QVariantMap& r : chargeRows) {
             PurchaseChargeRow row;
-            const QString code = textOf(r.value(QStringLiteral("account_code")));
+            const QString code = storedText(r.value(QStringLiteral("account_code")));
             if (!code.isEmpty()) row.account = code;
             row.searchText = code.isEmpty() ? QString() : _chargeAccountName(code);
-            row.amountText = plainTwoDecimals(std::abs(numberOf(r.value(QStringLiteral("amount")))));
+            row.amountText =
+                plainTwoDecimals(std::abs(storedNumber(r.value(QStringLiteral("amount")))));
             _extraChargeRows.push_back(row);
         }
     } catch (const std::exception& e) {
@@ -306,12 +270,8 @@ QCoro::Task<void> PurchaseScreenState::_scanBillWithAI() {
     _isSaving = true;
     _changed();
     try {
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw DataError(QStringLiteral("The file could not be read: ") + file.errorString());
-        const QByteArray bytes = file.readAll();
-        const ScannedChallanResult bill =
-            co_await SingleEntityAiScanner::extractChallan(bytes, AiScanFile::mediaTypeOf(bytes));
+        const QString file = *path;
+        const ScannedChallanResult bill = co_await AiScanFile::readChallan(file);
         if (life.expired() || !dialogs_.isShown()) co_return;
         const QString number = bill.challanNo.value_or(QString()).trimmed();
         if (!number.isEmpty()) _supplierBillNoController = number;

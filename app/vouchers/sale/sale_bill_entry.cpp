@@ -1,19 +1,9 @@
-// The sale bill's start-up loads, the party field, the extra-charge rows and the masters opened
-// over the bill.
+// The sale bill's party field, the extra-charge rows, the masters opened over the bill and the
+// texts the screen shows its amounts and dates in.
 #include <QtCore/QDebug>
 
-#include <chrono>
 #include <exception>
 
-#include <qcoro/qcorotimer.h>
-
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
-#include "services/prefs/preference_store.h"
-#include "services/prefs/voucher_config_prefs.h"
-#include "services/tax/company_tds_helper.h"
-#include "services/vouchers/bill_series_store.h"
-#include "services/vouchers/item_bill_masters.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
@@ -22,99 +12,12 @@ namespace orvanta {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 QString field(const QVariantMap& row, const char* key) {
     const QVariant v = row.value(QString::fromLatin1(key));
     return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
 
-// Lets the screen draw before a load applies; the loads keep the order they were started in.
-QCoro::Task<void> yieldToScreen() {
-    co_await QCoro::sleepFor(0ms);
-}
-
 }  // namespace
-
-void SaleBillScreenState::start(const std::function<void(QCoro::Task<void>)>& run) {
-    const auto go = [&run](QCoro::Task<void> task) {
-        if (run) run(std::move(task));
-    };
-    _loadCompanyProfile();
-    go(_loadDbMasterData());
-    _loadEwayBillThresholds();
-    go(_checkAiActive());
-    go(_loadGridConfig());
-    if (isViewMode()) {
-        go(_loadVoucherForView());
-    } else {
-        go(_loadSeriesList());
-        _loadInvoiceNumber();
-    }
-}
-
-QCoro::Task<void> SaleBillScreenState::_loadSeriesList() {
-    co_await yieldToScreen();
-    if (!dialogs_.isShown()) co_return;
-    std::vector<BillSeries> list;
-    try {
-        list = BillSeriesStore::loadAll(companyId);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading bill series: ") + messageOf(e);
-        co_return;
-    }
-    if (list.empty()) co_return;
-    _seriesList = std::move(list);
-    _changed();
-}
-
-QCoro::Task<void> SaleBillScreenState::_loadGridConfig() {
-    co_await yieldToScreen();
-    if (!dialogs_.isShown()) co_return;
-    bool show = false;
-    try {
-        show = PreferenceStore::instance()
-                   .getBool(
-                       VoucherConfigPrefs::key(companyId, QStringLiteral("sales_item_description")))
-                   .value_or(false);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading grid settings: ") + messageOf(e);
-    }
-    if (show == _showItemDescription) co_return;
-    _showItemDescription = show;
-    // The grid takes its columns when it is built: a fresh one, from the lines it holds.
-    ++_gridVersion;
-    _changed();
-}
-
-QCoro::Task<void> SaleBillScreenState::_loadDbMasterData() {
-    co_await yieldToScreen();
-    if (!dialogs_.isShown()) co_return;
-    std::vector<QVariantMap> parties;
-    std::vector<QVariantMap> items;
-    std::vector<QVariantMap> others;
-    try {
-        // A ledger without a group is no party: it is offered as a charge account too.
-        ItemBillMasters masters =
-            ItemBillMasters::load(*DatabaseHelper::instance().database(), companyId, true);
-        parties = std::move(masters.parties);
-        items = std::move(masters.items);
-        others = std::move(masters.others);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + messageOf(e);
-        co_return;
-    }
-    _parties = std::move(parties);
-    _dbItems = std::move(items);
-    _chargeAccounts = CompanyTdsHelper::filterLedgers(others);
-    ++_masterDataVersion;
-    // Charge rows rebuilt before the accounts arrived showed their codes; a row that still
-    // shows its code now shows its account's name.
-    for (SaleChargeRow& row : _extraChargeRows)
-        if (row.account && row.searchText == *row.account)
-            row.searchText = _chargeAccountName(*row.account);
-    _changed();
-}
 
 SaleBillScreenState::PartySearch SaleBillScreenState::partySearch() const {
     PartySearch search;
@@ -153,7 +56,7 @@ void SaleBillScreenState::setPartyName(const QString& text) {
     _changed();
 }
 
-QString SaleBillScreenState::partyAddressLine(const QVariantMap& ledger) {
+QString SaleBillParty::partyAddressLine(const QVariantMap& ledger) {
     QStringList parts;
     for (const char* key : {"address", "city", "state"}) {
         const QString part = field(ledger, key).trimmed();
@@ -296,7 +199,7 @@ QCoro::Task<std::optional<QString>> SaleBillScreenState::_modifyItem(QString ite
     co_return outcome.name ? outcome.name : std::optional<QString>(itemName);
 }
 
-QString SaleBillScreenState::amountText(double rupees) {
+QString SaleBillFigurePart::amountText(double rupees) {
     const qint64 paise = money::toPaise(rupees);
     const qint64 magnitude = paise < 0 ? -paise : paise;
     return QStringLiteral("₹") + (paise < 0 ? QStringLiteral("-") : QString()) +
@@ -304,7 +207,7 @@ QString SaleBillScreenState::amountText(double rupees) {
            QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
 }
 
-QString SaleBillScreenState::grandTotalText(double rupees) {
+QString SaleBillFigurePart::grandTotalText(double rupees) {
     // Whole paise first, so 100.5 is exactly a half and goes up.
     const qint64 paise = money::toPaise(rupees);
     const qint64 magnitude = paise < 0 ? -paise : paise;

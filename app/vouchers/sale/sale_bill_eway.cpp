@@ -6,10 +6,7 @@
 
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
-#include "services/cloud/drive_sync_service.h"
 #include "utils/data_error.h"
-#include "services/db/database_helper.h"
-#include "services/db/sync_log_helper.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/eway_bill_thresholds.h"
 #include "services/vouchers/voucher_dialogs.h"
@@ -21,7 +18,7 @@
 
 namespace orvanta {
 
-QStringList SaleBillScreenState::_parseCsvLine(const QString& line) {
+QStringList SaleBillEwayPart::_parseCsvLine(const QString& line) {
     return EwayBillThresholds::_parseCsvLine(line);
 }
 
@@ -51,12 +48,7 @@ Json SaleBillScreenState::_buildEwayBillJson() const {
     in.docDate = _invoiceDate.date().toString(QStringLiteral("dd/MM/yyyy"));
     in.docNo = _invoiceNoController.trimmed();
     in.docType = QStringLiteral("INV");
-    in.fromGstin = _myGstin;
-    in.fromTrdName = _companyName;
-    in.fromAddr1 = _companyAddress;
-    in.fromPlace = _companyArea;
-    in.fromPincode = _myPinCode;
-    in.fromStateCode = companyStateCode();
+    _fillEwayInput(in, *this, _myGstin, _companyArea, _myPinCode, companyStateCode());
     in.toGstin = _partyGstinController.trimmed();
     in.toTrdName = _partyNameController.trimmed();
     in.toAddr1 = _partyAddressController.trimmed();
@@ -70,9 +62,6 @@ Json SaleBillScreenState::_buildEwayBillJson() const {
     in.sgstValue = _totalSgst;
     in.igstValue = _totalIgst;
     in.totInvValue = _grandTotal;
-    in.transporterName = _transporterController.trimmed();
-    in.transDistance = _distanceController.trimmed();
-    in.vehicleNo = _vehicleNoController.trimmed();
     in.items = _items;
     in.isInterState = _isInterState;
     return buildEwayBillJson(in);
@@ -93,11 +82,8 @@ QCoro::Task<void> SaleBillScreenState::_showEwayBillJsonDialog() {
                                      QStringLiteral("Sale"), QStringLiteral("_EWB"));
     const std::optional<QString> path = co_await DocumentSaver::saveBytes(bytes, name);
     const std::optional<QString> reason = DocumentSaver::lastError();
-    if (!path) {
-        // No file, no JSON: the save must go on asking for it.
-        _ewayJsonGenerated = false;
-        _isInvoiceLocked = false;
-    }
+    // No file, no JSON: the save must go on asking for it.
+    if (!path) _clearEwayMarks();
     if (!dialogs_.isShown()) co_return;
     SaleBillNotice notice;
     if (path) {
@@ -118,8 +104,7 @@ QCoro::Task<void> SaleBillScreenState::_showEwayBillJsonDialog() {
 QCoro::Task<void> SaleBillScreenState::_confirmUnlockInvoice() {
     const bool yes = co_await dialogs_.askUnlockInvoice();
     if (!yes || !dialogs_.isShown()) co_return;
-    _isInvoiceLocked = false;
-    _ewayJsonGenerated = false;
+    _clearEwayMarks();
     _changed();
 }
 
@@ -132,32 +117,17 @@ void SaleBillScreenState::_pasteEwayBillNo(const QString& clipboardText) {
 
 QCoro::Task<void> SaleBillScreenState::_updateEwayBillDetails() {
     if (!voucherId) co_return;
-    const QString number = _ewayBillNoController.trimmed();
-    if (!number.isEmpty() && !EwayBillNumber::isTwelveDigits(number)) {
-        _notice(QStringLiteral("sale_eway_must_be_12_digits"), NoticeTone::Error);
-        co_return;
-    }
-    QVariant storedNumber;
-    if (!number.isEmpty()) storedNumber = number;
-    QVariant storedDate;
-    if (_ewayBillDate) storedDate = _ewayBillDate->toString(QStringLiteral("yyyy-MM-dd"));
-    const qint64 id = *voucherId;
     const QString company = companyId;
-    // The body only hands over (a coroutine lambda's captures would die with it) and is a named
-    // local: GCC destroys a closure temporary with such captures twice inside co_await.
-    auto body = [company, id, storedNumber, storedDate](CompanyLease&) {
-        return EwayBillNumber::store(company, id, storedNumber, storedDate);
-    };
-    try {
-        co_await DatabaseHelper::instance().runWithCompany(company, std::move(body));
-    } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("Error updating E-Way Bill details: ") + messageOf(e);
-        if (dialogs_.isShown())
-            _notice(QStringLiteral("sale_error_updating_details"), NoticeTone::Error);
+    const QString number = _ewayBillNoController;
+    const std::optional<QDate> date = _ewayBillDate;
+    const DetailsUpdate done = co_await _storeEwayDetails(company, *voucherId, number, date);
+    if (done == DetailsUpdate::badNumber)
+        _notice(QStringLiteral("sale_eway_must_be_12_digits"), NoticeTone::Error);
+    else if (!dialogs_.isShown())
         co_return;
-    }
-    DriveSyncService::instance().scheduleSync(company);
-    if (dialogs_.isShown())
+    else if (done == DetailsUpdate::failed)
+        _notice(QStringLiteral("sale_error_updating_details"), NoticeTone::Error);
+    else
         _notice(QStringLiteral("sale_eway_details_updated"), NoticeTone::Success);
 }
 

@@ -36,27 +36,6 @@ std::optional<qint64> countedRupees(const SaleChargeRow& row) {
 
 }  // namespace
 
-SaleBillScreenState::SaleBillScreenState(QString companyId_, VoucherDialogs& dialogs, QString mode_,
-                                         std::optional<qint64> voucherId_)
-    : companyId(std::move(companyId_)),
-      mode(std::move(mode_)),
-      voucherId(voucherId_),
-      _invoiceDate(Clock::now()),
-      dialogs_(dialogs) {
-    for (const char* code : {"10", "07", "20", "23", "27", "03", "08", "33"})
-        _intraStateEwbThresholds.insert(QString::fromLatin1(code), 100000);
-}
-
-void SaleBillScreenState::_changed() {
-    if (onChanged) onChanged();
-}
-
-void SaleBillScreenState::setPartyGstin(const QString& text) {
-    if (text == _partyGstinController) return;
-    _partyGstinController = text;
-    _checkGstTaxType();
-}
-
 InvoiceItemModel SaleBillScreenState::_buildItemModel(const QString& hsn, const QString& itemName,
                                                       const QString& unit, double gstRate,
                                                       double quantity, double rate) const {
@@ -90,7 +69,7 @@ InvoiceItemModel SaleBillScreenState::_buildItemModel(const QString& hsn, const 
     return line;
 }
 
-qint64 SaleBillScreenState::lineTaxable(const InvoiceItemModel& line) {
+qint64 SaleBillFigurePart::lineTaxable(const InvoiceItemModel& line) {
     try {
         // The stored rate is taxable / quantity, so the product reads back the whole rupees.
         return money::roundedProductRupees(line.quantity, line.rate);
@@ -179,7 +158,7 @@ void SaleBillScreenState::_checkGstTaxType() {
         _calculateTotals();
 }
 
-bool SaleBillScreenState::_isDiscountAccount(const std::optional<QString>& accountCode) {
+bool SaleBillFigurePart::_isDiscountAccount(const std::optional<QString>& accountCode) {
     return accountCode && accountCode->trimmed() == kDiscountAccount;
 }
 
@@ -195,7 +174,7 @@ bool SaleBillScreenState::_isEwayBillMandatory() const {
                             _isInterState, companyStateCode());
 }
 
-QString SaleBillScreenState::_gstStateLabel(const QString& gstin) {
+QString SaleBillFigurePart::_gstStateLabel(const QString& gstin) {
     return GstStateCodes::labelOf(GstStateCodes::codeOfGstin(gstin));
 }
 

@@ -4,7 +4,7 @@
 
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/prefs/preference_store.h"
+#include "services/prefs/company_profile_prefs.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/bill_series_store.h"
 #include "vouchers/common/voucher_counter_series.h"
@@ -22,59 +22,39 @@ Json text(const QString& value) {
 
 }  // namespace
 
+void SaleBillLetterhead::_fillSaleLetterhead(CompanyProfilePrefs p) {
+    const QString ownName = p.name;
+    if (const BillSeries* series = _selectedSeries ? &*_selectedSeries : nullptr) {
+        // A chosen series gives its value even when it is empty.
+        p.name = series->name;
+        p.street = series->street;
+        p.area = series->area;
+        p.district = series->district;
+        p.pincode = series->pincode;
+        p.mobile = series->mobile;
+        p.email = series->email;
+        p.bankName = series->bankName;
+        p.branch = series->branch;
+        p.accountNo = series->accountNo;
+        p.ifsc = series->ifsc;
+        p.logoPath = series->logoPath;
+        p.billTerms = series->terms;
+        p.isJobWorker = series->isJobWorker;
+    }
+    if (!p.showUpi) p.upiId.clear();
+    _fillLetterhead(p);
+    _ownCompanyName = ownName;
+    _brandOf = _selectedSeries ? ownName : QString();
+    _companyArea = p.area;
+    _myGstin = p.gstin;
+    _myPan = p.pan;
+    _myPinCode = p.pincode;
+    _invoiceType = p.isJobWorker ? QStringLiteral("JOB_WORK") : QStringLiteral("TRADER");
+}
+
 void SaleBillScreenState::_loadCompanyProfile() {
     try {
-        PreferenceStore& prefs = PreferenceStore::instance();
-        const auto pref = [&](const char* suffix) {
-            return prefs.getString(companyId + QString::fromLatin1(suffix)).value_or(QString());
-        };
-        const auto flag = [&](const char* suffix, bool fallback) {
-            return prefs.getBool(companyId + QString::fromLatin1(suffix)).value_or(fallback);
-        };
-        const BillSeries* series = _selectedSeries ? &*_selectedSeries : nullptr;
-        // A chosen series gives its value even when it is empty.
-        const auto pick = [&](QString BillSeries::*field, const char* suffix) {
-            return series ? series->*field : pref(suffix);
-        };
-        const QString ownName = pref("_name");
-        const QString street = pick(&BillSeries::street, "_street");
-        const QString area = pick(&BillSeries::area, "_area");
-        const QString district = pick(&BillSeries::district, "_district");
-        const QString state = pref("_state");
-        const QString pin = pick(&BillSeries::pincode, "_pincode");
-        const QString msme = pref("_msme");
-        const bool showBank = flag("_show_bank_details", true);
-        const bool showUpi = flag("_show_upi_setup", false);
-        const QString logo = pick(&BillSeries::logoPath, "_logo_path");
-        const QString terms = pick(&BillSeries::terms, "_bill_terms");
-        const bool jobWorker = series ? series->isJobWorker : flag("_is_job_worker", false);
-
-        _ownCompanyName = ownName;
-        _companyName = series ? series->name : ownName;
-        _brandOf = series ? ownName : QString();
-        _companyArea = area;
-        _companyAddress = BillLetterhead::joinAddress(street, area, district, state, pin);
-        _myGstin = pref("_gstin");
-        _myPan = pref("_pan");
-        _myPinCode = pin;
-        _companyPhone = pick(&BillSeries::mobile, "_mobile");
-        _companyEmail = pick(&BillSeries::email, "_email");
-        _companyMsme =
-            flag("_show_msme_number", false) && !msme.trimmed().isEmpty() ? msme : QString();
-        _companyBankDetails.clear();
-        if (showBank) {
-            _companyBankDetails = {
-                {QStringLiteral("bank_name"), pick(&BillSeries::bankName, "_bank_name")},
-                {QStringLiteral("branch"), pick(&BillSeries::branch, "_branch_address")},
-                {QStringLiteral("account_no"), pick(&BillSeries::accountNo, "_account_no")},
-                {QStringLiteral("ifsc"), pick(&BillSeries::ifsc, "_ifsc_code")}};
-        }
-        _companyUpiId = showUpi ? pref("_upi_id") : QString();
-        _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
-        _companyTermsAndConditions.clear();
-        for (const QString& line : terms.split(QLatin1Char('\n')))
-            if (!line.trimmed().isEmpty()) _companyTermsAndConditions << line.trimmed();
-        _invoiceType = jobWorker ? QStringLiteral("JOB_WORK") : QStringLiteral("TRADER");
+        _fillSaleLetterhead(CompanyProfilePrefs::read(companyId));
         _isLoadingProfile = false;
         _changed();
     } catch (const DataError& e) {
@@ -159,16 +139,7 @@ void SaleBillScreenState::_advanceNumber() {
 }
 
 QString SaleBillScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
-    const BillLetterhead letterhead{_companyName,
-                                    _companyAddress,
-                                    _myGstin,
-                                    _companyMsme,
-                                    _companyPhone,
-                                    _companyEmail,
-                                    _companyLogoPath,
-                                    _companyUpiId,
-                                    _companyBankDetails,
-                                    _companyTermsAndConditions};
+    const BillLetterhead letterhead = billLetterhead(_myGstin);
     Json own = Json::object();
     if (_selectedSeries) {
         own["seriesId"] = text(_selectedSeries->id);

@@ -36,12 +36,6 @@ bool isTwelveDigits(const QString& text) {
 
 }  // namespace
 
-void SaleBillScreenState::_notice(const QString& key, NoticeTone tone) {
-    const SaleBillNotice notice{AppStrings::of(key), tone};
-    notices.push_back(notice);
-    if (onNotice) onNotice(notice);
-}
-
 bool SaleBillScreenState::_validateForm() {
     // Checked whether the e-way section is shown or not: a number typed before the section
     // was hidden must not be stored unchecked.

@@ -13,7 +13,7 @@
 
 namespace orvanta {
 
-std::optional<QDate> SaleBillScreenState::_tryParseDdMmYyyy(const QString& text) {
+std::optional<QDate> SaleBillScanPart::_tryParseDdMmYyyy(const QString& text) {
     return TypedDate::parseDayFirstOrIso(text);
 }
 
@@ -66,12 +66,8 @@ QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
     _isScanning = true;
     _changed();
     try {
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw DataError(QStringLiteral("The file could not be read: ") + file.errorString());
-        const QByteArray bytes = file.readAll();
-        const ScannedChallanResult challan =
-            co_await SingleEntityAiScanner::extractChallan(bytes, AiScanFile::mediaTypeOf(bytes));
+        const QString file = *path;
+        const ScannedChallanResult challan = co_await AiScanFile::readChallan(file);
         if (life.expired() || !dialogs_.isShown()) co_return;
         const QString number = challan.challanNo.value_or(QString()).trimmed();
         if (!number.isEmpty()) _challanNoController = number;

@@ -3,9 +3,6 @@
 // whole-rupee GST, the extra charges and their tax, the five figures, the e-way bill test, the
 // place of supply, the letterhead and the proposed number, and the save of a new bill. The
 // widget only draws this state and turns keys into calls on it; nothing here needs a display.
-//
-// A sale rounds at every step: each line's taxable value and each charge to the nearest rupee,
-// every tax up to the next rupee; so it carries no round-off.
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
@@ -32,20 +29,19 @@
 #include "utils/json.h"
 #include "utils/lifeline.h"
 #include "documents/invoice_pdf_generator.h"
+#include "vouchers/common/item_bill_args.h"
+#include "vouchers/sale/sale_bill_eway.h"
+#include "vouchers/sale/sale_bill_figures.h"
+#include "vouchers/sale/sale_bill_letterhead.h"
 #include "vouchers/sale/sale_bill_masters.h"
+#include "vouchers/sale/sale_bill_party.h"
+#include "vouchers/sale/sale_bill_scan.h"
 
 namespace orvanta {
 
 class CompanyLease;
 class SqliteDatabase;
 class VoucherDialogs;
-
-// One extra-charge row (freight, packing, a discount) as typed.
-struct SaleChargeRow {
-    std::optional<QString> account;  // the charge ledger's code; none until one is chosen
-    QString searchText;              // the account search field
-    QString amountText;              // the amount field
-};
 
 // A line of the notice bar.
 enum class NoticeTone { Plain, Success, Error };
@@ -58,7 +54,21 @@ struct SaleBillNotice {
 // A counted charge as the save stores and the print shows it.
 using SaleBillCharge = PrintedCharge;
 
-class SaleBillScreenState {
+// The state stands on its named parts: the letterhead with the bill series
+// (sale_bill_letterhead.h), the party and shipping (sale_bill_party.h), the lines, charges and
+// figures (sale_bill_figures.h), the e-way part (sale_bill_eway.h) and the challan scan with the
+// grid's seed (sale_bill_scan.h); their members keep their names here. What stays is the
+// screen's arguments and progress, the bill header, the lists, the callbacks to the screen and
+// the work that spans the parts: start-up, the party's choice, the charge rows, the figures and
+// the e-way test, the view, copy and paste, the masters in place, the number and the save. It
+// declares more than forty members because each of those is one call of the screen or one step
+// a test drives; they read in that order below, each file of sale_bill_*.cpp holding a group.
+class SaleBillScreenState : public ItemBillArgs,
+                            public SaleBillLetterhead,
+                            public SaleBillParty,
+                            public SaleBillFigurePart,
+                            public SaleBillEwayPart,
+                            public SaleBillScanPart {
   public:
     // `mode` "add" or "view"; `dialogs` (the FY question, whether the screen is still shown)
     // must outlive the state.
@@ -66,11 +76,7 @@ class SaleBillScreenState {
                         QString mode = QStringLiteral("add"),
                         std::optional<qint64> voucherId = std::nullopt);
 
-    // --- Screen arguments.
-    const QString companyId;
-    const QString mode;
-    const std::optional<qint64> voucherId;
-    bool isViewMode() const { return mode == QStringLiteral("view"); }
+    // --- Screen arguments: companyId, mode, voucherId, isViewMode() (ItemBillArgs).
 
     // --- Progress.
     bool _isLoadingProfile = true;
@@ -78,92 +84,12 @@ class SaleBillScreenState {
     bool _isSaving = false;
     bool _isReprinting = false;
 
-    // --- Letterhead (from the company profile, or from the chosen bill series).
-    QString _companyName;
-    QString _companyAddress;
-    QString _companyArea;
-    QString _myGstin;
-    QString _myPan;
-    QString _myPinCode;
-    QString _companyMsme;  // only when the company shows it
-    QString _companyPhone;
-    QString _companyEmail;
-    std::optional<QString> _companyLogoPath;
-    QString _companyUpiId;  // only when UPI is shown
-    // "bank_name", "branch", "account_no", "ifsc" in that order; empty when not shown.
-    std::vector<std::pair<QString, QString>> _companyBankDetails;
-    QStringList _companyTermsAndConditions;
-    QString _invoiceType = QStringLiteral("JOB_WORK");
-    QString _ownCompanyName;
-    QString _brandOf;  // the company's own name while a series is chosen
-    std::vector<BillSeries> _seriesList;
-    std::optional<BillSeries> _selectedSeries;
-
     // --- Bill header.
     QString _invoiceNoController;
     QDateTime _invoiceDate;
     QString _savedInvoiceDate;  // view mode: the stored yyyy-mm-dd, for the cancel
     QString _challanNoController;
     std::optional<QDate> _challanDate;
-
-    // --- Party.
-    QString _partyAccountCode;  // empty until a party is chosen from the list
-    QString _partyNameController;
-    QString _partyPincodeController;
-    QString _partyAddressController;
-    QString _partyPhoneController;
-    QString _partyEmailController;
-    QString _partyCity;
-    QString _partyLedgerState;  // `state` of the chosen party's ledger, as written there
-    QString _paymentTermsController;
-    bool _isInterState = false;
-    // View mode: the stored state codes, which alone decide intra- or inter-state there and
-    // give the place of supply of a party without GSTIN.
-    std::optional<QString> _savedCompanyStateCode;
-    std::optional<QString> _savedCustomerStateCode;
-    const QString& partyGstin() const { return _partyGstinController; }
-    // The party GSTIN field's text; every change re-decides the inter-state flag.
-    void setPartyGstin(const QString& text);
-
-    // --- Shipping.
-    bool _shippingSameAsBilling = true;
-    QString _shippingNameController;
-    QString _shippingAddressController;
-    QString _shippingStateController;
-    QString _shippingGstinController;
-
-    // --- Items, charges and figures.
-    std::vector<DesktopItemLine> _gridLines;
-    std::vector<InvoiceItemModel> _items;
-    QStringList _descriptionControllers;  // one per line of _items
-    bool _hasItemDescriptions = false;
-    std::vector<SaleChargeRow> _extraChargeRows;
-    double _subtotal = 0;
-    double _totalCgst = 0;
-    double _totalSgst = 0;
-    double _totalIgst = 0;
-    double _grandTotal = 0;
-
-    // --- E-way bill.
-    QMap<QString, double> _intraStateEwbThresholds;  // 100000 for eight states at first
-    QMap<QString, double> _interStateEwbThresholds;
-    QString _transporterController;
-    QString _vehicleNoController;
-    QString _distanceController;
-    QString _ewayBillNoController;
-    std::optional<QDate> _ewayBillDate;
-    bool _ewayJsonGenerated = false;
-    bool _isInvoiceLocked = false;  // the JSON was written: the bill region takes no input
-    QString _ewayBillNoError;       // the field's message after a failed check; empty when none
-
-    // --- Challan scan and the item grid's seed.
-    bool _isAiActive = false;  // some AI provider has a key (decided once at start-up)
-    bool _isScanning = false;
-    std::vector<ScannedChallanItemResult> _pendingScannedItems;
-    // The lines a fresh item grid starts from (after a paste or a scan); emptied at the grid's
-    // first change. A new _gridVersion makes the screen build a fresh grid.
-    std::vector<DesktopItemLine> _pendingGridLines;
-    int _gridVersion = 0;
 
     // --- Master data (read-only copies, replaced whole by _loadDbMasterData; whoever else
     // replaces _parties raises _masterDataVersion).
@@ -199,7 +125,7 @@ class SaleBillScreenState {
     // An error leaves the three lists as they were (one debug line).
     QCoro::Task<void> _loadDbMasterData();
 
-    // --- Party.
+    // --- Party (its fields are the party part).
     struct PartySearch {
         std::vector<int> matches;  // indexes into _parties, in their order
         bool showList = false;
@@ -209,11 +135,10 @@ class SaleBillScreenState {
     PartySearch partySearch() const;
     // The typed party name; never chooses a party.
     void setPartyName(const QString& text);
+    // The party GSTIN field's text; every change re-decides the inter-state flag.
+    void setPartyGstin(const QString& text);
     // Fills the party fields from a ledger row and re-decides the tax type.
     void _selectParty(const QVariantMap& ledger);
-    // "12 Mall Rd, Ludhiana, Punjab-141001": address, city and state that are not blank, then
-    // "-" and the PIN code when there is one.
-    static QString partyAddressLine(const QVariantMap& ledger);
 
     // --- Extra-charge rows.
     void _addExtraChargeRows();  // two empty rows
@@ -244,11 +169,7 @@ class SaleBillScreenState {
     QCoro::Task<void> _modifyParty();
     QCoro::Task<std::optional<QString>> _modifyItem(QString itemName);
 
-    // --- Shown texts.
-    // "₹" and two decimals, no grouping.
-    static QString amountText(double rupees);
-    // "₹" and whole rupees, halves away from zero.
-    static QString grandTotalText(double rupees);
+    // --- Shown texts (the amounts' are the figures part's).
     // The date pickers' range: 1 January 2020 to the later of 1 January 2030 and `today` plus
     // five years; and where a picker opens for `value` (the nearest end when outside).
     static std::pair<QDate, QDate> datePickerRange(const QDate& today);
@@ -265,20 +186,14 @@ class SaleBillScreenState {
     InvoiceItemModel _buildItemModel(const QString& hsn, const QString& itemName,
                                      const QString& unit, double gstRate, double quantity,
                                      double rate) const;
-    // The whole-rupee taxable value of a sale line (quantity x rate).
-    static qint64 lineTaxable(const InvoiceItemModel& line);
     // The five figures from the sale lines and the counted charge rows, whose net amount is
     // spread over the lines' HSN and rate groups with its tax rounded up.
     void _calculateTotals(bool resetEwayJson = true);
     // Re-decides intra- or inter-state from the two GSTINs, or, for a chosen party without
     // one, from its ledger state; then rebuilds the lines (when the flag changed) or the totals.
     void _checkGstTaxType();
-    static bool _isDiscountAccount(const std::optional<QString>& accountCode);
     bool _isEwayBillMandatory() const;
     double _interStateEwbThreshold() const;
-    // "Punjab (03)" for a GSTIN beginning 03; empty for fewer than two characters or a code
-    // that names no state.
-    static QString _gstStateLabel(const QString& gstin);
 
     // The codes and place of supply a save stores and prints.
     QString companyStateCode() const;
@@ -297,7 +212,6 @@ class SaleBillScreenState {
     // With at least one limit read, both maps are replaced whole; else, and on any error (one
     // debug line), both stay.
     void _loadEwayBillThresholds();
-    static QStringList _parseCsvLine(const QString& line);
     // Whether the two e-way sections show: GST applies, a grand total above 0, and an
     // inter-state sale or a total above the own state's limit (50000 when it has none).
     bool _isEwayBillRequired() const;
@@ -328,9 +242,6 @@ class SaleBillScreenState {
     // The bill's lines and then every scanned line (none is dropped: the grid grows) become the
     // fresh grid's seed.
     void _addScannedToGrid();
-    // A challan date: day, month, year as a date box reads it, or year-month-day when the first
-    // part has four digits; none for anything else, and for a day that does not exist.
-    static std::optional<QDate> _tryParseDdMmYyyy(const QString& text);
     // The bill's lines as grid lines, values fixed, with their descriptions.
     std::vector<DesktopItemLine> _gridLinesFromItems() const;
 
@@ -386,7 +297,6 @@ class SaleBillScreenState {
     // Expires with the state: the scan checks it after each wait before it touches anything
     // again, for a closed screen has destroyed the state.
     Lifeline life_;
-    QString _partyGstinController;
     // The party names and their lower-case forms for the party filter, and the list they were
     // taken from (its storage, size and master-data version).
     struct PartyKeys {
