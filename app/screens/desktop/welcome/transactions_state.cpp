@@ -21,6 +21,7 @@
 #include "utils/json.h"
 #include "utils/money.h"
 #include "utils/outside_json.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -253,7 +254,7 @@ QString TransactionsState::lastGstr1Text(const Gstr1Info& info) {
     return AppStrings::template_(
         QStringLiteral("txn_last_gstr1_value_template"),
         {{QStringLiteral("date"),
-          day.isValid() ? day.toString(QStringLiteral("dd-MM-yyyy")) : info.date},
+          day.isValid() ? date_text::hyphenated(day) : info.date},
          {QStringLiteral("month"),
           monthForm ? QString(info.month.left(2) + QLatin1Char('-') + info.month.mid(2))
                     : info.month}});
