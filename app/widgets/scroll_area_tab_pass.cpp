@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFocusEvent>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QScrollArea>
 
 namespace orvanta {
@@ -47,11 +48,22 @@ ScrollAreaTabPass::~ScrollAreaTabPass() {
 }
 
 bool ScrollAreaTabPass::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent&>(*event).key();
+        tabKeyDown_ = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        return false;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        tabKeyDown_ = false;
+        return false;
+    }
     if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
     const auto reason = static_cast<const QFocusEvent&>(*event).reason();
     auto* widget = static_cast<QWidget*>(watched);
     if (auto* area = qobject_cast<QScrollArea*>(widget)) {
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+        // Only a Tab the user pressed: a page that gives its area the focus itself (a viewed
+        // voucher with nothing to edit) keeps it there.
+        if (tabKeyDown_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
             holdsControl(*area)) {
             if (QWidget* next = nextStop(area, reason == Qt::TabFocusReason))
                 next->setFocus(reason);
