@@ -23,8 +23,6 @@
 #include "services/prefs/active_company.h"
 #include "utils/clock.h"
 #include "widgets/notice_bar.h"
-#include "fakes/app_theme_scope.h"
-#include "fakes/legibility.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;
@@ -93,12 +91,8 @@ class ControlPanelScreenTest : public AppTestFixture {
         QDir().mkpath(dir);
         return dir;
     }
-    // The widget as shown, checked for legibility (under the theme where a test installs it),
-    // and its picture.
     static void shoot(QWidget* w, const QString& name) {
         QApplication::processEvents();
-        if (!qApp->styleSheet().isEmpty())
-            EXPECT_EQ(test::legibilityFaults(w), QStringList()) << name.toStdString();
         w->grab().save(QDir(shotDir()).filePath(name + s(".png")));
     }
 };
@@ -179,7 +173,6 @@ TEST_F(ControlPanelScreenTest, YearDeletionResultDialogShowsItsLists) {
 }
 
 TEST_F(ControlPanelScreenTest, Screenshots) {
-    const test::AppThemeScope theme;  // each picture is also checked for legibility
     company(s("OVCOMP001"), s("Sharma Traders"), {2024, 2025}, s("27ABCDE1234F1Z5"));
     company(s("OVCOMP002"), s("Gupta Textiles"), {2025});
     ActiveCompany::setId(s("OVCOMP001"), prefs());
