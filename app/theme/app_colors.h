@@ -25,9 +25,11 @@ struct AppColors {
     static constexpr QRgb disabledGround = 0xFF94A3B8;
     static constexpr QRgb disabledInk = 0xFFF8FAFC;
     static constexpr QRgb disabledInkOnLight = 0xFF64748B;
-    // Secondary text (hints, notes, subtitles): reads at 4.5:1 and more on every light ground
-    // of the program — white, the page, the muted card and the primary surface.
-    static constexpr QRgb mutedInk = 0xFF56667A;
+    // Secondary text (hints, notes, subtitles): reads at 6:1 and more on every light ground
+    // of the program — white, the page, the muted card, the primary surface and a selected
+    // row's tint — so that a small text's thin strokes, drawn lighter than their colour, still
+    // read at 4.5:1.
+    static constexpr QRgb mutedInk = 0xFF4B5563;
     // The report tables' pairs: the band of heading and total lines under the body ink, the
     // warning ground of a difference line under its own ink, and the ink of a link.
     static constexpr QRgb reportBand = 0xFFDCE9E3;
@@ -53,15 +55,21 @@ struct AppColors {
         return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 
-    // `text`, darkened step by step until it reads on `ground` at 4.5:1 (body text); a colour
-    // that already reads comes back as it is.
+    // The contrast a colour pair is chosen at. Body text must read at 4.5:1 as drawn, and a
+    // glyph's smoothed strokes come out up to a fifth lighter than its colour (more so in a
+    // focused look, a sign or a small size): the colours themselves keep a margin above it.
+    static constexpr double chosenContrast = 5.5;
+
+    // `text`, darkened step by step until it reads on `ground` at chosenContrast; a colour that
+    // already reads comes back as it is.
     static QColor readableOn(QColor text, const QColor& ground) {
-        for (int i = 0; i < 20 && contrast(text, ground) < 4.5; ++i) text = text.darker(110);
+        for (int i = 0; i < 20 && contrast(text, ground) < chosenContrast; ++i)
+            text = text.darker(110);
         return text;
     }
 
-    // `ground`, darkened step by step with its hue kept, until white text reads on it at 4.5:1
-    // (a card or a bar in a voucher type's colour, its text white).
+    // `ground`, darkened step by step with its hue kept, until white text reads on it at
+    // chosenContrast (a card or a bar in a voucher type's colour, its text white).
     static QColor groundUnderWhite(const QColor& ground) {
         return readableOn(ground, QColor(Qt::white));
     }

@@ -66,4 +66,13 @@ QString colourTile(const QColor& ground, const QString& extra) {
            disabled();
 }
 
+QString signButton() {
+    return QStringLiteral(
+               "QToolButton { color: %1; background: white; border: 1px solid %2; "
+               "border-radius: 6px; padding: 2px 8px; font-size: 20px; font-weight: bold; }"
+               "QToolButton:focus { border: 2px solid %3; padding: 1px 7px; }"
+               "QToolButton:disabled { color: %4; background: white; }")
+        .arg(kNavy, hex(AppColors::divider), kRing, hex(AppColors::disabledInkOnLight));
+}
+
 }  // namespace orvanta::control_styles

@@ -32,4 +32,9 @@ QString mutedText(const QString& extra = {});
 // plain look (a size, a weight, a radius).
 QString colourTile(const QColor& ground, const QString& extra);
 
+// A tool button showing a sign beside a field (a pencil that opens the field's details): the
+// sign large and navy on white in a divider frame, an amber ring when focused, grey when
+// disabled. The ring takes its pixel from the padding: the sign keeps its room.
+QString signButton();
+
 }  // namespace orvanta::control_styles

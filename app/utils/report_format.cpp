@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "utils/date_text.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -32,10 +33,7 @@ QString ReportFormat::_iso(const QDate& date) {
 }
 
 QString ReportFormat::_display(const QDate& date) {
-    return QStringLiteral("%1/%2/%3")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year());
+    return date_text::slashed(date);
 }
 
 QString ReportFormat::_displayDate(const QString& stored) {

@@ -23,8 +23,8 @@ class ReportFormat {
     // yyyy-mm-dd, the form of every date bound a report passes to the ledger engine and to SQL
     // (the year padded to four digits).
     static QString _iso(const QDate& date);
-    // dd/mm/yyyy with the year as its plain number: the ledger report, balance sheet and profit
-    // and loss screens.
+    // dd/mm/yyyy (date_text::slashed): the ledger report, balance sheet and profit and loss
+    // screens; an invalid date gives an empty text.
     static QString _display(const QDate& date);
     // A stored yyyy-mm-dd text as dd-mm-yyyy; any text that is not three parts joined by "-"
     // comes back unchanged ("" and "01/04/2025" stay as they are).

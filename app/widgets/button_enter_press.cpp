@@ -4,6 +4,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 namespace orvanta {
 
@@ -34,9 +35,12 @@ bool ButtonEnterPress::eventFilter(QObject* watched, QEvent* event) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return false;
     if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-    auto* button = qobject_cast<QPushButton*>(watched);
+    // A tool button (a small sign beside a field) takes Enter nowhere in Qt.
+    auto* push = qobject_cast<QPushButton*>(watched);
+    QAbstractButton* button = push ? static_cast<QAbstractButton*>(push)
+                                   : qobject_cast<QToolButton*>(watched);
     if (!button || !button->hasFocus() || !button->isEnabled() || !button->isVisible()) return false;
-    if (enterHasItsOwnMeaning(*button)) return false;
+    if (push && enterHasItsOwnMeaning(*push)) return false;
     // A held key presses once, as a held Space does.
     if (!key.isAutoRepeat()) button->click();
     return true;

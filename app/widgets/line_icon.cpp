@@ -156,6 +156,27 @@ void paintLineIcon(QPainter& p, LineIcon icon, const QRectF& box, const QColor& 
             p.drawRect(QRectF(r.left() + s * 0.28, r.top() + s * 0.58, s * 0.44, s * 0.28));
             break;
         }
+        case LineIcon::pencil: {
+            // The body a bar slanting from the upper right down to the point at the lower left.
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            const QPointF top(r.right() - s * 0.18, r.top() + s * 0.18);
+            const QPointF neck(r.left() + s * 0.36, r.bottom() - s * 0.36);
+            const QPointF tip(r.left() + s * 0.14, r.bottom() - s * 0.14);
+            // Half the body's width, across the slant.
+            const QPointF across(s * 0.11, s * 0.11);
+            QPainterPath body;
+            body.moveTo(top + across);
+            body.lineTo(neck + across);
+            body.lineTo(tip);
+            body.lineTo(neck - across);
+            body.lineTo(top - across);
+            body.closeSubpath();
+            p.drawPath(body);
+            // The band between the body and the point.
+            p.drawLine(neck + across, neck - across);
+            break;
+        }
         case LineIcon::document: {
             const qreal fold = s * 0.22;
             const QRectF page = r.adjusted(s * 0.22, s * 0.1, -s * 0.22, -s * 0.1);

@@ -23,6 +23,7 @@ enum class LineIcon {
     check,         // a check mark
     printer,       // a printer with a sheet coming out
     document,      // a sheet with a folded corner
+    pencil,        // a pencil slanting down to its point at the lower left
 };
 
 // Draws `icon` inside `box` in `color`.

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include <QtCore/QLocale>
+
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
+#include "utils/date_text.h"
 #include "utils/report_format.h"
 
 using namespace orvanta;
@@ -72,6 +75,29 @@ TEST(ReportFormat, DateTexts) {
                  {"2025-04-01-x", "2025-04-01-x"}};
     for (const Case& c : cases)
         EXPECT_EQ(ReportFormat::_displayDate(s(c.stored)), s(c.shown)) << c.stored;
+}
+
+// Each form of the one date-text module, whatever the locale the toolkit is set to (the program
+// sets English, United States, whose short date would be 4/5/25).
+TEST(DateText, EachFormWritesDayMonthYearInItsPattern) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case {
+        QDate date;
+        const char *slashed, *hyphenated, *unpadded, *dotted;
+    } cases[] = {
+        {QDate(2025, 4, 5), "05/04/2025", "05-04-2025", "5/4/2025", "05.04.2025"},
+        {QDate(2026, 12, 16), "16/12/2026", "16-12-2026", "16/12/2026", "16.12.2026"},
+        {QDate(), "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(date_text::slashed(c.date), s(c.slashed));
+        EXPECT_EQ(date_text::hyphenated(c.date), s(c.hyphenated));
+        EXPECT_EQ(date_text::unpadded(c.date), s(c.unpadded));
+        EXPECT_EQ(date_text::dotted(c.date), s(c.dotted));
+    }
+    EXPECT_EQ(ReportFormat::_display(QDate()), QString());
+    QLocale::setDefault(before);
 }
 
 TEST(ReportFormat, FinancialYearBounds) {

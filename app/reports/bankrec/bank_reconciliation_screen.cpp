@@ -19,13 +19,14 @@
 #include "utils/report_format.h"
 #include "navigation/app_bar.h"
 #include "widgets/report_output_bar.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
 namespace {
 
 QString brsShown(const QDate& d) {
-    return d.toString(QStringLiteral("dd-MM-yyyy"));
+    return date_text::hyphenated(d);
 }
 
 }  // namespace

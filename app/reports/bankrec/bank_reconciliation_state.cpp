@@ -11,12 +11,13 @@
 #include "utils/clock.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
 namespace {
 
-QString brShown(const QDate& d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+QString brShown(const QDate& d) { return date_text::hyphenated(d); }
 
 // A total shows when it holds at least a paisa.
 bool brNotZero(double v) { return !money::isSettled(v); }

@@ -11,6 +11,7 @@
 #include "services/reports/outstanding_report_helper.h"
 #include "utils/clock.h"
 #include "utils/report_format.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -34,7 +35,7 @@ QString OutstandingScreenState::groupLabelOf(const QString& groupCode) {
 }
 
 QString OutstandingScreenState::shownDate(const QDate& date) {
-    return date.toString(QStringLiteral("dd-MM-yyyy"));
+    return date_text::hyphenated(date);
 }
 
 QString OutstandingScreenState::_fmt(double amount) {

@@ -7,6 +7,7 @@
 #include "utils/csv_writer.h"
 #include "utils/document_saver.h"
 #include "utils/money.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -27,7 +28,7 @@ double tdsSum3(const std::array<double, 3>& v) {
 }  // namespace
 
 QString TdsExcelExporter::_dmy(const QDate& date) {
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
+    return date_text::dotted(date);
 }
 
 QString TdsExcelExporter::_dmyIso(const QString& text) {

@@ -8,6 +8,7 @@
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
 #include "utils/report_format.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -60,8 +61,8 @@ std::pair<QDate, QDate> TrialBalanceScreenState::rangeOf(TrialBalancePreset pres
 
 QString TrialBalanceScreenState::subtitleOf(TrialBalancePreset preset) const {
     const auto [from, to] = rangeOf(preset);
-    return from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-           to.toString(QStringLiteral("dd/MM/yyyy"));
+    return date_text::slashed(from) + QStringLiteral(" - ") +
+           date_text::slashed(to);
 }
 
 void TrialBalanceScreenState::choosePreset(TrialBalancePreset preset) {
@@ -130,8 +131,8 @@ TrialBalancePdfInput TrialBalanceScreenState::printInput() const {
     in.address = ReportAddress::block(companyId_);
     in.gstin = pref("gstin");
     in.companyName = pref("name");
-    in.fromText = loadedFrom_.toString(QStringLiteral("dd/MM/yyyy"));
-    in.toText = loadedTo_.toString(QStringLiteral("dd/MM/yyyy"));
+    in.fromText = date_text::slashed(loadedFrom_);
+    in.toText = date_text::slashed(loadedTo_);
     in.rows = rows_;
     return in;
 }

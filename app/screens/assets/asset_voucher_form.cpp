@@ -53,7 +53,8 @@ AssetVoucherForm::AssetVoucherForm(std::unique_ptr<AssetVoucherState> state, QWi
     : QWidget(parent), state_(std::move(state)) {
     const FormTexts texts = formTexts(kind());
     setObjectName(QString::fromLatin1(texts.page));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page keeps the keys it is given but is no Tab stop: it draws no focus of its own.
+    setFocusPolicy(Qt::ClickFocus);
     fillWithPageBackground(this);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);

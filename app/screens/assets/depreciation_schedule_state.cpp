@@ -11,6 +11,7 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/money.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -48,12 +49,12 @@ DepreciationScheduleState::~DepreciationScheduleState() = default;
 
 QString DepreciationScheduleState::startText() const {
     const int start = financialYear_.left(4).toInt();
-    return QDate(start, 4, 1).toString(QStringLiteral("dd.MM.yyyy"));
+    return date_text::dotted(QDate(start, 4, 1));
 }
 
 QString DepreciationScheduleState::endText() const {
     const int start = financialYear_.left(4).toInt();
-    return QDate(start + 1, 3, 31).toString(QStringLiteral("dd.MM.yyyy"));
+    return date_text::dotted(QDate(start + 1, 3, 31));
 }
 
 QString DepreciationScheduleState::screenAmount(double amount) {

@@ -17,6 +17,7 @@
 #include "language/app_strings.h"
 #include "services/cheques/cheque_format_store.h"
 #include "utils/data_error.h"
+#include "utils/date_text.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_theme.h"
 #include "widgets/notice_bar.h"
@@ -132,7 +133,7 @@ void ChequePrintDialogState::load() {
 
 QString ChequePrintDialogState::dateLine() const {
     return uiText("chq_field_date") + QStringLiteral(": ") +
-           date_.toString(QStringLiteral("dd-MM-yyyy"));
+           date_text::hyphenated(date_);
 }
 
 QString ChequePrintDialogState::amountLine() const {

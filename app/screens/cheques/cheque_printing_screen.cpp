@@ -19,10 +19,14 @@
 #include "navigation/navigator_stack.h"
 #include "utils/data_error.h"
 #include "navigation/app_bar.h"
+#include "theme/app_colors.h"
 #include "widgets/notice_bar.h"
 
 namespace orvanta {
 namespace {
+
+// The tint under the selected bank's row.
+const QColor kSelectedRow(0xE8, 0xEA, 0xF6);
 
 QCoro::Task<int> runPrintingDialog(QDialog* dialog) {
     QPointer<QDialog> guard(dialog);
@@ -57,7 +61,7 @@ ChequePrintingScreen::ChequePrintingScreen(QString companyId, QWidget* parent)
     list_->setStyleSheet(QStringLiteral(
         "QListWidget { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"
         "QListWidget::item { border-bottom: 1px solid #EEEEEE; }"
-        "QListWidget::item:selected { background: #E8EAF6; }"));
+        "QListWidget::item:selected { background: %1; }").arg(kSelectedRow.name()));
     list_->installEventFilter(this);
     body->addWidget(list_, 1);
     _load();
@@ -91,7 +95,10 @@ void ChequePrintingScreen::rebuild() {
         name->setFont(bold);
         auto* sub = new QLabel(state_.subtitle(row), cell);
         sub->setObjectName(QStringLiteral("chequeRowFormat"));
-        if (!has) sub->setStyleSheet(QStringLiteral("color: #C62828;"));
+        // Red that reads on the selected row's tint as on white.
+        if (!has)
+            sub->setStyleSheet(QStringLiteral("color: %1;").arg(
+                AppColors::readableOn(QColor(0xC6, 0x28, 0x28), kSelectedRow).name()));
         texts->addWidget(name);
         texts->addWidget(sub);
         h->addLayout(texts, 1);
@@ -108,7 +115,9 @@ void ChequePrintingScreen::rebuild() {
         go->setFocusPolicy(Qt::NoFocus);
         connect(go, &QPushButton::clicked, this, [this, i] { keep(_configure(i)); });
         h->addWidget(go);
-        item->setSizeHint(cell->sizeHint());
+        // The row's size once its texts have their fonts, and the item's dividing line below.
+        for (QWidget* w : cell->findChildren<QWidget*>()) w->ensurePolished();
+        item->setSizeHint(cell->sizeHint() + QSize(0, 2));
         list_->setItemWidget(item, cell);
     }
     if (!rows.empty()) list_->setCurrentRow(std::min(current, int(rows.size()) - 1));

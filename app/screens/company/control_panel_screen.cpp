@@ -73,7 +73,9 @@ ControlPanelScreen::ControlPanelScreen(std::optional<ControlPanelDesktopView> de
                                        QWidget* parent)
     : QWidget(parent), desktopView_(desktopView) {
     setObjectName(QStringLiteral("controlPanelScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page keeps the keys it is given but is no Tab stop (its cards and lists are): it draws
+    // no focus of its own.
+    setFocusPolicy(Qt::ClickFocus);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     // Above the page, so that a rebuild (a language change) keeps it.

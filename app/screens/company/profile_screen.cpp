@@ -155,7 +155,8 @@ QPushButton* ProfileScreen::_buildActionCard(const char* objectName, const char*
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(14, 8, 14, 8);
     auto* icon = new QLabel(glyph, card);
-    icon->setFixedSize(40, 40);
+    // Room for the tallest sign's line (a symbol face's line is taller than its glyph).
+    icon->setFixedSize(48, 48);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(
         QStringLiteral("color: %1; font-size: 22px;")

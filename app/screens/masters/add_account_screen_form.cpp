@@ -316,6 +316,8 @@ void AddAccountScreen::buildForm() {
     side_ = new QComboBox(openBox);
     side_->setObjectName(QStringLiteral("sideField"));
     side_->addItems({QStringLiteral("Dr"), QStringLiteral("Cr")});
+    // Room for the side beside the arrow also in the focused look's thicker border.
+    side_->setMinimumContentsLength(4);
     fixedSide_ = new QLabel(QStringLiteral("Cr"), openBox);
     fixedSide_->setObjectName(QStringLiteral("fixedSide"));
     oh->addWidget(opening_, 1);

@@ -247,13 +247,16 @@ void MasterImportScreen::build() {
     template_->setObjectName(QStringLiteral("masterImportTemplate"));
     choose_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QString(), startBox);
     choose_->setObjectName(QStringLiteral("masterImportChooseFile"));
+    // Both frames are as thick plain as focused (the ring only changes their colour), so that
+    // the text keeps its room when the focus comes.
     choose_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; padding: 8px 18px; border-radius: 6px; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+        "QPushButton { background: #1A365D; color: white; padding: 8px 18px; border-radius: 6px; "
+        "border: 2px solid #1A365D; }"
+        "QPushButton:focus { background: #1A365D; color: white; border-color: #F59E0B; }"));
     template_->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid #1A365D; color: #1A365D; padding: 8px 18px; "
-        "border-radius: 6px; background: white; } QPushButton:focus { border: 2px solid #F59E0B; "
-        "}"));
+        "QPushButton { border: 2px solid #1A365D; color: #1A365D; padding: 8px 18px; "
+        "border-radius: 6px; background: white; } "
+        "QPushButton:focus { background: white; color: #1A365D; border-color: #F59E0B; }"));
     for (QPushButton* b : {template_, choose_}) b->setAutoDefault(true);
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(template_);
@@ -309,6 +312,12 @@ void MasterImportScreen::retranslate() {
                     uiText("mimp_step_3"));
     template_->setText(uiButtonText("mimp_template"));
     choose_->setText(uiButtonText("mimp_choose_file"));
+    // A few pixels beyond the size the style asks for: it counts the text's advance and the
+    // icon's gap tighter than they are drawn, and the text's last letter would be cut.
+    for (QPushButton* b : {template_, choose_}) {
+        b->setMinimumWidth(0);
+        b->setMinimumWidth(b->sizeHint().width() + 8);
+    }
     review_->note()->setText(uiText("mimp_note"));
     other_->setText(uiButtonText("mimp_other_file"));
     refresh();

@@ -15,6 +15,7 @@
 #include "widgets/button_enter_press.h"
 #include "widgets/desktop_title_bar.h"
 #include "widgets/drop_down_wheel_pass.h"
+#include "widgets/scroll_area_tab_pass.h"
 
 namespace orvanta {
 
@@ -28,6 +29,8 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // Enter presses the focused button on every page, as Space does.
     new ButtonEnterPress(this);
+    // Tab passes over a scroll area that holds fields: it would be a stop that shows nothing.
+    new ScrollAreaTabPass(this);
 
     // The frame every screen and dialog of the root navigator sits in. The screen-saver gate
     // wraps this frame, so that it watches every screen.

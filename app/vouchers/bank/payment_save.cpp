@@ -21,6 +21,7 @@
 #include "documents/payment_advice_pdf.h"
 #include "vouchers/bank/payment_state.h"
 #include "vouchers/common/amount_text.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -34,7 +35,7 @@ QString rowText(const QVariantMap& row, const char* column) {
 }
 
 QString shownDate(const QDateTime& date) {
-    return date.date().toString(QStringLiteral("dd-MM-yyyy"));
+    return date_text::hyphenated(date.date());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "vouchers/bank/payment_tds.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
 #include "widgets/circular_progress_indicator.h"
+#include "utils/date_text.h"
 
 namespace orvanta::voucher_form {
 
@@ -31,7 +32,7 @@ QWidget* labelled(const QString& text, QWidget* input, QWidget* parent, QLabel**
 }
 
 QString shownDate(const QDate& date) {
-    return date.toString(QStringLiteral("dd-MM-yyyy"));
+    return date_text::hyphenated(date);
 }
 
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate current, QString title) {

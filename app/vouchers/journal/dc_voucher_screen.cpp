@@ -89,6 +89,8 @@ void DcVoucherScreen::setUp(std::shared_ptr<DcVoucherState> state) {
     voucherNo_ = new QLineEdit();
     voucherNo_->setObjectName(name + QStringLiteral("VoucherNo"));
     voucherNo_->setMinimumHeight(36);
+    // The date box beside it is 36 high: the theme's deeper padding would leave no line's room.
+    voucherNo_->setStyleSheet(QStringLiteral("QLineEdit { padding: 4px 10px; }"));
     connect(voucherNo_, &QLineEdit::textEdited, this,
             [this](const QString& text) { state_->_voucherNoController = text; });
     date_ = new QPushButton();

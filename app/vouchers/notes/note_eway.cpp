@@ -12,6 +12,7 @@
 #include "services/tax/eway_bill_json_builder.h"
 #include "utils/money.h"
 #include "vouchers/notes/note_state.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -66,7 +67,7 @@ bool NoteScreenState::_isEwayBillRequired() const {
 Json NoteScreenState::_buildEwayBillJson() const {
     const PurchaseTotals t = _getEffectiveTotals();
     EwayBillJsonInput in;
-    in.docDate = _noteDate.date().toString(QStringLiteral("dd/MM/yyyy"));
+    in.docDate = date_text::slashed(_noteDate.date());
     in.docNo = _noteNo.trimmed();
     in.docType = QStringLiteral("OTH");
     _fillEwayInput(in, *this, _companyGstin, _companyArea, _companyPincode, companyStateCode());

@@ -13,6 +13,7 @@
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/money.h"
 #include "vouchers/notes/note_state.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -150,7 +151,7 @@ InvoicePrintRecord NoteScreenState::printRecord() const {
     r.partyPhone = _partyPhone;
     r.partyEmail = _partyEmail;
     r.invoiceNo = _noteNo.trimmed();
-    r.invoiceDate = _noteDate.date().toString(QStringLiteral("d/M/yyyy"));
+    r.invoiceDate = date_text::unpadded(_noteDate.date());
     r.items = itemModels();
     r.refDocLabel = isDebit() ? QStringLiteral("Against Purchase Bill")
                               : QStringLiteral("Against Sale Bill");

@@ -30,6 +30,7 @@
 #include "vouchers/sale/sale_bill_state.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -345,7 +346,7 @@ void NoteScreen::refresh() {
     const QString number = st._noteNo.trimmed();
     headerNo_->setText(number.isEmpty() ? QStringLiteral("...") : number);
     viewBanner_->setVisible(view);
-    date_->setText(st._noteDate.date().toString(QStringLiteral("d/M/yyyy")));
+    date_->setText(date_text::unpadded(st._noteDate.date()));
     // The link first: a chosen party hides its list, and the focus then moves on to the bill
     // search that the choice has just shown.
     refreshLink();

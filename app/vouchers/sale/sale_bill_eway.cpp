@@ -15,6 +15,7 @@
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
 #include "vouchers/common/eway_bill_rules.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -45,7 +46,7 @@ bool SaleBillScreenState::_isEwayBillRequired() const {
 
 Json SaleBillScreenState::_buildEwayBillJson() const {
     EwayBillJsonInput in;
-    in.docDate = _invoiceDate.date().toString(QStringLiteral("dd/MM/yyyy"));
+    in.docDate = date_text::slashed(_invoiceDate.date());
     in.docNo = _invoiceNoController.trimmed();
     in.docType = QStringLiteral("INV");
     _fillEwayInput(in, *this, _myGstin, _companyArea, _myPinCode, companyStateCode());

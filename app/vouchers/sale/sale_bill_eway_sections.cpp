@@ -18,6 +18,7 @@
 
 #include "language/app_strings.h"
 #include "vouchers/sale/sale_bill_state.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -236,7 +237,7 @@ void SaleBillEwayNumberSection::refresh() {
     const QString error = b_.numberError ? *b_.numberError : QString();
     numberError_->setText(error);
     numberError_->setVisible(!error.isEmpty());
-    date_->setText(*b_.date ? (*b_.date)->toString(QStringLiteral("d/M/yyyy"))
+    date_->setText(*b_.date ? date_text::unpadded(*(*b_.date))
                             : QStringLiteral("--/--/----"));
 }
 

@@ -13,6 +13,7 @@
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -24,7 +25,7 @@ QString saleIsoDate(const QDate& date) {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 QString shownDate(const QDate& date) {
-    return date.toString(QStringLiteral("d/M/yyyy"));
+    return date_text::unpadded(date);
 }
 
 bool isTwelveDigits(const QString& text) {

@@ -35,6 +35,7 @@
 #include "widgets/list_key_chooser.h"
 #include "widgets/notice_bar.h"
 #include "widgets/smart_navigation.h"
+#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -160,7 +161,7 @@ void SaleBillScreen::refresh() {
         numberLabel_->setText(uiText("invoice_number_label"));
         setTextKept(number_, s._invoiceNoController);
         dateLabel_->setText(uiText("date_label"));
-        date_->setText(s._invoiceDate.date().toString(QStringLiteral("d/M/yyyy")) +
+        date_->setText(date_text::unpadded(s._invoiceDate.date()) +
                        QStringLiteral("  📅"));
         scan_->refresh();
 

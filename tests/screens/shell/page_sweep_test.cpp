@@ -3,21 +3,23 @@
 // the pages reached only from inside a page (a table below), opened in the program's real window
 // and theme over a small company with rows in its lists. On each: every text, table cell and
 // header readable (contrast at least 4.5 : 1, all of its ink shown) and every Tab stop drawn.
+// Every fault found fails the page's case. Beside the sweep, a table of buttons on those pages
+// is pressed with Enter, each checked for what the press shows.
 // The sizes and languages come from ORVANTA_SWEEP_SIZES ("1366x768:en,1280x720:hi" by default;
 // scripts/pictures sweeps 1600x900 and saves each page's picture).
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
 #include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +32,7 @@
 #include "fakes/legibility.h"
 #include "language/app_language.h"
 #include "language/app_language_notifier.h"
+#include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/desktop_home_shell_state.h"
 #include "entry/app_routes.h"
@@ -254,38 +257,6 @@ std::vector<Setting> settings() {
     return out;
 }
 
-// Faults the sweep finds that are not mended yet (page_sweep_open_faults.tsv beside this file:
-// the case, the widget as "name (class)", the kind of fault). They are listed with each run, not
-// failed; the table only shrinks, a mended one leaves it.
-struct OpenFault {
-    QString page, widget, kind;
-};
-
-const std::vector<OpenFault>& openFaults() {
-    static const std::vector<OpenFault> table = [] {
-        std::vector<OpenFault> out;
-        QFile file(QDir(qEnvironmentVariable("ORVANTA_SOURCE_DIR"))
-                       .filePath(s("tests/screens/shell/page_sweep_open_faults.tsv")));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            const QStringList f = line.split(QLatin1Char('\t'));
-            if (f.size() == 3 && !line.startsWith(QLatin1Char('#'))) out.push_back({f[0], f[1], f[2]});
-        }
-        return out;
-    }();
-    return table;
-}
-
-bool stillOpen(const std::string& page, const QString& fault) {
-    for (const OpenFault& o : openFaults())
-        if (o.page == QString::fromStdString(page) &&
-            (fault.contains(o.widget + s(" \"")) || fault.contains(o.widget + s(" row ")) ||
-             fault.contains(o.widget + s(" section "))) &&
-            fault.contains(o.kind))
-            return true;
-    return false;
-}
-
 class PageSweep : public AppTestFixture, public testing::WithParamInterface<std::size_t> {
   protected:
     void SetUp() override {
@@ -410,18 +381,110 @@ TEST_P(PageSweep, ReadableAndFocusDrawn) {
     for (const Setting& setting : settings()) {
         SCOPED_TRACE(setting.tag.toStdString());
         bool opened = false;
-        QStringList faults = sweep(page, setting, &opened);
+        const QStringList faults = sweep(page, setting, &opened);
         if (!opened) FAIL() << page.name << " did not open";
-        QStringList open;
-        for (qsizetype i = faults.size() - 1; i >= 0; --i)
-            if (stillOpen(page.name, faults[i])) open.prepend(faults.takeAt(i));
-        if (!open.isEmpty())
-            std::cout << "open faults of " << page.name << " at " << setting.tag.toStdString()
-                      << ":\n  " << open.join(s("\n  ")).toStdString() << "\n";
         EXPECT_TRUE(faults.isEmpty()) << page.name << " at " << setting.tag.toStdString()
                                       << ":\n  " << faults.join(s("\n  ")).toStdString();
     }
 }
+
+// Enter on a focused button presses it on every page, as Space does: a button of each kind the
+// pages hold (a save, a coloured tile, a card, a chip, a small sign beside a field), given the
+// focus as Tab gives it, then Enter, then what the user sees of the press.
+struct EnterPress {
+    const char* page;    // the sweep's case that opens the page
+    const char* button;  // the button's object name
+    const char* result;  // what the press shows, for the failure message
+    std::function<bool(HomeShellHarness&, const QWidget* pageBefore)> shown;
+};
+
+bool dialogShown(const char* objectName) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w) && w->isVisible() && w->objectName() == s(objectName))
+            return true;
+    return false;
+}
+
+bool pageOpened(HomeShellHarness& h, const QWidget* before) {
+    return h.topPage() && h.topPage() != before;
+}
+
+// A label of the page showing the text of string key `key`.
+bool textShown(HomeShellHarness& h, const char* key) {
+    const QString text = AppStrings::of(s(key));
+    for (const QLabel* label : h.app().findChildren<QLabel*>())
+        if (label->isVisible() && label->text().contains(text)) return true;
+    return false;
+}
+
+const std::vector<EnterPress>& enterPresses() {
+    static const std::vector<EnterPress> presses{
+        {"add_item", "itemSave", "the blank name's message",
+         [](HomeShellHarness& h, const QWidget*) { return textShown(h, "additem_name_error"); }},
+        {"setup", "signatoryButton", "the signatory dialog",
+         [](HomeShellHarness&, const QWidget*) { return dialogShown("signatoryDialog"); }},
+        {"setup", "saveButton", "the focus on the first field the save refused",
+         [](HomeShellHarness&, const QWidget*) {
+             return HomeShellHarness::focusName() != s("saveButton");
+         }},
+        {"welcome", "welcomeNewBill", "a new sale bill", pageOpened},
+        {"transaction", "vtype_payment", "the payment's choices",
+         [](HomeShellHarness& h, const QWidget*) {
+             QWidget* sheet = h.app().findChild<QWidget*>(s("txnOptionSheet"));
+             return sheet && sheet->isVisible();
+         }},
+        {"control_panel", "cp_menu_profile", "the profile page", pageOpened},
+        {"profile", "languageCard", "the language dialog",
+         [](HomeShellHarness&, const QWidget*) { return dialogShown("languageDialog"); }},
+        {"balance_sheet", "bsPreset1", "the chip chosen",
+         [](HomeShellHarness& h, const QWidget*) {
+             auto* chip = qobject_cast<QAbstractButton*>(findIn(h, "bsPreset1"));
+             return chip && chip->isChecked();
+         }},
+        {"menu_buy_asset", "buyNewAsset", "the account master", pageOpened},
+    };
+    return presses;
+}
+
+class EnterOnButtons : public PageSweep {};
+
+TEST_P(EnterOnButtons, PressesTheFocusedButton) {
+    const EnterPress& press = enterPresses().at(GetParam());
+    const SweptPage* page = nullptr;
+    for (const SweptPage& p : allPages())
+        if (p.name == press.page) page = &p;
+    ASSERT_NE(page, nullptr) << "the sweep has no page " << press.page;
+    HomeShellHarness h;
+    h.app().resize(1366, 768);
+    h.openCompany(company_->id(), s("Asha Enterprises"));
+    ASSERT_TRUE(page->open(h, company_->id())) << press.page << " did not open";
+    QWidget* button = nullptr;
+    HomeShellHarness::waitFor([&] {
+        button = findIn(h, press.button);
+        return button && button->isVisible() && button->isEnabled();
+    });
+    ASSERT_TRUE(button && button->isVisible() && button->isEnabled())
+        << "no button " << press.button << " on " << press.page;
+    bringIntoView(button);
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(HomeShellHarness::settledOn(s(press.button)));
+    const QWidget* before = h.topPage();
+    ASSERT_TRUE(h.press("Return"));
+    EXPECT_TRUE(HomeShellHarness::waitFor([&] { return press.shown(h, before); }, 3000))
+        << "Enter on " << press.button << " of " << press.page << " did not show "
+        << press.result;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
+    HomeShellHarness::settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, EnterOnButtons,
+                         testing::Range(std::size_t(0), enterPresses().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             const EnterPress& p = enterPresses().at(info.param);
+                             return caseName(s(p.page)) + "_" + caseName(s(p.button));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageSweep,
                          testing::Range(std::size_t(0), allPages().size()),

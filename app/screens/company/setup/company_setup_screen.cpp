@@ -37,16 +37,37 @@
 #include "navigation/navigator_stack.h"
 #include "services/lookup/ifsc_lookup.h"
 #include "services/lookup/pincode_lookup.h"
+#include "theme/app_colors.h"
+#include "theme/control_styles.h"
 #include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/custom_required_field.h"
 #include "widgets/first_error_focus.h"
+#include "widgets/line_icon.h"
 #include "widgets/notice_bar.h"
 #include "widgets/page_background.h"
 #include "widgets/page_task.h"
 
 namespace orvanta {
+
+namespace {
+
+// The pencil of a small button beside a field that opens the field's details, drawn in
+// `colour`: a pencil sign of the fonts is drawn in hairlines or in an emoji's own colours.
+void paintPencil(QToolButton* button, const QColor& colour) {
+    button->setIcon(QIcon(
+        lineIconPixmap(LineIcon::pencil, 20, colour, button->devicePixelRatioF())));
+}
+
+// Such a button, named by its tooltip.
+void makePencilButton(QToolButton* button, const QColor& colour) {
+    paintPencil(button, colour);
+    button->setIconSize(QSize(20, 20));
+    button->setStyleSheet(control_styles::signButton());
+}
+
+}  // namespace
 
 // ---- the dialogs ----------------------------------------------------------------------
 
@@ -310,8 +331,9 @@ void CompanySetupScreen::build() {
     nameRow->addWidget(name_, 1);
     signatory_ = new QToolButton(company);
     signatory_->setObjectName(s("signatoryButton"));
-    signatory_->setText(s("✎"));
+    makePencilButton(signatory_, AppColors::color(AppColors::mutedInk));
     signatory_->setToolTip(uiText("csetup_asig_title"));
+    signatory_->setAccessibleName(signatory_->toolTip());
     signatory_->setEnabled(!st.companyId().isEmpty());
     connect(signatory_, &QToolButton::clicked, this, [this] { _showProprietorDialog(); });
     nameRow->addWidget(signatory_);
@@ -343,8 +365,9 @@ void CompanySetupScreen::build() {
     tanRow->addWidget(tan_, 1);
     tanEdit_ = new QToolButton(company);
     tanEdit_->setObjectName(s("tanEditButton"));
-    tanEdit_->setText(s("✎"));
+    makePencilButton(tanEdit_, AppColors::color(AppColors::navy));
     tanEdit_->setToolTip(uiText("csetup_tds_mode_title"));
+    tanEdit_->setAccessibleName(tanEdit_->toolTip());
     connect(tanEdit_, &QToolButton::clicked, this,
             [this] { startPageTask(this, state_->_pickTdsMode(true)); });
     tanRow->addWidget(tanEdit_);
@@ -605,8 +628,10 @@ void CompanySetupScreen::refresh() {
     name_->setErrorText(st._isDuplicateName()
                             ? std::optional<QString>(uiText("csetup_duplicate_company_name"))
                             : std::nullopt);
-    signatory_->setStyleSheet(st._signatoryDetailsPresent ? s("color: #2e7d32;")
-                                                          : s("color: #9e9e9e;"));
+    // Green while the signatory's details are there, else grey; both read on the white.
+    paintPencil(signatory_, st._signatoryDetailsPresent
+                                ? AppColors::readableOn(QColor(0x2E, 0x7D, 0x32), Qt::white)
+                                : AppColors::color(AppColors::mutedInk));
     if (st._logoPath) {
         QPixmap logo(*st._logoPath);
         logo_->setIcon(QIcon(logo));

@@ -37,7 +37,9 @@ QLabel* keyChip(const QString& label, QWidget* parent) {
 
 DesktopHelpPage::DesktopHelpPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("desktopHelpPage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page keeps the keys it is given (Esc, the shell keys) but is no Tab stop: it draws no
+    // focus of its own.
+    setFocusPolicy(Qt::ClickFocus);
     fillWithPageBackground(this);
 
     auto* outer = new QVBoxLayout(this);

@@ -33,7 +33,9 @@ DesktopSystemInfoPage::DesktopSystemInfoPage(std::shared_ptr<SystemInfoProvider>
                                              QWidget* parent)
     : QWidget(parent), state_(std::make_shared<DesktopSystemInfoState>(std::move(provider))) {
     setObjectName(QStringLiteral("desktopSystemInfoPage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page keeps the keys it is given (Esc, the shell keys) but is no Tab stop: it draws no
+    // focus of its own.
+    setFocusPolicy(Qt::ClickFocus);
     fillWithPageBackground(this);
 
     auto* outer = new QVBoxLayout(this);

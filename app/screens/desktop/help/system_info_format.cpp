@@ -1,4 +1,5 @@
 #include "screens/desktop/help/system_info_format.h"
+#include "utils/date_text.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ QString SystemInfoFormat::resolution(double width, double height) {
 }
 
 QString SystemInfoFormat::date(const QDate& day) {
-    return day.toString(QStringLiteral("dd-MM-yyyy"));
+    return date_text::hyphenated(day);
 }
 
 QString SystemInfoFormat::time(const QTime& at) {

@@ -15,6 +15,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
+#include "utils/date_text.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -137,7 +138,7 @@ QString TransactionsState::lastGstr1Text(const Gstr1Info& info) {
     return AppStrings::template_(
         QStringLiteral("txn_last_gstr1_value_template"),
         {{QStringLiteral("date"),
-          day.isValid() ? day.toString(QStringLiteral("dd-MM-yyyy")) : info.date},
+          day.isValid() ? date_text::hyphenated(day) : info.date},
          {QStringLiteral("month"),
           monthForm ? QString(info.month.left(2) + QLatin1Char('-') + info.month.mid(2))
                     : info.month}});
