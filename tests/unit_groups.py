@@ -25,9 +25,9 @@ KEYWORDS = {"if", "for", "while", "switch", "return", "namespace", "TEST", "TEST
 
 
 def scan(path, header):
-    """Names a file declares at its own scope: in a source, those of its anonymous namespaces and
-    its statics; in a header, every name at namespace scope (a header's names meet a source's
-    in each unit that includes it)."""
+    """Names a file declares at its own scope: in a source, those of its anonymous namespaces, its
+    statics and its type aliases; in a header, every name at namespace scope (a header's names
+    meet a source's in each unit that includes it)."""
     names = set()
     depth = 0
     namespaces = []  # (depth at which it opened, anonymous)
@@ -44,7 +44,10 @@ def scan(path, header):
             if m:
                 names.add(m.group(1))
         elif at_namespace_scope and stripped and not stripped[0].isspace():
-            local = header or any(anon for _, anon in namespaces) or stripped.startswith("static ")
+            # A source's type alias is its own wherever it stands: two sources may give one
+            # name to two types.
+            local = (header or any(anon for _, anon in namespaces) or stripped.startswith("static ")
+                     or DECLARATION[1].match(stripped) is not None)
             if local:
                 for pattern in DECLARATION:
                     m = pattern.match(stripped)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/qstring_print.h"
+#include "fakes/sample_company.h"
 #include "fakes/temp_dir.h"
 #include "fakes/utf8_text.h"
 #include "reports/report_address.h"
@@ -11,7 +12,7 @@ using namespace orvanta;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 class ReportAddressTest : public ::testing::Test {
   protected:

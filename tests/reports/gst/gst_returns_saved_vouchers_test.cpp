@@ -10,6 +10,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
 #include "services/accounts/default_accounts_data.h"
@@ -35,7 +36,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 const QString kOwnGstin = s("03AAACO1234A1Z5");
 const QString kCustGstin = s("03BBBCP5678B1Z2");
 const QString kMarchFrom = s("2025-03-01");

@@ -6,6 +6,7 @@
 
 #include "fakes/debug_capture.h"
 #include "fakes/qstring_print.h"
+#include "fakes/sample_company.h"
 #include "screens/app_test_fixture.h"
 #include "services/cheques/cheque_format_store.h"
 #include "fakes/utf8_text.h"
@@ -15,7 +16,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 class ChequeStoreTest : public AppTestFixture {
   protected:

@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/bill_series_state.h"
 #include "services/company/company_data_store.h"
@@ -18,7 +19,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 class BillSeriesStateTest : public AppTestFixture {
   protected:

@@ -32,6 +32,7 @@
 #include "services/vouchers/bill_series_store.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "fakes/debug_capture.h"
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;
@@ -39,7 +40,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 // Saves a picture of `w` when ORVANTA_SHOT_DIR names a folder.
 void shoot(QWidget* w, const char* name) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/company_db.h"
+#include "fakes/sample_company.h"
 #include "screens/app_test_fixture.h"
 #include "language/app_strings.h"
 #include "screens/company/voucher_numbering_state.h"
@@ -16,7 +17,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 enum Row { sales, purchase, journal, contra, debitNote, creditNote, payment, receipt };
 

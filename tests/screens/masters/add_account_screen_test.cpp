@@ -19,6 +19,7 @@
 #include "fakes/app_theme_scope.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
@@ -36,7 +37,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 template <typename Pred>
 bool until(Pred pred, int ms = 5000) {

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "fakes/fake_http_server.h"
+#include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 class AccountMaster : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@
 
 #include <deque>
 
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
 #include "screens/masters/master_import_state.h"
@@ -23,7 +24,7 @@ using namespace orvanta;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 QString q(const char* c) {
     return QString::fromUtf8(c);

@@ -3,6 +3,7 @@
 // leaves no row and no log row.
 #include <gtest/gtest.h>
 
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "fakes/sync_log_rows.h"
 #include "services/accounts/account_master_store.h"
@@ -17,7 +18,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 LedgerAccount party() {
     LedgerAccount a;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/counting_drive_sync.h"
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "services/assets/depreciation_engine.h"
 #include "utils/data_error.h"
@@ -17,7 +18,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 // A drive that holds the company linked and records the full snapshots asked of it.
 class LinkedDrive : public CountingDriveSync {

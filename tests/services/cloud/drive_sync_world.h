@@ -12,6 +12,7 @@
 #include "../db/db_test_env.h"
 #include "drive_test_support.h"
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "services/cloud/drive_backup_service.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
@@ -22,7 +23,6 @@ namespace orvanta::test {
 
 using namespace Qt::Literals::StringLiterals;
 
-inline const QString kCo = u"OVCOMP001"_s;
 inline const QString kEmail = u"owner@example.in"_s;
 inline const QString kManifest = u"sync_manifest.json"_s;
 

@@ -3,6 +3,7 @@
 // batch; what it refuses or fails on the way leaves no row and no log row.
 #include <gtest/gtest.h>
 
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "services/company/company_setup_store.h"
 #include "services/db/database_helper.h"
@@ -15,7 +16,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 CompanyProfile profile() {
     CompanyProfile p;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -16,7 +17,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 using FY = FinancialYearHelper;
 
 QDateTime at(const char* text) { return QDateTime::fromString(QString::fromUtf8(text), Qt::ISODate); }

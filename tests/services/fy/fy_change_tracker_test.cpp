@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -13,7 +14,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 using FY = FinancialYearHelper;
 
 class ChangeTracking : public ::testing::Test {

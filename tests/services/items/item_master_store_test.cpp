@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -16,7 +17,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 ItemRecord item(const char* name, double rate = 18) {
     return {kCo, s(name), 412.35, 499.99, s("6109"), rate, s("PCS")};

@@ -5,6 +5,7 @@
 #include <QtCore/QDateTime>
 
 #include "fakes/company_db.h"
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/db/db_test_env.h"
@@ -17,7 +18,7 @@ using namespace orvanta;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 constexpr qint64 kNow = 1714608000000;
 
 QString q(const char* c) {

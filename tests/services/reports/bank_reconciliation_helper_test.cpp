@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/reports/bank_reconciliation_helper.h"
@@ -10,7 +11,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 const QString kBank1 = QStringLiteral("BANK1");
 const QString kBank2 = QStringLiteral("BANK2");
 const QString kEnd = QStringLiteral("2025-03-31");

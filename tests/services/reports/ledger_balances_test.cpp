@@ -10,6 +10,7 @@
 #include <random>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/fy/financial_year_helper.h"
@@ -23,7 +24,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 // Books of `vouchers` random vouchers over 2023-04-01 .. 2025-12-31: bills of the four kinds with
 // charges of both signs (some on system ledgers), taxes, round-off of both signs; payments and

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/reports/ledger_month_totals.h"
@@ -19,7 +20,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 class LedgerMonthPeriods : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "services/db/database_helper.h"
 #include "services/reports/ledger_indexes.h"
 #include "services/reports/ledger_report_helper.h"
@@ -15,7 +16,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 class LedgerEngine : public ::testing::Test {
 protected:

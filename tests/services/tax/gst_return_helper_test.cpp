@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "fakes/sample_company.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -19,7 +20,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 class GstSummary : public ::testing::Test {
   protected:

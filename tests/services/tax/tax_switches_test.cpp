@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "models/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -16,7 +17,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 class TaxSwitches : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/counting_drive_sync.h"
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "fakes/sync_log_rows.h"
 #include "utils/data_error.h"
@@ -18,7 +19,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 InvoiceItemModel line(const char* name, double quantity, double rate, double gstRate,
                       const char* description = nullptr) {

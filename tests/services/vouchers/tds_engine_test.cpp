@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "services/accounts/account_group_helper.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
@@ -15,7 +16,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 // Four sections at 10 % and the job-work section at 2 %, each with its TDS ledger.
 std::vector<TdsSection> sections() {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/vouchers/voucher_db_helper.h"
@@ -16,7 +17,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 const QString kCustomer = QStringLiteral("CUST");
 const QString kSupplier = QStringLiteral("SUPP");
 

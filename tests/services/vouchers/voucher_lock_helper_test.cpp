@@ -4,6 +4,7 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sample_company.h"
 #include "models/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -17,7 +18,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 void at(int y, int m, int d, int hh, int mm, int ss) {
     Clock::setFixed(QDateTime(QDate(y, m, d), QTime(hh, mm, ss)));

@@ -4,6 +4,7 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/sample_company.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -20,7 +21,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 RowMap paymentHeader(const QString& no, const QVariant& date = s("2025-05-10")) {
     return {{s("company_id"), kCo},         {s("voucher_type"), s("PAYMENT")},

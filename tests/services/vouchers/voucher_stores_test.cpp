@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "fakes/counting_drive_sync.h"
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "fakes/sync_log_rows.h"
 #include "services/db/database_helper.h"
@@ -22,7 +23,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = QStringLiteral("OVCOMP001");
+using orvanta::test::kCo;
 
 BankVoucher payment() {
     BankVoucher v;

@@ -8,6 +8,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
@@ -23,7 +24,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 const QString kParty = s("PARTY1");
 const QString kBank = s("BANK1");
 const QString kBank2 = s("BANK2");

@@ -14,6 +14,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sample_company.h"
 #include "screens/desktop/desktop_home_shell.h"
 #include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
@@ -33,7 +34,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 using Mods = Qt::KeyboardModifiers;
 
 VoucherCopy saleCopy() {

@@ -7,6 +7,7 @@
 #include <QtWidgets/QListView>
 
 #include "fakes/books_fixture.h"
+#include "fakes/sample_company.h"
 #include "language/app_language_notifier.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -21,7 +22,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 // Saves the widget as a PNG when ORVANTA_SHOT_DIR names a folder (screenshots for review).
 void shoot(QWidget& w, const char* name) {

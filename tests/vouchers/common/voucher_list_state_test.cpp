@@ -2,6 +2,7 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/debug_capture.h"
+#include "fakes/sample_company.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
@@ -21,7 +22,7 @@ BillSeries series(const char* id, const char* name) {
     return b;
 }
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 class VoucherList : public ::testing::Test {
   protected:

@@ -14,6 +14,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
 #include "language/app_strings.h"
@@ -37,7 +38,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 DesktopItemLine noteLine(double qty, double rate, double gst, const char* name = "Bolt",
                          const char* hsn = "7318") {

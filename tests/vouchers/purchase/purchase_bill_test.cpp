@@ -14,6 +14,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/gemini_answer.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
@@ -37,7 +38,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 const QString kOwnGstin = s("03AAACO1234A1Z5");
 const QString kFreight = s("ACC_FREIGHT_INWARD");
 const QString kDiscount = s("ACC_DISCOUNT_ALLOWED");

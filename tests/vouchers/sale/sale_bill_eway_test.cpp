@@ -25,6 +25,7 @@
 #include "vouchers/common/desktop_item_grid_state.h"
 #include "vouchers/sale/sale_bill_state.h"
 #include "fakes/gemini_answer.h"
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;
@@ -32,7 +33,7 @@ using namespace orvanta::test;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 const QString kOwn = s("03AAACO1234A1Z5");
 
 DesktopItemLine line(const char* name, double qty, double rate, double gst, const char* hsn) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 
+#include "fakes/sample_company.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -23,7 +24,7 @@ using namespace orvanta;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 class SaleBillKill : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@
 
 #include "fakes/counting_drive_sync.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
 #include "models/app_notifiers.h"
@@ -27,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 const QString kPartyGstin = s("03BBBCP5678B1Z2");
 
 DesktopItemLine line(double qty, double rate, double gst, const char* hsn, const char* desc = "") {

@@ -23,6 +23,7 @@
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
@@ -47,7 +48,7 @@ using Mods = Qt::KeyboardModifiers;
 
 namespace {
 
-const QString kCo = s("OVCOMP001");
+using orvanta::test::kCo;
 
 class CountingMasters : public SaleBillMasters {
   public:
