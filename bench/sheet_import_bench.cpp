@@ -20,14 +20,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fakes/zip_bomb.h"
 #include "screens/masters/master_import_state.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_import/master_importer.h"
-#include "utils/sheet_file.h"
-#include "fakes/zip_bomb.h"
+#include "utils/files/sheet_file.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

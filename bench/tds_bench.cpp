@@ -19,17 +19,17 @@
 #include <memory>
 
 #include "ledger_books_generator.h"
+#include "reports/tds/tds_excel_exporter.h"
 #include "services/accounts/account_group_helper.h"
 #include "services/db/database_helper.h"
-#include "reports/tds/tds_excel_exporter.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/app_data_store.h"
-#include "services/reports/ledger_report_helper.h"
 #include "services/master_data/tds_master_service.h"
-#include "services/vouchers/tds_engine.h"
+#include "services/reports/ledger_report_helper.h"
 #include "services/tax/tds_report_helper.h"
+#include "services/vouchers/tds_engine.h"
 #include "services/vouchers/tds_payment_helper.h"
-#include "utils/csv_writer.h"
+#include "utils/files/csv_writer.h"
 
 using namespace orvanta;
 

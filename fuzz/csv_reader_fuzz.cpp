@@ -4,7 +4,7 @@
 
 #include "fuzz_entry.h"
 #include "utils/data_error.h"
-#include "utils/csv_reader.h"
+#include "utils/files/csv_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));

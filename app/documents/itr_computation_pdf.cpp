@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 #include "utils/money.h"
 #include "documents/pdf_common.h"
 #include "documents/report_page_flow.h"

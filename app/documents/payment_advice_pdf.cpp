@@ -6,10 +6,10 @@
 #include <cmath>
 #include <memory>
 
-#include "utils/data_error.h"
-#include "utils/document_saver.h"
-#include "utils/money.h"
 #include "documents/pdf_common.h"
+#include "utils/data_error.h"
+#include "utils/files/document_saver.h"
+#include "utils/money.h"
 
 namespace orvanta {
 namespace {

@@ -9,11 +9,11 @@
 #include <deque>
 #include <exception>
 
+#include "documents/report_output.h"
 #include "platform/message_channel.h"
 #include "utils/data_error.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 #include "utils/money.h"
-#include "documents/report_output.h"
 
 namespace orvanta {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "utils/sheet_file.h"
+#include "utils/files/sheet_file.h"
 
 namespace orvanta {
 

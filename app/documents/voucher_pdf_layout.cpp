@@ -7,11 +7,11 @@
 #include <functional>
 #include <memory>
 
-#include "services/vouchers/extra_charge_gst.h"
-#include "utils/document_saver.h"
-#include "utils/money.h"
 #include "documents/pdf_common.h"
-#include "utils/upi_id.h"
+#include "services/vouchers/extra_charge_gst.h"
+#include "utils/files/document_saver.h"
+#include "utils/money.h"
+#include "utils/text/upi_id.h"
 
 namespace orvanta {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "utils/input_formatter.h"
+#include "utils/text/input_formatter.h"
 
 class QLabel;
 class QLineEdit;

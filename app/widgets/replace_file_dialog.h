@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 
 namespace orvanta {
 

@@ -20,7 +20,6 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/home_shell_harness.h"
 #include "orvanta/engine.h"
-#include "services/paths/desktop_web_view_env.h"
 #include "platform/message_channel.h"
 #include "plugin_registry.h"
 #include "screens/app_test_fixture.h"
@@ -31,7 +30,8 @@
 #include "screens/eservices/portal_download_hooks.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/eservices/portal_downloads.h"
-#include "utils/document_saver.h"
+#include "services/paths/desktop_web_view_env.h"
+#include "utils/files/document_saver.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

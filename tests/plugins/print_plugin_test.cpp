@@ -26,11 +26,11 @@
 #include <cmath>
 #include <string_view>
 
-#include "plugin_fixture.h"
-#include "utils/document_saver.h"
 #include "documents/cheque_pdf.h"
 #include "documents/payment_advice_pdf.h"
 #include "documents/pdf_common.h"
+#include "plugin_fixture.h"
+#include "utils/files/document_saver.h"
 
 using namespace orvanta;
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "utils/data_error.h"
-#include "utils/csv_writer.h"
+#include "utils/files/csv_writer.h"
 
 using namespace orvanta;
 

@@ -5,7 +5,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include "fakes/debug_capture.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 
 using namespace orvanta;
 

@@ -5,11 +5,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include "documents/itr_computation_pdf.h"
 #include "fakes/pdf_tool.h"
 #include "fakes/read_back.h"
 #include "services/master_data/tax_master_engine.h"
-#include "utils/document_saver.h"
-#include "documents/itr_computation_pdf.h"
+#include "utils/files/document_saver.h"
 
 using namespace orvanta;
 

@@ -11,16 +11,16 @@
 #include <cmath>
 #include <limits>
 
-#include "fakes/fake_channels.h"
-#include "fakes/read_back.h"
-#include "orvanta/messenger.h"
-#include "utils/data_error.h"
-#include "utils/document_saver.h"
 #include "documents/pdf_common.h"
 #include "documents/report_output.h"
-#include "utils/task_error.h"
+#include "fakes/fake_channels.h"
 #include "fakes/qstring_print.h"
+#include "fakes/read_back.h"
 #include "fakes/utf8_text.h"
+#include "orvanta/messenger.h"
+#include "utils/data_error.h"
+#include "utils/files/document_saver.h"
+#include "utils/task_error.h"
 
 using namespace orvanta;
 using namespace std::chrono_literals;

@@ -12,9 +12,9 @@
 #include "fakes/read_back.h"
 #include "fakes/soffice.h"
 #include "fakes/utf8_text.h"
-#include "language/app_strings.h"
-#include "utils/sheet_file.h"
 #include "fakes/zip_bomb.h"
+#include "language/app_strings.h"
+#include "utils/files/sheet_file.h"
 
 using namespace orvanta;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "utils/typed_date.h"
+#include "utils/text/typed_date.h"
 
 using namespace orvanta;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "utils/udyam_number_input_formatter.h"
+#include "utils/text/udyam_number_input_formatter.h"
 
 using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;

@@ -9,14 +9,14 @@
 #include <functional>
 #include <set>
 
-#include "fakes/fake_channels.h"
-#include "utils/data_error.h"
-#include "utils/document_saver.h"
 #include "documents/invoice_pdf_generator.h"
 #include "documents/payment_advice_pdf.h"
 #include "documents/pdf_common.h"
-#include "utils/task_error.h"
+#include "fakes/fake_channels.h"
 #include "fakes/utf8_text.h"
+#include "utils/data_error.h"
+#include "utils/files/document_saver.h"
+#include "utils/task_error.h"
 
 using namespace orvanta;
 

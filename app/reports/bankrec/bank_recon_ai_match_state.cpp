@@ -7,12 +7,12 @@
 #include "services/ai/ai_provider_manager.h"
 #include "services/ai/ai_provider_settings.h"
 #include "services/ai/single_entity_ai_scanner.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/reports/bank_reconciliation_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
-#include "utils/typed_date.h"
+#include "utils/text/typed_date.h"
 
 namespace orvanta {
 

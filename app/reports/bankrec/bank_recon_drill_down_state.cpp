@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/reports/bank_reconciliation_helper.h"
 #include "services/reports/ledger_report_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
-#include "utils/typed_date.h"
+#include "utils/text/typed_date.h"
 
 namespace orvanta {
 

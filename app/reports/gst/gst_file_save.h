@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 
 namespace orvanta {
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "reports/gst/gst_file_save.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 
 namespace orvanta {
 

@@ -1,6 +1,6 @@
 #include "reports/gst/gstr1_excel_exporter.h"
 
-#include "utils/csv_writer.h"
+#include "utils/files/csv_writer.h"
 #include "utils/money.h"
 
 namespace orvanta {

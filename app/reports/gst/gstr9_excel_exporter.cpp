@@ -1,6 +1,6 @@
 #include "reports/gst/gstr9_excel_exporter.h"
 
-#include "utils/csv_writer.h"
+#include "utils/files/csv_writer.h"
 
 namespace orvanta {
 

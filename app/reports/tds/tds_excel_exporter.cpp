@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "utils/csv_writer.h"
-#include "utils/document_saver.h"
-#include "utils/money.h"
 #include "utils/date_text.h"
+#include "utils/files/csv_writer.h"
+#include "utils/files/document_saver.h"
+#include "utils/money.h"
 
 namespace orvanta {
 

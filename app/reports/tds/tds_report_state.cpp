@@ -6,14 +6,14 @@
 
 #include "language/app_strings.h"
 #include "reports/tds/tds_excel_exporter.h"
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
 #include "services/accounts/tds_ledgers.h"
 #include "services/db/company_lease.h"
+#include "services/db/database_helper.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "utils/csv_writer.h"
+#include "utils/data_error.h"
+#include "utils/files/csv_writer.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
 

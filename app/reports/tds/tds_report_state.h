@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "services/tax/tds_report_helper.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 
 namespace orvanta {
 

@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "services/cheques/cheque_format_store.h"
-#include "utils/data_error.h"
 #include "services/company/company_setup_store.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
+#include "utils/data_error.h"
+#include "utils/text/upi_id.h"
 #include "vouchers/common/voucher_counter_series.h"
-#include "utils/upi_id.h"
 
 namespace orvanta {
 

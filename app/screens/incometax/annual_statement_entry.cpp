@@ -4,9 +4,9 @@
 
 #include "screens/incometax/annual_statement_texts.h"
 #include "screens/incometax/itr_computation_state.h"
-#include "utils/decimal_text.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "utils/text/decimal_text.h"
 
 namespace orvanta {
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <unordered_map>
 
-#include "utils/decimal_text.h"
-#include "utils/import_text_decoder.h"
+#include "utils/files/import_text_decoder.h"
 #include "utils/money.h"
+#include "utils/text/decimal_text.h"
 
 namespace orvanta {
 

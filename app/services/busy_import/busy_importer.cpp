@@ -12,8 +12,8 @@
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/voucher_bulk_write.h"
 #include "utils/clock.h"
-#include "utils/name_key.h"
 #include "utils/money.h"
+#include "utils/text/name_key.h"
 
 namespace orvanta {
 

@@ -9,9 +9,9 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
-#include "utils/data_error.h"
 #include "utils/clock.h"
-#include "utils/document_saver.h"
+#include "utils/data_error.h"
+#include "utils/files/document_saver.h"
 #include "utils/json.h"
 
 namespace orvanta {

@@ -1,6 +1,6 @@
 #include "csv_text.h"
 
-#include "utils/csv_reader.h"
+#include "utils/files/csv_reader.h"
 
 namespace orvanta {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "utils/csv_reader.h"
+#include "utils/files/csv_reader.h"
 
 namespace orvanta {
 

@@ -8,14 +8,14 @@
 #include <cmath>
 
 #include "services/accounts/account_codes.h"
-#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
-#include "utils/clock.h"
-#include "utils/decimal_text.h"
 #include "services/tax/gst_rates.h"
+#include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
-#include "utils/name_key.h"
+#include "utils/text/decimal_text.h"
+#include "utils/text/name_key.h"
 
 namespace orvanta {
 

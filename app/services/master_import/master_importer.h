@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "services/master_import/master_import_plan.h"
-#include "utils/sheet_file.h"
+#include "utils/files/sheet_file.h"
 
 namespace orvanta {
 

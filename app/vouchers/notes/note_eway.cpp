@@ -5,14 +5,14 @@
 
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/vouchers/voucher_dialogs.h"
-#include "utils/document_saver.h"
 #include "services/tax/eway_bill_json_builder.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "utils/data_error.h"
+#include "utils/date_text.h"
+#include "utils/files/document_saver.h"
 #include "utils/money.h"
 #include "vouchers/notes/note_state.h"
-#include "utils/date_text.h"
 
 namespace orvanta {
 

@@ -6,16 +6,16 @@
 
 #include "language/app_strings.h"
 #include "models/app_notifiers.h"
-#include "utils/data_error.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/eway_bill_thresholds.h"
-#include "services/vouchers/voucher_dialogs.h"
-#include "utils/document_saver.h"
 #include "services/tax/eway_bill_json_builder.h"
-#include "utils/money.h"
-#include "vouchers/sale/sale_bill_state.h"
-#include "vouchers/common/eway_bill_rules.h"
+#include "services/vouchers/voucher_dialogs.h"
+#include "utils/data_error.h"
 #include "utils/date_text.h"
+#include "utils/files/document_saver.h"
+#include "utils/money.h"
+#include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/sale/sale_bill_state.h"
 
 namespace orvanta {
 

@@ -6,9 +6,9 @@
 #include "language/app_strings.h"
 #include "services/ai/ai_provider_settings.h"
 #include "services/ai/single_entity_ai_scanner.h"
-#include "utils/data_error.h"
 #include "services/vouchers/voucher_dialogs.h"
-#include "utils/typed_date.h"
+#include "utils/data_error.h"
+#include "utils/text/typed_date.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 namespace orvanta {

@@ -26,7 +26,7 @@
 #include "screens/app_test_fixture.h"
 #include "services/cloud/drive_sync_service.h"
 #include "utils/clock.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 #include "utils/json.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"

@@ -24,8 +24,8 @@
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "utils/csv_writer.h"
-#include "utils/document_saver.h"
+#include "utils/files/csv_writer.h"
+#include "utils/files/document_saver.h"
 #include "utils/money.h"
 
 using namespace orvanta;

@@ -24,14 +24,14 @@
 #include "fakes/tds_books.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
+#include "navigation/navigator_stack.h"
 #include "reports/ledger/ledger_bottom_panel.h"
 #include "reports/ledger/ledger_report_screen.h"
 #include "reports/ledger/ledger_view_screen.h"
-#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "utils/clock.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 #include "widgets/report_output_buttons.h"
 
 using namespace orvanta;

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "documents/report_output.h"
 #include "fakes/books_fixture.h"
 #include "fakes/fake_channels.h"
 #include "fakes/outstanding_books.h"
@@ -20,8 +21,7 @@
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "utils/document_saver.h"
-#include "documents/report_output.h"
+#include "utils/files/document_saver.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -11,8 +11,8 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/master_data/tds_master_service.h"
-#include "utils/csv_writer.h"
-#include "utils/document_saver.h"
+#include "utils/files/csv_writer.h"
+#include "utils/files/document_saver.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

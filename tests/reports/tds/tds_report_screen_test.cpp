@@ -11,16 +11,16 @@
 
 #include "fakes/tds_books.h"
 #include "language/app_language_notifier.h"
-#include "reports/ledger/ledger_view_screen.h"
-#include "reports/tds/tds_report_screen.h"
 #include "navigation/navigator_stack.h"
 #include "navigation/placeholder_screen.h"
+#include "reports/ledger/ledger_view_screen.h"
+#include "reports/tds/tds_report_screen.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -16,7 +16,7 @@
 #include "services/master_data/tds_master_service.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 #include "utils/report_format.h"
 
 using namespace orvanta;

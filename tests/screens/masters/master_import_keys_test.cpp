@@ -22,7 +22,7 @@
 #include "services/accounts/default_accounts_data.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/app_data_store.h"
-#include "utils/sheet_file.h"
+#include "utils/files/sheet_file.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -17,8 +17,8 @@
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
+#include "utils/files/sheet_file.h"
 #include "utils/money.h"
-#include "utils/sheet_file.h"
 
 using namespace orvanta;
 

@@ -11,7 +11,7 @@
 #include "fakes/busy_export_writer.h"
 #include "fakes/qstring_print.h"
 #include "services/busy_import/busy_data.h"
-#include "utils/import_text_decoder.h"
+#include "utils/files/import_text_decoder.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -13,7 +13,7 @@
 #include "fakes/fake_http_server.h"
 #include "services/eservices/portal_downloads.h"
 #include "utils/clock.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 #include "utils/json.h"
 
 using namespace orvanta;

@@ -15,7 +15,7 @@
 #include "services/master_data/tds_master_service.h"
 #include "services/master_import/master_importer.h"
 #include "services/paths/desktop_paths.h"
-#include "utils/csv_reader.h"
+#include "utils/files/csv_reader.h"
 #include "utils/json.h"
 
 using namespace orvanta;

@@ -3,7 +3,6 @@
 
 #include <functional>
 
-#include "utils/data_error.h"
 #include "services/master_data/depreciation_rate_service.h"
 #include "services/master_data/eway_bill_thresholds.h"
 #include "services/master_data/screen_saver_quotes.h"
@@ -11,7 +10,8 @@
 #include "services/master_data/tax_master_engine.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/master_import/master_importer.h"
-#include "utils/csv_reader.h"
+#include "utils/data_error.h"
+#include "utils/files/csv_reader.h"
 
 using namespace orvanta;
 

@@ -11,8 +11,8 @@
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_import/master_importer.h"
-#include "utils/sheet_file.h"
 #include "utils/clock.h"
+#include "utils/files/sheet_file.h"
 
 using namespace orvanta;
 

@@ -35,7 +35,7 @@
 #include "screens/security/company_security_service.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/reports/ledger_report_helper.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 #include "utils/money.h"
 #include "vouchers/common/desktop_item_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"

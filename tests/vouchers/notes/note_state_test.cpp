@@ -26,9 +26,9 @@
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/reports/ledger_report_helper.h"
-#include "utils/clock.h"
-#include "utils/document_saver.h"
 #include "services/tax/eway_bill_json_builder.h"
+#include "utils/clock.h"
+#include "utils/files/document_saver.h"
 #include "utils/money.h"
 #include "vouchers/notes/note_state.h"
 

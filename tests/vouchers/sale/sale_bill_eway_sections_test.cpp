@@ -21,7 +21,7 @@
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/app_notifiers.h"
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
 #include "vouchers/sale/sale_bill_state.h"
 

@@ -10,7 +10,6 @@
 #include "services/cloud/desktop_google_auth.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sync_log_helper.h"
 #include "services/lookup/ifsc_lookup.h"
@@ -23,9 +22,10 @@
 #include "services/tax/tax_id_lock_helper.h"
 #include "services/vouchers/bill_series_store.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/left_running.h"
 #include "utils/money.h"
-#include "utils/udyam_number_input_formatter.h"
+#include "utils/text/udyam_number_input_formatter.h"
 
 namespace orvanta {
 

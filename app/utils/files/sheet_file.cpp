@@ -1,4 +1,4 @@
-#include "utils/sheet_file.h"
+#include "utils/files/sheet_file.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "language/app_strings.h"
-#include "utils/import_text_decoder.h"
+#include "utils/files/import_text_decoder.h"
 #include "utils/money.h"
 
 namespace orvanta {

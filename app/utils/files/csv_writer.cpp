@@ -1,4 +1,4 @@
-#include "utils/csv_writer.h"
+#include "utils/files/csv_writer.h"
 
 #include "utils/money.h"
 

@@ -1,4 +1,4 @@
-#include "utils/decimal_text.h"
+#include "utils/text/decimal_text.h"
 
 #include <QtCore/QString>
 

@@ -3,7 +3,7 @@
 // into the value the field keeps, as the Udyam number or a title-case formatter does.
 #include <functional>
 
-#include "utils/udyam_number_input_formatter.h"  // TextEditValue
+#include "utils/text/udyam_number_input_formatter.h"  // TextEditValue
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "utils/name_key.h"
+#include "utils/text/name_key.h"
 
 #include <QtCore/QChar>
 

@@ -1,4 +1,4 @@
-#include "utils/document_saver.h"
+#include "utils/files/document_saver.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
