@@ -7,12 +7,12 @@
 #include <QtWidgets/QScrollArea>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
+#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/control_styles.h"
-#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 
 namespace orvanta {

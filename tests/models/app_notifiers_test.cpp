@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 
 using namespace orvanta;
 

@@ -6,7 +6,7 @@
 #include "fakes/fake_channels.h"
 #include "fakes/temp_dir.h"
 #include "language/app_language_notifier.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/company/company_data_store.h"
 #include "services/config/deployment_settings.h"
 #include "services/locks/company_window_lock.h"

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "reports/report_address.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/balance_sheet_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
 

@@ -1,6 +1,6 @@
 #include "reports/trialbalance/trial_balance_state.h"
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "reports/report_address.h"
 #include "reports/trialbalance/trial_balance_pdf.h"
 #include "utils/data_error.h"

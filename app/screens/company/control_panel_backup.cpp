@@ -9,10 +9,9 @@
 #include <set>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
-#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/eservices/e_service_credential_repository.h"
@@ -23,6 +22,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/tax/company_gst_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

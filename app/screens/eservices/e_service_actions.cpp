@@ -2,7 +2,7 @@
 
 #include <QtCore/QPointer>
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "screens/eservices/e_service_login_form_screen.h"
 #include "screens/incometax/itr_computation_screen.h"
 #include "navigation/navigator_stack.h"

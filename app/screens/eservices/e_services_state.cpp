@@ -4,13 +4,13 @@
 #include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
 
-#include "models/app_notifiers.h"
-#include "models/value_notifier.h"
-#include "utils/data_error.h"
+#include "models/notifiers/app_notifiers.h"
+#include "models/notifiers/value_notifier.h"
 #include "services/db/database_helper.h"
 #include "services/eservices/e_service_credential_repository.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/profit_loss_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta {

@@ -27,12 +27,12 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
+#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "services/master_data/tds_master_service.h"
 #include "utils/clock.h"
 #include "utils/money.h"
-#include "navigation/app_bar.h"
 #include "widgets/brand_footer.h"
 #include "widgets/custom_required_field.h"
 #include "widgets/duplicate_name_guard.h"

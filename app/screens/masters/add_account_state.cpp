@@ -8,10 +8,9 @@
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/accounts/account_master_store.h"
 #include "services/accounts/default_accounts_data.h"
-#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/lookup/pincode_lookup.h"
@@ -21,6 +20,7 @@
 #include "services/reports/bank_net_banking.h"
 #include "services/tax/company_tds_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 

@@ -7,13 +7,13 @@
 #include <exception>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "models/unit_table.h"
-#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/master_data/hsn_slab_rules.h"
 #include "services/tax/gst_rates.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "widgets/duplicate_name_guard.h"
 

@@ -11,12 +11,12 @@
 #include <cmath>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
-#include "utils/data_error.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_import/master_importer.h"
 #include "services/tax/gst_rates.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta {

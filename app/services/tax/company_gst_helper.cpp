@@ -1,6 +1,6 @@
 #include "company_gst_helper.h"
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "services/tax/company_tds_helper.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/fy/financial_year_helper.h"
 #include "utils/clock.h"
 #include "utils/money.h"

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/cheques/cheque_format_store.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"

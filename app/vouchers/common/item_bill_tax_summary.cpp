@@ -5,7 +5,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/item_lines_part.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/vouchers/extra_charge_gst.h"
 
 namespace orvanta {

@@ -6,15 +6,15 @@
 #include <utility>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/accounts/account_group_helper.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/tax/company_tds_helper.h"
-#include "services/vouchers/tds_engine.h"
 #include "services/vouchers/dc_voucher_store.h"
+#include "services/vouchers/tds_engine.h"
 #include "services/vouchers/voucher_ledgers.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 

@@ -4,7 +4,7 @@
 #include <QtCore/QDebug>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/tax/eway_bill_json_builder.h"
 #include "services/vouchers/voucher_dialogs.h"

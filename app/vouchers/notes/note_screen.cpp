@@ -17,10 +17,11 @@
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
-#include "utils/data_error.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
+#include "utils/date_text.h"
 #include "utils/money.h"
 #include "vouchers/common/desktop_item_grid.h"
 #include "vouchers/common/item_bill_tax_summary.h"
@@ -30,7 +31,6 @@
 #include "vouchers/sale/sale_bill_state.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/notice_bar.h"
-#include "utils/date_text.h"
 
 namespace orvanta {
 

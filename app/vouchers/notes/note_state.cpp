@@ -9,22 +9,22 @@
 #include <cmath>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
-#include "utils/data_error.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/company_profile_prefs.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/item_bill_masters.h"
 #include "services/vouchers/item_bill_store.h"
-#include "vouchers/common/voucher_counter_series.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "utils/outside_json.h"
 #include "vouchers/common/company_snapshot_fields.h"
 #include "vouchers/common/party_filter.h"
+#include "vouchers/common/voucher_counter_series.h"
 #include "vouchers/purchase/purchase_state.h"
 
 namespace orvanta {

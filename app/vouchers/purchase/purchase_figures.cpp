@@ -2,7 +2,7 @@
 // the user's corrections, the proposals and the same-state decision.
 #include <cmath>
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/ai/scanned_results.h"
 #include "services/vouchers/extra_charge_gst.h"
 #include "services/vouchers/voucher_dialogs.h"

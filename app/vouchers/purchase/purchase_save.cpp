@@ -7,7 +7,7 @@
 #include <cmath>
 #include <exception>
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/accounts/account_group_helper.h"
 #include "services/ai/scanned_results.h"
 #include "utils/data_error.h"

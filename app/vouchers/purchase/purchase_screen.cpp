@@ -17,10 +17,10 @@
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
+#include "navigation/navigator_stack.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
-#include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"

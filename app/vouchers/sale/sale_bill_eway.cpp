@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/eway_bill_thresholds.h"
 #include "services/tax/eway_bill_json_builder.h"

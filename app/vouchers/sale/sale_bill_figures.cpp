@@ -2,7 +2,7 @@
 // the e-way bill test and the place of supply.
 #include <cmath>
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "utils/data_error.h"
 #include "services/master_data/gst_state_codes.h"
 #include "services/vouchers/extra_charge_gst.h"

@@ -19,23 +19,23 @@
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
 #include "theme/app_theme.h"
-#include "vouchers/common/desktop_item_grid.h"
-#include "vouchers/common/qt_voucher_dialogs.h"
+#include "utils/date_text.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "vouchers/common/desktop_item_grid.h"
+#include "vouchers/common/qt_voucher_dialogs.h"
+#include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
 #include "vouchers/sale/sale_bill_state.h"
-#include "vouchers/common/voucher_hotkeys.h"
 #include "widgets/asset_image.h"
 #include "widgets/brand_footer.h"
 #include "widgets/circular_progress_indicator.h"
 #include "widgets/list_key_chooser.h"
 #include "widgets/notice_bar.h"
 #include "widgets/smart_navigation.h"
-#include "utils/date_text.h"
 
 namespace orvanta {
 

@@ -20,7 +20,7 @@
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
 #include "vouchers/common/desktop_item_grid.h"
 #include "vouchers/common/qt_voucher_dialogs.h"

@@ -10,7 +10,7 @@
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "reports/profitloss/pl_group_drill_down_state.h"
 #include "reports/profitloss/profit_loss_state.h"
 #include "services/db/database_helper.h"

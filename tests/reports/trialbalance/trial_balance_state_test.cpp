@@ -7,7 +7,7 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/utf8_text.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "reports/trialbalance/trial_balance_state.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"

@@ -10,12 +10,12 @@
 #include <QtCore/QPromise>
 #include <QtCore/QTimer>
 
+#include "fakes/utf8_text.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/control_panel_state.h"
 #include "services/cloud/drive_sync_service.h"
-#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -25,7 +25,7 @@
 #include "services/prefs/active_company.h"
 #include "services/reports/ledger_indexes.h"
 #include "utils/clock.h"
-#include "fakes/utf8_text.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

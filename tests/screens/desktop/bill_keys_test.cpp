@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "fakes/books_fixture.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
+#include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/desktop_home_shell.h"
-#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "theme/app_theme.h"

@@ -10,10 +10,10 @@
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
 #include "fakes/utf8_text.h"
+#include "models/notifiers/app_notifiers.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/setup/company_setup_screen.h"
 #include "screens/company/setup/company_setup_state.h"
-#include "models/app_notifiers.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

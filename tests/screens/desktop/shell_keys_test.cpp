@@ -11,7 +11,7 @@
 #include "fakes/home_shell_harness.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/setup/company_setup_screen.h"
 #include "screens/desktop/shell_side_panel.h"

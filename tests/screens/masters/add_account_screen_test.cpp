@@ -23,7 +23,7 @@
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "screens/masters/add_account_screen.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"

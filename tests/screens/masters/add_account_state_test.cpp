@@ -12,7 +12,7 @@
 #include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "screens/masters/add_account_state.h"
 #include "services/config/deployment_settings.h"
 #include "services/db/database_helper.h"

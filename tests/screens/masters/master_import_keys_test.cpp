@@ -16,7 +16,7 @@
 #include "fakes/home_shell_harness.h"
 #include "fakes/qstring_print.h"
 #include "language/app_language_notifier.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "screens/app_test_fixture.h"
 #include "screens/masters/master_import_screen.h"
 #include "services/accounts/default_accounts_data.h"

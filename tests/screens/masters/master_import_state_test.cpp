@@ -10,7 +10,7 @@
 
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "screens/masters/master_import_state.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/db/database_helper.h"

@@ -2,7 +2,7 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/sample_company.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/prefs/active_company.h"

@@ -5,13 +5,13 @@
 #include "fakes/books_fixture.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
-#include "models/app_notifiers.h"
+#include "fakes/utf8_text.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -8,22 +8,22 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "documents/payment_advice_pdf.h"
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/debug_capture.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/cheques/cheque_format_store.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "documents/payment_advice_pdf.h"
+#include "utils/data_error.h"
 #include "vouchers/bank/payment_state.h"
 #include "vouchers/bank/payment_tds.h"
 

@@ -22,7 +22,7 @@
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"

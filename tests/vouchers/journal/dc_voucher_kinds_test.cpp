@@ -21,7 +21,7 @@
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"

@@ -21,9 +21,10 @@
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
-#include "models/app_notifiers.h"
-#include "screens/masters/add_account_screen.h"
+#include "models/notifiers/app_notifiers.h"
+#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
+#include "screens/masters/add_account_screen.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/master_data/tds_master_service.h"
@@ -33,7 +34,6 @@
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/journal/contra_voucher_state.h"
 #include "vouchers/journal/journal_voucher_screen.h"
-#include "navigation/app_bar.h"
 #include "widgets/notice_bar.h"
 
 using namespace orvanta;

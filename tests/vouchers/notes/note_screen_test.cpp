@@ -28,7 +28,7 @@
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "screens/app_test_fixture.h"
 #include "screens/masters/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"

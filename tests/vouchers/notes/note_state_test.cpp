@@ -18,7 +18,7 @@
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"

@@ -17,7 +17,7 @@
 #include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/ai/ai_provider_manager.h"
 #include "services/config/deployment_settings.h"

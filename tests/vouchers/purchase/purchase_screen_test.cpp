@@ -9,11 +9,12 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "fakes/pictures_only.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
+#include "fakes/pictures_only.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -22,9 +23,8 @@
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
 #include "vouchers/common/desktop_item_grid.h"
-#include "vouchers/purchase/purchase_screen.h"
 #include "vouchers/common/voucher_hotkeys.h"
-#include "fakes/utf8_text.h"
+#include "vouchers/purchase/purchase_screen.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

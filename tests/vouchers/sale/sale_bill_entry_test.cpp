@@ -8,14 +8,14 @@
 #include <qcoro/qcorotimer.h>
 
 #include "fakes/recording_voucher_dialogs.h"
-#include "models/app_notifiers.h"
+#include "fakes/utf8_text.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
 #include "vouchers/sale/sale_bill_state.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -5,12 +5,12 @@
 #include <QtCore/QFile>
 
 #include "fakes/recording_voucher_dialogs.h"
-#include "models/app_notifiers.h"
-#include "utils/data_error.h"
+#include "fakes/utf8_text.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/db/db_test_env.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

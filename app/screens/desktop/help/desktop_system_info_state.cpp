@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "platform/message_channel.h"
 #include "platform/window_control.h"
 #include "screens/desktop/help/data_folder_size.h"

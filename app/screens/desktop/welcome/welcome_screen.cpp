@@ -10,9 +10,9 @@
 #include <QtWidgets/QToolButton>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
-#include "screens/desktop/shell_glyphs.h"
+#include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
+#include "screens/desktop/shell_glyphs.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_theme.h"

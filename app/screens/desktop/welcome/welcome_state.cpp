@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"

@@ -7,12 +7,12 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#include "company_setup_form.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
-#include "company_setup_form.h"
 #include "language/app_strings.h"
-#include "models/app_notifiers.h"
+#include "models/notifiers/app_notifiers.h"
 #include "screens/company/setup/company_setup_state.h"
 #include "services/config/deployment_settings.h"
 #include "services/db/database_helper.h"

@@ -2,7 +2,7 @@
 // The observable values of the application, one per process.
 #include <optional>
 
-#include "models/value_notifier.h"
+#include "models/notifiers/value_notifier.h"
 
 namespace orvanta {
 
