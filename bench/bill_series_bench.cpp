@@ -7,7 +7,7 @@
 
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/bills/bill_series_store.h"
 
 using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;

@@ -15,7 +15,7 @@
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/bills/bill_series_store.h"
 #include "vouchers/common/voucher_list_state.h"
 
 using namespace orvanta;

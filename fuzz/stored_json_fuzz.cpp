@@ -11,10 +11,10 @@
 #include "services/cloud/drive_backup_file.h"
 #include "services/cloud/drive_http.h"
 #include "services/cloud/drive_manifest.h"
-#include "utils/data_error.h"
 #include "services/fy/fy_change_tracker.h"
 #include "services/prefs/preference_store.h"
-#include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/bills/bill_series_store.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 

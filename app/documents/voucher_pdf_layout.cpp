@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "documents/pdf_common.h"
-#include "services/vouchers/extra_charge_gst.h"
+#include "services/vouchers/bills/extra_charge_gst.h"
 #include "utils/files/document_saver.h"
 #include "utils/money.h"
 #include "utils/text/upi_id.h"

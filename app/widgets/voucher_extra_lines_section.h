@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/vouchers/voucher_extra_line.h"
+#include "services/vouchers/stores/voucher_extra_line.h"
 
 class QVBoxLayout;
 

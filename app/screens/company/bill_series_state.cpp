@@ -4,7 +4,7 @@
 #include <QtCore/QRegularExpression>
 
 #include "services/prefs/preference_store.h"
-#include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/bills/bill_series_store.h"
 
 namespace orvanta {
 

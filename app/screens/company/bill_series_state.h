@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "services/vouchers/bill_series.h"
+#include "services/vouchers/bills/bill_series.h"
 
 namespace orvanta {
 

@@ -5,9 +5,9 @@
 #include "services/assets/depreciation_engine.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
-#include "services/vouchers/dc_voucher_store.h"
 #include "services/vouchers/journal_balance.h"
-#include "services/vouchers/stored_rows.h"
+#include "services/vouchers/stores/dc_voucher_store.h"
+#include "services/vouchers/stores/stored_rows.h"
 #include "services/vouchers/voucher_save.h"
 #include "utils/data_error.h"
 

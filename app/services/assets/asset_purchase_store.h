@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "services/vouchers/dc_voucher.h"
+#include "services/vouchers/stores/dc_voucher.h"
 
 namespace orvanta {
 

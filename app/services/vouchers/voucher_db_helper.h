@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "models/row_map.h"
-#include "services/vouchers/bill_wise_item.h"
+#include "services/vouchers/bills/bill_wise_item.h"
 
 namespace orvanta {
 

@@ -6,7 +6,7 @@
 
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
-#include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/bills/bill_series_store.h"
 
 namespace orvanta {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "services/vouchers/bill_series.h"
+#include "services/vouchers/bills/bill_series.h"
 
 namespace orvanta {
 

@@ -2,14 +2,14 @@
 // ask while a voucher is entered.
 #include <QtCore/QStringList>
 
-#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
-#include "services/vouchers/bank_voucher_store.h"
-#include "services/vouchers/dc_voucher_store.h"
 #include "services/vouchers/journal_balance.h"
+#include "services/vouchers/stores/bank_voucher_store.h"
+#include "services/vouchers/stores/dc_voucher_store.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_save.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "models/row_map.h"
-#include "services/vouchers/bank_voucher_store.h"
-#include "services/vouchers/dc_line.h"
-#include "services/vouchers/payment_voucher_lines.h"
+#include "services/vouchers/stores/bank_voucher_store.h"
+#include "services/vouchers/stores/dc_line.h"
+#include "services/vouchers/stores/payment_voucher_lines.h"
+#include "services/vouchers/stores/voucher_extra_line.h"
 #include "services/vouchers/voucher_copy.h"
-#include "services/vouchers/voucher_extra_line.h"
 #include "utils/lifeline.h"
 #include "vouchers/common/bill_wise_allocation.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/vouchers/dc_line.h"
+#include "services/vouchers/stores/dc_line.h"
 
 namespace orvanta {
 

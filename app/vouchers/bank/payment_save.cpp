@@ -4,24 +4,24 @@
 // reports the payment unsaved.
 #include <QtCore/QDebug>
 
+#include "documents/payment_advice_pdf.h"
 #include "language/app_strings.h"
-#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/reports/bank_net_banking.h"
-#include "services/vouchers/payment_voucher_lines.h"
-#include "services/vouchers/tds_payment_helper.h"
+#include "services/vouchers/stores/payment_voucher_lines.h"
+#include "services/vouchers/stores/voucher_ledgers.h"
+#include "services/vouchers/tds/tds_payment_helper.h"
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
-#include "services/vouchers/voucher_ledgers.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
+#include "utils/date_text.h"
 #include "utils/money.h"
-#include "documents/payment_advice_pdf.h"
 #include "vouchers/bank/payment_state.h"
 #include "vouchers/common/amount_text.h"
-#include "utils/date_text.h"
 
 namespace orvanta {
 

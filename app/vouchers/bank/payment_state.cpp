@@ -10,13 +10,13 @@
 
 #include "models/notifiers/app_notifiers.h"
 #include "services/cheques/cheque_format_store.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/tax/company_tds_helper.h"
-#include "services/vouchers/tds_payment_helper.h"
+#include "services/vouchers/tds/tds_payment_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 

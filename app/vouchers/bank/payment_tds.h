@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "models/row_map.h"
-#include "services/vouchers/dc_line.h"
+#include "services/vouchers/stores/dc_line.h"
 #include "vouchers/bank/extra_debit_line.h"
 
 namespace orvanta {

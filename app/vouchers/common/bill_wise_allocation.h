@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "models/row_map.h"
-#include "services/vouchers/dc_line.h"
+#include "services/vouchers/stores/dc_line.h"
 #include "services/vouchers/voucher_db_helper.h"
 
 namespace orvanta {

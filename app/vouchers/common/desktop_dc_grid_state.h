@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/vouchers/dc_line.h"
+#include "services/vouchers/stores/dc_line.h"
 
 namespace orvanta {
 

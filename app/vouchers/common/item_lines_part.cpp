@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "models/notifiers/app_notifiers.h"
-#include "services/vouchers/extra_charge_gst.h"
+#include "services/vouchers/bills/extra_charge_gst.h"
 
 namespace orvanta {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "language/app_language.h"
-#include "services/vouchers/bill_series.h"
+#include "services/vouchers/bills/bill_series.h"
 #include "services/vouchers/voucher_list_reader.h"
 
 namespace orvanta {

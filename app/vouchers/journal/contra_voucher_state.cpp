@@ -7,10 +7,10 @@
 
 #include "language/app_strings.h"
 #include "models/inst_type.h"
-#include "utils/data_error.h"
-#include "services/vouchers/dc_voucher_store.h"
+#include "services/vouchers/stores/dc_voucher_store.h"
+#include "services/vouchers/stores/voucher_ledgers.h"
 #include "services/vouchers/voucher_db_helper.h"
-#include "services/vouchers/voucher_ledgers.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 

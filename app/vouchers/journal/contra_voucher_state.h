@@ -16,7 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "models/row_map.h"
-#include "services/vouchers/dc_line.h"
+#include "services/vouchers/stores/dc_line.h"
 #include "vouchers/journal/dc_voucher_state.h"
 
 namespace orvanta {

@@ -19,7 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "services/vouchers/dc_line.h"
+#include "services/vouchers/stores/dc_line.h"
 #include "services/vouchers/voucher_copy.h"
 
 namespace orvanta {

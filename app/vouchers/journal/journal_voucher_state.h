@@ -19,8 +19,8 @@
 
 #include "models/row_map.h"
 #include "services/master_data/tds_section.h"
-#include "services/vouchers/dc_line.h"
-#include "services/vouchers/tds_records.h"
+#include "services/vouchers/stores/dc_line.h"
+#include "services/vouchers/tds/tds_records.h"
 #include "vouchers/journal/dc_voucher_state.h"
 
 namespace orvanta {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/vouchers/note_bill_left.h"
+#include "services/vouchers/bills/note_bill_left.h"
 
 namespace orvanta {
 

@@ -5,7 +5,7 @@
 
 #include "language/app_strings.h"
 #include "services/db/database_helper.h"
-#include "services/vouchers/item_bill_store.h"
+#include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/data_error.h"
 #include "utils/money.h"

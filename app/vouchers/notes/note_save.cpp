@@ -4,16 +4,16 @@
 #include <QtCore/QDebug>
 
 #include "language/app_strings.h"
-#include "utils/data_error.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
-#include "vouchers/common/voucher_counter_series.h"
-#include "services/vouchers/item_bill_store.h"
+#include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
-#include "utils/money.h"
-#include "vouchers/notes/note_state.h"
+#include "utils/data_error.h"
 #include "utils/date_text.h"
+#include "utils/money.h"
+#include "vouchers/common/voucher_counter_series.h"
+#include "vouchers/notes/note_state.h"
 
 namespace orvanta {
 

@@ -4,7 +4,7 @@
 
 #include "models/notifiers/app_notifiers.h"
 #include "services/ai/scanned_results.h"
-#include "services/vouchers/extra_charge_gst.h"
+#include "services/vouchers/bills/extra_charge_gst.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/clock.h"
 #include "utils/figure_limits.h"

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "models/notifiers/app_notifiers.h"
-#include "utils/data_error.h"
 #include "services/master_data/gst_state_codes.h"
-#include "services/vouchers/extra_charge_gst.h"
+#include "services/vouchers/bills/extra_charge_gst.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
-#include "vouchers/sale/sale_bill_state.h"
 #include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/sale/sale_bill_state.h"
 
 namespace orvanta {
 

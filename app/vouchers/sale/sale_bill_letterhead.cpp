@@ -2,14 +2,14 @@
 // snapshots every stored bill keeps of its issuer and buyer.
 #include <QtCore/QDebug>
 
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/company_profile_prefs.h"
 #include "services/prefs/voucher_config_prefs.h"
-#include "services/vouchers/bill_series_store.h"
-#include "vouchers/common/voucher_counter_series.h"
+#include "services/vouchers/bills/bill_series_store.h"
 #include "services/vouchers/voucher_series_number.h"
+#include "utils/data_error.h"
 #include "utils/json.h"
+#include "vouchers/common/voucher_counter_series.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 namespace orvanta {

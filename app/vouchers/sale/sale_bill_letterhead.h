@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/vouchers/bill_series.h"
+#include "services/vouchers/bills/bill_series.h"
 #include "vouchers/common/voucher_letterhead.h"
 
 namespace orvanta {

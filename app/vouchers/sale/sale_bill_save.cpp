@@ -6,14 +6,14 @@
 #include <exception>
 
 #include "language/app_strings.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/vouchers/item_bill_store.h"
+#include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
+#include "utils/data_error.h"
+#include "utils/date_text.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
-#include "utils/date_text.h"
 
 namespace orvanta {
 

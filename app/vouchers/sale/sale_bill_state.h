@@ -19,16 +19,16 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "documents/invoice_pdf_generator.h"
 #include "models/desktop_item_line.h"
 #include "models/invoice_item_model.h"
 #include "models/invoice_model.h"
-#include "services/vouchers/voucher_tax_id_snapshot.h"
 #include "services/ai/scanned_results.h"
-#include "services/vouchers/bill_series.h"
+#include "services/vouchers/bills/bill_series.h"
 #include "services/vouchers/voucher_copy.h"
+#include "services/vouchers/voucher_tax_id_snapshot.h"
 #include "utils/json.h"
 #include "utils/lifeline.h"
-#include "documents/invoice_pdf_generator.h"
 #include "vouchers/common/item_bill_args.h"
 #include "vouchers/sale/sale_bill_eway.h"
 #include "vouchers/sale/sale_bill_figures.h"

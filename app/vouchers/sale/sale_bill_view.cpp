@@ -8,10 +8,10 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/vouchers/item_bill_store.h"
+#include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
+#include "utils/data_error.h"
 #include "utils/json.h"
 #include "utils/money.h"
 #include "utils/outside_json.h"

@@ -6,13 +6,13 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/sample_company.h"
+#include "fakes/utf8_text.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/bill_series_state.h"
 #include "services/company/company_data_store.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
-#include "services/vouchers/bill_series_store.h"
-#include "fakes/utf8_text.h"
+#include "services/vouchers/bills/bill_series_store.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

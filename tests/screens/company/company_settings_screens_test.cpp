@@ -14,26 +14,25 @@
 #include <QtWidgets/QToolButton>
 
 #include "fakes/app_theme_scope.h"
+#include "fakes/debug_capture.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
+#include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
-#include "services/prefs/app_language_store.h"
 #include "language/app_strings.h"
+#include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/bill_series_screen.h"
-#include "navigation/navigator_stack.h"
 #include "screens/company/profile_screen.h"
 #include "screens/company/voucher_numbering_screen.h"
 #include "services/db/database_helper.h"
 #include "services/helpers/helper_process.h"
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
-#include "services/vouchers/bill_series_store.h"
+#include "services/prefs/app_language_store.h"
+#include "services/vouchers/bills/bill_series_store.h"
 #include "vouchers/common/voucher_hotkeys.h"
-#include "fakes/debug_capture.h"
-#include "fakes/sample_company.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -4,13 +4,13 @@
 #include <QtCore/QFile>
 
 #include "fakes/books_fixture.h"
+#include "fakes/utf8_text.h"
 #include "services/company/company_data_store.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
-#include "services/vouchers/bill_series_store.h"
-#include "fakes/utf8_text.h"
+#include "services/vouchers/bills/bill_series_store.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

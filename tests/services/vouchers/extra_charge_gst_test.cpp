@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "services/vouchers/extra_charge_gst.h"
+#include "services/vouchers/bills/extra_charge_gst.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;

@@ -5,14 +5,14 @@
 
 #include "fakes/counting_drive_sync.h"
 #include "fakes/sample_company.h"
-#include "fakes/utf8_text.h"
 #include "fakes/sync_log_rows.h"
-#include "utils/data_error.h"
+#include "fakes/utf8_text.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
-#include "services/vouchers/item_bill_store.h"
+#include "services/vouchers/stores/item_bill_store.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

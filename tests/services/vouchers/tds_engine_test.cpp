@@ -4,12 +4,12 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/sample_company.h"
+#include "fakes/utf8_text.h"
 #include "services/accounts/account_group_helper.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
-#include "services/vouchers/tds_engine.h"
-#include "fakes/utf8_text.h"
+#include "services/vouchers/tds/tds_engine.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -2,11 +2,11 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
-#include "utils/data_error.h"
+#include "fakes/utf8_text.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
-#include "services/vouchers/tds_payment_helper.h"
-#include "fakes/utf8_text.h"
+#include "services/vouchers/tds/tds_payment_helper.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "services/vouchers/payment_voucher_lines.h"
-#include "services/vouchers/voucher_copy.h"
-#include "services/vouchers/voucher_extra_line.h"
 #include "fakes/utf8_text.h"
+#include "services/vouchers/stores/payment_voucher_lines.h"
+#include "services/vouchers/stores/voucher_extra_line.h"
+#include "services/vouchers/voucher_copy.h"
 
 using namespace orvanta;
 

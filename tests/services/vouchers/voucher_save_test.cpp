@@ -5,16 +5,16 @@
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/sample_company.h"
-#include "utils/data_error.h"
+#include "fakes/utf8_text.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
-#include "services/vouchers/bill_total_check.h"
+#include "services/vouchers/bills/bill_total_check.h"
 #include "services/vouchers/journal_balance.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/clock.h"
-#include "fakes/utf8_text.h"
+#include "utils/data_error.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -5,12 +5,12 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/utf8_text.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
-#include "services/vouchers/tds_payment_helper.h"
+#include "services/vouchers/tds/tds_payment_helper.h"
 #include "vouchers/bank/payment_tds.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -8,14 +8,14 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/sample_company.h"
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
-#include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/bills/bill_series_store.h"
 #include "vouchers/common/voucher_list_model.h"
 #include "vouchers/common/voucher_list_screen.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -18,7 +18,7 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
-#include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/bills/bill_series_store.h"
 #include "utils/clock.h"
 #include "vouchers/sale/sale_bill_state.h"
 

@@ -22,7 +22,7 @@
 #include "services/tax/company_gst_helper.h"
 #include "services/tax/company_tds_helper.h"
 #include "services/tax/tax_id_lock_helper.h"
-#include "services/vouchers/bill_series_store.h"
+#include "services/vouchers/bills/bill_series_store.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 #include "utils/money.h"

@@ -1,7 +1,7 @@
-#include "services/vouchers/bank_voucher_store.h"
+#include "services/vouchers/stores/bank_voucher_store.h"
 
 #include "services/db/sqlite_database.h"
-#include "services/vouchers/stored_rows.h"
+#include "services/vouchers/stores/stored_rows.h"
 #include "services/vouchers/voucher_save.h"
 #include "utils/data_error.h"
 #include "utils/money.h"

@@ -1,8 +1,8 @@
-#include "services/vouchers/dc_voucher_store.h"
+#include "services/vouchers/stores/dc_voucher_store.h"
 
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/journal_balance.h"
-#include "services/vouchers/stored_rows.h"
+#include "services/vouchers/stores/stored_rows.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_save.h"
 #include "utils/data_error.h"

@@ -1,4 +1,4 @@
-#include "services/vouchers/bill_total_check.h"
+#include "services/vouchers/bills/bill_total_check.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/vouchers/bank_voucher.h"
+#include "services/vouchers/stores/bank_voucher.h"
 
 namespace orvanta {
 

@@ -3,11 +3,11 @@
 #include <QtCore/QDate>
 
 #include "services/accounts/account_master_store.h"
-#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
-#include "services/vouchers/bill_total_check.h"
+#include "services/vouchers/bills/bill_total_check.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_save.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

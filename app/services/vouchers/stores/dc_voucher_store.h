@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/vouchers/dc_voucher.h"
+#include "services/vouchers/stores/dc_voucher.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "services/vouchers/voucher_ledgers.h"
+#include "services/vouchers/stores/voucher_ledgers.h"
 
 #include "services/db/sqlite_database.h"
 

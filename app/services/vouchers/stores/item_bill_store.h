@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/vouchers/item_bill.h"
+#include "services/vouchers/stores/item_bill.h"
 
 namespace orvanta {
 

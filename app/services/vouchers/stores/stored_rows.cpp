@@ -1,4 +1,4 @@
-#include "services/vouchers/stored_rows.h"
+#include "services/vouchers/stores/stored_rows.h"
 
 #include <QtCore/QDate>
 

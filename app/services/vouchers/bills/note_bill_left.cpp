@@ -1,4 +1,4 @@
-#include "services/vouchers/note_bill_left.h"
+#include "services/vouchers/bills/note_bill_left.h"
 
 #include <algorithm>
 #include <cmath>

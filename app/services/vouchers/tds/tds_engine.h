@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "services/master_data/tds_section.h"
-#include "services/vouchers/tds_records.h"
+#include "services/vouchers/tds/tds_records.h"
 
 namespace orvanta {
 
