@@ -30,10 +30,10 @@
 #include "peak_memory.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "services/tax/gst_return_helper.h"
-#include "services/tax/gstr1_json_builder.h"
-#include "services/tax/gstr9_json_builder.h"
-#include "services/tax/gstr9_return_helper.h"
+#include "services/tax/returns/gst_return_helper.h"
+#include "services/tax/returns/gstr1_json_builder.h"
+#include "services/tax/returns/gstr9_json_builder.h"
+#include "services/tax/returns/gstr9_return_helper.h"
 
 using namespace orvanta;
 

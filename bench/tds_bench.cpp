@@ -26,7 +26,7 @@
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/reports/ledger_report_helper.h"
-#include "services/tax/tds_report_helper.h"
+#include "services/tax/tds/tds_report_helper.h"
 #include "services/vouchers/tds/tds_engine.h"
 #include "services/vouchers/tds/tds_payment_helper.h"
 #include "utils/files/csv_writer.h"

@@ -31,7 +31,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/setup/installer_choice.h"
-#include "services/tax/company_gst_helper.h"
+#include "services/tax/gst/company_gst_helper.h"
 #include "theme/app_colors.h"
 #include "utils/money.h"
 #include "utils/startup_log.h"

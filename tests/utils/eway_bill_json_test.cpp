@@ -1,7 +1,7 @@
 // The portal's upload file: member order, integer and real members, and the edge values.
 #include <gtest/gtest.h>
 
-#include "services/tax/eway_bill_json_builder.h"
+#include "services/tax/gst/eway_bill_json_builder.h"
 
 using namespace orvanta;
 

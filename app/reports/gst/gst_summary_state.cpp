@@ -5,11 +5,11 @@
 
 #include "language/app_strings.h"
 #include "reports/report_address.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
+#include "services/tax/returns/gstr1_json_builder.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
-#include "services/tax/gstr1_json_builder.h"
 #include "utils/report_format.h"
 
 namespace orvanta {

@@ -3,12 +3,12 @@
 #include <QtCore/QDebug>
 
 #include "reports/gst/gstr1_excel_exporter.h"
-#include "utils/data_error.h"
 #include "services/prefs/last_gstr1_json.h"
 #include "services/prefs/preference_store.h"
-#include "services/tax/gst_return_helper.h"
-#include "services/tax/gstr1_json_builder.h"
+#include "services/tax/returns/gst_return_helper.h"
+#include "services/tax/returns/gstr1_json_builder.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta {

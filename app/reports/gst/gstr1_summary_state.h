@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reports/gst/gst_summary_state.h"
-#include "services/tax/gstr1_summary_result.h"
+#include "services/tax/returns/gstr1_summary_result.h"
 
 namespace orvanta {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "reports/gst/gst_file_save.h"
-#include "services/tax/gstr9_summary_result.h"
+#include "services/tax/returns/gstr9_summary_result.h"
 
 namespace orvanta {
 

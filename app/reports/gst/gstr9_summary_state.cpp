@@ -3,9 +3,9 @@
 #include <QtCore/QDebug>
 
 #include "reports/gst/gstr9_excel_exporter.h"
+#include "services/tax/returns/gstr9_json_builder.h"
+#include "services/tax/returns/gstr9_return_helper.h"
 #include "utils/data_error.h"
-#include "services/tax/gstr9_json_builder.h"
-#include "services/tax/gstr9_return_helper.h"
 #include "utils/money.h"
 
 namespace orvanta {

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "reports/gst/gst_summary_state.h"
-#include "services/tax/gstr9_summary_result.h"
+#include "services/tax/returns/gstr9_summary_result.h"
 
 namespace orvanta {
 

@@ -17,7 +17,7 @@
 
 #include "reports/ledger/ledger_pdf.h"
 #include "services/reports/ledger_row.h"
-#include "services/tax/tds_report_helper.h"
+#include "services/tax/tds/tds_report_helper.h"
 
 namespace orvanta {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/tax/tds_report_helper.h"
+#include "services/tax/tds/tds_report_helper.h"
 
 namespace orvanta {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/tax/tds_report_helper.h"
+#include "services/tax/tds/tds_report_helper.h"
 #include "utils/files/document_saver.h"
 
 namespace orvanta {

@@ -7,8 +7,8 @@
 #include "services/assets/asset_voucher_lists.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
+#include "services/tax/gst/gst_rates.h"
 #include "utils/figure_limits.h"
-#include "services/tax/gst_rates.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 

@@ -21,7 +21,7 @@
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
-#include "services/tax/company_gst_helper.h"
+#include "services/tax/gst/company_gst_helper.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 

@@ -13,7 +13,7 @@
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/locks/company_window_lock.h"
-#include "services/tax/company_gst_helper.h"
+#include "services/tax/gst/company_gst_helper.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "widgets/desktop_title_bar.h"
 #include "widgets/notice_bar.h"

@@ -8,7 +8,7 @@
 #include "services/accounts/account_master_store.h"
 #include "services/db/database_helper.h"
 #include "services/lookup/pincode_lookup.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 
 namespace orvanta {
 

@@ -18,7 +18,7 @@
 #include "services/master_data/gst_state_codes.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/reports/bank_net_banking.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 #include "utils/figure_limits.h"

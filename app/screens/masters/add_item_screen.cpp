@@ -19,10 +19,10 @@
 #include <algorithm>
 
 #include "language/app_strings.h"
-#include "navigation/navigator_stack.h"
-#include "theme/control_styles.h"
-#include "services/tax/gst_rates.h"
 #include "navigation/app_bar.h"
+#include "navigation/navigator_stack.h"
+#include "services/tax/gst/gst_rates.h"
+#include "theme/control_styles.h"
 #include "widgets/custom_required_field.h"
 #include "widgets/duplicate_name_guard.h"
 #include "widgets/notice_bar.h"

@@ -12,7 +12,7 @@
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "services/master_data/hsn_slab_rules.h"
-#include "services/tax/gst_rates.h"
+#include "services/tax/gst/gst_rates.h"
 #include "utils/data_error.h"
 #include "utils/money.h"
 #include "widgets/duplicate_name_guard.h"

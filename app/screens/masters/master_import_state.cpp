@@ -15,7 +15,7 @@
 #include "services/db/database_helper.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_import/master_importer.h"
-#include "services/tax/gst_rates.h"
+#include "services/tax/gst/gst_rates.h"
 #include "utils/data_error.h"
 #include "utils/money.h"
 

@@ -10,7 +10,7 @@
 #include "services/accounts/account_codes.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
-#include "services/tax/gst_rates.h"
+#include "services/tax/gst/gst_rates.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 #include "utils/money.h"

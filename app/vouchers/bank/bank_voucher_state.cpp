@@ -6,7 +6,7 @@
 #include "models/inst_type.h"
 #include "services/accounts/account_group_helper.h"
 #include "services/db/database_helper.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 #include "services/vouchers/stores/bank_voucher_store.h"
 #include "services/vouchers/stores/voucher_ledgers.h"
 #include "services/vouchers/voucher_cancel_helper.h"

@@ -1,6 +1,6 @@
 #include "vouchers/bank/extra_debit_line.h"
 
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 

@@ -13,7 +13,7 @@
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 #include "services/vouchers/tds/tds_payment_helper.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "language/app_strings.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 #include "services/vouchers/tds/tds_payment_helper.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"

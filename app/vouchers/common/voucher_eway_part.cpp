@@ -5,7 +5,7 @@
 
 #include "services/cloud/drive_sync_service.h"
 #include "services/db/database_helper.h"
-#include "services/tax/eway_bill_json_builder.h"
+#include "services/tax/gst/eway_bill_json_builder.h"
 #include "utils/data_error.h"
 #include "vouchers/common/eway_bill_rules.h"
 #include "vouchers/common/voucher_letterhead.h"

@@ -10,7 +10,7 @@
 #include "services/accounts/account_group_helper.h"
 #include "services/db/database_helper.h"
 #include "services/master_data/tds_master_service.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 #include "services/vouchers/stores/dc_voucher_store.h"
 #include "services/vouchers/stores/voucher_ledgers.h"
 #include "services/vouchers/tds/tds_engine.h"

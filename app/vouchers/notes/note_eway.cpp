@@ -6,7 +6,7 @@
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "services/db/database_helper.h"
-#include "services/tax/eway_bill_json_builder.h"
+#include "services/tax/gst/eway_bill_json_builder.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/data_error.h"
 #include "utils/date_text.h"

@@ -9,7 +9,7 @@
 #include "services/ai/ai_provider_settings.h"
 #include "services/ai/single_entity_ai_scanner.h"
 #include "services/db/database_helper.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 #include "services/vouchers/stores/item_bill_masters.h"
 #include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_cancel_helper.h"

@@ -8,7 +8,7 @@
 #include "models/notifiers/app_notifiers.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/eway_bill_thresholds.h"
-#include "services/tax/eway_bill_json_builder.h"
+#include "services/tax/gst/eway_bill_json_builder.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/data_error.h"
 #include "utils/date_text.h"

@@ -16,7 +16,7 @@
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 #include "services/vouchers/bills/bill_series_store.h"
 #include "services/vouchers/stores/item_bill_masters.h"
 #include "services/vouchers/voucher_dialogs.h"

@@ -12,18 +12,18 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
-#include "screens/app_test_fixture.h"
-#include "fakes/debug_capture.h"
-#include "fakes/sync_log_rows.h"
 #include "fakes/app_theme_scope.h"
+#include "fakes/debug_capture.h"
 #include "fakes/legibility.h"
+#include "fakes/sync_log_rows.h"
+#include "screens/app_test_fixture.h"
 #include "screens/masters/add_item_screen.h"
 #include "screens/masters/add_item_state.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/items/item_master_store.h"
 #include "services/master_data/hsn_slab_rules.h"
-#include "services/tax/gst_rates.h"
+#include "services/tax/gst/gst_rates.h"
 
 using namespace orvanta;
 

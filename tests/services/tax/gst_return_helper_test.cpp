@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "fakes/sample_company.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
-#include "services/tax/gst_bill_lines.h"
 #include "services/tax/gst_books.h"
-#include "services/tax/gst_return_helper.h"
+#include "services/tax/returns/gst_bill_lines.h"
+#include "services/tax/returns/gst_return_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 using namespace orvanta;

@@ -6,13 +6,13 @@
 #include <string>
 #include <tuple>
 
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/tax/gst_books.h"
-#include "services/tax/gstr1_json_builder.h"
-#include "services/tax/gstr9_json_builder.h"
-#include "services/tax/gstr9_return_helper.h"
+#include "services/tax/returns/gstr1_json_builder.h"
+#include "services/tax/returns/gstr9_json_builder.h"
+#include "services/tax/returns/gstr9_return_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 using namespace orvanta;

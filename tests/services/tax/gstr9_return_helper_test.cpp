@@ -2,13 +2,13 @@
 
 #include <string_view>
 
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/tax/gst_books.h"
-#include "services/tax/gst_return_helper.h"
-#include "services/tax/gstr1_json_builder.h"
-#include "services/tax/gstr9_return_helper.h"
+#include "services/tax/returns/gst_return_helper.h"
+#include "services/tax/returns/gstr1_json_builder.h"
+#include "services/tax/returns/gstr9_return_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 using namespace orvanta;

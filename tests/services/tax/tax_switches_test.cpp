@@ -7,9 +7,9 @@
 #include "services/db/db_test_env.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
-#include "services/tax/company_gst_helper.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/gst/company_gst_helper.h"
 #include "services/tax/tax_id_lock_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 #include "utils/clock.h"
 
 using namespace orvanta;

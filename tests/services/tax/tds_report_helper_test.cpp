@@ -8,7 +8,7 @@
 #include "services/db/db_test_env.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/reports/ledger_report_helper.h"
-#include "services/tax/tds_report_helper.h"
+#include "services/tax/tds/tds_report_helper.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -26,7 +26,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/reports/ledger_report_helper.h"
-#include "services/tax/eway_bill_json_builder.h"
+#include "services/tax/gst/eway_bill_json_builder.h"
 #include "utils/clock.h"
 #include "utils/files/document_saver.h"
 #include "utils/money.h"

@@ -22,7 +22,7 @@
 #include "services/config/deployment_settings.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
-#include "services/tax/eway_bill_json_builder.h"
+#include "services/tax/gst/eway_bill_json_builder.h"
 #include "utils/clock.h"
 #include "utils/files/document_saver.h"
 #include "vouchers/common/desktop_item_grid_state.h"

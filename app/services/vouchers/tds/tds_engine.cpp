@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <map>
 
-#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/tds_master_service.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta {

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "language/app_strings.h"
-#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
-#include "services/tax/gst_return_helper.h"
+#include "services/tax/returns/gst_return_helper.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

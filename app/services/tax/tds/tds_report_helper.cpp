@@ -1,4 +1,4 @@
-#include "services/tax/tds_report_helper.h"
+#include "services/tax/tds/tds_report_helper.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QHash>

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "language/app_strings.h"
-#include "utils/data_error.h"
 #include "services/tax/gst_json_text.h"
-#include "services/tax/gst_return_helper.h"
+#include "services/tax/returns/gst_return_helper.h"
 #include "services/vouchers/voucher_lock_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta {

@@ -3,7 +3,7 @@
 #include "models/notifiers/app_notifiers.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
-#include "services/tax/company_tds_helper.h"
+#include "services/tax/tds/company_tds_helper.h"
 
 namespace orvanta {
 

@@ -11,7 +11,7 @@
 #include <QtCore/QStringList>
 
 #include "services/db/sqlite_database.h"
-#include "services/tax/gst_read_support.h"
+#include "services/tax/returns/gst_read_support.h"
 #include "utils/json.h"
 #include "utils/money.h"
 

@@ -1,4 +1,4 @@
-#include "services/tax/eway_bill_json_builder.h"
+#include "services/tax/gst/eway_bill_json_builder.h"
 
 namespace orvanta {
 

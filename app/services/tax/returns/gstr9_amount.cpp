@@ -1,6 +1,6 @@
 #include "gstr9_amount.h"
 
-#include "services/tax/gstr1_json_builder.h"
+#include "services/tax/returns/gstr1_json_builder.h"
 
 namespace orvanta {
 

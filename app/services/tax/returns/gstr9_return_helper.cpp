@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "services/db/sqlite_database.h"
-#include "services/tax/gst_bill_lines.h"
-#include "services/tax/gst_read_support.h"
+#include "services/tax/returns/gst_bill_lines.h"
+#include "services/tax/returns/gst_read_support.h"
 #include "utils/money.h"
 
 namespace orvanta {

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "language/app_strings.h"
-#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
-#include "services/tax/gst_read_support.h"
+#include "services/tax/returns/gst_read_support.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "services/tax/gst_bill_lines.h"
-#include "services/tax/gstr1_summary_result.h"
+#include "services/tax/returns/gst_bill_lines.h"
+#include "services/tax/returns/gstr1_summary_result.h"
 
 namespace orvanta {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "services/db/sqlite_database.h"
-#include "services/tax/gst_bill_lines.h"
-#include "services/tax/gst_read_support.h"
-#include "services/tax/gstr1_json_builder.h"
-#include "services/tax/gstr9_return_helper.h"
+#include "services/tax/returns/gst_bill_lines.h"
+#include "services/tax/returns/gst_read_support.h"
+#include "services/tax/returns/gstr1_json_builder.h"
+#include "services/tax/returns/gstr9_return_helper.h"
 
 namespace orvanta {
 

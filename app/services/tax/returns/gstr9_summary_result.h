@@ -2,7 +2,7 @@
 // The annual return of a period as its summary screen and portal file take it.
 #include <vector>
 
-#include "services/tax/gst_section_row.h"
+#include "services/tax/returns/gst_section_row.h"
 #include "utils/json.h"
 
 namespace orvanta {

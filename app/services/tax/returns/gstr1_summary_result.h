@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "services/tax/gst_invoice_row.h"
-#include "services/tax/gst_section_row.h"
+#include "services/tax/returns/gst_invoice_row.h"
+#include "services/tax/returns/gst_section_row.h"
 
 namespace orvanta {
 

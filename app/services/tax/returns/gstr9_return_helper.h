@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "services/tax/gst_bill_lines.h"
-#include "services/tax/gst_read_support.h"
-#include "services/tax/gstr9_amount.h"
-#include "services/tax/gstr9_summary_result.h"
+#include "services/tax/returns/gst_bill_lines.h"
+#include "services/tax/returns/gst_read_support.h"
+#include "services/tax/returns/gstr9_amount.h"
+#include "services/tax/returns/gstr9_summary_result.h"
 
 namespace orvanta {
 
