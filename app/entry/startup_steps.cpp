@@ -36,7 +36,7 @@
 #include "utils/money.h"
 #include "utils/startup_log.h"
 #include "vouchers/bank/payment_screen.h"
-#include "widgets/brand_footer.h"
+#include "widgets/bars/brand_footer.h"
 #include "window_setup.h"
 
 namespace orvanta {

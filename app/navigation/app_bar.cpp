@@ -8,9 +8,9 @@
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
 #include "theme/app_theme.h"
-#include "widgets/asset_image.h"
-#include "widgets/line_icon.h"
-#include "widgets/smart_navigation.h"
+#include "widgets/bars/smart_navigation.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

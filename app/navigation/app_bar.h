@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "widgets/app_screen.h"
+#include "widgets/bars/app_screen.h"
 
 class QLabel;
 class QToolButton;

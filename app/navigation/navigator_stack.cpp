@@ -14,7 +14,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "navigation/named_routes.h"
-#include "widgets/text_field_key_pass.h"
+#include "widgets/fields/text_field_key_pass.h"
 
 namespace orvanta {
 

@@ -6,10 +6,10 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
-#include "navigation/app_bar.h"
-#include "widgets/page_background.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

@@ -7,14 +7,14 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "reports/report_page_frame.h"
-#include "navigation/navigator_stack.h"
-#include "theme/control_styles.h"
 #include "navigation/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/report_output_bar.h"
+#include "navigation/navigator_stack.h"
+#include "reports/report_page_frame.h"
+#include "theme/control_styles.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/bars/report_output_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

@@ -14,7 +14,7 @@
 
 #include "navigation/app_bar.h"
 #include "reports/report_date_bar.h"
-#include "widgets/app_screen.h"
+#include "widgets/bars/app_screen.h"
 
 class QLabel;
 class QPushButton;

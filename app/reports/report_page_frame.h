@@ -5,7 +5,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
-#include "widgets/page_background.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

@@ -13,7 +13,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/control_styles.h"
-#include "widgets/brand_footer.h"
+#include "widgets/bars/brand_footer.h"
 
 namespace orvanta {
 

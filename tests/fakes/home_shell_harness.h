@@ -28,14 +28,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "navigation/navigator_stack.h"
 #include "screens/desktop/desktop_home_shell.h"
 #include "screens/shell/desktop_entry_gate.h"
 #include "screens/shell/desktop_entry_gate_state.h"
 #include "screens/shell/my_app.h"
-#include "navigation/navigator_stack.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta::test {
 

@@ -14,7 +14,7 @@
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 #include "services/setup/installer_choice.h"
-#include "widgets/desktop_title_bar.h"
+#include "widgets/bars/desktop_title_bar.h"
 
 namespace orvanta::test {
 

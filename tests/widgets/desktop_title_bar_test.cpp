@@ -3,8 +3,8 @@
 #include <QtTest/QTest>
 
 #include "screens/app_test_fixture.h"
-#include "widgets/caption_button.h"
-#include "widgets/desktop_title_bar.h"
+#include "widgets/bars/desktop_title_bar.h"
+#include "widgets/buttons/caption_button.h"
 #include "widgets/elided_label.h"
 
 using namespace orvanta;

@@ -8,7 +8,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
-#include "widgets/duplicate_name_guard.h"
+#include "widgets/fields/duplicate_name_guard.h"
 
 using namespace orvanta;
 

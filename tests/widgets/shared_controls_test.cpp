@@ -7,16 +7,16 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
 
-#include "screens/app_test_fixture.h"
-#include "navigation/navigator_stack.h"
-#include "services/config/deployment_settings.h"
 #include "navigation/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/custom_required_field.h"
-#include "widgets/labeled_field.h"
-#include "widgets/report_output_buttons.h"
-#include "widgets/notice_bar.h"
-#include "widgets/smart_navigation.h"
+#include "navigation/navigator_stack.h"
+#include "screens/app_test_fixture.h"
+#include "services/config/deployment_settings.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/bars/smart_navigation.h"
+#include "widgets/buttons/report_output_buttons.h"
+#include "widgets/fields/custom_required_field.h"
+#include "widgets/fields/labeled_field.h"
 
 using namespace orvanta;
 

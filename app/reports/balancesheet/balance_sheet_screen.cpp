@@ -9,13 +9,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/navigator_stack.h"
 #include "reports/outstanding/outstanding_screen.h"
 #include "reports/profitloss/profit_loss_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
-#include "navigation/navigator_stack.h"
-#include "utils/report_format.h"
-#include "widgets/report_output_bar.h"
 #include "theme/control_styles.h"
+#include "utils/report_format.h"
+#include "widgets/bars/report_output_bar.h"
 
 namespace orvanta {
 

@@ -15,13 +15,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "utils/money.h"
-#include "navigation/app_bar.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

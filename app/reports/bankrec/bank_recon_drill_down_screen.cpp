@@ -13,14 +13,14 @@
 #include <algorithm>
 
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
+#include "navigation/navigator_stack.h"
 #include "reports/bankrec/bank_recon_dialogs.h"
 #include "reports/report_table_model.h"
-#include "navigation/navigator_stack.h"
 #include "utils/report_format.h"
-#include "navigation/app_bar.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

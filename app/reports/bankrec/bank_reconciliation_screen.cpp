@@ -13,13 +13,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
+#include "navigation/navigator_stack.h"
 #include "reports/bankrec/bank_recon_ai_match_screen.h"
 #include "reports/bankrec/bank_recon_drill_down_screen.h"
-#include "navigation/navigator_stack.h"
-#include "utils/report_format.h"
-#include "navigation/app_bar.h"
-#include "widgets/report_output_bar.h"
 #include "utils/date_text.h"
+#include "utils/report_format.h"
+#include "widgets/bars/report_output_bar.h"
 
 namespace orvanta {
 

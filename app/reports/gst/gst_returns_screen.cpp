@@ -9,13 +9,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/navigator_stack.h"
 #include "reports/gst/gst_summary_page.h"
 #include "reports/gst/gstr1_summary_screen.h"
 #include "reports/gst/gstr9_summary_screen.h"
-#include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "vouchers/common/voucher_form_parts.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta {
 

@@ -18,9 +18,9 @@
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
 #include "reports/report_table_model.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/replace_file_dialog.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/replace_file_dialog.h"
 
 namespace orvanta {
 

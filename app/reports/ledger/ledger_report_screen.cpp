@@ -17,14 +17,14 @@
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
+#include "navigation/navigator_stack.h"
 #include "reports/ledger/ledger_bottom_panel.h"
 #include "reports/ledger/ledger_view_screen.h"
-#include "navigation/navigator_stack.h"
-#include "utils/report_format.h"
-#include "widgets/form_icon.h"
-#include "widgets/line_icon.h"
-#include "widgets/notice_bar.h"
 #include "theme/control_styles.h"
+#include "utils/report_format.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/form_icon.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

@@ -20,20 +20,20 @@
 #include <exception>
 
 #include "language/app_strings.h"
-#include "reports/ledger/ledger_bottom_panel.h"
+#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "navigation/read_again_on_save.h"
+#include "reports/ledger/ledger_bottom_panel.h"
 #include "services/reports/ledger_report_helper.h"
 #include "theme/control_styles.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
-#include "navigation/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/buttons/report_output_buttons.h"
 #include "widgets/elided_label.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
-#include "widgets/report_output_buttons.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

@@ -17,15 +17,15 @@
 #include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "utils/report_format.h"
-#include "widgets/asset_image.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/bars/smart_navigation.h"
+#include "widgets/buttons/report_output_buttons.h"
 #include "widgets/elided_label.h"
-#include "widgets/line_icon.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
-#include "widgets/report_output_buttons.h"
-#include "widgets/smart_navigation.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/icons/line_icon.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

@@ -17,11 +17,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/navigator_stack.h"
 #include "reports/outstanding/outstanding_bills_screen.h"
 #include "reports/outstanding/outstanding_pdf.h"
 #include "reports/report_table_model.h"
-#include "navigation/navigator_stack.h"
-#include "widgets/report_output_bar.h"
+#include "widgets/bars/report_output_bar.h"
 
 namespace orvanta {
 

@@ -8,12 +8,12 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
+#include "navigation/navigator_stack.h"
 #include "reports/ledger/ledger_view_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
-#include "navigation/navigator_stack.h"
 #include "utils/report_format.h"
-#include "navigation/app_bar.h"
-#include "widgets/page_background.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

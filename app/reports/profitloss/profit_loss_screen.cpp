@@ -12,11 +12,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "reports/profitloss/pl_group_drill_down_screen.h"
 #include "navigation/navigator_stack.h"
-#include "utils/report_format.h"
-#include "widgets/report_output_bar.h"
+#include "reports/profitloss/pl_group_drill_down_screen.h"
 #include "theme/control_styles.h"
+#include "utils/report_format.h"
+#include "widgets/bars/report_output_bar.h"
 
 namespace orvanta {
 

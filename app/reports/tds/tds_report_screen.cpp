@@ -15,15 +15,15 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "reports/tds/tds_excel_exporter.h"
 #include "navigation/navigator_stack.h"
 #include "reports/ledger/ledger_view_screen.h"
+#include "reports/tds/tds_excel_exporter.h"
 #include "utils/report_format.h"
 #include "vouchers/common/voucher_form_parts.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/replace_file_dialog.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/replace_file_dialog.h"
 
 namespace orvanta {
 

@@ -12,12 +12,12 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/navigator_stack.h"
 #include "reports/ledger/ledger_view_screen.h"
 #include "reports/report_table_model.h"
-#include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "utils/report_format.h"
-#include "widgets/report_output_bar.h"
+#include "widgets/bars/report_output_bar.h"
 
 namespace orvanta {
 

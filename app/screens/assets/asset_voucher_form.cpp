@@ -18,9 +18,9 @@
 #include "utils/clock.h"
 #include "utils/figure_limits.h"
 #include "vouchers/common/voucher_form_parts.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

@@ -13,8 +13,8 @@
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
 #include "screens/masters/add_account_screen.h"
-#include "widgets/figure_guard.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/pages/figure_guard.h"
 
 namespace orvanta {
 

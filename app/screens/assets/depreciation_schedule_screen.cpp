@@ -14,9 +14,9 @@
 #include "navigation/navigator_stack.h"
 #include "reports/report_table_model.h"
 #include "theme/app_colors.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
-#include "widgets/report_output_bar.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/bars/report_output_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

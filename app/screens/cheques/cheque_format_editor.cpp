@@ -16,15 +16,15 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "language/app_strings.h"
-#include "platform/message_channel.h"
-#include "screens/cheques/cheque_print_dialog.h"
-#include "navigation/navigator_stack.h"
-#include "utils/data_error.h"
 #include "documents/cheque_pdf.h"
 #include "documents/pdf_canvas.h"
+#include "language/app_strings.h"
 #include "navigation/app_bar.h"
-#include "widgets/notice_bar.h"
+#include "navigation/navigator_stack.h"
+#include "platform/message_channel.h"
+#include "screens/cheques/cheque_print_dialog.h"
+#include "utils/data_error.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta {
 namespace {

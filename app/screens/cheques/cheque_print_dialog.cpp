@@ -16,11 +16,11 @@
 
 #include "language/app_strings.h"
 #include "services/cheques/cheque_format_store.h"
-#include "utils/data_error.h"
-#include "utils/date_text.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_theme.h"
-#include "widgets/notice_bar.h"
+#include "utils/data_error.h"
+#include "utils/date_text.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta {
 namespace {

@@ -15,12 +15,12 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/cheques/cheque_format_editor.h"
-#include "navigation/navigator_stack.h"
-#include "utils/data_error.h"
 #include "navigation/app_bar.h"
+#include "navigation/navigator_stack.h"
+#include "screens/cheques/cheque_format_editor.h"
 #include "theme/app_colors.h"
-#include "widgets/notice_bar.h"
+#include "utils/data_error.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta {
 namespace {

@@ -20,11 +20,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "theme/control_styles.h"
-#include "navigation/app_bar.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta {
 

@@ -13,19 +13,19 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/navigator_stack.h"
 #include "screens/company/control_panel_dialogs.h"
 #include "screens/desktop/desktop_company_list_page.h"
 #include "screens/desktop/desktop_home_shell.h"
 #include "screens/desktop/fy_change_dialog.h"
 #include "screens/security/company_security_service.h"
-#include "navigation/navigator_stack.h"
 #include "services/company/company_data_store.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "theme/app_colors.h"
 #include "theme/control_styles.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
-#include "widgets/brand_footer.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta {
 

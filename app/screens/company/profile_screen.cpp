@@ -14,15 +14,15 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_language_notifier.h"
-#include "services/prefs/app_language_store.h"
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
+#include "navigation/navigator_stack.h"
 #include "screens/company/api_screen.h"
 #include "screens/desktop/desktop_home_shell.h"
-#include "navigation/navigator_stack.h"
+#include "services/prefs/app_language_store.h"
 #include "theme/app_colors.h"
 #include "theme/control_styles.h"
-#include "navigation/app_bar.h"
-#include "widgets/brand_footer.h"
+#include "widgets/bars/brand_footer.h"
 
 namespace orvanta {
 

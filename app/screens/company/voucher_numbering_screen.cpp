@@ -15,13 +15,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
 #include "theme/app_colors.h"
-#include "navigation/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta {
 

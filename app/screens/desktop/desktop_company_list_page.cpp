@@ -15,8 +15,8 @@
 #include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
 #include "theme/control_styles.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/form_icon.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/icons/form_icon.h"
 
 namespace orvanta {
 

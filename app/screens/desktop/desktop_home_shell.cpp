@@ -39,8 +39,8 @@
 #include "utils/clock.h"
 #include "vouchers/common/txn_type_tile.h"
 #include "vouchers/common/voucher_list_screen.h"
-#include "widgets/page_task.h"
-#include "widgets/text_field_key_pass.h"
+#include "widgets/fields/text_field_key_pass.h"
+#include "widgets/pages/page_task.h"
 
 namespace orvanta {
 

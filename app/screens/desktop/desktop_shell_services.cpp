@@ -15,8 +15,8 @@
 #include "services/locks/company_window_lock.h"
 #include "services/tax/gst/company_gst_helper.h"
 #include "vouchers/common/voucher_hotkeys.h"
-#include "widgets/desktop_title_bar.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/desktop_title_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta {
 

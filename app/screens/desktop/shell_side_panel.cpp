@@ -11,7 +11,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "widgets/asset_image.h"
+#include "widgets/icons/asset_image.h"
 
 namespace orvanta {
 

@@ -11,10 +11,10 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "navigation/navigator_stack.h"
 #include "navigation/app_bar.h"
-#include "widgets/form_icon.h"
-#include "widgets/notice_bar.h"
+#include "navigation/navigator_stack.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/form_icon.h"
 
 namespace orvanta {
 

@@ -11,10 +11,10 @@
 
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
-#include "widgets/asset_image.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/line_icon.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

@@ -8,11 +8,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/eservices/e_service_actions.h"
-#include "navigation/navigator_stack.h"
 #include "navigation/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/line_icon.h"
+#include "navigation/navigator_stack.h"
+#include "screens/eservices/e_service_actions.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

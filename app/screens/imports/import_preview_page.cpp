@@ -16,7 +16,7 @@
 
 #include "language/app_strings.h"
 #include "screens/imports/import_preview_model.h"
-#include "widgets/circular_progress_indicator.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

@@ -16,20 +16,20 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
+#include "navigation/navigator_stack.h"
 #include "screens/incometax/annual_statement_dialog.h"
 #include "screens/incometax/annual_statement_entry.h"
 #include "screens/incometax/annual_statement_texts.h"
-#include "navigation/navigator_stack.h"
-#include "utils/data_error.h"
 #include "theme/control_styles.h"
+#include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
-#include "navigation/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/dialog_wait.h"
-#include "widgets/figure_guard.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/pages/dialog_wait.h"
+#include "widgets/pages/figure_guard.h"
 
 namespace orvanta {
 

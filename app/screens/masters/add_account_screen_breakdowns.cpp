@@ -33,10 +33,10 @@
 #include "services/master_data/tds_master_service.h"
 #include "utils/clock.h"
 #include "utils/money.h"
-#include "widgets/brand_footer.h"
-#include "widgets/custom_required_field.h"
-#include "widgets/duplicate_name_guard.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/fields/custom_required_field.h"
+#include "widgets/fields/duplicate_name_guard.h"
 
 namespace orvanta {
 

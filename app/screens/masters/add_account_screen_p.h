@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "screens/masters/add_account_screen.h"
-#include "widgets/dialog_wait.h"
+#include "widgets/pages/dialog_wait.h"
 
 namespace orvanta {
 

@@ -23,10 +23,10 @@
 #include "navigation/navigator_stack.h"
 #include "services/tax/gst/gst_rates.h"
 #include "theme/control_styles.h"
-#include "widgets/custom_required_field.h"
-#include "widgets/duplicate_name_guard.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/fields/custom_required_field.h"
+#include "widgets/fields/duplicate_name_guard.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

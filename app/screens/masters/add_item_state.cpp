@@ -15,7 +15,7 @@
 #include "services/tax/gst/gst_rates.h"
 #include "utils/data_error.h"
 #include "utils/money.h"
-#include "widgets/duplicate_name_guard.h"
+#include "widgets/fields/duplicate_name_guard.h"
 
 namespace orvanta {
 

@@ -18,8 +18,8 @@
 #include "services/config/deployment_settings.h"
 #include "services/gst_lookup/gst_portal_scripts.h"
 #include "theme/app_theme.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/line_icon.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

@@ -20,14 +20,14 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
+#include "navigation/navigator_stack.h"
 #include "platform/message_channel.h"
 #include "screens/imports/import_preview_model.h"
 #include "screens/imports/import_preview_page.h"
 #include "screens/masters/target_picker_dialog.h"
-#include "navigation/navigator_stack.h"
-#include "navigation/app_bar.h"
-#include "widgets/dialog_wait.h"
-#include "widgets/circular_progress_indicator.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/dialog_wait.h"
 
 namespace orvanta {
 

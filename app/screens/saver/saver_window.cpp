@@ -16,7 +16,7 @@
 #include "language/app_strings.h"
 #include "screens/saver/screen_saver_state.h"
 #include "utils/clock.h"
-#include "widgets/form_icon.h"
+#include "widgets/icons/form_icon.h"
 
 namespace orvanta {
 

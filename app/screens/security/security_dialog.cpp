@@ -18,9 +18,9 @@
 #include "language/app_strings.h"
 #include "screens/security/company_security_service.h"
 #include "theme/app_colors.h"
-#include "widgets/asset_image.h"
-#include "widgets/form_icon.h"
-#include "widgets/line_icon.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/form_icon.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

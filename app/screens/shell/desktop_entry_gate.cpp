@@ -10,9 +10,9 @@
 #include "screens/shell/desktop_terms_screen.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_colors.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/page_background.h"
 #include "utils/startup_log.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

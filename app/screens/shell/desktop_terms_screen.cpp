@@ -25,14 +25,14 @@
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
-#include "screens/shell/desktop_entry_gate_state.h"
 #include "navigation/navigator_stack.h"
+#include "screens/shell/desktop_entry_gate_state.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
-#include "widgets/asset_image.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/line_icon.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

@@ -8,13 +8,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_language_notifier.h"
+#include "navigation/navigator_stack.h"
 #include "screens/saver/screen_saver_gate.h"
 #include "screens/shell/desktop_entry_gate.h"
-#include "navigation/navigator_stack.h"
 #include "theme/app_theme.h"
-#include "widgets/button_enter_press.h"
-#include "widgets/desktop_title_bar.h"
-#include "widgets/drop_down_wheel_pass.h"
+#include "widgets/bars/desktop_title_bar.h"
+#include "widgets/buttons/button_enter_press.h"
+#include "widgets/fields/drop_down_wheel_pass.h"
 #include "widgets/scroll_area_tab_pass.h"
 
 namespace orvanta {

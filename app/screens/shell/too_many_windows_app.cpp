@@ -7,8 +7,8 @@
 
 #include "language/app_strings.h"
 #include "platform/window_control.h"
-#include "widgets/desktop_title_bar.h"
-#include "widgets/line_icon.h"
+#include "widgets/bars/desktop_title_bar.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

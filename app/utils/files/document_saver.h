@@ -26,7 +26,7 @@ class DocumentSaver {
     static bool holds(const QString& fileName);
     // The question asked before a save would replace a file of the same name in the target
     // folder: true for "Replace", false for keeping the old file (and Escape). A screen answers
-    // it with its dialog (askReplaceFile in widgets/replace_file_dialog.h); tests put one in.
+    // it with its dialog (askReplaceFile in widgets/pages/replace_file_dialog.h); tests put one in.
     using ReplaceQuestion = std::function<QCoro::Task<bool>(QString fileName)>;
     // Whether a file named `fileName` may be saved now: true when the folder holds none, else
     // the answer of `ask`; false without a question, so that no file is replaced unasked.

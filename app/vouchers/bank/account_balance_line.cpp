@@ -6,7 +6,7 @@
 #include "language/app_strings.h"
 #include "utils/money.h"
 #include "vouchers/common/bill_wise_allocation.h"
-#include "widgets/circular_progress_indicator.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

@@ -10,8 +10,9 @@
 #include <QtWidgets/QScrollArea>
 
 #include "language/app_strings.h"
-#include "screens/masters/add_account_screen.h"
+#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
+#include "screens/masters/add_account_screen.h"
 #include "theme/app_colors.h"
 #include "vouchers/bank/account_balance_line.h"
 #include "vouchers/common/amount_text.h"
@@ -19,10 +20,9 @@
 #include "vouchers/common/desktop_dc_grid.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
 #include "vouchers/common/voucher_hotkeys.h"
-#include "navigation/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "vouchers/bank/bank_voucher_state.h"
-#include "widgets/app_screen.h"
+#include "widgets/bars/app_screen.h"
 
 class QComboBox;
 class QDateEdit;

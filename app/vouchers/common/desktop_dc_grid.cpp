@@ -11,8 +11,8 @@
 #include "language/app_strings.h"
 #include "vouchers/common/amount_text.h"
 #include "vouchers/common/grid_suggestion_list.h"
-#include "widgets/figure_guard.h"
-#include "widgets/figure_note_room.h"
+#include "widgets/fields/figure_note_room.h"
+#include "widgets/pages/figure_guard.h"
 
 namespace orvanta {
 

@@ -17,8 +17,8 @@
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "vouchers/common/grid_suggestion_list.h"
-#include "widgets/figure_guard.h"
-#include "widgets/figure_note_room.h"
+#include "widgets/fields/figure_note_room.h"
+#include "widgets/pages/figure_guard.h"
 
 namespace orvanta {
 

@@ -15,7 +15,7 @@
 #include "language/app_strings.h"
 #include "utils/figure_limits.h"
 #include "vouchers/common/grid_suggestion_list.h"
-#include "widgets/figure_note_room.h"
+#include "widgets/fields/figure_note_room.h"
 
 namespace orvanta {
 

@@ -15,7 +15,7 @@
 #include <array>
 #include <vector>
 
-#include "widgets/text_field_key_pass.h"
+#include "widgets/fields/text_field_key_pass.h"
 
 class QFrame;
 class QGridLayout;

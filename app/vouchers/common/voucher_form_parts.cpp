@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "utils/clock.h"
+#include "utils/date_text.h"
 #include "vouchers/bank/payment_tds.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
-#include "widgets/circular_progress_indicator.h"
-#include "utils/date_text.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta::voucher_form {
 

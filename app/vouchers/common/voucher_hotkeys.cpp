@@ -9,15 +9,15 @@
 #include <exception>
 
 #include "language/app_strings.h"
-#include "vouchers/common/txn_type_tile.h"
 #include "navigation/named_routes.h"
 #include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_nav_helper.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
+#include "vouchers/common/txn_type_tile.h"
 #include "vouchers/common/voucher_list_screen.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta {
 

@@ -17,7 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/vouchers/voucher_copy.h"
-#include "widgets/text_field_key_pass.h"
+#include "widgets/fields/text_field_key_pass.h"
 
 namespace orvanta {
 

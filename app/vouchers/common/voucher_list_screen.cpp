@@ -15,15 +15,15 @@
 #include "language/app_strings.h"
 #include "navigation/named_routes.h"
 #include "navigation/navigator_stack.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "theme/app_theme.h"
+#include "utils/data_error.h"
 #include "vouchers/common/txn_type_tile.h"
 #include "vouchers/common/voucher_list_model.h"
-#include "widgets/asset_image.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/smart_navigation.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/smart_navigation.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

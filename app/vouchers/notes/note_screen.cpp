@@ -29,8 +29,8 @@
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
 #include "vouchers/sale/sale_bill_state.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

@@ -28,14 +28,14 @@
 #include "vouchers/common/item_bill_tax_summary.h"
 #include "vouchers/common/qt_voucher_dialogs.h"
 #include "vouchers/common/voucher_hotkeys.h"
-#include "widgets/app_screen.h"
-#include "widgets/asset_image.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/labeled_field.h"
-#include "widgets/list_key_chooser.h"
-#include "widgets/notice_bar.h"
-#include "widgets/smart_navigation.h"
+#include "widgets/bars/app_screen.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/bars/smart_navigation.h"
+#include "widgets/fields/labeled_field.h"
+#include "widgets/fields/list_key_chooser.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

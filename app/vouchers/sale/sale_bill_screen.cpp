@@ -30,12 +30,12 @@
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
 #include "vouchers/sale/sale_bill_state.h"
-#include "widgets/asset_image.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/list_key_chooser.h"
-#include "widgets/notice_bar.h"
-#include "widgets/smart_navigation.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/bars/smart_navigation.h"
+#include "widgets/fields/list_key_chooser.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

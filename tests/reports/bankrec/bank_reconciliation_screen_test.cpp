@@ -37,8 +37,8 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "utils/clock.h"
-#include "widgets/notice_bar.h"
-#include "widgets/report_output_bar.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/bars/report_output_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

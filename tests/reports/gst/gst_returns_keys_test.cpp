@@ -28,8 +28,8 @@
 #include "utils/clock.h"
 #include "utils/files/document_saver.h"
 #include "utils/json.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

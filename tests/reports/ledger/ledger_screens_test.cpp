@@ -32,7 +32,7 @@
 #include "services/db/db_test_env.h"
 #include "utils/clock.h"
 #include "utils/files/document_saver.h"
-#include "widgets/report_output_buttons.h"
+#include "widgets/buttons/report_output_buttons.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -29,7 +29,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "utils/clock.h"
-#include "widgets/report_output_bar.h"
+#include "widgets/bars/report_output_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

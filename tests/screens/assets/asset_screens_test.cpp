@@ -22,7 +22,7 @@
 #include "screens/assets/depreciation_schedule_screen.h"
 #include "screens/assets/sell_asset_screen.h"
 #include "services/cloud/drive_sync_service.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -25,15 +25,15 @@
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
+#include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/cheques/cheque_format_editor.h"
 #include "screens/cheques/cheque_print_dialog.h"
 #include "screens/cheques/cheque_printing_screen.h"
-#include "navigation/navigator_stack.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "widgets/drop_down_wheel_pass.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/fields/drop_down_wheel_pass.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -16,7 +16,7 @@
 #include "fakes/qstring_print.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/api_screen.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

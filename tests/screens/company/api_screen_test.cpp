@@ -16,14 +16,14 @@
 
 #include "fakes/qstring_print.h"
 #include "language/app_language_notifier.h"
+#include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/api_screen.h"
-#include "navigation/navigator_stack.h"
 #include "services/config/deployment_settings.h"
-#include "utils/data_error.h"
 #include "services/prefs/preference_store.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/notice_bar.h"
+#include "utils/data_error.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

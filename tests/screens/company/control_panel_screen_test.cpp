@@ -9,6 +9,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
@@ -22,8 +23,7 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/active_company.h"
 #include "utils/clock.h"
-#include "widgets/notice_bar.h"
-#include "fakes/utf8_text.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

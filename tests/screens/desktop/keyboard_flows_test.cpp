@@ -50,8 +50,8 @@
 #include "vouchers/journal/dc_voucher_screen.h"
 #include "vouchers/purchase/purchase_screen.h"
 #include "vouchers/purchase/purchase_state.h"
-#include "widgets/custom_required_field.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/fields/custom_required_field.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

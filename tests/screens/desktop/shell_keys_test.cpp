@@ -15,7 +15,7 @@
 #include "screens/app_test_fixture.h"
 #include "screens/company/setup/company_setup_screen.h"
 #include "screens/desktop/shell_side_panel.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -15,17 +15,17 @@
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "language/app_language_notifier.h"
+#include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/eservices/e_service_actions.h"
 #include "screens/eservices/e_service_login_form_screen.h"
 #include "screens/eservices/e_service_login_form_state.h"
 #include "screens/eservices/e_services_screen.h"
 #include "screens/eservices/e_services_state.h"
-#include "navigation/navigator_stack.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/reports/profit_loss_helper.h"
-#include "widgets/notice_bar.h"
+#include "utils/data_error.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

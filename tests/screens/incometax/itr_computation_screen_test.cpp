@@ -16,12 +16,12 @@
 
 #include "fakes/pdf_tool.h"
 #include "fakes/read_back.h"
+#include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/incometax/annual_statement_dialog.h"
 #include "screens/incometax/itr_computation_screen.h"
-#include "navigation/navigator_stack.h"
 #include "services/master_data/tax_master_engine.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using F = ItrComputationState::Field;

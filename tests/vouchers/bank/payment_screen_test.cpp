@@ -38,7 +38,7 @@
 #include "vouchers/common/bill_by_bill_dialog.h"
 #include "vouchers/common/desktop_dc_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -30,7 +30,7 @@
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/journal/contra_voucher_screen.h"
 #include "vouchers/journal/journal_voucher_screen.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -43,7 +43,7 @@
 #include "vouchers/notes/credit_note_screen.h"
 #include "vouchers/notes/debit_note_screen.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

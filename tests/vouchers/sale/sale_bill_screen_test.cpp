@@ -39,7 +39,7 @@
 #include "vouchers/sale/sale_bill_eway_sections.h"
 #include "vouchers/sale/sale_bill_screen.h"
 #include "vouchers/sale/sale_bill_state.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

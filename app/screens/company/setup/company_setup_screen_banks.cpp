@@ -30,20 +30,20 @@
 
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
+#include "navigation/navigator_stack.h"
 #include "platform/message_channel.h"
 #include "screens/company/bill_series_screen.h"
 #include "screens/masters/gst_verify_dialog.h"
 #include "screens/security/company_security_service.h"
-#include "navigation/navigator_stack.h"
 #include "services/lookup/ifsc_lookup.h"
 #include "services/lookup/pincode_lookup.h"
-#include "navigation/app_bar.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/custom_required_field.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
-#include "widgets/page_task.h"
+#include "widgets/bars/brand_footer.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/fields/custom_required_field.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/page_background.h"
+#include "widgets/pages/page_task.h"
 
 namespace orvanta {
 

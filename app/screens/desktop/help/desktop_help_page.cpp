@@ -11,7 +11,7 @@
 #include "manual/help_key_lists.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
-#include "widgets/page_background.h"
+#include "widgets/pages/page_background.h"
 #include "widgets/wrap_row_layout.h"
 
 namespace orvanta {

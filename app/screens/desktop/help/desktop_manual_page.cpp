@@ -20,18 +20,18 @@
 #include <exception>
 #include <memory>
 
-#include "language/app_strings.h"
-#include "manual/manual_pdf.h"
-#include "manual/help_key_lists.h"
-#include "utils/data_error.h"
-#include "theme/app_colors.h"
-#include "theme/app_theme.h"
 #include "documents/pdf_common.h"
 #include "documents/report_output.h"
-#include "widgets/asset_image.h"
-#include "widgets/line_icon.h"
-#include "widgets/notice_bar.h"
-#include "widgets/page_background.h"
+#include "language/app_strings.h"
+#include "manual/help_key_lists.h"
+#include "manual/manual_pdf.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+#include "utils/data_error.h"
+#include "widgets/bars/notice_bar.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/line_icon.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 

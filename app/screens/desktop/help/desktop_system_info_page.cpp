@@ -14,8 +14,8 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/control_styles.h"
-#include "widgets/circular_progress_indicator.h"
-#include "widgets/page_background.h"
+#include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/page_background.h"
 #include "widgets/wrap_row_layout.h"
 
 namespace orvanta {

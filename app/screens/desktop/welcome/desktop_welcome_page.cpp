@@ -15,9 +15,9 @@
 #include "screens/desktop/shell_glyphs.h"
 #include "services/config/deployment_settings.h"
 #include "theme/app_theme.h"
-#include "widgets/asset_image.h"
 #include "widgets/elided_label.h"
-#include "widgets/line_icon.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

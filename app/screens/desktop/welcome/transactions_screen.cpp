@@ -19,9 +19,9 @@
 #include "theme/app_theme.h"
 #include "vouchers/common/txn_type_tile.h"
 #include "vouchers/common/voucher_list_screen.h"
-#include "widgets/brand_footer.h"
-#include "widgets/circular_progress_indicator.h"
+#include "widgets/bars/brand_footer.h"
 #include "widgets/elided_label.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

@@ -17,10 +17,10 @@
 #include "services/prefs/preference_store.h"
 #include "theme/app_theme.h"
 #include "theme/control_styles.h"
-#include "widgets/asset_image.h"
-#include "widgets/brand_footer.h"
+#include "widgets/bars/brand_footer.h"
 #include "widgets/elided_label.h"
-#include "widgets/line_icon.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

@@ -18,7 +18,7 @@
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

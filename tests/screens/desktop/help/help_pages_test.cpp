@@ -15,18 +15,18 @@
 #include <QtWidgets/QTextBrowser>
 
 #include "language/app_strings.h"
+#include "manual/help_key_lists.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/help/data_folder_size.h"
 #include "screens/desktop/help/desktop_help_page.h"
 #include "screens/desktop/help/desktop_manual_page.h"
 #include "screens/desktop/help/desktop_system_info_page.h"
 #include "screens/desktop/help/desktop_system_info_state.h"
-#include "manual/help_key_lists.h"
 #include "screens/desktop/help/system_info_format.h"
 #include "screens/desktop/help/system_info_provider.h"
-#include "utils/data_error.h"
 #include "utils/clock.h"
-#include "widgets/notice_bar.h"
+#include "utils/data_error.h"
+#include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
 

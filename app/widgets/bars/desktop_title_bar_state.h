@@ -1,7 +1,7 @@
 #pragma once
 // What the title bar shows besides its fixed parts: whether the window is maximised, and from
 // that the middle caption button's icon.
-#include "line_icon.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

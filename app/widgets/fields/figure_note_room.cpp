@@ -1,4 +1,4 @@
-#include "widgets/figure_note_room.h"
+#include "widgets/fields/figure_note_room.h"
 
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>

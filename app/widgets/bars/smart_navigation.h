@@ -3,7 +3,7 @@
 // use: today it draws nothing and takes no space, and its screen value changes nothing.
 #include <QtWidgets/QWidget>
 
-#include "widgets/app_screen.h"
+#include "widgets/bars/app_screen.h"
 
 namespace orvanta {
 

@@ -9,12 +9,12 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
-#include "asset_image.h"
-#include "caption_button.h"
-#include "elided_label.h"
 #include "language/app_strings.h"
 #include "platform/window_control.h"
 #include "theme/app_theme.h"
+#include "widgets/buttons/caption_button.h"
+#include "widgets/elided_label.h"
+#include "widgets/icons/asset_image.h"
 
 namespace orvanta {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "line_icon.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 

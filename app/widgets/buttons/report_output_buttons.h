@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "widgets/report_output_bar.h"
+#include "widgets/bars/report_output_bar.h"
 
 class QToolButton;
 

@@ -9,7 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "utils/left_running.h"
-#include "widgets/notice_bar.h"
+#include "widgets/bars/notice_bar.h"
 
 namespace orvanta {
 

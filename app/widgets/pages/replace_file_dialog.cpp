@@ -1,10 +1,10 @@
-#include "widgets/replace_file_dialog.h"
+#include "widgets/pages/replace_file_dialog.h"
 
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include "language/app_strings.h"
-#include "widgets/dialog_wait.h"
+#include "widgets/pages/dialog_wait.h"
 
 namespace orvanta {
 

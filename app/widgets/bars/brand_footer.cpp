@@ -5,11 +5,11 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-#include "asset_image.h"
-#include "line_icon.h"
 #include "services/config/deployment_settings.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "widgets/icons/asset_image.h"
+#include "widgets/icons/line_icon.h"
 
 namespace orvanta {
 
