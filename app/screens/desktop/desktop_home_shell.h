@@ -13,7 +13,7 @@
 #include <functional>
 #include <map>
 
-#include "screens/desktop/desktop_flyout_menu.h"
+#include "screens/desktop/menu/desktop_flyout_menu.h"
 #include "screens/desktop/desktop_home_shell_state.h"
 #include "screens/desktop/desktop_shell_services.h"
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "screens/desktop/desktop_menu_node.h"
-#include "screens/desktop/open_company_info.h"
+#include "screens/desktop/companies/open_company_info.h"
+#include "screens/desktop/menu/desktop_menu_node.h"
 #include "screens/desktop/shell_command.h"
 
 namespace orvanta {

@@ -4,10 +4,10 @@
 
 #include "language/app_strings.h"
 #include "platform/window_control.h"
-#include "screens/desktop/change_fy_dialog.h"
-#include "screens/desktop/desktop_flyout_menu.h"
 #include "screens/desktop/desktop_home_shell.h"
-#include "screens/desktop/fy_change_dialog.h"
+#include "screens/desktop/menu/desktop_flyout_menu.h"
+#include "screens/desktop/years/closed_year_changes_dialog.h"
+#include "screens/desktop/years/year_choice_dialog.h"
 #include "screens/security/company_security_service.h"
 #include "services/company/company_credentials.h"
 #include "services/company/company_data_store.h"

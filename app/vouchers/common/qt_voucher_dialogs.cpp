@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include "screens/desktop/fy_change_dialog.h"
+#include "screens/desktop/years/closed_year_changes_dialog.h"
 #include "screens/security/company_security_service.h"
 #include "vouchers/common/voucher_dialog_forms.h"
 

@@ -15,7 +15,7 @@
 #include "screens/app_test_fixture.h"
 #include "screens/company/control_panel_dialogs.h"
 #include "screens/company/control_panel_screen.h"
-#include "screens/desktop/desktop_company_list_page.h"
+#include "screens/desktop/companies/desktop_company_list_page.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"

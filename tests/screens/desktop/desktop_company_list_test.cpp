@@ -10,7 +10,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include "language/app_strings.h"
-#include "screens/desktop/desktop_company_list_page.h"
+#include "screens/desktop/companies/desktop_company_list_page.h"
 
 using namespace orvanta;
 

@@ -9,8 +9,8 @@
 #include "fakes/company_db.h"
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
-#include "screens/desktop/fy_change_dialog.h"
-#include "screens/desktop/fy_change_texts.h"
+#include "screens/desktop/years/closed_year_changes_dialog.h"
+#include "screens/desktop/years/closed_year_changes_texts.h"
 
 using namespace orvanta;
 

@@ -4,7 +4,7 @@
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/desktop_home_shell_state.h"
-#include "screens/desktop/flyout_model.h"
+#include "screens/desktop/menu/flyout_model.h"
 #include "vouchers/common/txn_type_tile.h"
 
 using namespace orvanta;

@@ -7,13 +7,13 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 
-#include "screens/app_test_fixture.h"
-#include "fakes/pictures_only.h"
 #include "fakes/legibility.h"
+#include "fakes/pictures_only.h"
 #include "fakes/qstring_print.h"
 #include "language/app_strings.h"
-#include "screens/desktop/desktop_company_list_page.h"
-#include "screens/desktop/fy_change_dialog.h"
+#include "screens/app_test_fixture.h"
+#include "screens/desktop/companies/desktop_company_list_page.h"
+#include "screens/desktop/years/closed_year_changes_dialog.h"
 #include "screens/saver/saver_window.h"
 #include "screens/saver/screen_saver_state.h"
 #include "screens/security/security_dialog.h"

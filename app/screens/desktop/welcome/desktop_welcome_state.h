@@ -6,7 +6,7 @@
 #include <QtCore/QRectF>
 #include <QtCore/QString>
 
-#include "screens/desktop/open_company_info.h"
+#include "screens/desktop/companies/open_company_info.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "screens/desktop/fy_change_dialog.h"
+#include "screens/desktop/years/closed_year_changes_dialog.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QDebug>
@@ -12,7 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "screens/desktop/fy_change_texts.h"
+#include "screens/desktop/years/closed_year_changes_texts.h"
 #include "services/fy/fy_change_tracker.h"
 
 namespace orvanta {

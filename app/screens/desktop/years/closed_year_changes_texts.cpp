@@ -1,4 +1,4 @@
-#include "screens/desktop/fy_change_texts.h"
+#include "screens/desktop/years/closed_year_changes_texts.h"
 
 #include <QtCore/QStringList>
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "screens/desktop/flyout_model.h"
+#include "screens/desktop/menu/flyout_model.h"
 
 class QLabel;
 class QScrollArea;

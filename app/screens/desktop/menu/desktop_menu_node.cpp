@@ -1,4 +1,4 @@
-#include "screens/desktop/desktop_menu_node.h"
+#include "screens/desktop/menu/desktop_menu_node.h"
 
 #include "language/app_strings.h"
 

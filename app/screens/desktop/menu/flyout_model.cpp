@@ -1,4 +1,4 @@
-#include "screens/desktop/flyout_model.h"
+#include "screens/desktop/menu/flyout_model.h"
 
 #include <algorithm>
 

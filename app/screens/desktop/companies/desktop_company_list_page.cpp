@@ -1,4 +1,4 @@
-#include "screens/desktop/desktop_company_list_page.h"
+#include "screens/desktop/companies/desktop_company_list_page.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

@@ -1,4 +1,4 @@
-#include "screens/desktop/desktop_flyout_menu.h"
+#include "screens/desktop/menu/desktop_flyout_menu.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

@@ -1,4 +1,4 @@
-#include "screens/desktop/desktop_company_list_state.h"
+#include "screens/desktop/companies/desktop_company_list_state.h"
 
 #include <algorithm>
 

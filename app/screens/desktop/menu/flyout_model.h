@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "screens/desktop/desktop_menu_node.h"
+#include "screens/desktop/menu/desktop_menu_node.h"
 
 namespace orvanta {
 

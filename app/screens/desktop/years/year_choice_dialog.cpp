@@ -1,4 +1,4 @@
-#include "screens/desktop/change_fy_dialog.h"
+#include "screens/desktop/years/year_choice_dialog.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QPointer>

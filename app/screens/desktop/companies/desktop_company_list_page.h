@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "screens/desktop/desktop_company_list_state.h"
+#include "screens/desktop/companies/desktop_company_list_state.h"
 
 class QLabel;
 class QLineEdit;
