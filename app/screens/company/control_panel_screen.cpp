@@ -605,7 +605,7 @@ QCoro::Task<bool> ControlPanelScreen::confirmUser(QString companyId, QString rea
 
 QCoro::Task<> ControlPanelScreen::showChangeReport(std::shared_ptr<SqliteDatabase> db,
                                                    QString companyId, int startYear) {
-    co_await FyChangeDialog::checkAndShow(this, db, companyId, startYear, true);
+    co_await ClosedYearChangesDialog::checkAndShow(this, db, companyId, startYear, true);
 }
 
 QCoro::Task<> ControlPanelScreen::showClosingSummary(FyClosingResult result) {

@@ -54,12 +54,12 @@ DesktopShellServices DesktopShellServices::defaults() {
     };
     s.changeUserPassword = &changePassword;
     s.showClosedYearChanges = [](QWidget* context, QString companyId, int startYear) {
-        return FyChangeDialog::checkAndShow(context, DatabaseHelper::instance().database(),
-                                            companyId, startYear);
+        return ClosedYearChangesDialog::checkAndShow(context, DatabaseHelper::instance().database(),
+                                                     companyId, startYear);
     };
     // Until the closing summary is built it shows nothing.
     s.showClosingSummary = [](QWidget*, FyClosingResult) -> QCoro::Task<> { co_return; };
-    s.chooseFinancialYear = &ChangeFyDialog::ask;
+    s.chooseFinancialYear = &YearChoiceDialog::ask;
     s.clearCopiedVoucher = []() { VoucherHotkeys::copied().reset(); };
 
     s.flushSettings = [](const QString& companyId) { CompanyDataStore::flush(companyId); };

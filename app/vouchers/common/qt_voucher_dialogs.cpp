@@ -37,8 +37,8 @@ std::shared_ptr<QtVoucherDialogs> QtVoucherDialogs::forVoucherScreen(QWidget* sc
     };
     ClosedYearChanges changes = [guard](std::shared_ptr<SqliteDatabase> db, QString companyId,
                                         int startYear) {
-        return FyChangeDialog::checkAndShow(guard.data(), std::move(db), std::move(companyId),
-                                            startYear);
+        return ClosedYearChangesDialog::checkAndShow(guard.data(), std::move(db),
+                                                     std::move(companyId), startYear);
     };
     return std::make_shared<QtVoucherDialogs>(screen, std::move(notice), std::move(userCheck),
                                               std::move(changes));

@@ -37,24 +37,25 @@ class FyChangeDialogTest : public test::AppTestFixture {};
 
 }  // namespace
 
-TEST(FyChangeTexts, AmountsBalancesDatesAndDescriptions) {
-    EXPECT_EQ(FyChangeTexts::balance(-1250.5), t("1250.50 Cr"));
-    EXPECT_EQ(FyChangeTexts::balance(1250.5), t("1250.50 Dr"));
-    EXPECT_EQ(FyChangeTexts::balance(0.004), t("0.00"));
-    EXPECT_EQ(FyChangeTexts::balance(-0.0), t("0.00"));
-    EXPECT_EQ(FyChangeTexts::amount(-0.0), t("0.00"));
-    EXPECT_EQ(FyChangeTexts::amount(0.004), t("0.00"));
-    EXPECT_EQ(FyChangeTexts::amount(-1250.5), t("1250.50"));
-    EXPECT_EQ(FyChangeTexts::netResult(2024, -300), t("Net Loss (2024-25): 300.00"));
-    EXPECT_EQ(FyChangeTexts::netResult(2024, 0), t("Net Profit (2024-25): 0.00"));
-    EXPECT_EQ(FyChangeTexts::title(2099), t("Changes in F.Y. 2099-00"));
-    EXPECT_EQ(FyChangeTexts::date(t("2025-03-07")), t("07-03-2025"));
-    EXPECT_EQ(FyChangeTexts::date(t("2025/03/07")), t("2025/03/07"));
-    EXPECT_EQ(FyChangeTexts::description(t("CREDIT_NOTE"), t("12"), t("Ravi")),
+TEST(ClosedYearChangesTexts, AmountsBalancesDatesAndDescriptions) {
+    EXPECT_EQ(ClosedYearChangesTexts::balance(-1250.5), t("1250.50 Cr"));
+    EXPECT_EQ(ClosedYearChangesTexts::balance(1250.5), t("1250.50 Dr"));
+    EXPECT_EQ(ClosedYearChangesTexts::balance(0.004), t("0.00"));
+    EXPECT_EQ(ClosedYearChangesTexts::balance(-0.0), t("0.00"));
+    EXPECT_EQ(ClosedYearChangesTexts::amount(-0.0), t("0.00"));
+    EXPECT_EQ(ClosedYearChangesTexts::amount(0.004), t("0.00"));
+    EXPECT_EQ(ClosedYearChangesTexts::amount(-1250.5), t("1250.50"));
+    EXPECT_EQ(ClosedYearChangesTexts::netResult(2024, -300), t("Net Loss (2024-25): 300.00"));
+    EXPECT_EQ(ClosedYearChangesTexts::netResult(2024, 0), t("Net Profit (2024-25): 0.00"));
+    EXPECT_EQ(ClosedYearChangesTexts::title(2099), t("Changes in F.Y. 2099-00"));
+    EXPECT_EQ(ClosedYearChangesTexts::date(t("2025-03-07")), t("07-03-2025"));
+    EXPECT_EQ(ClosedYearChangesTexts::date(t("2025/03/07")), t("2025/03/07"));
+    EXPECT_EQ(ClosedYearChangesTexts::description(t("CREDIT_NOTE"), t("12"), t("Ravi")),
               t("SALE RETURN 12 — Ravi"));
-    EXPECT_EQ(FyChangeTexts::description(t("DEBIT_NOTE"), t("3"), QString()),
+    EXPECT_EQ(ClosedYearChangesTexts::description(t("DEBIT_NOTE"), t("3"), QString()),
               t("PURCHASE RETURN 3"));
-    EXPECT_EQ(FyChangeTexts::description(t("JOURNAL"), t("J1"), QString()), t("JOURNAL J1"));
+    EXPECT_EQ(ClosedYearChangesTexts::description(t("JOURNAL"), t("J1"), QString()),
+              t("JOURNAL J1"));
     struct Case {
         std::optional<double> before, after;
         const char* shown;
@@ -64,8 +65,8 @@ TEST(FyChangeTexts, AmountsBalancesDatesAndDescriptions) {
         {std::nullopt, 75.5, "75.50"},     {std::nullopt, std::nullopt, "0.00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FyChangeTexts::voucherAmount(c.before, c.after), t(c.shown));
-    EXPECT_EQ(FyChangeTexts::kind(t("CANCELLED")), t("Cancelled"));
+        EXPECT_EQ(ClosedYearChangesTexts::voucherAmount(c.before, c.after), t(c.shown));
+    EXPECT_EQ(ClosedYearChangesTexts::kind(t("CANCELLED")), t("Cancelled"));
 }
 
 TEST_F(FyChangeDialogTest, OneDialogPerYearOlderFirstEachAfterTheOneBefore) {
@@ -75,15 +76,15 @@ TEST_F(FyChangeDialogTest, OneDialogPerYearOlderFirstEachAfterTheOneBefore) {
     bool done = false;
     std::vector<FyChangeReport> reports{report(2022), report(2023)};
     auto run = [&]() -> QCoro::Task<> {
-        QCoro::Task<> show = FyChangeDialog::showReports(&context, reports, true);
+        QCoro::Task<> show = ClosedYearChangesDialog::showReports(&context, reports, true);
         co_await std::move(show);
         done = true;
     };
     auto task = run();
     settle();
-    auto dialogs = [&]() { return context.findChildren<FyChangeDialog*>(); };
+    auto dialogs = [&]() { return context.findChildren<ClosedYearChangesDialog*>(); };
     ASSERT_EQ(dialogs().size(), 1);
-    FyChangeDialog* first = dialogs().front();
+    ClosedYearChangesDialog* first = dialogs().front();
     EXPECT_EQ(first->windowTitle(), t("Changes in F.Y. 2022-23"));
     EXPECT_EQ(QApplication::focusWidget(), first->okButton());
     const QStringList texts = [&]() {
@@ -98,9 +99,9 @@ TEST_F(FyChangeDialogTest, OneDialogPerYearOlderFirstEachAfterTheOneBefore) {
     QTest::keyClick(first->okButton(), Qt::Key_Return);
     settle();
     EXPECT_FALSE(done);
-    const auto open = context.findChildren<FyChangeDialog*>();
-    FyChangeDialog* second = nullptr;
-    for (FyChangeDialog* d : open)
+    const auto open = context.findChildren<ClosedYearChangesDialog*>();
+    ClosedYearChangesDialog* second = nullptr;
+    for (ClosedYearChangesDialog* d : open)
         if (d->isVisible()) second = d;
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->windowTitle(), t("Changes in F.Y. 2023-24"));
@@ -113,6 +114,6 @@ TEST_F(FyChangeDialogTest, NoSnapshotShowsNothing) {
     QWidget context;
     context.show();
     auto db = test::newCompanyDatabase();
-    QCoro::waitFor(FyChangeDialog::checkAndShow(&context, db, t("C1"), 2025));
-    EXPECT_TRUE(context.findChildren<FyChangeDialog*>().isEmpty());
+    QCoro::waitFor(ClosedYearChangesDialog::checkAndShow(&context, db, t("C1"), 2025));
+    EXPECT_TRUE(context.findChildren<ClosedYearChangesDialog*>().isEmpty());
 }

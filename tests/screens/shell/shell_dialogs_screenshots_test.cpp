@@ -98,7 +98,7 @@ TEST_F(DialogShots, CompanyListAndClosedYearChanges) {
         DesktopCompanyListPage page(rows, AppStrings::of(t("cp_menu_select_company")), {});
         page.resize(1100, 560);
         save(page, t("company_list") + suffix(l));
-        FyChangeDialog dialog(report, true);
+        ClosedYearChangesDialog dialog(report, true);
         save(dialog, t("fy_changes") + suffix(l));
     }
 }

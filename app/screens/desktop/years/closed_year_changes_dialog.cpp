@@ -36,13 +36,14 @@ QLabel* heading(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-FyChangeDialog::FyChangeDialog(const FyChangeReport& report, bool lastSession, QWidget* parent)
+ClosedYearChangesDialog::ClosedYearChangesDialog(const FyChangeReport& report, bool lastSession,
+                                                 QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("fyChangeDialog"));
     setModal(true);
-    setWindowTitle(FyChangeTexts::title(report.fyStartYear));
+    setWindowTitle(ClosedYearChangesTexts::title(report.fyStartYear));
     auto* outer = new QVBoxLayout(this);
-    auto* title = new QLabel(FyChangeTexts::title(report.fyStartYear), this);
+    auto* title = new QLabel(ClosedYearChangesTexts::title(report.fyStartYear), this);
     title->setObjectName(QStringLiteral("fyChangeTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
     outer->addWidget(title);
@@ -63,10 +64,10 @@ FyChangeDialog::FyChangeDialog(const FyChangeReport& report, bool lastSession, Q
     column->addWidget(intro);
 
     if (report.closingRedone) {
-        auto* box =
-            new QLabel(AppStrings::of(QStringLiteral("fychg_regenerated")) + QLatin1Char('\n') +
-                           FyChangeTexts::netResult(report.fyStartYear, report.netProfitLoss),
-                       body);
+        auto* box = new QLabel(
+            AppStrings::of(QStringLiteral("fychg_regenerated")) + QLatin1Char('\n') +
+                ClosedYearChangesTexts::netResult(report.fyStartYear, report.netProfitLoss),
+            body);
         box->setObjectName(QStringLiteral("fyChangeRegenerated"));
         box->setWordWrap(true);
         box->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -82,19 +83,19 @@ FyChangeDialog::FyChangeDialog(const FyChangeReport& report, bool lastSession, Q
         grid->setVerticalSpacing(3);
         int row = 0;
         for (const FyVoucherChange& change : report.voucherChanges) {
-            QLabel* kind =
-                cell(FyChangeTexts::kind(change.kind), body,
-                     QStringLiteral("font-weight: 600; color: %1;")
-                         .arg(QColor::fromRgba(FyChangeTexts::kindColor(change.kind)).name()));
+            QLabel* kind = cell(
+                ClosedYearChangesTexts::kind(change.kind), body,
+                QStringLiteral("font-weight: 600; color: %1;")
+                    .arg(QColor::fromRgba(ClosedYearChangesTexts::kindColor(change.kind)).name()));
             kind->setFixedWidth(78);
-            QLabel* date = cell(FyChangeTexts::date(change.date), body);
+            QLabel* date = cell(ClosedYearChangesTexts::date(change.date), body);
             date->setFixedWidth(76);
-            QLabel* what =
-                cell(FyChangeTexts::description(change.voucherType, change.voucherNo, change.party),
-                     body);
+            QLabel* what = cell(ClosedYearChangesTexts::description(change.voucherType,
+                                                                    change.voucherNo, change.party),
+                                body);
             what->setWordWrap(true);
-            QLabel* amount =
-                cell(FyChangeTexts::voucherAmount(change.oldAmount, change.newAmount), body);
+            QLabel* amount = cell(
+                ClosedYearChangesTexts::voucherAmount(change.oldAmount, change.newAmount), body);
             amount->setObjectName(QStringLiteral("fyChangeAmount"));
             amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             amount->setContentsMargins(8, 0, 0, 0);
@@ -115,9 +116,10 @@ FyChangeDialog::FyChangeDialog(const FyChangeReport& report, bool lastSession, Q
         for (const FyBalanceChange& change : report.balanceChanges) {
             QLabel* name = cell(change.ledgerName, body);
             name->setWordWrap(true);
-            QLabel* moved = cell(FyChangeTexts::balance(change.oldBalance) + QStringLiteral(" → ") +
-                                     FyChangeTexts::balance(change.newBalance),
-                                 body);
+            QLabel* moved =
+                cell(ClosedYearChangesTexts::balance(change.oldBalance) + QStringLiteral(" → ") +
+                         ClosedYearChangesTexts::balance(change.newBalance),
+                     body);
             moved->setObjectName(QStringLiteral("fyChangeBalance"));
             moved->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             moved->setContentsMargins(8, 0, 0, 0);
@@ -141,12 +143,14 @@ FyChangeDialog::FyChangeDialog(const FyChangeReport& report, bool lastSession, Q
     ok_->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<> FyChangeDialog::showReports(QWidget* context, std::vector<FyChangeReport> reports,
-                                          bool lastSession) {
+QCoro::Task<> ClosedYearChangesDialog::showReports(QWidget* context,
+                                                   std::vector<FyChangeReport> reports,
+                                                   bool lastSession) {
     QPointer<QWidget> guard(context);
     for (const FyChangeReport& report : reports) {
         if (!guard || !guard->isVisible()) co_return;
-        QPointer<FyChangeDialog> dialog(new FyChangeDialog(report, lastSession, guard));
+        QPointer<ClosedYearChangesDialog> dialog(
+            new ClosedYearChangesDialog(report, lastSession, guard));
         dialog->open();
         dialog->okButton()->setFocus(Qt::OtherFocusReason);
         co_await qCoro(dialog.data(), &QDialog::finished);
@@ -154,13 +158,15 @@ QCoro::Task<> FyChangeDialog::showReports(QWidget* context, std::vector<FyChange
     }
 }
 
-QCoro::Task<> FyChangeDialog::checkAndShow(QWidget* context, std::shared_ptr<SqliteDatabase> db,
-                                           QString companyId, int fyStartYear, bool lastSession) {
+QCoro::Task<> ClosedYearChangesDialog::checkAndShow(QWidget* context,
+                                                    std::shared_ptr<SqliteDatabase> db,
+                                                    QString companyId, int fyStartYear,
+                                                    bool lastSession) {
     std::vector<FyChangeReport> reports;
     try {
         reports = FyChangeTracker::collect(*db, companyId, fyStartYear);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("FyChangeDialog error: ") +
+        qDebug().noquote() << QStringLiteral("ClosedYearChangesDialog error: ") +
                                   QString::fromUtf8(e.what());
         co_return;
     }

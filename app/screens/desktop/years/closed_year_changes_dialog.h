@@ -16,17 +16,18 @@ namespace orvanta {
 
 class SqliteDatabase;
 
-class FyChangeDialog final : public QDialog {
+class ClosedYearChangesDialog final : public QDialog {
     Q_OBJECT
   public:
     // `lastSession`: the changes were made while the company was last open.
-    FyChangeDialog(const FyChangeReport& report, bool lastSession, QWidget* parent = nullptr);
+    ClosedYearChangesDialog(const FyChangeReport& report, bool lastSession,
+                            QWidget* parent = nullptr);
 
     QPushButton* okButton() const { return ok_; }
 
     // Collects the changes of every closed year before `fyStartYear` and shows them. A failure of
-    // the tracker goes to the debug output ("FyChangeDialog error: ") and shows nothing, so the
-    // caller goes on with the change of year.
+    // the tracker goes to the debug output ("ClosedYearChangesDialog error: ") and shows nothing,
+    // so the caller goes on with the change of year.
     static QCoro::Task<> checkAndShow(QWidget* context, std::shared_ptr<SqliteDatabase> db,
                                       QString companyId, int fyStartYear, bool lastSession = false);
     // Shows the reports in turn over `context`; stops when the context is gone or hidden.

@@ -8,26 +8,26 @@
 
 namespace orvanta {
 
-QString FyChangeTexts::amount(double value) {
+QString ClosedYearChangesTexts::amount(double value) {
     const qint64 paise = qAbs(money::toPaise(value));
     return QString::number(paise / 100) + QLatin1Char('.') +
            QString::number(paise % 100).rightJustified(2, QLatin1Char('0'));
 }
 
-QString FyChangeTexts::balance(double value) {
+QString ClosedYearChangesTexts::balance(double value) {
     const qint64 paise = money::toPaise(value);
     if (paise == 0) return QStringLiteral("0.00");
     return amount(value) + (paise > 0 ? QStringLiteral(" Dr") : QStringLiteral(" Cr"));
 }
 
-QString FyChangeTexts::date(const QString& stored) {
+QString ClosedYearChangesTexts::date(const QString& stored) {
     const QStringList parts = stored.split(QLatin1Char('-'));
     if (parts.size() != 3) return stored;
     return parts[2] + QLatin1Char('-') + parts[1] + QLatin1Char('-') + parts[0];
 }
 
-QString FyChangeTexts::description(const QString& voucherType, const QString& voucherNo,
-                                   const QString& party) {
+QString ClosedYearChangesTexts::description(const QString& voucherType, const QString& voucherNo,
+                                            const QString& party) {
     QString type = voucherType;
     if (voucherType == QStringLiteral("CREDIT_NOTE")) type = QStringLiteral("SALE RETURN");
     if (voucherType == QStringLiteral("DEBIT_NOTE")) type = QStringLiteral("PURCHASE RETURN");
@@ -36,8 +36,8 @@ QString FyChangeTexts::description(const QString& voucherType, const QString& vo
     return text;
 }
 
-QString FyChangeTexts::voucherAmount(std::optional<double> oldAmount,
-                                     std::optional<double> newAmount) {
+QString ClosedYearChangesTexts::voucherAmount(std::optional<double> oldAmount,
+                                              std::optional<double> newAmount) {
     // Half a paisa is 5 milli-rupees.
     if (oldAmount && newAmount &&
         qAbs(money::toMilli(*oldAmount) - money::toMilli(*newAmount)) >= 5)
@@ -47,18 +47,18 @@ QString FyChangeTexts::voucherAmount(std::optional<double> oldAmount,
     return amount(0);
 }
 
-QString FyChangeTexts::kind(const QString& kind) {
+QString ClosedYearChangesTexts::kind(const QString& kind) {
     return AppStrings::of(QStringLiteral("fychg_") + kind.toLower());
 }
 
-unsigned FyChangeTexts::kindColor(const QString& kind) {
+unsigned ClosedYearChangesTexts::kindColor(const QString& kind) {
     const QString k = kind.toUpper();
     if (k == QStringLiteral("ADDED") || k == QStringLiteral("RESTORED")) return 0xFF16A34A;
     if (k == QStringLiteral("CHANGED")) return 0xFFEA580C;
     return 0xFFDC2626;
 }
 
-QString FyChangeTexts::netResult(int fyStartYear, double netProfitLoss) {
+QString ClosedYearChangesTexts::netResult(int fyStartYear, double netProfitLoss) {
     const bool profit = money::toPaise(netProfitLoss) >= 0;
     return AppStrings::of(profit ? QStringLiteral("vlock_net_profit")
                                  : QStringLiteral("vlock_net_loss")) +
@@ -66,7 +66,7 @@ QString FyChangeTexts::netResult(int fyStartYear, double netProfitLoss) {
            QStringLiteral("): ") + amount(netProfitLoss);
 }
 
-QString FyChangeTexts::title(int fyStartYear) {
+QString ClosedYearChangesTexts::title(int fyStartYear) {
     return AppStrings::template_(
         QStringLiteral("fychg_title_template"),
         {{QStringLiteral("fy"), DesktopHomeShellState::fyLabel(fyStartYear)}});

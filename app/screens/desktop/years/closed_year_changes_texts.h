@@ -8,7 +8,7 @@
 
 namespace orvanta {
 
-class FyChangeTexts {
+class ClosedYearChangesTexts {
   public:
     // The magnitude with two decimals, no sign and no Dr/Cr (-1250.5 gives "1250.50", -0.0 and
     // 0.004 give "0.00").

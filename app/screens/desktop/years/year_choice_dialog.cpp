@@ -11,8 +11,8 @@
 
 namespace orvanta {
 
-ChangeFyDialog::ChangeFyDialog(const QString& companyName,
-                               const DesktopHomeShellState::FyChoices& choices, QWidget* parent)
+YearChoiceDialog::YearChoiceDialog(const QString& companyName,
+                                   const DesktopHomeShellState::FyChoices& choices, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("changeFyDialog"));
     setWindowTitle(AppStrings::of(QStringLiteral("dsk_help_change_fy")));
@@ -64,9 +64,9 @@ ChangeFyDialog::ChangeFyDialog(const QString& companyName,
     column->addWidget(close, 0, Qt::AlignRight);
 }
 
-QCoro::Task<std::optional<int>> ChangeFyDialog::ask(QWidget* context, QString companyName,
-                                                    DesktopHomeShellState::FyChoices choices) {
-    QPointer<ChangeFyDialog> dialog(new ChangeFyDialog(companyName, choices, context));
+QCoro::Task<std::optional<int>> YearChoiceDialog::ask(QWidget* context, QString companyName,
+                                                      DesktopHomeShellState::FyChoices choices) {
+    QPointer<YearChoiceDialog> dialog(new YearChoiceDialog(companyName, choices, context));
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);

@@ -12,11 +12,11 @@ class QPushButton;
 
 namespace orvanta {
 
-class ChangeFyDialog final : public QDialog {
+class YearChoiceDialog final : public QDialog {
     Q_OBJECT
   public:
-    ChangeFyDialog(const QString& companyName, const DesktopHomeShellState::FyChoices& choices,
-                   QWidget* parent = nullptr);
+    YearChoiceDialog(const QString& companyName, const DesktopHomeShellState::FyChoices& choices,
+                     QWidget* parent = nullptr);
 
     std::optional<int> chosen() const { return chosen_; }
     // One button per option, in order: start year → button.
