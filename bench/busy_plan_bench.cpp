@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "fakes/busy_export_generator.h"
-#include "screens/company/busy_import_state.h"
+#include "screens/imports/busy_import_state.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/busy_import/busy_importer.h"
 #include "services/db/database_helper.h"

@@ -7,7 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
-#include "screens/company/control_panel_state.h"
+#include "screens/company/control_panel/control_panel_state.h"
 #include "services/company/company_data_store.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"

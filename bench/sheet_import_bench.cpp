@@ -21,7 +21,7 @@
 #include <cstring>
 
 #include "fakes/zip_bomb.h"
-#include "screens/masters/master_import_state.h"
+#include "screens/imports/master_import_state.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"

@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include "navigation/navigator_stack.h"
 #include "reports/balancesheet/balance_sheet_screen.h"
 #include "reports/bankrec/bank_reconciliation_screen.h"
 #include "reports/gst/gst_returns_screen.h"
@@ -12,16 +13,15 @@
 #include "reports/tds/tds_report_screen.h"
 #include "reports/trialbalance/trial_balance_screen.h"
 #include "screens/company/api_screen.h"
-#include "screens/company/control_panel_screen.h"
+#include "screens/company/control_panel/control_panel_screen.h"
 #include "screens/company/profile_screen.h"
 #include "screens/company/setup/company_setup_screen.h"
 #include "screens/company/voucher_numbering_screen.h"
 #include "screens/desktop/welcome/transactions_screen.h"
 #include "screens/desktop/welcome/welcome_screen.h"
 #include "screens/eservices/e_services_screen.h"
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
-#include "navigation/navigator_stack.h"
 #include "vouchers/bank/payment_screen.h"
 #include "vouchers/bank/receipt_screen.h"
 #include "vouchers/common/voucher_list_screen.h"

@@ -15,7 +15,7 @@
 #include "screens/eservices/e_service_actions.h"
 #include "screens/eservices/e_service_web_view_screen.h"
 #include "screens/eservices/portal_download_hooks.h"
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "screens/masters/gst_verify_dialog.h"
 #include "screens/shell/my_app.h"
 #include "screens/shell/too_many_windows_app.h"

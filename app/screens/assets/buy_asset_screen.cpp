@@ -12,7 +12,7 @@
 
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/pages/figure_guard.h"
 

@@ -12,7 +12,7 @@
 #include "language/app_strings.h"
 #include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "theme/app_colors.h"
 #include "vouchers/bank/account_balance_line.h"
 #include "vouchers/common/amount_text.h"

@@ -13,7 +13,7 @@
 #include "language/app_strings.h"
 #include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "theme/app_colors.h"
 #include "vouchers/common/desktop_dc_grid.h"
 #include "vouchers/common/qt_voucher_dialogs.h"

@@ -19,7 +19,7 @@
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
 #include "theme/control_styles.h"
 #include "utils/figure_limits.h"

@@ -1,7 +1,7 @@
 // The account and item master screens as the sale bill opens them in place.
 #include <QtCore/QPointer>
 
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
 #include "navigation/navigator_stack.h"
 #include "vouchers/sale/sale_bill_masters.h"

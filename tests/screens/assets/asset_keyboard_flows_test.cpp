@@ -16,8 +16,8 @@
 #include "screens/assets/buy_asset_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
 #include "screens/assets/sell_asset_screen.h"
-#include "screens/masters/add_account_screen.h"
 #include "screens/desktop/shell_side_panel.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/reports/ledger_report_helper.h"
 

@@ -10,7 +10,7 @@
 #include "fakes/busy_import_fixture.h"
 #include "fakes/utf8_text.h"
 #include "language/app_strings.h"
-#include "screens/company/busy_import_state.h"
+#include "screens/imports/busy_import_state.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"

@@ -14,7 +14,7 @@
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "screens/app_test_fixture.h"
-#include "screens/company/control_panel_state.h"
+#include "screens/company/control_panel/control_panel_state.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"

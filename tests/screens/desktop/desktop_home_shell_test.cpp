@@ -11,7 +11,7 @@
 #include "navigation/navigator_stack.h"
 #include "reports/ledger/ledger_report_screen.h"
 #include "screens/app_test_fixture.h"
-#include "screens/company/control_panel_screen.h"
+#include "screens/company/control_panel/control_panel_screen.h"
 #include "screens/desktop/desktop_home_shell.h"
 #include "screens/desktop/help/desktop_help_page.h"
 #include "screens/desktop/menu/desktop_flyout_menu.h"

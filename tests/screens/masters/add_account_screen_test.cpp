@@ -24,7 +24,7 @@
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"

@@ -13,7 +13,7 @@
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
-#include "screens/masters/add_account_state.h"
+#include "screens/masters/account/add_account_state.h"
 #include "services/config/deployment_settings.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"

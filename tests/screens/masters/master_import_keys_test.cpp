@@ -18,7 +18,7 @@
 #include "language/app_language_notifier.h"
 #include "models/notifiers/app_notifiers.h"
 #include "screens/app_test_fixture.h"
-#include "screens/masters/master_import_screen.h"
+#include "screens/imports/master_import_screen.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/app_data_store.h"

@@ -11,7 +11,7 @@
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
-#include "screens/masters/master_import_state.h"
+#include "screens/imports/master_import_state.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"

@@ -4,15 +4,15 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
+#include "entry/app_routes.h"
 #include "fakes/debug_capture.h"
+#include "navigation/navigator_stack.h"
+#include "navigation/placeholder_screen.h"
 #include "reports/gst/gst_returns_screen.h"
 #include "reports/outstanding/outstanding_screen.h"
 #include "reports/reports_screen.h"
 #include "screens/app_test_fixture.h"
-#include "screens/masters/add_account_screen.h"
-#include "entry/app_routes.h"
-#include "navigation/navigator_stack.h"
-#include "navigation/placeholder_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "vouchers/common/voucher_list_screen.h"
 #include "vouchers/sale/sale_bill_screen.h"
 

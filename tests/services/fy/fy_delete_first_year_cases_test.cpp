@@ -5,7 +5,7 @@
 
 #include "fy_books.h"
 #include "fy_test_support.h"
-#include "screens/masters/add_account_state.h"
+#include "screens/masters/account/add_account_state.h"
 #include "services/fy/fy_change_tracker.h"
 #include "services/fy/fy_delete_helper.h"
 #include "services/vouchers/voucher_cancel_helper.h"

@@ -24,7 +24,7 @@
 #include "models/notifiers/app_notifiers.h"
 #include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/master_data/tds_master_service.h"

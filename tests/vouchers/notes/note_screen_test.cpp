@@ -30,7 +30,7 @@
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "screens/app_test_fixture.h"
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
 #include "screens/security/company_security_service.h"
 #include "services/cloud/drive_sync_service.h"

@@ -33,7 +33,7 @@
 #include "navigation/navigator_stack.h"
 #include "platform/message_channel.h"
 #include "screens/company/bill_series_screen.h"
-#include "screens/company/busy_import_flow.h"
+#include "screens/imports/busy_import_flow.h"
 #include "screens/masters/gst_verify_dialog.h"
 #include "screens/security/company_security_service.h"
 #include "services/lookup/ifsc_lookup.h"

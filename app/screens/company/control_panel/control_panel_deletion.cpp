@@ -1,7 +1,7 @@
 // The control panel's deletes: a company with all its years, or one year; and closing a year
 // left open.
-#include "screens/company/control_panel_state.h"
-#include "screens/company/control_panel_state_p.h"
+#include "screens/company/control_panel/control_panel_state.h"
+#include "screens/company/control_panel/control_panel_state_p.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDebug>

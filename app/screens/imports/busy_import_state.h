@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "screens/imports/import_preview_filter.h"
-#include "screens/masters/import_target_option.h"
+#include "screens/imports/import_target_option.h"
 #include "services/busy_import/busy_import_plan.h"
 #include "services/busy_import/busy_import_result.h"
 #include "utils/lifeline.h"

@@ -1,5 +1,5 @@
-#include "screens/masters/add_account_state.h"
-#include "screens/masters/add_account_state_p.h"
+#include "screens/masters/account/add_account_state.h"
+#include "screens/masters/account/add_account_state_p.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "screens/masters/master_import_state.h"
+#include "screens/imports/master_import_state.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "screens/masters/master_import_state.h"
+#include "screens/imports/master_import_state.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "screens/company/control_panel_desktop_view.h"
-#include "screens/company/control_panel_state.h"
+#include "screens/company/control_panel/control_panel_desktop_view.h"
+#include "screens/company/control_panel/control_panel_state.h"
 
 class QLabel;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "screens/company/busy_import_flow.h"
+#include "screens/imports/busy_import_flow.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "language/app_strings.h"
-#include "platform/message_channel.h"
-#include "screens/company/busy_import_screen.h"
 #include "navigation/navigator_stack.h"
+#include "platform/message_channel.h"
+#include "screens/imports/busy_import_screen.h"
 #include "utils/data_error.h"
 
 namespace orvanta {

@@ -1,4 +1,4 @@
-#include "screens/company/control_panel_dialogs.h"
+#include "screens/company/control_panel/control_panel_dialogs.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QPointer>

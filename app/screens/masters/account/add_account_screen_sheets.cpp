@@ -1,6 +1,6 @@
 // The account master's sheets: the existing accounts with their actions, and the groups.
-#include "screens/masters/add_account_screen.h"
-#include "screens/masters/add_account_screen_p.h"
+#include "screens/masters/account/add_account_screen.h"
+#include "screens/masters/account/add_account_screen_p.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QEvent>

@@ -1,7 +1,7 @@
 // The account master's save (with the opening bills and the uncleared cheques) and delete: the
 // form becomes an LedgerAccount value, the account master's store checks and writes it.
-#include "screens/masters/add_account_state.h"
-#include "screens/masters/add_account_state_p.h"
+#include "screens/masters/account/add_account_state.h"
+#include "screens/masters/account/add_account_state_p.h"
 
 #include <QtCore/QDebug>
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "screens/masters/add_account_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "widgets/pages/dialog_wait.h"
 
 namespace orvanta {

@@ -1,4 +1,4 @@
-#include "screens/company/control_panel_screen.h"
+#include "screens/company/control_panel/control_panel_screen.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -14,7 +14,7 @@
 
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
-#include "screens/company/control_panel_dialogs.h"
+#include "screens/company/control_panel/control_panel_dialogs.h"
 #include "screens/desktop/companies/desktop_company_list_page.h"
 #include "screens/desktop/desktop_home_shell.h"
 #include "screens/desktop/years/closed_year_changes_dialog.h"

@@ -24,11 +24,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "models/scanned_party_result.h"
-#include "screens/masters/add_account_asset_part.h"
-#include "screens/masters/add_account_bank_part.h"
-#include "screens/masters/add_account_breakdowns.h"
-#include "screens/masters/add_account_group_part.h"
-#include "screens/masters/add_account_tax_ids.h"
+#include "screens/masters/account/add_account_asset_part.h"
+#include "screens/masters/account/add_account_bank_part.h"
+#include "screens/masters/account/add_account_breakdowns.h"
+#include "screens/masters/account/add_account_group_part.h"
+#include "screens/masters/account/add_account_tax_ids.h"
 #include "services/accounts/account_master.h"
 #include "services/master_data/tds_section.h"
 #include "utils/lifeline.h"

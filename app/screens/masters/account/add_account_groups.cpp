@@ -1,6 +1,6 @@
 // The account master's groups: the list, the picker and the group sheets' add, rename and delete.
-#include "screens/masters/add_account_state.h"
-#include "screens/masters/add_account_state_p.h"
+#include "screens/masters/account/add_account_state.h"
+#include "screens/masters/account/add_account_state_p.h"
 
 #include <QtCore/QDebug>
 

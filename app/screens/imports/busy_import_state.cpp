@@ -1,4 +1,4 @@
-#include "screens/company/busy_import_state.h"
+#include "screens/imports/busy_import_state.h"
 
 #include "language/app_strings.h"
 #include "services/accounts/default_accounts_data.h"

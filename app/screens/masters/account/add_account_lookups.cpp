@@ -1,7 +1,7 @@
 // The account master's look-ups: the existing accounts, and the fills from outside (PIN code,
 // scanned party, verified taxpayer).
-#include "screens/masters/add_account_state.h"
-#include "screens/masters/add_account_state_p.h"
+#include "screens/masters/account/add_account_state.h"
+#include "screens/masters/account/add_account_state_p.h"
 
 #include <QtCore/QDebug>
 

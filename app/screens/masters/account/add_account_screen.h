@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "screens/masters/add_account_state.h"
+#include "screens/masters/account/add_account_state.h"
 
 class QCheckBox;
 class QComboBox;

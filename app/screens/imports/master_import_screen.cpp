@@ -1,4 +1,4 @@
-#include "screens/masters/master_import_screen.h"
+#include "screens/imports/master_import_screen.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QEvent>
@@ -25,7 +25,7 @@
 #include "platform/message_channel.h"
 #include "screens/imports/import_preview_model.h"
 #include "screens/imports/import_preview_page.h"
-#include "screens/masters/target_picker_dialog.h"
+#include "screens/imports/target_picker_dialog.h"
 #include "widgets/icons/circular_progress_indicator.h"
 #include "widgets/pages/dialog_wait.h"
 

@@ -1,4 +1,4 @@
-#include "screens/masters/target_picker_dialog.h"
+#include "screens/imports/target_picker_dialog.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "screens/masters/import_target_option.h"
+#include "screens/imports/import_target_option.h"
 
 class QLineEdit;
 class QListWidget;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "screens/company/control_panel_state.h"
+#include "screens/company/control_panel/control_panel_state.h"
 
 class QWidget;
 

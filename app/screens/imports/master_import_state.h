@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "screens/imports/import_preview_filter.h"
-#include "screens/masters/import_target_option.h"
+#include "screens/imports/import_target_option.h"
 #include "services/master_import/master_import_plan.h"
 #include "utils/files/sheet_file.h"
 #include "utils/lifeline.h"

@@ -1,6 +1,6 @@
 // The control panel's drive backup card.
-#include "screens/company/control_panel_state.h"
-#include "screens/company/control_panel_state_p.h"
+#include "screens/company/control_panel/control_panel_state.h"
+#include "screens/company/control_panel/control_panel_state_p.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDebug>

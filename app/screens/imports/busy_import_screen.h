@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "screens/company/busy_import_state.h"
+#include "screens/imports/busy_import_state.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,5 +1,5 @@
-#include "screens/masters/add_account_screen.h"
-#include "screens/masters/add_account_screen_p.h"
+#include "screens/masters/account/add_account_screen.h"
+#include "screens/masters/account/add_account_screen_p.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QEvent>
