@@ -19,7 +19,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"
-#include "vouchers/common/bill_wise_allocation.h"
+#include "vouchers/common/dialogs/bill_wise_allocation.h"
 
 using namespace orvanta;
 

@@ -16,7 +16,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/bills/bill_series_store.h"
-#include "vouchers/common/voucher_list_state.h"
+#include "vouchers/common/list/voucher_list_state.h"
 
 using namespace orvanta;
 

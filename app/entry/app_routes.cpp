@@ -24,7 +24,7 @@
 #include "screens/masters/add_item_screen.h"
 #include "vouchers/bank/payment_screen.h"
 #include "vouchers/bank/receipt_screen.h"
-#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/common/list/voucher_list_screen.h"
 #include "vouchers/journal/contra_voucher_screen.h"
 #include "vouchers/journal/journal_voucher_screen.h"
 #include "vouchers/notes/credit_note_screen.h"

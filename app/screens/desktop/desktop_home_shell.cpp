@@ -37,8 +37,8 @@
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "vouchers/common/txn_type_tile.h"
-#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/common/list/txn_type_tile.h"
+#include "vouchers/common/list/voucher_list_screen.h"
 #include "widgets/fields/text_field_key_pass.h"
 #include "widgets/pages/page_task.h"
 

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "language/app_strings.h"
-#include "vouchers/common/txn_type_tile.h"
 #include "services/prefs/preference_store.h"
+#include "vouchers/common/list/txn_type_tile.h"
 
 namespace orvanta {
 

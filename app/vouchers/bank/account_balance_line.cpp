@@ -5,7 +5,7 @@
 
 #include "language/app_strings.h"
 #include "utils/money.h"
-#include "vouchers/common/bill_wise_allocation.h"
+#include "vouchers/common/dialogs/bill_wise_allocation.h"
 #include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {

@@ -28,7 +28,7 @@
 #include "services/vouchers/stores/voucher_extra_line.h"
 #include "services/vouchers/voucher_copy.h"
 #include "utils/lifeline.h"
-#include "vouchers/common/bill_wise_allocation.h"
+#include "vouchers/common/dialogs/bill_wise_allocation.h"
 
 namespace orvanta {
 

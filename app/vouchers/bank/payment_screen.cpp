@@ -13,7 +13,7 @@
 #include "vouchers/bank/payment_screen_dialogs.h"
 #include "vouchers/bank/tds_challan_dialog.h"
 #include "vouchers/bank/tds_month_section.h"
-#include "vouchers/common/qt_voucher_dialogs.h"
+#include "vouchers/common/dialogs/qt_voucher_dialogs.h"
 
 namespace orvanta {
 

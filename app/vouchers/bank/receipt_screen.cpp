@@ -7,7 +7,7 @@
 
 #include "language/app_strings.h"
 #include "theme/app_colors.h"
-#include "vouchers/common/qt_voucher_dialogs.h"
+#include "vouchers/common/dialogs/qt_voucher_dialogs.h"
 
 namespace orvanta {
 

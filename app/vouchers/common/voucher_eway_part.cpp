@@ -7,7 +7,7 @@
 #include "services/db/database_helper.h"
 #include "services/tax/gst/eway_bill_json_builder.h"
 #include "utils/data_error.h"
-#include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/common/eway/eway_bill_rules.h"
 #include "vouchers/common/voucher_letterhead.h"
 
 namespace orvanta {

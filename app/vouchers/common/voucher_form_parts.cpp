@@ -12,7 +12,7 @@
 #include "utils/clock.h"
 #include "utils/date_text.h"
 #include "vouchers/bank/payment_tds.h"
-#include "vouchers/common/qt_voucher_dialogs.h"
+#include "vouchers/common/dialogs/qt_voucher_dialogs.h"
 #include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta::voucher_form {

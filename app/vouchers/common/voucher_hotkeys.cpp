@@ -14,9 +14,9 @@
 #include "services/db/database_helper.h"
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_nav_helper.h"
-#include "vouchers/common/qt_voucher_dialogs.h"
-#include "vouchers/common/txn_type_tile.h"
-#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/common/dialogs/qt_voucher_dialogs.h"
+#include "vouchers/common/list/txn_type_tile.h"
+#include "vouchers/common/list/voucher_list_screen.h"
 #include "widgets/bars/notice_bar.h"
 
 namespace orvanta {

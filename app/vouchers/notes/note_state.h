@@ -26,15 +26,15 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "documents/invoice_pdf_generator.h"
 #include "models/desktop_item_line.h"
 #include "models/invoice_item_model.h"
 #include "models/invoice_model.h"
-#include "services/vouchers/voucher_tax_id_snapshot.h"
 #include "services/vouchers/voucher_copy.h"
+#include "services/vouchers/voucher_tax_id_snapshot.h"
 #include "utils/json.h"
 #include "utils/lifeline.h"
-#include "documents/invoice_pdf_generator.h"
-#include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/common/eway/eway_bill_rules.h"
 #include "vouchers/common/item_bill_args.h"
 #include "vouchers/common/item_lines_part.h"
 #include "vouchers/common/item_tax_figures.h"

@@ -14,7 +14,7 @@
 #include "utils/date_text.h"
 #include "utils/files/document_saver.h"
 #include "utils/money.h"
-#include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/common/eway/eway_bill_rules.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 namespace orvanta {

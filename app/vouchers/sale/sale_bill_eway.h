@@ -6,7 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/common/eway/eway_bill_rules.h"
 #include "vouchers/common/voucher_eway_part.h"
 
 namespace orvanta {

@@ -9,7 +9,7 @@
 #include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
-#include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/common/eway/eway_bill_rules.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 namespace orvanta {

@@ -45,7 +45,7 @@
 #include "services/tax/tds/company_tds_helper.h"
 #include "utils/money.h"
 #include "vouchers/bank/bank_voucher_screen.h"
-#include "vouchers/common/desktop_dc_grid.h"
+#include "vouchers/common/grids/desktop_dc_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/journal/dc_voucher_screen.h"
 #include "vouchers/purchase/purchase_screen.h"

@@ -5,7 +5,7 @@
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/desktop_home_shell_state.h"
 #include "screens/desktop/menu/flyout_model.h"
-#include "vouchers/common/txn_type_tile.h"
+#include "vouchers/common/list/txn_type_tile.h"
 
 using namespace orvanta;
 

@@ -20,10 +20,10 @@
 #include "screens/security/company_security_service.h"
 #include "screens/security/security_dialog.h"
 #include "services/company/company_credentials.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "vouchers/common/qt_voucher_dialogs.h"
+#include "utils/data_error.h"
+#include "vouchers/common/dialogs/qt_voucher_dialogs.h"
 
 using namespace orvanta;
 

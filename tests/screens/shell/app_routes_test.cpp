@@ -13,7 +13,7 @@
 #include "reports/reports_screen.h"
 #include "screens/app_test_fixture.h"
 #include "screens/masters/account/add_account_screen.h"
-#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/common/list/voucher_list_screen.h"
 #include "vouchers/sale/sale_bill_screen.h"
 
 using namespace orvanta;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/app_routes.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
@@ -35,11 +36,10 @@
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/desktop_home_shell_state.h"
-#include "entry/app_routes.h"
 #include "screens/shell/desktop_terms_screen.h"
 #include "services/ai/ai_provider_settings.h"
 #include "services/cloud/drive_sync_service.h"
-#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/common/list/voucher_list_screen.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

@@ -29,8 +29,8 @@
 #include "vouchers/bank/payment_tds.h"
 #include "vouchers/bank/tds_challan_dialog.h"
 #include "vouchers/bank/tds_month_section.h"
-#include "vouchers/common/bill_by_bill_dialog.h"
-#include "vouchers/common/bill_wise_allocation.h"
+#include "vouchers/common/dialogs/bill_by_bill_dialog.h"
+#include "vouchers/common/dialogs/bill_wise_allocation.h"
 
 using namespace orvanta;
 

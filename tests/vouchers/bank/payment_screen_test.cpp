@@ -35,8 +35,8 @@
 #include "vouchers/bank/payment_screen.h"
 #include "vouchers/bank/payment_screen_dialogs.h"
 #include "vouchers/bank/receipt_screen.h"
-#include "vouchers/common/bill_by_bill_dialog.h"
-#include "vouchers/common/desktop_dc_grid.h"
+#include "vouchers/common/dialogs/bill_by_bill_dialog.h"
+#include "vouchers/common/grids/desktop_dc_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "widgets/bars/notice_bar.h"
 

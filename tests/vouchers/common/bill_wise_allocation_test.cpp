@@ -7,13 +7,13 @@
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/sample_company.h"
+#include "fakes/utf8_text.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/clock.h"
-#include "vouchers/common/bill_wise_allocation.h"
-#include "fakes/utf8_text.h"
+#include "vouchers/common/dialogs/bill_wise_allocation.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

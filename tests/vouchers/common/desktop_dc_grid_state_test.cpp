@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vouchers/common/desktop_dc_grid_state.h"
+#include "vouchers/common/grids/desktop_dc_grid_state.h"
 #include "fakes/utf8_text.h"
 
 using namespace orvanta;

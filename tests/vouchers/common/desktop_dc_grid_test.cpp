@@ -8,10 +8,10 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
-#include "language/app_language_notifier.h"
-#include "vouchers/common/desktop_dc_grid.h"
-#include "vouchers/common/grid_suggestion_list.h"
 #include "fakes/utf8_text.h"
+#include "language/app_language_notifier.h"
+#include "vouchers/common/grids/desktop_dc_grid.h"
+#include "vouchers/common/grids/grid_suggestion_list.h"
 
 using namespace orvanta;
 using DcCell = DesktopDcGridState::Cell;

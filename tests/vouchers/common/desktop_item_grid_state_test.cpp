@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "models/unit_table.h"
-#include "vouchers/common/desktop_item_grid_state.h"
 #include "fakes/utf8_text.h"
+#include "models/unit_table.h"
+#include "vouchers/common/grids/desktop_item_grid_state.h"
 
 using namespace orvanta;
 using Cell = DesktopItemGridState::Cell;

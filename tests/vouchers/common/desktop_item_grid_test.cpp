@@ -9,10 +9,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "language/app_language_notifier.h"
-#include "vouchers/common/desktop_item_grid.h"
-#include "vouchers/common/grid_suggestion_list.h"
 #include "fakes/utf8_text.h"
+#include "language/app_language_notifier.h"
+#include "vouchers/common/grids/desktop_item_grid.h"
+#include "vouchers/common/grids/grid_suggestion_list.h"
 
 using namespace orvanta;
 using Cell = DesktopItemGridState::Cell;

@@ -16,8 +16,8 @@
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "services/vouchers/voucher_lock_helper.h"
-#include "vouchers/common/qt_voucher_dialogs.h"
-#include "vouchers/common/voucher_dialog_forms.h"
+#include "vouchers/common/dialogs/qt_voucher_dialogs.h"
+#include "vouchers/common/dialogs/voucher_dialog_forms.h"
 #include "vouchers/common/voucher_hotkeys.h"
 
 using namespace orvanta;

@@ -14,8 +14,8 @@
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
 #include "services/vouchers/bills/bill_series_store.h"
-#include "vouchers/common/voucher_list_model.h"
-#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/common/list/voucher_list_model.h"
+#include "vouchers/common/list/voucher_list_screen.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

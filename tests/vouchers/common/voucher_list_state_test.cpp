@@ -8,7 +8,7 @@
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
 #include "services/vouchers/bills/bill_series_store.h"
-#include "vouchers/common/voucher_list_state.h"
+#include "vouchers/common/list/voucher_list_state.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

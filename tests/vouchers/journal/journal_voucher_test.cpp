@@ -30,7 +30,7 @@
 #include "services/master_data/tds_master_service.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "vouchers/common/desktop_dc_grid.h"
+#include "vouchers/common/grids/desktop_dc_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/journal/contra_voucher_state.h"
 #include "vouchers/journal/journal_voucher_screen.h"

@@ -30,7 +30,7 @@
 #include "services/prefs/voucher_config_prefs.h"
 #include "utils/clock.h"
 #include "utils/money.h"
-#include "vouchers/common/desktop_item_grid_state.h"
+#include "vouchers/common/grids/desktop_item_grid_state.h"
 #include "vouchers/purchase/purchase_state.h"
 
 using namespace orvanta;

@@ -22,7 +22,7 @@
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "vouchers/common/desktop_item_grid.h"
+#include "vouchers/common/grids/desktop_item_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/purchase/purchase_screen.h"
 

@@ -25,7 +25,7 @@
 #include "services/tax/gst/eway_bill_json_builder.h"
 #include "utils/clock.h"
 #include "utils/files/document_saver.h"
-#include "vouchers/common/desktop_item_grid_state.h"
+#include "vouchers/common/grids/desktop_item_grid_state.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 using namespace orvanta;

@@ -23,7 +23,7 @@
 #include "services/vouchers/voucher_lock_helper.h"
 #include "theme/app_colors.h"
 #include "theme/control_styles.h"
-#include "vouchers/common/qt_voucher_dialogs.h"
+#include "vouchers/common/dialogs/qt_voucher_dialogs.h"
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
 

@@ -10,15 +10,15 @@
 #include <algorithm>
 
 #include "language/app_strings.h"
+#include "navigation/named_routes.h"
+#include "navigation/navigator_stack.h"
 #include "screens/assets/buy_asset_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
 #include "screens/assets/sell_asset_screen.h"
 #include "screens/desktop/welcome/transactions_screen.h"
-#include "vouchers/common/txn_type_tile.h"
-#include "navigation/named_routes.h"
-#include "navigation/navigator_stack.h"
 #include "theme/app_colors.h"
-#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/common/list/txn_type_tile.h"
+#include "vouchers/common/list/voucher_list_screen.h"
 
 namespace orvanta {
 

@@ -5,14 +5,14 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/assets/buy_asset_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
 #include "screens/assets/sell_asset_screen.h"
-#include "vouchers/common/txn_type_tile.h"
 #include "screens/desktop/welcome/txn_type_tile_card.h"
-#include "navigation/navigator_stack.h"
-#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/common/list/txn_type_tile.h"
+#include "vouchers/common/list/voucher_list_screen.h"
 #include "vouchers/purchase/purchase_screen.h"
 
 using namespace orvanta;

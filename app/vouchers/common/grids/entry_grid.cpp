@@ -1,4 +1,4 @@
-#include "vouchers/common/entry_grid.h"
+#include "vouchers/common/grids/entry_grid.h"
 
 #include <qcoro/qcorotimer.h>
 #include <QtGui/QKeyEvent>
@@ -14,7 +14,7 @@
 
 #include "language/app_strings.h"
 #include "utils/figure_limits.h"
-#include "vouchers/common/grid_suggestion_list.h"
+#include "vouchers/common/grids/grid_suggestion_list.h"
 #include "widgets/fields/figure_note_room.h"
 
 namespace orvanta {

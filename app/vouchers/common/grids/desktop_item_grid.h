@@ -11,8 +11,8 @@
 #include <functional>
 #include <optional>
 
-#include "vouchers/common/desktop_item_grid_state.h"
-#include "vouchers/common/entry_grid.h"
+#include "vouchers/common/grids/desktop_item_grid_state.h"
+#include "vouchers/common/grids/entry_grid.h"
 
 class QGridLayout;
 class QLabel;

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "vouchers/common/voucher_list_state.h"
+#include "vouchers/common/list/voucher_list_state.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "vouchers/common/bill_wise_allocation.h"
+#include "vouchers/common/dialogs/bill_wise_allocation.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QHash>

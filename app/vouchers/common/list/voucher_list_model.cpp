@@ -1,4 +1,4 @@
-#include "vouchers/common/voucher_list_model.h"
+#include "vouchers/common/list/voucher_list_model.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

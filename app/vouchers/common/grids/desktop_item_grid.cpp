@@ -1,4 +1,4 @@
-#include "vouchers/common/desktop_item_grid.h"
+#include "vouchers/common/grids/desktop_item_grid.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QtCore/QDebug>
@@ -16,7 +16,7 @@
 #include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
-#include "vouchers/common/grid_suggestion_list.h"
+#include "vouchers/common/grids/grid_suggestion_list.h"
 #include "widgets/fields/figure_note_room.h"
 #include "widgets/pages/figure_guard.h"
 

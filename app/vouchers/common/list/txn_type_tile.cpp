@@ -1,4 +1,4 @@
-#include "vouchers/common/txn_type_tile.h"
+#include "vouchers/common/list/txn_type_tile.h"
 
 #include "language/app_strings.h"
 

@@ -1,4 +1,4 @@
-#include "vouchers/common/eway_bill_rules.h"
+#include "vouchers/common/eway/eway_bill_rules.h"
 
 #include <QtCore/QStringList>
 

@@ -1,4 +1,4 @@
-#include "vouchers/common/bill_by_bill_dialog.h"
+#include "vouchers/common/dialogs/bill_by_bill_dialog.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -14,7 +14,7 @@
 
 #include "language/app_strings.h"
 #include "vouchers/common/amount_text.h"
-#include "vouchers/common/bill_wise_allocation.h"
+#include "vouchers/common/dialogs/bill_wise_allocation.h"
 
 namespace orvanta {
 

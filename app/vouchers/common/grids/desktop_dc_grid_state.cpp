@@ -1,11 +1,11 @@
-#include "vouchers/common/desktop_dc_grid_state.h"
+#include "vouchers/common/grids/desktop_dc_grid_state.h"
 
 #include <cmath>
 
 #include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
-#include "vouchers/common/entry_grid_rows.h"
+#include "vouchers/common/grids/entry_grid_rows.h"
 
 namespace orvanta {
 

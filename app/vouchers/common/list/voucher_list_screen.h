@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "vouchers/common/voucher_list_state.h"
+#include "vouchers/common/list/voucher_list_state.h"
 
 class QButtonGroup;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "vouchers/common/voucher_list_state.h"
+#include "vouchers/common/list/voucher_list_state.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QHash>

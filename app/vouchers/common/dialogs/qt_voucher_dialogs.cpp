@@ -1,4 +1,4 @@
-#include "vouchers/common/qt_voucher_dialogs.h"
+#include "vouchers/common/dialogs/qt_voucher_dialogs.h"
 
 #include <QtWidgets/QDialog>
 
@@ -6,7 +6,7 @@
 
 #include "screens/desktop/years/closed_year_changes_dialog.h"
 #include "screens/security/company_security_service.h"
-#include "vouchers/common/voucher_dialog_forms.h"
+#include "vouchers/common/dialogs/voucher_dialog_forms.h"
 
 namespace orvanta {
 

@@ -12,8 +12,8 @@
 #include <functional>
 #include <optional>
 
-#include "vouchers/common/desktop_dc_grid_state.h"
-#include "vouchers/common/entry_grid.h"
+#include "vouchers/common/grids/desktop_dc_grid_state.h"
+#include "vouchers/common/grids/entry_grid.h"
 
 class QFrame;
 class QGridLayout;

@@ -1,4 +1,4 @@
-#include "vouchers/common/voucher_list_screen.h"
+#include "vouchers/common/list/voucher_list_screen.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -18,8 +18,8 @@
 #include "services/db/database_helper.h"
 #include "theme/app_theme.h"
 #include "utils/data_error.h"
-#include "vouchers/common/txn_type_tile.h"
-#include "vouchers/common/voucher_list_model.h"
+#include "vouchers/common/list/txn_type_tile.h"
+#include "vouchers/common/list/voucher_list_model.h"
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/smart_navigation.h"
 #include "widgets/icons/asset_image.h"

@@ -1,4 +1,4 @@
-#include "vouchers/common/voucher_dialog_forms.h"
+#include "vouchers/common/dialogs/voucher_dialog_forms.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "vouchers/common/grid_suggestion_list.h"
+#include "vouchers/common/grids/grid_suggestion_list.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "vouchers/common/desktop_dc_grid.h"
+#include "vouchers/common/grids/desktop_dc_grid.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
@@ -10,7 +10,7 @@
 
 #include "language/app_strings.h"
 #include "vouchers/common/amount_text.h"
-#include "vouchers/common/grid_suggestion_list.h"
+#include "vouchers/common/grids/grid_suggestion_list.h"
 #include "widgets/fields/figure_note_room.h"
 #include "widgets/pages/figure_guard.h"
 

@@ -1,11 +1,11 @@
-#include "vouchers/common/desktop_item_grid_state.h"
+#include "vouchers/common/grids/desktop_item_grid_state.h"
 
 #include <cmath>
 
 #include "models/unit_table.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
-#include "vouchers/common/entry_grid_rows.h"
+#include "vouchers/common/grids/entry_grid_rows.h"
 
 namespace orvanta {
 
