@@ -80,9 +80,10 @@ std::vector<QStringList> rowsOf(const QByteArray& bytes, size_t sheet = 0) {
     return tables.size() > sheet ? tables[sheet].rows : std::vector<QStringList>{};
 }
 
+// The refusal as the master import shows it: in the string table's words.
 QString refusal(const QByteArray& bytes) {
     try {
-        SheetFile::read(bytes);
+        SheetFile::read(bytes, {uiText("sheet_too_large"), uiText("sheet_utf16")});
     } catch (const SheetFormatError& e) {
         return e.message();
     }

@@ -270,7 +270,8 @@ QCoro::Task<> MasterImportScreenState::chooseFile() {
         }
         readPercent_ = 100;
         Q_EMIT changed();
-        const MasterFile parsed = MasterImporter::parse(SheetFile::read(bytes));
+        const SheetFile::Refusals refusals{uiText("sheet_too_large"), uiText("sheet_utf16")};
+        const MasterFile parsed = MasterImporter::parse(SheetFile::read(bytes, refusals));
         if (parsed.isEmpty()) throw SheetFormatError(uiText("mimp_nothing_found"));
         const UnitTable units =
             MasterImporter::parseUnits(AppDataStore::load(MasterImporter::unitAssetPath()));

@@ -18,7 +18,6 @@
 #include <future>
 #include <memory>
 
-#include "language/app_strings.h"
 #include "utils/files/import_text_decoder.h"
 #include "utils/money.h"
 
@@ -52,9 +51,6 @@ int& failingWriterCall() {
 [[noreturn]] void tooLarge() {
     throw SheetFormatError(SheetFile::tooLargeText());
 }
-[[noreturn]] void textTooLarge() {
-    throw SheetFormatError(uiText("sheet_too_large"));
-}
 
 // A control character a cell does not keep: U+0000-U+001F but tab, line feed and carriage
 // return (line breaks of a quoted CSV cell or a workbook's cell), and U+007F.
@@ -80,14 +76,14 @@ void dropControls(SheetTable& table) {
 
 // ---- CSV ----------------------------------------------------------------------------------
 
-std::vector<QStringList> csvRows(const QString& text) {
+std::vector<QStringList> csvRows(const QString& text, const QString& tooLarge) {
     std::vector<QStringList> rows;
     QStringList row;
     QString field;
     bool quoted = false;
     qint64 cellsLeft = kMaxCells;
     const auto endField = [&] {
-        if (--cellsLeft < 0) textTooLarge();
+        if (--cellsLeft < 0) throw SheetFormatError(tooLarge);
         row << field.trimmed();
         field.clear();
     };
@@ -734,16 +730,16 @@ QString SheetFile::numberText(double value) {
     return text;
 }
 
-std::vector<SheetTable> SheetFile::read(const QByteArray& bytes) {
+std::vector<SheetTable> SheetFile::read(const QByteArray& bytes, const Refusals& refusals) {
     if (bytes.startsWith(QByteArray::fromHex("D0CF11E0"))) notWorkbook();
     std::vector<SheetTable> tables;
     if (bytes.size() > 3 && bytes.startsWith("PK")) {
         tables = readWorkbook(bytes);
     } else {
-        if (bytes.size() > kLargestFile) textTooLarge();
+        if (bytes.size() > kLargestFile) throw SheetFormatError(refusals.tooLarge);
         const std::optional<QString> text = ImportTextDecoder::decode(bytes);
-        if (!text) throw SheetFormatError(uiText("sheet_utf16"));
-        tables.push_back(SheetTable{QString(), csvRows(*text)});
+        if (!text) throw SheetFormatError(refusals.utf16);
+        tables.push_back(SheetTable{QString(), csvRows(*text, refusals.tooLarge)});
     }
     for (SheetTable& table : tables) dropControls(table);
     return tables;

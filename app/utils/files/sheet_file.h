@@ -30,6 +30,13 @@ class SheetFormatError : public DataError {
     using DataError::DataError;
 };
 
+// Two refusals of SheetFile::read in the words of the string table the reader's caller shows
+// ("sheet_too_large", "sheet_utf16"); left out, the error carries the key.
+struct SheetRefusals {
+    QString tooLarge = QStringLiteral("sheet_too_large");
+    QString utf16 = QStringLiteral("sheet_utf16");
+};
+
 class SheetFile {
   public:
     // The largest CSV file, and the largest member of a workbook once inflated.
@@ -41,10 +48,11 @@ class SheetFile {
     // a DOCTYPE, nesting past 64 levels, a row past 1,048,576 or a column past XFD;
     // tooLargeText() for a member inflating past its cap or all of them past theirs, or a
     // workbook opening more than two million cells (counting the blanks before a row's cells);
-    // the text "sheet_too_large" for a CSV file past kLargestFile or two million cells; the
-    // text "sheet_utf16" for a UTF-16 text (a byte-order mark, or NUL bytes); the archive's or
-    // the XML parser's own message for a broken file.
-    static std::vector<SheetTable> read(const QByteArray& bytes);
+    // refusals.tooLarge for a CSV file past kLargestFile or two million cells; refusals.utf16
+    // for a UTF-16 text (a byte-order mark, or NUL bytes); the archive's or the XML parser's
+    // own message for a broken file.
+    using Refusals = SheetRefusals;
+    static std::vector<SheetTable> read(const QByteArray& bytes, const Refusals& refusals = {});
 
     // The workbook of `sheets` in order (at least one). Rows in `boldRows` (0-based, every
     // sheet) are bold; with `numeric`, a cell of an optional minus, digits, a point and two
