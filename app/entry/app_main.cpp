@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "entry/app_routes.h"
+#include "entry/screen_dialogs.h"
 #include "utils/startup_log.h"
 #include "utils/left_running.h"
 
@@ -70,8 +71,9 @@ QCoro::Task<> AppMain::run(StartupSteps steps) {
 }
 
 void AppMain::start(QWidget* viewHost) {
-    // Pages open by name from here on.
+    // Pages open by name from here on, and the voucher screens ask the screens' dialogs.
     installAppRoutes();
+    installScreenDialogs();
     // The steps catch their own errors; whatever else ends the start-up is printed.
     startLeftRunning(run(StartupSteps::defaults(viewHost)), QStringLiteral("AppMain.start"));
 }

@@ -4,8 +4,6 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include "screens/desktop/years/closed_year_changes_dialog.h"
-#include "screens/security/company_security_service.h"
 #include "vouchers/common/dialogs/voucher_dialog_forms.h"
 
 namespace orvanta {
@@ -20,6 +18,25 @@ QCoro::Task<bool> awaitDialog(std::unique_ptr<QDialog> dialog) {
     co_return result == QDialog::Accepted;
 }
 
+namespace {
+
+struct ScreenDialogs {
+    QtVoucherDialogs::UserCheckOver userCheck = nullptr;
+    QtVoucherDialogs::ClosedYearChangesOver closedYearChanges = nullptr;
+};
+
+ScreenDialogs& installedScreenDialogs() {
+    static ScreenDialogs dialogs;
+    return dialogs;
+}
+
+}  // namespace
+
+void QtVoucherDialogs::installScreenDialogs(UserCheckOver userCheck,
+                                            ClosedYearChangesOver closedYearChanges) {
+    installedScreenDialogs() = ScreenDialogs{userCheck, closedYearChanges};
+}
+
 QtVoucherDialogs::QtVoucherDialogs(QWidget* screen, Notice notice, UserCheck userCheck,
                                    ClosedYearChanges closedYearChanges)
     : screen_(screen),
@@ -31,15 +48,18 @@ std::shared_ptr<QtVoucherDialogs> QtVoucherDialogs::forVoucherScreen(QWidget* sc
                                                                      Notice notice) {
     // Plain functions handing back the tasks, so that nothing a task reads lives in the lambda.
     QPointer<QWidget> guard(screen);
-    UserCheck userCheck = [guard](QString companyId, QString reason) {
-        return CompanySecurityService::confirm(guard.data(), std::move(companyId),
-                                               std::move(reason));
-    };
-    ClosedYearChanges changes = [guard](std::shared_ptr<SqliteDatabase> db, QString companyId,
-                                        int startYear) {
-        return ClosedYearChangesDialog::checkAndShow(guard.data(), std::move(db),
-                                                     std::move(companyId), startYear);
-    };
+    const ScreenDialogs installed = installedScreenDialogs();
+    UserCheck userCheck;
+    if (installed.userCheck)
+        userCheck = [guard, check = installed.userCheck](QString companyId, QString reason) {
+            return check(guard.data(), std::move(companyId), std::move(reason));
+        };
+    ClosedYearChanges changes;
+    if (installed.closedYearChanges)
+        changes = [guard, show = installed.closedYearChanges](
+                      std::shared_ptr<SqliteDatabase> db, QString companyId, int startYear) {
+            return show(guard.data(), std::move(db), std::move(companyId), startYear);
+        };
     return std::make_shared<QtVoucherDialogs>(screen, std::move(notice), std::move(userCheck),
                                               std::move(changes));
 }

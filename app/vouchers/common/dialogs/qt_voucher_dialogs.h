@@ -18,10 +18,22 @@ class QtVoucherDialogs : public VoucherDialogs {
     using ClosedYearChanges = std::function<QCoro::Task<void>(std::shared_ptr<SqliteDatabase>,
                                                               QString companyId, int startYear)>;
 
+    // The two dialogs of other screens that a voucher screen asks for, over the screen given:
+    // the company's own password check and the changes made in closed years. The program
+    // installs them where it is put together (they are not the voucher screens' to include).
+    using UserCheckOver = QCoro::Task<bool> (*)(QWidget* screen, QString companyId,
+                                                QString reason);
+    using ClosedYearChangesOver = QCoro::Task<void> (*)(QWidget* screen,
+                                                        std::shared_ptr<SqliteDatabase> db,
+                                                        QString companyId, int startYear);
+    static void installScreenDialogs(UserCheckOver userCheck,
+                                     ClosedYearChangesOver closedYearChanges);
+
     explicit QtVoucherDialogs(QWidget* screen, Notice notice = {}, UserCheck userCheck = {},
                               ClosedYearChanges closedYearChanges = {});
     // The dialogs of a voucher screen: the company's own password check before a cancel, and
-    // the changes made in closed years after a switch of year, both over `screen`.
+    // the changes made in closed years after a switch of year, both over `screen`, as
+    // installed (with none installed, a cancel is never confirmed and no changes are shown).
     static std::shared_ptr<QtVoucherDialogs> forVoucherScreen(QWidget* screen, Notice notice);
 
     bool isShown() const override;
