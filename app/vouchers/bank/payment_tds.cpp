@@ -7,6 +7,7 @@
 #include "services/vouchers/tds/tds_payment_helper.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
+#include "vouchers/common/picker_dates.h"
 
 namespace orvanta {
 
@@ -162,11 +163,11 @@ int PaymentTds::storeChallan(SqliteDatabase& db, qint64 paymentVoucherId, const 
 }
 
 QDate PaymentTds::pickerFirst() {
-    return QDate(2020, 1, 1);
+    return PickerDates::first();
 }
 
 QDate PaymentTds::pickerLast(const QDate& today) {
-    return std::max(QDate(2035, 1, 1), today.addYears(5));
+    return PickerDates::last(today);
 }
 
 }  // namespace orvanta

@@ -79,7 +79,7 @@ class PaymentTds {
     // REQUIRES: checkChallan passes. Returns the rows changed. RAISES DataError.
     static int storeChallan(SqliteDatabase& db, qint64 paymentVoucherId, const QString& bsrCode,
                             const QString& challanNo, const QDate& challanDate);
-    // The challan date picker: 1 January 2020 to 1 January 2035, or today + 5 years when later.
+    // The challan date picker: the voucher forms' range (PickerDates).
     static QDate pickerFirst();
     static QDate pickerLast(const QDate& today);
 };

@@ -11,8 +11,8 @@
 
 #include "utils/clock.h"
 #include "utils/date_text.h"
-#include "vouchers/bank/payment_tds.h"
 #include "vouchers/common/dialogs/qt_voucher_dialogs.h"
+#include "vouchers/common/picker_dates.h"
 #include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta::voucher_form {
@@ -38,8 +38,7 @@ QString shownDate(const QDate& date) {
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QDate current, QString title) {
     // Named first: GCC 12 frees a temporary with a destructor inside a co_await twice.
     QCoro::Task<std::optional<QDate>> pick = pickDate(
-        parent, current, std::move(title), PaymentTds::pickerFirst(),
-        PaymentTds::pickerLast(Clock::today()));
+        parent, current, std::move(title), PickerDates::first(), PickerDates::last(Clock::today()));
     co_return co_await std::move(pick);
 }
 
