@@ -15,6 +15,7 @@
 
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
+#include "theme/app_theme.h"
 #include "theme/control_styles.h"
 #include "utils/report_format.h"
 #include "widgets/bars/brand_footer.h"
@@ -98,9 +99,9 @@ OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accoun
     party_ = new ElidedLabel(bar);
     party_->setObjectName(QStringLiteral("billsParty"));
     party_->setColor(Qt::white);
-    QFont bold = party_->font();
+    // The program's font is sized in pixels: scale whichever size the font has.
+    QFont bold = scaledFont(party_->font(), 1.2);
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
     party_->setFont(bold);
     party_->setText(state_.args().partyName);
     asOn_ = new QLabel(bar);

@@ -16,6 +16,7 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
+#include "fakes/app_theme_scope.h"
 #include "fakes/books_fixture.h"
 #include "fakes/outstanding_books.h"
 #include "fakes/report_table_cells.h"
@@ -225,4 +226,16 @@ TEST_F(OutstandingPages, HindiShowsTheSameFigures) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return bills.list()->count() == 7; }));
     EXPECT_EQ(tileText(bills.list(), 6, "billDated"), s("01-03-2025 \u00B7 30 \u0926\u093F\u0928"));
     shot(bills, "outstanding_bills_hi.png");
+}
+
+TEST_F(OutstandingPages, ThePartysNameStandsLargerInTheProgramsPixelSizedFont) {
+    AppThemeScope theme;
+    OutstandingBillsScreen bills(kOswCo, s("ALPHA"), s("Alpha & Sons"), s("GRP_SUNDRY_DEBTORS"),
+                                 s("2025-03-31"));
+    auto* party = bills.findChild<QWidget*>(s("billsParty"));
+    ASSERT_NE(party, nullptr);
+    const QFont base = bills.font();
+    ASSERT_GT(base.pixelSize(), 0) << "the theme sizes its font in pixels";
+    EXPECT_TRUE(party->font().bold());
+    EXPECT_EQ(party->font().pixelSize(), qRound(base.pixelSize() * 1.2));
 }
