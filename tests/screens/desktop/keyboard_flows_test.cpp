@@ -672,6 +672,67 @@ TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsSta
     });
 }
 
+// A report's table in the window of 1366×768 takes the room of its page: Tab into it shows it
+// whole, the current row stays in sight as Down walks it, End reaches the totals at its foot and
+// Home its first row.
+TEST_F(KeyboardFlows, AReportTableStaysInSightAndHomeAndEndReachItsFirstAndLastRow) {
+    writeOutstandingBooks(company_->books());
+    company_->bill("SALE", "S-1", "2025-06-10", 1180, 180, "ACC_ASHA");
+    company_->bill("PURCHASE", "P-1", "2025-09-01", 1000, 0, "ACC_BALAJI");
+    struct Report {
+        const char *key, *view, *table;
+    };
+    for (const Report& report : {Report{"Alt+T", "tbView", "tbTable"},
+                                 Report{"Alt+O", "osView", "osSummary"}}) {
+        SCOPED_TRACE(report.table);
+        QTableView* table = nullptr;
+        // The row's cell lies inside the table's view and inside the page's view.
+        auto inSight = [&](int row) {
+            ASSERT_GE(row, 0);
+            auto* page = h_->topPage()->findChild<QScrollArea*>(QString(),
+                                                                Qt::FindDirectChildrenOnly);
+            ASSERT_NE(page, nullptr);
+            const QRect cell = table->visualRect(table->model()->index(row, 1));
+            const QRect inPage(table->viewport()->mapTo(page->viewport(), cell.topLeft()),
+                               cell.size());
+            EXPECT_TRUE(table->viewport()->rect().contains(cell)) << "row " << row;
+            EXPECT_TRUE(page->viewport()->rect().contains(inPage))
+                << "row " << row << " at y " << inPage.y() << " of " << page->viewport()->height();
+        };
+        const auto current = [&] { return tableCurrentRow(table); };
+        h_->run({
+            {report.key, report.view},
+            {"Return", report.view,
+             [&] {
+                 table = h_->topPage()->findChild<QTableView*>(s(report.table));
+                 ASSERT_NE(table, nullptr);
+                 ASSERT_TRUE(HomeShellHarness::waitFor(
+                     [&] { return table->isVisible() && tableRows(table) > 2; }));
+                 HomeShellHarness::settle();
+             }},
+            {"Tab", report.table, [&] { inSight(std::max(current(), 0)); }},
+            {"Down", report.table, [&] { inSight(current()); }},
+            {"End", report.table,
+             [&] {
+                 EXPECT_EQ(current(), tableRows(table) - 1);
+                 EXPECT_EQ(tableCell(table, current(), 1), s("Total"));
+                 inSight(current());
+             }},
+            {"Home", report.table,
+             [&] {
+                 EXPECT_EQ(current(), 0);
+                 inSight(0);
+             }},
+        });
+        if (HasFailure()) return;
+        // Down, row by row to the totals: the page follows.
+        for (int row = 1; row < tableRows(table); ++row)
+            h_->run({{"Down", report.table, [&] { inSight(current()); }}});
+        h_->run({{"Esc", "DesktopHomeShell"}});
+        if (HasFailure()) return;
+    }
+}
+
 // The profit and loss account as a user reaches it: the Reports menu, the closing stock typed in
 // the field that has the keys, Enter on View books it and shows the account, Tab to the
 // purchase heading and Enter opens its ledgers, Enter on a ledger opens its statement for the
