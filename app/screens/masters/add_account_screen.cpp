@@ -36,6 +36,7 @@
 #include "widgets/brand_footer.h"
 #include "widgets/custom_required_field.h"
 #include "widgets/duplicate_name_guard.h"
+#include "widgets/enter_target_buttons.h"
 #include "widgets/notice_bar.h"
 
 namespace orvanta {
@@ -463,10 +464,12 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
                                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("accountSavedDialog"));
     auto* done = box->addButton(uiText("done"), QMessageBox::AcceptRole);
-    box->addButton(uiText("add_another"), QMessageBox::RejectRole);
+    box->addButton(uiText("add_another"), QMessageBox::RejectRole)
+        ->setObjectName(QStringLiteral("accountSavedAddAnother"));
     done->setObjectName(QStringLiteral("accountSavedDone"));
     box->setDefaultButton(qobject_cast<QPushButton*>(done));
     box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    drawEnterTargetButtons(box);
     co_await runDialog(box);
     QAbstractButton* const clicked = box ? box->clickedButton() : nullptr;
     if (box) box->deleteLater();
@@ -479,6 +482,9 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
     if (!self) co_return;
     showFieldErrors({});
     if (guard_) co_await guard_->reload();
+    if (!self) co_return;
+    // The next account starts with its name.
+    name_->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> AddAccountScreen::_verifyGstin() {

@@ -3,12 +3,14 @@
 // flow is a table of steps: the keys, where the focus is afterwards, and what is stored.
 #include <gtest/gtest.h>
 #include <QtCore/QSet>
+#include <cstdlib>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
@@ -48,6 +50,7 @@
 #include "vouchers/purchase/purchase_screen.h"
 #include "vouchers/purchase/purchase_state.h"
 #include "vouchers/bank/bank_voucher_screen.h"
+#include "vouchers/bank/payment_screen_dialogs.h"
 #include "vouchers/common/desktop_dc_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/journal/dc_voucher_screen.h"
@@ -582,6 +585,62 @@ TEST_F(KeyboardFlows, AfterASavedBillOrAccountClosesTheShellsKeysWorkAtOnce) {
         {"Alt+F", "DesktopFlyoutMenu_1"},
     });
     InvoicePdfGenerator::setSink({});
+}
+
+// The dialogs after a save draw the button Enter presses, and only that one, as the default:
+// filled where the others stand on white, and Tab moves the drawing with the keys. "Add Another"
+// reached by Tab and pressed by Enter keeps the account page open for the next account; the
+// voucher's dialog answers the "Done" that has the keys.
+TEST_F(KeyboardFlows, TheSavedDialogsDrawTheButtonEnterPressesAndEnterPressesIt) {
+    const auto drawnAsEnterTarget = [] {
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(focused->isDefault());
+        // A button's ground, inside its border and beside its text.
+        const auto ground = [](QPushButton* b) {
+            return b->grab().toImage().pixelColor(9, b->height() / 2);
+        };
+        const QColor target = ground(focused);
+        for (QPushButton* other : focused->window()->findChildren<QPushButton*>()) {
+            if (other == focused || !other->isVisible()) continue;
+            EXPECT_FALSE(other->isDefault()) << other->objectName().toStdString();
+            const QColor g = ground(other);
+            const int apart = std::abs(g.red() - target.red()) +
+                              std::abs(g.green() - target.green()) +
+                              std::abs(g.blue() - target.blue());
+            EXPECT_GT(apart, 300) << other->objectName().toStdString() << " drawn "
+                                  << g.name().toStdString() << " beside "
+                                  << target.name().toStdString();
+        }
+    };
+    h_->run({
+        {"Alt+F1", "nameField"},
+        {"\"Cartage Outward\"", "nameField"},
+        {"Tab*groupField", "groupField"},
+        {"\"indirect/admn\"", "groupField"},
+        {"Return", "groupField"},
+        {"Tab*saveAccountButton", "saveAccountButton"},
+        {"Return", "accountSavedDone", drawnAsEnterTarget},
+        {"Tab", "accountSavedAddAnother", drawnAsEnterTarget},
+        {"Return", "nameField",
+         [&] {
+             EXPECT_NE(top<AddAccountScreen>(), nullptr) << "the page stays for the next account";
+             EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name_en = 'Cartage Outward'"), 1);
+         }},
+    });
+    if (HasFailure()) return;
+    h_->shell()->content()->popToFirst();
+    HomeShellHarness::settle();
+    const QString before = HomeShellHarness::focusName();
+    QCoro::Task<QString> asked = PaymentScreenDialogs::askNextStep(h_->topPage(), false, true);
+    h_->run({
+        {"", "nextAddNew", drawnAsEnterTarget},
+        {"Shift+Tab", "nextPrint", drawnAsEnterTarget},
+        {"Shift+Tab", "nextDone", drawnAsEnterTarget},
+        {"Return", before.toStdString()},
+    });
+    ASSERT_TRUE(asked.isReady());
+    EXPECT_EQ(QCoro::waitFor(std::move(asked)), s("done"));
 }
 
 // A charge row's account is chosen from its list with the keys: Add Charge puts the keys in the
