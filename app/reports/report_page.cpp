@@ -4,7 +4,12 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 #include "language/app_strings.h"
 #include "navigation/app_bar.h"
@@ -82,6 +87,47 @@ void ReportPage::addFooter() {
     column_->addWidget(new BrandFooter(body_));
 }
 
+void ReportPage::fitTableToPage(QTableView* table) {
+    if (fitted_.empty()) scroll_->viewport()->installEventFilter(this);
+    fitted_.push_back(table);
+    table->installEventFilter(this);
+    connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, table] {
+        if (table->hasFocus()) showTableWhole(table);
+    });
+    fitTableHeights();
+}
+
+void ReportPage::fitTableHeights() {
+    // The column's own margins stay around the table; a page too low for it still shows a
+    // table of some rows, and then scrolls.
+    const QMargins margins = column_->contentsMargins();
+    const int room = scroll_->viewport()->height() - margins.top() - margins.bottom();
+    for (QTableView* table : fitted_) table->setMinimumHeight(std::max(room, 200));
+}
+
+void ReportPage::showTableWhole(QTableView* table) {
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int top = table->mapTo(body_, QPoint(0, 0)).y();
+    const int bottom = top + table->height();
+    const int room = scroll_->viewport()->height();
+    int value = bar->value();
+    if (bottom > value + room) value = std::min(top, bottom - room);
+    if (top < value) value = top;
+    bar->setValue(value);
+}
+
+bool ReportPage::moveToEndRow(QTableView* table, QKeyEvent* key) {
+    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) return false;
+    if (key->key() != Qt::Key_Home && key->key() != Qt::Key_End) return false;
+    const int rows = table->model()->rowCount();
+    if (rows > 0) {
+        const int row = key->key() == Qt::Key_Home ? 0 : rows - 1;
+        table->setCurrentIndex(
+            table->model()->index(row, std::max(0, table->currentIndex().column())));
+    }
+    return true;
+}
+
 void ReportPage::showLoading(bool loading, bool canView) {
     if (view_) {
         if (loading && view_->hasFocus()) {
@@ -122,6 +168,13 @@ QWidget* ReportPage::firstFocus() const {
 }
 
 bool ReportPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == scroll_->viewport()) fitTableHeights();
+    auto* table = qobject_cast<QTableView*>(watched);
+    const bool fitted = table && std::find(fitted_.begin(), fitted_.end(), table) != fitted_.end();
+    if (fitted && event->type() == QEvent::FocusIn) showTableWhole(table);
+    if (fitted && event->type() == QEvent::KeyPress &&
+        moveToEndRow(table, static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

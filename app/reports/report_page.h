@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <vector>
 
 #include "navigation/app_bar.h"
 #include "reports/report_date_bar.h"
@@ -19,6 +20,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QTableView;
 class QVBoxLayout;
 
 namespace orvanta {
@@ -61,6 +63,10 @@ class ReportPage : public QWidget {
     ReportOutputBar* addOutputBar(std::function<QCoro::Task<>()> print, const char* printKey);
     // Closes the column: the stretch, then the brand footer.
     void addFooter();
+    // Gives `table` (already in the column) the room the page has: it is as tall as the page's
+    // view, the page scrolls to show it whole while it has the keys, so its current row is
+    // always in sight, and Home and End go to its first and last row.
+    void fitTableToPage(QTableView* table);
 
     // Draws the loading state: the ring shown and View disabled while `loading`, View enabled
     // as `canView` after it. View holding the focus when disabled leaves it on the page (a
@@ -87,6 +93,10 @@ class ReportPage : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void fitTableHeights();
+    void showTableWhole(QTableView* table);
+    static bool moveToEndRow(QTableView* table, QKeyEvent* key);
+
     AppBar* bar_;
     QVBoxLayout* outer_;
     QScrollArea* scroll_;
@@ -96,6 +106,7 @@ class ReportPage : public QWidget {
     CircularProgressIndicator* progress_ = nullptr;
     ReportOutputBar* output_ = nullptr;
     const char* printKey_ = nullptr;
+    std::vector<QTableView*> fitted_;
     QString lastNotice_;
     bool viewRefocus_ = false;
 };

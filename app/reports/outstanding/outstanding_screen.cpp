@@ -36,7 +36,6 @@ QLabel* osCaption(const char* text, QWidget* parent) {
 QTableView* osTable(const char* name, ReportTableModel* model, QWidget* parent) {
     QTableView* t = reportTableView(QString::fromLatin1(name), model, parent);
     t->setFocusPolicy(Qt::StrongFocus);
-    t->setMinimumHeight(320);
     t->setStyleSheet(
         QStringLiteral("QTableView { border: 1px solid #1B4D3E; }"
                        "QHeaderView::section { background: #DCE9E3; color: #5F6368; "
@@ -167,6 +166,7 @@ OutstandingScreen::OutstandingScreen(QString companyId, std::optional<QString> g
         connect(t, &QTableView::clicked, this,
                 [this](const QModelIndex& index) { _openBills(index.row()); });
         column->addWidget(t, 1);
+        fitTableToPage(t);
     }
 
     hint_ = addEmptyNote(QStringLiteral("osHint"));

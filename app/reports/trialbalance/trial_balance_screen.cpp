@@ -105,12 +105,12 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
         table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
         table_->setColumnWidth(c, 170);
     }
-    table_->setMinimumHeight(320);
     table_->installEventFilter(this);
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == 1) openRow(index.row());
     });
     column->addWidget(table_, 1);
+    fitTableToPage(table_);
 
     addOutputBar([this]() { return state_.print(); }, "bsg_print_report");
     addFooter();

@@ -31,9 +31,13 @@ ImportPreviewPage::ImportPreviewPage(const char* prefix, int searchWidth, QWidge
     search_->setFixedWidth(searchWidth);
     onlyNew_ = new QCheckBox(this);
     onlyNew_->setObjectName(name("OnlyNew"));
-    top_->addWidget(summary_, 1);
+    // The summary has a line of its own above the search and the chips, and wraps there: on a
+    // row beside them a long one was cut off.
+    summary_->setWordWrap(true);
+    column_->addWidget(summary_);
     top_->addWidget(search_);
     top_->addWidget(onlyNew_);
+    top_->addStretch(1);
     column_->addLayout(top_);
 
     tabs_ = new QTabWidget(this);
@@ -59,7 +63,7 @@ QString ImportPreviewPage::name(const char* part) const { return prefix_ + QStri
 QCheckBox* ImportPreviewPage::addChip(const char* part) {
     auto* chip = new QCheckBox(this);
     chip->setObjectName(name(part));
-    top_->addWidget(chip);
+    top_->insertWidget(top_->count() - 1, chip);  // before the stretch
     return chip;
 }
 

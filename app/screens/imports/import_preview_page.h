@@ -1,7 +1,7 @@
 #pragma once
-// The preview both imports show before they write anything: the summary, the search and the
-// filter chips on top ("Only new" first), a tab per list of the plan with its rows, and under
-// them the note and the screen's buttons. Space on a row flips its tick where it may change;
+// The preview both imports show before they write anything: the summary on a line of its own,
+// under it the search and the filter chips ("Only new" first), a tab per list of the plan with
+// its rows, and under them the note and the screen's buttons. Space on a row flips its tick where it may change;
 // Ctrl+Tab and Ctrl+Shift+Tab go round the tabs. The import's screen adds its own chips,
 // buttons and keys, and draws the page from its state. Object names start with the screen's
 // prefix ("busyImport", "masterImport").

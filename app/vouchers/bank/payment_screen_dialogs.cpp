@@ -10,6 +10,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "language/app_strings.h"
+#include "widgets/buttons/enter_target_buttons.h"
 
 namespace orvanta {
 
@@ -49,7 +50,6 @@ std::unique_ptr<QDialog> PaymentScreenDialogs::nextStep(QWidget* parent, bool of
     const auto button = [&](const char* key, const char* name, int code) {
         auto* b = new QPushButton(uiText(key), d);
         b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, d, [d, code] { d->done(code); });
         row->addWidget(b);
         return b;
@@ -61,6 +61,7 @@ std::unique_ptr<QDialog> PaymentScreenDialogs::nextStep(QWidget* parent, bool of
     add->setDefault(true);
     add->setFocus();
     column->addLayout(row);
+    drawEnterTargetButtons(d);
     return dialog;
 }
 

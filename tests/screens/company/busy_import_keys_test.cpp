@@ -97,6 +97,20 @@ class BusyImportKeys : public AppTestFixture {
         QWidget* window = QApplication::activeWindow() ? QApplication::activeWindow() : &h_->app();
         EXPECT_TRUE(window->grab().toImage().save(QDir(folder).filePath(QString::fromLatin1(name))));
     }
+    // The summary is shown whole in the window of 1366×768, clear of the search box.
+    void summaryShownWhole() {
+        auto* summary = screen()->findChild<QLabel*>(bk("busyImportSummary"));
+        auto* search = screen()->findChild<QWidget*>(bk("busyImportSearch"));
+        ASSERT_TRUE(summary && search);
+        EXPECT_LE(screen()->window()->width(), 1366) << "the window was widened to hold the row";
+        const QRect room = summary->contentsRect();
+        const QRect need = summary->fontMetrics().boundingRect(
+            room, int(summary->alignment()) | Qt::TextWordWrap, summary->text());
+        EXPECT_TRUE(room.contains(need)) << summary->text().toStdString() << ": "
+                                         << need.width() << " wide in " << room.width();
+        EXPECT_FALSE(QRect(summary->mapTo(screen(), QPoint()), summary->size())
+                         .intersects(QRect(search->mapTo(screen(), QPoint()), search->size())));
+    }
     // The flow as the set-up starts it, from the page on top of the shell.
     QCoro::Task<bool> startFlow() { return BusyImportFlow::start(h_->topPage(), company_->id()); }
 
@@ -124,6 +138,7 @@ TEST_F(BusyImportKeys, TheExportIsReviewedAndImportedWithTheKeysAlone) {
              EXPECT_EQ(screen()->tabs()->tabText(2), bk("Items (3)"));
              EXPECT_EQ(screen()->state().plan()->data.vouchers.size(), 3u);
              EXPECT_EQ(screen()->accountsView()->model()->rowCount(), 5);
+             summaryShownWhole();
          }},
         {"Shift+Tab", "busyImportShowUnused"},
         {"Shift+Tab", "busyImportShowEmpty"},
@@ -193,6 +208,7 @@ TEST_F(BusyImportKeys, InHindiWithTheYearWarningAndAFailedImport) {
              ASSERT_NE(screen(), nullptr);
              ASSERT_TRUE(screen()->state().yearWarning().has_value());
              shot("busy_import_accounts_hi.png");
+             summaryShownWhole();
          }},
         {"Tab*busyImportRun", "busyImportRun"},
         {"Return", "busyImportFailureOk",

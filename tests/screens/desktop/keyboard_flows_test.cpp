@@ -3,12 +3,14 @@
 // flow is a table of steps: the keys, where the focus is afterwards, and what is stored.
 #include <gtest/gtest.h>
 #include <QtCore/QSet>
+#include <cstdlib>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
@@ -45,6 +47,7 @@
 #include "services/tax/tds/company_tds_helper.h"
 #include "utils/money.h"
 #include "vouchers/bank/bank_voucher_screen.h"
+#include "vouchers/bank/payment_screen_dialogs.h"
 #include "vouchers/common/grids/desktop_dc_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/journal/dc_voucher_screen.h"
@@ -584,6 +587,62 @@ TEST_F(KeyboardFlows, AfterASavedBillOrAccountClosesTheShellsKeysWorkAtOnce) {
     InvoicePdfGenerator::setSink({});
 }
 
+// The dialogs after a save draw the button Enter presses, and only that one, as the default:
+// filled where the others stand on white, and Tab moves the drawing with the keys. "Add Another"
+// reached by Tab and pressed by Enter keeps the account page open for the next account; the
+// voucher's dialog answers the "Done" that has the keys.
+TEST_F(KeyboardFlows, TheSavedDialogsDrawTheButtonEnterPressesAndEnterPressesIt) {
+    const auto drawnAsEnterTarget = [] {
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(focused->isDefault());
+        // A button's ground, inside its border and beside its text.
+        const auto ground = [](QPushButton* b) {
+            return b->grab().toImage().pixelColor(9, b->height() / 2);
+        };
+        const QColor target = ground(focused);
+        for (QPushButton* other : focused->window()->findChildren<QPushButton*>()) {
+            if (other == focused || !other->isVisible()) continue;
+            EXPECT_FALSE(other->isDefault()) << other->objectName().toStdString();
+            const QColor g = ground(other);
+            const int apart = std::abs(g.red() - target.red()) +
+                              std::abs(g.green() - target.green()) +
+                              std::abs(g.blue() - target.blue());
+            EXPECT_GT(apart, 300) << other->objectName().toStdString() << " drawn "
+                                  << g.name().toStdString() << " beside "
+                                  << target.name().toStdString();
+        }
+    };
+    h_->run({
+        {"Alt+F1", "nameField"},
+        {"\"Cartage Outward\"", "nameField"},
+        {"Tab*groupField", "groupField"},
+        {"\"indirect/admn\"", "groupField"},
+        {"Return", "groupField"},
+        {"Tab*saveAccountButton", "saveAccountButton"},
+        {"Return", "accountSavedDone", drawnAsEnterTarget},
+        {"Tab", "accountSavedAddAnother", drawnAsEnterTarget},
+        {"Return", "nameField",
+         [&] {
+             EXPECT_NE(top<AddAccountScreen>(), nullptr) << "the page stays for the next account";
+             EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name_en = 'Cartage Outward'"), 1);
+         }},
+    });
+    if (HasFailure()) return;
+    h_->shell()->content()->popToFirst();
+    HomeShellHarness::settle();
+    const QString before = HomeShellHarness::focusName();
+    QCoro::Task<QString> asked = PaymentScreenDialogs::askNextStep(h_->topPage(), false, true);
+    h_->run({
+        {"", "nextAddNew", drawnAsEnterTarget},
+        {"Shift+Tab", "nextPrint", drawnAsEnterTarget},
+        {"Shift+Tab", "nextDone", drawnAsEnterTarget},
+        {"Return", before.toStdString()},
+    });
+    ASSERT_TRUE(asked.isReady());
+    EXPECT_EQ(QCoro::waitFor(std::move(asked)), s("done"));
+}
+
 // A charge row's account is chosen from its list with the keys: Add Charge puts the keys in the
 // new row's account field, Down and Enter choose, Tab goes on to its amount.
 TEST_F(KeyboardFlows, AChargeAccountIsChosenFromItsListWithTheKeys) {
@@ -670,6 +729,67 @@ TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsSta
          }},
         {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
+}
+
+// A report's table in the window of 1366×768 takes the room of its page: Tab into it shows it
+// whole, the current row stays in sight as Down walks it, End reaches the totals at its foot and
+// Home its first row.
+TEST_F(KeyboardFlows, AReportTableStaysInSightAndHomeAndEndReachItsFirstAndLastRow) {
+    writeOutstandingBooks(company_->books());
+    company_->bill("SALE", "S-1", "2025-06-10", 1180, 180, "ACC_ASHA");
+    company_->bill("PURCHASE", "P-1", "2025-09-01", 1000, 0, "ACC_BALAJI");
+    struct Report {
+        const char *key, *view, *table;
+    };
+    for (const Report& report : {Report{"Alt+T", "tbView", "tbTable"},
+                                 Report{"Alt+O", "osView", "osSummary"}}) {
+        SCOPED_TRACE(report.table);
+        QTableView* table = nullptr;
+        // The row's cell lies inside the table's view and inside the page's view.
+        auto inSight = [&](int row) {
+            ASSERT_GE(row, 0);
+            auto* page = h_->topPage()->findChild<QScrollArea*>(QString(),
+                                                                Qt::FindDirectChildrenOnly);
+            ASSERT_NE(page, nullptr);
+            const QRect cell = table->visualRect(table->model()->index(row, 1));
+            const QRect inPage(table->viewport()->mapTo(page->viewport(), cell.topLeft()),
+                               cell.size());
+            EXPECT_TRUE(table->viewport()->rect().contains(cell)) << "row " << row;
+            EXPECT_TRUE(page->viewport()->rect().contains(inPage))
+                << "row " << row << " at y " << inPage.y() << " of " << page->viewport()->height();
+        };
+        const auto current = [&] { return tableCurrentRow(table); };
+        h_->run({
+            {report.key, report.view},
+            {"Return", report.view,
+             [&] {
+                 table = h_->topPage()->findChild<QTableView*>(s(report.table));
+                 ASSERT_NE(table, nullptr);
+                 ASSERT_TRUE(HomeShellHarness::waitFor(
+                     [&] { return table->isVisible() && tableRows(table) > 2; }));
+                 HomeShellHarness::settle();
+             }},
+            {"Tab", report.table, [&] { inSight(std::max(current(), 0)); }},
+            {"Down", report.table, [&] { inSight(current()); }},
+            {"End", report.table,
+             [&] {
+                 EXPECT_EQ(current(), tableRows(table) - 1);
+                 EXPECT_EQ(tableCell(table, current(), 1), s("Total"));
+                 inSight(current());
+             }},
+            {"Home", report.table,
+             [&] {
+                 EXPECT_EQ(current(), 0);
+                 inSight(0);
+             }},
+        });
+        if (HasFailure()) return;
+        // Down, row by row to the totals: the page follows.
+        for (int row = 1; row < tableRows(table); ++row)
+            h_->run({{"Down", report.table, [&] { inSight(current()); }}});
+        h_->run({{"Esc", "DesktopHomeShell"}});
+        if (HasFailure()) return;
+    }
 }
 
 // The profit and loss account as a user reaches it: the Reports menu, the closing stock typed in

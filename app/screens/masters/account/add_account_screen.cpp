@@ -31,12 +31,14 @@
 #include "services/master_data/tds_master_service.h"
 #include "utils/clock.h"
 #include "utils/money.h"
+#include "navigation/app_bar.h"
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/fields/custom_required_field.h"
 #include "widgets/fields/duplicate_name_guard.h"
 #include "widgets/fields/first_error_focus.h"
 #include "widgets/fields/text_field_key_pass.h"
+#include "widgets/buttons/enter_target_buttons.h"
 
 namespace orvanta {
 
@@ -463,10 +465,12 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
                                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("accountSavedDialog"));
     auto* done = box->addButton(uiText("done"), QMessageBox::AcceptRole);
-    box->addButton(uiText("add_another"), QMessageBox::RejectRole);
+    box->addButton(uiText("add_another"), QMessageBox::RejectRole)
+        ->setObjectName(QStringLiteral("accountSavedAddAnother"));
     done->setObjectName(QStringLiteral("accountSavedDone"));
     box->setDefaultButton(qobject_cast<QPushButton*>(done));
     box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    drawEnterTargetButtons(box);
     co_await runDialog(box);
     QAbstractButton* const clicked = box ? box->clickedButton() : nullptr;
     if (box) box->deleteLater();
@@ -479,6 +483,9 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
     if (!self) co_return;
     showFieldErrors({});
     if (guard_) co_await guard_->reload();
+    if (!self) co_return;
+    // The next account starts with its name.
+    name_->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> AddAccountScreen::_verifyGstin() {
