@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -259,7 +260,11 @@ TEST_F(EngineFixture, TheFileDialogAnswersEveryFileChosenAtOnce) {
             mode = dialog->fileMode();
             QStringList quoted;
             for (const QString& f : files) quoted << QLatin1Char('"') + QFileInfo(f).fileName() + QLatin1Char('"');
-            dialog->selectFile(quoted.join(QLatin1Char(' ')));
+            // Typed into the name box as a user would: selectFile leaves the name box as it is
+            // while the box has the focus (as it has once the window is active).
+            auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(typed, nullptr);
+            typed->setText(quoted.join(QLatin1Char(' ')));
             static_cast<QDialog*>(dialog)->accept();
             return;
         }
