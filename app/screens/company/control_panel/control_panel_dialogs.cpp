@@ -12,6 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "theme/app_colors.h"
 
 namespace orvanta {
 
@@ -143,7 +144,8 @@ QCoro::Task<std::optional<FyAnswer>> chooseOpenYear(QWidget* parent, QString nam
             QStringLiteral("⚠ ") + fill("cp_fy_never_closed_template", QStringLiteral("range"),
                                         ControlPanelState::fyLabel(y)),
             list);
-        warn->setStyleSheet(QStringLiteral("color: #E65100;"));
+        warn->setStyleSheet(QStringLiteral("color: %1;").arg(
+            AppColors::readableOn(QColor(0xE65100), QColor(Qt::white)).name()));
         auto* closeNow = new QPushButton(uiText("cp_close_now"), list);
         closeNow->setObjectName(QStringLiteral("closeNow_") + QString::number(y));
         QObject::connect(closeNow, &QPushButton::clicked, d, [d, answer, y]() {

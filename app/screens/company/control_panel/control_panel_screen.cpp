@@ -347,7 +347,8 @@ void ControlPanelScreen::refreshBackupCards() {
         link->setVisible(v.showLinkButton);
         auto* hold = card->findChild<QLabel*>(QStringLiteral("driveHold"));
         hold->setText(v.holdText);
-        hold->setStyleSheet(QStringLiteral("color:#EF6C00"));
+        hold->setStyleSheet(QStringLiteral("color:%1").arg(
+            AppColors::readableOn(QColor(0xEF6C00), QColor(Qt::white)).name()));
         hold->setVisible(!v.holdText.isEmpty());
         auto* takeOver = card->findChild<QPushButton*>(QStringLiteral("takeOverBackup"));
         takeOver->setText((v.takingOver ? QStringLiteral("◌  ") : QStringLiteral("⇪  ")) + uiText("cp_drive_take_over"));
@@ -494,7 +495,7 @@ void ControlPanelScreen::showSelectCompanyDialog() {
         badge->setFixedSize(40, 40);
         badge->setStyleSheet(
             QStringLiteral("border-radius: 20px; color: white; font-weight: 700; background: %1;")
-                .arg(c.active ? QStringLiteral("#2E7D32") : QStringLiteral("#9E9E9E")));
+                .arg(AppColors::groundUnderWhite(QColor(c.active ? 0x2E7D32 : 0x9E9E9E)).name()));
         top->addWidget(badge);
         auto* text =
             new QLabel(AppStrings::template_(QStringLiteral("cp_company_name_label_template"),
@@ -552,7 +553,8 @@ void ControlPanelScreen::showSelectCompanyDialog() {
                                    QStringLiteral("cp_fy_never_closed_template"),
                                    {{QStringLiteral("range"), ControlPanelState::fyLabel(y)}}),
                            card);
-            warn->setStyleSheet(QStringLiteral("color: #E65100;"));
+            warn->setStyleSheet(QStringLiteral("color: %1;").arg(
+                AppColors::readableOn(QColor(0xE65100), QColor(Qt::white)).name()));
             auto* closeNow = new QPushButton(uiText("cp_close_now"), card);
             connect(closeNow, &QPushButton::clicked, d,
                     [this, id, y]() { state_->closeFYNow(id, y); });
