@@ -13,6 +13,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "language/app_strings.h"
+#include "theme/app_colors.h"
 #include "utils/figure_limits.h"
 #include "vouchers/common/grids/grid_suggestion_list.h"
 #include "widgets/fields/figure_note_room.h"
@@ -102,8 +103,10 @@ void EntryGrid::addNoticeAndHint(QVBoxLayout* column, QWidget* box, const char* 
     notice_ = new QFrame(box);
     notice_->setObjectName(QStringLiteral("gridNotice"));
     notice_->setStyleSheet(
-        QStringLiteral("#gridNotice { background: #FEF3C7; border: 1px solid #D97706; }"
-                       "#gridNotice QLabel { color: #1A1A1A; }"));
+        QStringLiteral("#gridNotice { background: %1; border: 1px solid #D97706; }"
+                       "#gridNotice QLabel { color: %2; }")
+            .arg(AppColors::color(AppColors::focusGround).name(),
+                 AppColors::color(AppColors::inkOnLight).name()));
     auto* noticeRow = new QHBoxLayout(notice_);
     noticeRow->addWidget(new QLabel(uiText(textKey), notice_), 1);
     noticeAction_ = new QPushButton(uiText(actionKey), notice_);
@@ -136,7 +139,8 @@ QFrame* EntryGrid::addSidePanel(const QString& objectName, const char* titleKey,
     side->setStyleSheet(QLatin1Char('#') + objectName +
                         QStringLiteral(" { background: #EEF4FC; border: 1px solid #CBD5E1; }") +
                         QLatin1Char('#') + objectName +
-                        QStringLiteral(" QLabel { color: #1A1A1A; }"));
+                        QStringLiteral(" QLabel { color: %1; }")
+                            .arg(AppColors::color(AppColors::inkOnLight).name()));
     side->setFixedWidth(width);
     auto* column = new QVBoxLayout(side);
     auto* title = new QLabel(uiText(titleKey), side);
