@@ -673,7 +673,7 @@ class LedgerMonthCache : public LedgerBalances {
 
     int marked() {
         return db_
-            ->scalar(QStringLiteral("SELECT COUNT(*) FROM ledger_month_dirty WHERE company_id = ?"),
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM ledger_month_marks WHERE company_id = ?"),
                      {kCo})
             ->toInt();
     }
