@@ -313,6 +313,25 @@ const QString& rangeStatement() {
     return range;
 }
 
+// Whether some voucher of the company is dated from ?2 (included) to ?3 (excluded): lines come
+// only from vouchers, so a range without one has none, and a few index probes answer what the
+// range statement would take a millisecond to find empty.
+const QString& rangeProbe() {
+    static const QString probe = []() -> QString {
+        QStringList exists;
+        for (const VoucherTable& t : VoucherLines::tables()) {
+            if (t.isLines()) continue;
+            const QString date = utf8Text(t.date);
+            exists << QStringLiteral("EXISTS (SELECT 1 FROM ") + utf8Text(t.name) +
+                          QStringLiteral(" WHERE ") + utf8Text(VoucherLines::kCompanyColumn) +
+                          QStringLiteral(" = ?1 AND ") + date + QStringLiteral(" >= ?2 AND ") +
+                          date + QStringLiteral(" < ?3)");
+        }
+        return QStringLiteral("SELECT ") + exists.join(QStringLiteral(" OR "));
+    }();
+    return probe;
+}
+
 }  // namespace
 
 LedgerBalanceMap LedgerReportHelper::balancesAsOf(const QString& companyId,
@@ -388,9 +407,12 @@ QHash<QString, LedgerMovement> LedgerReportHelper::derivedRangeTotals(SqliteData
                                                                      const QString& companyId,
                                                                      const QVariant& fromDate,
                                                                      const QVariant& beforeDate) {
+    QHash<QString, LedgerMovement> totals;
+    SqlStatement probe(db, rangeProbe(), SqlStatement::KeepPrepared{});
+    probe.bindAll({companyId, fromDate, beforeDate});
+    if (!probe.step() || probe.int64(0) == 0) return totals;
     SqlStatement st(db, rangeStatement(), SqlStatement::KeepPrepared{});
     st.bindAll({companyId, beforeDate, fromDate});
-    QHash<QString, LedgerMovement> totals;
     while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(2), st.real(3)});
     return totals;
 }
