@@ -14,7 +14,9 @@
 //
 // The books are the cached ones of ledger_bench (bench/cache); the first open here adds the
 // month totals to that file, which later opens find made. Every benchmark reports the
-// process's peak memory (peak_rss_mb).
+// process's peak memory (peak_rss_mb), and the reports their goal (goal_ms) and floor: the
+// statements of one more run of the figure replayed as plain SQL (bench/sql_replay.h); after a
+// save, that is the save's statements and those that re-total what it marked.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QDir>
@@ -31,10 +33,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "bench_goal.h"
 #include "ledger_books_generator.h"
+#include "sql_replay.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
@@ -90,6 +94,10 @@ Fixture& fixture() {
         LedgerReportHelper::derivedRangeTotals(*made->db, kCompany, QStringLiteral("2024-03"),
                                                QStringLiteral("2024-03-31"));
         std::printf("one month derived in %.3f s\n", timer.elapsed() / 1000.0);
+        timer.restart();
+        LedgerReportHelper::derivedRangeTotals(*made->db, kCompany, QStringLiteral("2023-10-17"),
+                                               QStringLiteral("2023-10-18"));
+        std::printf("one day derived in %.4f s\n", timer.nsecsElapsed() / 1e9);
         made->db->setFailureHook({});
         if (qEnvironmentVariableIntValue("ORVANTA_BENCH_PLANS") == 1) {
             for (const auto& row : made->db->query(
@@ -108,6 +116,14 @@ void peakMemory(benchmark::State& state) {
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The goal and the floor of a report whose one run is `once`.
+void goalAndReplayedFloor(benchmark::State& state, SqliteDatabase& db, double goalMs,
+                          const std::function<void()>& once) {
+    const bench::SqlReplay replay = bench::SqlReplay::of(db, once);
+    bench::goalAndFloor(state, goalMs, [&] { replay.run(db); });
+    state.counters["statements"] = static_cast<double>(replay.size());
+}
+
 void trialBalance(benchmark::State& state, bool cached, bool afterSave, double goalMs) {
     SqliteDatabase& db = *fixture().db;
     LedgerMonthTotals::setEnabled(cached);
@@ -117,9 +133,9 @@ void trialBalance(benchmark::State& state, bool cached, bool afterSave, double g
                                  "'2023-10-31') LIMIT 1"))
             .value_or(QVariant());
     size_t rows = 0;
-    for (auto _ : state) {
+    const auto once = [&] {
         if (afterSave) {
-            // One voucher's save: its month is marked in the save's transaction.
+            // One voucher's save: its day is marked in the save's transaction.
             SqlTransaction txn(db);
             db.execute(QStringLiteral("UPDATE journal_entries SET amount = amount WHERE id = ?"),
                        {journal});
@@ -128,10 +144,11 @@ void trialBalance(benchmark::State& state, bool cached, bool afterSave, double g
         const auto tb = TrialBalanceHelper::getTrialBalance(db, kCompany, kTo);
         rows = tb.size();
         benchmark::DoNotOptimize(tb.data());
-    }
-    LedgerMonthTotals::setEnabled(true);
+    };
+    for (auto _ : state) once();
     state.counters["rows"] = static_cast<double>(rows);
-    if (goalMs > 0) bench::goal(state, goalMs);
+    if (goalMs > 0) goalAndReplayedFloor(state, db, goalMs, once);
+    LedgerMonthTotals::setEnabled(true);
     peakMemory(state);
 }
 
@@ -296,7 +313,7 @@ void profitLoss(benchmark::State& state, bool booked) {
     const qint64 lastLog = lastId("sync_log");
     double net = 0;
     int round = 0;
-    for (auto _ : state) {
+    const auto once = [&] {
         if (booked)
             ProfitLossHelper::postClosingStockAdjustment(db, kTo, kCompany,
                                                          100000.0 + 10 * (++round % 2));
@@ -306,7 +323,10 @@ void profitLoss(benchmark::State& state, bool booked) {
         // Kept, not passed to DoNotOptimize: its register form garbles a double under GCC.
         net = r.netProfit;
         benchmark::ClobberMemory();
-    }
+    };
+    for (auto _ : state) once();
+    state.counters["net_profit"] = net;
+    goalAndReplayedFloor(state, *db, 50, once);
     if (booked) {
         SqlTransaction txn(*db);
         db->execute(QStringLiteral("DELETE FROM journal_entries WHERE journal_id > ?"),
@@ -317,8 +337,6 @@ void profitLoss(benchmark::State& state, bool booked) {
     }
     Clock::reset();
     DriveSyncService::resetForTests();
-    state.counters["net_profit"] = net;
-    bench::goal(state, 50);
     peakMemory(state);
 }
 
@@ -334,14 +352,15 @@ void balanceSheet(benchmark::State& state, bool cached, double goalMs) {
     SqliteDatabase& db = *fixture().db;
     LedgerMonthTotals::setEnabled(cached);
     size_t blocks = 0;
-    for (auto _ : state) {
+    const auto once = [&] {
         const BalanceSheetView view = BalanceSheetHelper::getView(db, kTo, kCompany);
         blocks = view.assets.size() + view.liabilities.size();
         benchmark::DoNotOptimize(view.result.totalAssets);
-    }
-    LedgerMonthTotals::setEnabled(true);
+    };
+    for (auto _ : state) once();
     state.counters["blocks"] = static_cast<double>(blocks);
-    bench::goal(state, goalMs);
+    goalAndReplayedFloor(state, db, goalMs, once);
+    LedgerMonthTotals::setEnabled(true);
     peakMemory(state);
 }
 
@@ -352,17 +371,18 @@ void BM_BalanceSheetCached(benchmark::State& state) {
     balanceSheet(state, true, 62);  // kept: today's figure
 }
 
-// Every month of the books totalled afresh, as an open does for a file without the cache.
+// Every day and month of the books totalled afresh, as an open does for a file without the
+// cache.
 void BM_MonthTotalsRebuild(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;
-    int months = 0;
+    int days = 0;
     for (auto _ : state) {
         SqlTransaction txn(db);
         db.execute(QStringLiteral("DELETE FROM ledger_month_version"));
-        LedgerMonthTotals::ensure(db, [&months](int, int total) { months = total; });
+        LedgerMonthTotals::ensure(db, [&days](int, int total) { days = total; });
         txn.commit();
     }
-    state.counters["months"] = static_cast<double>(months);
+    state.counters["days"] = static_cast<double>(days);
     peakMemory(state);
 }
 

@@ -94,7 +94,7 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
         LedgerMonthTotals::ensure(*db, [this, &path](int done, int total) {
             if (done == 0)
                 qDebug().noquote() << "DatabaseHelper: preparing the books of" << path << "("
-                                   << total << "months to total)";
+                                   << total << "days to total)";
             if (preparingBooks_) preparingBooks_(path, done, total);
         });
         SnapshotTable::ensure(*db);

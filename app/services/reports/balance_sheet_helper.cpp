@@ -79,16 +79,54 @@ void bsAppend(BSHeading& h, const QString& name, double balance, QString textKey
     h.net += balance;
 }
 
-// What one call reads once: the company, its database and every account's balance on the date.
+// What one call reads once: the company, its database and every account's balance on the date;
+// for a whole sheet (`withYear`) also the balances on the eve of the date's financial year and
+// the year's period balances, which its profit and loss account takes.
 struct BsBooks {
     SqliteDatabase& db;
     QString companyId;
     QString asOnDate;
     LedgerBalanceMap balances;
+    // withYear only: the year's first day, the balances at the end of the day before it, and
+    // LedgerReportHelper::periodBalances from that first day to the date.
+    QString yearStart;
+    LedgerBalanceMap yearEve;
+    std::vector<LedgerBalance> year;
 
-    BsBooks(SqliteDatabase& d, QString company, QString date)
+    BsBooks(SqliteDatabase& d, QString company, QString date, bool withYear = false)
         : db(d), companyId(std::move(company)), asOnDate(std::move(date)) {
-        balances = BalanceSheetHelper::_balancesOn(db, companyId, asOnDate);
+        if (!withYear) {
+            balances = BalanceSheetHelper::_balancesOn(db, companyId, asOnDate);
+            return;
+        }
+        yearStart = BalanceSheetHelper::_fyStartFor(asOnDate);
+        const QString eve = QDate::fromString(yearStart, QStringLiteral("yyyy-MM-dd"))
+                                .addDays(-1)
+                                .toString(QStringLiteral("yyyy-MM-dd"));
+        year = LedgerReportHelper::periodBalances(db, companyId, yearStart, asOnDate);
+        // Both balances from the year's one valuation: its openings hold the stored openings
+        // and every line before the year, less the lines before 2000 (which never count) and
+        // those dated after the eve but before the year's first day (texts such as
+        // "2024-03-31 10:00"). Dates that break that order (a year that starts before 2000, a
+        // date before its year's start) are valued apart.
+        if (yearStart.toUtf8() < kBsBooksStart.toUtf8() || asOnDate.toUtf8() < yearStart.toUtf8()) {
+            balances = BalanceSheetHelper::_balancesOn(db, companyId, asOnDate);
+            yearEve = BalanceSheetHelper::_balancesOn(db, companyId, eve);
+            return;
+        }
+        const QHash<QString, LedgerMovement> early = LedgerReportHelper::derivedRangeTotals(
+            db, companyId, QStringLiteral(""), kBsBooksStart);
+        const QHash<QString, LedgerMovement> afterEve = LedgerReportHelper::derivedRangeTotals(
+            db, companyId, QString(eve + QChar(u'\0')), yearStart);
+        const auto net = [](const QHash<QString, LedgerMovement>& totals, const QString& code) {
+            const LedgerMovement m = totals.value(code);
+            return m.debit - m.credit;
+        };
+        for (const LedgerBalance& b : year) {
+            const double counted = b.opening - net(early, b.accountCode);
+            yearEve.insert(b.accountCode, counted - net(afterEve, b.accountCode));
+            balances.insert(b.accountCode, counted + b.debit - b.credit);
+        }
     }
 
     // A heading of the groups' ledgers; the GST ledgers never stand under their own names.
@@ -229,6 +267,7 @@ BSHeading bsProfitLossAccount(const BsBooks& books, const LedgerBalanceMap& befo
 }
 
 // The sheet of the books' date, with the blocks of both annexures it totals.
+// REQUIRES: books read withYear.
 BalanceSheetResult bsSheet(const BsBooks& books, const std::vector<BsBlock>& liabilityBlocks,
                            const std::vector<BsBlock>& assetBlocks) {
     SqliteDatabase& db = books.db;
@@ -246,15 +285,13 @@ BalanceSheetResult bsSheet(const BsBooks& books, const std::vector<BsBlock>& lia
     const double currentAssets = bsNetOf(assetBlocks);
 
     // Every account on the eve of the year: the earlier years' results and the opening stock.
-    const QString yearStart = BalanceSheetHelper::_fyStartFor(asOnDate);
-    const QString dayBefore = QDate::fromString(yearStart, QStringLiteral("yyyy-MM-dd"))
-                                  .addDays(-1)
-                                  .toString(QStringLiteral("yyyy-MM-dd"));
-    const LedgerBalanceMap before = BalanceSheetHelper::_balancesOn(db, companyId, dayBefore);
+    const LedgerBalanceMap& before = books.yearEve;
     r.profitLossAccount = bsProfitLossAccount(books, before);
     const QString stock = QStringLiteral("ACC_STOCK_IN_HAND");
-    const double p = BalanceSheetHelper::_currentYearProfit(
-        db, companyId, yearStart, asOnDate, before.value(stock), books.balances.value(stock));
+    const double p = ProfitLossHelper::getProfitLoss(db, companyId, books.yearStart, asOnDate,
+                                                     books.year, books.balances.value(stock),
+                                                     before.value(stock))
+                         .netProfit;
     // A result that rounds to no paisa is no result: neither side shows a line for it.
     r.currentYearProfit = money::isSettled(p) ? 0.0 : p;
 
@@ -290,14 +327,6 @@ LedgerBalanceMap BalanceSheetHelper::_balancesOn(SqliteDatabase& db, const QStri
     return out;
 }
 
-double BalanceSheetHelper::_currentYearProfit(SqliteDatabase& db, const QString& companyId,
-                                              const QString& fromDate, const QString& asOnDate,
-                                              double openingStock, double closingStock) {
-    return ProfitLossHelper::getProfitLoss(db, companyId, fromDate, asOnDate, closingStock,
-                                           openingStock)
-        .netProfit;
-}
-
 BalanceSheetResult BalanceSheetHelper::getBalanceSheet(const QString& asOnDate,
                                                        const QString& companyId) {
     return getBalanceSheet(*LedgerReportHelper::_requireDb(), asOnDate, companyId);
@@ -306,13 +335,13 @@ BalanceSheetResult BalanceSheetHelper::getBalanceSheet(const QString& asOnDate,
 BalanceSheetResult BalanceSheetHelper::getBalanceSheet(SqliteDatabase& db,
                                                        const QString& asOnDate,
                                                        const QString& companyId) {
-    const BsBooks books(db, companyId, asOnDate);
+    const BsBooks books(db, companyId, asOnDate, true);
     return bsSheet(books, bsLiabilityBlocks(books), bsAssetBlocks(books));
 }
 
 BalanceSheetView BalanceSheetHelper::getView(SqliteDatabase& db, const QString& asOnDate,
                                              const QString& companyId) {
-    const BsBooks books(db, companyId, asOnDate);
+    const BsBooks books(db, companyId, asOnDate, true);
     const std::vector<BsBlock> liabilities = bsLiabilityBlocks(books);
     const std::vector<BsBlock> assets = bsAssetBlocks(books);
     return {bsSheet(books, liabilities, assets), bsSubGroups(assets), bsSubGroups(liabilities)};

@@ -6,7 +6,8 @@
 //
 // Every ledger is valued once per call from the month totals: its stored opening plus the
 // debits less the credits of its lines dated from 2000-01-01 to the date (both included), as
-// the ledger engine derives them. A balance that rounds to no paisa is neither listed nor
+// the ledger engine derives them; a whole sheet takes that, the balances on the eve of the
+// year and the year's profit and loss from one valuation of the books. A balance that rounds to no paisa is neither listed nor
 // counted. The side totals are the sums of what the sheet lists: the six GST ledgers count
 // only through their tax lines (never under their own names, wherever they stand), and the
 // current liabilities and assets count as the blocks of their annexures.
@@ -65,15 +66,6 @@ class BalanceSheetHelper {
     // the credits of its lines from 2000-01-01 to the date. RAISES DataError.
     static LedgerBalanceMap _balancesOn(SqliteDatabase& db, const QString& companyId,
                                         const QString& asOnDate);
-
-    // The net profit (> 0) or loss of the profit and loss account from `fromDate` to
-    // `asOnDate` (ProfitLossHelper::getProfitLoss, its closing journals left out) with the
-    // stock ledger's balances on the eve of the first day and on the date as its opening and
-    // closing stock (what getOpeningStock and getStockBalance give, taken from the sheet's own
-    // valuation). No closing-stock journal is written for a balance sheet.
-    static double _currentYearProfit(SqliteDatabase& db, const QString& companyId,
-                                     const QString& fromDate, const QString& asOnDate,
-                                     double openingStock, double closingStock);
 };
 
 }  // namespace orvanta

@@ -313,6 +313,42 @@ const QString& rangeStatement() {
     return range;
 }
 
+// Whether some voucher of the company is dated from ?2 (included) to ?3 (excluded): lines come
+// only from vouchers, so a range without one has none, and a few index probes answer what the
+// range statement would take a millisecond to find empty (emptyRangeTotals()).
+const QString& rangeProbe() {
+    static const QString probe = []() -> QString {
+        QStringList exists;
+        for (const VoucherTable& t : VoucherLines::tables()) {
+            if (t.isLines()) continue;
+            const QString date = utf8Text(t.date);
+            exists << QStringLiteral("EXISTS (SELECT 1 FROM ") + utf8Text(t.name) +
+                          QStringLiteral(" WHERE ") + utf8Text(VoucherLines::kCompanyColumn) +
+                          QStringLiteral(" = ?1 AND ") + date + QStringLiteral(" >= ?2 AND ") +
+                          date + QStringLiteral(" < ?3)");
+        }
+        return QStringLiteral("SELECT ") + exists.join(QStringLiteral(" OR "));
+    }();
+    return probe;
+}
+
+// What the range statement gives for a range without vouchers: a row of no amounts for each
+// account the rule names by its code (a line summed without grouping still yields its row).
+const QHash<QString, LedgerMovement>& emptyRangeTotals() {
+    static const QHash<QString, LedgerMovement> totals = [] {
+        QHash<QString, LedgerMovement> t;
+        for (const VoucherLine& line : VoucherLines::lines()) {
+            const QString account = utf8Text(line.account);
+            if (account.size() >= 2 && account.startsWith(QLatin1Char('\'')))
+                t.insert(account.mid(1, account.size() - 2)
+                             .replace(QStringLiteral("''"), QStringLiteral("'")),
+                         LedgerMovement{});
+        }
+        return t;
+    }();
+    return totals;
+}
+
 }  // namespace
 
 LedgerBalanceMap LedgerReportHelper::balancesAsOf(const QString& companyId,
@@ -388,9 +424,12 @@ QHash<QString, LedgerMovement> LedgerReportHelper::derivedRangeTotals(SqliteData
                                                                      const QString& companyId,
                                                                      const QVariant& fromDate,
                                                                      const QVariant& beforeDate) {
+    SqlStatement probe(db, rangeProbe(), SqlStatement::KeepPrepared{});
+    probe.bindAll({companyId, fromDate, beforeDate});
+    if (!probe.step() || probe.int64(0) == 0) return emptyRangeTotals();
+    QHash<QString, LedgerMovement> totals;
     SqlStatement st(db, rangeStatement(), SqlStatement::KeepPrepared{});
     st.bindAll({companyId, beforeDate, fromDate});
-    QHash<QString, LedgerMovement> totals;
     while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(2), st.real(3)});
     return totals;
 }

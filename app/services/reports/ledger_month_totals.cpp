@@ -3,10 +3,12 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QVariant>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
@@ -22,17 +24,24 @@ std::atomic<bool> cacheEnabled{true};
 
 // ---- the objects -----------------------------------------------------------------------------
 
-constexpr const char* kTables[] = {"ledger_month_totals", "ledger_month_dirty",
-                                   "ledger_month_version"};
+constexpr const char* kTables[] = {"ledger_month_totals", "ledger_month_days",
+                                   "ledger_month_marks", "ledger_month_version"};
+// Tables of the cache's earlier layouts, dropped with it.
+constexpr const char* kFormerTables[] = {"ledger_month_dirty"};
 
+// A month's totals are the sums of its days' (ledger_month_days), and a write marks the days
+// it touches (ledger_month_marks): a save re-derives its day alone and sums that month's days.
 const char* const kCreateTables =
     "CREATE TABLE IF NOT EXISTS ledger_month_totals (company_id TEXT NOT NULL, account_code "
     "TEXT NOT NULL, month TEXT NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, PRIMARY KEY "
     "(company_id, month, account_code)) WITHOUT ROWID;"
     "CREATE INDEX IF NOT EXISTS idx_ledger_month_account ON ledger_month_totals (company_id, "
     "account_code, month, debit, credit);"
-    "CREATE TABLE IF NOT EXISTS ledger_month_dirty (company_id TEXT NOT NULL, month TEXT NOT "
-    "NULL, PRIMARY KEY (company_id, month)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS ledger_month_days (company_id TEXT NOT NULL, day TEXT NOT NULL, "
+    "account_code TEXT NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, PRIMARY KEY "
+    "(company_id, day, account_code)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS ledger_month_marks (company_id TEXT NOT NULL, day TEXT NOT "
+    "NULL, PRIMARY KEY (company_id, day)) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS ledger_month_version (version INTEGER NOT NULL);";
 
 // The tables whose rows decide lines are the posting rule's (VoucherLines::tables()): a voucher
@@ -41,15 +50,15 @@ const char* const kCreateTables =
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-// Marks the month of each row `select` yields as (c, d): company and date. The probe keeps
-// the statement free of a conflict clause, which the writer's own clause would override.
+// Marks the day of each row `select` yields as (c, d): company and date. The probe keeps the
+// statement free of a conflict clause, which the writer's own clause would override.
 QString markSql(const QString& select) {
-    return QStringLiteral("INSERT INTO ledger_month_dirty (company_id, month) SELECT c, "
-                          "substr(d, 1, 7) FROM (") +
+    return QStringLiteral("INSERT INTO ledger_month_marks (company_id, day) SELECT c, "
+                          "substr(d, 1, 10) FROM (") +
            select +
            QStringLiteral(") WHERE c IS NOT NULL AND typeof(d) = 'text' AND NOT EXISTS (SELECT 1 "
-                          "FROM ledger_month_dirty m WHERE m.company_id = c AND m.month = "
-                          "substr(d, 1, 7));");
+                          "FROM ledger_month_marks m WHERE m.company_id = c AND m.day = "
+                          "substr(d, 1, 10));");
 }
 
 QString voucherOf(const VoucherTable& s, const char* row) {
@@ -118,8 +127,13 @@ QString fromCodePoints(const QList<uint>& cps) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size());
 }
 
-// The month of a date: its first seven characters.
-QString monthOf(const QString& date) { return fromCodePoints(codePoints(date).mid(0, 7)); }
+constexpr int kMonthLength = 7;
+constexpr int kDayLength = 10;
+
+// The month of a date (or of a day): its first seven characters.
+QString monthOf(const QString& date) {
+    return fromCodePoints(codePoints(date).mid(0, kMonthLength));
+}
 
 int lengthOf(const QString& s) { return static_cast<int>(codePoints(s).size()); }
 
@@ -148,10 +162,11 @@ QVariant pastPrefix(const QString& prefix) {
 // The least text above `text`: `text` followed by the character U+0000.
 QString justAbove(const QString& text) { return text + QChar(u'\0'); }
 
-// The dates of a month's rows: [from, before).
-std::pair<QString, QVariant> datesOfMonth(const QString& month) {
-    if (lengthOf(month) < 7) return {month, justAbove(month)};  // that text alone
-    return {month, pastPrefix(month)};
+// The dates of a month's (or a day's) rows, those of which `prefix` is the first `length`
+// characters: [from, before).
+std::pair<QString, QVariant> datesOf(const QString& prefix, int length) {
+    if (lengthOf(prefix) < length) return {prefix, justAbove(prefix)};  // that text alone
+    return {prefix, pastPrefix(prefix)};
 }
 
 // Where a read of the dates before `before` splits: the cached months below it are those of
@@ -164,35 +179,112 @@ std::optional<QString> partialMonthOf(const QString& before) {
 
 // ---- the rebuild and recompute ---------------------------------------------------------------
 
-void recomputeMonth(SqliteDatabase& db, const QString& companyId, const QString& month) {
-    db.execute(QStringLiteral("DELETE FROM ledger_month_totals WHERE company_id = ? AND month = ?"),
-               {companyId, month});
-    const auto [from, before] = datesOfMonth(month);
+// Whether two stored totals are the very same number, bit for bit: the cache keeps exactly
+// what the derivation gave, so a total is rewritten unless it is unchanged (no money compare).
+bool sameNumber(double a, double b) { return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b); }
+
+// The day's totals derived afresh from its vouchers, the rows that differ written. Returns
+// the accounts whose totals of the day changed.
+QSet<QString> recomputeDay(SqliteDatabase& db, const QString& companyId, const QString& day) {
+    QHash<QString, LedgerMovement> stored;
+    {
+        SqlStatement st(db, QStringLiteral("SELECT account_code, debit, credit FROM "
+                                           "ledger_month_days WHERE company_id = ? AND day = ?"));
+        st.bindAll({companyId, day});
+        while (st.step()) stored.insert(st.text(0), LedgerMovement{st.real(1), st.real(2)});
+    }
+    const auto [from, before] = datesOf(day, kDayLength);
     const QHash<QString, LedgerMovement> totals =
         LedgerReportHelper::derivedRangeTotals(db, companyId, from, before);
-    SqlStatement insert(db, QStringLiteral("INSERT INTO ledger_month_totals (company_id, "
-                                           "account_code, month, debit, credit) VALUES (?, ?, ?, "
-                                           "?, ?)"));
+    QSet<QString> changed;
+    SqlStatement write(db, QStringLiteral("INSERT OR REPLACE INTO ledger_month_days (company_id, "
+                                          "day, account_code, debit, credit) VALUES (?, ?, ?, ?, "
+                                          "?)"));
     for (auto it = totals.constBegin(); it != totals.constEnd(); ++it) {
-        // A month whose lines have gone keeps no rows: the same months as a rebuild.
+        // A day whose lines have gone keeps no rows: the same days as a rebuild.
         if (it->debit == 0.0 && it->credit == 0.0) continue;
-        insert.reset();
-        insert.bindAll({companyId, it.key(), month, it->debit, it->credit});
-        insert.step();
+        const auto old = stored.constFind(it.key());
+        const bool same = old != stored.constEnd() && sameNumber(old->debit, it->debit) &&
+                          sameNumber(old->credit, it->credit);
+        if (old != stored.constEnd()) stored.erase(old);
+        if (same) continue;
+        write.reset();
+        write.bindAll({companyId, day, it.key(), it->debit, it->credit});
+        write.step();
+        changed.insert(it.key());
     }
-    db.execute(QStringLiteral("DELETE FROM ledger_month_dirty WHERE company_id = ? AND month = ?"),
-               {companyId, month});
+    // The accounts that had lines on the day and have none now.
+    SqlStatement gone(db, QStringLiteral("DELETE FROM ledger_month_days WHERE company_id = ? AND "
+                                         "day = ? AND account_code = ?"));
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        gone.reset();
+        gone.bindAll({companyId, day, it.key()});
+        gone.step();
+        changed.insert(it.key());
+    }
+    return changed;
 }
 
-std::vector<std::pair<QString, QString>> dirtyMonths(SqliteDatabase& db, const QString* company) {
-    std::vector<std::pair<QString, QString>> months;
-    SqlStatement st(db, company ? QStringLiteral("SELECT company_id, month FROM ledger_month_dirty "
-                                                 "WHERE company_id = ? ORDER BY month")
-                                : QStringLiteral("SELECT company_id, month FROM ledger_month_dirty "
-                                                 "ORDER BY company_id, month"));
-    if (company) st.bind(1, *company);
-    while (st.step()) months.emplace_back(st.text(0), st.text(1));
-    return months;
+// The month's totals of `accounts` as the sums of their days' (no voucher read): the whole
+// month at once when they are many.
+void recomputeMonth(SqliteDatabase& db, const QString& companyId, const QString& month,
+                    const QSet<QString>& accounts) {
+    constexpr qsizetype kFewAccounts = 64;
+    if (accounts.isEmpty()) return;
+    const auto [from, before] = datesOf(month, kMonthLength);
+    QVariantList args{companyId, month, from, before};
+    QString only;
+    if (accounts.size() <= kFewAccounts) {
+        QStringList marks;
+        for (const QString& code : accounts) {
+            args << code;
+            marks << QStringLiteral("?") + QString::number(args.size());
+        }
+        only = QStringLiteral(" AND account_code IN (") + marks.join(QStringLiteral(", ")) +
+               QLatin1Char(')');
+    }
+    // ?3 and ?4 (the days' bounds) stand unused here: the codes keep their numbers.
+    SqlStatement drop(db, QStringLiteral("DELETE FROM ledger_month_totals WHERE company_id = ?1 "
+                                         "AND month = ?2") +
+                              only);
+    drop.bindAll(only.isEmpty() ? QVariantList{companyId, month} : args);
+    drop.step();
+    SqlStatement sum(db, QStringLiteral("INSERT INTO ledger_month_totals (company_id, "
+                                        "account_code, month, debit, credit) SELECT ?1, "
+                                        "account_code, ?2, SUM(debit), SUM(credit) FROM "
+                                        "ledger_month_days WHERE company_id = ?1 AND day >= ?3 "
+                                        "AND day < ?4") +
+                             only +
+                             QStringLiteral(" GROUP BY account_code HAVING SUM(debit) <> 0 OR "
+                                            "SUM(credit) <> 0"));
+    sum.bindAll(args);
+    sum.step();
+}
+
+// Re-derives the marked `days` of the company (`beforeEach` is called before each), sums the
+// changed accounts of their months afresh from their days and clears the company's marks.
+void recomputeMarked(SqliteDatabase& db, const QString& companyId, const QStringList& days,
+                     const std::function<void()>& beforeEach = {}) {
+    QStringList months;
+    QHash<QString, QSet<QString>> changed;
+    for (const QString& day : days) {
+        if (beforeEach) beforeEach();
+        const QString month = monthOf(day);
+        if (!months.contains(month)) months << month;
+        changed[month].unite(recomputeDay(db, companyId, day));
+    }
+    for (const QString& month : months) recomputeMonth(db, companyId, month, changed.value(month));
+    db.execute(QStringLiteral("DELETE FROM ledger_month_marks WHERE company_id = ?"), {companyId});
+}
+
+// The marked days of the company, in order.
+QStringList markedDays(SqliteDatabase& db, const QString& companyId) {
+    QStringList days;
+    SqlStatement st(db, QStringLiteral("SELECT day FROM ledger_month_marks WHERE company_id = ? "
+                                       "ORDER BY day"));
+    st.bind(1, companyId);
+    while (st.step()) days << st.text(0);
+    return days;
 }
 
 // ---- the reads -------------------------------------------------------------------------------
@@ -342,9 +434,8 @@ QStringList LedgerMonthTotals::tableNames() {
 void LedgerMonthTotals::drop(SqliteDatabase& db) {
     for (const Trigger& t : triggers())
         db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + t.name);
-    db.execute(QStringLiteral("DROP TABLE IF EXISTS ledger_month_totals"));
-    db.execute(QStringLiteral("DROP TABLE IF EXISTS ledger_month_dirty"));
-    db.execute(QStringLiteral("DROP TABLE IF EXISTS ledger_month_version"));
+    for (const char* t : kTables) db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + u(t));
+    for (const char* t : kFormerTables) db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + u(t));
 }
 
 bool LedgerMonthTotals::intact(SqliteDatabase& db) {
@@ -379,34 +470,41 @@ void LedgerMonthTotals::ensure(SqliteDatabase& db, const Progress& progress) {
     for (const Trigger& t : triggers()) db.execute(t.sql);
     for (const VoucherTable& s : VoucherLines::tables()) {
         if (s.isLines()) continue;
-        db.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_month_dirty (company_id, month) "
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_month_marks (company_id, day) "
                                   "SELECT DISTINCT company_id, substr(") +
-                   u(s.date) + QStringLiteral(", 1, 7) FROM ") + u(s.name) +
+                   u(s.date) + QStringLiteral(", 1, 10) FROM ") + u(s.name) +
                    QStringLiteral(" WHERE company_id IS NOT NULL AND typeof(") + u(s.date) +
                    QStringLiteral(") = 'text'"));
     }
-    const auto months = dirtyMonths(db, nullptr);
-    const int total = static_cast<int>(months.size());
-    int done = 0;
-    for (const auto& [company, month] : months) {
-        if (progress) progress(done, total);
-        recomputeMonth(db, company, month);
-        ++done;
+    std::vector<std::pair<QString, QStringList>> marked;
+    int total = 0;
+    SqlStatement companies(db, QStringLiteral("SELECT DISTINCT company_id FROM "
+                                              "ledger_month_marks ORDER BY company_id"));
+    while (companies.step()) {
+        const QString company = companies.text(0);
+        marked.emplace_back(company, markedDays(db, company));
+        total += static_cast<int>(marked.back().second.size());
     }
+    int done = 0;
+    for (const auto& [company, days] : marked)
+        recomputeMarked(db, company, days, [&] {
+            if (progress) progress(done, total);
+            ++done;
+        });
     if (progress && total > 0) progress(done, total);
 }
 
 bool LedgerMonthTotals::refresh(SqliteDatabase& db, const QString& companyId) {
     if (!intact(db)) return false;
-    const auto months = dirtyMonths(db, &companyId);
-    if (months.empty()) return true;
+    const QStringList days = markedDays(db, companyId);
+    if (days.isEmpty()) return true;
     try {
         SqlSavepoint savepoint(db);
-        for (const auto& [company, month] : months) recomputeMonth(db, company, month);
+        recomputeMarked(db, companyId, days);
         savepoint.release();
         return true;
     } catch (const DataError&) {
-        return false;  // the savepoint rolled back: the months stay marked and this read derives
+        return false;  // the savepoint rolled back: the days stay marked and this read derives
     }
 }
 

@@ -133,9 +133,15 @@ ProfitLossTotals ProfitLossTotals::of(const ProfitLossResult& r) {
 LedgerBalanceMap ProfitLossHelper::periodMovements(SqliteDatabase& db, const QString& companyId,
                                                    const QString& fromDate,
                                                    const QString& toDate) {
+    return periodMovements(db, companyId, fromDate, toDate,
+                           LedgerReportHelper::periodBalances(db, companyId, fromDate, toDate));
+}
+
+LedgerBalanceMap ProfitLossHelper::periodMovements(SqliteDatabase& db, const QString& companyId,
+                                                   const QString& fromDate, const QString& toDate,
+                                                   const std::vector<LedgerBalance>& period) {
     LedgerBalanceMap moved;
-    for (const LedgerBalance& b : LedgerReportHelper::periodBalances(db, companyId, fromDate, toDate))
-        moved.insert(b.accountCode, b.debit - b.credit);
+    for (const LedgerBalance& b : period) moved.insert(b.accountCode, b.debit - b.credit);
     // The closing journals' lines as the ledger engine gives them: uncancelled, dated in the
     // period, every entry type it counts. The journals are found by their numbers (every text
     // that starts "FYCLOSE-" lies from "FYCLOSE-" up to "FYCLOSE."), a few entries of the
@@ -165,7 +171,16 @@ ProfitLossResult ProfitLossHelper::getProfitLoss(const QString& companyId, const
 ProfitLossResult ProfitLossHelper::getProfitLoss(SqliteDatabase& db, const QString& companyId,
                                                  const QString& fromDate, const QString& toDate,
                                                  double closingStock, double openingStock) {
-    const LedgerBalanceMap moved = periodMovements(db, companyId, fromDate, toDate);
+    return getProfitLoss(db, companyId, fromDate, toDate,
+                         LedgerReportHelper::periodBalances(db, companyId, fromDate, toDate),
+                         closingStock, openingStock);
+}
+
+ProfitLossResult ProfitLossHelper::getProfitLoss(SqliteDatabase& db, const QString& companyId,
+                                                 const QString& fromDate, const QString& toDate,
+                                                 const std::vector<LedgerBalance>& period,
+                                                 double closingStock, double openingStock) {
+    const LedgerBalanceMap moved = periodMovements(db, companyId, fromDate, toDate, period);
     const PlBuilder build(db, companyId, moved);
 
     PlHeadingSums purchase =

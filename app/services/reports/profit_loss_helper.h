@@ -82,6 +82,12 @@ class ProfitLossHelper {
     static ProfitLossResult getProfitLoss(SqliteDatabase& db, const QString& companyId,
                                           const QString& fromDate, const QString& toDate,
                                           double closingStock, double openingStock);
+    // The same from the period's balances already read: `period` is what
+    // LedgerReportHelper::periodBalances gives for from..to. RAISES DataError.
+    static ProfitLossResult getProfitLoss(SqliteDatabase& db, const QString& companyId,
+                                          const QString& fromDate, const QString& toDate,
+                                          const std::vector<LedgerBalance>& period,
+                                          double closingStock, double openingStock);
 
     // The stock ledger's balance at the end of `date`: its stored opening balance (0 without a
     // row or value) plus its movement from 2000-01-01 to the date. Note the order: the date
@@ -122,6 +128,10 @@ class ProfitLossHelper {
     // lines is absent. The movements of the year tools and both statements. RAISES DataError.
     static LedgerBalanceMap periodMovements(SqliteDatabase& db, const QString& companyId,
                                             const QString& fromDate, const QString& toDate);
+    // The same from the period's balances already read (as getProfitLoss above).
+    static LedgerBalanceMap periodMovements(SqliteDatabase& db, const QString& companyId,
+                                            const QString& fromDate, const QString& toDate,
+                                            const std::vector<LedgerBalance>& period);
 };
 
 }  // namespace orvanta

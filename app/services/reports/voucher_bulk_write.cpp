@@ -14,7 +14,7 @@ constexpr const char* kBulkVoucherTables[] = {
     "payment_voucher_master",  "payment_voucher_extra_lines", "payment_clearance_entries",
     "bank_reconciliation_status"};
 
-// The vouchers and their date columns: the month of every line is its voucher's.
+// The vouchers and their date columns: the day of every line is its voucher's.
 constexpr std::pair<const char*, const char*> kBulkDatedTables[] = {
     {"invoice_master", "invoice_date"},
     {"payment_voucher_master", "voucher_date"},
@@ -70,9 +70,9 @@ void VoucherBulkWrite::finish() {
     triggers_.clear();
     for (const auto& [table, date] : kBulkDatedTables) {
         const QString column = QString::fromLatin1(date);
-        db_.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_month_dirty (company_id, "
-                                   "month) SELECT DISTINCT company_id, substr(") +
-                        column + QStringLiteral(", 1, 7) FROM ") + QString::fromLatin1(table) +
+        db_.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_month_marks (company_id, "
+                                   "day) SELECT DISTINCT company_id, substr(") +
+                        column + QStringLiteral(", 1, 10) FROM ") + QString::fromLatin1(table) +
                         QStringLiteral(" WHERE company_id = ? AND typeof(") + column +
                         QStringLiteral(") = 'text'"),
                     {companyId_});

@@ -1,14 +1,14 @@
 #pragma once
 // Many voucher rows of one company written in one go, inside the caller's transaction.
 //
-// Row by row, each voucher row pays for the month totals cache's triggers (they mark the month
+// Row by row, each voucher row pays for the month totals cache's triggers (they mark the day
 // of every voucher row written) and for every index of its table, one entry at a time. While a
 // VoucherBulkWrite is open the triggers are lifted, when they are exactly the cache's own, and a
 // voucher table that holds no rows at all loses its non-unique indexes. finish() makes the
 // indexes again from their own statements (one sort instead of an insert a row), puts the
-// triggers back and marks every month of the company's vouchers at once. Those are the marks
+// triggers back and marks every day of the company's vouchers at once. Those are the marks
 // the triggers would have made only when the company had no vouchers before (nothing of it was
-// replaced or moved away from a month) and every row written is the company's: the caller
+// replaced or moved away from a day) and every row written is the company's: the caller
 // makes sure of both. Unique indexes stay, so that a duplicate fails at its row. A rollback
 // brings everything back; a bulk write left without finish() finishes when it is destroyed.
 #include <QtCore/QString>

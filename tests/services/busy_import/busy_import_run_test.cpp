@@ -462,15 +462,15 @@ TEST(BusyImportRun, TheMonthCacheAndIndexesComeBackAsTheyWere) {
                          {kCo})
                       .size(),
                   3u);  // May, June and July; the cancelled contra moves nothing
-        EXPECT_TRUE(b.rows(QStringLiteral("SELECT 1 FROM ledger_month_dirty WHERE company_id = ?"),
+        EXPECT_TRUE(b.rows(QStringLiteral("SELECT 1 FROM ledger_month_marks WHERE company_id = ?"),
                            {kCo})
                         .empty());
         // Rows written afterwards are marked again.
         b.db->execute(QStringLiteral("UPDATE journal_master SET voucher_date = '2024-09-01' WHERE "
                                      "company_id = ? AND voucher_no = '7'"),
                       {kCo});
-        EXPECT_EQ(b.rows(QStringLiteral("SELECT month FROM ledger_month_dirty WHERE company_id = ? "
-                                        "ORDER BY month"),
+        EXPECT_EQ(b.rows(QStringLiteral("SELECT day FROM ledger_month_marks WHERE company_id = ? "
+                                        "ORDER BY day"),
                          {kCo})
                       .size(),
                   2u);

@@ -424,7 +424,7 @@ TEST(CompanyDataExchange, AnExportImportedIntoANewFileKeepsEveryRowOfEveryTable)
         SqlTransaction txn(*target, TransactionMode::Immediate);
         const Json forged = Json::parse(
             R"({"ledger_month_totals": [{"company_id": "A", "account_code": "X", "month": )"
-            R"("2024-04", "debit": 1000, "credit": 0}], "ledger_month_dirty": []})");
+            R"("2024-04", "debit": 1000, "credit": 0}], "ledger_month_marks": []})");
         EXPECT_EQ(CompanyDataExchange::importRows(txn, forged, kA), 1);
         txn.commit();
     }

@@ -115,6 +115,29 @@ TEST_F(BalanceSheetEngine, EveryLedgerIsValuedAsItsStatementSumsUp) {
     }
 }
 
+// A whole sheet values its books once, from the year's period balances: the lines before 2000
+// and those dated after the eve of the year but before its 1 April (a text such as
+// "2025-03-31 10:00") count on the date and not on the eve, as when each is valued apart.
+TEST_F(BalanceSheetEngine, TheSheetsOneValuationCountsEachLineWhereTheSeparateOnesDo) {
+    writeBalanceSheetBooks(*books_);
+    journal("1999-12-31", "ACC_STOCK_IN_HAND", "ACC_CASH", 7);       // never counts
+    journal("2025-03-31 10:00", "ACC_STOCK_IN_HAND", "ACC_CASH", 11);  // after the eve
+    journal("2025-03-31", "ACC_STOCK_IN_HAND", "ACC_CASH", 13);        // on the eve
+    for (const char* date : {"2025-06-30", "2026-03-31"}) {
+        const BalanceSheetView view = BalanceSheetHelper::getView(*db_, s(date), kBsCo);
+        EXPECT_EQ(described(view.assets), described(assets(date))) << date;
+        EXPECT_EQ(described(view.liabilities), described(liabilities(date))) << date;
+        const QString start = BalanceSheetHelper::_fyStartFor(s(date));
+        const double profit =
+            ProfitLossHelper::getProfitLoss(*db_, kBsCo, start, s(date),
+                                            ProfitLossHelper::getStockBalance(*db_, s(date), kBsCo),
+                                            ProfitLossHelper::getOpeningStock(*db_, kBsCo, start))
+                .netProfit;
+        EXPECT_EQ(money::toPaise(view.result.currentYearProfit), money::toPaise(profit)) << date;
+        EXPECT_EQ(money::toPaise(bs(date).totalAssets), money::toPaise(view.result.totalAssets));
+    }
+}
+
 // After the year is closed into Profit & Loss the year end is unchanged (its own closing is
 // left out on both sides), and a date in the next year shows the closed result as the
 // Profit & Loss Account, balanced.

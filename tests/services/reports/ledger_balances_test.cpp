@@ -673,7 +673,7 @@ class LedgerMonthCache : public LedgerBalances {
 
     int marked() {
         return db_
-            ->scalar(QStringLiteral("SELECT COUNT(*) FROM ledger_month_dirty WHERE company_id = ?"),
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM ledger_month_marks WHERE company_id = ?"),
                      {kCo})
             ->toInt();
     }
@@ -724,6 +724,42 @@ TEST_F(LedgerMonthCache, CachedReadsEqualTheDerivationAfterEveryKindOfWrite) {
     db_->execute(QStringLiteral("DELETE FROM ledger_month_version"));
     LedgerMonthTotals::ensure(*db_);
     EXPECT_EQ(cacheText(), recomputed);
+}
+
+// A month in which many accounts change is summed again whole from its days, one in which a
+// few change only for those: both equal the derivation.
+TEST_F(LedgerMonthCache, AMonthIsSummedFromItsDaysForManyAccountsAndForFew) {
+    RandomBooks books(*books_, 6);
+    books.write(60);
+    LedgerReportHelper::balancesAsOf(*db_, kCo, QStringLiteral("9999-12-31"));
+    JournalSpec many{.no = QStringLiteral("MANY"), .date = QStringLiteral("2024-02-14")};
+    double total = 0;
+    for (int i = 1; i <= 80; ++i) {
+        many.lines.push_back({QStringLiteral("MANY%1").arg(i), QStringLiteral("DEBIT"), i + 0.25});
+        total += i + 0.25;
+    }
+    many.lines.push_back({QStringLiteral("BANK1"), QStringLiteral("CREDIT"), total});
+    books_->journal(many);
+    const auto expectEqual = [this](const char* where) {
+        for (const char* at : {"2024-02-14", "2024-02-15", "2024-03-01", "9999-12-31"}) {
+            const QString date = QString::fromUtf8(at);
+            const LedgerBalanceMap derived = LedgerReportHelper::derivedBalancesAsOf(*db_, kCo, date);
+            const LedgerBalanceMap cached = LedgerReportHelper::balancesAsOf(*db_, kCo, date);
+            ASSERT_EQ(marked(), 0) << where;
+            for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
+                ASSERT_EQ(money::toPaise(cached.value(it.key())), money::toPaise(it.value()))
+                    << where << ": " << it.key().toStdString() << " before " << at;
+            for (auto it = cached.constBegin(); it != cached.constEnd(); ++it)
+                ASSERT_EQ(money::toPaise(it.value()), money::toPaise(derived.value(it.key())))
+                    << where << ": " << it.key().toStdString() << " before " << at;
+        }
+    };
+    expectEqual("many accounts");
+    db_->execute(QStringLiteral("UPDATE journal_entries SET amount = amount + 1.5 WHERE "
+                                "account_code IN ('MANY3', 'MANY70', 'BANK1')"));
+    expectEqual("few accounts");
+    db_->execute(QStringLiteral("DELETE FROM journal_entries WHERE account_code = 'MANY9'"));
+    expectEqual("an account gone from the day");
 }
 
 TEST_F(LedgerMonthCache, AFailedRecomputeKeepsItsMarksAndTheReadDerives) {

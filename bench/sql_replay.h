@@ -1,0 +1,194 @@
+#pragma once
+// The plain SQL of a piece of work, for a benchmark's floor (bench_goal.h): the statements the
+// work runs on a database, caught as they start with their bound values, and run again with
+// the same values (each text prepared once, as the work keeps its statements), every row
+// stepped and every column read, nothing done with them.
+// The writes among them run again inside a savepoint that is rolled back, so that the floor
+// leaves the books as it found them (a trigger's own statements run inside their writer's).
+// The values are read back from SQLite's expanded text of each statement, which ends a text at
+// a NUL character: a bound just above a date ("2024-03-31" and U+0000) replays as the date
+// itself, so such a range also reads that date's rows and the floor is, if anything, high.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "services/db/sqlite_database.h"
+
+namespace orvanta::bench {
+
+class SqlReplay {
+  public:
+    // Runs `work` once on `db` and keeps the statements it started, in order.
+    static SqlReplay of(SqliteDatabase& db, const std::function<void()>& work) {
+        SqlReplay replay;
+        sqlite3_trace_v2(
+            db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* stmt, void* text) {
+                // A trigger's statements come as comments ("-- ..."): they run within their
+                // writer's statement.
+                if (QByteArray(static_cast<const char*>(text)).startsWith("--")) return 0;
+                auto* st = static_cast<sqlite3_stmt*>(stmt);
+                char* expanded = sqlite3_expanded_sql(st);
+                if (expanded)
+                    static_cast<SqlReplay*>(ctx)->statements_.append(
+                        {QByteArray(sqlite3_sql(st)), QByteArray(expanded)});
+                sqlite3_free(expanded);
+                return 0;
+            },
+            &replay);
+        try {
+            work();
+        } catch (...) {
+            sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+            throw;
+        }
+        sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+        return replay;
+    }
+
+    // How many statements the work started.
+    qsizetype size() const { return statements_.size(); }
+
+    // Runs every statement again on `db`: reads stepped to their end with each column read;
+    // transaction statements left out, and the whole inside one savepoint rolled back.
+    // Throws std::runtime_error for a statement that no longer prepares.
+    void run(SqliteDatabase& db) const {
+        sqlite3* h = db.handle();
+        sqlite3_exec(h, "SAVEPOINT bench_replay", nullptr, nullptr, nullptr);
+        QHash<QByteArray, sqlite3_stmt*> prepared;
+        const auto fail = [&](const char* what) {
+            for (sqlite3_stmt* st : prepared) sqlite3_finalize(st);
+            sqlite3_exec(h, "ROLLBACK TO bench_replay; RELEASE bench_replay", nullptr, nullptr,
+                         nullptr);
+            throw std::runtime_error(std::string("replay: ") + what);
+        };
+        double touched = 0;
+        for (const Statement& s : statements_) {
+            const QByteArray head = s.sql.left(12).trimmed().toUpper();
+            if (head.startsWith("BEGIN") || head.startsWith("COMMIT") ||
+                head.startsWith("ROLLBACK") || head.startsWith("SAVEPOINT") ||
+                head.startsWith("RELEASE") || head.startsWith("END"))
+                continue;
+            sqlite3_stmt*& st = prepared[s.sql];
+            if (!st && sqlite3_prepare_v2(h, s.sql.constData(), static_cast<int>(s.sql.size()),
+                                          &st, nullptr) != SQLITE_OK)
+                fail(sqlite3_errmsg(h));
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            if (!bindFromExpanded(st, s.sql, s.expanded)) fail(s.sql.constData());
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                        case SQLITE_INTEGER:
+                        case SQLITE_FLOAT:
+                            touched += sqlite3_column_double(st, c);
+                            break;
+                        case SQLITE_NULL:
+                            break;
+                        default:
+                            touched += sqlite3_column_bytes(st, c);
+                    }
+                }
+            }
+            sqlite3_reset(st);
+        }
+        for (sqlite3_stmt* st : prepared) sqlite3_finalize(st);
+        sqlite3_exec(h, "ROLLBACK TO bench_replay; RELEASE bench_replay", nullptr, nullptr,
+                     nullptr);
+        benchmark::DoNotOptimize(touched);
+    }
+
+  private:
+    struct Statement {
+        QByteArray sql;       // as prepared, with its parameters
+        QByteArray expanded;  // with the values bound to them written in
+    };
+
+    // Binds to `st` the values that `expanded` holds where `sql` has its parameters ("?" and
+    // "?NNN"): NULL, numbers, texts in quotes and blobs as x'..'. False where the texts do
+    // not line up.
+    static bool bindFromExpanded(sqlite3_stmt* st, const QByteArray& sql,
+                                 const QByteArray& expanded) {
+        qsizetype i = 0, j = 0;
+        int last = 0;
+        const auto quoted = [](const QByteArray& t, qsizetype& at, QByteArray* into) {
+            const char q = t[at++];
+            for (; at < t.size(); ++at) {
+                if (t[at] == q) {
+                    if (at + 1 < t.size() && t[at + 1] == q) {
+                        if (into) into->append(q);
+                        ++at;
+                        continue;
+                    }
+                    ++at;
+                    return true;
+                }
+                if (into) into->append(t[at]);
+            }
+            return false;
+        };
+        while (i < sql.size()) {
+            const char c = sql[i];
+            if (c == '\'' || c == '"') {
+                const qsizetype from = i;
+                if (!quoted(sql, i, nullptr)) return false;
+                if (expanded.mid(j, i - from) != sql.mid(from, i - from)) return false;
+                j += i - from;
+                continue;
+            }
+            if (c != '?') {
+                if (j >= expanded.size() || expanded[j] != c) return false;
+                ++i, ++j;
+                continue;
+            }
+            ++i;
+            int index = 0;
+            while (i < sql.size() && sql[i] >= '0' && sql[i] <= '9') index = index * 10 + (sql[i++] - '0');
+            if (index == 0) index = last + 1;
+            last = std::max(last, index);
+            if (expanded.mid(j, 4) == "NULL") {
+                sqlite3_bind_null(st, index);
+                j += 4;
+            } else if (expanded.mid(j, 2) == "x'") {
+                ++j;
+                QByteArray hex;
+                if (!quoted(expanded, j, &hex)) return false;
+                const QByteArray blob = QByteArray::fromHex(hex);
+                sqlite3_bind_blob(st, index, blob.constData(), static_cast<int>(blob.size()),
+                                  SQLITE_TRANSIENT);
+            } else if (j < expanded.size() && expanded[j] == '\'') {
+                QByteArray text;
+                if (!quoted(expanded, j, &text)) return false;
+                sqlite3_bind_text(st, index, text.constData(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
+            } else {
+                const qsizetype from = j;
+                bool real = false;
+                while (j < expanded.size() &&
+                       (QByteArrayView("0123456789+-.eE").contains(expanded[j]))) {
+                    real = real || expanded[j] == '.' || expanded[j] == 'e' || expanded[j] == 'E';
+                    ++j;
+                }
+                if (j == from) return false;
+                const QByteArray number = expanded.mid(from, j - from);
+                if (real)
+                    sqlite3_bind_double(st, index, number.toDouble());
+                else
+                    sqlite3_bind_int64(st, index, number.toLongLong());
+            }
+        }
+        return j == expanded.size();
+    }
+
+    QList<Statement> statements_;
+};
+
+}  // namespace orvanta::bench
