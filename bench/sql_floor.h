@@ -5,7 +5,10 @@
 // ones, so a change that makes them lighter lowers the floor with them.
 #include <sqlite3.h>
 
-#include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QtGlobal>
+
+#include <cstdio>
 
 #include <functional>
 #include <string>
@@ -37,9 +40,13 @@ class SqlFloor {
         return floor;
     }
 
-    // Steps every kept statement to its end and reads every column of every row.
+    // Steps every kept statement to its end and reads every column of every row. With
+    // ORVANTA_BENCH_FLOOR_STATEMENTS=1 each statement's time and text are printed.
     void run() const {
+        const bool print = qEnvironmentVariableIntValue("ORVANTA_BENCH_FLOOR_STATEMENTS") == 1;
         for (const std::string& sql : sql_) {
+            QElapsedTimer timer;
+            timer.start();
             sqlite3_stmt* st = nullptr;
             if (sqlite3_prepare_v2(db_->handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
                 continue;
@@ -62,7 +69,11 @@ class SqlFloor {
                 }
             }
             sqlite3_finalize(st);
+            if (print)
+                std::printf("  %8.3f ms  %.300s\n", static_cast<double>(timer.nsecsElapsed()) / 1e6,
+                            sql.c_str());
         }
+        if (print) std::printf("\n");
     }
 
     size_t statements() const { return sql_.size(); }
