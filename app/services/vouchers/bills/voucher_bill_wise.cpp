@@ -238,11 +238,15 @@ class CountingVouchers {
                                        "AND pv.account_code = ?"),
                         SqlStatement::KeepPrepared{});
         st.bindAll({asOnDate, companyId, party});
-        while (st.step()) counts_.insert(st.int64(0), !st.isNull(1) && st.int64(1) != 0);
+        while (st.step()) own_.emplace_back(st.int64(0), !st.isNull(1) && st.int64(1) != 0);
+        std::sort(own_.begin(), own_.end());
     }
     bool counts(qint64 voucherId) {
-        const auto found = counts_.constFind(voucherId);
-        if (found != counts_.constEnd()) return *found;
+        const auto at = std::lower_bound(own_.begin(), own_.end(), voucherId,
+                                         [](const auto& v, qint64 id) { return v.first < id; });
+        if (at != own_.end() && at->first == voucherId) return at->second;
+        const auto found = others_.constFind(voucherId);
+        if (found != others_.constEnd()) return *found;
         SqlStatement st(db_,
                         QStringLiteral("SELECT pv.company_id = ? AND pv.is_cancelled = 0 AND "
                                        "pv.voucher_date <= ? FROM payment_voucher_master pv "
@@ -250,7 +254,7 @@ class CountingVouchers {
                         SqlStatement::KeepPrepared{});
         st.bindAll({companyId_, asOnDate_, voucherId});
         const bool yes = st.step() && !st.isNull(0) && st.int64(0) != 0;
-        counts_.insert(voucherId, yes);
+        others_.insert(voucherId, yes);
         return yes;
     }
 
@@ -258,7 +262,8 @@ class CountingVouchers {
     SqliteDatabase& db_;
     QString companyId_;
     QString asOnDate_;
-    QHash<qint64, bool> counts_;
+    std::vector<std::pair<qint64, bool>> own_;  // by id
+    QHash<qint64, bool> others_;
 };
 
 // A row's text kept past the next step: its bytes, and whether it was NULL.
