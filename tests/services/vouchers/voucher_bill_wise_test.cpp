@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <tuple>
 
 #include "fakes/books_fixture.h"
 #include "fakes/sample_company.h"
@@ -461,12 +462,12 @@ TEST_F(BillWise, AGroupReadAtOnceGivesEachPartysOwnItems) {
                               QStringLiteral("2024-05-25"), other, 1250);
     clear(r5, "against_invoice_id", s3, 999.99);
     clear(r5, "against_opening_bill_id", ob, 250.01);
-    clear(voucher(QStringLiteral("RECEIPT"), QStringLiteral("R6"), QStringLiteral("2024-05-26"),
-                  other, 10),
-          "against_invoice_id", s1, 10);
-    clear(voucher(QStringLiteral("RECEIPT"), QStringLiteral("R7"), QStringLiteral("2024-05-27"),
-                  other, 7, true),
-          "against_invoice_id", s2, 7);
+    // The other party's receipts clearing the customer's bills: R7 is cancelled.
+    for (const auto& [no, bill, amount, cancelled] :
+         {std::tuple{"R6", s1, 10.0, false}, std::tuple{"R7", s2, 7.0, true}})
+        clear(voucher(QStringLiteral("RECEIPT"), QString::fromUtf8(no),
+                      QStringLiteral("2024-05-26"), other, amount, cancelled),
+              "against_invoice_id", bill, amount);
     tds("T1", "2024-05-02", kCustomer, 100.05, s2);
     tds("T2", "2024-05-03", kCustomer, 20, s2, true);
     tds("T3", "2024-07-03", kCustomer, 30, s2);

@@ -233,12 +233,12 @@ class CountingVouchers {
                      const QString& party)
         : db_(db), companyId_(companyId), asOnDate_(asOnDate) {
         SqlStatement st(db,
-                        QStringLiteral("SELECT pv.id, pv.is_cancelled = 0 AND pv.voucher_date <= ? "
-                                       "FROM payment_voucher_master pv WHERE pv.company_id = ? "
-                                       "AND pv.account_code = ?"),
+                        QStringLiteral("SELECT pv.id, ") + countsTest() +
+                            QStringLiteral("FROM payment_voucher_master pv WHERE pv.company_id = "
+                                           "? AND pv.account_code = ?"),
                         SqlStatement::KeepPrepared{});
-        st.bindAll({asOnDate, companyId, party});
-        while (st.step()) own_.emplace_back(st.int64(0), !st.isNull(1) && st.int64(1) != 0);
+        st.bindAll({companyId, asOnDate, companyId, party});
+        while (st.step()) own_.emplace_back(st.int64(0), isTrue(st, 1));
         std::sort(own_.begin(), own_.end());
     }
     bool counts(qint64 voucherId) {
@@ -247,18 +247,22 @@ class CountingVouchers {
         if (at != own_.end() && at->first == voucherId) return at->second;
         const auto found = others_.constFind(voucherId);
         if (found != others_.constEnd()) return *found;
-        SqlStatement st(db_,
-                        QStringLiteral("SELECT pv.company_id = ? AND pv.is_cancelled = 0 AND "
-                                       "pv.voucher_date <= ? FROM payment_voucher_master pv "
-                                       "WHERE pv.id = ?"),
+        SqlStatement st(db_, QStringLiteral("SELECT ") + countsTest() +
+                                 QStringLiteral("FROM payment_voucher_master pv WHERE pv.id = ?"),
                         SqlStatement::KeepPrepared{});
         st.bindAll({companyId_, asOnDate_, voucherId});
-        const bool yes = st.step() && !st.isNull(0) && st.int64(0) != 0;
+        const bool yes = st.step() && isTrue(st, 0);
         others_.insert(voucherId, yes);
         return yes;
     }
 
   private:
+    // The test, 1 when the voucher counts (0 or NULL when not). Bound: company, date.
+    static QString countsTest() {
+        return QStringLiteral("pv.company_id = ? AND pv.is_cancelled = 0 AND pv.voucher_date <= ? ");
+    }
+    static bool isTrue(const SqlStatement& st, int i) { return !st.isNull(i) && st.int64(i) != 0; }
+
     SqliteDatabase& db_;
     QString companyId_;
     QString asOnDate_;
