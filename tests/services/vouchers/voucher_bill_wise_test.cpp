@@ -537,3 +537,21 @@ TEST_F(BillWise, AGroupReadAtOnceGivesEachPartysOwnItems) {
               QStringLiteral("OB-1:70000/25001/0 S3:100000/99999/0 "
                              "S1:100000/51030/0 S2:200010/0/10005 CN1:15000/0/0"));
 }
+
+// A bill's number as stored, read alone or with a group: an empty number stays an empty text,
+// as a stored empty number is not a missing one.
+TEST_F(BillWise, AnEmptyBillNumberStaysEmptyNotMissing) {
+    books_->bill({.no = QStringLiteral(""),
+                  .date = QStringLiteral("2024-05-01"),
+                  .party = kCustomer,
+                  .taxable = 100,
+                  .grand = 100});
+    for (const QStringList& codes : {QStringList{kCustomer}, QStringList{kCustomer, kSupplier}}) {
+        const auto items = VoucherDbHelper::billWiseItemsOf(*db_, codes, kCo,
+                                                            QStringLiteral("RECEIPT"),
+                                                            QStringLiteral("9999-12-31"));
+        ASSERT_EQ(items.size(), 1u) << codes.size();
+        EXPECT_TRUE(items[0].refNo.isEmpty()) << codes.size();
+        EXPECT_FALSE(items[0].refNo.isNull()) << codes.size();
+    }
+}

@@ -278,7 +278,10 @@ class HeldText {
         bytes_.resize(utf8.size());
         if (!utf8.isEmpty()) std::memcpy(bytes_.data(), utf8.data(), size_t(utf8.size()));
     }
-    QByteArrayView view() const { return null_ ? QByteArrayView() : QByteArrayView(bytes_); }
+    // An empty text stays empty, not NULL: constData() is never null.
+    QByteArrayView view() const {
+        return null_ ? QByteArrayView() : QByteArrayView(bytes_.constData(), bytes_.size());
+    }
 
   private:
     QByteArray bytes_;
