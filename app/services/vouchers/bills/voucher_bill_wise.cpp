@@ -503,7 +503,7 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
         return lastAt;
     };
 
-    // One party's bills sum their clearances and TDS journals bill by bill, through the
+    // One party's bills find their clearances and TDS journals bill by bill, through the
     // indexes on the bill they name. A group's bills are most of the books: their sums are
     // read in one pass over every clearance and every TDS journal of a bill, in the order of
     // rows of a bill's own sum, and found by the bill's id.
@@ -524,8 +524,6 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
         tds.bindAll({companyId, asOnDate});
         tdsByBill.emplace(SumsById::of(tds));
     }
-    // One party's bills come each with its clearances (a row each, in the order of the
-    // bill's own sum: by clearance id), whose vouchers are tested once each.
     // Books with no TDS journal against a bill at all need no look-up of one per bill.
     bool anyBillTds = false;
     if (!grouped) {
@@ -535,6 +533,8 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
                          SqlStatement::KeepPrepared{});
         anyBillTds = any.step() && any.int64(0) != 0;
     }
+    // One party's bills come each with its clearances (a row each, in the order of the
+    // bill's own sum: by clearance id), whose vouchers are tested once each.
     const QString sums =
         grouped ? QStringLiteral("NULL, NULL, NULL")
                 : QStringLiteral("CASE WHEN typeof(pc.payment_voucher_id) = 'integer' THEN "
