@@ -36,6 +36,7 @@
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "sql_floor.h"
 
 using namespace orvanta;
 
@@ -241,7 +242,10 @@ void BM_OpenItemsOfOneParty(benchmark::State& state) {
     state.counters["per_bill"] =
         benchmark::Counter(static_cast<double>(bills), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
-    bench::goal(state, 3);
+    const bench::SqlFloor floor = bench::SqlFloor::of(db, [&party] {
+        VoucherDbHelper::getOpenItemsForParty(party, kCompany, QStringLiteral("RECEIPT"));
+    });
+    bench::goalAndFloor(state, 3, [&floor] { floor.run(); });
     peakMemory(state);
 }
 

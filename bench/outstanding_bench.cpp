@@ -5,7 +5,8 @@
 // composed party by party (each party's bill-wise items and ledger entries on their own).
 //
 // The books are the cached ones of tds_bench (bench/cache). Every benchmark reports the
-// process's peak memory (peak_rss_mb).
+// process's peak memory (peak_rss_mb) and, beside its goal (goal_ms), its floor: the same
+// statements caught as it runs and run again on their own (floor_ms, floor_cpu_ms).
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QDate>
@@ -17,10 +18,13 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
+#include "bench_goal.h"
 #include "ledger_books_generator.h"
 #include "services/company/company_data_store.h"
+#include "sql_floor.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
@@ -87,6 +91,13 @@ void osPeakMemory(benchmark::State& state) {
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The goal of the line and the floor of `work`: its statements, caught in one more run of it.
+void osGoalAndFloor(benchmark::State& state, double goalMs, const std::function<void()>& work) {
+    const bench::SqlFloor floor = bench::SqlFloor::of(*osFixture().db, work);
+    bench::goalAndFloor(state, goalMs, [&floor] { floor.run(); });
+    state.counters["statements"] = static_cast<double>(floor.statements());
+}
+
 void BM_GroupSummaryDebtors(benchmark::State& state) {
     SqliteDatabase& db = *osFixture().db;
     size_t rows = 0;
@@ -97,6 +108,9 @@ void BM_GroupSummaryDebtors(benchmark::State& state) {
         benchmark::DoNotOptimize(summary.data());
     }
     state.counters["parties"] = static_cast<double>(rows);
+    osGoalAndFloor(state, 7.3, [&db] {  // kept: today's figure
+        OutstandingReportHelper::getGroupSummary(db, kOsCompany, kOsDebtors, kOsDate);
+    });
     osPeakMemory(state);
 }
 
@@ -109,6 +123,9 @@ void ageingOf(benchmark::State& state, const QString& group) {
         benchmark::DoNotOptimize(ageing.data());
     }
     state.counters["parties"] = static_cast<double>(rows);
+    osGoalAndFloor(state, 150, [&db, &group] {
+        OutstandingReportHelper::getAgeing(db, kOsCompany, group, kOsDate);
+    });
     osPeakMemory(state);
 }
 
@@ -134,6 +151,10 @@ void BM_BillWiseItemsOfTheDebtors(benchmark::State& state) {
         benchmark::DoNotOptimize(all.data());
     }
     state.counters["items"] = static_cast<double>(items);
+    osGoalAndFloor(state, 300, [&db, &codes] {
+        VoucherDbHelper::billWiseItemsOf(db, codes, kOsCompany, QStringLiteral("RECEIPT"),
+                                         kOsDate);
+    });
     osPeakMemory(state);
 }
 
@@ -147,6 +168,11 @@ void BM_BillWiseBusiestCustomer(benchmark::State& state) {
         benchmark::DoNotOptimize(bw.bills.data());
     }
     state.counters["open_bills"] = static_cast<double>(bills);
+    // As a payment's or receipt's open items of the party with most bills.
+    osGoalAndFloor(state, 3, [&f] {
+        OutstandingReportHelper::billWiseForParty(*f.db, f.busiestCustomer, kOsCompany,
+                                                  kOsDebtors, kOsDate);
+    });
     osPeakMemory(state);
 }
 

@@ -191,6 +191,18 @@ constexpr Index kIndexes[] = {
     {"idx_billwise_clearance",
      "CREATE INDEX IF NOT EXISTS idx_billwise_clearance ON payment_clearance_entries "
      "(against_invoice_id, id, payment_voucher_id, amount_cleared)"},
+    // A bill's TDS journals as its bill-wise item sums them (by journal id), with what the sum
+    // tests of each: only journals against a bill are held, so the look-up for one of the
+    // many bills that have none ends in a small index.
+    {"idx_billwise_tds_invoice",
+     "CREATE INDEX IF NOT EXISTS idx_billwise_tds_invoice ON journal_master "
+     "(tds_against_invoice_id, id, company_id, is_cancelled, voucher_date) "
+     "WHERE tds_against_invoice_id IS NOT NULL"},
+    // The on-account amounts of a party's vouchers, which its open items read voucher by
+    // voucher: only those clearances are held, not the voucher's clearances of bills.
+    {"idx_clearance_on_account",
+     "CREATE INDEX IF NOT EXISTS idx_clearance_on_account ON payment_clearance_entries "
+     "(payment_voucher_id) WHERE clearance_type = 'ON_ACCOUNT'"},
 };
 
 }  // namespace

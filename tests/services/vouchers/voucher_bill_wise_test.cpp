@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <tuple>
 
 #include "fakes/books_fixture.h"
 #include "fakes/sample_company.h"
@@ -308,6 +309,7 @@ TEST_F(BillWise, OpenItemsReadThroughTheIndexesOfTheParty) {
             // A bill's TDS journals by its link, not by the company's journals of a period.
             if (journals.match(detail).hasMatch()) {
                 EXPECT_TRUE(detail.contains(QStringLiteral("USING INDEX idx_journal_tds_")) ||
+                            detail.contains(QStringLiteral("INDEX idx_billwise_tds_invoice")) ||
                             detail.contains(QStringLiteral("USING INTEGER PRIMARY KEY")))
                     << where;
             }
@@ -407,7 +409,8 @@ TEST_F(BillWise, CancelledTdsJournalsTakeNothing) {
 
 // A group's items, read at once (its clearances and TDS journals summed in one pass each), are
 // item for item those of each party read alone, party by party in the order of their codes:
-// a bill cleared by several receipts, a cancelled receipt and one after the date, TDS journals
+// a bill cleared by several receipts, a cancelled receipt and one after the date, receipts of
+// another party clearing a party's bills (one cancelled), TDS journals
 // of a bill (one cancelled, one after the date, one debiting another party), a credit note, an
 // opening bill cleared in part, a journal bill with its own clearance and TDS.
 TEST_F(BillWise, AGroupReadAtOnceGivesEachPartysOwnItems) {
@@ -459,6 +462,12 @@ TEST_F(BillWise, AGroupReadAtOnceGivesEachPartysOwnItems) {
                               QStringLiteral("2024-05-25"), other, 1250);
     clear(r5, "against_invoice_id", s3, 999.99);
     clear(r5, "against_opening_bill_id", ob, 250.01);
+    // The other party's receipts clearing the customer's bills: R7 is cancelled.
+    for (const auto& [no, bill, amount, cancelled] :
+         {std::tuple{"R6", s1, 10.0, false}, std::tuple{"R7", s2, 7.0, true}})
+        clear(voucher(QStringLiteral("RECEIPT"), QString::fromUtf8(no),
+                      QStringLiteral("2024-05-26"), other, amount, cancelled),
+              "against_invoice_id", bill, amount);
     tds("T1", "2024-05-02", kCustomer, 100.05, s2);
     tds("T2", "2024-05-03", kCustomer, 20, s2, true);
     tds("T3", "2024-07-03", kCustomer, 30, s2);
@@ -526,5 +535,23 @@ TEST_F(BillWise, AGroupReadAtOnceGivesEachPartysOwnItems) {
                     .arg(it.tds);
     EXPECT_EQ(seen.join(QLatin1Char(' ')),
               QStringLiteral("OB-1:70000/25001/0 S3:100000/99999/0 "
-                             "S1:100000/50030/0 S2:200010/0/10005 CN1:15000/0/0"));
+                             "S1:100000/51030/0 S2:200010/0/10005 CN1:15000/0/0"));
+}
+
+// A bill's number as stored, read alone or with a group: an empty number stays an empty text,
+// as a stored empty number is not a missing one.
+TEST_F(BillWise, AnEmptyBillNumberStaysEmptyNotMissing) {
+    books_->bill({.no = QStringLiteral(""),
+                  .date = QStringLiteral("2024-05-01"),
+                  .party = kCustomer,
+                  .taxable = 100,
+                  .grand = 100});
+    for (const QStringList& codes : {QStringList{kCustomer}, QStringList{kCustomer, kSupplier}}) {
+        const auto items = VoucherDbHelper::billWiseItemsOf(*db_, codes, kCo,
+                                                            QStringLiteral("RECEIPT"),
+                                                            QStringLiteral("9999-12-31"));
+        ASSERT_EQ(items.size(), 1u) << codes.size();
+        EXPECT_TRUE(items[0].refNo.isEmpty()) << codes.size();
+        EXPECT_FALSE(items[0].refNo.isNull()) << codes.size();
+    }
 }

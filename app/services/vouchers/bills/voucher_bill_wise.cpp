@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
@@ -187,11 +188,13 @@ class CarriedSettlements {
     enum Kind { invoice, invoiceTds, journal, journalTds, clearance, kinds };
 
     CarriedSettlements(SqliteDatabase& db, const QString& companyId, const QString& asOnDate) {
-        SqlStatement st(db, QStringLiteral(
-                                "SELECT so.settles_kind, so.settles_id, CASE WHEN so.settles_kind "
-                                "= 'journal_tds' THEN so.account_code END, SUM(so.amount) FROM "
-                                "opening_balance_bills so WHERE so.settles_id IS NOT NULL AND "
-                                "+so.company_id = ? AND so.bill_date <= ? GROUP BY 1, 2, 3"));
+        SqlStatement st(db,
+                        QStringLiteral(
+                            "SELECT so.settles_kind, so.settles_id, CASE WHEN so.settles_kind "
+                            "= 'journal_tds' THEN so.account_code END, SUM(so.amount) FROM "
+                            "opening_balance_bills so WHERE so.settles_id IS NOT NULL AND "
+                            "+so.company_id = ? AND so.bill_date <= ? GROUP BY 1, 2, 3"),
+                        SqlStatement::KeepPrepared{});
         st.bindAll({companyId, asOnDate});
         static const char* const names[kinds] = {"invoice", "invoice_tds", "journal",
                                                  "journal_tds", "clearance"};
@@ -219,6 +222,78 @@ class CarriedSettlements {
     bool any_ = false;
     std::map<std::pair<qint64, QByteArray>, qint64> sums_[kinds];
 };
+
+// Whether a voucher counts on a date for the clearances it makes: of the company, not
+// cancelled, dated up to the date, tested as the bills' own SQL sums test it. Each voucher is
+// read once: the party's own vouchers (which make most clearances of its bills) in one
+// statement, any other by its id.
+class CountingVouchers {
+  public:
+    CountingVouchers(SqliteDatabase& db, const QString& companyId, const QString& asOnDate,
+                     const QString& party)
+        : db_(db), companyId_(companyId), asOnDate_(asOnDate) {
+        SqlStatement st(db,
+                        QStringLiteral("SELECT pv.id, ") + countsTest() +
+                            QStringLiteral("FROM payment_voucher_master pv WHERE pv.company_id = "
+                                           "? AND pv.account_code = ?"),
+                        SqlStatement::KeepPrepared{});
+        st.bindAll({companyId, asOnDate, companyId, party});
+        while (st.step()) own_.emplace_back(st.int64(0), isTrue(st, 1));
+        std::sort(own_.begin(), own_.end());
+    }
+    bool counts(qint64 voucherId) {
+        const auto at = std::lower_bound(own_.begin(), own_.end(), voucherId,
+                                         [](const auto& v, qint64 id) { return v.first < id; });
+        if (at != own_.end() && at->first == voucherId) return at->second;
+        const auto found = others_.constFind(voucherId);
+        if (found != others_.constEnd()) return *found;
+        SqlStatement st(db_, QStringLiteral("SELECT ") + countsTest() +
+                                 QStringLiteral("FROM payment_voucher_master pv WHERE pv.id = ?"),
+                        SqlStatement::KeepPrepared{});
+        st.bindAll({companyId_, asOnDate_, voucherId});
+        const bool yes = st.step() && isTrue(st, 0);
+        others_.insert(voucherId, yes);
+        return yes;
+    }
+
+  private:
+    // The test, 1 when the voucher counts (0 or NULL when not). Bound: company, date.
+    static QString countsTest() {
+        return QStringLiteral("pv.company_id = ? AND pv.is_cancelled = 0 AND pv.voucher_date <= ? ");
+    }
+    static bool isTrue(const SqlStatement& st, int i) { return !st.isNull(i) && st.int64(i) != 0; }
+
+    SqliteDatabase& db_;
+    QString companyId_;
+    QString asOnDate_;
+    std::vector<std::pair<qint64, bool>> own_;  // by id
+    QHash<qint64, bool> others_;
+};
+
+// A row's text kept past the next step: its bytes, and whether it was NULL.
+class HeldText {
+  public:
+    void hold(QByteArrayView utf8) {
+        null_ = utf8.data() == nullptr;
+        bytes_.resize(utf8.size());
+        if (!utf8.isEmpty()) std::memcpy(bytes_.data(), utf8.data(), size_t(utf8.size()));
+    }
+    // An empty text stays empty, not NULL: constData() is never null.
+    QByteArrayView view() const {
+        return null_ ? QByteArrayView() : QByteArrayView(bytes_.constData(), bytes_.size());
+    }
+
+  private:
+    QByteArray bytes_;
+    bool null_ = true;
+};
+
+// A statement of one party's items, kept prepared for the next party's (a payment's open items
+// are read party after party); a group's run once per report.
+SqlStatement itemsStatement(SqliteDatabase& db, const QString& sql, bool keep) {
+    if (keep) return SqlStatement(db, sql, SqlStatement::KeepPrepared{});
+    return SqlStatement(db, sql);
+}
 
 // A stored yyyy-mm-dd (its UTF-8 bytes or its text) as the number yyyymmdd, which orders as
 // the text does; -1 for any other text.
@@ -428,7 +503,7 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
         return lastAt;
     };
 
-    // One party's bills sum their clearances and TDS journals bill by bill, through the
+    // One party's bills find their clearances and TDS journals bill by bill, through the
     // indexes on the bill they name. A group's bills are most of the books: their sums are
     // read in one pass over every clearance and every TDS journal of a bill, in the order of
     // rows of a bill's own sum, and found by the bill's id.
@@ -449,50 +524,99 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
         tds.bindAll({companyId, asOnDate});
         tdsByBill.emplace(SumsById::of(tds));
     }
+    // Books with no TDS journal against a bill at all need no look-up of one per bill.
+    bool anyBillTds = false;
+    if (!grouped) {
+        SqlStatement any(db,
+                         QStringLiteral("SELECT EXISTS (SELECT 1 FROM journal_master WHERE "
+                                        "tds_against_invoice_id IS NOT NULL)"),
+                         SqlStatement::KeepPrepared{});
+        anyBillTds = any.step() && any.int64(0) != 0;
+    }
+    // One party's bills come each with its clearances (a row each, in the order of the
+    // bill's own sum: by clearance id), whose vouchers are tested once each.
     const QString sums =
-        grouped ? QStringLiteral("NULL, NULL")
-                : clearedAgainst("against_invoice_id", "im.id") + QStringLiteral(", ") +
-                      tdsAgainst("tds_against_invoice_id", "im.id", "im.account_code");
-    SqlStatement bills(
-        db, QStringLiteral("SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, "
-                           "im.grand_total, ") +
-                sums +
-                QStringLiteral(", im.account_code FROM invoice_master im WHERE im.company_id = ? "
-                               "AND im.account_code") +
-                QString::fromUtf8(kPartyIn) +
-                QStringLiteral(" AND im.voucher_type IN (?, ?) AND im.is_cancelled = 0 AND "
-                               "im.invoice_date <= ?"));
+        grouped ? QStringLiteral("NULL, NULL, NULL")
+                : QStringLiteral("CASE WHEN typeof(pc.payment_voucher_id) = 'integer' THEN "
+                                 "pc.payment_voucher_id END, pc.amount_cleared, ") +
+                      (anyBillTds ? tdsAgainst("tds_against_invoice_id", "im.id", "im.account_code")
+                                  : QStringLiteral("0"));
+    SqlStatement bills = itemsStatement(
+        db,
+        QStringLiteral("SELECT im.id, im.voucher_type, im.invoice_no, im.invoice_date, "
+                       "im.grand_total, ") +
+            sums + QStringLiteral(", im.account_code FROM invoice_master im ") +
+            (grouped ? QString()
+                     : QStringLiteral("LEFT JOIN payment_clearance_entries pc ON "
+                                      "pc.against_invoice_id = im.id ")) +
+            QStringLiteral("WHERE im.company_id = ? AND im.account_code") +
+            QString::fromUtf8(kPartyIn) +
+            QStringLiteral(" AND im.voucher_type IN (?, ?) AND im.is_cancelled = 0 AND "
+                           "im.invoice_date <= ?"),
+        !grouped);
     if (grouped)
         bills.bindAll({companyId, parties, mainType, returnType, asOnDate});
+    else if (anyBillTds)
+        bills.bindAll({companyId, asOnDate, companyId, parties, mainType, returnType, asOnDate});
     else
-        bills.bindAll({companyId, asOnDate, companyId, asOnDate, companyId, parties, mainType,
-                       returnType, asOnDate});
+        bills.bindAll({companyId, parties, mainType, returnType, asOnDate});
     BillWiseRow row;
-    while (bills.step()) {
-        row.partyCode = bills.utf8(7);
+    const auto bill = [&](double cleared, double tds) {
         row.party = partyOf(row.partyCode);
         row.source = BillWiseItem::Source::invoice;
-        row.isNote = bills.utf8(1) == QByteArrayView(returnUtf8);
-        row.refId = bills.int64(0);
-        row.refNo = bills.utf8(2);
-        row.refDate = bills.utf8(3);
         row.side = QByteArrayView();
         row.sign = row.isNote ? -1 : 1;
-        row.original = paiseRead(bills.real(4));
-        row.adjusted = paiseRead(grouped ? clearedByBill->of(row.refId) : bills.real(5)) +
-                       carried.of(CarriedSettlements::invoice, row.refId);
-        row.tds = paiseRead(grouped ? tdsByBill->of(row.refId) : bills.real(6)) +
-                  carried.of(CarriedSettlements::invoiceTds, row.refId);
+        row.adjusted = paiseRead(cleared) + carried.of(CarriedSettlements::invoice, row.refId);
+        row.tds = paiseRead(tds) + carried.of(CarriedSettlements::invoiceTds, row.refId);
         take(row);
+    };
+    if (grouped) {
+        while (bills.step()) {
+            row.partyCode = bills.utf8(8);
+            row.isNote = bills.utf8(1) == QByteArrayView(returnUtf8);
+            row.refId = bills.int64(0);
+            row.refNo = bills.utf8(2);
+            row.refDate = bills.utf8(3);
+            row.original = paiseRead(bills.real(4));
+            bill(clearedByBill->of(row.refId), tdsByBill->of(row.refId));
+        }
+    } else {
+        CountingVouchers counting(db, companyId, asOnDate, partyCodes.front());
+        HeldText partyCode, refNo, refDate;
+        bool held = false;
+        double cleared = 0.0;
+        double tds = 0.0;
+        while (bills.step()) {
+            const qint64 id = bills.int64(0);
+            if (!held || id != row.refId) {
+                if (held) bill(cleared, tds);
+                partyCode.hold(bills.utf8(8));
+                refNo.hold(bills.utf8(2));
+                refDate.hold(bills.utf8(3));
+                row.partyCode = partyCode.view();
+                row.refNo = refNo.view();
+                row.refDate = refDate.view();
+                row.isNote = bills.utf8(1) == QByteArrayView(returnUtf8);
+                row.refId = id;
+                row.original = paiseRead(bills.real(4));
+                tds = bills.real(7);
+                cleared = 0.0;
+                held = true;
+            }
+            // SQLite's SUM adds from 0 in the rows' order, as here.
+            if (!bills.isNull(5) && counting.counts(bills.int64(5))) cleared += bills.real(6);
+        }
+        if (held) bill(cleared, tds);
     }
 
-    SqlStatement openings(
+    SqlStatement openings = itemsStatement(
         db, QStringLiteral("SELECT ob.id, ob.bill_ref, ob.bill_date, ob.amount, ob.dr_cr, ") +
                 clearedAgainst("against_opening_bill_id", "ob.id") +
                 // One that settles a kept item counts as that item's clearance instead.
                 QStringLiteral(", ob.account_code FROM opening_balance_bills ob WHERE "
                                "ob.company_id = ? AND ob.settles_id IS NULL AND ob.account_code") +
-                QString::fromUtf8(kPartyIn));
+                QString::fromUtf8(kPartyIn),
+        !grouped);
     openings.bindAll({companyId, asOnDate, companyId, parties});
     while (openings.step()) {
         row.side = openings.utf8(4);
@@ -513,7 +637,7 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
     }
 
     if (payment) {
-        SqlStatement journals(
+        SqlStatement journals = itemsStatement(
             db, QStringLiteral("SELECT j.id, j.party_bill_no, j.voucher_date, j.original, ") +
                     clearedAgainst("against_journal_id", "j.id") + QStringLiteral(", ") +
                     tdsAgainst("tds_against_journal_id", "j.id", "j.party") +
@@ -530,7 +654,8 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
                     QStringLiteral(" AND je.entry_type = 'CREDIT' AND jm.company_id = ? AND "
                                    "jm.is_cancelled = 0 AND jm.party_bill_no IS NOT NULL AND "
                                    "jm.party_bill_no <> '' AND jm.voucher_date <= ? GROUP BY "
-                                   "jm.id, je.account_code) j"));
+                                   "jm.id, je.account_code) j"),
+            !grouped);
         journals.bindAll({companyId, asOnDate, companyId, asOnDate, parties, companyId, asOnDate});
         while (journals.step()) {
             row.partyCode = journals.utf8(6);
@@ -552,11 +677,12 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
     }
 }
 
-std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
-                                                           const QStringList& partyCodes,
-                                                           const QString& companyId,
-                                                           const QString& voucherType,
-                                                           const QString& asOnDate, bool inOrder) {
+namespace {
+
+// billWiseItemsOf's items with more than `dueAbove` paise due (-1: every item).
+std::vector<BillWiseItem> itemsDueAbove(SqliteDatabase& db, const QStringList& partyCodes,
+                                        const QString& companyId, const QString& voucherType,
+                                        const QString& asOnDate, bool inOrder, qint64 dueAbove) {
     const bool payment = voucherType == QLatin1String("PAYMENT");
     std::vector<BillWiseItem> items;
     if (partyCodes.isEmpty()) return items;
@@ -573,7 +699,9 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
     // one text of it.
     BillTexts otherParties;
     BillDates dates;
-    eachBillWiseRow(db, partyCodes, companyId, voucherType, asOnDate, [&](const BillWiseRow& r) {
+    VoucherDbHelper::eachBillWiseRow(db, partyCodes, companyId, voucherType, asOnDate,
+                                     [&](const BillWiseRow& r) {
+        if (r.balanceDue() <= dueAbove) return;
         BillWiseItem& it = items.emplace_back();
         it.partyCode = r.party >= 0 ? partyCodes[r.party] : otherParties.of(r.partyCode);
         it.source = r.source;
@@ -600,6 +728,29 @@ std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
     });
     if (inOrder) sortItems(items, partyCodes);
     return items;
+}
+
+// An open item's map, its keys inserted in their order at its end: no search down the map.
+QVariantMap openItemMap(const QString& source, qint64 refId, const QString& refNo,
+                        const QString& refDate, const QString& drCr, qint64 due) {
+    QVariantMap m;
+    m.insert(m.cend(), QStringLiteral("balance_due"), money::fromPaise(due));
+    m.insert(m.cend(), QStringLiteral("dr_cr"), drCr);
+    m.insert(m.cend(), QStringLiteral("ref_date"), refDate);
+    m.insert(m.cend(), QStringLiteral("ref_id"), refId);
+    m.insert(m.cend(), QStringLiteral("ref_no"), refNo);
+    m.insert(m.cend(), QStringLiteral("source"), source);
+    return m;
+}
+
+}  // namespace
+
+std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
+                                                           const QStringList& partyCodes,
+                                                           const QString& companyId,
+                                                           const QString& voucherType,
+                                                           const QString& asOnDate, bool inOrder) {
+    return itemsDueAbove(db, partyCodes, companyId, voucherType, asOnDate, inOrder, -1);
 }
 
 std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyCode,
@@ -668,19 +819,14 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
     const bool flip = voucherType == QLatin1String("PAYMENT");
     std::vector<QVariantMap> open;
     auto db = sharedDatabase();
-    // The typed items, read in getBillWiseItems' order: only the open ones become maps.
-    for (const BillWiseItem& bill : billWiseItemsOf(*db, QStringList{partyCode}, companyId,
-                                                    voucherType, QStringLiteral("9999-12-31"))) {
-        // Open when more than one paisa is due.
-        const qint64 due = bill.balanceDue();
-        if (due <= 1) continue;
+    // The typed items open by more than one paisa, in getBillWiseItems' order.
+    for (const BillWiseItem& bill :
+         itemsDueAbove(*db, QStringList{partyCode}, companyId, voucherType,
+                       QStringLiteral("9999-12-31"), true, 1)) {
         const bool opening = bill.source == BillWiseItem::Source::openingBalance;
-        open.push_back({{QStringLiteral("source"), bill.sourceText()},
-                        {QStringLiteral("ref_id"), bill.refId},
-                        {QStringLiteral("ref_no"), bill.refNo},
-                        {QStringLiteral("ref_date"), bill.refDate},
-                        {QStringLiteral("dr_cr"), flip && opening ? opposite(bill.drCr) : bill.drCr},
-                        {QStringLiteral("balance_due"), money::fromPaise(due)}});
+        open.push_back(openItemMap(bill.sourceText(), bill.refId, bill.refNo, bill.refDate,
+                                   flip && opening ? opposite(bill.drCr) : bill.drCr,
+                                   bill.balanceDue()));
     }
 
     // The party's vouchers drive the look-up, and each advance's use is summed through the
@@ -694,23 +840,23 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
                             "payment_voucher_master pv CROSS JOIN payment_clearance_entries pc ON "
                             "pc.payment_voucher_id = pv.id WHERE pc.clearance_type = 'ON_ACCOUNT' "
                             "AND pv.company_id = ? AND pv.account_code = ? AND "
-                            "pv.voucher_type = ? AND pv.is_cancelled = 0 ORDER BY pc.id"));
+                            "pv.voucher_type = ? AND pv.is_cancelled = 0 ORDER BY pc.id"),
+        SqlStatement::KeepPrepared{});
     onAccount.bindAll({companyId, companyId, partyCode, voucherType});
     const CarriedSettlements carried(*db, companyId, QStringLiteral("9999-12-31"));
+    const size_t items = open.size();
     while (onAccount.step()) {
         // What is left after its uses, and after what a deleted year's vouchers used of it.
         const qint64 rest = money::toPaise(onAccount.real(4)) - money::toPaise(onAccount.real(5)) -
                             carried.of(CarriedSettlements::clearance, onAccount.int64(0));
         if (rest <= 1) continue;
         const QString side = storedSide(onAccount, 3);
-        open.push_back({{QStringLiteral("source"), QStringLiteral("clearance")},
-                        {QStringLiteral("ref_id"), onAccount.int64(0)},
-                        {QStringLiteral("ref_no"), onAccount.text(1)},
-                        {QStringLiteral("ref_date"), onAccount.text(2)},
-                        {QStringLiteral("dr_cr"), flip ? opposite(side) : side},
-                        {QStringLiteral("balance_due"), money::fromPaise(rest)}});
+        open.push_back(openItemMap(QStringLiteral("clearance"), onAccount.int64(0),
+                                   onAccount.text(1), onAccount.text(2),
+                                   flip ? opposite(side) : side, rest));
     }
-    sortByRefDate(open);
+    // The items come by ref_date already: only on-account amounts need placing among them.
+    if (open.size() > items) sortByRefDate(open);
     return open;
 }
 
