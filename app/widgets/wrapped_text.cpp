@@ -31,6 +31,9 @@ class TextHeightKeeper final : public QObject {
 
   private:
     void fit() {
+        // A window not shown yet takes a resize as pending and sends it to nobody: its layout
+        // would keep the old height. The first fit is at its Show.
+        if (!window_->isVisible()) return;
         QLayout* layout = window_->layout();
         if (!layout || !layout->hasHeightForWidth()) return;
         const int needed = std::max(layout->totalHeightForWidth(window_->width()),
