@@ -1,12 +1,18 @@
 // The small shared controls: the required field, the labelled row, the maker's footer and
-// the app bar, the notice bar's action notice, the compact row of report outputs.
+// the app bar, the notice bar's action notice, the compact row of report outputs, a dialog's
+// wrapped paragraph.
 #include <gtest/gtest.h>
 #include <QtTest/QTest>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
+#include "fakes/app_theme_scope.h"
+#include "fakes/legibility.h"
 #include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
@@ -17,6 +23,7 @@
 #include "widgets/buttons/report_output_buttons.h"
 #include "widgets/fields/custom_required_field.h"
 #include "widgets/fields/labeled_field.h"
+#include "widgets/wrapped_text.h"
 
 using namespace orvanta;
 
@@ -213,3 +220,40 @@ TEST(NoticeBarAction, StaysUntilDismissedReplacedOrItsOwnerGoes) {
     EXPECT_EQ(runs, 1);
 }
 
+
+// A dialog's paragraph of Hindi and Latin words keeps room for all its lines: as the dialog is
+// first shown (its width cut to the screen after its height was worked out for a wider one),
+// made narrower, and given a longer text; selectable or not (laid out as a document or as plain
+// text). Its lines are as high as the scripts on them, so a height for another width falls short.
+TEST(WrappedText, TheDialogKeepsRoomForEveryLineOfItsParagraph) {
+    const test::AppThemeScope theme;  // the program's fonts, Devanagari among them
+    const QString text = QString::fromUtf8(
+        "इस Voucher में पहले से E-Way Bill नं. है। इस Voucher को रद्द करने से पहले आपको सरकारी "
+        "पोर्टल पर E-Way Bill रद्द करना होगा।\n\nक्या आपने E-Way Bill पहले ही रद्द कर दिया है?");
+    for (const bool selectable : {false, true}) {
+        SCOPED_TRACE(selectable);
+        QDialog dialog;
+        keepTextHeight(&dialog);
+        auto* column = new QVBoxLayout(&dialog);
+        auto* paragraph = new WrappedText(text);
+        if (selectable) paragraph->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(paragraph);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(new QPushButton(QString::fromUtf8("नहीं")));
+        column->addLayout(row);
+        const auto holdsItsText = [&](const char* when) {
+            QApplication::processEvents();
+            EXPECT_EQ(test::textClipping(paragraph), QString()) << when;
+            EXPECT_GE(paragraph->height(), paragraph->heightForWidth(paragraph->width())) << when;
+        };
+        dialog.show();
+        holdsItsText("shown");
+        dialog.resize(300, dialog.height());
+        holdsItsText("made narrower");
+        paragraph->setText(text + QStringLiteral("\n\n") + text);
+        holdsItsText("given a longer text");
+        dialog.resize(300, 40);
+        holdsItsText("made lower");
+    }
+}

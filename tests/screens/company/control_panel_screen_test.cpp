@@ -1,5 +1,6 @@
 // The control panel as widgets: the keys of the year choice and of the card layout, and
-// pictures of its forms in English and Hindi under <build>/screenshots.
+// pictures of its forms in English and Hindi under <build>/screenshots, each readable as drawn
+// in the program's window and theme.
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <QtCore/QDir>
@@ -9,6 +10,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "fakes/home_shell_harness.h"
+#include "fakes/legibility.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
@@ -95,6 +98,22 @@ class ControlPanelScreenTest : public AppTestFixture {
         QApplication::processEvents();
         w->grab().save(QDir(shotDir()).filePath(name + s(".png")));
     }
+    // The picture of the window `w` stands in, and every text of `w` readable as drawn.
+    static void shootReadable(QWidget* w, const QString& name) {
+        shoot(w->window(), name);
+        EXPECT_EQ(legibilityFaults(w), QStringList()) << name.toStdString();
+    }
+    // `page` on top of the shell's pages, its companies loaded.
+    static ControlPanelScreen* open(HomeShellHarness& h, ControlPanelScreen* page) {
+        h.shell()->content()->push(page);
+        settle(*page);
+        HomeShellHarness::settle();
+        return page;
+    }
+    static void close(HomeShellHarness& h) {
+        h.shell()->content()->pop();
+        HomeShellHarness::settle();
+    }
 };
 
 }  // namespace
@@ -175,24 +194,22 @@ TEST_F(ControlPanelScreenTest, YearDeletionResultDialogShowsItsLists) {
 TEST_F(ControlPanelScreenTest, Screenshots) {
     company(s("OVCOMP001"), s("Sharma Traders"), {2024, 2025}, s("27ABCDE1234F1Z5"));
     company(s("OVCOMP002"), s("Gupta Textiles"), {2025});
-    ActiveCompany::setId(s("OVCOMP001"), prefs());
-    prefs().setString(s("active_company_name"), s("Sharma Traders"));
     for (AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
+        SCOPED_TRACE(int(language));
         AppLanguageNotifier::instance().setValue(language);
         const QString tag = language == AppLanguage::hindi ? s("_hi") : s("_en");
+        HomeShellHarness h;
+        h.openCompany(s("OVCOMP001"), s("Sharma Traders"));
         {
-            ControlPanelScreen cards;
-            cards.resize(520, 860);
-            cards.show();
-            settle(cards);
+            ControlPanelScreen& cards = *open(h, new ControlPanelScreen);
             EXPECT_TRUE(cards.findChild<QLabel*>(s("activeCompanyBanner"))
                             ->text()
                             .startsWith(s("Sharma Traders (2025-26)")));
-            shoot(&cards, s("control_panel_cards") + tag);
+            shootReadable(&cards, s("control_panel_cards") + tag);
             cards.onSelectCompany();
             QDialog* select = waitForDialog("selectCompanyDialog");
             ASSERT_NE(select, nullptr);
-            shoot(select, s("control_panel_select_company") + tag);
+            shootReadable(select, s("control_panel_select_company") + tag);
             select->close();
 
             OpenFyChoice choice =
@@ -201,14 +218,14 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
             auto years = ControlPanelDialogs::chooseOpenYear(&cards, s("Sharma Traders"), choice);
             QDialog* fy = waitForDialog("openFyDialog");
             ASSERT_NE(fy, nullptr);
-            shoot(fy, s("control_panel_year_choice") + tag);
+            shootReadable(fy, s("control_panel_year_choice") + tag);
             fy->reject();
             QCoro::waitFor(std::move(years));
 
             auto kind = ControlPanelDialogs::askDeleteKind(&cards, s("Sharma Traders"));
             QDialog* ask = waitForDialog("deleteKindDialog");
             ASSERT_NE(ask, nullptr);
-            shoot(ask, s("control_panel_delete_question") + tag);
+            shootReadable(ask, s("control_panel_delete_question") + tag);
             ask->reject();
             QCoro::waitFor(std::move(kind));
 
@@ -216,9 +233,10 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
                 &cards, ControlPanelState::singleYearQuestion(*cards.state().row(s("OVCOMP001"))));
             QDialog* year = waitForDialog("singleYearDialog");
             ASSERT_NE(year, nullptr);
-            shoot(year, s("control_panel_single_year") + tag);
+            shootReadable(year, s("control_panel_single_year") + tag);
             year->reject();
             QCoro::waitFor(std::move(single));
+            close(h);
         }
         const std::pair<bool, DriveSyncStop> drives[] = {{false, DriveSyncStop::none},
                                                          {true, DriveSyncStop::none},
@@ -227,11 +245,10 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
             SCOPED_TRACE(int(stop));
             const bool held = stop != DriveSyncStop::none;
             if (linked) DriveSyncService::setInstance(std::make_unique<LinkedDrive>(stop));
-            ControlPanelScreen backup(ControlPanelDesktopView::backup);
-            backup.resize(900, 420);
-            backup.show();
-            settle(backup);
+            ControlPanelScreen& backup =
+                *open(h, new ControlPanelScreen(ControlPanelDesktopView::backup));
             for (int i = 0; i < 20 && backup.state().driveChecking(); ++i) QTest::qWait(10);
+            HomeShellHarness::settle();
             const auto* drive = backup.findChild<QLabel*>(s("driveStatus"));
             ASSERT_NE(drive, nullptr);
             EXPECT_TRUE(drive->text().contains(
@@ -248,22 +265,23 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
                                 ->text()
                                 .contains(AppStrings::get(s("cp_drive_take_over"), language)));
             }
-            shoot(&backup,
-                  s("control_panel_backup_") +
-                      (held ? s("written_elsewhere") : linked ? s("linked") : s("not_linked")) + tag);
+            shootReadable(&backup,
+                          s("control_panel_backup_") +
+                              (held ? s("written_elsewhere") : linked ? s("linked") : s("not_linked")) +
+                              tag);
+            close(h);
             DriveSyncService::resetForTests();
         }
         {
-            ControlPanelScreen list(ControlPanelDesktopView::deleteCompany);
-            list.resize(900, 500);
-            list.show();
-            settle(list);
+            ControlPanelScreen& list =
+                *open(h, new ControlPanelScreen(ControlPanelDesktopView::deleteCompany));
             ASSERT_NE(list.listPage(), nullptr);
             EXPECT_EQ(list.listPage()->state().rows().size(), 2u);
             if (language == AppLanguage::english) {
                 EXPECT_EQ(list.listPage()->state().rows()[0].financialYears, s("2024-2026 (2 Yr)"));
             }
-            shoot(&list, s("control_panel_delete_list") + tag);
+            shootReadable(&list, s("control_panel_delete_list") + tag);
+            close(h);
         }
     }
     AppLanguageNotifier::instance().setValue(AppLanguage::english);

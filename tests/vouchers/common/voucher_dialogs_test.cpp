@@ -1,5 +1,6 @@
 // The voucher engine's Qt dialogs: Escape gives each question its plain answer, the raised
-// button the other; and PNGs of the three dialogs in English and Hindi under <build>/screenshots.
+// button the other; and PNGs of the dialogs in English and Hindi under <build>/screenshots, each
+// opened over the program's window and readable as drawn in its theme.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -13,8 +14,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "fakes/home_shell_harness.h"
+#include "fakes/legibility.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
+#include "screens/app_test_fixture.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "vouchers/common/dialogs/qt_voucher_dialogs.h"
 #include "vouchers/common/dialogs/voucher_dialog_forms.h"
@@ -24,14 +28,13 @@ using namespace orvanta;
 
 namespace {
 
-class VoucherDialogsUi : public ::testing::Test {
+class VoucherDialogsUi : public test::AppTestFixture {
   protected:
     void SetUp() override {
-        AppLanguageNotifier::resetForTests();
+        AppTestFixture::SetUp();
         screen_.resize(800, 600);
         screen_.show();
     }
-    void TearDown() override { AppLanguageNotifier::resetForTests(); }
 
     // Acts on the dialog the screen opens next, once it is shown.
     void onDialog(std::function<void(QDialog&)> act) {
@@ -45,6 +48,7 @@ class VoucherDialogsUi : public ::testing::Test {
             act(*screen_.findChild<QDialog*>());
         });
     }
+    // Shows the dialog, saves its picture and holds it to what it shows: every text readable.
     static void save(QDialog& dialog, const QString& name) {
         dialog.show();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -52,6 +56,7 @@ class VoucherDialogsUi : public ::testing::Test {
             QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(s("screenshots"));
         QDir().mkpath(dir);
         ASSERT_TRUE(dialog.grab().toImage().save(QDir(dir).filePath(name)));
+        EXPECT_EQ(test::legibilityFaults(&dialog), QStringList()) << name.toStdString();
     }
 
     QWidget screen_;
@@ -114,19 +119,24 @@ TEST_F(VoucherDialogsUi, ScreenshotsInEnglishAndHindi) {
                               {s("GRP_PURCHASE"), 1200000.0},
                               {s("GRP_INDIRECT_EXPENSE"), 65432.1},
                               {s("GRP_DIRECT_INCOME"), 0.004}};
+    screen_.hide();
     for (const auto& [language, tag] :
          {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::hindi, "hi"}}) {
         appLanguageNotifier().setValue(language);
         const QString suffix = QLatin1Char('_') + s(tag) + s(".png");
-        auto fy = VoucherDialogForms::fyMismatch(&screen_, s("2025-26"), s("2024-25"));
+        // The dialogs stand over the page the program's window shows.
+        test::HomeShellHarness h;
+        QWidget* page = h.topPage();
+        ASSERT_NE(page, nullptr);
+        auto fy = VoucherDialogForms::fyMismatch(page, s("2025-26"), s("2024-25"));
         save(*fy, s("voucher_fy_mismatch") + suffix);
-        auto summary = VoucherDialogForms::closingSummary(
-            &screen_, *VoucherLockHelper::closingSummary(closing));
+        auto summary =
+            VoucherDialogForms::closingSummary(page, *VoucherLockHelper::closingSummary(closing));
         save(*summary, s("voucher_fy_closed_summary") + suffix);
         EXPECT_EQ(summary->findChildren<QLabel*>().size(), 2 + 3 * 2 + 2);
-        auto eway = VoucherDialogForms::ewayWarning(&screen_);
+        auto eway = VoucherDialogForms::ewayWarning(page);
         save(*eway, s("voucher_eway_warning") + suffix);
-        auto unlock = VoucherDialogForms::unlockInvoiceWarning(&screen_);
+        auto unlock = VoucherDialogForms::unlockInvoiceWarning(page);
         save(*unlock, s("sale_unlock_warning") + suffix);
         if (language == AppLanguage::hindi) {
             EXPECT_EQ(fy->findChild<QPushButton*>(s("plain"))->text(), s("तारीख बदलें"));

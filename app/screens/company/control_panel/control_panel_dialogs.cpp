@@ -13,6 +13,7 @@
 
 #include "language/app_strings.h"
 #include "theme/app_colors.h"
+#include "widgets/wrapped_text.h"
 
 namespace orvanta {
 
@@ -58,6 +59,7 @@ QDialog* newDialog(QWidget* parent, const char* objectName, const QString& title
     d->setWindowTitle(title);
     d->setAttribute(Qt::WA_DeleteOnClose, false);
     if (width > 0) d->setFixedWidth(width);
+    keepTextHeight(d);
     auto* column = new QVBoxLayout(d);
     auto* heading = new QLabel(title, d);
     heading->setObjectName(QStringLiteral("dialogTitle"));
@@ -69,8 +71,7 @@ QDialog* newDialog(QWidget* parent, const char* objectName, const QString& title
 }
 
 QLabel* textLabel(QDialog* d, const QString& text) {
-    auto* label = new QLabel(text, d);
-    label->setWordWrap(true);
+    auto* label = new WrappedText(text, d);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
 }

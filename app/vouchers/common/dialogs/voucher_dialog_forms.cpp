@@ -8,6 +8,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "widgets/wrapped_text.h"
 
 namespace orvanta {
 
@@ -19,6 +20,7 @@ std::unique_ptr<QDialog> frame(QWidget* parent, const QString& title, bool redTi
     dialog->setModal(true);
     dialog->setWindowTitle(title);
     dialog->setMinimumWidth(460);
+    keepTextHeight(dialog.get());
     auto* layout = new QVBoxLayout(dialog.get());
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(14);
@@ -38,8 +40,7 @@ std::unique_ptr<QDialog> frame(QWidget* parent, const QString& title, bool redTi
 }
 
 QLabel* paragraph(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
+    auto* label = new WrappedText(text);
     label->setObjectName(QStringLiteral("body"));
     return label;
 }
