@@ -8,6 +8,10 @@
 // "BillThroughSaveRoutine": the sale bill through the voucher save routine, as
 // voucher_save_bench times it, on the same file in the same run.
 // "ViewLoad": a saved note of five lines read back for viewing.
+// The two saves also give their goal (goal_ms) and their floor: the plain transaction of the
+// same rows (bench/plain_save.h: the last saved note's or bill's rows saved again, 200 times
+// after the figure's own runs; the note's after its duplicate number test), its median
+// (floor_ms, floor_cpu_ms) and its 99th percentile (floor_p99_ms).
 // Each run is timed on its own; the counters give the median and the 99th percentile in
 // microseconds.
 #include <benchmark/benchmark.h>
@@ -28,8 +32,10 @@
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_voucher.h"
 #include "ledger_books_generator.h"
+#include "plain_save.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
+#include "services/db/kept_statements.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
@@ -190,12 +196,31 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
     std::sort(wholeMicros.begin(), wholeMicros.end());
     if (!wholeMicros.empty()) st.counters["whole_median_us"] = wholeMicros[wholeMicros.size() / 2];
     b.sync.onRequest = {};
+    const std::optional<QVariant> last = b.db->scalar(
+        QStringLiteral("SELECT MAX(id) FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE' "
+                       "AND company_id = ?"),
+        {kCompany});
+    if (!last || last->isNull()) return;
+    // The floor: the duplicate number test, then the plain transaction of the note's rows.
+    bench::floorOfStored(st, 1.0, 200, *b.db, kCompany, QStringLiteral("invoice_master"),
+                         last->toLongLong(), bench::itemBillChildren(),
+                         QStringLiteral("invoice_no"), [&b](const QString& number) {
+                             KeptStatements::scalar(
+                                 *b.db,
+                                 QStringLiteral("SELECT 1 FROM invoice_master WHERE company_id = ? "
+                                                "AND voucher_type = 'CREDIT_NOTE' AND invoice_no = "
+                                                "? LIMIT 1"),
+                                 {kCompany, number});
+                         });
 }
 
 void BillThroughSaveRoutine(benchmark::State& st) {
     Books& b = books();
     qint64 serial = 20000000;
-    timeEach(st, [&] { test::SampleVoucher::saveBill(b.db, kCompany, ++serial); });
+    qint64 last = 0;
+    timeEach(st, [&] { last = test::SampleVoucher::saveBill(b.db, kCompany, ++serial); });
+    bench::floorOfStored(st, 0.6, 200, *b.db, kCompany, QStringLiteral("invoice_master"), last,
+                         bench::itemBillChildren(), QStringLiteral("invoice_no"));
 }
 
 void ViewLoad(benchmark::State& st) {

@@ -5,7 +5,10 @@
 // item lines, two charges, eight log rows, the lock test, the durable commit and the sync
 // request) on the same books, with the write-ahead log and the ledger indexes in place.
 // Each save is timed on its own; the counters give the median and the 99th percentile in
-// microseconds.
+// microseconds. "BillThroughSaveRoutine" also gives its goal (goal_ms) and its floor: the plain
+// transaction of the same rows (bench/plain_save.h: the last bill's rows saved again, 500
+// times after the figure's own runs), its median (floor_ms, floor_cpu_ms) and its 99th
+// percentile (floor_p99_ms).
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -21,6 +24,7 @@
 
 #include "fakes/sample_voucher.h"
 #include "ledger_books_generator.h"
+#include "plain_save.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 
@@ -101,7 +105,11 @@ void RollbackJournal(benchmark::State& state) {
 
 void BillThroughSaveRoutine(benchmark::State& state) {
     const std::shared_ptr<SqliteDatabase> db = copyOfBooks(true);
-    timeSaves(state, [&](qint64 serial) { test::SampleVoucher::saveBill(db, kCompany, serial); });
+    qint64 last = 0;
+    timeSaves(state,
+              [&](qint64 serial) { last = test::SampleVoucher::saveBill(db, kCompany, serial); });
+    bench::floorOfStored(state, 0.6, 500, *db, kCompany, QStringLiteral("invoice_master"), last,
+                         bench::itemBillChildren(), QStringLiteral("invoice_no"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "voucher_series_number.h"
 
+#include "services/db/kept_statements.h"
 #include "services/db/sqlite_database.h"
 
 namespace orvanta {
@@ -9,7 +10,9 @@ std::optional<qint64> VoucherSeriesNumber::highestInBooks(SqliteDatabase& db, Bo
                                                           const QString& prefix) {
     // ?1 the company, ?2 the prefix; the number part is compared as digits only, so that
     // "OV/Sales/12A" or a longer prefix of another series never counts, and at most eighteen of
-    // them, so that one past it still fits.
+    // them, so that one past it still fits. Such a number lies between the prefix followed by
+    // "0" and the prefix followed by ":" (the character after "9"): that range of the number
+    // index is read, not every number of the type.
     QString sql;
     switch (books) {
         case Books::sales:
@@ -17,8 +20,9 @@ std::optional<qint64> VoucherSeriesNumber::highestInBooks(SqliteDatabase& db, Bo
         case Books::debitNotes:
             sql = QStringLiteral(
                 "SELECT MAX(CAST(substr(invoice_no, length(?2) + 1) AS INTEGER)) FROM "
-                "invoice_master WHERE company_id = ?1 AND voucher_type = ?3 AND "
-                "substr(invoice_no, 1, length(?2)) = ?2 AND length(invoice_no) - length(?2) "
+                "invoice_master WHERE company_id = ?1 AND voucher_type = ?3 AND invoice_no >= "
+                "?2 || '0' AND invoice_no < ?2 || ':' AND substr(invoice_no, 1, length(?2)) = ?2 "
+                "AND length(invoice_no) - length(?2) "
                 "BETWEEN 1 AND 18 AND substr(invoice_no, length(?2) + 1) NOT GLOB '*[^0-9]*'");
             break;
         case Books::journals:
@@ -28,7 +32,8 @@ std::optional<qint64> VoucherSeriesNumber::highestInBooks(SqliteDatabase& db, Bo
                   (books == Books::journals ? QStringLiteral("journal_master")
                                             : QStringLiteral("contra_voucher_master")) +
                   QStringLiteral(
-                      " WHERE company_id = ?1 AND substr(voucher_no, 1, length(?2)) = ?2 AND "
+                      " WHERE company_id = ?1 AND voucher_no >= ?2 || '0' AND voucher_no < ?2 || "
+                      "':' AND substr(voucher_no, 1, length(?2)) = ?2 AND "
                       "length(voucher_no) - length(?2) BETWEEN 1 AND 18 AND "
                       "substr(voucher_no, length(?2) + 1) NOT GLOB '*[^0-9]*'");
             break;
@@ -38,8 +43,8 @@ std::optional<qint64> VoucherSeriesNumber::highestInBooks(SqliteDatabase& db, Bo
                                                       : QStringLiteral("SALE");
     const std::optional<QVariant> highest =
         books == Books::journals || books == Books::contras
-            ? db.scalar(sql, {companyId, prefix})
-            : db.scalar(sql, {companyId, prefix, type});
+            ? KeptStatements::scalar(db, sql, {companyId, prefix})
+            : KeptStatements::scalar(db, sql, {companyId, prefix, type});
     if (!highest || !highest->isValid() || highest->isNull()) return std::nullopt;
     return highest->toLongLong();
 }
