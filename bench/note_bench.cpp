@@ -113,25 +113,31 @@ const std::vector<DesktopItemLine>& fiveLines() {
     return lines;
 }
 
-void counters(benchmark::State& st, std::vector<double>& micros) {
+// The median and 99th percentile of the runs' times, and the median of their processor times
+// (median_cpu_us, beside the floor's floor_cpu_ms on a loaded machine).
+void counters(benchmark::State& st, std::vector<double>& micros, std::vector<double>& cpuMicros) {
     std::sort(micros.begin(), micros.end());
+    std::sort(cpuMicros.begin(), cpuMicros.end());
     if (micros.empty()) return;
     st.counters["median_us"] = micros[micros.size() / 2];
     st.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    if (!cpuMicros.empty()) st.counters["median_cpu_us"] = cpuMicros[cpuMicros.size() / 2];
 }
 
-// Runs `once()` per iteration, each timed on its own.
+// Runs `once()` per iteration, each timed on its own (also its processor time).
 void timeEach(benchmark::State& st, const std::function<void()>& once) {
-    std::vector<double> micros;
+    std::vector<double> micros, cpuMicros;
     for (auto _ : st) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::threadCpuMs();
         once();
+        cpuMicros.push_back((bench::threadCpuMs() - cpuStart) * 1e3);
         const std::chrono::duration<double, std::micro> took =
             std::chrono::steady_clock::now() - start;
         micros.push_back(took.count());
         st.SetIterationTime(took.count() / 1e6);
     }
-    counters(st, micros);
+    counters(st, micros, cpuMicros);
 }
 
 void PartiesAndItems(benchmark::State& st) {
@@ -158,14 +164,16 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
     Clock::setFixed(QDateTime(date.addDays(10), QTime(10, 0)));
     test::RecordingVoucherDialogs dialogs;
     std::chrono::steady_clock::time_point committed;
-    b.sync.onRequest = [&committed](const QString&) {
+    double committedCpuMs = 0;
+    b.sync.onRequest = [&committed, &committedCpuMs](const QString&) {
         committed = std::chrono::steady_clock::now();
+        committedCpuMs = bench::threadCpuMs();
     };
     QVariantMap party;
     party.insert(QStringLiteral("account_code"), b.busiest);
     party.insert(QStringLiteral("name_en"), QStringLiteral("Sharma Stores"));
     party.insert(QStringLiteral("gstin"), QStringLiteral("03BBBCP5678B1Z2"));
-    std::vector<double> micros, wholeMicros;
+    std::vector<double> micros, cpuMicros, wholeMicros;
     for (auto _ : st) {
         st.PauseTiming();
         NoteScreenState state(NoteKind::credit, kCompany, dialogs);
@@ -177,12 +185,14 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
         st.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::threadCpuMs();
         committed = {};
         QCoro::waitFor(state._saveNote());
         const std::chrono::duration<double, std::micro> whole =
             std::chrono::steady_clock::now() - start;
         const std::chrono::duration<double, std::micro> took = committed - start;
         micros.push_back(took.count());
+        cpuMicros.push_back((committedCpuMs - cpuStart) * 1e3);
         wholeMicros.push_back(whole.count());
         st.SetIterationTime(took.count() / 1e6);
         if (committed == std::chrono::steady_clock::time_point{}) {
@@ -192,7 +202,7 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
             break;
         }
     }
-    counters(st, micros);
+    counters(st, micros, cpuMicros);
     std::sort(wholeMicros.begin(), wholeMicros.end());
     if (!wholeMicros.empty()) st.counters["whole_median_us"] = wholeMicros[wholeMicros.size() / 2];
     b.sync.onRequest = {};

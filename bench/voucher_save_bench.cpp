@@ -72,22 +72,27 @@ std::unique_ptr<SqliteDatabase> copyOfBooks(bool wal) {
     return db;
 }
 
-// Runs `saveOne(serial)` once per iteration, each timed on its own.
+// Runs `saveOne(serial)` once per iteration, each timed on its own (also its processor time:
+// median_cpu_us, beside the floor's floor_cpu_ms on a loaded machine).
 void timeSaves(benchmark::State& state, const std::function<void(qint64)>& saveOne) {
-    std::vector<double> micros;
+    std::vector<double> micros, cpuMicros;
     qint64 serial = 10000000;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::threadCpuMs();
         saveOne(++serial);
+        cpuMicros.push_back((bench::threadCpuMs() - cpuStart) * 1e3);
         const std::chrono::duration<double, std::micro> took =
             std::chrono::steady_clock::now() - start;
         micros.push_back(took.count());
         state.SetIterationTime(took.count() / 1e6);
     }
     std::sort(micros.begin(), micros.end());
+    std::sort(cpuMicros.begin(), cpuMicros.end());
     if (!micros.empty()) {
         state.counters["median_us"] = micros[micros.size() / 2];
         state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+        state.counters["median_cpu_us"] = cpuMicros[cpuMicros.size() / 2];
     }
 }
 
