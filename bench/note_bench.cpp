@@ -8,6 +8,10 @@
 // "BillThroughSaveRoutine": the sale bill through the voucher save routine, as
 // voucher_save_bench times it, on the same file in the same run.
 // "ViewLoad": a saved note of five lines read back for viewing.
+// The two saves also give their goal (goal_ms) and their floor: the plain transaction of the
+// same rows (bench/plain_save.h: the last saved note's or bill's rows saved again, 200 times
+// after the figure's own runs; the note's after its duplicate number test), its median
+// (floor_ms, floor_cpu_ms) and its 99th percentile (floor_p99_ms).
 // Each run is timed on its own; the counters give the median and the 99th percentile in
 // microseconds.
 #include <benchmark/benchmark.h>
@@ -28,8 +32,10 @@
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_voucher.h"
 #include "ledger_books_generator.h"
+#include "plain_save.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
+#include "services/db/kept_statements.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
@@ -107,25 +113,31 @@ const std::vector<DesktopItemLine>& fiveLines() {
     return lines;
 }
 
-void counters(benchmark::State& st, std::vector<double>& micros) {
+// The median and 99th percentile of the runs' times, and the median of their processor times
+// (median_cpu_us, beside the floor's floor_cpu_ms on a loaded machine).
+void counters(benchmark::State& st, std::vector<double>& micros, std::vector<double>& cpuMicros) {
     std::sort(micros.begin(), micros.end());
+    std::sort(cpuMicros.begin(), cpuMicros.end());
     if (micros.empty()) return;
     st.counters["median_us"] = micros[micros.size() / 2];
     st.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    if (!cpuMicros.empty()) st.counters["median_cpu_us"] = cpuMicros[cpuMicros.size() / 2];
 }
 
-// Runs `once()` per iteration, each timed on its own.
+// Runs `once()` per iteration, each timed on its own (also its processor time).
 void timeEach(benchmark::State& st, const std::function<void()>& once) {
-    std::vector<double> micros;
+    std::vector<double> micros, cpuMicros;
     for (auto _ : st) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::threadCpuMs();
         once();
+        cpuMicros.push_back((bench::threadCpuMs() - cpuStart) * 1e3);
         const std::chrono::duration<double, std::micro> took =
             std::chrono::steady_clock::now() - start;
         micros.push_back(took.count());
         st.SetIterationTime(took.count() / 1e6);
     }
-    counters(st, micros);
+    counters(st, micros, cpuMicros);
 }
 
 void PartiesAndItems(benchmark::State& st) {
@@ -152,14 +164,16 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
     Clock::setFixed(QDateTime(date.addDays(10), QTime(10, 0)));
     test::RecordingVoucherDialogs dialogs;
     std::chrono::steady_clock::time_point committed;
-    b.sync.onRequest = [&committed](const QString&) {
+    double committedCpuMs = 0;
+    b.sync.onRequest = [&committed, &committedCpuMs](const QString&) {
         committed = std::chrono::steady_clock::now();
+        committedCpuMs = bench::threadCpuMs();
     };
     QVariantMap party;
     party.insert(QStringLiteral("account_code"), b.busiest);
     party.insert(QStringLiteral("name_en"), QStringLiteral("Sharma Stores"));
     party.insert(QStringLiteral("gstin"), QStringLiteral("03BBBCP5678B1Z2"));
-    std::vector<double> micros, wholeMicros;
+    std::vector<double> micros, cpuMicros, wholeMicros;
     for (auto _ : st) {
         st.PauseTiming();
         NoteScreenState state(NoteKind::credit, kCompany, dialogs);
@@ -171,12 +185,14 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
         st.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::threadCpuMs();
         committed = {};
         QCoro::waitFor(state._saveNote());
         const std::chrono::duration<double, std::micro> whole =
             std::chrono::steady_clock::now() - start;
         const std::chrono::duration<double, std::micro> took = committed - start;
         micros.push_back(took.count());
+        cpuMicros.push_back((committedCpuMs - cpuStart) * 1e3);
         wholeMicros.push_back(whole.count());
         st.SetIterationTime(took.count() / 1e6);
         if (committed == std::chrono::steady_clock::time_point{}) {
@@ -186,16 +202,35 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
             break;
         }
     }
-    counters(st, micros);
+    counters(st, micros, cpuMicros);
     std::sort(wholeMicros.begin(), wholeMicros.end());
     if (!wholeMicros.empty()) st.counters["whole_median_us"] = wholeMicros[wholeMicros.size() / 2];
     b.sync.onRequest = {};
+    const std::optional<QVariant> last = b.db->scalar(
+        QStringLiteral("SELECT MAX(id) FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE' "
+                       "AND company_id = ?"),
+        {kCompany});
+    if (!last || last->isNull()) return;
+    // The floor: the duplicate number test, then the plain transaction of the note's rows.
+    bench::floorOfStored(st, 1.0, 200, *b.db, kCompany, QStringLiteral("invoice_master"),
+                         last->toLongLong(), bench::itemBillChildren(),
+                         QStringLiteral("invoice_no"), [&b](const QString& number) {
+                             KeptStatements::scalar(
+                                 *b.db,
+                                 QStringLiteral("SELECT 1 FROM invoice_master WHERE company_id = ? "
+                                                "AND voucher_type = 'CREDIT_NOTE' AND invoice_no = "
+                                                "? LIMIT 1"),
+                                 {kCompany, number});
+                         });
 }
 
 void BillThroughSaveRoutine(benchmark::State& st) {
     Books& b = books();
     qint64 serial = 20000000;
-    timeEach(st, [&] { test::SampleVoucher::saveBill(b.db, kCompany, ++serial); });
+    qint64 last = 0;
+    timeEach(st, [&] { last = test::SampleVoucher::saveBill(b.db, kCompany, ++serial); });
+    bench::floorOfStored(st, 0.6, 200, *b.db, kCompany, QStringLiteral("invoice_master"), last,
+                         bench::itemBillChildren(), QStringLiteral("invoice_no"));
 }
 
 void ViewLoad(benchmark::State& st) {

@@ -5,7 +5,10 @@
 // item lines, two charges, eight log rows, the lock test, the durable commit and the sync
 // request) on the same books, with the write-ahead log and the ledger indexes in place.
 // Each save is timed on its own; the counters give the median and the 99th percentile in
-// microseconds.
+// microseconds. "BillThroughSaveRoutine" also gives its goal (goal_ms) and its floor: the plain
+// transaction of the same rows (bench/plain_save.h: the last bill's rows saved again, 500
+// times after the figure's own runs), its median (floor_ms, floor_cpu_ms) and its 99th
+// percentile (floor_p99_ms).
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -21,6 +24,7 @@
 
 #include "fakes/sample_voucher.h"
 #include "ledger_books_generator.h"
+#include "plain_save.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 
@@ -68,22 +72,27 @@ std::unique_ptr<SqliteDatabase> copyOfBooks(bool wal) {
     return db;
 }
 
-// Runs `saveOne(serial)` once per iteration, each timed on its own.
+// Runs `saveOne(serial)` once per iteration, each timed on its own (also its processor time:
+// median_cpu_us, beside the floor's floor_cpu_ms on a loaded machine).
 void timeSaves(benchmark::State& state, const std::function<void(qint64)>& saveOne) {
-    std::vector<double> micros;
+    std::vector<double> micros, cpuMicros;
     qint64 serial = 10000000;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::threadCpuMs();
         saveOne(++serial);
+        cpuMicros.push_back((bench::threadCpuMs() - cpuStart) * 1e3);
         const std::chrono::duration<double, std::micro> took =
             std::chrono::steady_clock::now() - start;
         micros.push_back(took.count());
         state.SetIterationTime(took.count() / 1e6);
     }
     std::sort(micros.begin(), micros.end());
+    std::sort(cpuMicros.begin(), cpuMicros.end());
     if (!micros.empty()) {
         state.counters["median_us"] = micros[micros.size() / 2];
         state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+        state.counters["median_cpu_us"] = cpuMicros[cpuMicros.size() / 2];
     }
 }
 
@@ -101,7 +110,11 @@ void RollbackJournal(benchmark::State& state) {
 
 void BillThroughSaveRoutine(benchmark::State& state) {
     const std::shared_ptr<SqliteDatabase> db = copyOfBooks(true);
-    timeSaves(state, [&](qint64 serial) { test::SampleVoucher::saveBill(db, kCompany, serial); });
+    qint64 last = 0;
+    timeSaves(state,
+              [&](qint64 serial) { last = test::SampleVoucher::saveBill(db, kCompany, serial); });
+    bench::floorOfStored(state, 0.6, 500, *db, kCompany, QStringLiteral("invoice_master"), last,
+                         bench::itemBillChildren(), QStringLiteral("invoice_no"));
 }
 
 }  // namespace

@@ -75,13 +75,18 @@ sqlite3_stmt* SqliteDatabase::takeKept(const QString& sql) {
 }
 
 void SqliteDatabase::keep(const QString& sql, sqlite3_stmt* stmt) {
-    // A handful of texts use this; one statement of each is kept (a nested second one goes).
-    constexpr std::size_t kMostKept = 16;
+    // One statement of each text is kept (a nested second one goes), the most recently used
+    // last: when the list is full the one unused longest makes room.
+    constexpr std::size_t kMostKept = 32;
     const bool known =
         std::any_of(kept_.begin(), kept_.end(), [&sql](const auto& k) { return k.first == sql; });
-    if (!db_ || known || kept_.size() >= kMostKept) {
+    if (!db_ || known) {
         sqlite3_finalize(stmt);
         return;
+    }
+    if (kept_.size() >= kMostKept) {
+        sqlite3_finalize(kept_.front().second);
+        kept_.erase(kept_.begin());
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);

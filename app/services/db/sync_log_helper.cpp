@@ -2,9 +2,10 @@
 
 #include <QtCore/QUuid>
 
-#include "utils/data_error.h"
+#include "services/db/kept_statements.h"
 #include "services/db/sqlite_database.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 
@@ -28,7 +29,8 @@ void SyncLogHelper::logEntry(SqlTransaction& txn, const QString& batchId,
                         QStringLiteral(") to be logged"));
     // The clock keeps milliseconds, so the microsecond digits never apply.
     const QString createdAt = Clock::now().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
-    txn.database().execute(
+    KeptStatements::execute(
+        txn.database(),
         QStringLiteral("INSERT INTO sync_log (batch_id, table_name, record_id, record_key, "
                        "operation, company_id, created_at, sync_status) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, 'PENDING')"),

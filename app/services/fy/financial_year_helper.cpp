@@ -6,11 +6,12 @@
 #include <cmath>
 
 #include "services/accounts/account_group_helper.h"
-#include "utils/data_error.h"
+#include "services/db/kept_statements.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/fy_change_tracker.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -61,9 +62,11 @@ QString FinancialYearHelper::closingVoucherNo(int startYear) {
 
 std::optional<int> FinancialYearHelper::getActiveFYStartYear(SqliteDatabase& db,
                                                              const QString& companyId) {
-    const auto v = db.scalar(QStringLiteral("SELECT fy_start_year FROM financial_years "
-                                            "WHERE company_id = ? AND is_active = 1 LIMIT 1"),
-                             {companyId});
+    const auto v =
+        KeptStatements::scalar(db,
+                               QStringLiteral("SELECT fy_start_year FROM financial_years "
+                                              "WHERE company_id = ? AND is_active = 1 LIMIT 1"),
+                               {companyId});
     if (!v || !v->isValid()) return std::nullopt;
     return v->toInt();
 }

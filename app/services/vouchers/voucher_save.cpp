@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "services/cloud/drive_sync_service.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
+#include "services/db/kept_statements.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_lock_helper.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 
@@ -22,8 +23,9 @@ namespace {
 class ColumnCache {
   public:
     const QStringList& columns(SqliteDatabase& db, const QString& table) {
-        const qint64 version =
-            db.scalar(QStringLiteral("PRAGMA schema_version")).value_or(QVariant(0)).toLongLong();
+        const qint64 version = KeptStatements::scalar(db, QStringLiteral("PRAGMA schema_version"))
+                                   .value_or(QVariant(0))
+                                   .toLongLong();
         Entry& entry = entries_[{&db, table}];
         if (!entry.read || entry.path != db.path() || entry.version != version) {
             entry.columns = db.tableColumns(table);
@@ -131,7 +133,10 @@ qint64 VoucherSave::insertRow(SqliteDatabase& db, const QString& table, const Ro
         sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
                QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    db.execute(sql, values);
+    // Kept prepared: an insert into a table with the month totals' triggers costs more to
+    // prepare (every trigger is compiled into it) than to run, and a save makes a handful of
+    // the same texts again and again.
+    KeptStatements::execute(db, sql, values);
     return db.lastInsertRowId();
 }
 

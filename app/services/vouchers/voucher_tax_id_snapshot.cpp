@@ -1,6 +1,7 @@
 #include "voucher_tax_id_snapshot.h"
 
 #include "services/db/database_helper.h"
+#include "services/db/kept_statements.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "utils/outside_json.h"
@@ -52,9 +53,10 @@ VoucherTaxIdSnapshot VoucherTaxIdSnapshot::load(const QString& companyId,
     QString ledgerPan;
     if (!party.contains("pan") && !partyCode.isEmpty()) {
         const auto pan =
-            db->scalar(QStringLiteral("SELECT pan_no FROM ledgers WHERE company_id = ? "
-                                      "AND account_code = ? LIMIT 1"),
-                       {companyId, partyCode});
+            KeptStatements::scalar(*db,
+                                   QStringLiteral("SELECT pan_no FROM ledgers WHERE company_id = ? "
+                                                  "AND account_code = ? LIMIT 1"),
+                                   {companyId, partyCode});
         if (pan && pan->isValid()) ledgerPan = pan->toString();
     }
 

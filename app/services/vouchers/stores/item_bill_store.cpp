@@ -3,6 +3,7 @@
 #include <QtCore/QDate>
 
 #include "services/accounts/account_master_store.h"
+#include "services/db/kept_statements.h"
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/bills/bill_total_check.h"
 #include "services/vouchers/voucher_db_helper.h"
@@ -47,10 +48,11 @@ bool ItemBill::operator==(const ItemBill& other) const {
 
 bool ItemBillStore::numberTaken(SqliteDatabase& db, const QString& companyId,
                                 const QString& voucherType, const QString& number) {
-    return db
-        .scalar(QStringLiteral("SELECT 1 FROM invoice_master WHERE company_id = ? AND "
-                               "voucher_type = ? AND invoice_no = ? LIMIT 1"),
-                {companyId, voucherType, number})
+    return KeptStatements::scalar(
+               db,
+               QStringLiteral("SELECT 1 FROM invoice_master WHERE company_id = ? AND "
+                              "voucher_type = ? AND invoice_no = ? LIMIT 1"),
+               {companyId, voucherType, number})
         .has_value();
 }
 
