@@ -276,9 +276,12 @@ TEST_F(LedgerViewStateTest, ALongStatementShowsItsFirstLinesWhileItReadsTheRest)
     for (size_t i = 0; i < firstDay; ++i)
         books_->payment({.type = s("RECEIPT"), .no = s("R/A%1").arg(i), .date = s("2025-04-01"),
                          .party = s("ALPHA"), .total = 100});
+    // One on the day the rest starts.
+    books_->payment({.type = s("RECEIPT"), .no = s("R/B"), .date = s("2025-04-02"),
+                     .party = s("ALPHA"), .total = 100});
     const std::vector<LedgerRow> whole =
         LedgerReportHelper::getLedgerEntries(*db_, s("ACC_CASH"), kLvsCo, s("2025-04-01"), s("2025-04-30"));
-    ASSERT_EQ(whole.size(), firstDay + 4);
+    ASSERT_EQ(whole.size(), firstDay + 5);
 
     enum class During { nothing, save, fail };
     for (const During during : {During::nothing, During::fail, During::save}) {
@@ -311,7 +314,7 @@ TEST_F(LedgerViewStateTest, ALongStatementShowsItsFirstLinesWhileItReadsTheRest)
             continue;
         }
         const std::vector<QString> final = balances(state);
-        ASSERT_EQ(final.size(), firstDay + 4 + (during == During::save ? 1 : 0));
+        ASSERT_EQ(final.size(), firstDay + 5 + (during == During::save ? 1 : 0));
         // The first lines shown ran as they run in the whole statement.
         EXPECT_EQ(shown[0], std::vector<QString>(final.begin(), final.begin() + firstDay));
         if (during == During::nothing) {
@@ -319,10 +322,10 @@ TEST_F(LedgerViewStateTest, ALongStatementShowsItsFirstLinesWhileItReadsTheRest)
                 EXPECT_EQ(state.lines()[i].srcId, whole[i].srcId);
                 EXPECT_EQ(state.lines()[i].voucherNo, whole[i].voucherNo);
             }
-            EXPECT_EQ(state.closingText(), s("Closing Bal. = Rs. 6,500.00 Dr"));
+            EXPECT_EQ(state.closingText(), s("Closing Bal. = Rs. 6,600.00 Dr"));
         } else {
             EXPECT_EQ(state.lines()[firstDay].voucherNo, s("R/LATE"));
-            EXPECT_EQ(state.closingText(), s("Closing Bal. = Rs. 7,500.00 Dr"));
+            EXPECT_EQ(state.closingText(), s("Closing Bal. = Rs. 7,600.00 Dr"));
         }
     }
 }
