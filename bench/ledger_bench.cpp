@@ -1,9 +1,14 @@
 // The ledger engine on generated books (100,000 vouchers, or ORVANTA_BENCH_VOUCHERS of them):
 // the balance of every ledger at a date, in one statement and one call per ledger; the
 // from-to balances of a year; the statement of the busiest ledger for a year, with its SQL
-// timed apart from the building of its rows, and the ledger statement screen's load of it and
-// a hidden line's recomputation; the open items of one party; and the plain SQLite
-// floor: one SUM ... GROUP BY account over a postings-shaped covering index of the same books.
+// timed apart from the building of its rows, and the ledger statement screen's load of it (its
+// first screenful, from the start of the load to the first lines made by the statement's
+// model, and the whole) and a hidden line's recomputation; the open items of one party; and
+// the plain SQLite floor: one SUM ... GROUP BY account over a postings-shaped covering index
+// of the same books.
+// The floors of the statement and of its screen's load are the plain SQL of the statements
+// they run, caught as they run them (with their values bound in), each stepped to its end and
+// every column read.
 //
 // The books are generated once and kept in the build folder (bench/cache), named after the
 // generator's version, its seed, the schema version and the number of vouchers; later runs
@@ -22,13 +27,17 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include <qcoro/qcorotask.h>
 
 #include "bench_goal.h"
 #include "ledger_books_generator.h"
+#include "reports/ledger/ledger_view_lines.h"
 #include "reports/ledger/ledger_view_state.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
@@ -61,15 +70,76 @@ void printPlan(SqliteDatabase& db, const char* title, const QString& sql, const 
         std::printf("   %s\n", qPrintable(row.value(QStringLiteral("detail")).toString()));
 }
 
-// The statement getLedgerEntries runs for an account and a period, with its arguments.
-QString statementSql(const QString& account, QVariantList& args) {
-    QStringList selects;
-    for (const LedgerBranch& b : LedgerReportHelper::_branches(account, kCompany)) {
-        selects << b.sql + QStringLiteral(" AND ") + b.dateCol + QStringLiteral(" BETWEEN ? AND ?");
-        args << b.args << kFrom << kTo;
+// The statements run on a handle while it is watched, as run: their text with the values bound
+// in, in order (a statement run twice is there twice).
+class StatementWatch {
+  public:
+    explicit StatementWatch(SqliteDatabase& db) : db_(db) {
+        sqlite3_trace_v2(
+            db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* stmt, void* text) {
+                // A trigger's statements come as comments: they are their statement's.
+                if (std::string_view(static_cast<const char*>(text)).starts_with("--")) return 0;
+                char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+                static_cast<QStringList*>(ctx)->append(QString::fromUtf8(expanded));
+                sqlite3_free(expanded);
+                return 0;
+            },
+            &seen_);
     }
-    return selects.join(QStringLiteral(" UNION ALL ")) +
-           QStringLiteral(" ORDER BY entry_date ASC, src_id ASC");
+    ~StatementWatch() { stop(); }
+    // The statements seen; the watch ends.
+    QStringList stop() {
+        if (watching_) sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr);
+        watching_ = false;
+        return seen_;
+    }
+
+  private:
+    SqliteDatabase& db_;
+    QStringList seen_;
+    bool watching_ = true;
+};
+
+// The plain SQL of `statements`: each prepared, stepped to its end and every column of every
+// row read, nothing done with them.
+void plainSql(SqliteDatabase& db, const QStringList& statements) {
+    qint64 bytes = 0;
+    double sum = 0;
+    for (const QString& sql : statements) {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db.handle(), utf8.constData(), static_cast<int>(utf8.size()), &st,
+                               nullptr) != SQLITE_OK)
+            std::abort();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        bytes += sqlite3_column_int64(st, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        sum += sqlite3_column_double(st, c);
+                        break;
+                    case SQLITE_NULL:
+                        break;
+                    default:
+                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                        bytes += sqlite3_column_bytes(st, c);
+                }
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(sum);
+}
+
+// The statements `work` runs on the books.
+QStringList statementsOf(const std::function<void()>& work) {
+    StatementWatch watch(*DatabaseHelper::instance().database());
+    work();
+    return watch.stop();
 }
 
 Fixture& fixture() {
@@ -164,7 +234,11 @@ void BM_StatementOfBusiestLedger(benchmark::State& state) {
     state.counters["per_line"] =
         benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
-    bench::goal(state, 150);
+    const QStringList statements = statementsOf([&db] {
+        LedgerReportHelper::getLedgerEntries(db, fixture().busiest, kCompany, kFrom, kTo);
+    });
+    for (const QString& sql : statements) printPlan(db, "statement of the busiest ledger", sql, {});
+    bench::goalAndFloor(state, 150, [&db, &statements] { plainSql(db, statements); });
     peakMemory(state);
 }
 
@@ -191,7 +265,62 @@ void BM_LedgerViewLoad(benchmark::State& state) {
     }
     state.SetLabel(fixture().busiest.toStdString());
     state.counters["lines"] = static_cast<double>(lines);
-    bench::goal(state, 150);  // the whole load; its first screenful: 50
+    const QStringList statements = statementsOf([] {
+        LedgerViewState view(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo,
+                             false);
+        QCoro::waitFor(view.load());
+    });
+    bench::goalAndFloor(state, 150, [&statements] {
+        plainSql(*DatabaseHelper::instance().database(), statements);
+    });
+    peakMemory(state);
+}
+
+// The lines a screen of the statement draws at first (a tall window's).
+constexpr int kScreenLines = 20;
+
+// The first screenful of that load: from its start to the first lines on screen made by the
+// statement's model (every text the view draws of them), as soon as the state shows lines;
+// the load then ends untimed.
+void BM_LedgerViewFirstScreenful(benchmark::State& state) {
+    fixture();
+    LedgerMonthTotals::refresh(*fixture().db, kCompany);
+    // One load of the statement: `shown` runs once, when its first lines are there.
+    const auto loadOnce = [](const std::function<void(LedgerViewState&)>& shown) {
+        LedgerViewState view(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo,
+                             false);
+        LedgerViewLines model(view, nullptr);
+        bool seen = false;
+        QObject::connect(&view, &LedgerViewState::changed, &view, [&] {
+            if (seen || view.lines().empty()) return;
+            seen = true;
+            model.reload();
+            const int n = std::min(model.rowCount(), kScreenLines);
+            for (int i = 0; i < n; ++i)
+                benchmark::DoNotOptimize(model.index(i, 0).data(Qt::DisplayRole));
+            shown(view);
+        });
+        QCoro::waitFor(view.load());
+    };
+    size_t first = 0;
+    for (auto _ : state) {
+        loadOnce([&state, &first](LedgerViewState& view) {
+            state.PauseTiming();
+            first = view.lines().size();
+        });
+        state.ResumeTiming();
+    }
+    state.SetLabel(fixture().busiest.toStdString());
+    state.counters["first_lines"] = static_cast<double>(first);
+    // The floor: the statements run up to the first lines shown.
+    QStringList statements;
+    {
+        StatementWatch watch(*DatabaseHelper::instance().database());
+        loadOnce([&watch, &statements](LedgerViewState&) { statements = watch.stop(); });
+    }
+    bench::goalAndFloor(state, 50, [&statements] {
+        plainSql(*DatabaseHelper::instance().database(), statements);
+    });
     peakMemory(state);
 }
 
@@ -208,21 +337,16 @@ void BM_LedgerViewHideToggle(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(view.lines().size());
 }
 
-// The same statement stepped through without reading its columns: its SQL alone.
+// The statement's own statements alone, every column read: the floor of
+// BM_StatementOfBusiestLedger on a line of its own.
 void BM_StatementSqlOnly(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;
-    QVariantList args;
-    const QString sql = statementSql(fixture().busiest, args);
-    printPlan(db, "statement of the busiest ledger", sql, args);
-    size_t lines = 0;
-    for (auto _ : state) {
-        SqlStatement st(db, sql);
-        st.bindAll(args);
-        lines = 0;
-        while (st.step()) ++lines;
-    }
+    const QStringList statements = statementsOf([&db] {
+        LedgerReportHelper::getLedgerEntries(db, fixture().busiest, kCompany, kFrom, kTo);
+    });
+    for (auto _ : state) plainSql(db, statements);
     state.SetLabel(fixture().busiest.toStdString());
-    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["statements"] = static_cast<double>(statements.size());
     peakMemory(state);
 }
 
@@ -323,6 +447,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StatementSqlOnly", BM_StatementSqlOnly)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LedgerViewLoad", BM_LedgerViewLoad)->Unit(benchmark::kMillisecond);
+    // Each of its runs reads the rest of the statement untimed: a fixed number of them.
+    benchmark::RegisterBenchmark("BM_LedgerViewFirstScreenful", BM_LedgerViewFirstScreenful)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(15);
     benchmark::RegisterBenchmark("BM_LedgerViewHideToggle", BM_LedgerViewHideToggle)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_OpenItemsOfOneParty", BM_OpenItemsOfOneParty)

@@ -1,6 +1,5 @@
 #include "reports/ledger/ledger_view_screen.h"
 
-#include <QtCore/QAbstractListModel>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -17,16 +16,14 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include <exception>
-
 #include "language/app_strings.h"
 #include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "navigation/read_again_on_save.h"
 #include "reports/ledger/ledger_bottom_panel.h"
+#include "reports/ledger/ledger_view_lines.h"
 #include "services/reports/ledger_report_helper.h"
 #include "theme/control_styles.h"
-#include "utils/money.h"
 #include "utils/report_format.h"
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
@@ -56,74 +53,6 @@ QFont lvScaled(QFont font, double factor) {
         font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor + 0.5)));
     return font;
 }
-
-// An amount shows when it is not 0 at the paisa (NaN and the like show as they are: a paint
-// never raises).
-bool lvShown(double amount) {
-    try {
-        return money::toPaise(amount) != 0;
-    } catch (const std::exception&) {
-        return true;
-    }
-}
-
-QString lvAmounts(const LedgerRow& row) {
-    QStringList parts;
-    if (lvShown(row.debit))
-        parts << QStringLiteral("Dr ") + ReportFormat::formatIndianAmount(row.debit);
-    if (lvShown(row.credit))
-        parts << QStringLiteral("Cr ") + ReportFormat::formatIndianAmount(row.credit);
-    return parts.join(QStringLiteral("   "));
-}
-
-// The statement's lines as one list for the view: each line's texts are made when the view
-// asks for them, that is for the lines on screen only.
-class LvLinesModel final : public QAbstractListModel {
-  public:
-    explicit LvLinesModel(const LedgerViewState& state, QObject* parent)
-        : QAbstractListModel(parent), state_(state) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(state_.lines().size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rowCount()) return {};
-        const size_t i = static_cast<size_t>(index.row());
-        const LedgerRow& row = state_.lines()[i];
-        const auto balance = [this, i] {
-            const std::optional<double> b = state_.runningBalance(i);
-            return b ? LedgerViewState::balanceText(*b) : QStringLiteral("Hidden");
-        };
-        switch (role) {
-            case LedgerViewScreen::dateRole:
-                return ReportFormat::_displayDate(row.entryDate);
-            case LedgerViewScreen::typeRole:
-                return LedgerReportHelper::typeLabel(row.vType);
-            case LedgerViewScreen::labelRole:
-                return row.otherLabel;
-            case LedgerViewScreen::amountsRole:
-                return lvAmounts(row);
-            case LedgerViewScreen::balanceRole:
-                return balance();
-            case Qt::DisplayRole:
-                return QStringList{ReportFormat::_displayDate(row.entryDate),
-                                   LedgerReportHelper::typeLabel(row.vType), row.voucherNo,
-                                   row.otherLabel, lvAmounts(row), balance()}
-                    .join(QStringLiteral(" | "));
-            default:
-                return {};
-        }
-    }
-
-    void reload() {
-        beginResetModel();
-        endResetModel();
-    }
-
-  private:
-    const LedgerViewState& state_;
-};
 
 // Draws one line in two rows: date, type badge and label; then the amounts and the running
 // balance (or "Hidden") at the right. The selected line is light yellow, a hidden one grey.
@@ -200,7 +129,7 @@ class LvLineDelegate final : public QStyledItemDelegate {
         p->drawText(balanceBox, Qt::AlignRight | Qt::AlignVCenter, balanceText);
         p->setFont(font);
         p->drawText(QRect(r.left() + 12, second, balanceBox.left() - 24 - r.left(), rowHeight),
-                    Qt::AlignRight | Qt::AlignVCenter, lvAmounts(row));
+                    Qt::AlignRight | Qt::AlignVCenter, LedgerViewLines::amountsText(row.debit, row.credit));
         p->restore();
     }
 
@@ -291,7 +220,7 @@ LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QStri
     lines_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lines_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     lines_->setFrameShape(QFrame::NoFrame);
-    auto* model = new LvLinesModel(state_, this);
+    auto* model = new LedgerViewLines(state_, this);
     model_ = model;
     lines_->setModel(model);
     lines_->setItemDelegate(new LvLineDelegate(state_, lines_));
@@ -390,7 +319,7 @@ void LedgerViewScreen::redraw() {
     if (lines.data() != shownData_ || lines.size() != shownCount_) {
         shownData_ = lines.data();
         shownCount_ = lines.size();
-        static_cast<LvLinesModel*>(model_)->reload();
+        static_cast<LedgerViewLines*>(model_)->reload();
     } else {
         lines_->viewport()->update();
     }
@@ -401,13 +330,17 @@ void LedgerViewScreen::redraw() {
     output_->setAction(loading ? ReportOutputButtons::Action()
                                : ReportOutputButtons::Action([this] { return state_.exportPdf(); }));
     openingLabel_->setText(state_.openingText());
-    totals_->setText(QStringLiteral("Total Debit: ") +
-                     ReportFormat::formatIndianAmount(state_.totalDebit()) +
-                     QStringLiteral("        Total Credit: ") +
-                     ReportFormat::formatIndianAmount(state_.totalCredit()));
+    // While the first lines of a long statement show, its totals and closing are not known.
+    if (state_.whole())
+        totals_->setText(QStringLiteral("Total Debit: ") +
+                         ReportFormat::formatIndianAmount(state_.totalDebit()) +
+                         QStringLiteral("        Total Credit: ") +
+                         ReportFormat::formatIndianAmount(state_.totalCredit()));
+    else
+        totals_->clear();
     hiddenStrip_->setVisible(state_.hiddenCount() > 0);
     hiddenCount_->setText(QStringLiteral("Hidden Entries: ") + QString::number(state_.hiddenCount()));
-    closing_->setText(state_.closingText());
+    closing_->setText(state_.whole() ? state_.closingText() : QString());
     if (!lines.empty() && state_.selection() >= 0)
         lines_->scrollTo(model_->index(state_.selection(), 0), QAbstractItemView::EnsureVisible);
     if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {

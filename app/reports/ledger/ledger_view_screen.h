@@ -10,6 +10,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+#include "reports/ledger/ledger_view_lines.h"
 #include "reports/ledger/ledger_view_state.h"
 
 class QAbstractListModel;
@@ -32,11 +33,11 @@ class LedgerViewScreen final : public QWidget {
   public:
     // Roles of the lines' model beside Qt::DisplayRole (all the line's texts joined by " | ").
     enum LineRole {
-        dateRole = Qt::UserRole + 1,  // dd-mm-yyyy
-        typeRole,                     // the type label
-        labelRole,                    // the label opposite
-        amountsRole,                  // "Dr 10,000.00", "Cr 4,500.00", both or none
-        balanceRole,                  // "15,000.00 Dr" or "Hidden"
+        dateRole = LedgerViewLines::dateRole,        // dd-mm-yyyy
+        typeRole = LedgerViewLines::typeRole,        // the type label
+        labelRole = LedgerViewLines::labelRole,      // the label opposite
+        amountsRole = LedgerViewLines::amountsRole,  // "Dr 10,000.00", "Cr 4,500.00", both or none
+        balanceRole = LedgerViewLines::balanceRole,  // "15,000.00 Dr" or "Hidden"
     };
 
     // The statement of `accountCode` (shown as `accountName`) from `fromDate` to `toDate`

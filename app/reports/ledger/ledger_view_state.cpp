@@ -1,7 +1,11 @@
 #include "reports/ledger/ledger_view_state.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QPointer>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -22,6 +26,19 @@ struct LedgerViewLoad {
     std::map<QString, std::vector<TdsDeduction>> groups;
     double opening = 0;
 };
+
+// Reads the first stretches of the period, a day, then a week, then a month, until they hold
+// a screenful of lines. True when they do and the statement goes on beyond them.
+bool firstStretch(LedgerStatementReader& reader, const QString& from, std::vector<LedgerRow>& rows) {
+    const QDate start = QDate::fromString(from, Qt::ISODate);
+    if (!start.isValid()) return false;
+    for (const int days : {1, 7, 31}) {
+        reader.read(rows, start.addDays(days).toString(Qt::ISODate));
+        if (reader.atEnd()) return false;
+        if (rows.size() >= LedgerViewState::kFirstScreenful) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -83,6 +100,14 @@ void LedgerViewState::recompute() {
     closing_ = running;
 }
 
+void LedgerViewState::showFirstLines(const std::vector<LedgerRow>& lines, double opening) {
+    whole_ = false;
+    lines_ = lines;
+    opening_ = opening;
+    recompute();
+    Q_EMIT changed();
+}
+
 QCoro::Task<> LedgerViewState::load() {
     if (running_) co_return;
     QPointer<LedgerViewState> self(this);
@@ -94,21 +119,38 @@ QCoro::Task<> LedgerViewState::load() {
     const QString from = fromIso_;
     const QString to = toIso_;
     const bool skip = skipOpening_;
+    // A TDS payable account's lines are grouped from all of them, so they are shown whole.
+    const bool firstLines = lines_.empty() && !TdsReportHelper::isTdsPayable(account);
+    const double openingBefore = opening_;
     LedgerViewLoad loaded;
     QString failure;
     try {
         loaded = co_await DatabaseHelper::instance().runWithCompany(
             companyId,
-            [&companyId, &account, &from, &to, skip](CompanyLease& lease)
+            [&companyId, &account, &from, &to, &self, skip, firstLines](CompanyLease& lease)
                 -> QCoro::Task<LedgerViewLoad> {
                 SqliteDatabase& db = *lease.database();
                 LedgerViewLoad out;
-                TdsGroupedRows grouped = TdsReportHelper::groupRows(
-                    db, companyId, from, account,
-                    LedgerReportHelper::getLedgerEntries(db, account, companyId, from, to), to);
+                if (!skip) out.opening = LedgerReportHelper::getOpeningBalance(db, account, companyId, from);
+                std::vector<LedgerRow> rows;
+                auto reader = std::make_unique<LedgerStatementReader>(db, account, companyId, from, to);
+                if (firstLines && firstStretch(*reader, from, rows)) {
+                    if (self) self->showFirstLines(rows, out.opening);
+                    QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+                    co_await lease.carry(std::move(turn));
+                    if (!self) co_return out;
+                    if (reader->booksChanged()) {
+                        rows.clear();
+                        reader = std::make_unique<LedgerStatementReader>(db, account, companyId, from, to);
+                        if (!skip)
+                            out.opening = LedgerReportHelper::getOpeningBalance(db, account, companyId, from);
+                    }
+                }
+                reader->read(rows);
+                TdsGroupedRows grouped =
+                    TdsReportHelper::groupRows(db, companyId, from, account, std::move(rows), to);
                 out.lines = std::move(grouped.rows);
                 out.groups = std::move(grouped.groups);
-                if (!skip) out.opening = LedgerReportHelper::getOpeningBalance(db, account, companyId, from);
                 co_return out;
             });
     } catch (const std::exception& e) {
@@ -125,8 +167,14 @@ QCoro::Task<> LedgerViewState::load() {
         opening_ = loaded.opening;
         if (selection_ >= static_cast<int>(lines_.size()))
             selection_ = std::max(0, static_cast<int>(lines_.size()) - 1);
-        recompute();
+    } else if (!whole_) {
+        // The first lines shown were of this load: the last lines were none.
+        lines_.clear();
+        opening_ = openingBefore;
+        selection_ = 0;
     }
+    whole_ = true;
+    recompute();
     Q_EMIT changed();
 }
 

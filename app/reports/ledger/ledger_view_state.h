@@ -48,6 +48,10 @@ class LedgerViewState final : public QObject {
 
     // True from construction until the first load ends, and while any load runs.
     bool loading() const { return loading_; }
+    // Whether the lines are the whole statement: false while the first load of a long
+    // statement shows its first lines (at least kFirstScreenful, with their running balances)
+    // and reads the rest; the totals and the closing balance are then not yet the statement's.
+    bool whole() const { return whole_; }
     // The red notice of the last load or print that failed; empty after one that succeeded.
     const QString& notice() const { return notice_; }
     const std::vector<LedgerRow>& lines() const { return lines_; }
@@ -81,7 +85,15 @@ class LedgerViewState final : public QObject {
     // nothing. Success replaces the lines and keeps the hidden keys and the selection (kept
     // within the lines); failure keeps the last lines and sets the notice. A state destroyed
     // meanwhile stores nothing.
+    // The first load, with no lines yet, of an account that groups nothing shows the first
+    // lines of a long statement as soon as they are read (whole() false, changed() emitted)
+    // and lets the view draw them before it reads the rest; books written meanwhile are read
+    // again from the start.
     QCoro::Task<> load();
+
+    // The lines the first load of a long statement shows before the rest: more than the
+    // tallest screen holds.
+    static constexpr size_t kFirstScreenful = 60;
 
     // Hides every line of the line's hide key, or shows them again. Nothing beyond the lines.
     void toggleHide(size_t line);
@@ -126,6 +138,8 @@ class LedgerViewState final : public QObject {
     // Hidden flags, running balances, totals and closing afresh from the lines, the opening
     // and the hidden set: once per load and per change of the hidden set.
     void recompute();
+    // The first lines of the first load shown, with the opening balance, while it reads on.
+    void showFirstLines(const std::vector<LedgerRow>& lines, double opening);
 
     QString companyId_;
     QString accountCode_;
@@ -136,6 +150,7 @@ class LedgerViewState final : public QObject {
 
     bool loading_ = true;
     bool running_ = false;
+    bool whole_ = true;
     QString notice_;
     std::vector<LedgerRow> lines_;
     double opening_ = 0;

@@ -2,6 +2,8 @@
 
 #include <QtCore/QHash>
 
+#include <sqlite3.h>
+
 #include <iterator>
 #include <limits>
 
@@ -115,8 +117,10 @@ QString apartSide(const VoucherLine& line) {
 
 // The branch of one kind of line for the account.
 // `apartLeftOut`: without what the line takes off apart (see sumBranches, BillCharges).
+// `linesFirst`: a table of lines is read before its vouchers whatever its own join says (over
+// a long period an account's lines are far fewer than the vouchers of their dates).
 LedgerBranch branchOf(const VoucherLine& line, const QString& company, const QString& account,
-                      LabelForm form, bool apartLeftOut) {
+                      LabelForm form, bool apartLeftOut, bool linesFirst = false) {
     const VoucherTable& rows = VoucherLines::table(line.table);
     const VoucherTable& voucher = VoucherLines::voucherOf(rows);
     const QString label =
@@ -129,7 +133,8 @@ LedgerBranch branchOf(const VoucherLine& line, const QString& company, const QSt
                   VoucherLines::creditSql(line, apartLeftOut) + QStringLiteral(" AS credit");
     if (form == LabelForm::deferred) sql += QStringLiteral(", ") + apartSide(line) +
                                             QStringLiteral(" AS apart_side");
-    sql += QStringLiteral(" FROM ") + fromOf(rows, rows.join) + QStringLiteral(" WHERE ");
+    sql += QStringLiteral(" FROM ") + fromOf(rows, linesFirst ? "CROSS JOIN" : rows.join) +
+           QStringLiteral(" WHERE ");
     const QString companyIs = companyOf(voucher) + QStringLiteral(" = ?");
     const QString accountIs = qs(line.account) + QStringLiteral(" = ?");
     QVariantList args;
@@ -150,13 +155,13 @@ LedgerBranch branchOf(const VoucherLine& line, const QString& company, const QSt
 }
 
 // The branch list of an account (LedgerReportHelper::_branches) with its labels in `form`;
-// the deferred form leaves out what a line takes off apart.
+// the deferred form leaves out what a line takes off apart. `linesFirst` as in branchOf.
 std::vector<LedgerBranch> branchList(const QString& accountCode, const QString& companyId,
-                                     LabelForm form) {
+                                     LabelForm form, bool linesFirst = false) {
     std::vector<LedgerBranch> branches;
     for (const VoucherLine* line : linesOf(accountCode))
-        branches.push_back(
-            branchOf(*line, companyId, accountCode, form, form == LabelForm::deferred));
+        branches.push_back(branchOf(*line, companyId, accountCode, form,
+                                    form == LabelForm::deferred, linesFirst));
     return branches;
 }
 
@@ -402,19 +407,79 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
                                                             const QString& companyId,
                                                             const QString& fromDate,
                                                             const QString& toDate) {
-    // The statement names the ledgers opposite from one read of the company's names, and the
-    // sales and purchase ledgers take each bill's charges off from one read of the charges of
-    // its bills (ApartLines), instead of a look-up per line inside the statement; the lines are
-    // those of the branches (_branches) all the same.
-    StatementNames names(db, companyId);
-    std::vector<LedgerBranch> branches = branchList(accountCode, companyId, LabelForm::deferred);
-    ApartLines apart(accountCode);
+    LedgerStatementReader reader(db, accountCode, companyId, fromDate, toDate);
+    std::vector<LedgerRow> rows;
+    reader.read(rows);
+    return rows;
+}
 
+// The statement names the ledgers opposite from one read of the company's names, and the
+// sales and purchase ledgers take each bill's charges off from one read of the charges of its
+// bills (ApartLines), instead of a look-up per line inside the statement; the lines are those
+// of the branches (_branches) all the same. A read to the end of the period reads the tables
+// of lines before their vouchers; a stretch of a few days leaves the order to SQLite, which
+// finds the vouchers of those days by their date.
+struct LedgerStatementReader::Parts {
+    Parts(SqliteDatabase& db, const QString& accountCode, const QString& companyId)
+        : names(db, companyId),
+          stretchBranches(branchList(accountCode, companyId, LabelForm::deferred)),
+          branches(branchList(accountCode, companyId, LabelForm::deferred, true)) {}
+
+    StatementNames names;
+    std::vector<LedgerBranch> stretchBranches;
+    std::vector<LedgerBranch> branches;
+    bool stamped = false;
+    qint64 changes = 0;
+    QVariant dataVersion;
+};
+
+LedgerStatementReader::LedgerStatementReader(SqliteDatabase& db, QString accountCode,
+                                             QString companyId, QString fromDate,
+                                             QString toDate)
+    : db_(db),
+      accountCode_(std::move(accountCode)),
+      companyId_(std::move(companyId)),
+      fromDate_(std::move(fromDate)),
+      toDate_(std::move(toDate)),
+      parts_(std::make_unique<Parts>(db_, accountCode_, companyId_)) {}
+
+LedgerStatementReader::~LedgerStatementReader() = default;
+
+bool LedgerStatementReader::booksChanged() {
+    if (!parts_->stamped) return false;
+    return sqlite3_total_changes64(db_.handle()) != parts_->changes ||
+           db_.scalar(QStringLiteral("PRAGMA data_version")).value_or(QVariant()) !=
+               parts_->dataVersion;
+}
+
+void LedgerStatementReader::read(std::vector<LedgerRow>& rows, const QString& before) {
+    if (atEnd_) return;
+    const QString& from = next_.isNull() ? fromDate_ : next_;
+    // A stretch that ends within the period: the dates from `from` and before `before`.
+    const bool stretch = !before.isNull() && before <= toDate_;
+    if (stretch && before <= from) return;
+    if (stretch && !parts_->stamped) {
+        parts_->stamped = true;
+        parts_->changes = sqlite3_total_changes64(db_.handle());
+        parts_->dataVersion = db_.scalar(QStringLiteral("PRAGMA data_version")).value_or(QVariant());
+    }
+    ApartLines apart(accountCode_);
     QVariantList args;
-    const QString sql = unionOf(branches, QStringLiteral(" BETWEEN ? AND ?"), {fromDate, toDate},
-                                args) +
-                        QStringLiteral(" ORDER BY entry_date ASC, src_id ASC");
-    SqlStatement st(db, sql);
+    QStringList selects;
+    // A stretch's dates lie within the period as they are before its end: one range, which
+    // the date indexes seek at both ends.
+    for (const LedgerBranch& b : stretch ? parts_->stretchBranches : parts_->branches) {
+        if (stretch) {
+            selects << b.sql + QStringLiteral(" AND ") + b.dateCol + QStringLiteral(" >= ? AND ") +
+                           b.dateCol + QStringLiteral(" < ?");
+            args << b.args << from << before;
+        } else {
+            selects << b.sql + QStringLiteral(" AND ") + b.dateCol + QStringLiteral(" BETWEEN ? AND ?");
+            args << b.args << from << toDate_;
+        }
+    }
+    SqlStatement st(db_, selects.join(QStringLiteral(" UNION ALL ")) +
+                             QStringLiteral(" ORDER BY entry_date ASC, src_id ASC"));
     st.bindAll(args);
     // The lines are gathered in blocks and moved once into a list of their exact size: a list
     // grown by doubling would move every line again at each step and, for a long statement,
@@ -425,6 +490,7 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
     std::vector<std::vector<LedgerRow>> blocks;
     size_t count = 0;
     SharedTexts dates, kinds, types, labels;
+    StatementNames& names = parts_->names;
     // Columns: entry_date, src_table, src_id, v_type, voucher_no, other_label, label_code,
     // label_mode, debit, credit, apart_side.
     while (st.step()) {
@@ -444,18 +510,21 @@ std::vector<LedgerRow> LedgerReportHelper::getLedgerEntries(SqliteDatabase& db,
                                    st.text(4), std::move(label), st.real(8), st.real(9));
         ++count;
     }
-    if (apart.active()) apart.apply(db, blocks, kBlock);
-    if (blocks.size() == 1) {
+    if (apart.active()) apart.apply(db_, blocks, kBlock);
+    if (stretch)
+        next_ = before;
+    else
+        atEnd_ = true;
+    if (rows.empty() && blocks.size() == 1) {
         blocks.front().shrink_to_fit();
-        return std::move(blocks.front());
+        rows = std::move(blocks.front());
+        return;
     }
-    std::vector<LedgerRow> rows;
-    rows.reserve(count);
+    rows.reserve(rows.size() + count);
     for (auto& block : blocks) {
         std::move(block.begin(), block.end(), std::back_inserter(rows));
         std::vector<LedgerRow>().swap(block);
     }
-    return rows;
 }
 
 double LedgerReportHelper::getOpeningBalance(const QString& accountCode, const QString& companyId,

@@ -27,6 +27,43 @@ struct LedgerBranch {
     QString dateCol;
 };
 
+// An account's statement for a period (getLedgerEntries) read a stretch of dates at a time,
+// for a screen that shows its first lines while the rest are read: each read appends, in the
+// statement's order, the lines dated from where the last read ended up to a date, and the
+// reads together give the lines getLedgerEntries gives. The ledgers opposite are named from
+// one read of the company's names for all the stretches. RAISES DataError on every read.
+class LedgerStatementReader {
+  public:
+    LedgerStatementReader(SqliteDatabase& db, QString accountCode, QString companyId,
+                          QString fromDate, QString toDate);
+    ~LedgerStatementReader();
+    LedgerStatementReader(const LedgerStatementReader&) = delete;
+    LedgerStatementReader& operator=(const LedgerStatementReader&) = delete;
+
+    // Appends to `rows` the lines not read yet dated before `before` (yyyy-mm-dd), or all of
+    // them when `before` is null or beyond the period; the first read that stops short of the
+    // end notes the books as they are (booksChanged). Nothing once the period is read to its
+    // end. A stretch of a few days finds its vouchers by date; a read to the end reads the
+    // tables of lines before their vouchers.
+    void read(std::vector<LedgerRow>& rows, const QString& before = {});
+    // Whether the period is read to its end.
+    bool atEnd() const { return atEnd_; }
+    // Whether the books were written since the first read, through this handle or another:
+    // the lines read so far may then not be those of the statement any more.
+    bool booksChanged();
+
+  private:
+    struct Parts;
+    SqliteDatabase& db_;
+    QString accountCode_;
+    QString companyId_;
+    QString fromDate_;
+    QString toDate_;
+    QString next_;  // where the next read starts; null: at fromDate
+    bool atEnd_ = false;
+    std::unique_ptr<Parts> parts_;
+};
+
 class LedgerReportHelper {
 public:
     // The lines of the account in the company dated from..to (yyyy-mm-dd, both included),

@@ -1,8 +1,8 @@
 // The ledger statement's state: the opening, running balances, totals and closing of the
 // visible lines; hiding by voucher (two entries of one journal hide together) and after a
 // refresh; skipped and zero openings; the selection kept within the lines; what a line opens;
-// a failed load that keeps the last lines; the grouped TDS lines with their deductions; and
-// the printed lines.
+// a failed load that keeps the last lines; the grouped TDS lines with their deductions; the
+// printed lines; and a long statement's first lines shown while the rest is read.
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
@@ -14,6 +14,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
+#include "services/reports/ledger_report_helper.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -264,4 +265,67 @@ TEST_F(LedgerViewStateTest, ThePrintInputCarriesTheLetterheadAndTheStatement) {
     EXPECT_EQ(in.rows.size(), 3u);
     prefs.setBool(kLvsCo + s("_show_msme_number"), true);
     EXPECT_EQ(state->printInput().msme, s("UDYAM-1"));
+}
+
+// A statement longer than a screenful on its first day: the first load shows the first day's
+// lines with their running balances while it reads the rest, and ends with the lines, totals
+// and closing of the whole statement; a voucher saved while the first lines show is in the
+// lines at the end (the books are read again), and a failure of the rest leaves no lines.
+TEST_F(LedgerViewStateTest, ALongStatementShowsItsFirstLinesWhileItReadsTheRest) {
+    const size_t firstDay = LedgerViewState::kFirstScreenful;
+    for (size_t i = 0; i < firstDay; ++i)
+        books_->payment({.type = s("RECEIPT"), .no = s("R/A%1").arg(i), .date = s("2025-04-01"),
+                         .party = s("ALPHA"), .total = 100});
+    // One on the day the rest starts.
+    books_->payment({.type = s("RECEIPT"), .no = s("R/B"), .date = s("2025-04-02"),
+                     .party = s("ALPHA"), .total = 100});
+    const std::vector<LedgerRow> whole =
+        LedgerReportHelper::getLedgerEntries(*db_, s("ACC_CASH"), kLvsCo, s("2025-04-01"), s("2025-04-30"));
+    ASSERT_EQ(whole.size(), firstDay + 5);
+
+    enum class During { nothing, save, fail };
+    for (const During during : {During::nothing, During::fail, During::save}) {
+        SCOPED_TRACE(static_cast<int>(during));
+        LedgerViewState state(kLvsCo, s("ACC_CASH"), s("Cash"), s("2025-04-01"), s("2025-04-30"), false);
+        std::vector<std::vector<QString>> shown;  // the balances of each partial showing
+        QObject::connect(&state, &LedgerViewState::changed, &state, [&] {
+            if (state.whole() || !state.loading()) return;
+            EXPECT_FALSE(state.lines().empty());
+            shown.push_back(balances(state));
+            EXPECT_EQ(state.openingText(), s("Opening Bal. = Rs. 5,000.00 Dr"));
+            if (during == During::save)
+                books_->payment({.type = s("RECEIPT"), .no = s("R/LATE"), .date = s("2025-04-01"),
+                                 .party = s("ALPHA"), .total = 1000});
+            if (during == During::fail)
+                db_->setFailureHook([](const QString& sql) {
+                    return sql.contains(s("UNION ALL")) ? s("database disk image is malformed") : QString();
+                });
+        });
+        QCoro::waitFor(state.load());
+        db_->setFailureHook({});
+        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_EQ(shown[0].size(), firstDay);
+        EXPECT_TRUE(state.whole());
+        EXPECT_FALSE(state.loading());
+        if (during == During::fail) {
+            EXPECT_TRUE(state.notice().contains(s("malformed")));
+            EXPECT_TRUE(state.lines().empty());
+            EXPECT_EQ(state.closingBalance(), 0);
+            continue;
+        }
+        const std::vector<QString> final = balances(state);
+        ASSERT_EQ(final.size(), firstDay + 5 + (during == During::save ? 1 : 0));
+        // The first lines shown ran as they run in the whole statement.
+        EXPECT_EQ(shown[0], std::vector<QString>(final.begin(), final.begin() + firstDay));
+        if (during == During::nothing) {
+            for (size_t i = 0; i < whole.size(); ++i) {
+                EXPECT_EQ(state.lines()[i].srcId, whole[i].srcId);
+                EXPECT_EQ(state.lines()[i].voucherNo, whole[i].voucherNo);
+            }
+            EXPECT_EQ(state.closingText(), s("Closing Bal. = Rs. 6,600.00 Dr"));
+        } else {
+            EXPECT_EQ(state.lines()[firstDay].voucherNo, s("R/LATE"));
+            EXPECT_EQ(state.closingText(), s("Closing Bal. = Rs. 7,600.00 Dr"));
+        }
+    }
 }
