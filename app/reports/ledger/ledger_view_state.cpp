@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "reports/report_address.h"
 #include "utils/data_error.h"
@@ -129,7 +130,10 @@ QCoro::Task<> LedgerViewState::load() {
             companyId,
             [&companyId, &account, &from, &to, &self, skip, firstLines](CompanyLease& lease)
                 -> QCoro::Task<LedgerViewLoad> {
-                SqliteDatabase& db = *lease.database();
+                // Held for the whole body: it pauses while its first lines are drawn, and the
+                // company may be released meanwhile (its handle is then closed, never freed).
+                const std::shared_ptr<SqliteDatabase> held = lease.database();
+                SqliteDatabase& db = *held;
                 LedgerViewLoad out;
                 if (!skip) out.opening = LedgerReportHelper::getOpeningBalance(db, account, companyId, from);
                 std::vector<LedgerRow> rows;
@@ -139,6 +143,7 @@ QCoro::Task<> LedgerViewState::load() {
                     QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
                     co_await lease.carry(std::move(turn));
                     if (!self) co_return out;
+                    lease.database();  // raises when the company was released during the pause
                     if (reader->booksChanged()) {
                         rows.clear();
                         reader = std::make_unique<LedgerStatementReader>(db, account, companyId, from, to);

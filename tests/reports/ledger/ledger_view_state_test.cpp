@@ -329,3 +329,26 @@ TEST_F(LedgerViewStateTest, ALongStatementShowsItsFirstLinesWhileItReadsTheRest)
         }
     }
 }
+
+// The company closed outright (its deletion does so) while the first lines are on the screen:
+// the rest of the load finds it gone and says so, touching nothing of the closed books.
+TEST_F(LedgerViewStateTest, ACompanyReleasedWhileTheFirstLinesShowEndsTheLoadWithANotice) {
+    for (size_t i = 0; i < LedgerViewState::kFirstScreenful; ++i)
+        books_->payment({.type = s("RECEIPT"), .no = s("R/A%1").arg(i), .date = s("2025-04-01"),
+                         .party = s("ALPHA"), .total = 100});
+    LedgerViewState state(kLvsCo, s("ACC_CASH"), s("Cash"), s("2025-04-01"), s("2025-04-30"), false);
+    bool released = false;
+    QObject::connect(&state, &LedgerViewState::changed, &state, [&] {
+        if (state.whole() || released) return;
+        released = true;
+        books_.reset();
+        db_.reset();  // the last hold but the load's own
+        DatabaseHelper::instance().releaseCompany(kLvsCo);
+    });
+    QCoro::waitFor(state.load());
+    ASSERT_TRUE(released);
+    EXPECT_TRUE(state.whole());
+    EXPECT_FALSE(state.loading());
+    EXPECT_FALSE(state.notice().isEmpty());
+    EXPECT_TRUE(state.lines().empty());
+}
