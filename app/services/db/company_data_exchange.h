@@ -54,8 +54,9 @@ class CompanyDataExchange {
     // at a time, so that a file of any length never lies in memory whole.
     class MapFile {
       public:
-        // Reads the file once for its outline. RAISES DataError when it cannot be read or does
-        // not hold one JSON object.
+        // Reads the file once for its outline, which is its check as an outside file too.
+        // RAISES DataError when it cannot be read, does not hold one JSON object, or holds a
+        // value nested deeper than OutsideJson::kMaxDepth.
         explicit MapFile(QString path);
         // The first row of its companies table's id when that is a text, empty otherwise.
         const QString& firstCompanyId() const { return firstCompanyId_; }
@@ -68,8 +69,10 @@ class CompanyDataExchange {
         // Each table's last place among the map's keys: a name given twice keeps its last rows.
         std::map<std::string, std::size_t> lastPlace_;
     };
-    // As importRows for the map in `tables`, the file read twice more (the header rows, then the
-    // line rows). RAISES DataError as importRows, and when the file no longer reads.
+    // As importRows for the map in `tables`, the file read once more when the rows are written
+    // in bulk and every line table comes after its header table (as writeCompany writes them),
+    // twice otherwise (the header rows, then the line rows). RAISES DataError as importRows, and
+    // when the file no longer reads.
     static int importRows(SqlTransaction& txn, const MapFile& tables, const QString& targetCompanyId);
 
     // Deletes the row of `table` whose `id` is `id`, only when `table` is a table of this

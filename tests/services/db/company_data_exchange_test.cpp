@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <sstream>
 
 #include "db_test_env.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/money.h"
 #include "services/reports/ledger_month_totals.h"
 #include "utils/data_error.h"
+#include "utils/outside_json.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -450,7 +453,9 @@ std::map<QString, qint64> rowsPerTable(SqliteDatabase& db) {
 // cache's triggers and, into empty tables, without their indexes. Every row still lands, none
 // of the file's other rows is dropped or replaced, another company's rows are still refused,
 // a rollback leaves the file as it was, and afterwards the triggers, the indexes and the cached
-// balances are those the row-by-row writing gives.
+// balances are those the row-by-row writing gives: from the map in memory, and from its file
+// read as it streams, whether its lines come ahead of their headers (the dumped map's order)
+// or after them (the export's).
 TEST(CompanyDataExchange, ALargeImportLandsEveryRowAndKeepsTheMonthCache) {
     test::DbTestEnv env;
     auto source = DatabaseHelper::instance().openDatabase(env.path(u"large.db"_s));
@@ -480,10 +485,14 @@ TEST(CompanyDataExchange, ALargeImportLandsEveryRowAndKeepsTheMonthCache) {
     const QString schemaSql = u"SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN "
                               "('index', 'trigger') ORDER BY name"_s;
 
+    enum class Form { map, dumpedFile, headersFirstFile };
+    for (const auto& [form, formName] : {std::pair{Form::map, "the map"}, std::pair{Form::dumpedFile, "dumped"},
+                                         std::pair{Form::headersFirstFile, "headers first"}})
     for (const bool otherCompany : {false, true}) {
+        SCOPED_TRACE(formName);
         SCOPED_TRACE(otherCompany ? "a file holding another company" : "an empty file");
         auto target = DatabaseHelper::instance().openDatabase(
-            env.path(otherCompany ? u"shared.db"_s : u"empty.db"_s));
+            env.path(QString::fromUtf8(formName) + (otherCompany ? u" shared.db"_s : u" empty.db"_s)));
         if (otherCompany) fillCompany(*target, kB, u"B"_s);
         const Json otherBefore = CompanyDataExchange::exportCompany(*target, kB);
         const qint64 otherBill = rowCount(
@@ -507,6 +516,31 @@ TEST(CompanyDataExchange, ALargeImportLandsEveryRowAndKeepsTheMonthCache) {
         undated["invoice_date"] = nullptr;
         map["invoice_master"].insert(map["invoice_master"].begin(), undated);
 
+        std::optional<CompanyDataExchange::MapFile> file;
+        if (form != Form::map) {
+            std::string text = map.dump();
+            if (form == Form::headersFirstFile) {
+                Json rest = map;
+                text = "{";
+                for (const char* header : {"invoice_master", "payment_voucher_master", "journal_master"}) {
+                    if (!rest.contains(header)) continue;
+                    text += Json(header).dump() + ":" + rest[header].dump() + ",";
+                    rest.erase(header);
+                }
+                text += rest.dump().substr(1);
+            }
+            const QString path = env.path(QString::fromUtf8(formName) + u".json"_s);
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(text.data(), qint64(text.size()));
+            out.close();
+            file.emplace(path);
+        }
+        auto importInto = [&](SqlTransaction& txn) {
+            return file ? CompanyDataExchange::importRows(txn, *file, kA)
+                        : CompanyDataExchange::importRows(txn, map, kA);
+        };
+
         int lifted = 0;
         target->setFailureHook([&lifted](const QString& sql) {
             lifted += sql.startsWith(u"DROP TRIGGER"_s) ? 1 : 0;
@@ -514,14 +548,14 @@ TEST(CompanyDataExchange, ALargeImportLandsEveryRowAndKeepsTheMonthCache) {
         });
         {
             SqlTransaction txn(*target, TransactionMode::Immediate);
-            EXPECT_EQ(CompanyDataExchange::importRows(txn, map, kA), 3);
+            EXPECT_EQ(importInto(txn), 3);
         }  // rolled back
         EXPECT_GT(lifted, 0);  // written in bulk
         EXPECT_EQ(rowsPerTable(*target), before);
         EXPECT_EQ(target->query(schemaSql), schema);
         {
             SqlTransaction txn(*target, TransactionMode::Immediate);
-            EXPECT_EQ(CompanyDataExchange::importRows(txn, map, kA), 3);
+            EXPECT_EQ(importInto(txn), 3);
             txn.commit();
         }
         target->setFailureHook({});
@@ -691,5 +725,25 @@ TEST(CompanyDataExchange, AMapReadFromItsFileAsItStreamsImportsAsTheParsedMap) {
         file.write(text);
         file.close();
         EXPECT_THROW(CompanyDataExchange::MapFile{path}, DataError);
+    }
+
+    // Its outline is its check as an outside file: a value nested as deep as any outside JSON
+    // may be reads, one level deeper is refused, as OutsideJson refuses it.
+    for (const int lists : {OutsideJson::kMaxDepth, OutsideJson::kMaxDepth + 1}) {
+        SCOPED_TRACE(lists);
+        const std::string text = R"({"companies":[{"id":"OVCOMP001"}],"ledgers":)" + std::string(std::size_t(lists), '[') +
+                                 std::string(std::size_t(lists), ']') + "}";
+        const QString path = env.path(u"deep.json"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.data(), qint64(text.size()));
+        file.close();
+        std::istringstream in(text);
+        const bool accepted = OutsideJson::accepts(in);
+        EXPECT_EQ(accepted, lists <= OutsideJson::kMaxDepth);
+        if (accepted)
+            EXPECT_NO_THROW(CompanyDataExchange::MapFile{path});
+        else
+            EXPECT_THROW(CompanyDataExchange::MapFile{path}, DataError);
     }
 }
