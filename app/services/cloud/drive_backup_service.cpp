@@ -341,12 +341,18 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             backupId = backupTextOf(manifest, "companyId");
             if (backupId.isEmpty()) backupId = snapshot->firstCompanyId();
             if (backupId.isEmpty()) backupId = companyId;
-            tally.refused += CompanyDataExchange::importRows(txn, *snapshot, backupId);
+            // Without batches to apply under the backup's identifier, a snapshot written in
+            // bulk takes the company's before its indexes are made again.
+            bool moved = false;
+            const auto move = [&db, &backupId, &companyId] { adoptIdentity(*db, backupId, companyId); };
+            tally.refused += CompanyDataExchange::importRows(
+                txn, *snapshot, backupId, batchPaths.isEmpty() && backupId != companyId ? companyId : QString(), move,
+                moved);
             for (const QString& path : batchPaths) {
                 const Json batchFile = DriveBackupFile::read(path, DriveBackupFile::Kind::batch);
                 applyBatchFile(txn, batchFile, backupId, tally);
             }
-            adoptIdentity(*db, backupId, companyId);
+            if (!moved) adoptIdentity(*db, backupId, companyId);
             // What came from the drive is on the drive already.
             for (const auto& r : db->query(QStringLiteral("SELECT id FROM sync_log WHERE company_id = ? AND sync_status = 'PENDING'"), {companyId})) {
                 const qint64 id = r.value(QStringLiteral("id")).toLongLong();

@@ -279,8 +279,9 @@ class ImportWriter {
     // Why the row would replace a row of another company (INSERT OR REPLACE deletes every row
     // it meets on a unique key), or an empty text when every row it meets is the company's own.
     // A line belongs to the company of its header; a line without one belongs to nobody and is
-    // not replaced either.
+    // not replaced either. RAISES DataError.
     QString clash(const Table& table, const Json& row) {
+        if (onlyOwnRows(table)) return QString();
         for (std::size_t k = 0; k < table.uniqueKeys.size(); ++k) {
             const QStringList& key = table.uniqueKeys[k];
             const std::vector<std::string>& names = table.uniqueKeyNames[k];
@@ -340,6 +341,22 @@ class ImportWriter {
     }
 
   private:
+    // Whether a table of company rows held none but the target company's when the import
+    // began: it then never holds another's, since every row written is the company's (its
+    // company_id checked) and a replace only takes rows away, and no row can meet another
+    // company's. A line's company is its header's, which a replace can take away: lines are
+    // always looked up. RAISES DataError.
+    bool onlyOwnRows(const Table& table) {
+        if (table.kind != Table::Kind::Company) return false;
+        const auto known = onlyOwn_.find(&table);
+        if (known != onlyOwn_.end()) return known->second;
+        SqlStatement st(db_, QStringLiteral("SELECT 1 FROM ") + quoteIdentifier(table.name) +
+                                 QStringLiteral(" WHERE company_id IS NOT ? LIMIT 1"));
+        st.bindText(1, QByteArrayView(targetUtf8_.data(), qsizetype(targetUtf8_.size())));
+        const bool own = !st.step();
+        onlyOwn_[&table] = own;
+        return own;
+    }
     // Whether the row's `key` is the target company's identifier (a missing or non-text value
     // counts as the empty text).
     bool namesTarget(const Json& row, const char* key) const {
@@ -416,6 +433,7 @@ class ImportWriter {
     QString target_;
     std::string targetUtf8_;
     std::unordered_map<const Table*, std::vector<InsertShape>> inserts_;
+    std::unordered_map<const Table*, bool> onlyOwn_;
     std::map<std::pair<QString, std::size_t>, std::unique_ptr<SqlStatement>> lookups_;
     std::map<QString, std::unordered_set<qint64>> headers_;
 };
@@ -644,6 +662,15 @@ class CompanyImport {
             skipRow(name, reason);
             ++skipped_;
         }
+    }
+
+    // Moves the rows written to `to` by `move` inside the bulk write, when it is one and `to`
+    // has no vouchers; whether it did. RAISES DataError, and what `move` raises.
+    bool moveInBulk(const QString& to, const std::function<void()>& move) {
+        if (!bulk_ || !move || to.isEmpty() || VoucherBulkWrite::companyHasVouchers(db_, to)) return false;
+        move();
+        bulk_->movedTo(to);
+        return true;
     }
 
     // Ends the bulk write; how many rows were skipped. RAISES DataError.
@@ -974,6 +1001,13 @@ CompanyDataExchange::MapFile::MapFile(QString path) : path_(std::move(path)) {
 
 int CompanyDataExchange::importRows(SqlTransaction& txn, const MapFile& tables,
                                     const QString& targetCompanyId) {
+    bool moved = false;
+    return importRows(txn, tables, targetCompanyId, QString(), {}, moved);
+}
+
+int CompanyDataExchange::importRows(SqlTransaction& txn, const MapFile& tables,
+                                    const QString& targetCompanyId, const QString& movedTo,
+                                    const std::function<void()>& move, bool& moved) {
     CompanyImport import(txn.database(), targetCompanyId);
     import.begin(tables.rows_);
     // Headers before lines, as above. A bulk write of a file whose every line table comes after
@@ -1008,6 +1042,7 @@ int CompanyDataExchange::importRows(SqlTransaction& txn, const MapFile& tables,
         visit.row = [&](std::size_t, const Json& row) { import.take(table, name, row); };
         readMap(tables.path_, visit);
     }
+    moved = import.moveInBulk(movedTo, move);
     return import.finish();
 }
 

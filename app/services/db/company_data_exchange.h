@@ -13,6 +13,7 @@
 #include <QtCore/QVariant>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -74,6 +75,13 @@ class CompanyDataExchange {
     // twice otherwise (the header rows, then the line rows). RAISES DataError as importRows, and
     // when the file no longer reads.
     static int importRows(SqlTransaction& txn, const MapFile& tables, const QString& targetCompanyId);
+    // As above, and when the rows were written in bulk and `movedTo` has no vouchers, `move`
+    // is run before the bulk write ends: it moves every row of `targetCompanyId` to `movedTo`
+    // (the caller's rename) while the indexes and the month cache's triggers are still lifted,
+    // and the months marked are `movedTo`'s. Whether `move` ran is put in `moved`; when it did
+    // not, the caller moves the rows itself. RAISES DataError as above, and what `move` raises.
+    static int importRows(SqlTransaction& txn, const MapFile& tables, const QString& targetCompanyId,
+                          const QString& movedTo, const std::function<void()>& move, bool& moved);
 
     // Deletes the row of `table` whose `id` is `id`, only when `table` is a table of this
     // database's catalogue and the row is the company's (its company_id, its companies.id, or
