@@ -23,9 +23,12 @@
 #include <fstream>
 #include <string>
 
-#include "ledger_books_generator.h"
+#include "apart_server.h"
+#include "bench_goal.h"
 #include "fakes/fake_channels.h"
 #include "fakes/fake_http_server.h"
+#include "ledger_books_generator.h"
+#include "peak_memory.h"
 #include "services/cloud/desktop_google_auth.h"
 #include "services/cloud/drive_backup_service.h"
 #include "services/cloud/drive_client.h"
@@ -38,9 +41,6 @@
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/voucher_bulk_write.h"
 #include "utils/outside_json.h"
-#include "apart_server.h"
-#include "bench_goal.h"
-#include "peak_memory.h"
 
 using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;
@@ -199,23 +199,25 @@ void restoreFloor(benchmark::State& state) {
         SqlTransaction txn(*db);
         VoucherBulkWrite bulk(*db, kBackedUp);
         QStringList statements;
-        for (const QVariantMap& r : db->query(
-                 u"SELECT m.name FROM src.sqlite_master m WHERE m.type = 'table' AND EXISTS "
-                 "(SELECT 1 FROM pragma_table_info(m.name) WHERE name = 'company_id')"_s)) {
+        for (const QVariantMap& r :
+             db->query(u"SELECT m.name FROM src.sqlite_master m WHERE m.type = 'table' AND EXISTS "
+                       "(SELECT 1 FROM pragma_table_info(m.name) WHERE name = 'company_id')"_s)) {
             const QString name = r.value(u"name"_s).toString();
             if (LedgerMonthTotals::tableNames().contains(name)) continue;
-            statements << u"INSERT OR REPLACE INTO main.\""_s + name + u"\" SELECT * FROM src.\""_s +
-                              name + u"\" WHERE company_id = ?"_s;
+            statements << u"INSERT OR REPLACE INTO main.\""_s + name +
+                              u"\" SELECT * FROM src.\""_s + name + u"\" WHERE company_id = ?"_s;
         }
-        statements << u"INSERT OR REPLACE INTO main.companies SELECT * FROM src.companies WHERE id = ?"_s;
-        for (const char* line : {"invoice_item_entries/invoice_id/invoice_master",
-                                 "invoice_extra_charges/invoice_id/invoice_master",
-                                 "payment_clearance_entries/payment_voucher_id/payment_voucher_master",
-                                 "payment_voucher_extra_lines/payment_voucher_id/payment_voucher_master",
-                                 "journal_entries/journal_id/journal_master"}) {
+        statements
+            << u"INSERT OR REPLACE INTO main.companies SELECT * FROM src.companies WHERE id = ?"_s;
+        for (const char* line :
+             {"invoice_item_entries/invoice_id/invoice_master",
+              "invoice_extra_charges/invoice_id/invoice_master",
+              "payment_clearance_entries/payment_voucher_id/payment_voucher_master",
+              "payment_voucher_extra_lines/payment_voucher_id/payment_voucher_master",
+              "journal_entries/journal_id/journal_master"}) {
             const QStringList p = QString::fromUtf8(line).split(u'/');
-            statements << u"INSERT OR REPLACE INTO main."_s + p[0] + u" SELECT * FROM src."_s + p[0] +
-                              u" WHERE "_s + p[1] + u" IN (SELECT id FROM src."_s + p[2] +
+            statements << u"INSERT OR REPLACE INTO main."_s + p[0] + u" SELECT * FROM src."_s +
+                              p[0] + u" WHERE "_s + p[1] + u" IN (SELECT id FROM src."_s + p[2] +
                               u" WHERE company_id = ?)"_s;
         }
         for (const QString& sql : statements) db->execute(sql, {kBackedUp});
@@ -239,7 +241,8 @@ void BM_WholeRestore(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const RestoreResult r = QCoro::waitFor(service.restoreFromDrive(id, kEmail));
         state.counters["wall_ms"] =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         if (r != RestoreResult::success) state.SkipWithError("the restore failed");
     }
     driveCounters(state, driveStart);
@@ -260,8 +263,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     restoreFixture();
-    for (auto [name, fn] : {std::pair{"BM_Download", &BM_Download}, std::pair{"BM_Outline", &BM_Outline},
-                            std::pair{"BM_Write", &BM_Write}, std::pair{"BM_WholeRestore", &BM_WholeRestore}})
+    for (auto [name, fn] :
+         {std::pair{"BM_Download", &BM_Download}, std::pair{"BM_Outline", &BM_Outline},
+          std::pair{"BM_Write", &BM_Write}, std::pair{"BM_WholeRestore", &BM_WholeRestore}})
         benchmark::RegisterBenchmark(name, fn)
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime()

@@ -18,6 +18,7 @@
 //                       of that peak and time the export takes.
 #include <benchmark/benchmark.h>
 
+#include <qcoro/qcorotask.h>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
@@ -25,7 +26,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
-#include <qcoro/qcorotask.h>
 
 #include <time.h>
 
@@ -34,10 +34,14 @@
 #include <string>
 #include <vector>
 
-#include "ledger_books_generator.h"
+#include "../tests/services/cloud/drive_test_support.h"
+#include "apart_server.h"
+#include "bench_goal.h"
 #include "fakes/fake_channels.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/sample_voucher.h"
+#include "ledger_books_generator.h"
+#include "peak_memory.h"
 #include "services/cloud/desktop_google_auth.h"
 #include "services/cloud/drive_backup_service.h"
 #include "services/cloud/drive_credentials.h"
@@ -47,10 +51,6 @@
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "../tests/services/cloud/drive_test_support.h"
-#include "apart_server.h"
-#include "bench_goal.h"
-#include "peak_memory.h"
 
 using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;
@@ -75,14 +75,7 @@ orvanta::bench::ApartServer* gDrive = nullptr;
 
 void serveFakeDrive(test::FakeHttpServer& server) {
     auto* drive = new test::FakeDrive(server);  // lives as long as the process
-    Json manifest = Json::object();
-    manifest["lastFullSnapshotFile"] = "full_snapshot_1700000000000.json";
-    manifest["lastFullSnapshotAt"] =
-        QDateTime::currentDateTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s).toStdString();
-    manifest["incrementalFiles"] = Json::array();
-    manifest["updatedAt"] = nullptr;
-    manifest["companyId"] = kCompany.toStdString();
-    drive->put(u"sync_manifest.json"_s, manifest);
+    drive->put(u"sync_manifest.json"_s, test::snapshotManifest(kCompany));
     server.setHandler([drive](const test::HttpRequest& r) {
         if (r.path == "/bench/clear-batches") {
             Json m = Json::parse(drive->bytesOf(u"sync_manifest.json"_s).toStdString());
@@ -95,7 +88,8 @@ void serveFakeDrive(test::FakeHttpServer& server) {
         }
         if (r.path == "/token") {
             test::HttpResponse out;
-            out.body = test::DrivePeers::tokenAnswer(drive->tokenEmail, "ya29.refreshed", "1//refresh-2");
+            out.body =
+                test::DrivePeers::tokenAnswer(drive->tokenEmail, "ya29.refreshed", "1//refresh-2");
             return out;
         }
         return drive->answerFor(r);
@@ -103,7 +97,8 @@ void serveFakeDrive(test::FakeHttpServer& server) {
 }
 
 void clearBatches() {
-    if (!gDrive->ask("/bench/clear-batches")) std::fprintf(stderr, "the fake drive did not clear its batches\n");
+    if (!gDrive->ask("/bench/clear-batches"))
+        std::fprintf(stderr, "the fake drive did not clear its batches\n");
 }
 
 struct SyncFixture {
@@ -120,8 +115,8 @@ SyncFixture& syncFixture() {
         for (const char* name :
              {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TEMP"})
             qputenv(name, made->dir.path().toLocal8Bit());
-        const QString cached = LedgerBooksGenerator::cachedBooks(QStringLiteral(ORVANTA_BENCH_CACHE_DIR),
-                                                                 u"ledger-books"_s, kCompany);
+        const QString cached = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), u"ledger-books"_s, kCompany);
         const QString target = CompanyDataStore::dbPath(kCompany);
         QFile::remove(target);
         QFile::copy(cached, target);

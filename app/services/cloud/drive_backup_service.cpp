@@ -344,10 +344,12 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             // Without batches to apply under the backup's identifier, a snapshot written in
             // bulk takes the company's before its indexes are made again.
             bool moved = false;
-            const auto move = [&db, &backupId, &companyId] { adoptIdentity(*db, backupId, companyId); };
+            const auto move = [&db, &backupId, &companyId] {
+                adoptIdentity(*db, backupId, companyId);
+            };
             tally.refused += CompanyDataExchange::importRows(
-                txn, *snapshot, backupId, batchPaths.isEmpty() && backupId != companyId ? companyId : QString(), move,
-                moved);
+                txn, *snapshot, backupId,
+                batchPaths.isEmpty() && backupId != companyId ? companyId : QString(), move, moved);
             for (const QString& path : batchPaths) {
                 const Json batchFile = DriveBackupFile::read(path, DriveBackupFile::Kind::batch);
                 applyBatchFile(txn, batchFile, backupId, tally);

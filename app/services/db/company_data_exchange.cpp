@@ -22,11 +22,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "utils/data_error.h"
-#include "utils/outside_json.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/voucher_bulk_write.h"
+#include "utils/data_error.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
@@ -64,7 +64,7 @@ struct Table {
     // The column sets a row must not share with another row: the row id and every unique index.
     std::vector<QStringList> uniqueKeys;
     std::vector<std::vector<std::string>> uniqueKeyNames;  // the same, for the rows' keys
-    std::string parentKey;  // parentColumn, for the rows' keys
+    std::string parentKey;                                 // parentColumn, for the rows' keys
 };
 
 // RAISES DataError when the catalogue cannot be read.
@@ -198,7 +198,8 @@ QString qs(const std::string& s) {
 }
 
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Whether toValue makes a value of `j`: a plain value, no object or list.
@@ -252,12 +253,14 @@ class ImportWriter {
         if (table->kind == Table::Kind::None) return QStringLiteral("not a table of a company");
         if (!row.is_object() || row.empty()) return QStringLiteral("not a row");
         for (auto it = row.begin(); it != row.end(); ++it) {
-            if (!table->columnSet.count(it.key())) return QStringLiteral("no column ") + qs(it.key());
+            if (!table->columnSet.count(it.key()))
+                return QStringLiteral("no column ") + qs(it.key());
             if (!isPlain(it.value())) return QStringLiteral("not a plain value in ") + qs(it.key());
         }
         switch (table->kind) {
             case Table::Kind::Company:
-                if (!namesTarget(row, "company_id")) return QStringLiteral("row of another company");
+                if (!namesTarget(row, "company_id"))
+                    return QStringLiteral("row of another company");
                 break;
             case Table::Kind::Profile:
                 if (!namesTarget(row, "id")) return QStringLiteral("row of another company");
@@ -667,7 +670,8 @@ class CompanyImport {
     // Moves the rows written to `to` by `move` inside the bulk write, when it is one and `to`
     // has no vouchers; whether it did. RAISES DataError, and what `move` raises.
     bool moveInBulk(const QString& to, const std::function<void()>& move) {
-        if (!bulk_ || !move || to.isEmpty() || VoucherBulkWrite::companyHasVouchers(db_, to)) return false;
+        if (!bulk_ || !move || to.isEmpty() || VoucherBulkWrite::companyHasVouchers(db_, to))
+            return false;
         move();
         bulk_->movedTo(to);
         return true;
@@ -710,15 +714,27 @@ class MapReader {
     bool notMap() const { return notMap_; }
     bool tooDeep() const { return tooDeep_; }
 
-    bool null() { return plain([] { return Json(nullptr); }); }
-    bool boolean(bool v) { return plain([v] { return Json(v); }); }
-    bool number_integer(Json::number_integer_t v) { return plain([v] { return Json(v); }); }
-    bool number_unsigned(Json::number_unsigned_t v) { return plain([v] { return Json(v); }); }
+    bool null() {
+        return plain([] { return Json(nullptr); });
+    }
+    bool boolean(bool v) {
+        return plain([v] { return Json(v); });
+    }
+    bool number_integer(Json::number_integer_t v) {
+        return plain([v] { return Json(v); });
+    }
+    bool number_unsigned(Json::number_unsigned_t v) {
+        return plain([v] { return Json(v); });
+    }
     bool number_float(Json::number_float_t v, const Json::string_t&) {
         return plain([v] { return Json(v); });
     }
-    bool string(Json::string_t& v) { return plain([&v] { return Json(std::move(v)); }); }
-    bool binary(Json::binary_t&) { return plain([] { return Json(); }); }
+    bool string(Json::string_t& v) {
+        return plain([&v] { return Json(std::move(v)); });
+    }
+    bool binary(Json::binary_t&) {
+        return plain([] { return Json(); });
+    }
     bool start_object(std::size_t) { return open(true); }
     bool start_array(std::size_t) { return open(false); }
     bool end_object() { return close(); }
@@ -855,7 +871,8 @@ void readMap(const QString& path, const MapVisit& visit) {
     }
     if (reader.notMap()) throw DataError(QStringLiteral("The file is not a map of tables"));
     if (reader.tooDeep())
-        throw DataError(QStringLiteral("The map of tables nests deeper than %1 levels").arg(OutsideJson::kMaxDepth));
+        throw DataError(QStringLiteral("The map of tables nests deeper than %1 levels")
+                            .arg(OutsideJson::kMaxDepth));
     if (!read) throw DataError(QStringLiteral("The map of tables does not read as JSON"));
 }
 

@@ -80,8 +80,9 @@ class CompanyDataExchange {
     // (the caller's rename) while the indexes and the month cache's triggers are still lifted,
     // and the months marked are `movedTo`'s. Whether `move` ran is put in `moved`; when it did
     // not, the caller moves the rows itself. RAISES DataError as above, and what `move` raises.
-    static int importRows(SqlTransaction& txn, const MapFile& tables, const QString& targetCompanyId,
-                          const QString& movedTo, const std::function<void()>& move, bool& moved);
+    static int importRows(SqlTransaction& txn, const MapFile& tables,
+                          const QString& targetCompanyId, const QString& movedTo,
+                          const std::function<void()>& move, bool& moved);
 
     // Deletes the row of `table` whose `id` is `id`, only when `table` is a table of this
     // database's catalogue and the row is the company's (its company_id, its companies.id, or
