@@ -448,6 +448,21 @@ std::map<QString, qint64> rowsPerTable(SqliteDatabase& db) {
     return counts;
 }
 
+// The company's balances of every ledger from the month cache of `cachedIn` (whole, and
+// not empty) are those derived from the vouchers of `derivedFrom`.
+void expectCachedAsDerived(SqliteDatabase& cachedIn, SqliteDatabase& derivedFrom, const QString& company) {
+    ASSERT_TRUE(LedgerMonthTotals::intact(cachedIn));
+    const auto cached = LedgerMonthTotals::balancesAsOf(cachedIn, company, u"9999-12-31"_s);
+    ASSERT_TRUE(cached.has_value());
+    const LedgerBalanceMap derived =
+        LedgerReportHelper::derivedBalancesAsOf(derivedFrom, company, u"9999-12-31"_s);
+    EXPECT_FALSE(derived.isEmpty());
+    EXPECT_EQ(cached->size(), derived.size());
+    for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
+        EXPECT_EQ(money::toPaise(cached->value(it.key())), money::toPaise(it.value()))
+            << it.key().toStdString();
+}
+
 // `count` sale bills of the company over nine months, two lines each, in one transaction.
 void addBills(SqliteDatabase& db, const QString& company, int count) {
     SqlTransaction txn(db);
@@ -580,16 +595,7 @@ TEST(CompanyDataExchange, ALargeImportLandsEveryRowAndKeepsTheMonthCache) {
             EXPECT_EQ(CompanyDataExchange::exportCompany(*target, kA), snapshot);
             EXPECT_EQ(CompanyDataExchange::exportCompany(*target, kB), otherBefore);
             EXPECT_EQ(target->query(schemaSql), schema);
-            ASSERT_TRUE(LedgerMonthTotals::intact(*target));
-            const auto cached = LedgerMonthTotals::balancesAsOf(*target, kA, u"9999-12-31"_s);
-            ASSERT_TRUE(cached.has_value());
-            const LedgerBalanceMap derived =
-                LedgerReportHelper::derivedBalancesAsOf(*target, kA, u"9999-12-31"_s);
-            EXPECT_FALSE(derived.isEmpty());
-            EXPECT_EQ(cached->size(), derived.size());
-            for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
-                EXPECT_EQ(money::toPaise(cached->value(it.key())), money::toPaise(it.value()))
-                    << it.key().toStdString();
+            expectCachedAsDerived(*target, *target, kA);
         }
 }
 
@@ -666,15 +672,7 @@ TEST(CompanyDataExchange, RowsMovedInsideTheBulkWriteLandAsRowsMovedAfterIt) {
             if (movedHasVouchers) continue;  // its own bill stands beside the restored ones
             EXPECT_EQ(CompanyDataExchange::exportCompany(*inside, moved),
                       CompanyDataExchange::exportCompany(*after, moved));
-            const auto cached = LedgerMonthTotals::balancesAsOf(*inside, moved, u"9999-12-31"_s);
-            ASSERT_TRUE(cached.has_value());
-            const LedgerBalanceMap derived =
-                LedgerReportHelper::derivedBalancesAsOf(*after, moved, u"9999-12-31"_s);
-            EXPECT_FALSE(derived.isEmpty());
-            EXPECT_EQ(cached->size(), derived.size());
-            for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
-                EXPECT_EQ(money::toPaise(cached->value(it.key())), money::toPaise(it.value()))
-                    << it.key().toStdString();
+            expectCachedAsDerived(*inside, *after, moved);
         }
     }
 }
