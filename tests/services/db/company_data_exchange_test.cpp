@@ -450,7 +450,8 @@ std::map<QString, qint64> rowsPerTable(SqliteDatabase& db) {
 
 // The company's balances of every ledger from the month cache of `cachedIn` (whole, and
 // not empty) are those derived from the vouchers of `derivedFrom`.
-void expectCachedAsDerived(SqliteDatabase& cachedIn, SqliteDatabase& derivedFrom, const QString& company) {
+void expectCachedAsDerived(SqliteDatabase& cachedIn, SqliteDatabase& derivedFrom,
+                           const QString& company) {
     ASSERT_TRUE(LedgerMonthTotals::intact(cachedIn));
     const auto cached = LedgerMonthTotals::balancesAsOf(cachedIn, company, u"9999-12-31"_s);
     ASSERT_TRUE(cached.has_value());
