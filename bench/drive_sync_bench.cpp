@@ -1,44 +1,47 @@
-// The drive sync on the generated company of ORVANTA_BENCH_VOUCHERS (100,000) vouchers, against
-// a fake drive on 127.0.0.1 served from a thread of its own, so that the interface thread's
-// figures hold only the program's own work:
+// The drive sync on the generated company of ORVANTA_BENCH_VOUCHERS (100,000) vouchers (the
+// cached "ledger-books"), against a fake drive on 127.0.0.1 served from a process of its own,
+// so that the figures hold only the program's own work and memory:
 //   SavedBillToSynced   the earlier rows synced, one five-line sale bill saved (the sample
 //                       voucher), then from the timer firing to its rows SYNCED: the interface
 //                       thread's CPU time (CLOCK_THREAD_CPUTIME_ID), median and 90th percentile
 //                       in milliseconds, and the wall time;
 //   TenThousandPending  10,000 pending rows up as one batch: wall and interface-thread CPU time;
-//   FullSnapshot        a full snapshot of those books ("fy_delete"): wall time beside its goal
-//                       (60 s at 1,000,000 vouchers) and its floor (every row of the company
-//                       read with plain SQL and its values written to a file, timed in the
-//                       same run), the snapshot's size and the process's peak memory (VmHWM,
-//                       the fake drive's copy of the bytes included; peak_less_drive_MiB takes
-//                       that copy out; goal 200 MB). Run it alone
+//   FullSnapshot        a full snapshot of those books ("fy_delete"): wall time and the
+//                       process's CPU time (every thread of the program, the fake drive's
+//                       process apart: drive_cpu_ms, drive_peak_MiB) beside its goal (goal_ms,
+//                       60 s at 1,000,000 vouchers) and its floor (every row of the company
+//                       read with plain SQL and its values written to a file, median of three
+//                       in the same run), the snapshot's size and the program's peak memory
+//                       (peak_rss_mb, VmHWM; goal 200 MB). Run it alone
 //                       (--benchmark_filter=FullSnapshot) for a peak of its own;
 //   ExportOnly          the company export written to a file alone (run alone too): the share
 //                       of that peak and time the export takes.
 #include <benchmark/benchmark.h>
 
+#include <qcoro/qcorotask.h>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
 #include <QtTest/QTest>
-#include <qcoro/qcorotask.h>
 
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "ledger_books_generator.h"
+#include "../tests/services/cloud/drive_test_support.h"
+#include "apart_server.h"
+#include "bench_goal.h"
 #include "fakes/fake_channels.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/sample_voucher.h"
+#include "ledger_books_generator.h"
+#include "peak_memory.h"
 #include "services/cloud/desktop_google_auth.h"
 #include "services/cloud/drive_backup_service.h"
 #include "services/cloud/drive_credentials.h"
@@ -48,8 +51,6 @@
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "../tests/services/cloud/drive_test_support.h"
-#include "peak_memory.h"
 
 using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;
@@ -67,68 +68,43 @@ double threadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// The fake drive and its server, made and served on their own thread.
-class DriveThread {
-  public:
-    DriveThread() {
-        thread_ = QThread::create([this] {
-            QObject context;
-            test::FakeHttpServer server;
-            test::FakeDrive drive(server);
-            Json manifest = Json::object();
-            manifest["lastFullSnapshotFile"] = "full_snapshot_1700000000000.json";
-            manifest["lastFullSnapshotAt"] =
-                QDateTime::currentDateTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s).toStdString();
-            manifest["incrementalFiles"] = Json::array();
-            manifest["updatedAt"] = nullptr;
-            manifest["companyId"] = kCompany.toStdString();
-            drive.put(u"sync_manifest.json"_s, manifest);
-            drive_ = &drive;
-            context_ = &context;
-            base_ = server.baseUrl().toStdString();
-            ready_ = true;
-            QEventLoop loop;  // QThread::quit() ends it
-            loop.exec();
-            drive_ = nullptr;
-            context_ = nullptr;
-        });
-        thread_->start();
-        while (!ready_) QThread::msleep(1);
-    }
-    ~DriveThread() {
-        thread_->quit();
-        thread_->wait();
-        delete thread_;
-    }
-    QString baseUrl() const { return QString::fromStdString(base_); }
-    // Starts the manifest's list again (run on the drive's thread).
-    void clearBatches() {
-        QMetaObject::invokeMethod(
-            context_,
-            [this] {
-                Json m = Json::parse(drive_->bytesOf(u"sync_manifest.json"_s).toStdString());
-                m["incrementalFiles"] = Json::array();
-                drive_->put(u"sync_manifest.json"_s, m);
-                for (auto it = drive_->files.begin(); it != drive_->files.end();)
-                    it = it->first.startsWith(u"batch_"_s) ? drive_->files.erase(it) : std::next(it);
-                drive_->sessions.clear();
-            },
-            Qt::BlockingQueuedConnection);
-    }
+// The fake drive in a process of its own (made in main before anything else), with the
+// manifest of an earlier full snapshot; a POST to /bench/clear-batches starts its list of
+// batches again.
+orvanta::bench::ApartServer* gDrive = nullptr;
 
-  private:
-    QThread* thread_ = nullptr;
-    test::FakeDrive* drive_ = nullptr;
-    QObject* context_ = nullptr;  // lives on the drive's thread
-    std::string base_;
-    std::atomic<bool> ready_{false};
-};
+void serveFakeDrive(test::FakeHttpServer& server) {
+    auto* drive = new test::FakeDrive(server);  // lives as long as the process
+    drive->put(u"sync_manifest.json"_s, test::snapshotManifest(kCompany));
+    server.setHandler([drive](const test::HttpRequest& r) {
+        if (r.path == "/bench/clear-batches") {
+            Json m = Json::parse(drive->bytesOf(u"sync_manifest.json"_s).toStdString());
+            m["incrementalFiles"] = Json::array();
+            drive->put(u"sync_manifest.json"_s, m);
+            for (auto it = drive->files.begin(); it != drive->files.end();)
+                it = it->first.startsWith(u"batch_"_s) ? drive->files.erase(it) : std::next(it);
+            drive->sessions.clear();
+            return test::HttpResponse{};
+        }
+        if (r.path == "/token") {
+            test::HttpResponse out;
+            out.body =
+                test::DrivePeers::tokenAnswer(drive->tokenEmail, "ya29.refreshed", "1//refresh-2");
+            return out;
+        }
+        return drive->answerFor(r);
+    });
+}
+
+void clearBatches() {
+    if (!gDrive->ask("/bench/clear-batches"))
+        std::fprintf(stderr, "the fake drive did not clear its batches\n");
+}
 
 struct SyncFixture {
     QTemporaryDir dir;
     test::FakeChannels channels;
     std::string credential;
-    std::unique_ptr<DriveThread> drive;
     std::shared_ptr<SqliteDatabase> db;
     qint64 serial = 50000000;
 };
@@ -139,17 +115,16 @@ SyncFixture& syncFixture() {
         for (const char* name :
              {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TEMP"})
             qputenv(name, made->dir.path().toLocal8Bit());
-        const QString cached = LedgerBooksGenerator::cachedBooks(QStringLiteral(ORVANTA_BENCH_CACHE_DIR),
-                                                                 u"drive-sync-books"_s, kCompany);
+        const QString cached = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), u"ledger-books"_s, kCompany);
         const QString target = CompanyDataStore::dbPath(kCompany);
         QFile::remove(target);
         QFile::copy(cached, target);
-        made->drive = std::make_unique<DriveThread>();
 
         DeploymentSettings settings;
         settings.driveBackup.clientId = u"client"_s;
-        settings.driveBackup.tokenEndpoint = made->drive->baseUrl() + u"/token"_s;
-        settings.driveBackup.driveBase = made->drive->baseUrl();
+        settings.driveBackup.tokenEndpoint = gDrive->baseUrl() + u"/token"_s;
+        settings.driveBackup.driveBase = gDrive->baseUrl();
         DeploymentSettings::setForTests(settings);
         DriveCredentials c;
         c.accessToken = u"bench-token"_s;
@@ -205,7 +180,7 @@ void SavedBillToSynced(benchmark::State& state) {
     std::vector<double> wall;
     for (auto _ : state) {
         state.PauseTiming();
-        f.drive->clearBatches();
+        clearBatches();
         state.ResumeTiming();
         test::SampleVoucher::saveBill(f.db, kCompany, ++f.serial);
         double w = 0;
@@ -231,7 +206,7 @@ void TenThousandPending(benchmark::State& state) {
     SyncFixture& f = syncFixture();
     for (auto _ : state) {
         state.PauseTiming();
-        f.drive->clearBatches();
+        clearBatches();
         f.db->execute(u"INSERT INTO sync_log (batch_id, table_name, record_id, operation, company_id, created_at) "
                       "SELECT 'many-' || (id / 10), 'invoice_master', id, 'UPDATE', company_id, "
                       "'2026-04-10T10:00:00.000' FROM invoice_master ORDER BY id LIMIT 10000"_s);
@@ -296,6 +271,7 @@ double plainRowsToFile(SqliteDatabase& db, const QString& path) {
 void FullSnapshot(benchmark::State& state) {
     SyncFixture& f = syncFixture();
     const double before = peakMiB();
+    const double driveCpuBefore = gDrive->cpuMs();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const bool ok = QCoro::waitFor(DriveSyncService::instance().uploadFullSnapshot(kCompany, u"fy_delete"_s));
@@ -303,9 +279,10 @@ void FullSnapshot(benchmark::State& state) {
         state.counters["wall_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
-    const double peak = peakMiB();
     state.counters["peak_before_MiB"] = before;
-    state.counters["peak_MiB"] = peak;
+    state.counters["peak_rss_mb"] = peakMiB();
+    state.counters["drive_cpu_ms"] = gDrive->cpuMs() - driveCpuBefore;
+    state.counters["drive_peak_MiB"] = gDrive->peakMiB();
     // The snapshot's bytes as the snapshot writes them, for their size (a file, no memory).
     const QString written = f.dir.filePath(u"snapshot.json"_s);
     {
@@ -313,14 +290,11 @@ void FullSnapshot(benchmark::State& state) {
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             CompanyDataExchange::writeCompany(*f.db, kCompany, out);
     }
-    const double snapshotMiB = double(QFileInfo(written).size()) / (1024.0 * 1024.0);
+    state.counters["snapshot_MiB"] = double(QFileInfo(written).size()) / (1024.0 * 1024.0);
     QFile::remove(written);
-    state.counters["snapshot_MiB"] = snapshotMiB;
-    state.counters["peak_less_drive_MiB"] = peak - snapshotMiB;
     state.counters["goal_peak_MB"] = 200;
-    state.counters["goal_ms_at_1M"] = 60000;
     const QString plain = f.dir.filePath(u"plain_rows.txt"_s);
-    state.counters["floor_ms"] = plainRowsToFile(*f.db, plain);
+    orvanta::bench::goalAndFloor(state, 60000, [&] { plainRowsToFile(*f.db, plain); });
     QFile::remove(plain);
 }
 
@@ -336,19 +310,29 @@ void ExportOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(out.size());
     }
     QFile::remove(path);
-    state.counters["peak_MiB"] = peakMiB();
+    state.counters["peak_rss_mb"] = peakMiB();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvanta::bench::ApartServer drive(argc, argv, serveFakeDrive);
+    gDrive = &drive;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     syncFixture();
     benchmark::RegisterBenchmark("SavedBillToSynced", &SavedBillToSynced)->Unit(benchmark::kMillisecond)->Iterations(40);
     benchmark::RegisterBenchmark("TenThousandPending", &TenThousandPending)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("FullSnapshot", &FullSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("ExportOnly", &ExportOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("FullSnapshot", &FullSnapshot)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("ExportOnly", &ExportOnly)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -112,7 +112,7 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
     request.body = buffer.mid(headerEnd + 4, length);
     buffer.clear();
 
-    requests_.push_back(request);
+    if (recording_) requests_.push_back(request);
     const HttpResponse response = handler_(request);
     if (response.hang) return;
     if (response.closeEarly) {

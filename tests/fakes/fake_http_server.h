@@ -52,6 +52,9 @@ class FakeHttpServer : public QObject {
                      const QByteArray& contentType = "application/json");
 
     const std::vector<HttpRequest>& requests() const { return requests_; }
+    // Whether requests() keeps each request (on until set off: a benchmark's server that takes
+    // a whole snapshot keeps none of its bodies).
+    void setRecording(bool recording) { recording_ = recording; }
 
     // Stops listening (connections are refused) or listens again on the same port.
     void setRefusing(bool refusing);
@@ -66,6 +69,7 @@ class FakeHttpServer : public QObject {
     quint16 port_ = 0;
     std::function<HttpResponse(const HttpRequest&)> handler_;
     std::vector<HttpRequest> requests_;
+    bool recording_ = true;
     QMap<QTcpSocket*, QByteArray> pending_;
 };
 

@@ -4,6 +4,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
+#include <optional>
+
 #include "services/cloud/desktop_google_auth.h"
 #include "services/cloud/drive_backup_file.h"
 #include "services/cloud/drive_client.h"
@@ -298,8 +300,15 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         }
         const QString snapshotPath = folder.filePath(snapshotName);
         co_await files->download(*snapshotId, snapshotPath);
-        if (!DriveBackupFile::decodes(snapshotPath, DriveBackupFile::Kind::snapshot))
-            throw DriveAccessError(QStringLiteral("the snapshot does not decode"));
+        // The snapshot is read as it streams, a row at a time: the books of years never lie in
+        // memory whole. Its outline is its check: one JSON map of tables, nested no deeper
+        // than any outside file may be.
+        std::optional<CompanyDataExchange::MapFile> snapshot;
+        try {
+            snapshot.emplace(snapshotPath);
+        } catch (const DataError& e) {
+            throw DriveAccessError(QStringLiteral("the snapshot does not decode: ") + e.message());
+        }
         QStringList batchPaths;
         bool aborted = false;
         for (const QString& name : batchNames) {
@@ -329,18 +338,23 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
                 return ids;
             }();
             SqlTransaction txn(*db);
-            // The snapshot is read as it streams, a row at a time: the books of years never
-            // lie in memory whole.
-            const CompanyDataExchange::MapFile snapshot(snapshotPath);
             backupId = backupTextOf(manifest, "companyId");
-            if (backupId.isEmpty()) backupId = snapshot.firstCompanyId();
+            if (backupId.isEmpty()) backupId = snapshot->firstCompanyId();
             if (backupId.isEmpty()) backupId = companyId;
-            tally.refused += CompanyDataExchange::importRows(txn, snapshot, backupId);
+            // Without batches to apply under the backup's identifier, a snapshot written in
+            // bulk takes the company's before its indexes are made again.
+            bool moved = false;
+            const auto move = [&db, &backupId, &companyId] {
+                adoptIdentity(*db, backupId, companyId);
+            };
+            tally.refused += CompanyDataExchange::importRows(
+                txn, *snapshot, backupId,
+                batchPaths.isEmpty() && backupId != companyId ? companyId : QString(), move, moved);
             for (const QString& path : batchPaths) {
                 const Json batchFile = DriveBackupFile::read(path, DriveBackupFile::Kind::batch);
                 applyBatchFile(txn, batchFile, backupId, tally);
             }
-            adoptIdentity(*db, backupId, companyId);
+            if (!moved) adoptIdentity(*db, backupId, companyId);
             // What came from the drive is on the drive already.
             for (const auto& r : db->query(QStringLiteral("SELECT id FROM sync_log WHERE company_id = ? AND sync_status = 'PENDING'"), {companyId})) {
                 const qint64 id = r.value(QStringLiteral("id")).toLongLong();

@@ -22,10 +22,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/voucher_bulk_write.h"
+#include "utils/data_error.h"
+#include "utils/outside_json.h"
 
 namespace orvanta {
 
@@ -62,6 +63,8 @@ struct Table {
     QString header;        // Line only
     // The column sets a row must not share with another row: the row id and every unique index.
     std::vector<QStringList> uniqueKeys;
+    std::vector<std::vector<std::string>> uniqueKeyNames;  // the same, for the rows' keys
+    std::string parentKey;                                 // parentColumn, for the rows' keys
 };
 
 // RAISES DataError when the catalogue cannot be read.
@@ -124,6 +127,12 @@ Table describe(SqliteDatabase& db, const QString& name, const QStringList& catal
     }
     if (t.kind == Table::Kind::Company || t.kind == Table::Kind::Line)
         t.uniqueKeys = uniqueKeysOf(db, name);
+    for (const QStringList& key : t.uniqueKeys) {
+        std::vector<std::string> names;
+        for (const QString& c : key) names.push_back(c.toStdString());
+        t.uniqueKeyNames.push_back(std::move(names));
+    }
+    t.parentKey = t.parentColumn.toStdString();
     return t;
 }
 
@@ -188,6 +197,39 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether toValue makes a value of `j`: a plain value, no object or list.
+bool isPlain(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null:
+        case Json::value_t::boolean:
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float:
+        case Json::value_t::string:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Binds the plain value `j` as toValue's value of it binds: ASCII text straight as its bytes
+// (the same bytes its QString gives), every other value through toValue.
+void bindPlain(SqlStatement& st, int index, const Json& j) {
+    if (j.is_string()) {
+        const std::string& text = j.get_ref<const std::string&>();
+        if (isAscii(text)) {
+            st.bindText(index, QByteArrayView(text.data(), qsizetype(text.size())));
+            return;
+        }
+    }
+    st.bind(index, *toValue(j));
+}
+
 void debugLine(const QString& text) {
     qDebug().noquote() << text;
 }
@@ -202,30 +244,29 @@ void skipRow(const QString& table, const QString& reason) {
 // the ids of the company's header rows that its lines are checked against.
 class ImportWriter {
   public:
-    ImportWriter(SqliteDatabase& db, const QString& target) : db_(db), target_(target) {}
+    ImportWriter(SqliteDatabase& db, const QString& target)
+        : db_(db), target_(target), targetUtf8_(target.toStdString()) {}
 
     // Why the row may not be written, or an empty text when it may.
     QString refusal(const Table* table, const Json& row) {
         if (!table) return QStringLiteral("no such table in this database");
         if (table->kind == Table::Kind::None) return QStringLiteral("not a table of a company");
         if (!row.is_object() || row.empty()) return QStringLiteral("not a row");
-        for (const auto& [key, value] : row.items()) {
-            if (!table->columnSet.count(key)) return QStringLiteral("no column ") + qs(key);
-            if (!toValue(value)) return QStringLiteral("not a plain value in ") + qs(key);
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            if (!table->columnSet.count(it.key()))
+                return QStringLiteral("no column ") + qs(it.key());
+            if (!isPlain(it.value())) return QStringLiteral("not a plain value in ") + qs(it.key());
         }
-        auto textAt = [&row](const char* key) -> QString {
-            const auto it = row.find(key);
-            return it != row.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
-        };
         switch (table->kind) {
             case Table::Kind::Company:
-                if (textAt("company_id") != target_) return QStringLiteral("row of another company");
+                if (!namesTarget(row, "company_id"))
+                    return QStringLiteral("row of another company");
                 break;
             case Table::Kind::Profile:
-                if (textAt("id") != target_) return QStringLiteral("row of another company");
+                if (!namesTarget(row, "id")) return QStringLiteral("row of another company");
                 break;
             case Table::Kind::Line: {
-                const auto it = row.find(table->parentColumn.toStdString());
+                const auto it = row.find(table->parentKey);
                 if (it == row.end() || !it->is_number_integer())
                     return QStringLiteral("line without its header");
                 if (!ownHeaders(table->header).count(it->get<qint64>()))
@@ -241,22 +282,31 @@ class ImportWriter {
     // Why the row would replace a row of another company (INSERT OR REPLACE deletes every row
     // it meets on a unique key), or an empty text when every row it meets is the company's own.
     // A line belongs to the company of its header; a line without one belongs to nobody and is
-    // not replaced either.
+    // not replaced either. RAISES DataError.
     QString clash(const Table& table, const Json& row) {
+        if (onlyOwnRows(table)) return QString();
         for (std::size_t k = 0; k < table.uniqueKeys.size(); ++k) {
             const QStringList& key = table.uniqueKeys[k];
-            QVariantList values;
-            for (const QString& column : key) {
-                const auto it = row.find(column.toStdString());
-                if (it == row.end() || it->is_null()) break;  // NULLs never meet in a unique key
-                values << *toValue(*it);
+            const std::vector<std::string>& names = table.uniqueKeyNames[k];
+            std::array<const Json*, 8> few{};
+            std::vector<const Json*> many;
+            const Json** values = few.data();
+            if (names.size() > few.size()) {
+                many.resize(names.size());
+                values = many.data();
             }
-            if (values.size() != key.size()) continue;
+            std::size_t found = 0;
+            for (const std::string& column : names) {
+                const auto it = row.find(column);
+                if (it == row.end() || it->is_null()) break;  // NULLs never meet in a unique key
+                values[found++] = &*it;
+            }
+            if (found != names.size()) continue;
             SqlStatement& st = keyLookup(table, k);
             st.reset();
-            st.bindAll(values);
+            for (std::size_t i = 0; i < found; ++i) bindPlain(st, int(i + 1), *values[i]);
             while (st.step()) {
-                if (st.isNull(0) || st.text(0) != target_) {
+                if (st.isNull(0) || !isTarget(st)) {
                     st.reset();
                     return QString(table.kind == Table::Kind::Line
                                        ? QStringLiteral(
@@ -271,15 +321,10 @@ class ImportWriter {
 
     // RAISES DataError when the row cannot be inserted.
     void insert(const Table& table, const Json& row) {
-        std::string columns = table.name.toStdString();
-        for (const auto& [key, value] : row.items()) {
-            columns += '\0';
-            columns += key;
-        }
-        std::unique_ptr<SqlStatement>& st = inserts_[columns];
+        std::unique_ptr<SqlStatement>& st = insertFor(table, row);
         if (!st) {
             QStringList names;
-            for (const auto& [key, value] : row.items()) names << qs(key);
+            for (auto it = row.begin(); it != row.end(); ++it) names << qs(it.key());
             st = std::make_unique<SqlStatement>(
                 db_, QStringLiteral("INSERT OR REPLACE INTO ") + quoteIdentifier(table.name) +
                          QStringLiteral(" (") + quotedList(names) + QStringLiteral(") VALUES (") +
@@ -288,7 +333,7 @@ class ImportWriter {
         }
         st->reset();
         int index = 0;
-        for (const auto& [key, value] : row.items()) st->bind(++index, *toValue(value));
+        for (auto it = row.begin(); it != row.end(); ++it) bindPlain(*st, ++index, it.value());
         try {
             st->step();
         } catch (const DataError&) {
@@ -299,6 +344,56 @@ class ImportWriter {
     }
 
   private:
+    // Whether a table of company rows held none but the target company's when the import
+    // began: it then never holds another's, since every row written is the company's (its
+    // company_id checked) and a replace only takes rows away, and no row can meet another
+    // company's. A line's company is its header's, which a replace can take away: lines are
+    // always looked up. RAISES DataError.
+    bool onlyOwnRows(const Table& table) {
+        if (table.kind != Table::Kind::Company) return false;
+        const auto known = onlyOwn_.find(&table);
+        if (known != onlyOwn_.end()) return known->second;
+        SqlStatement st(db_, QStringLiteral("SELECT 1 FROM ") + quoteIdentifier(table.name) +
+                                 QStringLiteral(" WHERE company_id IS NOT ? LIMIT 1"));
+        st.bindText(1, QByteArrayView(targetUtf8_.data(), qsizetype(targetUtf8_.size())));
+        const bool own = !st.step();
+        onlyOwn_[&table] = own;
+        return own;
+    }
+    // Whether the row's `key` is the target company's identifier (a missing or non-text value
+    // counts as the empty text).
+    bool namesTarget(const Json& row, const char* key) const {
+        const auto it = row.find(key);
+        if (it == row.end() || !it->is_string()) return target_.isEmpty();
+        const std::string& text = it->get_ref<const std::string&>();
+        if (isAscii(text)) return text == targetUtf8_;
+        return qs(text) == target_;
+    }
+    // Whether column 0 of the statement's row is the target company's identifier as text.
+    bool isTarget(const SqlStatement& st) const {
+        const QByteArrayView bytes = st.utf8(0);
+        if (bytes == QByteArrayView(targetUtf8_.data(), qsizetype(targetUtf8_.size()))) return true;
+        if (isAscii(std::string_view(bytes.data(), std::size_t(bytes.size())))) return false;
+        return st.text(0) == target_;
+    }
+    // The insert of `table` for the row's keys (in the row's order), null until it is made.
+    std::unique_ptr<SqlStatement>& insertFor(const Table& table, const Json& row) {
+        std::vector<InsertShape>& shapes = inserts_[&table];
+        for (InsertShape& shape : shapes) {
+            if (shape.keys.size() != row.size()) continue;
+            auto it = row.begin();
+            std::size_t i = 0;
+            while (i < shape.keys.size() && it.key() == shape.keys[i]) {
+                ++i;
+                ++it;
+            }
+            if (i == shape.keys.size()) return shape.statement;
+        }
+        InsertShape& made = shapes.emplace_back();
+        for (auto it = row.begin(); it != row.end(); ++it) made.keys.push_back(it.key());
+        return made.statement;
+    }
+
     // RAISES DataError.
     const std::unordered_set<qint64>& ownHeaders(const QString& header) {
         auto found = headers_.find(header);
@@ -331,9 +426,17 @@ class ImportWriter {
         return *st;
     }
 
+    // An insert of a table and the keys (columns) of the rows it writes.
+    struct InsertShape {
+        std::vector<std::string> keys;
+        std::unique_ptr<SqlStatement> statement;
+    };
+
     SqliteDatabase& db_;
     QString target_;
-    std::unordered_map<std::string, std::unique_ptr<SqlStatement>> inserts_;
+    std::string targetUtf8_;
+    std::unordered_map<const Table*, std::vector<InsertShape>> inserts_;
+    std::unordered_map<const Table*, bool> onlyOwn_;
     std::map<std::pair<QString, std::size_t>, std::unique_ptr<SqlStatement>> lookups_;
     std::map<QString, std::unordered_set<qint64>> headers_;
 };
@@ -520,6 +623,10 @@ class CompanyImport {
             bulk_.emplace(db_, target_);
     }
 
+    // Whether the rows are written in bulk (see begin): the month cache's triggers lifted, so
+    // that the order of the tables' rows matters only for lines and their headers.
+    bool inBulk() const { return bulk_.has_value(); }
+
     const Table* find(const QString& name) const {
         for (const Table& t : known_)
             if (t.name == name) return &t;
@@ -560,6 +667,16 @@ class CompanyImport {
         }
     }
 
+    // Moves the rows written to `to` by `move` inside the bulk write, when it is one and `to`
+    // has no vouchers; whether it did. RAISES DataError, and what `move` raises.
+    bool moveInBulk(const QString& to, const std::function<void()>& move) {
+        if (!bulk_ || !move || to.isEmpty() || VoucherBulkWrite::companyHasVouchers(db_, to))
+            return false;
+        move();
+        bulk_->movedTo(to);
+        return true;
+    }
+
     // Ends the bulk write; how many rows were skipped. RAISES DataError.
     int finish() {
         if (bulk_) bulk_->finish();
@@ -589,19 +706,35 @@ struct MapVisit {
 
 // Reads a map of tables as it streams (the parser's events), building nothing but the row of a
 // wanted table at hand. A value nested in a row stands as an empty object or list (never a
-// plain value), whatever it holds; a row that is not an object is handed as what it is.
+// plain value), whatever it holds; a row that is not an object is handed as what it is. A value
+// deeper than OutsideJson allows stops the read, as OutsideJson::accepts refuses it.
 class MapReader {
   public:
     explicit MapReader(const MapVisit& visit) : visit_(visit) {}
     bool notMap() const { return notMap_; }
+    bool tooDeep() const { return tooDeep_; }
 
-    bool null() { return plain(Json(nullptr)); }
-    bool boolean(bool v) { return plain(Json(v)); }
-    bool number_integer(Json::number_integer_t v) { return plain(Json(v)); }
-    bool number_unsigned(Json::number_unsigned_t v) { return plain(Json(v)); }
-    bool number_float(Json::number_float_t v, const Json::string_t&) { return plain(Json(v)); }
-    bool string(Json::string_t& v) { return plain(Json(std::move(v))); }
-    bool binary(Json::binary_t&) { return plain(Json()); }
+    bool null() {
+        return plain([] { return Json(nullptr); });
+    }
+    bool boolean(bool v) {
+        return plain([v] { return Json(v); });
+    }
+    bool number_integer(Json::number_integer_t v) {
+        return plain([v] { return Json(v); });
+    }
+    bool number_unsigned(Json::number_unsigned_t v) {
+        return plain([v] { return Json(v); });
+    }
+    bool number_float(Json::number_float_t v, const Json::string_t&) {
+        return plain([v] { return Json(v); });
+    }
+    bool string(Json::string_t& v) {
+        return plain([&v] { return Json(std::move(v)); });
+    }
+    bool binary(Json::binary_t&) {
+        return plain([] { return Json(); });
+    }
     bool start_object(std::size_t) { return open(true); }
     bool start_array(std::size_t) { return open(false); }
     bool end_object() { return close(); }
@@ -621,7 +754,17 @@ class MapReader {
     }
 
   private:
-    bool plain(Json v) {
+    // Whether the value at hand sits deeper than OutsideJson allows (the containers open
+    // around it counted), noted so.
+    bool pastDepth() {
+        if (depth_ + skip_ <= OutsideJson::kMaxDepth) return false;
+        tooDeep_ = true;
+        return true;
+    }
+    // A plain value, `make` building it only where it is kept.
+    template <typename Make>
+    bool plain(const Make& make) {
+        if (pastDepth()) return false;
         if (skip_ > 0) return true;
         switch (depth_) {
             case 0:
@@ -631,15 +774,16 @@ class MapReader {
                 if (wanted_) visit_.value(false);
                 return true;
             case 2:
-                if (wanted_) visit_.row(index_, v);
+                if (wanted_) visit_.row(index_, make());
                 ++index_;
                 return true;
             default:
-                if (wanted_) row_[rowKey_] = std::move(v);
+                if (wanted_) row_[rowKey_] = make();
                 return true;
         }
     }
     bool open(bool object) {
+        if (pastDepth()) return false;
         if (skip_ > 0) {
             ++skip_;
             return true;
@@ -702,6 +846,7 @@ class MapReader {
     int depth_ = 0;  // 1 in the map, 2 in a table's list, 3 in a row
     int skip_ = 0;   // the levels of a value passed over
     bool notMap_ = false;
+    bool tooDeep_ = false;
     bool wanted_ = false;
     std::string table_;
     std::size_t place_ = 0;
@@ -725,6 +870,9 @@ void readMap(const QString& path, const MapVisit& visit) {
         throw DataError(QStringLiteral("The map of tables does not read: ") + QString::fromUtf8(e.what()));
     }
     if (reader.notMap()) throw DataError(QStringLiteral("The file is not a map of tables"));
+    if (reader.tooDeep())
+        throw DataError(QStringLiteral("The map of tables nests deeper than %1 levels")
+                            .arg(OutsideJson::kMaxDepth));
     if (!read) throw DataError(QStringLiteral("The map of tables does not read as JSON"));
 }
 
@@ -870,10 +1018,30 @@ CompanyDataExchange::MapFile::MapFile(QString path) : path_(std::move(path)) {
 
 int CompanyDataExchange::importRows(SqlTransaction& txn, const MapFile& tables,
                                     const QString& targetCompanyId) {
+    bool moved = false;
+    return importRows(txn, tables, targetCompanyId, QString(), {}, moved);
+}
+
+int CompanyDataExchange::importRows(SqlTransaction& txn, const MapFile& tables,
+                                    const QString& targetCompanyId, const QString& movedTo,
+                                    const std::function<void()>& move, bool& moved) {
     CompanyImport import(txn.database(), targetCompanyId);
     import.begin(tables.rows_);
-    // Headers before lines, as above: the file is read once for each.
-    for (const bool linePass : {false, true}) {
+    // Headers before lines, as above. A bulk write of a file whose every line table comes after
+    // its header table (as the export writes them) takes the rows in one read, as they come:
+    // each line then meets its header's rows written already. Otherwise the file is read once
+    // for the headers and once for the lines.
+    bool headersLead = import.inBulk();
+    for (const auto& [key, place] : tables.lastPlace_) {
+        const Table* table = import.find(qs(key));
+        if (!table || table->kind != Table::Kind::Line) continue;
+        const auto header = tables.lastPlace_.find(table->header.toStdString());
+        if (header != tables.lastPlace_.end() && header->second > place) headersLead = false;
+    }
+    const std::vector<std::optional<bool>> passes =
+        headersLead ? std::vector<std::optional<bool>>{std::nullopt}
+                    : std::vector<std::optional<bool>>{false, true};
+    for (const std::optional<bool> linePass : passes) {
         QString name;
         const Table* table = nullptr;
         MapVisit visit;
@@ -881,7 +1049,7 @@ int CompanyDataExchange::importRows(SqlTransaction& txn, const MapFile& tables,
             const auto last = tables.lastPlace_.find(key);
             if (last == tables.lastPlace_.end() || last->second != place) return false;
             name = qs(key);
-            if (import.isLine(name) != linePass) return false;
+            if (linePass && import.isLine(name) != *linePass) return false;
             table = import.find(name);
             return true;
         };
@@ -891,6 +1059,7 @@ int CompanyDataExchange::importRows(SqlTransaction& txn, const MapFile& tables,
         visit.row = [&](std::size_t, const Json& row) { import.take(table, name, row); };
         readMap(tables.path_, visit);
     }
+    moved = import.moveInBulk(movedTo, move);
     return import.finish();
 }
 

@@ -13,6 +13,7 @@
 #include <QtCore/QVariant>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -54,8 +55,9 @@ class CompanyDataExchange {
     // at a time, so that a file of any length never lies in memory whole.
     class MapFile {
       public:
-        // Reads the file once for its outline. RAISES DataError when it cannot be read or does
-        // not hold one JSON object.
+        // Reads the file once for its outline, which is its check as an outside file too.
+        // RAISES DataError when it cannot be read, does not hold one JSON object, or holds a
+        // value nested deeper than OutsideJson::kMaxDepth.
         explicit MapFile(QString path);
         // The first row of its companies table's id when that is a text, empty otherwise.
         const QString& firstCompanyId() const { return firstCompanyId_; }
@@ -68,9 +70,19 @@ class CompanyDataExchange {
         // Each table's last place among the map's keys: a name given twice keeps its last rows.
         std::map<std::string, std::size_t> lastPlace_;
     };
-    // As importRows for the map in `tables`, the file read twice more (the header rows, then the
-    // line rows). RAISES DataError as importRows, and when the file no longer reads.
+    // As importRows for the map in `tables`, the file read once more when the rows are written
+    // in bulk and every line table comes after its header table (as writeCompany writes them),
+    // twice otherwise (the header rows, then the line rows). RAISES DataError as importRows, and
+    // when the file no longer reads.
     static int importRows(SqlTransaction& txn, const MapFile& tables, const QString& targetCompanyId);
+    // As above, and when the rows were written in bulk and `movedTo` has no vouchers, `move`
+    // is run before the bulk write ends: it moves every row of `targetCompanyId` to `movedTo`
+    // (the caller's rename) while the indexes and the month cache's triggers are still lifted,
+    // and the months marked are `movedTo`'s. Whether `move` ran is put in `moved`; when it did
+    // not, the caller moves the rows itself. RAISES DataError as above, and what `move` raises.
+    static int importRows(SqlTransaction& txn, const MapFile& tables,
+                          const QString& targetCompanyId, const QString& movedTo,
+                          const std::function<void()>& move, bool& moved);
 
     // Deletes the row of `table` whose `id` is `id`, only when `table` is a table of this
     // database's catalogue and the row is the company's (its company_id, its companies.id, or

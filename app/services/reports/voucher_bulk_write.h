@@ -30,6 +30,9 @@ class VoucherBulkWrite {
 
     // RAISES DataError.
     void finish();
+    // Every row written was moved to `companyId` (which had no vouchers either) before
+    // finish(): it marks that company's months.
+    void movedTo(const QString& companyId) { companyId_ = companyId; }
 
     // Whether any of invoice_master, payment_voucher_master, journal_master and
     // contra_voucher_master holds a row of the company. RAISES DataError.

@@ -48,14 +48,7 @@ class DriveSyncKill : public ::testing::Test {
             db.execute(u"INSERT INTO companies (id, name, google_account_email) VALUES (?, 'Shop', ?)"_s,
                        {kCo, kEmail});
         });
-        Json manifest = Json::object();
-        manifest["lastFullSnapshotFile"] = "full_snapshot_1700000000000.json";
-        manifest["lastFullSnapshotAt"] =
-            QDateTime::currentDateTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s).toStdString();
-        manifest["incrementalFiles"] = Json::array();
-        manifest["updatedAt"] = nullptr;
-        manifest["companyId"] = kCo.toStdString();
-        drive.put(u"sync_manifest.json"_s, manifest);
+        drive.put(u"sync_manifest.json"_s, test::snapshotManifest(kCo));
         withBooks([this](SqliteDatabase& db) {
             drive.put(u"full_snapshot_1700000000000.json"_s, CompanyDataExchange::exportCompany(db, kCo));
         });

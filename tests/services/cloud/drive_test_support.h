@@ -469,6 +469,19 @@ inline Json entry(const char* table, const char* op, const QString& company, con
     return e;
 }
 
+// The manifest of one full snapshot of `company` taken now, with no batches since.
+inline Json snapshotManifest(const QString& company) {
+    Json manifest = Json::object();
+    manifest["lastFullSnapshotFile"] = "full_snapshot_1700000000000.json";
+    manifest["lastFullSnapshotAt"] = QDateTime::currentDateTime()
+                                         .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"))
+                                         .toStdString();
+    manifest["incrementalFiles"] = Json::array();
+    manifest["updatedAt"] = nullptr;
+    manifest["companyId"] = company.toStdString();
+    return manifest;
+}
+
 inline Json batchFile(std::vector<Json> entries) {
     Json batch = Json::object();
     batch["batchId"] = "b1";

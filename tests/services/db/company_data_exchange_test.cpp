@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 #include "db_test_env.h"
-#include "services/reports/ledger_report_helper.h"
-#include "utils/money.h"
-#include "services/reports/ledger_month_totals.h"
-#include "utils/data_error.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/db/sync_log_helper.h"
+#include "services/reports/ledger_month_totals.h"
+#include "services/reports/ledger_report_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
+#include "utils/money.h"
+#include "utils/outside_json.h"
 
 using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;
@@ -444,106 +448,233 @@ std::map<QString, qint64> rowsPerTable(SqliteDatabase& db) {
     return counts;
 }
 
+// The company's balances of every ledger from the month cache of `cachedIn` (whole, and
+// not empty) are those derived from the vouchers of `derivedFrom`.
+void expectCachedAsDerived(SqliteDatabase& cachedIn, SqliteDatabase& derivedFrom,
+                           const QString& company) {
+    ASSERT_TRUE(LedgerMonthTotals::intact(cachedIn));
+    const auto cached = LedgerMonthTotals::balancesAsOf(cachedIn, company, u"9999-12-31"_s);
+    ASSERT_TRUE(cached.has_value());
+    const LedgerBalanceMap derived =
+        LedgerReportHelper::derivedBalancesAsOf(derivedFrom, company, u"9999-12-31"_s);
+    EXPECT_FALSE(derived.isEmpty());
+    EXPECT_EQ(cached->size(), derived.size());
+    for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
+        EXPECT_EQ(money::toPaise(cached->value(it.key())), money::toPaise(it.value()))
+            << it.key().toStdString();
+}
+
+// `count` sale bills of the company over nine months, two lines each, in one transaction.
+void addBills(SqliteDatabase& db, const QString& company, int count) {
+    SqlTransaction txn(db);
+    for (int i = 0; i < count; ++i) {
+        const QString date =
+            u"2025-%1-%2"_s.arg(4 + i % 9, 2, 10, QChar(u'0')).arg(1 + i % 28, 2, 10, QChar(u'0'));
+        const qint64 bill = insert(
+            db,
+            u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, invoice_date, "
+            "account_code, company_state_code, customer_state_code, supply_type, "
+            "taxable_amount, cgst_total, sgst_total, igst_total, grand_total) VALUES (?, "
+            "'SALE', ?, ?, 'USR_ACC_1', '27', '27', 'B2C-Small', ?, 0, 0, 0, ?)"_s,
+            {company, u"A/B/%1"_s.arg(i), date, 10.25 + i, 10.25 + i});
+        for (int l = 0; l < 2; ++l)
+            db.execute(
+                u"INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, "
+                "uqc_code, quantity, rate, gst_rate, cgst_amount, sgst_amount, "
+                "igst_amount) VALUES (?, 'Pen', '9608', 'PCS', 1, ?, 0, 0, 0, 0)"_s,
+                {bill, 5.125 + i});
+    }
+    txn.commit();
+}
+
 }  // namespace
 
 // A restore of a whole company (thousands of rows) writes its vouchers without the month
 // cache's triggers and, into empty tables, without their indexes. Every row still lands, none
 // of the file's other rows is dropped or replaced, another company's rows are still refused,
 // a rollback leaves the file as it was, and afterwards the triggers, the indexes and the cached
-// balances are those the row-by-row writing gives.
+// balances are those the row-by-row writing gives: from the map in memory, and from its file
+// read as it streams, whether its lines come ahead of their headers or after them (the
+// export's order).
 TEST(CompanyDataExchange, ALargeImportLandsEveryRowAndKeepsTheMonthCache) {
     test::DbTestEnv env;
     auto source = DatabaseHelper::instance().openDatabase(env.path(u"large.db"_s));
     fillCompany(*source, kB, u"B"_s);  // so that the ids of A's rows are not those of B's below
     fillCompany(*source, kA, u"A"_s);
-    {
-        SqlTransaction txn(*source);
-        for (int i = 0; i < 700; ++i) {
-            const QString date = u"2025-%1-%2"_s.arg(4 + i % 9, 2, 10, QChar(u'0'))
-                                     .arg(1 + i % 28, 2, 10, QChar(u'0'));
-            const qint64 bill = insert(
-                *source,
-                u"INSERT INTO invoice_master (company_id, voucher_type, invoice_no, invoice_date, "
-                "account_code, company_state_code, customer_state_code, supply_type, "
-                "taxable_amount, cgst_total, sgst_total, igst_total, grand_total) VALUES (?, "
-                "'SALE', ?, ?, 'USR_ACC_1', '27', '27', 'B2C-Small', ?, 0, 0, 0, ?)"_s,
-                {kA, u"A/B/%1"_s.arg(i), date, 10.25 + i, 10.25 + i});
-            for (int l = 0; l < 2; ++l)
-                source->execute(u"INSERT INTO invoice_item_entries (invoice_id, item_name, hsn_cd, "
-                                "uqc_code, quantity, rate, gst_rate, cgst_amount, sgst_amount, "
-                                "igst_amount) VALUES (?, 'Pen', '9608', 'PCS', 1, ?, 0, 0, 0, 0)"_s,
-                                {bill, 5.125 + i});
-        }
-        txn.commit();
-    }
+    addBills(*source, kA, 700);
     const Json snapshot = CompanyDataExchange::exportCompany(*source, kA);
     const QString schemaSql = u"SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN "
                               "('index', 'trigger') ORDER BY name"_s;
 
-    for (const bool otherCompany : {false, true}) {
-        SCOPED_TRACE(otherCompany ? "a file holding another company" : "an empty file");
-        auto target = DatabaseHelper::instance().openDatabase(
-            env.path(otherCompany ? u"shared.db"_s : u"empty.db"_s));
-        if (otherCompany) fillCompany(*target, kB, u"B"_s);
-        const Json otherBefore = CompanyDataExchange::exportCompany(*target, kB);
-        const qint64 otherBill = rowCount(
-            *target, u"SELECT COALESCE(MAX(id), 99999) FROM invoice_master WHERE company_id = ?"_s, {kB});
-        const auto before = rowsPerTable(*target);
-        const auto schema = target->query(schemaSql);
+    enum class Form { map, linesFirstFile, headersFirstFile };
+    for (const auto& [form, formName] :
+         {std::pair{Form::map, "the map"}, std::pair{Form::linesFirstFile, "lines first"},
+          std::pair{Form::headersFirstFile, "headers first"}})
+        for (const bool otherCompany : {false, true}) {
+            SCOPED_TRACE(formName);
+            SCOPED_TRACE(otherCompany ? "a file holding another company" : "an empty file");
+            auto target = DatabaseHelper::instance().openDatabase(env.path(
+                QString::fromUtf8(formName) + (otherCompany ? u" shared.db"_s : u" empty.db"_s)));
+            if (otherCompany) fillCompany(*target, kB, u"B"_s);
+            const Json otherBefore = CompanyDataExchange::exportCompany(*target, kB);
+            const qint64 otherBill = rowCount(
+                *target,
+                u"SELECT COALESCE(MAX(id), 99999) FROM invoice_master WHERE company_id = ?"_s,
+                {kB});
+            const auto before = rowsPerTable(*target);
+            const auto schema = target->query(schemaSql);
 
-        Json map = Json::parse(snapshot.dump());
-        Json foreign = map["invoice_master"][0];
-        foreign["id"] = 77777;
-        foreign["company_id"] = kB.toStdString();
-        map["invoice_master"].push_back(foreign);
-        Json foreignLine = map["invoice_item_entries"][0];
-        foreignLine["id"] = 88888;
-        foreignLine["invoice_id"] = otherBill;
-        map["invoice_item_entries"].push_back(foreignLine);
-        // A row the table refuses, ahead of the rows that share its statement.
-        Json undated = map["invoice_master"][0];
-        undated["id"] = 66666;
-        undated["invoice_no"] = "A/X";
-        undated["invoice_date"] = nullptr;
-        map["invoice_master"].insert(map["invoice_master"].begin(), undated);
+            Json map = Json::parse(snapshot.dump());
+            Json foreign = map["invoice_master"][0];
+            foreign["id"] = 77777;
+            foreign["company_id"] = kB.toStdString();
+            map["invoice_master"].push_back(foreign);
+            Json foreignLine = map["invoice_item_entries"][0];
+            foreignLine["id"] = 88888;
+            foreignLine["invoice_id"] = otherBill;
+            map["invoice_item_entries"].push_back(foreignLine);
+            // A row the table refuses, ahead of the rows that share its statement.
+            Json undated = map["invoice_master"][0];
+            undated["id"] = 66666;
+            undated["invoice_no"] = "A/X";
+            undated["invoice_date"] = nullptr;
+            map["invoice_master"].insert(map["invoice_master"].begin(), undated);
 
-        int lifted = 0;
-        target->setFailureHook([&lifted](const QString& sql) {
-            lifted += sql.startsWith(u"DROP TRIGGER"_s) ? 1 : 0;
-            return QString();
-        });
+            std::optional<CompanyDataExchange::MapFile> file;
+            if (form != Form::map) {
+                // The tables named first, then the rest in the map's order.
+                Json rest = map;
+                std::string text = "{";
+                const std::vector<const char*> first =
+                    form == Form::headersFirstFile
+                        ? std::vector<const char*>{"invoice_master", "payment_voucher_master",
+                                                   "journal_master"}
+                        : std::vector<const char*>{"invoice_item_entries", "invoice_extra_charges",
+                                                   "payment_clearance_entries", "journal_entries"};
+                for (const char* table : first) {
+                    if (!rest.contains(table)) continue;
+                    text += Json(table).dump() + ":" + rest[table].dump() + ",";
+                    rest.erase(table);
+                }
+                text += rest.dump().substr(1);
+                const QString path = env.path(QString::fromUtf8(formName) + u".json"_s);
+                QFile out(path);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                out.write(text.data(), qint64(text.size()));
+                out.close();
+                file.emplace(path);
+            }
+            auto importInto = [&](SqlTransaction& txn) {
+                return file ? CompanyDataExchange::importRows(txn, *file, kA)
+                            : CompanyDataExchange::importRows(txn, map, kA);
+            };
+
+            int lifted = 0;
+            target->setFailureHook([&lifted](const QString& sql) {
+                lifted += sql.startsWith(u"DROP TRIGGER"_s) ? 1 : 0;
+                return QString();
+            });
+            {
+                SqlTransaction txn(*target, TransactionMode::Immediate);
+                EXPECT_EQ(importInto(txn), 3);
+            }                      // rolled back
+            EXPECT_GT(lifted, 0);  // written in bulk
+            EXPECT_EQ(rowsPerTable(*target), before);
+            EXPECT_EQ(target->query(schemaSql), schema);
+            {
+                SqlTransaction txn(*target, TransactionMode::Immediate);
+                EXPECT_EQ(importInto(txn), 3);
+                txn.commit();
+            }
+            target->setFailureHook({});
+
+            const auto after = rowsPerTable(*target);
+            for (const auto& [table, rows] : snapshot.items()) {
+                const QString name = QString::fromStdString(table);
+                EXPECT_EQ(after.at(name), before.at(name) + qint64(rows.size())) << table;
+            }
+            EXPECT_EQ(CompanyDataExchange::exportCompany(*target, kA), snapshot);
+            EXPECT_EQ(CompanyDataExchange::exportCompany(*target, kB), otherBefore);
+            EXPECT_EQ(target->query(schemaSql), schema);
+            expectCachedAsDerived(*target, *target, kA);
+        }
+}
+
+// A restore under a new identifier: the rows of a bulk write moved to it before the write
+// ends (its indexes and the month cache's triggers still lifted) land as the rows moved after
+// the import, with the same indexes, triggers and cached balances; a write not in bulk, or
+// into a company that has vouchers, leaves the move to the caller.
+TEST(CompanyDataExchange, RowsMovedInsideTheBulkWriteLandAsRowsMovedAfterIt) {
+    test::DbTestEnv env;
+    const QString moved = u"OVCOMP777"_s;
+    // As a restore renames: the month cache follows the vouchers through its triggers.
+    const auto moveRows = [&moved](SqliteDatabase& db) {
+        for (const QVariantMap& r :
+             db.query(u"SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND "
+                      "EXISTS (SELECT 1 FROM pragma_table_info(m.name) WHERE name = "
+                      "'company_id')"_s)) {
+            const QString name = r.value(u"name"_s).toString();
+            if (LedgerMonthTotals::tableNames().contains(name)) continue;
+            db.execute(u"UPDATE "_s + quoteIdentifier(name) +
+                           u" SET company_id = ? WHERE company_id = ?"_s,
+                       {moved, kA});
+        }
+        db.execute(u"UPDATE companies SET id = ? WHERE id = ?"_s, {moved, kA});
+    };
+    const QString schemaSql =
+        u"SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN "
+        "('index', 'trigger') ORDER BY name"_s;
+    for (const int bills : {700, 3}) {
+        SCOPED_TRACE(bills);
+        auto source =
+            DatabaseHelper::instance().openDatabase(env.path(u"source %1.db"_s.arg(bills)));
+        fillCompany(*source, kA, u"A"_s);
+        addBills(*source, kA, bills);
+        const QString path = env.path(u"snapshot %1.json"_s.arg(bills));
         {
-            SqlTransaction txn(*target, TransactionMode::Immediate);
-            EXPECT_EQ(CompanyDataExchange::importRows(txn, map, kA), 3);
-        }  // rolled back
-        EXPECT_GT(lifted, 0);  // written in bulk
-        EXPECT_EQ(rowsPerTable(*target), before);
-        EXPECT_EQ(target->query(schemaSql), schema);
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            CompanyDataExchange::writeCompany(*source, kA, out);
+        }
+        const CompanyDataExchange::MapFile file(path);
+
+        auto after = DatabaseHelper::instance().openDatabase(env.path(u"after %1.db"_s.arg(bills)));
         {
-            SqlTransaction txn(*target, TransactionMode::Immediate);
-            EXPECT_EQ(CompanyDataExchange::importRows(txn, map, kA), 3);
+            SqlTransaction txn(*after, TransactionMode::Immediate);
+            EXPECT_EQ(CompanyDataExchange::importRows(txn, file, kA), 0);
+            moveRows(*after);
             txn.commit();
         }
-        target->setFailureHook({});
-
-        const auto after = rowsPerTable(*target);
-        for (const auto& [table, rows] : snapshot.items()) {
-            const QString name = QString::fromStdString(table);
-            EXPECT_EQ(after.at(name), before.at(name) + qint64(rows.size())) << table;
+        for (const bool movedHasVouchers : {false, true}) {
+            SCOPED_TRACE(movedHasVouchers ? "the new identifier has vouchers" : "a new identifier");
+            auto inside = DatabaseHelper::instance().openDatabase(
+                env.path(u"inside %1 %2.db"_s.arg(bills).arg(movedHasVouchers)));
+            if (movedHasVouchers)  // a bill of its own, on an id of no restored row
+                inside->execute(
+                    u"INSERT INTO invoice_master (id, company_id, voucher_type, invoice_no, "
+                    "invoice_date, account_code, company_state_code, customer_state_code, "
+                    "supply_type, taxable_amount, cgst_total, sgst_total, igst_total, "
+                    "grand_total) VALUES (900000, ?, 'SALE', 'M/1', '2025-05-01', 'USR_ACC_1', "
+                    "'27', '27', 'B2C-Small', 1, 0, 0, 0, 1)"_s,
+                    {moved});
+            bool ran = false;
+            {
+                SqlTransaction txn(*inside, TransactionMode::Immediate);
+                EXPECT_EQ(CompanyDataExchange::importRows(
+                              txn, file, kA, moved, [&] { moveRows(*inside); }, ran),
+                          0);
+                EXPECT_EQ(ran, bills == 700 && !movedHasVouchers);
+                if (!ran) moveRows(*inside);
+                txn.commit();
+            }
+            EXPECT_EQ(inside->query(schemaSql), after->query(schemaSql));
+            EXPECT_TRUE(CompanyDataExchange::exportCompany(*inside, kA).empty());
+            ASSERT_TRUE(LedgerMonthTotals::intact(*inside));
+            if (movedHasVouchers) continue;  // its own bill stands beside the restored ones
+            EXPECT_EQ(CompanyDataExchange::exportCompany(*inside, moved),
+                      CompanyDataExchange::exportCompany(*after, moved));
+            expectCachedAsDerived(*inside, *after, moved);
         }
-        EXPECT_EQ(CompanyDataExchange::exportCompany(*target, kA), snapshot);
-        EXPECT_EQ(CompanyDataExchange::exportCompany(*target, kB), otherBefore);
-        EXPECT_EQ(target->query(schemaSql), schema);
-        ASSERT_TRUE(LedgerMonthTotals::intact(*target));
-        const auto cached = LedgerMonthTotals::balancesAsOf(*target, kA, u"9999-12-31"_s);
-        ASSERT_TRUE(cached.has_value());
-        const LedgerBalanceMap derived =
-            LedgerReportHelper::derivedBalancesAsOf(*target, kA, u"9999-12-31"_s);
-        EXPECT_FALSE(derived.isEmpty());
-        EXPECT_EQ(cached->size(), derived.size());
-        for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
-            EXPECT_EQ(money::toPaise(cached->value(it.key())), money::toPaise(it.value()))
-                << it.key().toStdString();
     }
 }
 
@@ -691,5 +822,26 @@ TEST(CompanyDataExchange, AMapReadFromItsFileAsItStreamsImportsAsTheParsedMap) {
         file.write(text);
         file.close();
         EXPECT_THROW(CompanyDataExchange::MapFile{path}, DataError);
+    }
+
+    // Its outline is its check as an outside file: a value nested as deep as any outside JSON
+    // may be reads, one level deeper is refused, as OutsideJson refuses it.
+    for (const int lists : {OutsideJson::kMaxDepth, OutsideJson::kMaxDepth + 1}) {
+        SCOPED_TRACE(lists);
+        const std::string text = R"({"companies":[{"id":"OVCOMP001"}],"ledgers":)" +
+                                 std::string(std::size_t(lists), '[') +
+                                 std::string(std::size_t(lists), ']') + "}";
+        const QString path = env.path(u"deep.json"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.data(), qint64(text.size()));
+        file.close();
+        std::istringstream in(text);
+        const bool accepted = OutsideJson::accepts(in);
+        EXPECT_EQ(accepted, lists <= OutsideJson::kMaxDepth);
+        if (accepted)
+            EXPECT_NO_THROW(CompanyDataExchange::MapFile{path});
+        else
+            EXPECT_THROW(CompanyDataExchange::MapFile{path}, DataError);
     }
 }
