@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <type_traits>
 
 namespace orvanta {
@@ -16,9 +17,21 @@ void GstJsonText::next() {
         return;
     }
     if (counts_.empty()) return;
-    if (counts_.back()++ > 0) text_ += ',';
-    text_ += '\n';
-    text_.append(2 * counts_.size(), ' ');
+    breakLine(counts_.back()++ > 0);
+}
+
+void GstJsonText::breakLine(bool comma) {
+    // A comma, the line break and the deepest indent written here, cut to what is needed.
+    static constexpr size_t kIndents = 128;
+    static const std::string breaks = ",\n" + std::string(kIndents, ' ');
+    const size_t indent = 2 * counts_.size();
+    if (indent > kIndents) {
+        if (comma) text_ += ',';
+        text_ += '\n';
+        text_.append(indent, ' ');
+        return;
+    }
+    text_.append(breaks, comma ? 0 : 1, (comma ? 2 : 1) + indent);
 }
 
 void GstJsonText::open(char bracket) {
@@ -30,10 +43,7 @@ void GstJsonText::open(char bracket) {
 void GstJsonText::close(char bracket) {
     const size_t count = counts_.back();
     counts_.pop_back();
-    if (count > 0) {
-        text_ += '\n';
-        text_.append(2 * counts_.size(), ' ');
-    }
+    if (count > 0) breakLine(false);
     text_ += bracket;
 }
 
@@ -41,7 +51,7 @@ void GstJsonText::key(std::string_view key) {
     next();
     text_ += '"';
     text_.append(key);
-    text_ += "\": ";
+    text_.append("\": ", 3);
     afterKey_ = true;
 }
 

@@ -51,6 +51,8 @@ class GstJsonText {
     void close(char bracket);
     // Before an element of the innermost container: its separator and indent.
     void next();
+    // A line break and the indent of the innermost container, after a comma when `comma`.
+    void breakLine(bool comma);
 
     std::string text_;
     nlohmann::detail::serializer<Json> serializer_;

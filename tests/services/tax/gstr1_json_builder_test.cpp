@@ -302,6 +302,17 @@ TEST(Gstr1JsonNumbers, TheWalkedTextIsTheLibrarysDump) {
     w.beginObject();
     w.endObject();
     d["empty"] = Json::object();
+    // Deeper than the indents kept ready.
+    w.key("deep");
+    Json deep = Json::array({1});
+    for (int i = 0; i < 70; ++i) w.beginArray();
+    w.value(1);
+    for (int i = 0; i < 69; ++i) {
+        w.endArray();
+        deep = Json::array({deep});
+    }
+    w.endArray();
+    d["deep"] = deep;
     w.endObject();
     EXPECT_EQ(w.text(), d.dump(2));
     // Bytes that are not UTF-8 are refused as the library's dump refuses them.
