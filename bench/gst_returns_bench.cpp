@@ -13,7 +13,7 @@
 //
 // Each figure is printed beside its goal (goal_ms) and its floor (floor_ms): the same
 // statements the return runs, stepped with every column read and nothing done with the rows.
-// Every benchmark reports the process's peak memory (peak_rss_mb).
+// Every benchmark reports the process's peak memory during its own runs (peak_rss_mb).
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -177,10 +178,19 @@ void floorGstr9(SqliteDatabase& db, bool allLines) {
 
 void peakMemory(benchmark::State& state) { state.counters["peak_rss_mb"] = bench::peakMiB(); }
 
+// Starts the process's peak memory afresh at what it holds now (the books open so far and their
+// page caches among it), so that a line's peak_rss_mb is not an earlier benchmark's: the year's
+// lines read whole by BM_Gstr9YearLines would otherwise stand as the peak of every line after.
+void startPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
 // ---- the returns ------------------------------------------------------------------------------
 
 void BM_Gstr1Summary(benchmark::State& state) {
     Fixture& f = fixture();
+    startPeakMemory();
     Gstr1SummaryResult s;
     for (auto _ : state) {
         s = GstReturnHelper::getSummary(*f.db, kCompany, kFrom, kTo);
@@ -198,6 +208,7 @@ void BM_Gstr1Summary(benchmark::State& state) {
 // The adjusted item lines alone: the part of both that GSTR-9 reads too.
 void BM_GstBillLines(benchmark::State& state) {
     Fixture& f = fixture();
+    startPeakMemory();
     size_t lines = 0;
     for (auto _ : state) {
         const std::vector<GstBillLine> read = GstBillLines::read(
@@ -210,6 +221,7 @@ void BM_GstBillLines(benchmark::State& state) {
 
 void BM_Gstr1BuildAndEncode(benchmark::State& state) {
     Fixture& f = fixture();
+    startPeakMemory();
     qsizetype size = 0;
     for (auto _ : state) {
         const QString text = Gstr1JsonBuilder::buildAndEncode(*f.db, kCompany, kFrom, kGstin, kTo);
@@ -223,6 +235,7 @@ void BM_Gstr1BuildAndEncode(benchmark::State& state) {
 
 void BM_Gstr9AnnualData(benchmark::State& state) {
     const std::shared_ptr<SqliteDatabase> db = yearBooks();
+    startPeakMemory();
     Gstr9SummaryResult s;
     for (auto _ : state) {
         s = Gstr9ReturnHelper::getAnnualData(*db, kCompany, kYearFrom, kYearTo);
@@ -238,6 +251,7 @@ void BM_Gstr9AnnualData(benchmark::State& state) {
 // them by bill id instead).
 void BM_Gstr9YearLines(benchmark::State& state) {
     const std::shared_ptr<SqliteDatabase> db = yearBooks();
+    startPeakMemory();
     size_t lines = 0;
     for (auto _ : state) {
         const std::vector<GstBillLine> read =
@@ -251,6 +265,7 @@ void BM_Gstr9YearLines(benchmark::State& state) {
 
 void BM_Gstr9BuildAndEncode(benchmark::State& state) {
     const std::shared_ptr<SqliteDatabase> db = yearBooks();
+    startPeakMemory();
     qsizetype size = 0;
     for (auto _ : state) {
         const QString text =

@@ -70,10 +70,27 @@ std::string scaledDigits(const Decimal& d, int decimals) {
 // 2^62 paise or milli-rupees: amounts and the difference of two amounts stay inside 64 bits.
 constexpr std::int64_t kUnitsLimit = std::int64_t(1) << 62;
 
+// Away from a half unit the binary amount and its shortest decimal text round to the same
+// unit: below 2^40 units the two lie within 2^-11 of a unit of each other once scaled. Reports
+// round some hundred thousand bills this way without writing out their digits. Nothing for an
+// amount near a half, beyond that range or not a number: those go the way of the digits.
+std::optional<qint64> unitsClearOfHalf(double scaled) {
+    if (!(std::abs(scaled) < 0x1p40)) return std::nullopt;
+    const double below = std::floor(scaled);
+    const double part = scaled - below;
+    if (part >= 0.49 && part <= 0.51) return std::nullopt;
+    return static_cast<qint64>(below) + (part > 0.5 ? 1 : 0);
+}
+
 }  // namespace
 
 double round(double value, int decimals) {
     if (!std::isfinite(value) || value == 0) return value;
+    // To paise, clear of a half: the paise toPaise() counts, as the nearest double (what the
+    // digits below give too, a zero keeping the amount's sign), without writing them out.
+    if (decimals == 2)
+        if (const std::optional<qint64> paise = unitsClearOfHalf(value * 100.0))
+            return *paise == 0 ? std::copysign(0.0, value) : static_cast<double>(*paise) / 100.0;
     const Decimal d = shortestDecimal(value);
     // Already a whole number at that many decimals.
     if (long(d.exponent) + decimals >= 0) return value;
@@ -104,18 +121,6 @@ qint64 toUnits(double rupees, int decimals, const QString& unit) {
     const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), units);
     if (res.ec != std::errc() || units > kUnitsLimit) throw tooLarge();
     return d.negative ? -units : units;
-}
-
-// Away from a half unit the binary amount and its shortest decimal text round to the same
-// unit: below 2^40 units the two lie within 2^-11 of a unit of each other once scaled. Reports
-// round some hundred thousand bills this way without writing out their digits. Nothing for an
-// amount near a half, beyond that range or not a number: those go the way of the digits.
-std::optional<qint64> unitsClearOfHalf(double scaled) {
-    if (!(std::abs(scaled) < 0x1p40)) return std::nullopt;
-    const double below = std::floor(scaled);
-    const double part = scaled - below;
-    if (part >= 0.49 && part <= 0.51) return std::nullopt;
-    return static_cast<qint64>(below) + (part > 0.5 ? 1 : 0);
 }
 
 }  // namespace

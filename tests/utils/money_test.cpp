@@ -62,7 +62,15 @@ TEST(Money, PaiseOfEveryAmountAreThoseOfItsDecimalText) {
         amounts.push_back((static_cast<double>(p) * 10 + thousandth(rng) % 10) / 1000.0);
         amounts.push_back(static_cast<double>(p) / 100.0 + thousandth(rng) * 1e-6);
     }
-    for (double v : amounts) ASSERT_EQ(money::toPaise(v), paiseOfShortestText(v)) << v;
+    amounts.push_back(-0.004);
+    for (double v : amounts) {
+        const qint64 paise = paiseOfShortestText(v);
+        ASSERT_EQ(money::toPaise(v), paise) << v;
+        // round() gives those paise as the nearest double, a zero keeping the amount's sign.
+        const double rounded = money::round(v);
+        ASSERT_EQ(rounded, static_cast<double>(paise) / 100.0) << v;
+        ASSERT_EQ(std::signbit(rounded), std::signbit(v)) << v;
+    }
 }
 
 // The GST annual sums are kept in whole milli-rupees: at a half, near one and beyond the

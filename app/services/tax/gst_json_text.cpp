@@ -1,5 +1,11 @@
 #include "gst_json_text.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <type_traits>
+
 namespace orvanta {
 
 GstJsonText::GstJsonText()
@@ -11,9 +17,21 @@ void GstJsonText::next() {
         return;
     }
     if (counts_.empty()) return;
-    if (counts_.back()++ > 0) text_ += ',';
-    text_ += '\n';
-    text_.append(2 * counts_.size(), ' ');
+    breakLine(counts_.back()++ > 0);
+}
+
+void GstJsonText::breakLine(bool comma) {
+    // A comma, the line break and the deepest indent written here, cut to what is needed.
+    static constexpr size_t kIndents = 128;
+    static const std::string breaks = ",\n" + std::string(kIndents, ' ');
+    const size_t indent = 2 * counts_.size();
+    if (indent > kIndents) {
+        if (comma) text_ += ',';
+        text_ += '\n';
+        text_.append(indent, ' ');
+        return;
+    }
+    text_.append(breaks, comma ? 0 : 1, (comma ? 2 : 1) + indent);
 }
 
 void GstJsonText::open(char bracket) {
@@ -25,10 +43,7 @@ void GstJsonText::open(char bracket) {
 void GstJsonText::close(char bracket) {
     const size_t count = counts_.back();
     counts_.pop_back();
-    if (count > 0) {
-        text_ += '\n';
-        text_.append(2 * counts_.size(), ' ');
-    }
+    if (count > 0) breakLine(false);
     text_ += bracket;
 }
 
@@ -36,13 +51,79 @@ void GstJsonText::key(std::string_view key) {
     next();
     text_ += '"';
     text_.append(key);
-    text_ += "\": ";
+    text_.append("\": ", 3);
     afterKey_ = true;
 }
 
+namespace {
+
+// Whether the library writes the text between its quotes as it stands: printable ASCII (0x7f
+// too) with no quote or backslash. Anything else is escaped, checked as UTF-8, or both.
+template <typename Char>
+bool gstIsPlainText(const Char* text, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(text[i]);
+        if (c < 0x20 || c > 0x7f || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void GstJsonText::value(const Json& scalar) {
+    if (scalar.is_number_float()) return value(scalar.get<double>());
+    if (scalar.is_number_integer() && !scalar.is_number_unsigned())
+        return value(scalar.get<qint64>());
+    if (scalar.is_string()) return value(std::string_view(scalar.get_ref<const std::string&>()));
     next();
     serializer_.dump(scalar, false, false, 0);
+}
+
+void GstJsonText::value(double number) {
+    next();
+    if (!std::isfinite(number)) {
+        text_ += "null";
+        return;
+    }
+    // The library's own writing of a double (its shortest form, ".0" on a whole number).
+    std::array<char, 64> digits;
+    char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number);
+    text_.append(digits.data(), static_cast<size_t>(end - digits.data()));
+}
+
+void GstJsonText::value(qint64 number) {
+    next();
+    std::array<char, 24> digits;
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    text_.append(digits.data(), static_cast<size_t>(written.ptr - digits.data()));
+}
+
+void GstJsonText::value(std::string_view utf8) {
+    if (!gstIsPlainText(utf8.data(), utf8.size())) {
+        next();
+        serializer_.dump(Json(std::string(utf8)), false, false, 0);
+        return;
+    }
+    next();
+    text_ += '"';
+    text_.append(utf8);
+    text_ += '"';
+}
+
+void GstJsonText::value(const QString& text) {
+    const QChar* chars = text.constData();
+    const auto size = static_cast<size_t>(text.size());
+    if (!gstIsPlainText(reinterpret_cast<const char16_t*>(chars), size)) {
+        next();
+        serializer_.dump(Json(text.toStdString()), false, false, 0);
+        return;
+    }
+    next();
+    text_ += '"';
+    const size_t at = text_.size();
+    text_.resize(at + size);
+    for (size_t i = 0; i < size; ++i) text_[at + i] = static_cast<char>(chars[i].unicode());
+    text_ += '"';
 }
 
 }  // namespace orvanta

@@ -27,8 +27,15 @@ class GstJsonText {
     // A scalar (number, string, boolean, null) as an array's element or a member's value.
     // RAISES the library's type_error for a string that is not UTF-8, as its dump does.
     void value(const Json& scalar);
-    void value(const QString& text) { value(Json(text.toStdString())); }
-    void value(const char* text) { value(Json(text)); }
+    // The same for the scalars a return is mostly made of, without making a Json of each:
+    // numbers and texts of printable ASCII are written here as the library writes them, any
+    // other text by the library.
+    void value(double number);
+    void value(qint64 number);
+    void value(int number) { value(static_cast<qint64>(number)); }
+    void value(std::string_view utf8);
+    void value(const char* utf8) { value(std::string_view(utf8)); }
+    void value(const QString& text);
     // A member whose value is a scalar.
     template <typename T>
     void member(std::string_view name, const T& v) {
@@ -44,6 +51,8 @@ class GstJsonText {
     void close(char bracket);
     // Before an element of the innermost container: its separator and indent.
     void next();
+    // A line break and the indent of the innermost container, after a comma when `comma`.
+    void breakLine(bool comma);
 
     std::string text_;
     nlohmann::detail::serializer<Json> serializer_;

@@ -2,9 +2,14 @@
 
 #include <QtCore/QFile>
 
+#include <limits>
+#include <string_view>
+#include <vector>
+
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/tax/gst_books.h"
+#include "services/tax/gst_json_text.h"
 #include "services/tax/returns/gst_return_helper.h"
 #include "services/tax/returns/gstr1_json_builder.h"
 #include "utils/data_error.h"
@@ -240,6 +245,79 @@ TEST(Gstr1JsonNumbers, AmountsArePaiseAndRealsKeepOneDecimal) {
                        "  \"g\": 0,\n  \"h\": \"Ā\\\"\\\\\"\n}"));
     EXPECT_EQ(Gstr1JsonBuilder::returnPeriod(QStringLiteral("2025-03-31")),
               QStringLiteral("032025"));
+}
+
+// The text written as it is walked is the library's dump of the same document, for the scalars
+// written without the library (numbers, plain ASCII) and those it still writes (escapes, other
+// characters, text that is not UTF-8).
+TEST(Gstr1JsonNumbers, TheWalkedTextIsTheLibrarysDump) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> reals = {0.0,
+                                       -0.0,
+                                       18.0,
+                                       1234.5,
+                                       -0.25,
+                                       1e-7,
+                                       1e16,
+                                       123456789012.34,
+                                       5e-324,
+                                       nan,
+                                       std::numeric_limits<double>::infinity()};
+    const std::vector<qint64> integers = {0, -5, 42, std::numeric_limits<qint64>::min()};
+    const std::vector<QString> texts = {QString(),
+                                        QStringLiteral("OV/Sales/1001"),
+                                        QStringLiteral("say \"no\""),
+                                        QStringLiteral("back\\slash"),
+                                        QStringLiteral("tab\tand\nline"),
+                                        QString(QChar(0x7f)),
+                                        QString(QChar(0x1f)),
+                                        QStringLiteral("Ā ₹ 😀")};
+    GstJsonText w;
+    Json d = Json::object();
+    w.beginObject();
+    w.key("reals");
+    w.beginArray();
+    for (const double r : reals) w.value(r);
+    w.endArray();
+    d["reals"] = reals;
+    w.key("integers");
+    w.beginArray();
+    for (const qint64 i : integers) w.value(i);
+    w.endArray();
+    d["integers"] = integers;
+    w.key("texts");
+    w.beginArray();
+    Json texted = Json::array();
+    for (const QString& t : texts) {
+        w.value(t);
+        w.value(std::string_view(t.toStdString()));
+        texted.push_back(t.toStdString());
+        texted.push_back(t.toStdString());
+    }
+    w.endArray();
+    d["texts"] = texted;
+    w.member("literal", "N");
+    d["literal"] = "N";
+    w.key("empty");
+    w.beginObject();
+    w.endObject();
+    d["empty"] = Json::object();
+    // Deeper than the indents kept ready.
+    w.key("deep");
+    Json deep = Json::array({1});
+    for (int i = 0; i < 70; ++i) w.beginArray();
+    w.value(1);
+    for (int i = 0; i < 69; ++i) {
+        w.endArray();
+        deep = Json::array({deep});
+    }
+    w.endArray();
+    d["deep"] = deep;
+    w.endObject();
+    EXPECT_EQ(w.text(), d.dump(2));
+    // Bytes that are not UTF-8 are refused as the library's dump refuses them.
+    GstJsonText bad;
+    EXPECT_THROW(bad.value(std::string_view("\xff")), Json::type_error);
 }
 
 TEST_F(Gstr1Json, CodesAndNumbersThePortalRefusesStopTheBuild) {

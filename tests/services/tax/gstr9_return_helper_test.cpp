@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string_view>
 
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
+#include "services/db/sqlite_database.h"
 #include "services/tax/gst_books.h"
 #include "services/tax/returns/gst_return_helper.h"
 #include "services/tax/returns/gstr1_json_builder.h"
@@ -338,5 +341,54 @@ TEST_F(Gstr9Annual, AnAmountThatIsNotANumberStopsTheReturnNamingTheBill) {
                 << e.message().toStdString();
         }
         undo.rollback();
+    }
+}
+
+// The year's bills taken a few at a time: every line of the bills wanted, with the values one
+// walk over the year gives, and each text at one address across the batches (the HSN tables
+// find their groups by it).
+TEST_F(Gstr9Annual, BillsTakenInBatchesGiveEveryLineOfTheWantedBillsOnce) {
+    writeMarchBills(*books_);
+    writeYearPurchases(*books_);
+    struct Line {
+        qint64 bill;
+        QString text;  // type, HSN code and unit
+        double values[6];
+        bool operator==(const Line&) const = default;
+    };
+    const auto ofView = [](const GstLineView& l) {
+        return Line{l.billId,
+                    *l.voucherType + u'|' + *l.hsnCode + u'|' + *l.unitCode,
+                    {l.gstRate, l.quantity, l.taxableValue, l.cgst, l.sgst, l.igst}};
+    };
+    std::vector<Line> expected;
+    for (const GstBillLine& l : GstBillLines::read(
+             *db_, kG9Co, kG9From, kG9To, {QStringLiteral("SALE"), QStringLiteral("CREDIT_NOTE")}))
+        expected.push_back(ofView({l.billId, &l.voucherType, &l.hsnCode, &l.unitCode, l.gstRate,
+                                   l.quantity, l.taxableValue, l.cgst, l.sgst, l.igst}));
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Line& a, const Line& b) { return a.bill < b.bill; });
+    ASSERT_GT(expected.size(), 4u);
+    for (const size_t perBatch : {size_t(1), size_t(2), size_t(3), size_t(1000)}) {
+        SCOPED_TRACE(perBatch);
+        Gstr9BillTotals totals(*db_, kG9Co);
+        std::vector<Line> got;
+        std::map<QString, const QString*> addresses;
+        Gstr9ReturnHelper::forEachBillAndLines(
+            *db_, kG9Co, kG9From, kG9To,
+            [&](const SqlStatement& st, GstBillLines::Head& h) {
+                return Gstr9BillTotals::takesLines(totals.add(st, h.header));  // no purchases
+            },
+            [&](const GstBillLines::Head&, const GstLineView& l) {
+                got.push_back(ofView(l));
+                for (const QString* text : {l.voucherType, l.hsnCode, l.unitCode})
+                    EXPECT_EQ(addresses.try_emplace(*text, text).first->second, text)
+                        << text->toStdString();
+            },
+            perBatch);
+        // A bill's lines come together in line order; the bills by id within each batch.
+        std::stable_sort(got.begin(), got.end(),
+                         [](const Line& a, const Line& b) { return a.bill < b.bill; });
+        EXPECT_EQ(got, expected);
     }
 }

@@ -252,23 +252,37 @@ void GstBillLines::forEach(SqliteDatabase& db, const QString& companyId, const Q
         });
 }
 
-void GstBillLines::forEachViewOfBills(
-    SqliteDatabase& db, std::vector<Head>& bills,
-    const std::function<void(const Head& bill, const GstLineView& line)>& take) {
-    if (bills.empty()) return;
-    gstSortById(bills);
+struct GstBillLines::ViewReader::State {
     enum { kBill, kHsn, kUnit, kGstRate, kQuantity, kRate, kDiscount, kCgst, kSgst, kIgst };
-    SqlStatement st(db, QStringLiteral("SELECT ie.invoice_id, ie.hsn_cd, ie.uqc_code, ") +
-                            gstLineAmountColumns().join(QStringLiteral(", ")) +
-                            QStringLiteral(" FROM invoice_item_entries ie WHERE ie.invoice_id "
-                                           "BETWEEN ? AND ? ORDER BY ie.invoice_id, ie.id"));
-    const auto number = [&](int column, qint64 billId) {
-        if (const std::optional<double> v = st.number(column)) return *v;
-        gstLineNotANumber(db, billId, gstLineAmountColumns().at(column - kGstRate).mid(3));
-    };
+    explicit State(SqliteDatabase& database)
+        : db(database),
+          st(database, QStringLiteral("SELECT ie.invoice_id, ie.hsn_cd, ie.uqc_code, ") +
+                           gstLineAmountColumns().join(QStringLiteral(", ")) +
+                           QStringLiteral(" FROM invoice_item_entries ie WHERE ie.invoice_id "
+                                          "BETWEEN ? AND ? ORDER BY ie.invoice_id, ie.id")) {}
+    SqliteDatabase& db;
+    SqlStatement st;
     GstTextPool hsnPool, unitPool;
     // The current bill's lines are the first `count`: no line is made or freed per row.
     std::vector<GstLineView> lines;
+};
+
+GstBillLines::ViewReader::ViewReader(SqliteDatabase& db) : state_(std::make_unique<State>(db)) {}
+
+GstBillLines::ViewReader::~ViewReader() = default;
+
+void GstBillLines::ViewReader::read(
+    std::vector<Head>& bills,
+    const std::function<void(const Head& bill, const GstLineView& line)>& take) {
+    if (bills.empty()) return;
+    gstSortById(bills);
+    State& s = *state_;
+    SqlStatement& st = s.st;
+    const auto number = [&](int column, qint64 billId) {
+        if (const std::optional<double> v = st.number(column)) return *v;
+        gstLineNotANumber(s.db, billId, gstLineAmountColumns().at(column - State::kGstRate).mid(3));
+    };
+    std::vector<GstLineView>& lines = s.lines;
     size_t count = 0;
     gstEachRun(st, bills, [&](size_t at, size_t end) {
         size_t next = at;  // the first bill of the run whose lines may still come
@@ -281,7 +295,7 @@ void GstBillLines::forEachViewOfBills(
             }
         };
         while (st.step()) {
-            const qint64 id = st.int64(kBill);
+            const qint64 id = st.int64(State::kBill);
             if (!bill || bill->id != id) {
                 if (bill) close();
                 bill = nullptr;
@@ -293,18 +307,26 @@ void GstBillLines::forEachViewOfBills(
             ++count;
             line.billId = id;
             line.voucherType = bill->voucherType;
-            line.hsnCode = &hsnPool.of(st.utf8(kHsn), true);
-            line.unitCode = &unitPool.of(st.utf8(kUnit));
-            line.gstRate = number(kGstRate, id);
-            line.quantity = number(kQuantity, id);
+            line.hsnCode = &s.hsnPool.of(st.utf8(State::kHsn), true);
+            line.unitCode = &s.unitPool.of(st.utf8(State::kUnit));
+            line.gstRate = number(State::kGstRate, id);
+            line.quantity = number(State::kQuantity, id);
             // The same double arithmetic as quantity * rate - discount_amount in SQL.
-            line.taxableValue = line.quantity * number(kRate, id) - number(kDiscount, id);
-            line.cgst = number(kCgst, id);
-            line.sgst = number(kSgst, id);
-            line.igst = number(kIgst, id);
+            line.taxableValue =
+                line.quantity * number(State::kRate, id) - number(State::kDiscount, id);
+            line.cgst = number(State::kCgst, id);
+            line.sgst = number(State::kSgst, id);
+            line.igst = number(State::kIgst, id);
         }
         if (bill) close();
     });
+}
+
+void GstBillLines::forEachViewOfBills(
+    SqliteDatabase& db, std::vector<Head>& bills,
+    const std::function<void(const Head& bill, const GstLineView& line)>& take) {
+    if (bills.empty()) return;
+    ViewReader(db).read(bills, take);
 }
 
 void GstBillLines::forEachOfBills(

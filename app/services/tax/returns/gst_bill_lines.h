@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "utils/money.h"
@@ -159,6 +160,24 @@ class GstBillLines {
     static void forEachViewOfBills(
         SqliteDatabase& db, std::vector<Head>& bills,
         const std::function<void(const Head& bill, const GstLineView& line)>& take);
+    // Reads the views of the lines of bills handed to it a batch at a time, so that a period's
+    // bills need not all be held at once: each batch as forEachViewOfBills reads its bills, and
+    // a text of the same bytes is the same address for the reader's whole life, across batches.
+    class ViewReader {
+      public:
+        explicit ViewReader(SqliteDatabase& db);
+        ~ViewReader();
+        ViewReader(const ViewReader&) = delete;
+        ViewReader& operator=(const ViewReader&) = delete;
+        // The lines of `bills` (sorted by id on the way) to `take`, as forEachViewOfBills.
+        // RAISES as forEachViewOfBills does.
+        void read(std::vector<Head>& bills,
+                  const std::function<void(const Head& bill, const GstLineView& line)>& take);
+
+      private:
+        struct State;
+        std::unique_ptr<State> state_;
+    };
 
     // Adds the adjusted values of `line`, times `sign`, to `into`.
     static void addTo(GstAmounts& into, const GstBillLine& line, double sign);

@@ -2,7 +2,9 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
+#include <QtCore/QVarLengthArray>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,6 +30,18 @@ std::string gstText(const QString& s) {
 
 // yyyy-mm-dd as the portal's dd-mm-yyyy.
 std::string gstPortalDate(const QString& isoDate) {
+    if (isoDate.size() == 10) {  // the stored form: its characters moved, nothing converted
+        std::string out(10, '-');
+        const auto put = [&](size_t to, qsizetype from, qsizetype count) {
+            for (qsizetype i = 0; i < count; ++i) {
+                const char16_t c = isoDate.at(from + i).unicode();
+                if (c > 0x7f) return false;
+                out[to + static_cast<size_t>(i)] = static_cast<char>(c);
+            }
+            return true;
+        };
+        if (put(0, 8, 2) && put(3, 5, 2) && put(6, 0, 4)) return out;
+    }
     return gstText(isoDate.mid(8, 2) + QLatin1Char('-') + isoDate.mid(5, 2) + QLatin1Char('-') +
                    isoDate.left(4));
 }
@@ -57,27 +71,33 @@ class GstLinesByBill {
 using GstWriter = GstJsonText;
 
 void gstAmount(GstWriter& w, std::string_view name, const GstSum& sum) {
-    w.member(name, Json(Gstr1JsonBuilder::_r2(sum.value())));
+    w.member(name, Gstr1JsonBuilder::_r2(sum.value()));
 }
 
 // The item objects of a bill: one per GST rate, rates ascending, numbered from 1. Its nil-rated
 // lines are in the nil-rated table instead.
 void gstItems(GstWriter& w, const GstLinesByBill& byBill, const GstInvoiceRow& bill) {
-    std::map<double, GstAmounts> rates;
+    // A bill has a few rates: kept in order in place, as a map by rate would keep them.
+    QVarLengthArray<std::pair<double, GstAmounts>, 8> rates;
     byBill.each(bill.id, [&](const GstBillLine& l) {
-        if (!GstBillLines::isNilRated(l)) GstBillLines::addTo(rates[l.gstRate], l, 1);
+        if (GstBillLines::isNilRated(l)) return;
+        auto at = std::lower_bound(rates.begin(), rates.end(), l.gstRate,
+                                   [](const auto& r, double rate) { return r.first < rate; });
+        if (at == rates.end() || l.gstRate < at->first)
+            at = rates.insert(at, {l.gstRate, GstAmounts{}});
+        GstBillLines::addTo(at->second, l, 1);
     });
     w.key("itms");
     w.beginArray();
     int num = 0;
     for (const auto& [rate, a] : rates) {
         w.beginObject();
-        w.member("num", Json(++num));
+        w.member("num", ++num);
         w.key("itm_det");
         w.beginObject();
         gstAmount(w, "txval", a.taxable);
-        w.member("rt", Json(rate));
-        w.member("csamt", Json(0));
+        w.member("rt", rate);
+        w.member("csamt", 0);
         if (bill.interState) {
             gstAmount(w, "iamt", a.igst);
         } else {
@@ -130,8 +150,8 @@ void gstInvoice(GstWriter& w, const GstLinesByBill& byBill, const GstInvoiceRow&
                 bool registered) {
     w.beginObject();
     w.member("inum", b.invoiceNo);
-    w.member("idt", Json(gstPortalDate(b.invoiceDate)));
-    w.member("val", Json(Gstr1JsonBuilder::_r2(b.invoiceValue)));
+    w.member("idt", std::string_view(gstPortalDate(b.invoiceDate)));
+    w.member("val", Gstr1JsonBuilder::_r2(b.invoiceValue));
     if (registered) {
         w.member("pos", b.placeOfSupply);
         w.member("rchrg", "N");
@@ -146,9 +166,9 @@ void gstNote(GstWriter& w, const GstLinesByBill& byBill, const GstInvoiceRow& n,
     w.beginObject();
     if (!registered) w.member("typ", "B2CL");
     w.member("nt_num", n.invoiceNo);
-    w.member("nt_dt", Json(gstPortalDate(n.invoiceDate)));
+    w.member("nt_dt", std::string_view(gstPortalDate(n.invoiceDate)));
     w.member("ntty", "C");
-    w.member("val", Json(Gstr1JsonBuilder::_r2(n.invoiceValue)));
+    w.member("val", Gstr1JsonBuilder::_r2(n.invoiceValue));
     w.member("pos", n.placeOfSupply);
     if (registered) {
         w.member("rchrg", "N");
@@ -177,7 +197,7 @@ void gstB2cs(GstWriter& w, const GstLinesByBill& byBill, const std::vector<GstIn
         const bool intra = key.first == ownState;
         w.beginObject();
         w.member("sply_ty", intra ? "INTRA" : "INTER");
-        w.member("rt", Json(key.second));
+        w.member("rt", key.second);
         w.member("typ", "OE");
         w.member("pos", key.first);
         gstAmount(w, "txval", a.taxable);
@@ -187,7 +207,7 @@ void gstB2cs(GstWriter& w, const GstLinesByBill& byBill, const std::vector<GstIn
         } else {
             gstAmount(w, "iamt", a.igst);
         }
-        w.member("csamt", Json(0));
+        w.member("csamt", 0);
         w.endObject();
     }
     w.endArray();
@@ -207,9 +227,9 @@ void gstNil(GstWriter& w, const Gstr1SummaryResult& s) {
         if (!n.present) continue;
         w.beginObject();
         w.member("sply_ty", Gstr1SummaryResult::nilSupplyType(k));
-        w.member("expt_amt", Json(0.0));
-        w.member("nil_amt", Json(Gstr1JsonBuilder::_r2(n.amount)));
-        w.member("ngsup_amt", Json(0.0));
+        w.member("expt_amt", 0.0);
+        w.member("nil_amt", Gstr1JsonBuilder::_r2(n.amount));
+        w.member("ngsup_amt", 0.0);
         w.endObject();
     }
     w.endArray();
@@ -245,16 +265,16 @@ void gstHsnEntries(GstWriter& w, const GstHsnGroups& groups) {
     int num = 0;
     for (const auto& [key, g] : groups) {
         w.beginObject();
-        w.member("num", Json(++num));
+        w.member("num", ++num);
         w.member("hsn_sc", std::get<0>(key));
         w.member("uqc", std::get<2>(key));
-        w.member("rt", Json(std::get<1>(key)));
+        w.member("rt", std::get<1>(key));
         gstAmount(w, "qty", g.quantity);
         gstAmount(w, "txval", g.amounts.taxable);
         gstAmount(w, "iamt", g.amounts.igst);
         gstAmount(w, "camt", g.amounts.cgst);
         gstAmount(w, "samt", g.amounts.sgst);
-        w.member("csamt", Json(0));
+        w.member("csamt", 0);
         w.endObject();
     }
     w.endArray();
@@ -262,17 +282,17 @@ void gstHsnEntries(GstWriter& w, const GstHsnGroups& groups) {
 
 void gstSeries(GstWriter& w, int docNum, const char* docType, const GstDocumentSeries& s) {
     w.beginObject();
-    w.member("doc_num", Json(docNum));
+    w.member("doc_num", docNum);
     w.member("doc_typ", docType);
     w.key("docs");
     w.beginArray();
     w.beginObject();
-    w.member("num", Json(1));
+    w.member("num", 1);
     w.member("from", s.firstNo);
     w.member("to", s.lastNo);
-    w.member("totnum", Json(s.total));
-    w.member("cancel", Json(s.cancelled));
-    w.member("net_issue", Json(s.total - s.cancelled));
+    w.member("totnum", s.total);
+    w.member("cancel", s.cancelled);
+    w.member("net_issue", s.total - s.cancelled);
     w.endObject();
     w.endArray();
     w.endObject();

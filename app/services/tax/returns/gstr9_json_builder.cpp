@@ -242,32 +242,26 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
 
 Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
                              const QString& to, const QString& companyGstin) {
-    // The annual figures from one walk over the period's bills, which also notes each bill's
-    // header; then both HSN tables, and the nil-rated supplies of the figures, from one walk
-    // over those bills' lines, a line going to table 17 or 18 by its bill's type. A table's entries stand in the order of bill and line
-    // ids and its sums do not depend on the order of the lines, so that walk goes by bill id.
+    // The annual figures from one walk over the period's bills; both HSN tables, and the
+    // nil-rated supplies of the figures, from those bills' lines, read batch by batch of bills
+    // as the walk goes, a line going to table 17 or 18 by its bill's type. A table's entries
+    // stand in the order of bill and line ids and its sums do not depend on the order of the
+    // lines, so the lines go by bill id within each batch.
     Gstr9BillTotals totals(db, companyId);
-    std::vector<GstBillLines::Head> heads;
-    GstTextPool typesPool;
-    Gstr9ReturnHelper::forEachBill(db, companyId, from, to, Gstr9ReturnHelper::annualVoucherTypes(),
-                                   [&](const SqlStatement& st) {
-                                       GstBillLines::Head& h = heads.emplace_back();
-                                       const Gstr9BillTotals::Side side = totals.add(st, h.header);
-                                       h.id = st.int64(GstBillLines::kBillId);
-                                       const QByteArrayView type = st.utf8(GstBillLines::kBillType);
-                                       h.voucherType = &typesPool.of(type);
-                                       h.tag = g9RouteOf(type) | (side << kG9SideShift);
-                                   });
     G9HsnTable outwardTable({QStringLiteral("CREDIT_NOTE")});
     G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
-    GstBillLines::forEachViewOfBills(db, heads,
-                                     [&](const GstBillLines::Head& bill, const GstLineView& l) {
-                                         (bill.tag & kG9Inward ? inwardTable : outwardTable)
-                                             .add(l, bill.tag & kG9Negated ? -1 : 1);
-                                         totals.addLine(static_cast<Gstr9BillTotals::Side>(
-                                                            bill.tag >> kG9SideShift),
-                                                        l);
-                                     });
+    Gstr9ReturnHelper::forEachBillAndLines(
+        db, companyId, from, to,
+        [&](const SqlStatement& st, GstBillLines::Head& h) {
+            const Gstr9BillTotals::Side side = totals.add(st, h.header);
+            h.tag = g9RouteOf(st.utf8(GstBillLines::kBillType)) | (side << kG9SideShift);
+            return true;
+        },
+        [&](const GstBillLines::Head& bill, const GstLineView& l) {
+            (bill.tag & kG9Inward ? inwardTable : outwardTable)
+                .add(l, bill.tag & kG9Negated ? -1 : 1);
+            totals.addLine(static_cast<Gstr9BillTotals::Side>(bill.tag >> kG9SideShift), l);
+        });
     Gstr9SummaryResult annual = Gstr9ReturnHelper::annualData(totals);
     Json doc = Json::object();
     doc["gstin"] = companyGstin.toStdString();

@@ -193,23 +193,42 @@ GstSectionRow Gstr9ReturnHelper::_row(const QString& label, const Gstr9Amount& a
     return r;
 }
 
-Gstr9SummaryResult Gstr9ReturnHelper::getAnnualData(SqliteDatabase& db, const QString& companyId,
-                                                    const QString& from, const QString& to) {
-    Gstr9BillTotals totals(db, companyId);
+void Gstr9ReturnHelper::forEachBillAndLines(
+    SqliteDatabase& db, const QString& companyId, const QString& from, const QString& to,
+    const std::function<bool(const SqlStatement& st, GstBillLines::Head& head)>& bill,
+    const std::function<void(const GstBillLines::Head& bill, const GstLineView& line)>& line,
+    size_t billsPerBatch) {
+    billsPerBatch = std::max<size_t>(billsPerBatch, 1);
+    GstBillLines::ViewReader lines(db);
     std::vector<GstBillLines::Head> heads;
+    heads.reserve(billsPerBatch);
     GstTextPool typesPool;
     forEachBill(db, companyId, from, to, annualVoucherTypes(), [&](const SqlStatement& st) {
-        double header[4];
-        const Gstr9BillTotals::Side side = totals.add(st, header);
-        if (!Gstr9BillTotals::takesLines(side)) return;
         GstBillLines::Head& h = heads.emplace_back();
         h.id = st.int64(GstBillLines::kBillId);
         h.voucherType = &typesPool.of(st.utf8(GstBillLines::kBillType));
-        std::copy(std::begin(header), std::end(header), std::begin(h.header));
-        h.tag = side;
+        if (!bill(st, h)) {
+            heads.pop_back();
+            return;
+        }
+        if (heads.size() < billsPerBatch) return;
+        lines.read(heads, line);
+        heads.clear();
     });
-    GstBillLines::forEachViewOfBills(
-        db, heads, [&](const GstBillLines::Head& bill, const GstLineView& l) {
+    lines.read(heads, line);
+}
+
+Gstr9SummaryResult Gstr9ReturnHelper::getAnnualData(SqliteDatabase& db, const QString& companyId,
+                                                    const QString& from, const QString& to) {
+    Gstr9BillTotals totals(db, companyId);
+    forEachBillAndLines(
+        db, companyId, from, to,
+        [&](const SqlStatement& st, GstBillLines::Head& h) {
+            const Gstr9BillTotals::Side side = totals.add(st, h.header);
+            h.tag = side;
+            return Gstr9BillTotals::takesLines(side);
+        },
+        [&](const GstBillLines::Head& bill, const GstLineView& l) {
             totals.addLine(static_cast<Gstr9BillTotals::Side>(bill.tag), l);
         });
     return annualData(totals);

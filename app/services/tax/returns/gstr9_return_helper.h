@@ -107,6 +107,21 @@ class Gstr9ReturnHelper {
     static void forEachBill(SqliteDatabase& db, const QString& companyId, const QString& from,
                             const QString& to, const QStringList& voucherTypes,
                             const std::function<void(const SqlStatement&)>& take);
+    // Feeds the bills of annualVoucherTypes() dated from..to that are not cancelled to `bill`
+    // as forEachBill does, with the bill's Head (its id and type filled in) to fill in: its
+    // header amounts and tag; `bill` answers whether the bill's lines are wanted. Those lines
+    // go to `line` as GstBillLines::ViewReader hands them: a bill's lines together, in line id
+    // order, a text of the same bytes one address throughout. The bills are taken a batch at a
+    // time (`billsPerBatch` whose lines are wanted), the batch's lines read before the next: a
+    // year's bills are never held at once.
+    // RAISES as forEachBill and GstBillLines::forEachViewOfBills, and whatever `bill` or `line`
+    // raises.
+    static constexpr size_t kBillsPerBatch = 1 << 16;  // a few megabytes of heads
+    static void forEachBillAndLines(
+        SqliteDatabase& db, const QString& companyId, const QString& from, const QString& to,
+        const std::function<bool(const SqlStatement& st, GstBillLines::Head& head)>& bill,
+        const std::function<void(const GstBillLines::Head& bill, const GstLineView& line)>& line,
+        size_t billsPerBatch = kBillsPerBatch);
     // The figures from the sums of the bills of annualVoucherTypes() (not cancelled) of the
     // period, however they were read. Never raises.
     static Gstr9SummaryResult annualData(const Gstr9BillTotals& totals);
