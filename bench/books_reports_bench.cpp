@@ -28,7 +28,6 @@
 #include <QtCore/QTextStream>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +37,7 @@
 
 #include "bench_goal.h"
 #include "ledger_books_generator.h"
+#include "peak_memory.h"
 #include "sql_replay.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
@@ -110,20 +110,6 @@ Fixture& fixture() {
     return *f;
 }
 
-void peakMemory(benchmark::State& state) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// The goal and the floor of a report whose one run is `once`.
-void goalAndReplayedFloor(benchmark::State& state, SqliteDatabase& db, double goalMs,
-                          const std::function<void()>& once) {
-    const bench::SqlReplay replay = bench::SqlReplay::of(db, once);
-    bench::goalAndFloor(state, goalMs, [&] { replay.run(db); });
-    state.counters["statements"] = static_cast<double>(replay.size());
-}
-
 void trialBalance(benchmark::State& state, bool cached, bool afterSave, double goalMs) {
     SqliteDatabase& db = *fixture().db;
     LedgerMonthTotals::setEnabled(cached);
@@ -147,9 +133,9 @@ void trialBalance(benchmark::State& state, bool cached, bool afterSave, double g
     };
     for (auto _ : state) once();
     state.counters["rows"] = static_cast<double>(rows);
-    if (goalMs > 0) goalAndReplayedFloor(state, db, goalMs, once);
+    if (goalMs > 0) bench::goalAndReplayedFloor(state, db, goalMs, once);
     LedgerMonthTotals::setEnabled(true);
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 void BM_TrialBalanceDerived(benchmark::State& state) {
@@ -285,7 +271,7 @@ void BM_TrialBalanceBesideLedgerTool(benchmark::State& state) {
     state.counters["tool_to_tb"] = tbMs > 0 ? double(toolMs) / double(tbMs) : 0;
     state.counters["totals_equal"] = *toolDebit == tbDebit ? 1 : 0;
     state.counters["debit_total"] = double(tbDebit) / 100.0;
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 // The View of the profit and loss account of the year: the opening stock and the account;
@@ -326,7 +312,7 @@ void profitLoss(benchmark::State& state, bool booked) {
     };
     for (auto _ : state) once();
     state.counters["net_profit"] = net;
-    goalAndReplayedFloor(state, *db, 50, once);
+    bench::goalAndReplayedFloor(state, *db, 50, once);
     if (booked) {
         SqlTransaction txn(*db);
         db->execute(QStringLiteral("DELETE FROM journal_entries WHERE journal_id > ?"),
@@ -337,7 +323,7 @@ void profitLoss(benchmark::State& state, bool booked) {
     }
     Clock::reset();
     DriveSyncService::resetForTests();
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 void BM_ProfitLossYear(benchmark::State& state) {
@@ -359,9 +345,9 @@ void balanceSheet(benchmark::State& state, bool cached, double goalMs) {
     };
     for (auto _ : state) once();
     state.counters["blocks"] = static_cast<double>(blocks);
-    goalAndReplayedFloor(state, db, goalMs, once);
+    bench::goalAndReplayedFloor(state, db, goalMs, once);
     LedgerMonthTotals::setEnabled(true);
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 void BM_BalanceSheetDerived(benchmark::State& state) {
@@ -383,7 +369,7 @@ void BM_MonthTotalsRebuild(benchmark::State& state) {
         txn.commit();
     }
     state.counters["days"] = static_cast<double>(days);
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 }  // namespace

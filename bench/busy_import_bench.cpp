@@ -18,6 +18,7 @@
 
 #include "fakes/busy_export_generator.h"
 #include "fakes/busy_export_writer.h"
+#include "peak_memory.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/busy_import/busy_importer.h"
 #include "services/db/database_helper.h"
@@ -120,7 +121,7 @@ void BM_BusyImport(benchmark::State& state) {
         state.counters["merge_plan_s"] = p.merge;
         state.counters["import_s"] = p.import;
         state.counters["vouchers_per_s"] = p.vouchers / total;
-        state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+        bench::peakMemory(state, usage);
     }
 }
 BENCHMARK(BM_BusyImport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

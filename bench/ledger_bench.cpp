@@ -7,8 +7,8 @@
 // the plain SQLite floor: one SUM ... GROUP BY account over a postings-shaped covering index
 // of the same books.
 // The floors of the statement and of its screen's load are the plain SQL of the statements
-// they run, caught as they run them (with their values bound in), each stepped to its end and
-// every column read.
+// they run, caught as they run them with their values and replayed (bench/sql_replay.h), each
+// stepped to its end and every column read.
 //
 // The books are generated once and kept in the build folder (bench/cache), named after the
 // generator's version, its seed, the schema version and the number of vouchers; later runs
@@ -25,18 +25,17 @@
 #include <QtCore/QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <string_view>
 
 #include <qcoro/qcorotask.h>
 
 #include "bench_goal.h"
 #include "ledger_books_generator.h"
+#include "peak_memory.h"
 #include "reports/ledger/ledger_view_lines.h"
 #include "reports/ledger/ledger_view_state.h"
 #include "services/company/company_data_store.h"
@@ -45,7 +44,7 @@
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
-#include "sql_floor.h"
+#include "sql_replay.h"
 
 using namespace orvanta;
 
@@ -68,78 +67,6 @@ void printPlan(SqliteDatabase& db, const char* title, const QString& sql, const 
     std::printf("-- %s\n", title);
     for (const auto& row : db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, args))
         std::printf("   %s\n", qPrintable(row.value(QStringLiteral("detail")).toString()));
-}
-
-// The statements run on a handle while it is watched, as run: their text with the values bound
-// in, in order (a statement run twice is there twice).
-class StatementWatch {
-  public:
-    explicit StatementWatch(SqliteDatabase& db) : db_(db) {
-        sqlite3_trace_v2(
-            db.handle(), SQLITE_TRACE_STMT,
-            [](unsigned, void* ctx, void* stmt, void* text) {
-                // A trigger's statements come as comments: they are their statement's.
-                if (std::string_view(static_cast<const char*>(text)).starts_with("--")) return 0;
-                char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-                static_cast<QStringList*>(ctx)->append(QString::fromUtf8(expanded));
-                sqlite3_free(expanded);
-                return 0;
-            },
-            &seen_);
-    }
-    ~StatementWatch() { stop(); }
-    // The statements seen; the watch ends.
-    QStringList stop() {
-        if (watching_) sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr);
-        watching_ = false;
-        return seen_;
-    }
-
-  private:
-    SqliteDatabase& db_;
-    QStringList seen_;
-    bool watching_ = true;
-};
-
-// The plain SQL of `statements`: each prepared, stepped to its end and every column of every
-// row read, nothing done with them.
-void plainSql(SqliteDatabase& db, const QStringList& statements) {
-    qint64 bytes = 0;
-    double sum = 0;
-    for (const QString& sql : statements) {
-        const QByteArray utf8 = sql.toUtf8();
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db.handle(), utf8.constData(), static_cast<int>(utf8.size()), &st,
-                               nullptr) != SQLITE_OK)
-            std::abort();
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        bytes += sqlite3_column_int64(st, c);
-                        break;
-                    case SQLITE_FLOAT:
-                        sum += sqlite3_column_double(st, c);
-                        break;
-                    case SQLITE_NULL:
-                        break;
-                    default:
-                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                        bytes += sqlite3_column_bytes(st, c);
-                }
-            }
-        }
-        sqlite3_finalize(st);
-    }
-    benchmark::DoNotOptimize(bytes);
-    benchmark::DoNotOptimize(sum);
-}
-
-// The statements `work` runs on the books.
-QStringList statementsOf(const std::function<void()>& work) {
-    StatementWatch watch(*DatabaseHelper::instance().database());
-    work();
-    return watch.stop();
 }
 
 Fixture& fixture() {
@@ -178,12 +105,6 @@ Fixture& fixture() {
     return *f;
 }
 
-void peakMemory(benchmark::State& state) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 void BM_BalancesAsOf(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;
     size_t accounts = 0;
@@ -194,7 +115,7 @@ void BM_BalancesAsOf(benchmark::State& state) {
     }
     state.counters["accounts"] = static_cast<double>(accounts);
     bench::goal(state, 2.7);  // kept: today's figure
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 void BM_PeriodBalances(benchmark::State& state) {
@@ -204,7 +125,7 @@ void BM_PeriodBalances(benchmark::State& state) {
         benchmark::DoNotOptimize(all.data());
     }
     bench::goal(state, 44);  // kept: today's figure
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 // The former way: one getOpeningBalance per ledger.
@@ -218,7 +139,7 @@ void BM_OpeningBalanceOfEveryLedger(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.counters["ledgers"] = static_cast<double>(ledgers.size());
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 void BM_StatementOfBusiestLedger(benchmark::State& state) {
@@ -234,12 +155,12 @@ void BM_StatementOfBusiestLedger(benchmark::State& state) {
     state.counters["per_line"] =
         benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
-    const QStringList statements = statementsOf([&db] {
+    const bench::SqlReplay replay = bench::SqlReplay::of(db, [&db] {
         LedgerReportHelper::getLedgerEntries(db, fixture().busiest, kCompany, kFrom, kTo);
     });
-    for (const QString& sql : statements) printPlan(db, "statement of the busiest ledger", sql, {});
-    bench::goalAndFloor(state, 150, [&db, &statements] { plainSql(db, statements); });
-    peakMemory(state);
+    for (const QString& sql : replay.texts()) printPlan(db, "statement of the busiest ledger", sql, {});
+    bench::goalAndReplayedFloor(state, db, 150, replay);
+    bench::peakMemory(state);
 }
 
 // The ledger statement screen's load of the busiest ledger's year: its lines, the TDS grouping
@@ -265,15 +186,13 @@ void BM_LedgerViewLoad(benchmark::State& state) {
     }
     state.SetLabel(fixture().busiest.toStdString());
     state.counters["lines"] = static_cast<double>(lines);
-    const QStringList statements = statementsOf([] {
+    SqliteDatabase& db = *DatabaseHelper::instance().database();
+    bench::goalAndReplayedFloor(state, db, 150, [] {
         LedgerViewState view(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo,
                              false);
         QCoro::waitFor(view.load());
     });
-    bench::goalAndFloor(state, 150, [&statements] {
-        plainSql(*DatabaseHelper::instance().database(), statements);
-    });
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 // The lines a screen of the statement draws at first (a tall window's).
@@ -313,15 +232,13 @@ void BM_LedgerViewFirstScreenful(benchmark::State& state) {
     state.SetLabel(fixture().busiest.toStdString());
     state.counters["first_lines"] = static_cast<double>(first);
     // The floor: the statements run up to the first lines shown.
-    QStringList statements;
-    {
-        StatementWatch watch(*DatabaseHelper::instance().database());
-        loadOnce([&watch, &statements](LedgerViewState&) { statements = watch.stop(); });
-    }
-    bench::goalAndFloor(state, 50, [&statements] {
-        plainSql(*DatabaseHelper::instance().database(), statements);
+    SqliteDatabase& db = *DatabaseHelper::instance().database();
+    qsizetype shownAfter = 0;
+    const bench::SqlReplay load = bench::SqlReplay::of(db, [&](const bench::SqlReplay& sofar) {
+        loadOnce([&](LedgerViewState&) { shownAfter = sofar.size(); });
     });
-    peakMemory(state);
+    bench::goalAndReplayedFloor(state, db, 50, load.first(shownAfter));
+    bench::peakMemory(state);
 }
 
 // One line hidden and shown again on that statement: the running balances of every line
@@ -341,13 +258,13 @@ void BM_LedgerViewHideToggle(benchmark::State& state) {
 // BM_StatementOfBusiestLedger on a line of its own.
 void BM_StatementSqlOnly(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;
-    const QStringList statements = statementsOf([&db] {
+    const bench::SqlReplay replay = bench::SqlReplay::of(db, [&db] {
         LedgerReportHelper::getLedgerEntries(db, fixture().busiest, kCompany, kFrom, kTo);
     });
-    for (auto _ : state) plainSql(db, statements);
+    for (auto _ : state) replay.run(db);
     state.SetLabel(fixture().busiest.toStdString());
-    state.counters["statements"] = static_cast<double>(statements.size());
-    peakMemory(state);
+    state.counters["statements"] = static_cast<double>(replay.size());
+    bench::peakMemory(state);
 }
 
 void BM_OpenItemsOfOneParty(benchmark::State& state) {
@@ -366,11 +283,10 @@ void BM_OpenItemsOfOneParty(benchmark::State& state) {
     state.counters["per_bill"] =
         benchmark::Counter(static_cast<double>(bills), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
-    const bench::SqlFloor floor = bench::SqlFloor::of(db, [&party] {
+    bench::goalAndReplayedFloor(state, db, 3, [&party] {
         VoucherDbHelper::getOpenItemsForParty(party, kCompany, QStringLiteral("RECEIPT"));
     });
-    bench::goalAndFloor(state, 3, [&floor] { floor.run(); });
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 // The floor: the same books as one postings table with a covering index, summed per account.
@@ -407,7 +323,7 @@ void BM_SqliteFloor(benchmark::State& state) {
     }
     state.counters["postings"] =
         static_cast<double>(db.scalar(QStringLiteral("SELECT COUNT(*) FROM temp.postings"))->toLongLong());
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 void printBalancePlans() {

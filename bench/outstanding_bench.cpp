@@ -15,16 +15,14 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "bench_goal.h"
 #include "ledger_books_generator.h"
+#include "peak_memory.h"
 #include "services/company/company_data_store.h"
-#include "sql_floor.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
@@ -32,6 +30,7 @@
 #include "services/reports/outstanding_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/money.h"
+#include "sql_replay.h"
 
 using namespace orvanta;
 
@@ -85,19 +84,6 @@ OsFixture& osFixture() {
     return *f;
 }
 
-void osPeakMemory(benchmark::State& state) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// The goal of the line and the floor of `work`: its statements, caught in one more run of it.
-void osGoalAndFloor(benchmark::State& state, double goalMs, const std::function<void()>& work) {
-    const bench::SqlFloor floor = bench::SqlFloor::of(*osFixture().db, work);
-    bench::goalAndFloor(state, goalMs, [&floor] { floor.run(); });
-    state.counters["statements"] = static_cast<double>(floor.statements());
-}
-
 void BM_GroupSummaryDebtors(benchmark::State& state) {
     SqliteDatabase& db = *osFixture().db;
     size_t rows = 0;
@@ -108,10 +94,10 @@ void BM_GroupSummaryDebtors(benchmark::State& state) {
         benchmark::DoNotOptimize(summary.data());
     }
     state.counters["parties"] = static_cast<double>(rows);
-    osGoalAndFloor(state, 7.3, [&db] {  // kept: today's figure
+    bench::goalAndReplayedFloor(state, db, 7.3, [&db] {  // kept: today's figure
         OutstandingReportHelper::getGroupSummary(db, kOsCompany, kOsDebtors, kOsDate);
     });
-    osPeakMemory(state);
+    bench::peakMemory(state);
 }
 
 void ageingOf(benchmark::State& state, const QString& group) {
@@ -123,10 +109,10 @@ void ageingOf(benchmark::State& state, const QString& group) {
         benchmark::DoNotOptimize(ageing.data());
     }
     state.counters["parties"] = static_cast<double>(rows);
-    osGoalAndFloor(state, 150, [&db, &group] {
+    bench::goalAndReplayedFloor(state, db, 150, [&db, &group] {
         OutstandingReportHelper::getAgeing(db, kOsCompany, group, kOsDate);
     });
-    osPeakMemory(state);
+    bench::peakMemory(state);
 }
 
 void BM_AgeingDebtors(benchmark::State& state) {
@@ -151,11 +137,11 @@ void BM_BillWiseItemsOfTheDebtors(benchmark::State& state) {
         benchmark::DoNotOptimize(all.data());
     }
     state.counters["items"] = static_cast<double>(items);
-    osGoalAndFloor(state, 300, [&db, &codes] {
+    bench::goalAndReplayedFloor(state, db, 300, [&db, &codes] {
         VoucherDbHelper::billWiseItemsOf(db, codes, kOsCompany, QStringLiteral("RECEIPT"),
                                          kOsDate);
     });
-    osPeakMemory(state);
+    bench::peakMemory(state);
 }
 
 void BM_BillWiseBusiestCustomer(benchmark::State& state) {
@@ -169,11 +155,11 @@ void BM_BillWiseBusiestCustomer(benchmark::State& state) {
     }
     state.counters["open_bills"] = static_cast<double>(bills);
     // As a payment's or receipt's open items of the party with most bills.
-    osGoalAndFloor(state, 3, [&f] {
+    bench::goalAndReplayedFloor(state, *f.db, 3, [&f] {
         OutstandingReportHelper::billWiseForParty(*f.db, f.busiestCustomer, kOsCompany,
                                                   kOsDebtors, kOsDate);
     });
-    osPeakMemory(state);
+    bench::peakMemory(state);
 }
 
 // The debtors' ageing the way of one party after another: each party's bill-wise items and
@@ -210,7 +196,7 @@ void BM_AgeingDebtorsPerParty(benchmark::State& state) {
         }
     }
     state.counters["parties"] = static_cast<double>(lines);
-    osPeakMemory(state);
+    bench::peakMemory(state);
 }
 
 }  // namespace

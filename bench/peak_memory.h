@@ -1,5 +1,10 @@
 #pragma once
 // The process's peak resident memory so far (VmHWM), in MiB; 0 where the system does not say.
+// peakMemory puts it on a benchmark's line as peak_rss_mb.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
 #include <fstream>
 #include <string>
 
@@ -11,6 +16,14 @@ inline double peakMiB() {
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0;
+}
+
+// This process's peak memory as the line's peak_rss_mb.
+inline void peakMemory(benchmark::State& state) { state.counters["peak_rss_mb"] = peakMiB(); }
+
+// A child's peak memory (its usage as wait4 gives it) as the line's peak_rss_mb.
+inline void peakMemory(benchmark::State& state, const rusage& child) {
+    state.counters["peak_rss_mb"] = static_cast<double>(child.ru_maxrss) / 1024.0;
 }
 
 }  // namespace orvanta::bench

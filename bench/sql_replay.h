@@ -12,14 +12,19 @@
 #include <sqlite3.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QStringList>
+#include <QtCore/QtGlobal>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "bench_goal.h"
 #include "services/db/sqlite_database.h"
 
 namespace orvanta::bench {
@@ -28,6 +33,13 @@ class SqlReplay {
   public:
     // Runs `work` once on `db` and keeps the statements it started, in order.
     static SqlReplay of(SqliteDatabase& db, const std::function<void()>& work) {
+        return of(db, [&work](const SqlReplay&) { work(); });
+    }
+
+    // The same, with `work` given the replay as it fills: its size() at a moment of the work
+    // is the number of statements started by then (for first()).
+    static SqlReplay of(SqliteDatabase& db,
+                        const std::function<void(const SqlReplay& sofar)>& work) {
         SqlReplay replay;
         sqlite3_trace_v2(
             db.handle(), SQLITE_TRACE_STMT,
@@ -45,7 +57,7 @@ class SqlReplay {
             },
             &replay);
         try {
-            work();
+            work(replay);
         } catch (...) {
             sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
             throw;
@@ -54,13 +66,29 @@ class SqlReplay {
         return replay;
     }
 
+    // The first `n` statements alone (all of them where there are fewer).
+    SqlReplay first(qsizetype n) const {
+        SqlReplay part;
+        part.statements_ = statements_.first(std::clamp<qsizetype>(n, 0, statements_.size()));
+        return part;
+    }
+
     // How many statements the work started.
     qsizetype size() const { return statements_.size(); }
 
+    // Their texts with their values written in, in order (for their query plans).
+    QStringList texts() const {
+        QStringList all;
+        for (const Statement& s : statements_) all << QString::fromUtf8(s.expanded);
+        return all;
+    }
+
     // Runs every statement again on `db`: reads stepped to their end with each column read;
     // transaction statements left out, and the whole inside one savepoint rolled back.
-    // Throws std::runtime_error for a statement that no longer prepares.
+    // Throws std::runtime_error for a statement that no longer prepares. With
+    // ORVANTA_BENCH_FLOOR_STATEMENTS=1 each statement's time and text are printed.
     void run(SqliteDatabase& db) const {
+        const bool print = qEnvironmentVariableIntValue("ORVANTA_BENCH_FLOOR_STATEMENTS") == 1;
         sqlite3* h = db.handle();
         sqlite3_exec(h, "SAVEPOINT bench_replay", nullptr, nullptr, nullptr);
         QHash<QByteArray, sqlite3_stmt*> prepared;
@@ -77,6 +105,8 @@ class SqlReplay {
                 head.startsWith("ROLLBACK") || head.startsWith("SAVEPOINT") ||
                 head.startsWith("RELEASE") || head.startsWith("END"))
                 continue;
+            QElapsedTimer timer;
+            if (print) timer.start();
             sqlite3_stmt*& st = prepared[s.sql];
             if (!st && sqlite3_prepare_v2(h, s.sql.constData(), static_cast<int>(s.sql.size()),
                                           &st, nullptr) != SQLITE_OK)
@@ -99,7 +129,11 @@ class SqlReplay {
                 }
             }
             sqlite3_reset(st);
+            if (print)
+                std::printf("  %8.3f ms  %.300s\n", static_cast<double>(timer.nsecsElapsed()) / 1e6,
+                            s.expanded.constData());
         }
+        if (print) std::printf("\n");
         for (sqlite3_stmt* st : prepared) sqlite3_finalize(st);
         sqlite3_exec(h, "ROLLBACK TO bench_replay; RELEASE bench_replay", nullptr, nullptr,
                      nullptr);
@@ -190,5 +224,19 @@ class SqlReplay {
 
     QList<Statement> statements_;
 };
+
+// The goal of a line and its floor: `replay` run again (bench_goal.h), and its number of
+// statements (statements).
+inline void goalAndReplayedFloor(benchmark::State& state, SqliteDatabase& db, double goalMs,
+                                 const SqlReplay& replay) {
+    goalAndFloor(state, goalMs, [&] { replay.run(db); });
+    state.counters["statements"] = static_cast<double>(replay.size());
+}
+
+// The same for the statements of one more run of `once`, caught as it runs.
+inline void goalAndReplayedFloor(benchmark::State& state, SqliteDatabase& db, double goalMs,
+                                 const std::function<void()>& once) {
+    goalAndReplayedFloor(state, db, goalMs, SqlReplay::of(db, once));
+}
 
 }  // namespace orvanta::bench
