@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "fakes/zip_bomb.h"
+#include "peak_memory.h"
 #include "screens/imports/master_import_state.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/db/database_helper.h"
@@ -35,12 +36,6 @@ using namespace orvanta::test;
 namespace {
 
 const QString kSheetBenchCo = QStringLiteral("OVCOMP001");
-
-void peakMemory(benchmark::State& state) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
-}
 
 SheetTable accountsSheet(int rows) {
     SheetTable t{
@@ -84,7 +79,7 @@ void BM_SheetReadTenThousandRows(benchmark::State& state) {
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 using test::claimSize;
@@ -232,7 +227,7 @@ void BM_MasterParseAndPlan(benchmark::State& state) {
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 // Each run writes the new rows and takes them out again untimed, so every run is the same.
@@ -251,7 +246,7 @@ void BM_MasterImportRun(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["saved"] = saved;
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 struct NoDialogs final : MasterImportDialogs {
@@ -289,7 +284,7 @@ void BM_MasterReviewKeystroke(benchmark::State& state) {
             benchmark::DoNotOptimize(st.accountRow(st.shownAccounts()[r]).remark);
     }
     state.counters["accounts"] = st.hasPlan() ? double(st.plan()->accounts.size()) : 0;
-    peakMemory(state);
+    bench::peakMemory(state);
 }
 
 }  // namespace
