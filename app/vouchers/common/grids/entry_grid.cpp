@@ -103,7 +103,7 @@ void EntryGrid::addNoticeAndHint(QVBoxLayout* column, QWidget* box, const char* 
     notice_ = new QFrame(box);
     notice_->setObjectName(QStringLiteral("gridNotice"));
     notice_->setStyleSheet(
-        QStringLiteral("#gridNotice { background: %1; border: 1px solid #D97706; }"
+        QStringLiteral("#gridNotice { background: %1; color: %2; border: 1px solid #D97706; }"
                        "#gridNotice QLabel { color: %2; }")
             .arg(AppColors::color(AppColors::focusGround).name(),
                  AppColors::color(AppColors::inkOnLight).name()));
