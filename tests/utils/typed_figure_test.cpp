@@ -5,7 +5,6 @@
 #include "utils/text/typed_figure.h"
 
 using namespace orvanta;
-using namespace orvanta::test;
 
 // Figures as people type them, in the digits of each language the program speaks.
 TEST(TypedFigure, ReadsAsciiDevanagariAndGurmukhiDigitsAndNothingElse) {

@@ -755,8 +755,8 @@ TEST_F(AccountMaster, TwoAccountsInOneMillisecondGetTwoCodes) {
 // successfully" with an opening of 0. It is refused beside the opening field, nothing stored;
 // an opening in Devanagari digits counts as its figure.
 TEST_F(AccountMaster, AnOpeningTooLargeIsRefusedBesideItsFieldAndDevanagariDigitsCount) {
-    const int before = count("SELECT COUNT(*) FROM ledgers");
     auto st = open();
+    const int before = count("SELECT COUNT(*) FROM ledgers");
     st->_nameController = s("Capital Account");
     pick(*st, "GRP_CAPITAL");
     st->setOpeningAmount(s("99999999999999999999"));

@@ -373,6 +373,12 @@ TEST_F(Receipt, AnAdvanceALaterReceiptSettledIsNotCancelledBeforeIt) {
         st->setVoucherDate(QDateTime(QDate(2025, 4, day), QTime(10, 0)));
         st->_onGridChanged({receiptCr(kBeta, amount), receiptDr(kReceiptBank, amount)});
         st->_instNoController = s(no);
+        // Every open item ticked in full: the bill at its 1,000 Dr, the advance at its 300 Cr.
+        for (size_t i = 0; i < st->allocation.rows().size(); ++i) {
+            st->allocation.tick(i, true);
+            st->allocation.typeAmount(
+                i, QString::number(double(st->allocation.rows()[i].balanceDue) / 100, 'f', 2));
+        }
         save(*st);
         return db_->scalar(s("SELECT id FROM payment_voucher_master WHERE voucher_no = ?"), {s(no)})
             ->toLongLong();

@@ -583,6 +583,7 @@ TEST_F(SaleBillSave, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         db_->execute(s("DELETE FROM invoice_master"));
+        printed_.clear();
         SaleBillScreenState state(kCo, dialogs_);
         int focused = -1;
         state.onFocusCharge = [&](int row) { focused = row; };
