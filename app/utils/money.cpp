@@ -276,6 +276,16 @@ QString fixedText(double value, int decimals) {
     return (parts.negative ? QStringLiteral("-") : QString()) + parts.whole + parts.fraction;
 }
 
+bool finerThanPaise(double rupees) {
+    if (!std::isfinite(rupees)) return false;
+    char buf[400];  // a double's fixed text has at most 309 digits before the point
+    const auto res = std::to_chars(buf, buf + sizeof buf, rupees, std::chars_format::fixed);
+    if (res.ec != std::errc()) return false;
+    const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::size_t point = text.find('.');
+    return point != std::string_view::npos && text.size() - point - 1 > 2;
+}
+
 QString shortestText(double value) {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value);

@@ -23,6 +23,9 @@ bool isSettled(double amount);
 bool exceedsPaise(double amount, qint64 paise);
 // Whole paise back to rupees.
 double fromPaise(qint64 paise);
+// True when the amount's shortest exact decimal text has more than two decimals: 12.345 and
+// 0.001 are, 12.34, 12.340 and 1e10 are not; false for NaN and the infinities.
+bool finerThanPaise(double rupees);
 // Tax and interest: rounded to paise as toPaise() does, then up to the next whole rupee, in
 // whole paise (1234.561 -> 123500, 1234.00 -> 123400, 1000.004 -> 100000, 1000.01 -> 100100;
 // -10.5 -> -1000). RAISES as toPaise().

@@ -8,11 +8,13 @@
 
 #include "language/app_strings.h"
 #include "services/assets/depreciation_engine.h"
-#include "utils/data_error.h"
 #include "services/master_data/tax_master_engine.h"
 #include "services/prefs/preference_store.h"
+#include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "utils/text/typed_figure.h"
+#include "vouchers/common/amount_text.h"
 
 namespace orvanta {
 
@@ -93,6 +95,15 @@ bool ItrComputationState::refusesAmount(Field f) const {
     QString t = text(f);
     t.remove(QLatin1Char(','));
     return figure_limits::refusesAmount(t);
+}
+
+QString ItrComputationState::fieldNote(Field f) const {
+    if (f == Field::count) return QString();
+    if (refusesAmount(f)) return amount_text::tooLargeText();
+    QString t = text(f);
+    if (f != Field::houseCount) t.remove(QLatin1Char(','));
+    if (t.trimmed().isEmpty() || readTypedFigure(t)) return QString();
+    return uiText("figure_not_a_number");
 }
 
 void ItrComputationState::changed() {
@@ -249,7 +260,7 @@ ApplicableItrForm ItrComputationState::_applicableItrForm() const {
                    ? ApplicableItrForm::itr4
                    : ApplicableItrForm::itr3;
     bool ok = false;
-    int houses = text(F::houseCount).trimmed().toInt(&ok);
+    int houses = withAsciiDigits(text(F::houseCount)).trimmed().toInt(&ok);
     if (!ok) houses = 1;
     const bool itr2 = !withinFiftyLakh || houses > 2 || stcg || ltcgAboveExemption ||
                       flag(G::otherCapitalAssetSold);

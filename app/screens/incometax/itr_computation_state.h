@@ -108,7 +108,8 @@ class ItrComputationState {
     // form is passed on as it stands.
     QString assessmentYear() const;
 
-    // An amount's text: "," dropped, trimmed, read in the C locale; anything else 0 (also NaN,
+    // An amount's text: "," dropped, read as a typed figure (utils/text/typed_figure.h, the
+    // digits of Hindi and Punjabi too); anything else 0 (also NaN,
     // the infinities and a figure the amount limit refuses, utils/figure_limits.h).
     static double _num(const QString& text);
 
@@ -116,6 +117,9 @@ class ItrComputationState {
     // The field's text reads as an amount beyond the limit: it counts as 0 and the screen says
     // so beside the field.
     bool refusesAmount(Field f) const;
+    // What the field shows beside it: that the limit refuses its amount, that its text is no
+    // number (it counts as 0; Devanagari and Gurmukhi digits are numbers), or nothing.
+    QString fieldNote(Field f) const;
     // Stores the text and runs what the field asks for: the final computation (and the preview
     // for the gross salary), or only a redraw.
     void setText(Field f, const QString& text);

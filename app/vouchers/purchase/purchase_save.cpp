@@ -187,6 +187,11 @@ QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
         _notice(purchaseText("कृपया कम से कम एक आइटम जोड़ें।"));
         co_return;
     }
+    // The row's note says why; the save only moves the focus there.
+    if (const int charge = chargeTakingBillBelowZero(); charge >= 0) {
+        if (onFocusCharge) onFocusCharge(charge);
+        co_return;
+    }
     // The state goes with its screen: after each wait the save ends, touching nothing, once the
     // screen has been closed.
     const Lifeline::Watch life = life_.watch();

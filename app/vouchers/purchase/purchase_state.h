@@ -110,6 +110,7 @@ class PurchaseScreenState : public ItemBillArgs,
     std::function<void()> onChanged;               // redraw
     std::function<void(const QString&)> onNotice;  // a plain notice
     std::function<void(bool)> onClose;             // close the screen with a result
+    std::function<void(int)> onFocusCharge;        // a refused save: the charge row's amount field
     // The repeated bill number question (its text given); true only for "save anyway".
     std::function<QCoro::Task<bool>(QString)> askDuplicate;
     // Opens a master screen and gives whether it closed with true.
@@ -162,6 +163,13 @@ class PurchaseScreenState : public ItemBillArgs,
     double roundOff() const;
     // Effective pre-round total + round-off, to the paisa.
     double grandTotal() const;
+    // The charge row that takes the bill's taxable value or total below zero (see
+    // ItemTaxFigures::chargeTakingBillBelowZero); -1 when the bill is worth nothing or more or
+    // no charge row is to blame.
+    int chargeTakingBillBelowZero() const;
+    // What the charge row's amount shows under it: that the limit refuses it, that it takes
+    // the bill below zero, or nothing.
+    QString chargeNote(std::size_t index) const;
 
     // --- Number and header.
     static QString _currentFinancialYear(const QDate& today);

@@ -73,12 +73,22 @@ struct StateFixture : ::testing::Test {
 
 TEST(ItrComputationState, NumReadsGroupedAmountsAndNothingElse) {
     const std::pair<const char*, double> cases[] = {
-        {"1,50,000", 150000}, {" 1285000 ", 1285000},
-        {"12345.6", 12345.6}, {"-300000", -300000},
-        {"abc", 0},           {"", 0},
-        {"nan", 0},           {"inf", 0},
-        {"1e400", 0},         {"12,34,5x", 0},
+        {"1,50,000", 150000},
+        {" 1285000 ", 1285000},
+        {"12345.6", 12345.6},
+        {"-300000", -300000},
+        {"abc", 0},
+        {"", 0},
+        {"nan", 0},
+        {"inf", 0},
+        {"1e400", 0},
+        {"12,34,5x", 0},
         {"1.5.0", 0},
+        // The digits of Hindi and Punjabi are numbers too.
+        {"१२३४५", 12345},
+        {"१,५०,०००", 150000},
+        {"੧੦.੫", 10.5},
+        {"१२x", 0},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(ItrComputationState::_num(QString::fromUtf8(text)), value) << text;
@@ -474,3 +484,25 @@ TEST(ItrComputationState, AnUnreadableYearIsPassedOnAndNoted) {
 }
 
 }  // namespace
+
+// Gross Salary typed in Devanagari digits once gave no note and counted as 0. It counts as
+// typed; text that is still no number counts as 0 and says so beside the field.
+TEST_F(StateFixture, AGrossSalaryInDevanagariDigitsCountsAndNoNumberShowsItsNote) {
+    state.setText(F::grossSalary, QString::fromUtf8("१२८५०००"));
+    EXPECT_EQ(state.fieldNote(F::grossSalary), QString());
+    EXPECT_EQ(
+        state.regimeCardLines(TaxRegime::newRegime),
+        (QStringList{QString::fromUtf8("Taxable: ₹1210000"), QString::fromUtf8("Tax: ₹10400")}));
+
+    const QString noNumber = QStringLiteral("Not a number: it counts as 0.");
+    for (const char* typed : {"12 lakh", "1.2.3"}) {
+        SCOPED_TRACE(typed);
+        state.setText(F::otherSources, QString::fromUtf8(typed));
+        EXPECT_EQ(state.fieldNote(F::otherSources), noNumber);
+    }
+    state.setText(F::otherSources, QString());
+    EXPECT_EQ(state.fieldNote(F::otherSources), QString());
+    state.setText(F::otherSources, QStringLiteral("99999999999999999999"));
+    EXPECT_EQ(state.fieldNote(F::otherSources),
+              QStringLiteral("An amount must stay below Rs. 1,00,00,00,00,000."));
+}

@@ -384,6 +384,14 @@ TEST_F(VoucherSaves, AJournalWhoseSidesDifferByAPaisaStoresNothing) {
         {"the GST left out", {entry("M", "DEBIT", 1000), entry("BANK", "CREDIT", 820)}, 18000},
         {"one side only", {entry("A", "CREDIT", 10)}, -1000},
         {"halves of a paisa", {entry("A", "DEBIT", 0.004), entry("B", "CREDIT", 0.005)}, -1},
+        // Balanced, yet the cash is credited less than nothing.
+        {"a credit below zero",
+         {entry("M", "DEBIT", 1000), entry("CGST", "DEBIT", 90), entry("SGST", "DEBIT", 90),
+          entry("ROUND", "CREDIT", 2000), entry("CASH", "CREDIT", -820)},
+         0},
+        {"a line of nothing",
+         {entry("A", "DEBIT", 5), entry("B", "CREDIT", 5), entry("C", "DEBIT", 0)},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,14 +438,27 @@ TEST(BillTotalCheck, AHeaderTotalThatIsNotItsPartsIsRefused) {
     } cases[] = {
         {"adds up", header(1050, 94.5, 94.5, 0, 0.99, 1239.99), {line(10, 100)}, {50}, false},
         {"a paisa over", header(1050, 94.5, 94.5, 0, 0.99, 1240), {line(10, 100)}, {50}, true},
-        {"a line more", header(1050, 94.5, 94.5, 0, 0.99, 1239.99),
-         {line(10, 100), line(1, 1)}, {50}, true},
+        {"a line more",
+         header(1050, 94.5, 94.5, 0, 0.99, 1239.99),
+         {line(10, 100), line(1, 1)},
+         {50},
+         true},
         {"a discount charge", header(950, 0, 0, 171, 0, 1121), {line(10, 100)}, {-50}, false},
         {"a line discount", header(990, 0, 0, 0, 0, 990), {line(10, 100, 10)}, {}, false},
-        {"thirds rounded apart", header(0.99, 0, 0, 0, 0, 0.99),
-         {line(1, 0.333), line(1, 0.333), line(1, 0.333)}, {}, false},
-        {"a note four times its lines", header(4897, 0, 0, 747, 0, 5644), {line(25, 48.97)}, {},
+        {"thirds rounded apart",
+         header(0.99, 0, 0, 0, 0, 0.99),
+         {line(1, 0.333), line(1, 0.333), line(1, 0.333)},
+         {},
+         false},
+        {"a note four times its lines",
+         header(4897, 0, 0, 747, 0, 5644),
+         {line(25, 48.97)},
+         {},
          true},
+        // A discount of 500 on a soap of 49, every part of it turned round.
+        {"a bill below zero", header(-451, -11, -11, 0, 0, -473), {line(1, 49)}, {-500}, true},
+        {"a round-off below zero", header(49, 1.23, 1.23, 0, -60, -8.54), {line(1, 49)}, {}, true},
+        {"a bill of nothing", header(0, 0, 0, 0, 0, 0), {line(1, 49)}, {-49}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -885,3 +885,26 @@ TEST_F(PurchaseBill, MastersCreatedInPlaceComeBackChosen) {
     EXPECT_FALSE(QCoro::waitFor(view._promptAddNewItem()));
     EXPECT_EQ(opened.size(), before);
 }
+
+// A discount larger than the goods turns a purchase round as it does a sale: the discount says
+// so beside its amount, and the save stores nothing and puts the focus there.
+TEST_F(PurchaseBill, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
+    PurchaseScreenState& st = *state_;
+    int focused = -1;
+    st.onFocusCharge = [&](int row) { focused = row; };
+    fill(st, {line(1, 48.97, 5)});
+    st._addExtraChargeRows();
+    st.setChargeAccount(
+        0, {{s("account_code"), s("ACC_DISCOUNT_ALLOWED")}, {s("name_en"), s("Discount Allowed")}});
+    st.setChargeAmount(0, s("500"));
+    EXPECT_EQ(st.chargeNote(0), s("This discount takes the bill below zero"));
+    EXPECT_EQ(st.chargeNote(1), QString());
+    save(st);
+    EXPECT_EQ(focused, 0);
+    EXPECT_EQ(count("invoice_master") + count("sync_log"), 0);
+
+    // A discount down to the goods' own value leaves a bill of nothing, which is no fault.
+    st.setChargeAmount(0, s("48.97"));
+    EXPECT_EQ(st.chargeNote(0), QString());
+    EXPECT_EQ(st.chargeTakingBillBelowZero(), -1);
+}

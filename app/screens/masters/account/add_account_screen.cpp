@@ -402,7 +402,7 @@ void AddAccountScreen::showFieldErrors(const QMap<QString, QString>& errors) {
         if (!row.error) continue;
         const QString key = errors.value(name);
         row.error->setVisible(!key.isEmpty());
-        row.error->setText(key.isEmpty() ? QString() : AppStrings::of(key));
+        row.error->setText(key.isEmpty() ? QString() : AddAccountState::fieldErrorText(key));
     }
     if (errors.contains(QStringLiteral("name"))) name_->validate();
 }

@@ -39,6 +39,8 @@ QString refusal(const RowMap& header, const std::vector<RowMap>& lines,
     const qint64 parts = taxable + paiseOf(header, "cgst_total") + paiseOf(header, "sgst_total") +
                          paiseOf(header, "igst_total") + paiseOf(header, "round_off");
     const qint64 grand = paiseOf(header, "grand_total");
+    // A discount larger than the goods turns the bill round; no bill is worth less than nothing.
+    if (taxable < 0 || grand < 0) return AppStrings::of(QStringLiteral("bill_total_below_zero"));
     if (grand != parts) return mismatch(grand, parts);
 
     double values = 0;

@@ -11,6 +11,8 @@
 namespace orvanta::bill_total_check {
 
 // Why `header` (an invoice_master row) does not add up, as a message, or empty when it does:
+// - taxable_amount and grand_total are not below zero (the string-table text
+//   "bill_total_below_zero");
 // - grand_total is taxable_amount + cgst_total + sgst_total + igst_total + round_off, to the
 //   paisa;
 // - taxable_amount is the lines' quantity x rate less discount_amount (invoice_item_entries
