@@ -190,8 +190,10 @@ TEST_F(CompanySetup, ANewCompanyIsSavedWithItsRowBankChartAndPassword) {
     EXPECT_EQ(dialogs_.securityShown, 1);
     EXPECT_EQ(closed_, 1);
 
-    // Opened again, the opening shows as typed and a save updates.
+    // Opened again, the opening shows as typed, the drive never linked shows as not linked,
+    // and a save updates.
     auto again = open();
+    EXPECT_FALSE(again->_linkedEmail);
     EXPECT_EQ(again->_primaryBank.openingAmount, s("250"));
     EXPECT_EQ(again->_primaryBank.side, s("Cr"));
     save(*again);
