@@ -179,7 +179,8 @@ qint64 roundedProduct(double quantity, double rate, int shift) {
     const auto tooLarge = [&] {
         return DataError(QStringLiteral("The amount ") + shortestText(quantity) +
                          QStringLiteral(" x ") + shortestText(rate) +
-                         QStringLiteral(" is too large to count in rupees"));
+                         (shift == 0 ? QStringLiteral(" is too large to count in rupees")
+                                     : QStringLiteral(" is too large to count in paise")));
     };
     for (; exponent > 0; --exponent) {
         if (product > limit) throw tooLarge();

@@ -325,11 +325,13 @@ void NoteScreen::refreshLink() {
 
 void NoteScreen::refreshSummary() {
     const NoteScreenState& st = *state_;
-    summary_->draw(st._getEffectiveTotals(), st);
     QString grand;
     try {
+        // As saved: a note held to what its bill has left shows the figures it takes.
+        summary_->draw(st.storedTotals(), st);
         grand = ItemBillTaxSummary::twoDecimals(st.grandTotal());
     } catch (const std::exception&) {
+        summary_->draw(PurchaseTotals{}, st);
         grand = QStringLiteral("-");  // lines beyond any paisa count: no total to show
     }
     grandTotal_->setText(QStringLiteral("Rs. ") + grand);
