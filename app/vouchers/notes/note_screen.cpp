@@ -232,6 +232,9 @@ void NoteScreen::rebuildGrid() {
     o.onChanged = [self](const std::vector<DesktopItemLine>& lines) {
         if (self) self->state_->_onGridChanged(lines);
     };
+    o.quantityNote = [self](const QString& item) {
+        return self ? self->state_->quantityNote(item) : QString();
+    };
     o.askDescription = st._askDescription;
     o.readOnly = st.isViewMode();
     o.showGstInfo = isGstApplicableNotifier().value();
