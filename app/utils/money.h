@@ -43,6 +43,9 @@ bool withinMilli(double a, double b, qint64 toleranceMilli);
 // where the binary product would say 60.99999999999999 or 1.4999999999999998.
 // RAISES DataError for NaN, an infinity or a product beyond 64 bits.
 qint64 roundedProductRupees(double quantity, double rate);
+// Whole paise of quantity x rate in the same way: 3 x 0.335 is 101 (1.005 rounds up).
+// RAISES as roundedProductRupees().
+qint64 roundedProductPaise(double quantity, double rate);
 // A GST rate in hundredths of a percent (18 -> 1800, 0.25 -> 25), rounded as toPaise() does.
 // RAISES DataError as toPaise().
 qint64 rateHundredths(double percent);

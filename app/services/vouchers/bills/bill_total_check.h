@@ -17,7 +17,8 @@ namespace orvanta::bill_total_check {
 //   paisa;
 // - taxable_amount is the lines' quantity x rate less discount_amount (invoice_item_entries
 //   rows) plus the charges as stored (a discount below zero), within a paisa for each line and
-//   charge (the parts are rounded one by one, the total once).
+//   charge (the parts are rounded one by one, the total once); a note's taxable_amount is
+//   exactly its lines', each quantity x rate in whole paise less its discount.
 // RAISES DataError for a figure that is no finite number or beyond what paise count.
 QString refusal(const RowMap& header, const std::vector<RowMap>& lines,
                 const std::vector<double>& charges);
