@@ -513,7 +513,7 @@ TEST_F(GstSummaryStates, AnActionEndingAfterTheScreenClosedIsDropped) {
 TEST_F(GstSummaryStates, TheGstr9StateAndItsCsv) {
     auto s = gstr9();
     ASSERT_TRUE(s->result().has_value());
-    ASSERT_EQ(s->result()->rows.size(), 25u);
+    ASSERT_EQ(s->result()->rows.size(), 27u);
     EXPECT_EQ(s->yearLine(), u("FY 2024-25"));
     EXPECT_EQ(s->cardAmounts(), QStringList({u("26.00"), u("26.00"), u("7,641.00"), u("7,693.00")}));
     // A heading row: its label only.

@@ -108,7 +108,7 @@ TEST_F(Gstr9Json, TheHsnTablesSumToTheReturnAndTable17IsTheYearsGstr1Hsn) {
         EXPECT_TRUE(money::samePaise(samt, row.sgst)) << samt;
     };
     expectSums(d["table17"]["items"], s.rows[14]);  // 4N: every bill here has item lines
-    expectSums(d["table18"]["items"], s.rows[18]);  // 6A
+    expectSums(d["table18"]["items"], s.rows[20]);  // 6A
 
     // The March GSTR-1's two HSN tables together, entry by entry.
     using Key = std::tuple<std::string, std::string, double>;
