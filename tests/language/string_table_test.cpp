@@ -126,9 +126,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1291u);
-    ASSERT_EQ(byKey.size(), 1291u);
-    ASSERT_EQ(ownKeys().size(), 90u);
+    ASSERT_EQ(rows.size(), 1292u);
+    ASSERT_EQ(byKey.size(), 1292u);
+    ASSERT_EQ(ownKeys().size(), 91u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;
