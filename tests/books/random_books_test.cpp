@@ -1,0 +1,167 @@
+// Random books keyed through the screens' own saves and held to a count written apart from the
+// program: after every voucher its lines balance, nothing stands below zero, notes stay within
+// their bills and a refused save left no row; at the end of each day every account's balance and
+// the trial balance equal the count, to the paisa.
+//
+// The seeds come from ORVANTA_BOOKS_SEEDS ("1-40" or "3,7,9"; a few fixed ones by default) and
+// the days each from ORVANTA_BOOKS_DAYS. With ORVANTA_BOOKS_SHRINK=1 a failing seed is run again
+// with vouchers dropped one at a time while it still fails, and the shortest list is printed.
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+
+#include <cstdio>
+
+#include "books/books_count.h"
+#include "books/random_books.h"
+#include "fakes/utf8_text.h"
+#include "services/db/db_test_env.h"
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_report_helper.h"
+#include "services/reports/trial_balance_helper.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+std::vector<quint32> seeds() {
+    const QString spec = qEnvironmentVariable("ORVANTA_BOOKS_SEEDS");
+    if (spec.isEmpty()) return {1, 2, 3, 4};
+    std::vector<quint32> out;
+    for (const QString& part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList range = part.split(QLatin1Char('-'));
+        const quint32 from = range.front().toUInt();
+        const quint32 to = range.size() > 1 ? range.back().toUInt() : from;
+        for (quint32 seed = from; seed <= to; ++seed) out.push_back(seed);
+    }
+    return out;
+}
+
+int days() {
+    const int asked = qEnvironmentVariableIntValue("ORVANTA_BOOKS_DAYS");
+    return asked > 0 ? asked : 2;
+}
+
+// What is wrong after one voucher: the standing books' faults and a refused save's rows.
+QStringList afterVoucher(const KeyedVoucher& k, const BooksCount& count) {
+    QStringList out = count.faults();
+    if (!k.saved && k.rowsAfter != k.rowsBefore)
+        out << QStringLiteral("a refused %1 left %2 rows").arg(k.kind).arg(k.rowsAfter - k.rowsBefore);
+    return out;
+}
+
+// The engines' balances on `date` against the count's.
+QStringList againstTheEngines(SqliteDatabase& db, const QString& company, const QDate& date,
+                              const BooksCount& count) {
+    QStringList out;
+    const QString day = date.toString(Qt::ISODate);
+    const std::map<QString, qint64> counted = count.balances(day);
+    const QString next = date.addDays(1).toString(Qt::ISODate);
+    for (const auto& [account, balance] : counted) {
+        const qint64 engine = BooksCount::paise(
+            LedgerReportHelper::getOpeningBalance(db, account, company, next));
+        if (engine != balance)
+            out << QStringLiteral("%1 on %2: the ledger says %3, the count %4")
+                       .arg(account, day, BooksCount::rupees(engine), BooksCount::rupees(balance));
+    }
+    qint64 debit = 0, credit = 0;
+    std::map<QString, qint64> shown;
+    for (const TrialBalanceRow& row : TrialBalanceHelper::getTrialBalance(db, company, day)) {
+        const qint64 balance = BooksCount::paise(row.balance);
+        shown[row.accountCode] = balance;
+        (balance >= 0 ? debit : credit) += std::llabs(balance);
+    }
+    for (const auto& [account, balance] : counted) {
+        const auto it = shown.find(account);
+        const qint64 inTrial = it == shown.end() ? 0 : it->second;
+        if (inTrial != balance)
+            out << QStringLiteral("trial balance on %1: %2 shows %3, the count %4")
+                       .arg(day, account, BooksCount::rupees(inTrial), BooksCount::rupees(balance));
+    }
+    if (debit != credit)
+        out << QStringLiteral("trial balance on %1: debits %2, credits %3")
+                   .arg(day, BooksCount::rupees(debit), BooksCount::rupees(credit));
+    return out;
+}
+
+struct SeedResult {
+    QStringList faults;
+    QString failedAt;  // the voucher after which the first fault stood
+    int vouchers = 0;
+    std::vector<int> indexes;  // of every voucher keyed
+};
+
+SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
+    DbTestEnv env;
+    RandomBooks books;
+    BooksCount count(books.db(), books.company().id);
+    SeedResult result;
+    RandomBooksRun run;
+    run.seed = seed;
+    run.days = days();
+    run.dropped = dropped;
+    QDate lastDay;
+    run.afterEach = [&](const KeyedVoucher& k) {
+        result.indexes.push_back(k.index);
+        if (qEnvironmentVariableIntValue("ORVANTA_BOOKS_VERBOSE"))
+            std::printf("#%d %s %s: %s -> %s (%s)\n", k.index, qPrintable(k.kind),
+                        qPrintable(k.date.toString(Qt::ISODate)), qPrintable(k.typed),
+                        k.saved ? "saved" : "refused", qPrintable(k.answer));
+        ++result.vouchers;
+        if (lastDay.isValid() && k.date != lastDay)
+            result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
+        lastDay = k.date;
+        result.faults << afterVoucher(k, count);
+        if (!result.faults.isEmpty()) {
+            result.failedAt = QStringLiteral("#%1 %2 on %3: %4 -> %5 (%6)")
+                                  .arg(k.index)
+                                  .arg(k.kind, k.date.toString(Qt::ISODate), k.typed,
+                                       k.saved ? s("saved") : s("refused"), k.answer);
+            return false;
+        }
+        return true;
+    };
+    books.key(run);
+    if (result.faults.isEmpty() && lastDay.isValid())
+        result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
+    return result;
+}
+
+// The shortest list of vouchers of a failing seed found by dropping one at a time.
+std::set<int> shrink(quint32 seed, const SeedResult& failing) {
+    std::set<int> dropped;
+    std::vector<int> kept = failing.indexes;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        std::set<int> trial = dropped;
+        trial.insert(*it);
+        if (!runSeed(seed, trial).faults.isEmpty()) dropped = trial;
+    }
+    return dropped;
+}
+
+}  // namespace
+
+TEST(RandomBooks, EveryVoucherAndEveryBalanceAgreeWithTheCount) {
+    QElapsedTimer clock;
+    clock.start();
+    int vouchers = 0;
+    for (const quint32 seed : seeds()) {
+        SCOPED_TRACE(seed);
+        const SeedResult result = runSeed(seed, {});
+        vouchers += result.vouchers;
+        if (result.faults.isEmpty()) continue;
+        std::string list;
+        if (qEnvironmentVariableIntValue("ORVANTA_BOOKS_SHRINK")) {
+            const std::set<int> dropped = shrink(seed, result);
+            for (const int index : result.indexes)
+                if (!dropped.count(index)) list += ' ' + std::to_string(index);
+        }
+        ADD_FAILURE() << "seed " << seed << " fails after " << result.failedAt.toStdString()
+                      << "\n  " << result.faults.join(s("\n  ")).toStdString()
+                      << (list.empty() ? "" : "\n  shortest failing list of vouchers:" + list);
+    }
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    std::printf("random books: %zu seeds, %d vouchers in %.1f s (%.1f vouchers/s)\n",
+                seeds().size(), vouchers, seconds, seconds > 0 ? vouchers / seconds : 0.0);
+}
