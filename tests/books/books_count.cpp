@@ -207,6 +207,30 @@ std::map<QString, qint64> BooksCount::balances(const QString& toDate) const {
     return out;
 }
 
+qint64 BooksCount::netProfit(const QString& fromDate, const QString& toDate) const {
+    // The ledgers under each group of the account, its subgroups' too.
+    QSet<QString> accounts;
+    for (const QVariantMap& row : db_.query(
+             s("WITH RECURSIVE under(code) AS (SELECT group_code FROM account_groups WHERE "
+               "company_id = ?1 AND group_code IN ('GRP_PURCHASE', 'GRP_SALES', "
+               "'GRP_DIRECT_EXPENSE', 'GRP_DIRECT_INCOME', 'GRP_INDIRECT_EXPENSE', "
+               "'GRP_DEPRECIATION', 'GRP_INDIRECT_INCOME', 'GRP_CAPITAL_GAINS') UNION SELECT "
+               "g.group_code FROM account_groups g JOIN under u ON g.under_group_code = u.code "
+               "WHERE g.company_id = ?1) SELECT account_code FROM ledgers WHERE company_id = ?1 "
+               "AND group_code IN (SELECT code FROM under)"),
+             {company_}))
+        accounts.insert(row.value(s("account_code")).toString());
+    accounts.remove(s("ACC_STOCK_ADJUSTMENT"));
+    accounts.insert(s("ACC_ROUND_OFF"));
+    qint64 result = 0;
+    for (const CountedVoucher& v : vouchers()) {
+        if (v.date < fromDate || v.date > toDate) continue;
+        for (const CountedLine& l : v.lines)
+            if (accounts.contains(l.account)) result += l.credit - l.debit;
+    }
+    return result;
+}
+
 QStringList BooksCount::faults() const {
     QStringList out;
     for (const CountedVoucher& v : vouchers()) {

@@ -45,6 +45,12 @@ class BooksCount {
     // every ledger of the company and every account a line names.
     std::map<QString, qint64> balances(const QString& toDate) const;
 
+    // The net result of from..to with no stock figures: the credits less the debits of the
+    // period's lines of every ledger under the groups of income and expense (purchase, sales,
+    // direct and indirect expenses and income, depreciation, capital gains), the stock
+    // adjustment ledger left out and the round-off ledger counted.
+    qint64 netProfit(const QString& fromDate, const QString& toDate) const;
+
     // What is wrong with the standing books, one text a fault: a voucher whose lines do not
     // balance or carry an amount below zero, a bill or note whose total or taxable value is
     // below zero, a journal entry of zero or less, the notes of a bill taking more than it

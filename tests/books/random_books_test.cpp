@@ -18,6 +18,7 @@
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/reports/profit_loss_helper.h"
 #include "services/reports/trial_balance_helper.h"
 
 using namespace orvanta;
@@ -82,6 +83,15 @@ QStringList againstTheEngines(SqliteDatabase& db, const QString& company, const 
     if (debit != credit)
         out << QStringLiteral("trial balance on %1: debits %2, credits %3")
                    .arg(day, BooksCount::rupees(debit), BooksCount::rupees(credit));
+    // The year's profit and loss so far, with no stock figures.
+    const QString yearStart = QDate(date.month() >= 4 ? date.year() : date.year() - 1, 4, 1)
+                                  .toString(Qt::ISODate);
+    const ProfitLossResult pl = ProfitLossHelper::getProfitLoss(db, company, yearStart, day, 0, 0);
+    const qint64 counted_ = count.netProfit(yearStart, day);
+    if (BooksCount::paise(pl.netProfit) != counted_)
+        out << QStringLiteral("profit and loss %1..%2: the report says %3, the count %4")
+                   .arg(yearStart, day, BooksCount::rupees(BooksCount::paise(pl.netProfit)),
+                        BooksCount::rupees(counted_));
     return out;
 }
 
