@@ -17,6 +17,7 @@
 #include "fakes/utf8_text.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/dashboard_figures.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/profit_loss_helper.h"
 #include "services/reports/trial_balance_helper.h"
@@ -92,6 +93,29 @@ QStringList againstTheEngines(SqliteDatabase& db, const QString& company, const 
         out << QStringLiteral("profit and loss %1..%2: the report says %3, the count %4")
                    .arg(yearStart, day, BooksCount::rupees(BooksCount::paise(pl.netProfit)),
                         BooksCount::rupees(counted_));
+    // The dashboard's tax of the month (all of it): the bills' taxes less their notes'.
+    const QDate first(date.year(), date.month(), 1);
+    const QString monthStart = first.toString(Qt::ISODate);
+    const QString monthEnd = first.addMonths(1).addDays(-1).toString(Qt::ISODate);
+    qint64 output = 0, input = 0;
+    for (const QVariantMap& row : db.query(
+             s("SELECT voucher_type, cgst_total + sgst_total + igst_total AS tax FROM "
+               "invoice_master WHERE company_id = ? AND is_cancelled = 0 AND invoice_date "
+               "BETWEEN ? AND ?"),
+             {company, monthStart, monthEnd})) {
+        const QString type = row.value(s("voucher_type")).toString();
+        const qint64 tax = BooksCount::paise(row.value(s("tax")).toDouble());
+        if (type == QLatin1String("SALE")) output += tax;
+        if (type == QLatin1String("CREDIT_NOTE")) output -= tax;
+        if (type == QLatin1String("PURCHASE")) input += tax;
+        if (type == QLatin1String("DEBIT_NOTE")) input -= tax;
+    }
+    const GstMonthSummary gst = DashboardFigures::gstMonth(db, company, date);
+    if (BooksCount::paise(gst.gstOutput) != output || BooksCount::paise(gst.gstInput) != input)
+        out << QStringLiteral("dashboard tax of %1: output %2 input %3, the count %4 and %5")
+                   .arg(monthStart.left(7), BooksCount::rupees(BooksCount::paise(gst.gstOutput)),
+                        BooksCount::rupees(BooksCount::paise(gst.gstInput)),
+                        BooksCount::rupees(output), BooksCount::rupees(input));
     return out;
 }
 
