@@ -231,6 +231,29 @@ qint64 BooksCount::netProfit(const QString& fromDate, const QString& toDate) con
     return result;
 }
 
+std::map<qint64, qint64> BooksCount::openItems(const QString& party, bool debtor,
+                                               const QString& date) const {
+    std::map<qint64, qint64> out;
+    const QString bill = debtor ? s("SALE") : s("PURCHASE");
+    const QString note = debtor ? s("CREDIT_NOTE") : s("DEBIT_NOTE");
+    for (const QVariantMap& row : db_.query(
+             s("SELECT im.id, im.voucher_type, im.grand_total, (SELECT COALESCE(SUM(c.amount_cleared), "
+               "0) FROM payment_clearance_entries c JOIN payment_voucher_master pv ON pv.id = "
+               "c.payment_voucher_id WHERE c.against_invoice_id = im.id AND pv.is_cancelled = 0 "
+               "AND pv.voucher_date <= ?) AS cleared FROM invoice_master im WHERE im.company_id "
+               "= ? AND im.account_code = ? AND im.is_cancelled = 0 AND im.voucher_type IN (?, "
+               "?) AND im.invoice_date <= ?"),
+             {date, company_, party, bill, note, date})) {
+        const qint64 due = std::max<qint64>(
+            0, paise(row.value(s("grand_total")).toDouble()) -
+                   paise(row.value(s("cleared")).toDouble()));
+        if (due < 1) continue;
+        const bool isNote = row.value(s("voucher_type")).toString() == note;
+        out[row.value(s("id")).toLongLong()] = isNote ? -due : due;
+    }
+    return out;
+}
+
 QStringList BooksCount::faults() const {
     QStringList out;
     for (const CountedVoucher& v : vouchers()) {

@@ -51,6 +51,12 @@ class BooksCount {
     // adjustment ledger left out and the round-off ledger counted.
     qint64 netProfit(const QString& fromDate, const QString& toDate) const;
 
+    // The open items of a debtor (sale bills +1, credit notes -1) or a creditor (purchase bills
+    // +1, debit notes -1) on `date`: each standing bill's or note's total less what standing
+    // receipts and payments dated up to then cleared against it, never below 0; items below a
+    // paisa left out. By the bill's row id: its balance due, signed.
+    std::map<qint64, qint64> openItems(const QString& party, bool debtor, const QString& date) const;
+
     // What is wrong with the standing books, one text a fault: a voucher whose lines do not
     // balance or carry an amount below zero, a bill or note whose total or taxable value is
     // below zero, a journal entry of zero or less, the notes of a bill taking more than it

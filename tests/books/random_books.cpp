@@ -184,6 +184,14 @@ struct RandomBooks::Impl {
         return {};
     }
 
+    // A draw that a known fault of the program would stop the run at, left out while the
+    // environment's ORVANTA_BOOKS_AVOID names it ("beyond_discount,note_round_off").
+    bool avoid(const KeyedVoucher&, const char* draw) const {
+        return qEnvironmentVariable("ORVANTA_BOOKS_AVOID")
+            .split(QLatin1Char(','))
+            .contains(QLatin1String(draw));
+    }
+
     // --- The vouchers.
     void sale(KeyedVoucher& k) {
         SaleBillScreenState st(company.id, dialogs);
@@ -203,7 +211,9 @@ struct RandomBooks::Impl {
                 st._chargeAccounts, discount ? s("ACC_DISCOUNT_ALLOWED") : s("ACC_FREIGHT_OUTWARD"));
             st.chooseChargeAccount(i, account);
             // A discount now and then beyond what the lines are worth.
-            const double value = chance(10) ? amount(5000, 200000) : amount(1, 500);
+            const double value = chance(10) && !avoid(k, "beyond_discount")
+                                     ? amount(5000, 200000)
+                                     : amount(1, 500);
             st.setChargeAmount(i, text(value));
             k.typed += (discount ? QStringLiteral("discount ") : QStringLiteral("freight ")) +
                        text(value) + QStringLiteral("; ");
@@ -233,7 +243,9 @@ struct RandomBooks::Impl {
             const bool discount = chance(40);
             st.setChargeAccount(0, byCode(st._chargeAccounts, discount ? s("ACC_DISCOUNT_ALLOWED")
                                                                         : s("ACC_FREIGHT_OUTWARD")));
-            const double value = chance(10) ? amount(5000, 200000) : amount(1, 800);
+            const double value = chance(10) && !avoid(k, "beyond_discount")
+                                     ? amount(5000, 200000)
+                                     : amount(1, 800);
             st.setChargeAmount(0, text(value));
             k.typed += (discount ? QStringLiteral("discount ") : QStringLiteral("freight ")) +
                        text(value) + QStringLiteral("; ");
@@ -283,7 +295,8 @@ struct RandomBooks::Impl {
         if (shape <= 5 && lines.size() > 1 && chance(50)) lines.pop_back();
         st._onGridChanged(lines);
         if (chance(10)) {
-            const double value = chance(50) ? amount(100, 5000) : amount(-0.99, 0.99);
+            const double value = chance(50) && !avoid(k, "note_round_off") ? amount(100, 5000)
+                                                                           : amount(-0.99, 0.99);
             st.setFigureText(3, text(value));
             k.typed += QStringLiteral("round-off ") + text(value) + QStringLiteral("; ");
         }

@@ -19,6 +19,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/reports/dashboard_figures.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/reports/outstanding_report_helper.h"
 #include "services/reports/profit_loss_helper.h"
 #include "services/reports/trial_balance_helper.h"
 
@@ -93,6 +94,42 @@ QStringList againstTheEngines(SqliteDatabase& db, const QString& company, const 
         out << QStringLiteral("profit and loss %1..%2: the report says %3, the count %4")
                    .arg(yearStart, day, BooksCount::rupees(BooksCount::paise(pl.netProfit)),
                         BooksCount::rupees(counted_));
+    // Each party's balance in its group's summary and its open items on the day.
+    for (const bool debtors : {true, false}) {
+        const QString group = debtors ? s("GRP_SUNDRY_DEBTORS") : s("GRP_SUNDRY_CREDITORS");
+        for (const PartyBalance& p : OutstandingReportHelper::getGroupSummary(db, company, group, day)) {
+            const auto it = counted.find(p.accountCode);
+            const qint64 want = it == counted.end() ? 0 : it->second;
+            if (BooksCount::paise(p.balance) != want)
+                out << QStringLiteral("outstanding on %1: %2 owes %3, the count %4")
+                           .arg(day, p.accountCode, BooksCount::rupees(BooksCount::paise(p.balance)),
+                                BooksCount::rupees(want));
+            const PartyBillWise shown =
+                OutstandingReportHelper::billWiseForParty(db, p.accountCode, company, group, day);
+            std::map<qint64, qint64> items;
+            for (const OutstandingBill& b : shown.bills)
+                if (b.source == QLatin1String("invoice"))
+                    items[b.refId] = BooksCount::paise(b.pending());
+            const std::map<qint64, qint64> open = count.openItems(p.accountCode, debtors, day);
+            if (items != open) {
+                QStringList diff;
+                for (const auto& [id, due] : open)
+                    if (!items.count(id) || items.at(id) != due)
+                        diff << QStringLiteral("bill %1 due %2 shown %3")
+                                    .arg(id)
+                                    .arg(BooksCount::rupees(due),
+                                         items.count(id) ? BooksCount::rupees(items.at(id))
+                                                         : s("nothing"));
+                for (const auto& [id, due] : items)
+                    if (!open.count(id))
+                        diff << QStringLiteral("bill %1 shown %2, the count has it settled")
+                                    .arg(id)
+                                    .arg(BooksCount::rupees(due));
+                out << QStringLiteral("open items of %1 on %2: %3")
+                           .arg(p.accountCode, day, diff.join(s("; ")));
+            }
+        }
+    }
     // The dashboard's tax of the month (all of it): the bills' taxes less their notes'.
     const QDate first(date.year(), date.month(), 1);
     const QString monthStart = first.toString(Qt::ISODate);
