@@ -89,10 +89,10 @@ const ItrItem kCommonItems[] = {
     itrFieldItem(Fld::ltcg112A),     itrFieldItem(Fld::stcg111A),
     itrFieldItem(Fld::houseCount),   itrFlagItem(Flg::otherCapitalAssetSold),
     itrFlagItem(Flg::presumptive),   itrFieldItem(Fld::employerNps),
-    itrFieldItem(Fld::agniveer),     itrFieldItem(Fld::jjaa),
-    itrFieldItem(Fld::tds),          itrFieldItem(Fld::advanceTax)};
+    itrFieldItem(Fld::basicSalary),  itrFieldItem(Fld::agniveer),
+    itrFieldItem(Fld::jjaa),         itrFieldItem(Fld::tds),
+    itrFieldItem(Fld::advanceTax)};
 const ItrItem kOldItems[] = {{ItrItem::hraHeading},
-                             itrFieldItem(Fld::basicSalary),
                              itrFieldItem(Fld::hraReceived),
                              itrFieldItem(Fld::rentPaid),
                              itrFlagItem(Flg::metroCity),
