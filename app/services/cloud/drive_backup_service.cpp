@@ -263,15 +263,20 @@ QCoro::Task<std::optional<QString>> DriveBackupService::linkAccountForCompany(QS
 
 QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyId,
                                                                 QString accountEmail) {
+    // A service gone while this waits is not touched again: the restore ends there, and what
+    // was not committed is not written.
+    const Lifeline::Watch watch = _watch();
     try {
         std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
         if (db->scalar(QStringLiteral("SELECT 1 FROM companies WHERE id = ?"), {companyId}))
             co_return RestoreResult::skipped;
         const std::optional<QString> linked(accountEmail);
         std::unique_ptr<DriveClient> files = co_await _driveApiForCompany(companyId, true, linked);
+        if (watch.expired()) co_return RestoreResult::failed;
         if (!files) co_return RestoreResult::failed;
 
         const DriveManifest stored = co_await files->readManifest();
+        if (watch.expired()) co_return RestoreResult::failed;
         const Json& manifest = stored.json();
         const auto snapshotEntry = manifest.find("lastFullSnapshotFile");
         if (snapshotEntry == manifest.end() || snapshotEntry->is_null()) co_return RestoreResult::skipped;
@@ -293,6 +298,7 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         QTemporaryDir folder;
         if (!folder.isValid()) throw DriveAccessError(QStringLiteral("no temporary folder for the restore"));
         const std::optional<QString> snapshotId = co_await files->find(snapshotName);
+        if (watch.expired()) co_return RestoreResult::failed;
         if (!snapshotId) {
             qDebug().noquote() << QStringLiteral("DriveSyncService.restoreFromDrive: snapshot \"") +
                                       snapshotName + QStringLiteral("\" Drive par nahi mila");
@@ -300,6 +306,7 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         }
         const QString snapshotPath = folder.filePath(snapshotName);
         co_await files->download(*snapshotId, snapshotPath);
+        if (watch.expired()) co_return RestoreResult::failed;
         // The snapshot is read as it streams, a row at a time: the books of years never lie in
         // memory whole. Its outline is its check: one JSON map of tables, nested no deeper
         // than any outside file may be.
@@ -313,8 +320,10 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         bool aborted = false;
         for (const QString& name : batchNames) {
             const std::optional<QString> id = co_await files->find(name);
+            if (watch.expired()) co_return RestoreResult::failed;
             const QString path = folder.filePath(name);
             if (id) co_await files->download(*id, path);
+            if (watch.expired()) co_return RestoreResult::failed;
             if (!id || !DriveBackupFile::decodes(path, DriveBackupFile::Kind::batch)) {
                 qDebug().noquote()
                     << QStringLiteral("DriveSyncService.restoreFromDrive: incremental file \"") + name +
@@ -386,7 +395,8 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             // old identifier counts as the company's and the next upload takes the snapshot.
             _setRestoredFrom(companyId, backupId);
             // The awaits above came back without the caller's unit: the snapshot gets its own.
-            auto rebase = [this, companyId](CompanyLease& lease) -> QCoro::Task<bool> {
+            auto rebase = [this, companyId, watch](CompanyLease& lease) -> QCoro::Task<bool> {
+                if (watch.expired()) co_return false;
                 const QString reason = QStringLiteral("restore");
                 co_return co_await lease.carry(uploadFullSnapshot(companyId, reason));
             };
@@ -417,6 +427,7 @@ QCoro::Task<DriveDeleteResult> DriveBackupService::deleteCompanyBackup(QString c
         std::unique_ptr<DriveClient> files = co_await _driveApiForCompany(companyId, false, recorded);
         if (!files) co_return DriveDeleteResult::failed;
         const DriveManifest manifest = co_await files->readManifest();
+        if (watch.expired()) co_return DriveDeleteResult::failed;
         if (_heldBy(manifest, _ownerFor(companyId)) != DriveSyncStop::none) co_return DriveDeleteResult::shared;
         QString pageToken;
         do {

@@ -568,6 +568,8 @@ QCoro::Task<bool> DriveBackupService::uploadFullSnapshot(QString companyId, QStr
 }
 
 QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reason) {
+    // A service gone while this waits is not touched again: nothing more goes up.
+    const Lifeline::Watch watch = _watch();
     try {
         // The database in force now: the awaits below come back without it.
         std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
@@ -576,11 +578,13 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
         // In the background no browser opens: only a snapshot the user asked for signs in.
         const bool interactive = reason != QStringLiteral("periodic");
         std::unique_ptr<DriveClient> client = co_await _driveApiForCompany(companyId, interactive, linked);
+        if (watch.expired()) co_return false;
         if (!client) {
             syncDebug(snapshotPrefix() + QStringLiteral(": no usable drive account"));
             co_return false;
         }
         DriveManifest manifest = co_await client->readManifest();
+        if (watch.expired()) co_return false;
         const BackupOwner owner = _ownerFor(companyId, reason == QStringLiteral("take_over"));
         if (!owner.claim) {
             const DriveSyncStop held = _heldBy(manifest, owner);
@@ -601,6 +605,7 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
             CompanyDataExchange::writeCompany(*db, companyId, file);
         });
         co_await _finishOutbox(*client, outbox, manifest, *db, owner, account);
+        if (watch.expired()) co_return false;
         // The backup is the books here now, under the identifier they have.
         _recordStop(companyId, DriveSyncStop::none);
         _setRestoredFrom(companyId, QString());
