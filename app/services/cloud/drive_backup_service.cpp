@@ -248,6 +248,9 @@ QCoro::Task<std::optional<QString>> DriveBackupService::linkAccountForCompany(QS
         }
         db->execute(QStringLiteral("UPDATE companies SET google_account_email = ? WHERE id = ?"),
                     {*email, companyId});
+        // The new sign-in replaces one the drive refused.
+        if (_recordedStop(companyId) == DriveSyncStop::signInRefused)
+            _recordStop(companyId, DriveSyncStop::none);
         co_return email;
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());

@@ -560,6 +560,11 @@ QCoro::Task<DriveBackupService::RunOutcome> DriveBackupService::_runPendingSync(
     } catch (const DriveAccessError& e) {
         syncDebug(syncPrefix() + QStringLiteral(" error: ") + e.message());
         if (e.kind() == DriveAccessError::Kind::driveFull) _recordStop(companyId, DriveSyncStop::driveFull);
+        // A refused sign-in is not tried again by itself: the next save asks once more.
+        if (e.kind() == DriveAccessError::Kind::signInRefused) {
+            _recordStop(companyId, DriveSyncStop::signInRefused);
+            co_return outcome;
+        }
         outcome.retry = syncPendingCount(*db, companyId) > 0;
     } catch (const std::exception& e) {
         syncDebug(syncPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
@@ -652,6 +657,8 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
     } catch (const DriveAccessError& e) {
         syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + e.message());
         if (e.kind() == DriveAccessError::Kind::driveFull) _recordStop(companyId, DriveSyncStop::driveFull);
+        if (e.kind() == DriveAccessError::Kind::signInRefused)
+            _recordStop(companyId, DriveSyncStop::signInRefused);
     } catch (const std::exception& e) {
         syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
     }

@@ -252,7 +252,10 @@ QCoro::Task<void> DriveAuthorisedClient::_refresh() {
     if (a.status != 200) {
         const QString code = oauthErrorCode(a.body);
         throw DriveAccessError(where + QStringLiteral(": HTTP ") + QString::number(a.status) +
-                               (code.isEmpty() ? QString() : QStringLiteral(" ") + code));
+                                   (code.isEmpty() ? QString() : QStringLiteral(" ") + code),
+                               code == QStringLiteral("invalid_grant")
+                                   ? DriveAccessError::Kind::signInRefused
+                                   : DriveAccessError::Kind::other);
     }
     const Json j = OutsideJson::parseOrDiscarded(std::string_view(a.body.constData(), std::size_t(a.body.size())),
                                                  kMaxShortAnswerBytes);
