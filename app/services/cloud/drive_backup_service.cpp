@@ -343,13 +343,12 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         RestoreWriteTally tally;
         QString backupId;
         {
-            const QSet<qint64> ownBefore = [&db, &companyId]() {
-                QSet<qint64> ids;
-                for (const auto& r : db->query(QStringLiteral("SELECT id FROM sync_log WHERE company_id = ?"), {companyId}))
-                    ids.insert(r.value(QStringLiteral("id")).toLongLong());
-                return ids;
-            }();
             SqlTransaction txn(*db);
+            // The company's own log rows are those there before: every row written below
+            // takes a higher id.
+            const std::optional<QVariant> lastBefore =
+                db->scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM sync_log"));
+            const qint64 ownUpTo = lastBefore ? lastBefore->toLongLong() : 0;
             backupId = backupTextOf(manifest, "companyId");
             if (backupId.isEmpty()) backupId = snapshot->firstCompanyId();
             if (backupId.isEmpty()) backupId = companyId;
@@ -368,11 +367,10 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             }
             if (!moved) adoptIdentity(*db, backupId, companyId);
             // What came from the drive is on the drive already.
-            for (const auto& r : db->query(QStringLiteral("SELECT id FROM sync_log WHERE company_id = ? AND sync_status = 'PENDING'"), {companyId})) {
-                const qint64 id = r.value(QStringLiteral("id")).toLongLong();
-                if (!ownBefore.contains(id))
-                    db->execute(QStringLiteral("UPDATE sync_log SET sync_status = 'SYNCED' WHERE id = ?"), {id});
-            }
+            db->execute(QStringLiteral(
+                            "UPDATE sync_log SET sync_status = 'SYNCED' WHERE company_id = ? AND "
+                            "sync_status = 'PENDING' AND id > ?"),
+                        {companyId, ownUpTo});
             txn.commit();
         }
         // One writer per backup: the same books restored here under the identifier they have
