@@ -204,10 +204,11 @@ TEST(DriveBackupOwner, ATakeOverRacingTheOtherComputersWriteLeavesABackupThatRes
         DriveBackupService::setStepHookForTests([&](const char* at) {
             if (held || QByteArray(at) != c.step) return;
             held = true;
-            if (c.firstHeld)
+            if (c.firstHeld) {
                 EXPECT_TRUE(t->takeOverOnSecond());
-            else
+            } else {
                 t->run();
+            }
         });
         const bool tookOver = c.firstHeld ? (t->run(), true) : t->takeOverOnSecond();
         DriveBackupService::setStepHookForTests({});
@@ -241,8 +242,9 @@ TEST(DriveBackupOwner, ATakeOverRacingTheOtherComputersWriteLeavesABackupThatRes
         const Json m = t->manifest();
         EXPECT_TRUE(t->drive.files.count(
             QString::fromStdString(m["lastFullSnapshotFile"].get<std::string>())));
-        for (const QString& name : t->listed())
+        for (const QString& name : t->listed()) {
             EXPECT_TRUE(t->drive.files.count(name)) << name.toStdString();
+        }
         const QString third = u"OVCOMP003"_s;
         t->peers.storeSignIn(third, kEmail);
         auto restoreThird = [third](CompanyLease& lease) -> QCoro::Task<QStringList> {
@@ -252,19 +254,18 @@ TEST(DriveBackupOwner, ATakeOverRacingTheOtherComputersWriteLeavesABackupThatRes
             QStringList codes;
             if (r != RestoreResult::success) co_return codes;
             for (const QVariantMap& row : DatabaseHelper::instance().database()->query(
-                     u"SELECT account_code FROM ledgers WHERE company_id = ? AND account_code LIKE "
-                     u"'USR_%' "
-                     "ORDER BY account_code"_s,
+                     u"SELECT account_code FROM ledgers WHERE company_id = ? AND "
+                     "account_code LIKE 'USR_%' ORDER BY account_code"_s,
                      {third}))
                 codes << row.value(u"account_code"_s).toString();
             co_return codes;
         };
         const QStringList restored = QCoro::waitFor(
             DatabaseHelper::instance().runWithCompany(third, std::move(restoreThird)));
-        if (c.firstStands)
-            EXPECT_EQ(restored, (QStringList{u"USR_A0"_s, u"USR_A1"_s, u"USR_A2"_s}));
-        else
-            EXPECT_EQ(restored, (QStringList{u"USR_B1"_s, u"USR_B2"_s}));
+        const QStringList expected = c.firstStands
+                                         ? QStringList{u"USR_A0"_s, u"USR_A1"_s, u"USR_A2"_s}
+                                         : QStringList{u"USR_B1"_s, u"USR_B2"_s};
+        EXPECT_EQ(restored, expected);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }

@@ -99,6 +99,7 @@ class DriveSyncKill : public ::testing::Test {
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         holdChunk = step == u"chunk"_s;
         chunkHeld = false;
+        snapshotHeld = false;
         child.start(QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR"))
                         .filePath(u"tests/orvanta_drive_sync_child"_s),
                     {company, peers.server.baseUrl(), step});

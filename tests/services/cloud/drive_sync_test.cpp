@@ -484,9 +484,10 @@ TEST(DriveSyncGone, ASnapshotTakeOverOrRestoreWhoseServiceIsDestroyedWhileItWait
         EXPECT_FALSE(QCoro::waitFor(std::move(work)));
         EXPECT_TRUE(t->drive.sessionNames.isEmpty());
         EXPECT_EQ(t->drive.bytesOf(kManifest), manifestBefore);
-        if (c.booksElsewhere)
+        if (c.booksElsewhere) {
             EXPECT_EQ(
                 t->db->scalar(u"SELECT COUNT(*) FROM companies WHERE id = ?"_s, {kCo})->toInt(), 0);
+        }
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
