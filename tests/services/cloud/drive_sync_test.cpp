@@ -23,6 +23,19 @@ namespace {
 
 class DriveSyncTest : public ::testing::Test, public DriveSyncWorld {};
 
+// Waits until the world's drive has been asked a GET since request `before` (the slow one),
+// then destroys the service; false when no GET came.
+bool destroyedWhileAGetWaits(DriveSyncWorld& t, std::size_t before) {
+    const auto slowAsked = [&] {
+        for (std::size_t i = before; i < t.peers.server.requests().size(); ++i)
+            if (t.peers.server.requests()[i].method == "GET") return true;
+        return false;
+    };
+    if (!QTest::qWaitFor(slowAsked, 5000)) return false;
+    t.sync.reset();
+    return true;
+}
+
 }  // namespace
 
 // ---- the files ----------------------------------------------------------------------------------
@@ -407,13 +420,7 @@ TEST(DriveSyncGone, AServiceDestroyedWhileItsUploadWaitsLeavesItsRowsForTheNextR
         std::optional<QCoro::Task<>> upload;
         if (c.byTimer) t->sync->scheduleSync(kCo);
         else upload.emplace(t->sync->uploadPendingChanges(kCo));
-        const auto slowAsked = [&] {
-            for (std::size_t i = before; i < t->peers.server.requests().size(); ++i)
-                if (t->peers.server.requests()[i].method == "GET") return true;
-            return false;
-        };
-        ASSERT_TRUE(QTest::qWaitFor(slowAsked, 5000));
-        t->sync.reset();
+        ASSERT_TRUE(destroyedWhileAGetWaits(*t, before));
         const auto ended = [&] {
             return upload ? upload->isReady() : DatabaseHelper::instance().leaseCount(kCo) == 0;
         };
@@ -473,13 +480,7 @@ TEST(DriveSyncGone, ASnapshotTakeOverOrRestoreWhoseServiceIsDestroyedWhileItWait
         t->drive.slowLeft = 1;
         const std::size_t before = t->peers.server.requests().size();
         QCoro::Task<bool> work = c.start(*t->sync);
-        const auto slowAsked = [&] {
-            for (std::size_t i = before; i < t->peers.server.requests().size(); ++i)
-                if (t->peers.server.requests()[i].method == "GET") return true;
-            return false;
-        };
-        ASSERT_TRUE(QTest::qWaitFor(slowAsked, 5000));
-        t->sync.reset();
+        ASSERT_TRUE(destroyedWhileAGetWaits(*t, before));
         ASSERT_TRUE(QTest::qWaitFor([&] { return work.isReady(); }, 15000));
         EXPECT_FALSE(QCoro::waitFor(std::move(work)));
         EXPECT_TRUE(t->drive.sessionNames.isEmpty());
