@@ -92,7 +92,7 @@ class TdsOnBills : public ::testing::Test {
         books_->ledger(s(code), s(name), s(group));
         db_->execute(s("UPDATE ledgers SET pan_no = ?, gstin = ? WHERE company_id = ? AND "
                        "account_code = ?"),
-                     {s(pan), s("03") + s(pan) + s("1Z5"), kTdsCo, s(code)});
+                     {s(pan), QString(s("03") + s(pan) + s("1Z5")), kTdsCo, s(code)});
     }
 
     // A purchase from `supplier` of one line worth `taxable` with 18 % GST, saved as a user
