@@ -423,7 +423,7 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
     EXPECT_EQ(entries[0].value(s("account_code")).toString(), s("JW"));
     EXPECT_EQ(entries[0].value(s("entry_type")).toString(), s("DEBIT"));
     EXPECT_EQ(entries[1].value(s("account_code")).toString(), s("ACC_TDS_JOB_WORK"));
-    EXPECT_EQ(entries[1].value(s("amount")).toDouble(), 8000);  // no valid PAN: 20 % of 40000
+    EXPECT_EQ(entries[1].value(s("amount")).toDouble(), 800);  // a firm: 2 % of 40000
     EXPECT_EQ(entries[1].value(s("tds_section_code")).toString(), s("1024"));
     EXPECT_EQ(entries[1].value(s("tds_base_amount")).toDouble(), 40000);
     EXPECT_EQ(entries[1].value(s("tds_party_code")).toString(), s("JW"));
