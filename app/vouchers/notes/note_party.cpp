@@ -11,6 +11,7 @@
 #include "utils/money.h"
 #include "vouchers/common/party_filter.h"
 #include "vouchers/notes/note_state.h"
+#include "vouchers/sale/sale_bill_party.h"
 
 namespace orvanta {
 
@@ -74,6 +75,7 @@ void NoteScreenState::_selectParty(const QVariantMap& ledger) {
     _partyGstin = text("gstin");
     _partyAccountCode = text("account_code");
     _partyAddress = text("address");
+    _partyAddressLine = SaleBillParty::partyAddressLine(ledger);
     _partyState = text("state");
     _partyPhone = text("phone");
     _partyEmail = text("email");

@@ -47,7 +47,8 @@ QString NoteScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) cons
     o["name"] = noteJson(_partyNameController.trimmed());
     o["gstin"] = noteJson(_partyGstin.trimmed());
     o["pan"] = noteJson(ids.partyPan);
-    o["address"] = noteJson(_partyAddress);
+    o["address"] = noteJson(_partyAddressLine);
+    o["state"] = noteJson(_partyState);
     o["phone"] = noteJson(_partyPhone);
     o["email"] = noteJson(_partyEmail);
     return BillLetterhead::compactText(o);
@@ -187,7 +188,7 @@ InvoicePrintRecord NoteScreenState::printRecord() const {
     }
     r.partyName = _partyNameController.trimmed();
     r.partyGstin = _partyGstin.trimmed();
-    r.partyAddress = _partyAddress;
+    r.partyAddress = _partyAddressLine;
     r.partyState = _partyState;
     r.partyPhone = _partyPhone;
     r.partyEmail = _partyEmail;
@@ -198,7 +199,10 @@ InvoicePrintRecord NoteScreenState::printRecord() const {
                               : QStringLiteral("Against Sale Bill");
     if (_originalInvoiceId) {
         r.refDocNo = _originalInvoiceNo;
-        r.refDocDate = _originalInvoiceDate;
+        // The bill's date as the note writes its own.
+        const QDate billDate = QDate::fromString(_originalInvoiceDate.value_or(QString()),
+                                                 QStringLiteral("yyyy-MM-dd"));
+        r.refDocDate = billDate.isValid() ? date_text::unpadded(billDate) : _originalInvoiceDate;
     }
     r.subtotal = money::fromPaise(f.taxable);
     r.cgst = money::fromPaise(f.cgst);

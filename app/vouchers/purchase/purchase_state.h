@@ -46,6 +46,8 @@ class VoucherDialogs;
 struct PurchaseAutoTds {
     double amount = 0;  // whole rupees
     QString ledgerCode;
+    QString sectionCode;
+    double base = 0;  // what it is taken on: this bill's taxable value, earlier bills caught up
 };
 
 // A master screen the state asks its screen to open: the account master (a new supplier, or
@@ -182,8 +184,11 @@ class PurchaseScreenState : public ItemBillArgs,
     QCoro::Task<void> _savePurchaseVoucher();
     // The question text for an earlier bill of this supplier with the same number.
     QString duplicateQuestion(const QVariantMap& earlier) const;
-    // The TDS of a job worker's bill on `grandTotal`, or none. RAISES DataError.
-    std::optional<PurchaseAutoTds> _autoTdsForPurchase(SqliteDatabase& db, double grandTotal) const;
+    // The TDS of a job worker's bill of `taxable` dated `date` (yyyy-mm-dd), within the
+    // job-work limits over the party's purchases and journals of the year; none below them.
+    // RAISES DataError.
+    std::optional<PurchaseAutoTds> _autoTdsForPurchase(SqliteDatabase& db, double taxable,
+                                                       const QString& date) const;
     QString companyStateCode() const;
     QString customerStateCode() const;
     QString companySnapshotJson(const VoucherTaxIdSnapshot& ids) const;

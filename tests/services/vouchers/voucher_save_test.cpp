@@ -289,11 +289,11 @@ TEST_F(VoucherSaves, JournalWithItsLinkedTdsJournal) {
 
 TEST_F(VoucherSaves, AutoTdsJournalWritesAndLogsInTheCallersTransaction) {
     const QString batch = SyncLogHelper::newBatchId();
+    const VoucherDbHelper::AutoTds tds{250.0, s("ACC_TDS_194C"), s("1024"), 12500.456};
     {
         SqlTransaction txn(*db_, TransactionMode::Immediate);
-        VoucherDbHelper::insertAutoTdsJournal(txn, 41, batch, kCo, s("TDS on bill"), s("SUPP"),
-                                              250.0, s("ACC_TDS_194C"), s("2025-05-10"),
-                                              s("TDS/SUPP/17"));
+        VoucherDbHelper::insertAutoTdsJournal(txn, 41, batch, kCo, s("TDS on bill"), s("SUPP"), tds,
+                                              s("2025-05-10"), s("TDS/SUPP/17"));
         EXPECT_EQ(count(s("journal_master")), 1);
         EXPECT_EQ(count(s("journal_entries")), 2);
         EXPECT_EQ(count(s("sync_log")), 3);
@@ -302,15 +302,15 @@ TEST_F(VoucherSaves, AutoTdsJournalWritesAndLogsInTheCallersTransaction) {
     EXPECT_EQ(totalRows(), 0);
 
     SqlTransaction txn(*db_, TransactionMode::Immediate);
-    const qint64 id = VoucherDbHelper::insertAutoTdsJournal(txn, 41, batch, kCo, s("TDS on bill"),
-                                                            s("SUPP"), 250.0, s("ACC_TDS_194C"),
-                                                            s("2025-05-10"), s("TDS/SUPP/17"));
+    const qint64 id = VoucherDbHelper::insertAutoTdsJournal(
+        txn, 41, batch, kCo, s("TDS on bill"), s("SUPP"), tds, s("2025-05-10"), s("TDS/SUPP/17"));
     txn.commit();
     EXPECT_EQ(db_->scalar(s("SELECT tds_against_invoice_id FROM journal_master WHERE id = ?"), {id})
                   ->toInt(),
               41);
     const auto entries =
-        db_->query(s("SELECT account_code, entry_type, amount FROM journal_entries ORDER BY id"));
+        db_->query(s("SELECT account_code, entry_type, amount, tds_section_code, "
+                     "tds_base_amount, tds_party_code FROM journal_entries ORDER BY id"));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].value(s("account_code")).toString() +
                   entries[0].value(s("entry_type")).toString(),
@@ -318,6 +318,11 @@ TEST_F(VoucherSaves, AutoTdsJournalWritesAndLogsInTheCallersTransaction) {
     EXPECT_EQ(entries[1].value(s("account_code")).toString() +
                   entries[1].value(s("entry_type")).toString(),
               s("ACC_TDS_194CCREDIT"));
+    // The TDS line names its section, its base to the paisa and its party; the party's does not.
+    EXPECT_EQ(entries[1].value(s("tds_section_code")).toString(), s("1024"));
+    EXPECT_EQ(entries[1].value(s("tds_base_amount")).toDouble(), 12500.46);
+    EXPECT_EQ(entries[1].value(s("tds_party_code")).toString(), s("SUPP"));
+    EXPECT_TRUE(entries[0].value(s("tds_section_code")).isNull());
     EXPECT_EQ(db_->scalar(s("SELECT COUNT(*) FROM sync_log WHERE batch_id = ?"), {batch})->toInt(),
               3);
     EXPECT_TRUE(sync_.requests.isEmpty());

@@ -492,6 +492,51 @@ TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
     EXPECT_FALSE(missing._isLoadingVoucher);
 }
 
+// The note's snapshot holds its party as the bill's does, the whole address and the state, so
+// that a reprint prints what the first print did, whatever the ledger has become.
+TEST_F(NoteState, AReprintPrintsThePartyAsTheFirstPrintDid) {
+    ledger("KAROL", "Karol Traders", "GRP_SUNDRY_DEBTORS", "07BBBCK5678B1Z2", "Delhi", "New Delhi",
+           "110005");
+    const qint64 original = soldBill("SALE", "KAROL", "OV/Sales/1001", {{"Bolt", 2, 100, 18}});
+    auto st = note(NoteKind::credit);
+    st->_selectParty(partyOf(*st, "KAROL"));
+    for (const QVariantMap& b : st->_partyBills)
+        if (b.value(s("id")).toLongLong() == original) {
+            st->askReplaceItems = nullptr;
+            QCoro::waitFor(st->_selectOriginalBill(b));
+        }
+    ASSERT_EQ(st->_originalInvoiceId, original);
+    st->_onGridChanged({noteLine(2, 100, 18)});
+    QCoro::waitFor(st->_saveNote());
+    ASSERT_EQ(printed_.size(), 1u);
+    const InvoicePrintRecord& first = printed_.front();
+    EXPECT_EQ(first.partyAddress, s("Ghumar Mandi, New Delhi, Delhi-110005"));
+    EXPECT_EQ(first.partyState, s("Delhi"));
+    EXPECT_EQ(first.refDocDate, s("2/4/2025"));
+    db_->execute(
+        s("UPDATE ledgers SET state = 'Haryana', city = 'Gurugram', address = 'Sohna "
+          "Road' WHERE account_code = 'KAROL'"));
+
+    const qint64 saved = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
+    NoteScreenState view(NoteKind::credit, kCo, dialogs_, s("view"), saved);
+    view.start();
+    const InvoicePrintRecord again = view.printRecord();
+    const auto party = [](const InvoicePrintRecord& r) {
+        return QStringList{r.partyName,
+                           r.partyAddress,
+                           r.partyState,
+                           r.partyGstin,
+                           r.partyPhone,
+                           r.partyEmail,
+                           r.invoiceNo,
+                           r.invoiceDate,
+                           r.refDocNo.value_or(s("-")),
+                           r.refDocDate.value_or(s("-"))};
+    };
+    EXPECT_EQ(party(again), party(first));
+    EXPECT_EQ(again.grandTotal, first.grandTotal);
+}
+
 // --- Save ------------------------------------------------------------------------------------
 
 TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
@@ -548,7 +593,7 @@ TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
     EXPECT_EQ(r.invoiceDate, s("20/4/2025"));
     EXPECT_EQ(r.refDocLabel, s("Against Sale Bill"));
     EXPECT_EQ(r.refDocNo, s("INV-12"));
-    EXPECT_EQ(r.refDocDate, s("2025-04-02"));
+    EXPECT_EQ(r.refDocDate, s("2/4/2025"));  // as the note writes its own date
     EXPECT_EQ(r.grandTotal, 341.00);
     EXPECT_TRUE(r.companyBankDetails.empty());
 
