@@ -126,8 +126,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1292u);
-    ASSERT_EQ(byKey.size(), 1292u);
+    ASSERT_EQ(rows.size(), 1304u);
+    ASSERT_EQ(byKey.size(), 1304u);
     ASSERT_EQ(ownKeys().size(), 91u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
@@ -156,8 +156,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
                 << row.key.toStdString();
         }
     }
-    EXPECT_EQ(listedWithPlaceholders, 110);
-    EXPECT_EQ(templatesWithPlaceholders, 92);
+    EXPECT_EQ(listedWithPlaceholders, 112);
+    EXPECT_EQ(templatesWithPlaceholders, 94);
     EXPECT_EQ(notLowerCase, names({"mimp_p_duplicateInFile", "mimp_p_groupMissing",
                                    "mimp_p_nameUnreadable", "mimp_p_fixedAsset",
                                    "mimp_p_badGstin", "mimp_p_badPan",
