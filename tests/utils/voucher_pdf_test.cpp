@@ -335,9 +335,9 @@ TEST(VoucherPdf, FiguresPrintWholeOnOneLine) {
                           {s("account_no"), s("50100123")},
                           {s("ifsc"), s("HDFC0000123")}};
         const RenderedDocument doc = VoucherPdfLayout::render(in);
-        keepForReview((QByteArray("figures-") + c.type + '-' + QByteArray::number(c.rate, 'f', 2))
-                          .constData(),
-                      doc.bytes);
+        const QByteArray name =
+            QByteArray("figures-") + c.type + '-' + QByteArray::number(c.rate, 'f', 2);
+        keepForReview(name.constData(), doc.bytes);
         QString text = Tool(doc.bytes).text();
         text.replace(QRegularExpression(s("[ \\t]+")), s(" "));
         EXPECT_TRUE(text.contains(s("1 Wheat 1001 ") + s(c.cells))) << text.toStdString();
