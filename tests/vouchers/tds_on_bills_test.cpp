@@ -96,8 +96,9 @@ class TdsOnBills : public ::testing::Test {
     }
 
     // A purchase from `supplier` of one line worth `taxable` with 18 % GST, saved as a user
-    // saves it.
+    // saves it on the bill's own day (a bill's month locks after the 11th of the next one).
     void purchase(const char* supplier, const char* billNo, const QDate& date, double taxable) {
+        Clock::setFixed(QDateTime(date, QTime(18, 0)));
         PurchaseScreenState st(kTdsCo, *dialogs_);
         st._loadCompanyProfile();
         st._loadDbMasterData();
@@ -108,10 +109,9 @@ class TdsOnBills : public ::testing::Test {
         ASSERT_EQ(st._partyAccountCode, s(supplier));
         st._onGridChanged({DesktopItemLine{s("Stitching"), s("9988"), 18, s("PCS"), 1, taxable,
                                            QString(), true}});
-        dialogs_->messages.clear();
         QCoro::waitFor(st._savePurchaseVoucher());
         ASSERT_EQ(count("SELECT COUNT(*) FROM invoice_master WHERE invoice_no = ?", {s(billNo)}), 1)
-            << dialogs_->messages.join(s(" | ")).toStdString();
+            << st.notices.join(s(" | ")).toStdString();
     }
     // A journal bill of `party` with the GST shown apart: Dr `expense` value, Dr CGST and SGST
     // 9 % each, Cr the party for the whole. The banner it showed before the save.
@@ -201,6 +201,7 @@ TEST_F(TdsOnBills, TheBaseLeavesOutTheGstShownApart) {
     purchase("BHARAT", "BJW/12", QDate(2025, 5, 10), 40000);
     EXPECT_EQ(tdsLines("BHARAT"), (std::vector<TdsLine>{{800, s("1024"), 40000}}));
     const auto bill = db_->query(s("SELECT taxable_amount, grand_total FROM invoice_master"));
+    ASSERT_EQ(bill.size(), 1u);
     EXPECT_EQ(bill[0].value(s("grand_total")).toDouble(), 47200);
 
     party("KAPOOR", "Kapoor & Co", "GRP_SUNDRY_CREDITORS", "ABCPK1234Q");
@@ -279,12 +280,12 @@ TEST_F(TdsOnBills, ACatchUpAboveTheCrossingBillLeavesItAtNothingDue) {
         due.insert(item.value(s("ref_no")).toString(), item.value(s("balance_due")).toDouble());
     EXPECT_EQ(due.value(s("NW/4"), -1), 0);
     for (const char* no : {"NW/1", "NW/2", "NW/3"}) EXPECT_EQ(due.value(s(no), -1), 35400) << no;
-    // The party's books: four bills of 1,18,918 less the TDS of 20,020.
+    // The party's books: four bills of 1,18,118 less the TDS of 20,020.
     const double balance =
         db_->scalar(s("SELECT (SELECT SUM(grand_total) FROM invoice_master WHERE account_code = "
                       "'NOPAN') - "
                       "(SELECT SUM(amount) FROM journal_entries WHERE account_code = 'NOPAN' AND "
                       "entry_type = 'DEBIT')"))
             ->toDouble();
-    EXPECT_EQ(balance, 118918 - 20020);
+    EXPECT_EQ(balance, 118118 - 20020);
 }

@@ -216,15 +216,16 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
     //   S3 to the walk-in buyer: rice 20 kg x 40 at 0 %: 800.
     //   C1 to Sharma Stores against S1: 1 jar back: 100, CGST and SGST 2.50 each, 105.
     //   P1 from Beta Mills: 10 drives x 200 at 18 %: 2,000, CGST and SGST 180 each, 2,360.
-    //   P2 from the job worker Kapoor Stitching (an individual): stitching 10,000 at 18 %:
-    //      CGST and SGST 900 each, 11,800, with TDS of 1 %: 118.
+    //   P2 from the job worker Kapoor Stitching (an individual): stitching 40,000 at 18 %:
+    //      CGST and SGST 3,600 each, 47,200; above the 30,000 of one bill, TDS of 1 % on the
+    //      40,000 before GST: 400.
     //   D1 to Beta Mills against P1: 1 drive back: 200, CGST and SGST 18 each, 236.
     void enterTheMonth() {
         sale(3, "CUSTA", {item("Rice", "1006", 0, "KGS", 50, 40), item("Jar", "3923", 5, "NOS", 10, 100)});
         sale(5, "CUSTU", {item("Drive", "8471", 18, "NOS", 2, 500)});
         sale(8, "CUSTU", {item("Rice", "1006", 0, "KGS", 20, 40)});
         purchase(10, "SUPA", "BM/77", {item("Drive", "8471", 18, "NOS", 10, 200)});
-        purchase(12, "JW", "KS/5", {item("Stitching", "9988", 18, "NOS", 1, 10000)});
+        purchase(12, "JW", "KS/5", {item("Stitching", "9988", 18, "NOS", 1, 40000)});
         note(NoteKind::credit, 15, "CUSTA", "OV/Sales/1001", {item("Jar", "3923", 5, "NOS", 1, 100)});
         note(NoteKind::debit, 18, "SUPA", "BM/77", {item("Drive", "8471", 18, "NOS", 1, 200)});
     }
@@ -320,14 +321,14 @@ TEST_F(GstReturnsFromSavedVouchers, Gstr9AndTheTdsReportOfTheMonthHoldTheFigures
     EXPECT_EQ(r.jsonTable5["total_tover"].dump(),
               R"({"csamt":0.0,"txval":4700.0,"camt":112.5,"samt":112.5,"iamt":0.0})");
     // Input credit: both purchases less the debit note.
-    EXPECT_EQ(r.jsonTable6["itc_3b"].dump(), R"({"csamt":0.0,"camt":1062.0,"samt":1062.0,"iamt":0.0})");
+    EXPECT_EQ(r.jsonTable6["itc_3b"].dump(), R"({"csamt":0.0,"camt":3762.0,"samt":3762.0,"iamt":0.0})");
     EXPECT_EQ(money::toPaise(r.totalCgst), 11250);
 
     const Json g9 = Gstr9JsonBuilder::build(*db_, kCo, kMarchFrom, kMarchTo, kOwnGstin);
     std::vector<std::pair<std::string, double>> inward;
     for (const Json& e : g9["table18"]["items"])
         inward.emplace_back(e["hsn_sc"].get<std::string>(), e["txval"].get<double>());
-    EXPECT_EQ(inward, (std::vector<std::pair<std::string, double>>{{"8471", 1800}, {"9988", 10000}}));
+    EXPECT_EQ(inward, (std::vector<std::pair<std::string, double>>{{"8471", 1800}, {"9988", 40000}}));
 
     // The job worker's TDS, booked with its bill, in the fourth quarter of 2024-25.
     const std::vector<TdsReportSection> tds =
@@ -337,9 +338,9 @@ TEST_F(GstReturnsFromSavedVouchers, Gstr9AndTheTdsReportOfTheMonthHoldTheFigures
     const TdsReportPartyRow& p = tds[0].parties[0];
     EXPECT_EQ(p.partyCode, s("JW"));
     EXPECT_EQ(p.pan, s("ABCPA1234A"));
-    EXPECT_EQ(money::toPaise(p.tds[2]), 11800);
-    EXPECT_EQ(money::toPaise(p.amounts[2]), 1180000);
-    EXPECT_EQ(money::toPaise(p.totalTds()), 11800);
+    EXPECT_EQ(money::toPaise(p.tds[2]), 40000);
+    EXPECT_EQ(money::toPaise(p.amounts[2]), 4000000);
+    EXPECT_EQ(money::toPaise(p.totalTds()), 40000);
     EXPECT_EQ(money::toPaise(tds[0].monthTds()[0] + tds[0].monthTds()[1]), 0);
 }
 

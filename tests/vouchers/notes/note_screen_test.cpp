@@ -294,7 +294,7 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
              EXPECT_EQ(pdf.qpdfCheck(), 0);
              const QString printed = pdf.text();
              for (const char* want : {"CREDIT NOTE", "OV/CrNote/1001", "20/4/2025",
-                                      "Against Sale Bill", "INV-12", "2025-03-28"})
+                                      "Against Sale Bill", "INV-12 / 28/3/2025"})
                  EXPECT_TRUE(printed.contains(s(want))) << want << "\n" << printed.toStdString();
              // While one runs the keys start none.
              note()->state()._isReprinting = true;
