@@ -330,25 +330,27 @@ struct RandomBooks::Impl {
             ReceiptScreenHooks hooks;
             hooks.askReuseNumber = []() -> QCoro::Task<bool> { co_return false; };
             ReceiptScreenState st(company.id, s("add"), std::nullopt, dialogs, std::move(hooks));
-            st.start();
-            st.setVoucherDate(QDateTime(k.date, QTime(14, 0)));
-            st._onGridChanged(lines);
-            st._instNoController = number;
-            QCoro::waitFor(st._save());
-            if (!st.notices.empty()) k.answer = st.notices.back().text;
+            keyBankVoucher(st, k, lines, number);
         } else {
             PaymentScreenHooks hooks;
             hooks.askNextStep = [](bool, bool) -> QCoro::Task<QString> { co_return s("done"); };
             hooks.askPayNow = [](PayNowOffer) -> QCoro::Task<bool> { co_return false; };
             hooks.printAdvice = [](const PaymentAdviceInput&) {};
             PaymentScreenState st(company.id, s("add"), std::nullopt, dialogs, std::move(hooks));
-            st.start();
-            st.setVoucherDate(QDateTime(k.date, QTime(14, 0)));
-            st._onGridChanged(lines);
-            st._instNoController = number;
-            QCoro::waitFor(st._save());
-            if (!st.notices.empty()) k.answer = st.notices.back().text;
+            keyBankVoucher(st, k, lines, number);
         }
+    }
+
+    // The date, the grid's lines and the instrument number typed into a payment or receipt,
+    // then its save.
+    static void keyBankVoucher(BankVoucherState& st, KeyedVoucher& k,
+                               const std::vector<DcLine>& lines, const QString& number) {
+        st.start();
+        st.setVoucherDate(QDateTime(k.date, QTime(14, 0)));
+        st._onGridChanged(lines);
+        st._instNoController = number;
+        QCoro::waitFor(st._save());
+        if (!st.notices.empty()) k.answer = st.notices.back().text;
     }
 
     void journal(KeyedVoucher& k) {
