@@ -5,8 +5,8 @@
 // of the file as it streams, the writing of its rows in one transaction). Each line's CPU
 // column is the process's (every thread of the program; the fake's process apart, its time in
 // drive_cpu_ms), and peak_rss_mb the program's peak memory (VmHWM; on the whole restore's line
-// its own, the peak started again before it, beside goal_peak_MB: 200 MB): the fake reads the
-// snapshot's file into its own memory for each download (drive_peak_MiB).
+// its own, the peak started again before it, beside goal_peak_MB: 200 MB): the fake reads each piece
+// of the snapshot asked for (the whole file when none is) into its own memory (drive_peak_MiB).
 // The floor (on the whole restore's line, one run after it): the plain work of the same rows,
 // the file read once through the JSON parser building nothing (parse_ms), and the rows copied
 // with INSERT ... SELECT from the generated books (write_ms), in one transaction with the same
@@ -67,8 +67,27 @@ void serveFakeDrive(test::FakeHttpServer& server) {
             const bool snapshot = r.path.contains("full_snapshot_1.json");
             out.body = snapshot ? R"({"files":[{"id":"s1"}]})" : R"({"files":[{"id":"m1"}]})";
         } else if (r.path.contains("/s1")) {
+            // A piece of the file, as the drive answers a Range (the whole file without one).
             QFile file(gSnapshotPath);
-            if (file.open(QIODevice::ReadOnly)) out.body = file.readAll();
+            if (!file.open(QIODevice::ReadOnly)) return out;
+            const QByteArray range = r.headers.value("range");
+            if (!range.startsWith("bytes=")) {
+                out.body = file.readAll();
+                return out;
+            }
+            const QList<QByteArray> ends = range.mid(6).split('-');
+            const qint64 first = ends.value(0).toLongLong();
+            const qint64 last = std::min(ends.value(1).toLongLong(), file.size() - 1);
+            if (first >= file.size()) {
+                out.status = 416;
+                return out;
+            }
+            file.seek(first);
+            out.body = file.read(last - first + 1);
+            out.status = 206;
+            out.headers.push_back({"Content-Range", "bytes " + QByteArray::number(first) + '-' +
+                                                        QByteArray::number(last) + '/' +
+                                                        QByteArray::number(file.size())});
         } else {
             out.body = manifest;
         }

@@ -46,6 +46,26 @@ qint64& uploadChunkSize() {
     return bytes;
 }
 
+// The place of a piece in its file, from a "Content-Range: bytes <first>-<last>/<total>" header.
+struct PieceRange {
+    bool valid = false;
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 total = 0;
+};
+
+PieceRange pieceRange(const DriveAnswer& a) {
+    static const QRegularExpression form(QStringLiteral("^bytes ([0-9]{1,18})-([0-9]{1,18})/([0-9]{1,18})$"));
+    const QRegularExpressionMatch m = form.match(QString::fromLatin1(a.header("content-range").trimmed()));
+    PieceRange r;
+    if (!m.hasMatch()) return r;
+    r.first = m.captured(1).toLongLong();
+    r.last = m.captured(2).toLongLong();
+    r.total = m.captured(3).toLongLong();
+    r.valid = r.first <= r.last && r.last < r.total;
+    return r;
+}
+
 // How many bytes a session holds, from a "Range: bytes=0-<last>" header (none: nothing);
 // -1 when the header is not of that form.
 qint64 heldBytes(const DriveAnswer& a) {
@@ -145,12 +165,34 @@ QCoro::Task<DriveFilePage> DriveClient::listPage(QString pageToken) {
 }
 
 QCoro::Task<void> DriveClient::download(QString fileId, QString path) {
-    DriveRequest request;
-    request.url = QUrl(filesUrl() + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(fileId)) +
-                       QStringLiteral("?alt=media"));
-    request.saveTo = path;
-    const DriveAnswer a = co_await client_->send(request);
-    requireOk(a, QStringLiteral("files.get /drive/v3/files"));
+    const QUrl url(filesUrl() + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(fileId)) +
+                   QStringLiteral("?alt=media"));
+    const QString step = QStringLiteral("files.get /drive/v3/files");
+    const qint64 piece = uploadChunkSize();
+    qint64 from = 0;
+    for (;;) {
+        DriveRequest request;
+        request.url = url;
+        request.saveTo = path;
+        request.saveFrom = from;
+        request.headers.insert("Range", "bytes=" + QByteArray::number(from) + '-' +
+                                            QByteArray::number(from + piece - 1));
+        const DriveAnswer a = co_await client_->send(request);
+        // An empty file has no first byte to send.
+        if (a.status == 416 && from == 0) co_return;
+        requireOk(a, step);
+        if (a.status != 206) {
+            // The whole file came: right as the answer to the first piece, not after pieces.
+            if (from > 0)
+                throw DriveAccessError(step + QStringLiteral(": the whole file came for a piece"));
+            co_return;
+        }
+        const PieceRange got = pieceRange(a);
+        if (!got.valid || got.first != from)
+            throw DriveAccessError(step + QStringLiteral(": a piece that does not follow the bytes before it"));
+        from = got.last + 1;
+        if (from >= got.total) co_return;
+    }
 }
 
 QCoro::Task<void> DriveClient::remove(QString fileId) {

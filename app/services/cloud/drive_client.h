@@ -63,7 +63,10 @@ class DriveClient {
     QCoro::Task<std::optional<QString>> find(QString name);
     // One page of every file of the space. RAISES DriveAccessError.
     QCoro::Task<DriveFilePage> listPage(QString pageToken);
-    // Writes the file's whole content to `path`. RAISES DriveAccessError.
+    // Writes the file's whole content to `path`, asked for in pieces of chunkSize() bytes so
+    // that no more than a piece is ever in flight in memory (a drive that answers the whole
+    // file to the first piece's request is taken at its word). RAISES DriveAccessError, also
+    // when a piece does not follow the bytes before it.
     QCoro::Task<void> download(QString fileId, QString path);
     // RAISES DriveAccessError.
     QCoro::Task<void> remove(QString fileId);
@@ -98,8 +101,8 @@ class DriveClient {
     // file identifier. The update is sent once. RAISES DriveAccessError.
     QCoro::Task<QString> writeManifest(DriveManifest manifest, std::optional<QString> existingId);
 
-    // The length of the chunks an upload is sent in (8 MiB; a multiple of 256 KiB). Tests
-    // shorten it.
+    // The length of the chunks an upload is sent in and of the pieces a download is asked for
+    // in (8 MiB; a multiple of 256 KiB). Tests shorten it.
     static qint64 chunkSize();
     static void setChunkSizeForTests(qint64 bytes);
 

@@ -139,7 +139,11 @@ QCoro::Task<DriveAnswer> driveExchange(QNetworkAccessManager& http, DriveRequest
     std::unique_ptr<QFile> file;
     if (!call.saveTo.isEmpty()) {
         file = std::make_unique<QFile>(call.saveTo);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const bool opened = call.saveFrom > 0
+                                ? file->open(QIODevice::ReadWrite) && file->resize(call.saveFrom) &&
+                                      file->seek(call.saveFrom)
+                                : file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!opened) {
             DriveAnswer failed;
             failed.failure = QStringLiteral("the download file cannot be written");
             co_return failed;

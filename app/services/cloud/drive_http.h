@@ -46,8 +46,11 @@ struct DriveRequest {
     QByteArray body;
     QByteArray contentType;
     QMap<QByteArray, QByteArray> headers;
-    // When set, the answer's body is written to this file instead of being kept in memory.
+    // When set, the answer's body is written to this file instead of being kept in memory,
+    // from `saveFrom` on: the file is cut there first, so that a try sent again writes the
+    // same bytes over instead of after them (0: the file is started anew).
     QString saveTo;
+    qint64 saveFrom = 0;
     // When set, a connection that drops before the answer ends the exchange (status 0)
     // instead of the transport quietly sending the request again: the caller decides.
     bool sentOnce = false;

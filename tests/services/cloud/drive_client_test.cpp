@@ -318,6 +318,37 @@ TEST_F(DriveUploadTest, ADeleteRepeatedAfterALostAnswerCountsAsDone) {
               QStringLiteral("files.delete /drive/v3/files: HTTP 404"));
 }
 
+// A download comes in pieces of the chunk's length, each written where it stands in the file:
+// a piece cut short is asked again and written over, not after, its first half; a drive that
+// sends the whole file to the first piece's request, and an empty file, are whole too.
+TEST_F(DriveUploadTest, ADownloadInPiecesIsTheFileByteForByte) {
+    const QByteArray body = patterned(640 * kKiB);
+    drive->put(kBatch, body);
+    drive->cutPieceAt = 256 * kKiB;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kBatch);
+    std::unique_ptr<DriveClient> files = client();
+    const QString id = QStringLiteral("id_") + kBatch;
+    const auto fileBytes = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unread");
+    };
+    EXPECT_EQ(raised([&]() -> QCoro::Task<void> { co_await files->download(id, path); }), QString());
+    EXPECT_TRUE(fileBytes() == body);
+    EXPECT_EQ(drive->pieceAnswers,
+              (QList<QByteArray>{"bytes=0-262143", "bytes=262144-524287", "bytes=262144-524287",
+                                 "bytes=524288-786431"}));
+
+    drive->wholeForRanges = true;
+    EXPECT_EQ(raised([&]() -> QCoro::Task<void> { co_await files->download(id, path); }), QString());
+    EXPECT_TRUE(fileBytes() == body);
+
+    drive->wholeForRanges = false;
+    drive->put(kBatch, QByteArray());
+    EXPECT_EQ(raised([&]() -> QCoro::Task<void> { co_await files->download(id, path); }), QString());
+    EXPECT_TRUE(fileBytes().isEmpty());
+}
+
 // The drive's rate limits come as a 403 with a reason: waited out like a 429, on the session's
 // opening and on a chunk alike. A full drive is not asked again and says so in the error's
 // kind; any other 403 is a refusal.

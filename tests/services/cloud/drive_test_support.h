@@ -259,6 +259,9 @@ class FakeDrive {
                                // before it, and its connection closes unanswered (once)
     int forgetLeft = 0;        // the next requests to a session find it gone: forgetStatus
     int forgetStatus = 404;
+    bool wholeForRanges = false;  // answer a download's piece with the whole file (200)
+    QList<QByteArray> pieceAnswers;  // the Range of each piece answered
+    qint64 cutPieceAt = -1;  // the piece from this byte comes cut short under its full length (once)
 
   private:
     test::FakeHttpServer* server_;
@@ -353,6 +356,29 @@ class FakeDrive {
             }
             out.body = it->second.body;
             out.contentType = "application/octet-stream";
+            // A piece asked for by its bytes, as the drive sends it: 206 and where it stands.
+            const QByteArray range = r.headers.value("range");
+            if (!wholeForRanges && range.startsWith("bytes=")) {
+                const QList<QByteArray> ends = range.mid(6).split('-');
+                const qint64 size = out.body.size();
+                const qint64 first = ends.value(0).toLongLong();
+                const qint64 last = std::min(ends.value(1).toLongLong(), size - 1);
+                if (first >= size) {
+                    out.status = 416;
+                    out.body.clear();
+                    return out;
+                }
+                out.status = 206;
+                out.body = out.body.mid(first, last - first + 1);
+                out.headers.push_back({"Content-Range", "bytes " + QByteArray::number(first) + '-' +
+                                                            QByteArray::number(last) + '/' +
+                                                            QByteArray::number(size)});
+                pieceAnswers << range;
+                if (first == cutPieceAt) {
+                    cutPieceAt = -1;
+                    out.cutAfter = out.body.size() / 2;
+                }
+            }
             if (it->second.cut) out.cutAfter = out.body.size() / 2;
             return out;
         }
