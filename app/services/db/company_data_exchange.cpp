@@ -269,7 +269,8 @@ class ImportWriter {
                 const auto it = row.find(table->parentKey);
                 if (it == row.end() || !it->is_number_integer())
                     return QStringLiteral("line without its header");
-                if (!ownHeaders(table->header).count(it->get<qint64>()))
+                const std::vector<qint64>& own = ownHeaders(table->header);
+                if (!std::binary_search(own.begin(), own.end(), it->get<qint64>()))
                     return QStringLiteral("line whose header is not the company's");
                 break;
             }
@@ -394,15 +395,16 @@ class ImportWriter {
         return made.statement;
     }
 
-    // RAISES DataError.
-    const std::unordered_set<qint64>& ownHeaders(const QString& header) {
+    // The ids of the company's rows of a header table, in order (a sorted list holds a
+    // million of them in 8 MB, a hashed set in five times that). RAISES DataError.
+    const std::vector<qint64>& ownHeaders(const QString& header) {
         auto found = headers_.find(header);
         if (found != headers_.end()) return found->second;
-        std::unordered_set<qint64>& ids = headers_[header];
+        std::vector<qint64>& ids = headers_[header];
         SqlStatement st(db_, QStringLiteral("SELECT id FROM ") + quoteIdentifier(header) +
-                                 QStringLiteral(" WHERE company_id = ? AND id IS NOT NULL"));
+                                 QStringLiteral(" WHERE company_id = ? AND id IS NOT NULL ORDER BY id"));
         st.bind(1, target_);
-        while (st.step()) ids.insert(st.int64(0));
+        while (st.step()) ids.push_back(st.int64(0));
         return ids;
     }
 
@@ -438,7 +440,7 @@ class ImportWriter {
     std::unordered_map<const Table*, std::vector<InsertShape>> inserts_;
     std::unordered_map<const Table*, bool> onlyOwn_;
     std::map<std::pair<QString, std::size_t>, std::unique_ptr<SqlStatement>> lookups_;
-    std::map<QString, std::unordered_set<qint64>> headers_;
+    std::map<QString, std::vector<qint64>> headers_;
 };
 
 // The export's text on its way to a file: gathered in a buffer, written out in pieces of

@@ -21,6 +21,9 @@ constexpr std::pair<const char*, const char*> kBulkDatedTables[] = {
     {"contra_voucher_master", "voucher_date"},
     {"journal_master", "voucher_date"}};
 
+// The page cache while the indexes are made again, in KiB.
+constexpr qint64 kIndexSortKiB = 16 * 1024;
+
 }  // namespace
 
 VoucherBulkWrite::VoucherBulkWrite(SqliteDatabase& db, const QString& companyId)
@@ -63,7 +66,27 @@ VoucherBulkWrite::~VoucherBulkWrite() {
 
 void VoucherBulkWrite::finish() {
     finished_ = true;
-    for (const auto& [name, sql] : indexes_) db_.execute(sql);
+    {
+        // An index is sorted in as much memory as the page cache may take: made again under a
+        // small cache, a million vouchers' indexes sort in 16 MB beside the cache, not in 64.
+        const qint64 cache = db_.scalar(QStringLiteral("PRAGMA cache_size")).value_or(0).toLongLong();
+        const bool lowered = !indexes_.empty() && cache < -kIndexSortKiB;
+        struct CacheBack {
+            SqliteDatabase& db;
+            qint64 size;
+            bool due;
+            ~CacheBack() {
+                if (!due) return;
+                try {
+                    db.executeScript(QStringLiteral("PRAGMA cache_size = %1").arg(size));
+                } catch (const DataError&) {
+                    // The connection fails as a whole then: the next statement says so.
+                }
+            }
+        } back{db_, cache, lowered};
+        if (lowered) db_.executeScript(QStringLiteral("PRAGMA cache_size = %1").arg(-kIndexSortKiB));
+        for (const auto& [name, sql] : indexes_) db_.execute(sql);
+    }
     indexes_.clear();
     if (triggers_.empty()) return;
     for (const auto& [name, sql] : triggers_) db_.execute(sql);
