@@ -14,6 +14,7 @@
 
 #include "books/books_count.h"
 #include "books/random_books.h"
+#include "books/returns_count.h"
 #include "fakes/utf8_text.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
@@ -156,6 +157,14 @@ QStringList againstTheEngines(SqliteDatabase& db, const QString& company, const 
     return out;
 }
 
+// The month's returns of `day`'s month against their count.
+QStringList returnsOfMonth(RandomBooks& books, const QDate& day) {
+    const QDate first(day.year(), day.month(), 1);
+    return ReturnsCount(books.db(), books.company().id, books.company().gstin)
+        .gstr1Faults(first.toString(Qt::ISODate),
+                     first.addMonths(1).addDays(-1).toString(Qt::ISODate), books.keyed());
+}
+
 struct SeedResult {
     QStringList faults;
     QString failedAt;  // the voucher after which the first fault stood
@@ -182,6 +191,8 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
         ++result.vouchers;
         if (lastDay.isValid() && k.date != lastDay)
             result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
+        if (lastDay.isValid() && k.date.month() != lastDay.month())
+            result.faults << returnsOfMonth(books, lastDay);
         lastDay = k.date;
         result.faults << afterVoucher(k, count);
         if (!result.faults.isEmpty()) {
@@ -196,6 +207,8 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
     books.key(run);
     if (result.faults.isEmpty() && lastDay.isValid())
         result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
+    if (result.faults.isEmpty() && lastDay.isValid())
+        result.faults << returnsOfMonth(books, lastDay);
     return result;
 }
 
