@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "books/annual_count.h"
 #include "books/books_count.h"
 #include "books/random_books.h"
 #include "books/returns_count.h"
@@ -207,8 +208,12 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
     books.key(run);
     if (result.faults.isEmpty() && lastDay.isValid())
         result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
-    if (result.faults.isEmpty() && lastDay.isValid())
+    if (result.faults.isEmpty() && lastDay.isValid()) {
         result.faults << returnsOfMonth(books, lastDay);
+        const QDate yearStart(lastDay.month() >= 4 ? lastDay.year() : lastDay.year() - 1, 4, 1);
+        result.faults << AnnualCount(books.db(), books.company().id, books.company().gstin)
+                             .faults(yearStart.toString(Qt::ISODate), lastDay.toString(Qt::ISODate));
+    }
     return result;
 }
 
