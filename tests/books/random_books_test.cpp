@@ -1,7 +1,8 @@
 // Random books keyed through the screens' own saves and held to a count written apart from the
 // program: after every voucher its lines balance, nothing stands below zero, notes stay within
 // their bills and a refused save left no row; at the end of each day every account's balance and
-// the trial balance equal the count, to the paisa.
+// the trial balance equal the count, to the paisa; at the end of each month its GSTR-1 and at the
+// end of the run the year's GSTR-9 (portal files and CSV summary) equal the count of the returns.
 //
 // The seeds come from ORVANTA_BOOKS_SEEDS ("1-40" or "3,7,9"; a few fixed ones by default) and
 // the days each from ORVANTA_BOOKS_DAYS. With ORVANTA_BOOKS_SHRINK=1 a failing seed is run again
