@@ -94,6 +94,7 @@ struct RandomBooks::Impl {
 
     void setUp() {
         company.id = s("OVBOOKS01");
+        company.gstin = s("03AAACR1234A1Z5");
         resetAppNotifiersForTests();
         DriveSyncService::setInstance(std::make_unique<CountingDriveSync>(sync));
         DatabaseHelper::instance().selectCompany(company.id);

@@ -51,6 +51,7 @@ struct RandomBooksRun {
 // The company the run keys into: its code and the ledgers it made.
 struct RandomBooksCompany {
     QString id;
+    QString gstin;          // its own, as its profile holds it
     QStringList debtors;    // within the state first, then outside it
     QStringList creditors;
     QStringList banks;      // bank and cash accounts

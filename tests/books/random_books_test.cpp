@@ -1,7 +1,8 @@
 // Random books keyed through the screens' own saves and held to a count written apart from the
 // program: after every voucher its lines balance, nothing stands below zero, notes stay within
 // their bills and a refused save left no row; at the end of each day every account's balance and
-// the trial balance equal the count, to the paisa.
+// the trial balance equal the count, to the paisa; at the end of each month its GSTR-1 and at the
+// end of the run the year's GSTR-9 (portal files and CSV summary) equal the count of the returns.
 //
 // The seeds come from ORVANTA_BOOKS_SEEDS ("1-40" or "3,7,9"; a few fixed ones by default) and
 // the days each from ORVANTA_BOOKS_DAYS. With ORVANTA_BOOKS_SHRINK=1 a failing seed is run again
@@ -12,8 +13,10 @@
 
 #include <cstdio>
 
+#include "books/annual_count.h"
 #include "books/books_count.h"
 #include "books/random_books.h"
+#include "books/returns_count.h"
 #include "fakes/utf8_text.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
@@ -156,6 +159,14 @@ QStringList againstTheEngines(SqliteDatabase& db, const QString& company, const 
     return out;
 }
 
+// The month's returns of `day`'s month against their count.
+QStringList returnsOfMonth(RandomBooks& books, const QDate& day) {
+    const QDate first(day.year(), day.month(), 1);
+    return ReturnsCount(books.db(), books.company().id, books.company().gstin)
+        .gstr1Faults(first.toString(Qt::ISODate),
+                     first.addMonths(1).addDays(-1).toString(Qt::ISODate), books.keyed());
+}
+
 struct SeedResult {
     QStringList faults;
     QString failedAt;  // the voucher after which the first fault stood
@@ -182,6 +193,8 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
         ++result.vouchers;
         if (lastDay.isValid() && k.date != lastDay)
             result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
+        if (lastDay.isValid() && k.date.month() != lastDay.month())
+            result.faults << returnsOfMonth(books, lastDay);
         lastDay = k.date;
         result.faults << afterVoucher(k, count);
         if (!result.faults.isEmpty()) {
@@ -196,6 +209,12 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
     books.key(run);
     if (result.faults.isEmpty() && lastDay.isValid())
         result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
+    if (result.faults.isEmpty() && lastDay.isValid()) {
+        result.faults << returnsOfMonth(books, lastDay);
+        const QDate yearStart(lastDay.month() >= 4 ? lastDay.year() : lastDay.year() - 1, 4, 1);
+        result.faults << AnnualCount(books.db(), books.company().id, books.company().gstin)
+                             .faults(yearStart.toString(Qt::ISODate), lastDay.toString(Qt::ISODate));
+    }
     return result;
 }
 

@@ -496,3 +496,41 @@ TEST_F(GstReturnsFromSavedVouchers, ANumberThePortalRefusesInALockedMonthSendsTh
                 "locked, so these bills cannot be changed here: correct that month's return on "
                 "the GST portal."));
 }
+
+// Rice 7 kg x 576.43 at 0 % (4,035 in whole rupees) and tea 10 kg x 100 at 5 %; two credit
+// notes, each of half a kilo of rice and a kilo of tea, picked from the bill as the note screen
+// offers its lines. Each note takes 288.22 for its rice (0.5 x 576.43 = 288.215, the half paisa
+// up) and 100 for its tea, CGST and SGST 2.50: 388.22. The returns report those values, not the
+// unrounded product 288.21499... that would put 100.01 on the tea.
+TEST_F(GstReturnsFromSavedVouchers, ANotesLinesAreReportedAtTheValuesTheNoteTookForThem) {
+    sale(3, "CUSTA",
+         {item("Rice", "1006", 0, "KGS", 7, 576.43), item("Tea", "0902", 5, "KGS", 10, 100)});
+    for (const int day : {10, 12}) {
+        NoteScreenState st(NoteKind::credit, kCo, dialogs_);
+        st.start();
+        st.askReplaceItems = nullptr;
+        st._noteDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
+        st._selectParty(partyIn(st._parties, "CUSTA"));
+        ASSERT_EQ(st._partyBills.size(), 1u);
+        QCoro::waitFor(st._selectOriginalBill(st._partyBills.front()));
+        std::vector<DesktopItemLine> lines = st.gridLines();
+        ASSERT_EQ(lines.size(), 2u);
+        lines[0].quantity = 0.5;
+        lines[1].quantity = 1;
+        st._onGridChanged(lines);
+        QCoro::waitFor(st._saveNote());
+    }
+    const auto notes = db_->query(
+        s("SELECT taxable_amount FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE'"));
+    ASSERT_EQ(notes.size(), 2u);
+    for (const QVariantMap& n : notes)
+        EXPECT_EQ(money::toPaise(n.value(s("taxable_amount")).toDouble()), 38822);
+
+    const Json d = Gstr1JsonBuilder::build(*db_, kCo, kMarchFrom, kOwnGstin, kMarchTo);
+    EXPECT_EQ(d["nil"]["inv"][0]["nil_amt"], 3458.56);
+    EXPECT_EQ(hsnOf(d["hsn"]["hsn_b2b"]), (Cells{{"0902", 800, 20, 0}, {"1006", 3458.56, 0, 0}}));
+    EXPECT_EQ(itemsOf(d["cdnr"][0]["nt"][1]), (Cells{{"5.0", 100, 2.5, 0}}));
+    const Gstr9SummaryResult r = Gstr9ReturnHelper::getAnnualData(*db_, kCo, kMarchFrom, kMarchTo);
+    EXPECT_EQ(r.jsonTable5["nil"]["txval"], 4035.0);
+    EXPECT_EQ(r.jsonTable5["cr_nt"]["txval"], 576.44);
+}

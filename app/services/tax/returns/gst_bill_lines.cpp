@@ -40,6 +40,14 @@ const QStringList& gstLineAmountColumns() {
 
 const char* const kGlHeadNames[4] = {"taxable_amount", "cgst_total", "sgst_total", "igst_total"};
 
+// A line's value as its bill took it: its quantity times its rate to the paisa, on the numbers
+// as written, halves away from zero, less its discount. A note's line of half a unit at 576.43
+// took 288.22; the unrounded product, 288.21499..., would leave the half paisa to its other
+// lines.
+double gstLineValue(double quantity, double rate, double discount) {
+    return money::fromPaise(money::roundedProductPaise(quantity, rate)) - discount;
+}
+
 // Raises the error of an amount of a line that is not a number, naming the bill.
 [[noreturn]] void gstLineNotANumber(SqliteDatabase& db, qint64 billId, const QString& column) {
     SqlStatement st(db, QStringLiteral("SELECT invoice_no FROM invoice_master WHERE id = ?"));
@@ -281,8 +289,7 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
         line.unitCode = unitPool.of(st.utf8(kGlUnit));
         line.gstRate = number(kGlGstRate);
         line.quantity = number(kGlQuantity);
-        // The same double arithmetic as quantity * rate - discount_amount in SQL.
-        line.taxableValue = line.quantity * number(kGlRate) - number(kGlDiscount);
+        line.taxableValue = gstLineValue(line.quantity, number(kGlRate), number(kGlDiscount));
         line.cgst = number(kGlCgst);
         line.sgst = number(kGlSgst);
         line.igst = number(kGlIgst);
@@ -363,9 +370,8 @@ void GstBillLines::ViewReader::read(
             line.unitCode = &s.unitPool.of(st.utf8(State::kUnit));
             line.gstRate = number(State::kGstRate, id);
             line.quantity = number(State::kQuantity, id);
-            // The same double arithmetic as quantity * rate - discount_amount in SQL.
             line.taxableValue =
-                line.quantity * number(State::kRate, id) - number(State::kDiscount, id);
+                gstLineValue(line.quantity, number(State::kRate, id), number(State::kDiscount, id));
             line.cgst = number(State::kCgst, id);
             line.sgst = number(State::kSgst, id);
             line.igst = number(State::kIgst, id);

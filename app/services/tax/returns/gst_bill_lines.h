@@ -72,7 +72,8 @@ struct GstBillLine {
     QString unitCode;     // uqc_code as stored
     double gstRate = 0;   // as stored
     double quantity = 0;  // as stored; never adjusted
-    // Adjusted values: quantity x rate - discount_amount, cgst_amount, sgst_amount and
+    // Adjusted values: quantity x rate to the paisa (halves away from zero, on the numbers as
+    // written) - discount_amount, cgst_amount, sgst_amount and
     // igst_amount of the line, plus its group's share of the bill's charges and its tax on the
     // group's first line; on the bill's first taxed line (its first line when none is taxed)
     // the header's taxable_amount, cgst_total, sgst_total and igst_total less the bill's other
