@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "screens/desktop/shell_glyphs.h"
+#include "widgets/icons/shell_glyphs.h"
 
 class QVBoxLayout;
 

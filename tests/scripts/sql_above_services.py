@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Holds SQL below the services: the sources of app/screens, app/vouchers and app/reports may
-hold an SQL statement or include services/db/sqlite_database.h only at the places a list names,
-and that list only shrinks.
+"""Holds SQL below the services: the sources of the rooms above app/services (documents, theme,
+widgets, navigation, manual, screens, vouchers, reports, entry) may hold an SQL statement or reach
+a raw statement only at the places a list names, and that list only shrinks.
 
-A place is an include of sqlite_database.h or a string literal (adjacent literals taken as one)
-that reads as SQL: one that starts with a statement (SELECT, INSERT INTO, UPDATE .. SET, DELETE
-FROM, CREATE/DROP/ALTER, PRAGMA, WITH .. AS, BEGIN/COMMIT/ROLLBACK, SAVEPOINT/RELEASE) or holds
-one of its clauses (FROM/JOIN <table>, WHERE, ORDER BY, GROUP BY, VALUES (, SET <column> =).
-Keywords count in capitals only, as the sources write them; comments are passed over, so is a
-bare "INSERT" or "UPDATE" (the sync log's operation names).
+A place is an include that reaches services/db/sqlite_database.h (the raw statement), straight or
+through a header of app/ that includes it (services/db/kept_statements.h, say), an include of
+<sqlite3.h>, or a string literal (adjacent literals taken as one, its escapes such as \\n read as
+the characters they stand for) that reads as SQL: one that starts with a statement (SELECT, INSERT
+INTO, UPDATE .. SET, DELETE FROM, CREATE/DROP/ALTER, PRAGMA, WITH .. AS, BEGIN/COMMIT/ROLLBACK,
+SAVEPOINT/RELEASE) or holds one of its clauses (FROM/JOIN <table>, WHERE, ORDER BY, GROUP BY,
+VALUES (, SET <column> =). A keyword counts in capitals or in lower case ("select", "order by"),
+not capitalised as a sentence's first word is ("Select a party", "From date"); comments are passed
+over, so is a bare "INSERT" or "UPDATE" (the sync log's operation names).
 
 The list has one line per file, "<path below the root> <places>"; "#" starts a comment. The check
 fails for a file with more places than its line allows (or any place and no line), and for a
@@ -22,14 +25,17 @@ import os
 import re
 import sys
 
-FOLDERS = ("app/screens", "app/vouchers", "app/reports")
+FOLDERS = ("app/documents", "app/theme", "app/widgets", "app/navigation", "app/manual", "app/screens",
+           "app/vouchers", "app/reports", "app/entry")
 SOURCE_SUFFIXES = (".cpp", ".h")
+# The header that holds the raw statement, below app/.
+RAW_HEADER = "services/db/sqlite_database.h"
 
 TOKEN = re.compile(
     r"""
     (?P<ws>\s+)
   | (?P<comment>//[^\n]*|/\*.*?\*/)
-  | (?P<include>\#[ \t]*include[ \t]*[<"][^>"\n]*[>"])
+  | (?P<include>\#[ \t]*include[ \t]*(?P<open>[<"])(?P<name>[^>"\n]*)[>"])
   | (?P<raw>(?:u8|[uUL])?R"(?P<delim>[^(\s]*)\((?P<rawtext>.*?)\)(?P=delim)")
   | (?P<string>(?:u8|[uUL])?"(?P<text>(?:\\.|[^"\\\n])*)")
   | (?P<char>(?:u8|[uUL])?'(?:\\.|[^'\\\n])+')
@@ -37,6 +43,14 @@ TOKEN = re.compile(
     """,
     re.VERBOSE | re.DOTALL,
 )
+ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "v": "\v", "f": "\f"}
+ESCAPE = re.compile(r"\\(.)", re.DOTALL)
+
+
+def unescaped(text):
+    """A string literal's text as the compiler reads it (the escapes that matter to SQL)."""
+    return ESCAPE.sub(lambda m: ESCAPES.get(m.group(1), m.group(1)), text)
+
 
 STATEMENT = re.compile(
     r"""^\s*(?:
@@ -46,23 +60,89 @@ STATEMENT = re.compile(
       | (?:BEGIN|COMMIT|ROLLBACK|END)(?:\s+(?:IMMEDIATE|DEFERRED|EXCLUSIVE|TRANSACTION|TO))?\s*;?\s*$
       | (?:SAVEPOINT|RELEASE)\s
     )""",
-    re.VERBOSE,
+    re.VERBOSE | re.DOTALL,
 )
 CLAUSE = re.compile(
     r"\b(?:FROM|JOIN)\s+[a-z_][a-z0-9_]*\b|\bWHERE\s|\bORDER\s+BY\b|\bGROUP\s+BY\b"
     r"|\bVALUES\s*\(|\bSET\s+[a-z_][a-z0-9_]*\s*="
 )
-SQLITE_HEADER = re.compile(r"[<\"/]sqlite_database\.h[>\"]$")
+# The same in lower case. Prose is lower case too ("read from imported files", "where you ask"),
+# so a lower-case clause counts only in the shape SQL gives it: a column compared, a table
+# followed by its next clause, a column to order or group by, a bound value.
+LOWER_STATEMENT = re.compile(
+    r"""^\s*(?:
+        select\s.*\bfrom\b | insert\s+(?:or\s+[a-z]+\s+)?into\s | replace\s+into\s
+      | update\s+\S+\s+set\s | delete\s+from\s
+      | (?:create|drop)\s+(?:temp\s+|temporary\s+|unique\s+)?(?:table|index|view|trigger)\s
+      | alter\s+table\s | pragma\s+[a-z_]+ | with\s+(?:recursive\s+)?\w+.*\bas\s*\(
+      | (?:begin|commit|rollback|end)\s+(?:immediate|deferred|exclusive|transaction|to)\b
+      | (?:savepoint|release\s+savepoint)\s
+    )""",
+    re.VERBOSE | re.DOTALL,
+)
+COLUMN = r"[a-z_][a-z0-9_]*(?:\.[a-z_][a-z0-9_]*)?"
+LOWER_CLAUSE = re.compile(
+    rf"\b(?:from|join)\s+{COLUMN}(?:\s+[a-z_]\w*)?\s+(?:where|join|on|order\s+by|group\s+by|limit)\b"
+    rf"|\bwhere\s+{COLUMN}\s*(?:=|<>|!=|<=|>=|<|>|\bis\b|\bin\s*\(|\blike\b|\bbetween\b)"
+    rf"|\b(?:order|group)\s+by\s+{COLUMN}\s*(?:\b(?:asc|desc|limit|collate)\b|,|\)|$)"
+    rf"|\bvalues\s*\(\s*\?|\bset\s+{COLUMN}\s*=\s*\?"
+)
 
 
-def places(text):
-    """The SQL places of one source text: [(line, what)]."""
+def reads_as_sql(text):
+    return any(rule.search(text) for rule in (STATEMENT, CLAUSE, LOWER_STATEMENT, LOWER_CLAUSE))
+
+
+def includes(text):
+    """The includes of one source text: [(line, opening bracket, name)], comments passed over."""
+    found, line = [], 1
+    for m in TOKEN.finditer(text):
+        if m.lastgroup == "include":
+            found.append((line, m.group("open"), m.group("name")))
+        line += m.group(0).count("\n")
+    return found
+
+
+def raw_headers(root):
+    """The headers of app/ (paths below app/) that reach the raw statement: the raw header itself
+    and every header that includes one of them, looked for beside the includer and below app/."""
+    app = os.path.join(root, "app")
+    included = {}
+    for here, dirs, files in os.walk(app):
+        for name in files:
+            if not name.endswith(".h"):
+                continue
+            path = os.path.relpath(os.path.join(here, name), app).replace(os.sep, "/")
+            with open(os.path.join(here, name), encoding="utf-8", errors="replace") as f:
+                included[path] = [resolve(app, path, name) for _, _, name in includes(f.read())]
+    reaching = {RAW_HEADER}
+    grew = True
+    while grew:
+        grew = False
+        for path, targets in included.items():
+            if path not in reaching and reaching.intersection(targets):
+                reaching.add(path)
+                grew = True
+    return reaching
+
+
+def resolve(app, including, name):
+    """The path below app/ that an include names: beside the includer first, then below app/."""
+    own = os.path.normpath(os.path.join(os.path.dirname(including), name)).replace(os.sep, "/")
+    if os.path.isfile(os.path.join(app, own)):
+        return own
+    return os.path.normpath(name).replace(os.sep, "/")
+
+
+def places(text, path, reaching, app):
+    """The SQL places of one source text (path below app, reaching as raw_headers gives):
+    [(line, what)]."""
     found = []
     literal, literal_line = None, 0
 
     def close_literal():
         nonlocal literal
-        if literal is not None and (STATEMENT.search(literal) or CLAUSE.search(literal)):
+        if literal is not None and reads_as_sql(literal):
             found.append((literal_line, "SQL " + " ".join(literal.split())[:60]))
         literal = None
 
@@ -70,15 +150,20 @@ def places(text):
     for m in TOKEN.finditer(text):
         kind = m.lastgroup
         if kind in ("string", "raw"):
-            part = m.group("text") if kind == "string" else m.group("rawtext")
+            part = unescaped(m.group("text")) if kind == "string" else m.group("rawtext")
             if literal is None:
                 literal, literal_line = part, line
             else:
                 literal += part
         elif kind not in ("ws", "comment"):
             close_literal()
-            if kind == "include" and SQLITE_HEADER.search(m.group(kind)):
-                found.append((line, "include of sqlite_database.h"))
+            if kind == "include":
+                name = m.group("name")
+                target = resolve(app, path, name) if m.group("open") == '"' else name
+                if m.group("open") == "<" and name == "sqlite3.h":
+                    found.append((line, "include of sqlite3.h"))
+                elif target in reaching:
+                    found.append((line, f"include of {name}, which holds a raw statement"))
         line += m.group(0).count("\n")
     close_literal()
     return found
@@ -87,6 +172,8 @@ def places(text):
 def scan(root):
     """{path below root: [(line, what)]} of every source with a place."""
     result = {}
+    app = os.path.join(root, "app")
+    reaching = raw_headers(root)
     for folder in FOLDERS:
         for here, dirs, files in os.walk(os.path.join(root, folder)):
             dirs.sort()
@@ -95,7 +182,8 @@ def scan(root):
                     continue
                 path = os.path.join(here, name)
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    found = places(f.read())
+                    found = places(f.read(), os.path.relpath(path, app).replace(os.sep, "/"),
+                                   reaching, app)
                 if found:
                     result[os.path.relpath(path, root).replace(os.sep, "/")] = found
     return result

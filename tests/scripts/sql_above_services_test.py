@@ -2,7 +2,8 @@
 """tests/scripts/sql_above_services.py on small planted trees: a statement or an include of
 sqlite_database.h that the list does not allow fails and is named by its line, a listed file that
 lost places fails and asks for the list to shrink, and what only looks like SQL (a comment, the
-sync log's operation names, interface words) is no place."""
+sync log's operation names, interface words, prose in lower case) is no place; SQL in lower case
+or written with escapes, and a raw statement reached through another header, are places."""
 import os
 import subprocess
 import sys
@@ -87,6 +88,40 @@ for path in ("app/reports/ledger/ledger_state.cpp", "app/screens/masters/item_st
     expect(f"planted in {path}", code == 1 and f"  {path}:1: SQL SELECT 1" in out, out)
 code, out = run(clean, {PLANTED: len(places)})
 expect("services hold SQL", code == 0, out)
+
+# What the capitals-only reading missed: SQL in lower case, a statement whose words are parted by
+# escapes, and the raw statement reached through a header that includes it, or in angle brackets.
+KEPT = """\
+#pragma once
+#include "services/db/sqlite_database.h"
+"""
+SHAPES = """\
+#include "services/db/kept_statements.h"  // place
+#include <services/db/sqlite_database.h>  // place
+#include <sqlite3.h>  // place
+#include "services/db/database_helper.h"
+void load(SqliteDatabase& db, const QString& id) {
+    db.query(QStringLiteral("select name_en from ledgers where id = ?"), {id});  // place
+    db.execute(QStringLiteral("delete from items where id = ?"), {id});  // place
+    db.query(QStringLiteral("SELECT name_en\\nFROM ledgers"), {});  // place
+    db.query(QStringLiteral("SELECT\\tname_en FROM\\tledgers"), {});  // place
+    const QString tail = QStringLiteral(" order by name_en desc");  // place
+    const QString ask = QStringLiteral("and id in (?) and kind = ?\\nwhere voucher_no = ?");  // place
+    db.execute(QStringLiteral("update items set item_name = ? where id = ?"), {id});  // place
+    note(QStringLiteral("Figures read from imported files can be wrong"));
+    note(QStringLiteral("They leave your computer only where you ask for it"));
+    note(QStringLiteral("Select a party\\nFrom date"), QStringLiteral("begin"), QStringLiteral("end"));
+}
+"""
+shapes = marked(SHAPES)
+tree = {PLANTED: SHAPES, "app/services/db/kept_statements.h": KEPT}
+code, out = run(tree, {})
+named = sorted(int(line.split(":")[1]) for line in out.splitlines()
+               if line.startswith(f"  {PLANTED}:"))
+expect("lower case, escapes and a raw statement through another header",
+       code == 1 and named == shapes, out)
+code, out = run(tree, {PLANTED: len(shapes)})
+expect("those places listed", code == 0, out)
 
 for failure in failures:
     print("FAIL:", failure)

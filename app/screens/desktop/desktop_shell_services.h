@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "screens/desktop/desktop_home_shell_state.h"
-#include "services/fy/fy_closing_result.h"
+#include "services/fy/rules/fy_closing_result.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 #include "services/db/hsn_master_helper.h"
 #include "services/db/schema_statement.h"
 #include "services/db/sqlite_database.h"
-#include "services/vouchers/voucher_db_helper.h"
+#include "services/db/voucher_schema.h"
 
 namespace orvanta {
 
@@ -231,7 +231,7 @@ void CompanySchema::create(SqliteDatabase& db) {
     run(db, "stock_snapshots");
     run(db, "opening_balance_bills");
     run(db, "opening_balance_bank_items");
-    VoucherDbHelper::createVoucherTables(db);
+    VoucherSchema::create(db);
     run(db, "financial_years");
     HsnMasterHelper::createHsnTable(db);
     run(db, "items");

@@ -8,7 +8,7 @@
 //                                          here ("items", "sync_log", "idx_sync_log_batch", ...),
 //                                          for upgrade steps that create a table in its current
 //                                          layout.
-//   - VoucherDbHelper::createVoucherTables(db)   the ten voucher tables and their three indexes.
+//   - VoucherSchema::create(db)   the ten voucher tables and their three indexes.
 //   - HsnMasterHelper::createHsnTable(db) / seedHsnMasterData(db)   the HSN/SAC master.
 //   - SchemaMigrations::upgrade(db, fromVersion) is the upgrade hook's body, run by
 //     DatabaseHelper::openDatabase inside the open's exclusive transaction.

@@ -13,7 +13,7 @@
 #include "services/db/schema_catalogue.h"
 #include "services/db/schema_tools.h"
 #include "services/db/sqlite_database.h"
-#include "services/vouchers/voucher_db_helper.h"
+#include "services/db/voucher_schema.h"
 
 namespace orvanta {
 
@@ -262,7 +262,7 @@ void MigrationSteps::step4(SqliteDatabase& db) {
         SchemaTools::renameTable(db, table, table + QStringLiteral("_pre_v4"));
         moved << table;
     }
-    const QStringList voucherObjects = VoucherDbHelper::voucherObjectNames();
+    const QStringList voucherObjects = VoucherSchema::objectNames();
     for (const QString& name : voucherObjects) SchemaCatalogue::current().createIfMissing(db, name);
     for (const QString& table : moved) moveRows(db, 4, table + QStringLiteral("_pre_v4"), table);
     // An index of the same name on a table that made way went with it.

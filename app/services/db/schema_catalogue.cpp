@@ -4,7 +4,7 @@
 #include "services/db/company_schema.h"
 #include "services/db/hsn_master_helper.h"
 #include "services/db/sqlite_database.h"
-#include "services/vouchers/voucher_db_helper.h"
+#include "services/db/voucher_schema.h"
 
 namespace orvanta {
 
@@ -19,7 +19,7 @@ const SchemaCatalogue& SchemaCatalogue::current() {
         SqliteDatabase db(QStringLiteral(":memory:"));
         for (const QString& name : CompanySchema::statementNames())
             db.executeScript(CompanySchema::statement(name));
-        VoucherDbHelper::createVoucherTables(db);
+        VoucherSchema::create(db);
         HsnMasterHelper::createHsnTable(db);
         return read(db);
     }();

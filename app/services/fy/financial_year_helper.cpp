@@ -9,6 +9,7 @@
 #include "services/db/kept_statements.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/fy_change_tracker.h"
+#include "services/fy/rules/financial_year_rules.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
@@ -48,16 +49,11 @@ QString FinancialYearHelper::yearText(int startYear) {
 }
 
 const QStringList& FinancialYearHelper::closingRootGroups() {
-    static const QStringList roots = {
-        QStringLiteral("GRP_SALES"),           QStringLiteral("GRP_PURCHASE"),
-        QStringLiteral("GRP_DIRECT_EXPENSE"),  QStringLiteral("GRP_DIRECT_INCOME"),
-        QStringLiteral("GRP_INDIRECT_EXPENSE"), QStringLiteral("GRP_INDIRECT_INCOME"),
-        QStringLiteral("GRP_DEPRECIATION"),    QStringLiteral("GRP_CAPITAL_GAINS")};
-    return roots;
+    return FinancialYearRules::closingRootGroups();
 }
 
 QString FinancialYearHelper::closingVoucherNo(int startYear) {
-    return QStringLiteral("FYCLOSE-") + QString::number(startYear);
+    return FinancialYearRules::closingVoucherNo(startYear);
 }
 
 std::optional<int> FinancialYearHelper::getActiveFYStartYear(SqliteDatabase& db,
@@ -205,23 +201,19 @@ FyClosingResult FinancialYearHelper::closeFinancialYear(SqliteDatabase& db,
 }
 
 int FinancialYearHelper::fyStartYearForDate(const QString& date) {
-    const QStringList parts = date.split(QLatin1Char('-'));
-    bool yearOk = false;
-    bool monthOk = false;
-    const int year = parts.value(0).toInt(&yearOk);
-    const int month = parts.size() > 1 ? parts.at(1).toInt(&monthOk) : 0;
-    if (!yearOk || !monthOk) throw DataError(QStringLiteral("Not a date: ") + date);
-    return month < 4 ? year - 1 : year;
+    return FinancialYearRules::fyStartYearForDate(date);
 }
 
 bool FinancialYearHelper::isDateLocked(const QString& date) {
-    return isFYLocked(fyStartYearForDate(date));
+    return FinancialYearRules::isDateLocked(date);
 }
 
-bool FinancialYearHelper::isFYLocked(int startYear) { return Clock::now() > lockMoment(startYear); }
+bool FinancialYearHelper::isFYLocked(int startYear) {
+    return FinancialYearRules::isFYLocked(startYear);
+}
 
 QDateTime FinancialYearHelper::lockMoment(int startYear) {
-    return QDateTime(QDate(startYear + 1, 9, 30), QTime(23, 59, 59));
+    return FinancialYearRules::lockMoment(startYear);
 }
 
 std::optional<int> FinancialYearHelper::lockNoticeFY() {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/fy/fy_closing_result.h"
+#include "services/fy/rules/fy_closing_result.h"
 
 namespace orvanta {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "services/fy/fy_change_report.h"
-#include "services/fy/fy_closing_result.h"
+#include "services/fy/rules/fy_closing_result.h"
 #include "utils/json.h"
 
 namespace orvanta {

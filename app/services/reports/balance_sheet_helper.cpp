@@ -10,7 +10,7 @@
 #include "services/accounts/account_group_helper.h"
 #include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
-#include "services/fy/financial_year_helper.h"
+#include "services/fy/rules/financial_year_rules.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/profit_loss_helper.h"
 #include "services/vouchers/voucher_lines.h"
@@ -236,8 +236,8 @@ QHash<QString, double> bsOwnClosingLines(SqliteDatabase& db, const QString& comp
                 QStringLiteral(" AND jm.voucher_no = ? AND jm.voucher_date BETWEEN ? AND ? GROUP "
                                "BY je.account_code"));
     st.bindAll({companyId,
-                FinancialYearHelper::closingVoucherNo(
-                    FinancialYearHelper::fyStartYearForDate(asOnDate)),
+                FinancialYearRules::closingVoucherNo(
+                    FinancialYearRules::fyStartYearForDate(asOnDate)),
                 kBsBooksStart, asOnDate});
     while (st.step()) out.insert(st.text(0), st.real(1));
     return out;
@@ -258,7 +258,7 @@ BSHeading bsProfitLossAccount(const BsBooks& books, const LedgerBalanceMap& befo
     }
     qint64 unclosed = 0;
     for (const BsLedger& l : bsLedgersInGroups(books.db, books.companyId,
-                                               FinancialYearHelper::closingRootGroups()))
+                                               FinancialYearRules::closingRootGroups()))
         unclosed += money::toPaise(before.value(l.code));
     bsAppend(h, QStringLiteral("Earlier Years not Closed"), money::fromPaise(unclosed),
              QStringLiteral("bs_pl_unclosed_years"));
@@ -305,7 +305,7 @@ BalanceSheetResult bsSheet(const BsBooks& books, const std::vector<BsBlock>& lia
 }  // namespace
 
 QString BalanceSheetHelper::_fyStartFor(const QString& date) {
-    return QString::number(FinancialYearHelper::fyStartYearForDate(date)) +
+    return QString::number(FinancialYearRules::fyStartYearForDate(date)) +
            QStringLiteral("-04-01");
 }
 

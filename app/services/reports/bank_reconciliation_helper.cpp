@@ -9,29 +9,50 @@
 #include "services/db/sqlite_database.h"
 #include "services/reports/drill_filter.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/vouchers/voucher_lines.h"
 
 namespace orvanta {
 
 namespace {
 
-// name_en of the company's ledger, its code when the name is null, NULL without a ledger.
-QString label(const char* codeColumn) {
+QString sqlOf(const char* text) { return QString::fromUtf8(text); }
+
+// The lines a bank account takes from payments and receipts, by the posting rule: the voucher's
+// bank or cash account (P2), its party (P1) and its extra lines (X).
+const VoucherLine& bankLine() { return VoucherLines::line("P2"); }
+const VoucherLine& partyLine() { return VoucherLines::line("P1"); }
+const VoucherLine& extraLine() { return VoucherLines::line("X"); }
+const char* voucherAlias() { return VoucherLines::table(bankLine().table).alias; }
+
+// name_en of the company's ledger whose code `codeSql` gives, its code when the name is null,
+// NULL without a ledger.
+QString label(const QString& codeSql) {
     return QStringLiteral("(SELECT COALESCE(l.name_en, l.account_code) FROM ledgers l WHERE "
-                          "l.company_id = pv.company_id AND l.account_code = ") +
-           QString::fromUtf8(codeColumn) + QStringLiteral(")");
+                          "l.company_id = ") +
+           sqlOf(voucherAlias()) + QLatin1Char('.') + sqlOf(VoucherLines::kCompanyColumn) +
+           QStringLiteral(" AND l.account_code = ") + codeSql + QLatin1Char(')');
 }
 
-const QString kBankLines = QStringLiteral(
-    "(SELECT 1 FROM payment_voucher_extra_lines b WHERE b.payment_voucher_id = pv.id AND "
-    "b.line_side = 'BANK')");
+// Whether the payment or receipt has lines on the bank's side (a bank besides its own).
+QString hasBankLines() { return VoucherLines::anySql(*bankLine().debit.less, voucherAlias()); }
 
-const QString kOwnVouchers = QStringLiteral(
-    "pv.company_id = ? AND pv.bank_cash_account_code = ? AND pv.voucher_date <= ? AND "
-    "pv.is_cancelled = 0");
+// The bank's own live payments and receipts up to a date: company, bank, date bound in turn.
+QString ownVouchers() {
+    const VoucherTable& vouchers = VoucherLines::table(bankLine().table);
+    const QString h = sqlOf(vouchers.alias) + QLatin1Char('.');
+    return h + sqlOf(VoucherLines::kCompanyColumn) + QStringLiteral(" = ? AND ") +
+           sqlOf(bankLine().account) + QStringLiteral(" = ? AND ") + h + sqlOf(vouchers.date) +
+           QStringLiteral(" <= ? AND ") + h + sqlOf(VoucherLines::kLiveCondition);
+}
 
-const QString kColumns = QStringLiteral(
-    "pv.id AS voucher_id, pv.voucher_date AS entry_date, pv.voucher_type AS voucher_type, "
-    "pv.voucher_no AS voucher_no, ");
+QString columns() {
+    const VoucherTable& vouchers = VoucherLines::table(bankLine().table);
+    const QString h = sqlOf(vouchers.alias) + QLatin1Char('.');
+    return h + QStringLiteral("id AS voucher_id, ") + h + sqlOf(vouchers.date) +
+           QStringLiteral(" AS entry_date, ") + h + sqlOf(vouchers.typeColumn) +
+           QStringLiteral(" AS voucher_type, ") + h + sqlOf(vouchers.numberColumn) +
+           QStringLiteral(" AS voucher_no, ");
+}
 
 std::optional<QString> optionalText(const SqlStatement& st, int i) {
     if (st.isNull(i)) return std::nullopt;
@@ -43,45 +64,53 @@ std::optional<QString> optionalText(const SqlStatement& st, int i) {
 std::vector<BankTxnRow> brVoucherRows(SqliteDatabase& db, const QString& bankCode,
                                       const QString& companyId, const QString& toIso,
                                       bool onlyUncleared) {
-    const auto open = [onlyUncleared](const char* table, const char* id) -> QString {
+    const auto open = [onlyUncleared](const char* table, const QString& id) -> QString {
         if (!onlyUncleared) return QString();
         return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM bank_reconciliation_status c "
                               "WHERE c.company_id = ? AND c.bank_account_code = ? AND "
                               "c.src_table = '") +
                QString::fromLatin1(table) + QStringLiteral("' AND c.src_id = ") +
-               QString::fromLatin1(id) + QStringLiteral(")");
+               id + QStringLiteral(")");
     };
     // A voucher whose header bank is the bank gives one "PAYMENT" row: with no extra line of
-    // side "BANK", its first party line's share (1); spread over several banks, the total less
-    // the other banks' lines (3). With no bank line, each further party line is a
+    // side "BANK", its first party line's share (1: the party's line); spread over several
+    // banks, the bank's own line (3). With no bank line, each further party line is a
     // "PAYMENT_LINE" row (2). Every bank line on the bank is a "PAYMENT" row keyed by its
     // voucher (4). One walk over the bank's vouchers serves 1 and 3.
+    const VoucherTable& vouchers = VoucherLines::table(bankLine().table);
+    const VoucherTable& extras = VoucherLines::table(extraLine().table);
+    const QString h = sqlOf(vouchers.alias) + QLatin1Char('.');
+    const QString x = sqlOf(extras.alias) + QLatin1Char('.');
+    const QString bankSide = sqlOf(bankLine().debit.less->only);
+    const QString partySide = sqlOf(partyLine().debit.less->only);
+    const QString extrasOf = sqlOf(extras.name) + QLatin1Char(' ') + sqlOf(extras.alias) +
+                             QStringLiteral(" %1 ") + sqlOf(vouchers.name) + QLatin1Char(' ') +
+                             sqlOf(vouchers.alias) + QStringLiteral(" ON ") + h +
+                             QStringLiteral("id = ") + x + sqlOf(extras.parent);
     const QString sql =
         QStringLiteral("SELECT u.src_table, u.src_id, u.voucher_id, u.entry_date, u.voucher_type, "
                        "u.voucher_no, u.other_label, u.amount, s.clr_date FROM (") +
-        QStringLiteral("SELECT 'PAYMENT' AS src_table, pv.id AS src_id, ") + kColumns +
-        label("pv.account_code") +
-        QStringLiteral(" AS other_label, pv.total_amount - CASE WHEN EXISTS ") + kBankLines +
-        QStringLiteral(" THEN COALESCE((SELECT SUM(x.amount) FROM payment_voucher_extra_lines x "
-                       "WHERE x.payment_voucher_id = pv.id AND x.line_side = 'BANK'), 0) ELSE "
-                       "COALESCE((SELECT SUM(x.amount) FROM payment_voucher_extra_lines x WHERE "
-                       "x.payment_voucher_id = pv.id AND x.line_side <> 'BANK'), 0) END AS amount "
-                       "FROM payment_voucher_master pv WHERE ") +
-        kOwnVouchers + open("PAYMENT", "pv.id") +
-        QStringLiteral(" UNION ALL SELECT 'PAYMENT_LINE', x.id, ") + kColumns +
-        label("x.account_code") +
-        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x JOIN "
-                       "payment_voucher_master pv ON pv.id = x.payment_voucher_id WHERE ") +
-        kOwnVouchers + QStringLiteral(" AND x.line_side <> 'BANK' AND NOT EXISTS ") + kBankLines +
-        open("PAYMENT_LINE", "x.id") + QStringLiteral(" UNION ALL SELECT 'PAYMENT', pv.id, ") +
-        kColumns + label("pv.account_code") +
+        QStringLiteral("SELECT 'PAYMENT' AS src_table, ") + h + QStringLiteral("id AS src_id, ") +
+        columns() + label(sqlOf(bankLine().label.sql)) + QStringLiteral(" AS other_label, CASE WHEN ") +
+        hasBankLines() + QStringLiteral(" THEN ") + VoucherLines::amountSql(bankLine()) +
+        QStringLiteral(" ELSE ") + VoucherLines::amountSql(partyLine()) +
+        QStringLiteral(" END AS amount FROM ") + sqlOf(vouchers.name) + QLatin1Char(' ') +
+        sqlOf(vouchers.alias) + QStringLiteral(" WHERE ") + ownVouchers() + open("PAYMENT", h + QStringLiteral("id")) +
+        QStringLiteral(" UNION ALL SELECT 'PAYMENT_LINE', ") + x + QStringLiteral("id, ") +
+        columns() + label(sqlOf(extraLine().account)) + QStringLiteral(", ") +
+        VoucherLines::amountSql(extraLine()) + QStringLiteral(" FROM ") +
+        extrasOf.arg(QStringLiteral("JOIN")) + QStringLiteral(" WHERE ") + ownVouchers() +
+        QStringLiteral(" AND ") + partySide + QStringLiteral(" AND NOT ") + hasBankLines() +
+        open("PAYMENT_LINE", x + QStringLiteral("id")) + QStringLiteral(" UNION ALL SELECT 'PAYMENT', ") + h +
+        QStringLiteral("id, ") + columns() + label(sqlOf(bankLine().label.sql)) +
+        QStringLiteral(", ") + VoucherLines::amountSql(extraLine()) + QStringLiteral(" FROM ") +
         // The few bank lines on this bank lead (CROSS JOIN keeps them the outer loop);
         // led by the vouchers, SQLite would walk every voucher of the company.
-        QStringLiteral(", x.amount FROM payment_voucher_extra_lines x CROSS JOIN "
-                       "payment_voucher_master pv ON pv.id = x.payment_voucher_id WHERE "
-                       "pv.company_id = ? AND x.account_code = ? AND pv.voucher_date <= ? AND "
-                       "pv.is_cancelled = 0 AND x.line_side = 'BANK'") +
-        open("PAYMENT", "pv.id") +
+        extrasOf.arg(QStringLiteral("CROSS JOIN")) + QStringLiteral(" WHERE ") + h +
+        sqlOf(VoucherLines::kCompanyColumn) + QStringLiteral(" = ? AND ") + sqlOf(extraLine().account) +
+        QStringLiteral(" = ? AND ") + h + sqlOf(vouchers.date) + QStringLiteral(" <= ? AND ") + h +
+        sqlOf(VoucherLines::kLiveCondition) + QStringLiteral(" AND ") + bankSide +
+        open("PAYMENT", h + QStringLiteral("id")) +
         QStringLiteral(") u LEFT JOIN bank_reconciliation_status s ON s.company_id = ? AND "
                        "s.bank_account_code = ? AND s.src_table = u.src_table AND "
                        "s.src_id = u.src_id ORDER BY u.entry_date, u.voucher_id, u.src_table, "
@@ -170,17 +199,29 @@ std::vector<BankTxnRow> BankReconciliationHelper::_contraRows(SqliteDatabase& db
                                                               const QString& bankCode,
                                                               const QString& companyId,
                                                               const QString& toIso) {
+    // The contra's debited (C1) and credited (C2) accounts, by the posting rule; the other
+    // side's ledger name labels it.
+    const VoucherLine& debited = VoucherLines::line("C1");
+    const VoucherLine& credited = VoucherLines::line("C2");
+    const VoucherTable& contras = VoucherLines::table(debited.table);
+    const QString h = sqlOf(contras.alias) + QLatin1Char('.');
+    const auto nameOf = [&h](const char* codeSql) {
+        return QStringLiteral("(SELECT l.name_en FROM ledgers l WHERE l.company_id = ") + h +
+               sqlOf(VoucherLines::kCompanyColumn) + QStringLiteral(" AND l.account_code = ") +
+               sqlOf(codeSql) + QLatin1Char(')');
+    };
     SqlStatement st(
-        db, QStringLiteral(
-                "SELECT cv.id, cv.voucher_no, cv.voucher_date, cv.dr_account_code, "
-                "cv.total_amount, "
-                "(SELECT l.name_en FROM ledgers l WHERE l.company_id = cv.company_id AND "
-                "l.account_code = cv.dr_account_code) AS dr_name, "
-                "(SELECT l.name_en FROM ledgers l WHERE l.company_id = cv.company_id AND "
-                "l.account_code = cv.cr_account_code) AS cr_name "
-                "FROM contra_voucher_master cv WHERE cv.company_id = ? AND cv.is_cancelled = 0 "
-                "AND cv.voucher_date <= ? AND (cv.dr_account_code = ? OR cv.cr_account_code = ?) "
-                "ORDER BY cv.voucher_date, cv.id"));
+        db, QStringLiteral("SELECT ") + h + QStringLiteral("id, ") + h + sqlOf(contras.numberColumn) +
+                QStringLiteral(", ") + h + sqlOf(contras.date) + QStringLiteral(", ") +
+                sqlOf(debited.account) + QStringLiteral(", ") + VoucherLines::amountSql(debited) +
+                QStringLiteral(", ") + nameOf(credited.label.sql) + QStringLiteral(" AS dr_name, ") +
+                nameOf(debited.label.sql) + QStringLiteral(" AS cr_name FROM ") + sqlOf(contras.name) +
+                QLatin1Char(' ') + sqlOf(contras.alias) + QStringLiteral(" WHERE ") + h +
+                sqlOf(VoucherLines::kCompanyColumn) + QStringLiteral(" = ? AND ") + h +
+                sqlOf(VoucherLines::kLiveCondition) + QStringLiteral(" AND ") + h + sqlOf(contras.date) +
+                QStringLiteral(" <= ? AND (") + sqlOf(debited.account) + QStringLiteral(" = ? OR ") +
+                sqlOf(credited.account) + QStringLiteral(" = ?) ORDER BY ") + h + sqlOf(contras.date) +
+                QStringLiteral(", ") + h + QStringLiteral("id"));
     st.bindAll({companyId, toIso, bankCode, bankCode});
     std::vector<BankTxnRow> rows;
     while (st.step()) {

@@ -6,7 +6,7 @@
 #include "services/accounts/account_group_helper.h"
 #include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
-#include "services/fy/financial_year_helper.h"
+#include "services/fy/rules/financial_year_rules.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/journal_balance.h"
 #include "services/vouchers/voucher_lines.h"
@@ -272,7 +272,7 @@ double ProfitLossHelper::getOpeningStock(SqliteDatabase& db, const QString& comp
 }
 
 bool ProfitLossHelper::isClosingStockLocked(const QString& date) {
-    const int endYear = FinancialYearHelper::fyStartYearForDate(date) + 1;
+    const int endYear = FinancialYearRules::fyStartYearForDate(date) + 1;
     // All of 31 March is still the year's own: the lock starts with 1 April.
     return Clock::now() >= QDateTime(QDate(endYear, 4, 1), QTime(0, 0));
 }

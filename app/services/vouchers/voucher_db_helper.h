@@ -21,15 +21,9 @@ class SqlTransaction;
 
 class VoucherDbHelper {
   public:
-    // Runs the thirteen statements, each after the one before: invoice_master,
-    // idx_invoice_master_lookup, invoice_item_entries, invoice_extra_charges,
-    // idx_invoice_extra_charges_invoice, payment_voucher_master, idx_payment_voucher_lookup,
-    // payment_clearance_entries, payment_voucher_extra_lines (if missing), tds_challans (if
-    // missing), journal_master, journal_entries, contra_voucher_master. Opens no transaction of
-    // its own. RAISES DataError at the first statement that fails (a plain CREATE of a name that
-    // exists); the statements after it do not run.
+    // The voucher tables and their indexes: VoucherSchema::create (services/db/voucher_schema.h).
     static void createVoucherTables(SqliteDatabase& db);
-    // The names of the thirteen objects, in creation order.
+    // VoucherSchema::objectNames: the names of the thirteen objects, in creation order.
     static QStringList voucherObjectNames();
 
     // The database every voucher query runs on: the one handed over for the unit of work in

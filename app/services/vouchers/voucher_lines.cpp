@@ -233,20 +233,39 @@ QString VoucherLines::creditSql(const VoucherLine& line, bool apartLeftOut) {
     return sideSql(line, line.credit, apartLeftOut);
 }
 
-QString VoucherLines::takenOffSql(const LinesTakenOff& less, const char* voucherAlias) {
-    const VoucherTable& lines = table(less.table);
+namespace {
+
+// "FROM <lines> <alias> WHERE <alias>.<parent> = <voucher>.id [AND <only>]" of a LinesTakenOff.
+QString linesOfVoucher(const LinesTakenOff& less, const char* voucherAlias) {
+    const VoucherTable& lines = VoucherLines::table(less.table);
     const QString alias = u(lines.alias);
-    QString sql = QStringLiteral("COALESCE((SELECT SUM(") + alias + QLatin1Char('.') +
-                  u(less.amount) + QStringLiteral(") FROM ") + u(less.table) + QLatin1Char(' ') +
-                  alias + QStringLiteral(" WHERE ") + alias + QLatin1Char('.') + u(lines.parent) +
+    QString sql = QStringLiteral(" FROM ") + u(less.table) + QLatin1Char(' ') + alias +
+                  QStringLiteral(" WHERE ") + alias + QLatin1Char('.') + u(lines.parent) +
                   QStringLiteral(" = ") + u(voucherAlias) + QStringLiteral(".id");
     if (less.only) sql += QStringLiteral(" AND ") + u(less.only);
-    return sql + QStringLiteral("), 0)");
+    return sql;
+}
+
+}  // namespace
+
+QString VoucherLines::takenOffSql(const LinesTakenOff& less, const char* voucherAlias) {
+    return QStringLiteral("COALESCE((SELECT SUM(") + u(table(less.table).alias) +
+           QLatin1Char('.') + u(less.amount) + QLatin1Char(')') +
+           linesOfVoucher(less, voucherAlias) + QStringLiteral("), 0)");
+}
+
+QString VoucherLines::anySql(const LinesTakenOff& less, const char* voucherAlias) {
+    return QStringLiteral("EXISTS (SELECT 1") + linesOfVoucher(less, voucherAlias) +
+           QLatin1Char(')');
 }
 
 QString VoucherLines::netSql(const VoucherLine& line) {
     return QStringLiteral("(") + debitSql(line) + QStringLiteral(") - (") + creditSql(line) +
            QStringLiteral(")");
+}
+
+QString VoucherLines::amountSql(const VoucherLine& line) {
+    return amountOf(line.debit.amount ? line.debit : line.credit, false, line);
 }
 
 QString VoucherLines::ruleText() {

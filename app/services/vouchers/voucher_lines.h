@@ -137,8 +137,13 @@ class VoucherLines {
     static QString creditSql(const VoucherLine& line, bool apartLeftOut = false);
     // SQL of a LinesTakenOff sum for the voucher of `voucherAlias`, 0 when there are none.
     static QString takenOffSql(const LinesTakenOff& less, const char* voucherAlias);
+    // SQL of whether the voucher of `voucherAlias` has any of the lines a LinesTakenOff sums.
+    static QString anySql(const LinesTakenOff& less, const char* voucherAlias);
     // SQL of a line's debit less its credit of one row.
     static QString netSql(const VoucherLine& line);
+    // SQL of what one row's line amounts to on whichever side it falls (its debit's amount, or
+    // its credit's when the debit has none), less what it takes off.
+    static QString amountSql(const VoucherLine& line);
     // Text that changes whenever what a line of any kind amounts to changes: every table's
     // columns and every line's account, condition, sides and turning (not its label).
     static QString ruleText();

@@ -10,7 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "services/fy/fy_closing_result.h"
+#include "services/fy/rules/fy_closing_result.h"
 #include "services/vouchers/voucher_dialogs.h"
 
 namespace orvanta {

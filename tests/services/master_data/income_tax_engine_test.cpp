@@ -8,7 +8,7 @@
 #include "models/income_tax_records.h"
 #include "utils/data_error.h"
 #include "services/master_data/tax_master_engine.h"
-#include "services/tax/income_tax_calculator.h"
+#include "services/master_data/income_tax_calculator.h"
 #include "utils/money.h"
 
 using namespace orvanta;

@@ -16,7 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/cloud/drive_sync_status.h"
-#include "services/fy/fy_closing_result.h"
+#include "services/fy/rules/fy_closing_result.h"
 #include "services/fy/fy_delete_result.h"
 
 namespace orvanta {

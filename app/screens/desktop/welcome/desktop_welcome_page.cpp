@@ -12,7 +12,7 @@
 
 #include "language/app_strings.h"
 #include "screens/desktop/desktop_home_shell.h"
-#include "screens/desktop/shell_glyphs.h"
+#include "widgets/icons/shell_glyphs.h"
 #include "services/config/deployment_settings.h"
 #include "theme/app_theme.h"
 #include "widgets/elided_label.h"

@@ -12,7 +12,7 @@
 #include "navigation/app_bar.h"
 #include "navigation/named_routes.h"
 #include "navigation/navigator_stack.h"
-#include "screens/desktop/shell_glyphs.h"
+#include "widgets/icons/shell_glyphs.h"
 #include "screens/desktop/welcome/txn_type_tile_card.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "theme/app_colors.h"

@@ -12,7 +12,7 @@
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
-#include "screens/desktop/shell_glyphs.h"
+#include "widgets/icons/shell_glyphs.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_theme.h"

@@ -1,4 +1,4 @@
-#include "screens/desktop/shell_glyphs.h"
+#include "widgets/icons/shell_glyphs.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
