@@ -9,7 +9,6 @@
 #include <cmath>
 #include <random>
 
-#include "utils/files/document_saver.h"
 #include "documents/invoice_pdf_generator.h"
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
@@ -19,8 +18,10 @@
 #include "services/cloud/drive_sync_service.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
+#include "utils/files/document_saver.h"
 #include "vouchers/bank/payment_state.h"
 #include "vouchers/bank/receipt_state.h"
 #include "vouchers/journal/contra_voucher_state.h"
@@ -144,6 +145,9 @@ struct RandomBooks::Impl {
         company.expenses = {s("ACC_OFFICE_RENT"), s("ACC_SALARY"), s("ACC_CONVEYANCE"),
                             s("ACC_PRINTING_STATIONERY")};
         company.incomes = {s("ACC_INTEREST_RECEIVED"), s("ACC_SERVICE_CHARGES_RECEIPTS")};
+        // The books begin in 2025-26; a voucher of a later year switches into it, and the
+        // switch closes 2025-26 as the program closes a year.
+        FinancialYearHelper::bootstrapIfNeeded(*db, company.id, 2025);
     }
     void tearDown() {
         InvoicePdfGenerator::setSink({});
@@ -182,6 +186,39 @@ struct RandomBooks::Impl {
         for (const QVariantMap& row : rows)
             if (row.value(s("account_code")).toString() == code) return row;
         return {};
+    }
+
+    // Now and then a voucher keyed late: dated up to fifty days back, never before its year's
+    // 1 April (a date of an earlier year would switch the books back a year).
+    QDate backDated(const QDate& day) {
+        if (!chance(15)) return day;
+        const QDate yearStart(day.month() >= 4 ? day.year() : day.year() - 1, 4, 1);
+        return std::max(yearStart, day.addDays(-between(1, 50)));
+    }
+
+    // The user sets the amount against bills of their own choosing: some ticked, some typed in
+    // part, some typed beyond what is still due on them, some left as suggested.
+    void chooseBills(BillWiseAllocation& allocation, KeyedVoucher& k) {
+        k.typed += QStringLiteral("bills:");
+        for (size_t i = 0; i < allocation.rows().size(); ++i) {
+            const bool tick = chance(50);
+            allocation.tick(i, tick);
+            const AllocationRow& row = allocation.rows()[i];
+            if (!tick) continue;
+            const qint64 due = row.balanceDue;
+            const int shape = between(1, 4);
+            if (shape == 4) {
+                k.typed += QStringLiteral(" %1 ticked;").arg(row.refNo);
+                continue;
+            }
+            const qint64 typed = shape == 1   ? due
+                                 : shape == 2 ? std::max<qint64>(1, due * between(1, 9) / 10)
+                                              : due + between(1, 50000);
+            const QString amountText = text(double(typed) / 100.0);
+            allocation.typeAmount(i, amountText);
+            k.typed += QStringLiteral(" %1 %2;").arg(row.refNo, amountText);
+        }
+        k.typed += QLatin1Char(' ');
     }
 
     // A draw that a known fault of the program would stop the run at, left out while the
@@ -341,13 +378,15 @@ struct RandomBooks::Impl {
         }
     }
 
-    // The date, the grid's lines and the instrument number typed into a payment or receipt,
-    // then its save.
-    static void keyBankVoucher(BankVoucherState& st, KeyedVoucher& k,
-                               const std::vector<DcLine>& lines, const QString& number) {
+    // The date, the grid's lines, the bills chosen now and then and the instrument number typed
+    // into a payment or receipt, then its save.
+    void keyBankVoucher(BankVoucherState& st, KeyedVoucher& k, const std::vector<DcLine>& lines,
+                        const QString& number) {
         st.start();
         st.setVoucherDate(QDateTime(k.date, QTime(14, 0)));
         st._onGridChanged(lines);
+        if (st.allocatesBills() && !st.allocation.rows().empty() && chance(50))
+            chooseBills(st.allocation, k);
         st._instNoController = number;
         QCoro::waitFor(st._save());
         if (!st.notices.empty()) k.answer = st.notices.back().text;
@@ -446,6 +485,7 @@ struct RandomBooks::Impl {
                 break;
             }
         }
+        if (k.kind != QLatin1String("cancel")) k.date = backDated(k.keyedOn);
         dialogs.messages.clear();
         sharedDialogs->messages.clear();
         k.rowsBefore = rows();
@@ -499,6 +539,7 @@ const std::vector<KeyedVoucher>& RandomBooks::key(const RandomBooksRun& run) {
             KeyedVoucher k;
             k.index = index;
             k.date = date;
+            k.keyedOn = date;
             d.keyOne(k);
             d.keyed.push_back(k);
             if (run.afterEach && !run.afterEach(d.keyed.back())) return d.keyed;
