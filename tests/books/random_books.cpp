@@ -424,15 +424,19 @@ struct RandomBooks::Impl {
         k.table = s("contra_voucher_master");
     }
 
-    // Cancels one earlier voucher that still stands: a purchase, a receipt or payment, or a
-    // journal, through its screen in view mode.
+    // Cancels one earlier voucher that still stands (none cancelled before): a purchase, a
+    // receipt or payment, or a journal, through its screen in view mode.
     void cancel(KeyedVoucher& k) {
         std::vector<const KeyedVoucher*> standing;
         for (const KeyedVoucher& earlier : keyed)
-            if (earlier.id && (earlier.kind == QLatin1String("purchase") ||
-                               earlier.kind == QLatin1String("receipt") ||
-                               earlier.kind == QLatin1String("payment") ||
-                               earlier.kind == QLatin1String("journal")))
+            if (earlier.id &&
+                (earlier.kind == QLatin1String("purchase") ||
+                 earlier.kind == QLatin1String("receipt") ||
+                 earlier.kind == QLatin1String("payment") ||
+                 earlier.kind == QLatin1String("journal")) &&
+                db->scalar(s("SELECT is_cancelled FROM ") + earlier.table + s(" WHERE id = ?"),
+                           {earlier.id})
+                        ->toInt() == 0)
                 standing.push_back(&earlier);
         if (standing.empty()) {
             k.kind = QStringLiteral("none");

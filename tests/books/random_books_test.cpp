@@ -311,9 +311,18 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
                         qPrintable(k.keyedOn.toString(Qt::ISODate)), qPrintable(k.typed),
                         k.saved ? "saved" : "refused", qPrintable(k.answer));
         ++result.vouchers;
-        if (lastDay.isValid() && k.keyedOn != lastDay)
+        // A day's count runs once the next day's first voucher is in (the books of the day
+        // are its vouchers and what that one posted into it, such as a year's closing).
+        if (lastDay.isValid() && k.keyedOn != lastDay) {
             result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count,
                                                books.keyed());
+            if (!result.faults.isEmpty()) {
+                result.failedAt = QStringLiteral("the count of %1, made after #%2")
+                                      .arg(lastDay.toString(Qt::ISODate))
+                                      .arg(k.index);
+                return false;
+            }
+        }
         lastDay = k.keyedOn;
         result.faults << afterVoucher(books.db(), k, count);
         if (!result.faults.isEmpty()) {
@@ -326,20 +335,35 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
         return true;
     };
     books.key(run);
-    if (result.faults.isEmpty() && lastDay.isValid())
+    if (result.faults.isEmpty() && lastDay.isValid()) {
         result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count,
                                            books.keyed());
+        if (!result.faults.isEmpty())
+            result.failedAt =
+                QStringLiteral("the count of the last day, %1").arg(lastDay.toString(Qt::ISODate));
+    }
     return result;
 }
 
-// The shortest list of vouchers of a failing seed found by dropping one at a time.
+// The shortest list of vouchers of a failing seed found by dropping them while it still fails:
+// runs of them first, halved each round, then one at a time.
 std::set<int> shrink(quint32 seed, const SeedResult& failing) {
     std::set<int> dropped;
     std::vector<int> kept = failing.indexes;
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-        std::set<int> trial = dropped;
-        trial.insert(*it);
-        if (!runSeed(seed, trial).faults.isEmpty()) dropped = trial;
+    for (size_t size = std::max<size_t>(1, kept.size() / 2);;
+         size = std::max<size_t>(1, size / 2)) {
+        for (size_t from = 0; from < kept.size();) {
+            std::set<int> trial = dropped;
+            const size_t to = std::min(kept.size(), from + size);
+            for (size_t i = from; i < to; ++i) trial.insert(kept[i]);
+            if (!runSeed(seed, trial).faults.isEmpty()) {
+                dropped = trial;
+                kept.erase(kept.begin() + std::ptrdiff_t(from), kept.begin() + std::ptrdiff_t(to));
+            } else {
+                from = to;
+            }
+        }
+        if (size == 1) break;
     }
     return dropped;
 }
@@ -366,6 +390,6 @@ TEST(RandomBooks, EveryVoucherAndEveryBalanceAgreeWithTheCount) {
                       << (list.empty() ? "" : "\n  shortest failing list of vouchers:" + list);
     }
     const double seconds = double(clock.elapsed()) / 1000.0;
-    std::printf("random books: %zu seeds, %d vouchers in %.1f s (%.1f vouchers/s)\n",
-                seeds().size(), vouchers, seconds, seconds > 0 ? vouchers / seconds : 0.0);
+    std::printf("random books: %zu seeds of %d days, %d vouchers in %.1f s (%.1f vouchers/s)\n",
+                seeds().size(), days(), vouchers, seconds, seconds > 0 ? vouchers / seconds : 0.0);
 }
