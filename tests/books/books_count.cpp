@@ -1,5 +1,6 @@
 #include "books/books_count.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 #include "fakes/utf8_text.h"
@@ -338,13 +339,38 @@ std::vector<BooksCount::OpenItem> BooksCount::openItemList(const QString& party,
         out.push_back({row.value(s("id")).toLongLong(), row.value(s("invoice_date")).toString(),
                        isNote ? -due : due});
     }
+    if (debtor) return out;
+    // A creditor's journal bills (a journal carrying the party's bill number): what they
+    // credit the party, less what payments cleared and their TDS journals took.
+    for (const QVariantMap& row : db_.query(
+             s("SELECT jm.id, jm.voucher_date, (SELECT SUM(amount) FROM journal_entries WHERE "
+               "journal_id = jm.id AND entry_type = 'CREDIT' AND account_code = ?1) AS original, "
+               "(SELECT COALESCE(SUM(c.amount_cleared), 0) FROM payment_clearance_entries c JOIN "
+               "payment_voucher_master pv ON pv.id = c.payment_voucher_id WHERE "
+               "c.against_journal_id = jm.id AND pv.is_cancelled = 0 AND pv.voucher_date <= ?2) "
+               "AS cleared, (SELECT COALESCE(SUM(te.amount), 0) FROM journal_master t JOIN "
+               "journal_entries te ON te.journal_id = t.id WHERE t.tds_against_journal_id = jm.id "
+               "AND t.is_cancelled = 0 AND te.entry_type = 'DEBIT' AND te.account_code = ?1 AND "
+               "t.voucher_date <= ?2) AS tds FROM journal_master jm WHERE jm.company_id = ?3 AND "
+               "jm.is_cancelled = 0 AND COALESCE(jm.party_bill_no, '') <> '' AND jm.voucher_date "
+               "<= ?2"),
+             {party, date, company_})) {
+        if (row.value(s("original")).isNull()) continue;
+        const qint64 due = std::max<qint64>(0, paise(row.value(s("original")).toDouble()) -
+                                                   paise(row.value(s("cleared")).toDouble()) -
+                                                   paise(row.value(s("tds")).toDouble()));
+        if (due >= 1)
+            out.push_back({row.value(s("id")).toLongLong(), row.value(s("voucher_date")).toString(),
+                           due, true});
+    }
     return out;
 }
 
 std::map<qint64, qint64> BooksCount::openItems(const QString& party, bool debtor,
                                                const QString& date) const {
     std::map<qint64, qint64> out;
-    for (const OpenItem& item : openItemList(party, debtor, date)) out[item.id] = item.due;
+    for (const OpenItem& item : openItemList(party, debtor, date))
+        if (!item.journal) out[item.id] = item.due;
     return out;
 }
 
@@ -356,6 +382,113 @@ std::array<qint64, 4> BooksCount::ageing(const QString& party, bool debtor,
         const qint64 age = QDate::fromString(item.date, Qt::ISODate).daysTo(on);
         out[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3] += item.due;
     }
+    return out;
+}
+
+QStringList BooksCount::tdsOfJournal(qint64 journalId) const {
+    QStringList out;
+    const auto bill = db_.query(
+        s("SELECT jm.voucher_date, (SELECT SUM(amount) FROM journal_entries WHERE journal_id = "
+          "jm.id AND entry_type = 'DEBIT' AND account_code = 'ACC_JOB_WORK_CHARGES') AS work, "
+          "(SELECT account_code FROM journal_entries WHERE journal_id = jm.id AND entry_type = "
+          "'CREDIT' ORDER BY id LIMIT 1) AS party FROM journal_master jm WHERE jm.id = ? AND "
+          "jm.tds_against_journal_id IS NULL"),
+        {journalId});
+    if (bill.empty() || bill.front().value(s("work")).isNull()) return out;
+    const QString date = bill.front().value(s("voucher_date")).toString();
+    const QString party = bill.front().value(s("party")).toString();
+    const qint64 work = paise(bill.front().value(s("work")).toDouble());
+    const int year = date.left(4).toInt() - (date.mid(5, 2).toInt() < 4 ? 1 : 0);
+    const QString from = QStringLiteral("%1-04-01").arg(year);
+    const QString to = QStringLiteral("%1-03-31").arg(year + 1);
+    // The party's job work of the year before this bill, and the base already taxed.
+    const qint64 booked =
+        paise(db_.scalar(s("SELECT COALESCE(SUM(je.amount), 0) FROM journal_entries je JOIN "
+                           "journal_master jm ON jm.id = je.journal_id WHERE jm.company_id = ? "
+                           "AND jm.is_cancelled = 0 AND jm.id < ? AND jm.tds_against_journal_id "
+                           "IS NULL AND jm.voucher_date BETWEEN ? AND ? AND je.entry_type = "
+                           "'DEBIT' AND je.account_code = 'ACC_JOB_WORK_CHARGES' AND EXISTS "
+                           "(SELECT 1 FROM journal_entries p WHERE p.journal_id = jm.id AND "
+                           "p.entry_type = 'CREDIT' AND p.account_code = ?)"),
+                         {company_, journalId, from, to, party})
+                  ->toDouble());
+    const qint64 taxed =
+        paise(db_.scalar(s("SELECT COALESCE(SUM(je.tds_base_amount), 0) FROM journal_entries je "
+                           "JOIN journal_master jm ON jm.id = je.journal_id WHERE jm.company_id = "
+                           "? AND jm.is_cancelled = 0 AND jm.tds_against_journal_id IS NOT NULL "
+                           "AND jm.tds_against_journal_id <> ? AND jm.voucher_date BETWEEN ? AND "
+                           "? AND je.tds_party_code = ?"),
+                         {company_, journalId, from, to, party})
+                  ->toDouble());
+    const qint64 total = booked + work;
+    const qint64 base = total > 10000000 ? std::max(work, total - taxed) : work > 3000000 ? work : 0;
+    const QString pan =
+        db_.scalar(s("SELECT COALESCE(pan_no, '') FROM ledgers WHERE company_id = ? AND "
+                     "account_code = ?"),
+                   {company_, party})
+            ->toString()
+            .trimmed()
+            .toUpper();
+    static const QRegularExpression panShape(s("^[A-Z]{5}[0-9]{4}[A-Z]$"));
+    const bool validPan = panShape.match(pan).hasMatch();
+    const int percent = !validPan ? 20 : (pan.at(3) == u'P' || pan.at(3) == u'H') ? 1 : 2;
+    const qint64 tax = (base * percent + 50) / 100;     // to the paisa, halves up
+    const qint64 tds = base > 0 ? (tax + 99) / 100 * 100 : 0;  // up to the rupee
+    const auto taken = db_.query(
+        s("SELECT COALESCE(SUM(je.amount), 0) AS tds, COALESCE(SUM(je.tds_base_amount), 0) AS "
+          "base, COUNT(*) AS n FROM journal_entries je JOIN journal_master jm ON jm.id = "
+          "je.journal_id WHERE jm.tds_against_journal_id = ? AND jm.is_cancelled = 0 AND "
+          "je.entry_type = 'CREDIT'"),
+        {journalId});
+    const qint64 tookTds = paise(taken.front().value(s("tds")).toDouble());
+    const qint64 tookBase = paise(taken.front().value(s("base")).toDouble());
+    if (tookTds != tds || (tds > 0 && tookBase != base))
+        out << QStringLiteral("journal_master %1: job work of %2 for %3 (%4 booked before, %5 "
+                              "taxed) took TDS %6 on %7; the count %8 on %9")
+                   .arg(journalId)
+                   .arg(rupees(work), party, rupees(booked), rupees(taxed), rupees(tookTds),
+                        rupees(tookBase), rupees(tds), rupees(base));
+    return out;
+}
+
+QStringList BooksCount::tdsDepositOf(qint64 paymentId) const {
+    QStringList out;
+    const auto challan = db_.query(
+        s("SELECT c.tds_ledger_code, c.tds_month, c.tds_amount, pv.total_amount - COALESCE((SELECT "
+          "SUM(x.amount) FROM payment_voucher_extra_lines x WHERE x.payment_voucher_id = pv.id AND "
+          "x.line_side <> 'BANK'), 0) AS party FROM tds_challans c JOIN payment_voucher_master pv "
+          "ON pv.id = c.payment_voucher_id WHERE c.payment_voucher_id = ?"),
+        {paymentId});
+    if (challan.size() != 1) {
+        out << QStringLiteral("payment_voucher_master %1: %2 challans").arg(paymentId).arg(challan.size());
+        return out;
+    }
+    const QVariantMap& c = challan.front();
+    const QString ledger = c.value(s("tds_ledger_code")).toString();
+    const QString month = c.value(s("tds_month")).toString();
+    const qint64 amount = paise(c.value(s("tds_amount")).toDouble());
+    const qint64 deducted = paise(
+        db_.scalar(s("SELECT COALESCE(SUM(je.amount), 0) FROM journal_entries je JOIN "
+                     "journal_master jm ON jm.id = je.journal_id WHERE jm.company_id = ? AND "
+                     "jm.is_cancelled = 0 AND je.entry_type = 'CREDIT' AND je.account_code = ? AND "
+                     "substr(jm.voucher_date, 1, 7) = ?"),
+                   {company_, ledger, month})
+            ->toDouble());
+    const qint64 deposited = paise(
+        db_.scalar(s("SELECT COALESCE(SUM(c.tds_amount), 0) FROM tds_challans c JOIN "
+                     "payment_voucher_master pv ON pv.id = c.payment_voucher_id WHERE "
+                     "pv.company_id = ? AND pv.is_cancelled = 0 AND c.tds_ledger_code = ? AND "
+                     "c.tds_month = ? AND c.payment_voucher_id <> ?"),
+                   {company_, ledger, month, paymentId})
+            ->toDouble());
+    if (amount != paise(c.value(s("party")).toDouble()) || amount != deducted - deposited ||
+        amount <= 0)
+        out << QStringLiteral("payment_voucher_master %1 deposits %2 of %3's %4 (its party line "
+                              "%5); the month deducted %6, %7 deposited before")
+                   .arg(paymentId)
+                   .arg(rupees(amount), ledger, month,
+                        rupees(paise(c.value(s("party")).toDouble())), rupees(deducted),
+                        rupees(deposited));
     return out;
 }
 
@@ -433,6 +566,15 @@ QStringList BooksCount::faults() const {
                        .arg(row.value(s("voucher_type")).toString(), rupees(party),
                             rupees(adjusted), rupees(onAccount));
     }
+    // A TDS journal stands only with the bill it was taken on.
+    for (const QVariantMap& row : db_.query(
+             s("SELECT t.id, t.tds_against_journal_id FROM journal_master t JOIN journal_master b "
+               "ON b.id = t.tds_against_journal_id WHERE t.company_id = ? AND t.is_cancelled = 0 "
+               "AND b.is_cancelled = 1"),
+             {company_}))
+        out << QStringLiteral("journal_master %1: the TDS of cancelled journal %2 stands")
+                   .arg(row.value(s("id")).toLongLong())
+                   .arg(row.value(s("tds_against_journal_id")).toLongLong());
     // The standing notes of each standing bill, against what the bill had.
     const char* const figures[] = {"taxable_amount", "cgst_total", "sgst_total", "igst_total",
                                    "grand_total"};

@@ -75,14 +75,27 @@ class BooksCount {
     // receipts and payments dated up to then cleared against it, never below 0; items below a
     // paisa left out. By the bill's row id: its balance due, signed.
     std::map<qint64, qint64> openItems(const QString& party, bool debtor, const QString& date) const;
-    // Those items spread by their age on `date` in whole days since the bill's date: up to 30
-    // (bills dated after it too), 31 to 60, 61 to 90, above 90; each signed as above.
+    // Those items and a creditor's journal bills (a journal carrying the party's bill number:
+    // what it credits the party less what payments cleared and its TDS took) spread by their
+    // age on `date` in whole days since the bill's date: up to 30 (bills dated after it too),
+    // 31 to 60, 61 to 90, above 90; each signed as above.
     std::array<qint64, 4> ageing(const QString& party, bool debtor, const QString& date) const;
 
     // Whether a bill or note dated `date` is closed for returns at `now`: its month's returns
     // are filed by the 11th of the next month, and from the second after 23:59:59 of that day
     // nothing dated in the month may be saved or cancelled.
     static bool returnMonthLocked(const QDate& date, const QDateTime& now);
+
+    // The TDS a journal just saved took, held to the rules of TDS on job work: a journal that
+    // debits job work and credits one party deducts, by the party's PAN, 1 % (an individual or
+    // a HUF), 2 % (any other) or 20 % (no PAN) of the work's value without the GST shown apart,
+    // once the bill is above 30,000 or the party's bills of the year above 1,00,000 (then on
+    // every bill of the year not taxed yet), rounded up to the rupee. The party's other
+    // standing bills are what stood when it was saved. One text a fault.
+    QStringList tdsOfJournal(qint64 journalId) const;
+    // The TDS deposit a payment just saved made: its challan's month and amount, the amount
+    // its party line pays, and what the month's deductions left to deposit before it.
+    QStringList tdsDepositOf(qint64 paymentId) const;
 
     // What is wrong with the standing books, one text a fault: a voucher whose lines do not
     // balance or carry an amount below zero, a bill or note whose total or taxable value is
@@ -98,6 +111,7 @@ class BooksCount {
         qint64 id = 0;
         QString date;
         qint64 due = 0;  // signed
+        bool journal = false;  // a creditor's journal bill; else a bill or note
     };
     std::vector<OpenItem> openItemList(const QString& party, bool debtor,
                                        const QString& date) const;

@@ -26,7 +26,7 @@ namespace orvanta::test {
 struct KeyedVoucher {
     int index = 0;         // its place in the run, from 0; the shrinker drops by it
     QString kind;          // sale, purchase, credit_note, debit_note, receipt, payment,
-                           // journal, contra, cancel
+                           // journal, contra, tds_payment, cancel
     QDate date;            // the voucher's date, typed; a day before `keyedOn` now and then
     QDate keyedOn;         // the day it was keyed (the clock stands at its evening)
     QString typed;         // what the user typed, to read in a failure

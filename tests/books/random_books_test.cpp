@@ -65,6 +65,8 @@ QStringList afterVoucher(SqliteDatabase& db, const KeyedVoucher& k, const BooksC
     QStringList out = count.faults();
     if (!k.saved && k.rowsAfter != k.rowsBefore)
         out << QStringLiteral("a refused %1 left %2 rows").arg(k.kind).arg(k.rowsAfter - k.rowsBefore);
+    if (k.saved && k.kind == QLatin1String("journal")) out << count.tdsOfJournal(k.id);
+    if (k.saved && k.kind == QLatin1String("tds_payment")) out << count.tdsDepositOf(k.id);
     const QDateTime now(k.keyedOn, QTime(18, 0));
     if (k.saved && isBill(k.kind) && BooksCount::returnMonthLocked(k.date, now))
         out << QStringLiteral("a %1 dated %2 was saved on %3, its month closed for returns")
