@@ -1,6 +1,7 @@
 #include "books/random_books.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <random>
 
-#include "utils/files/document_saver.h"
 #include "documents/invoice_pdf_generator.h"
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
@@ -19,8 +19,12 @@
 #include "services/cloud/drive_sync_service.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/fy/financial_year_helper.h"
+#include "services/master_data/app_data_store.h"
+#include "services/master_data/tds_master_service.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
+#include "utils/files/document_saver.h"
 #include "vouchers/bank/payment_state.h"
 #include "vouchers/bank/receipt_state.h"
 #include "vouchers/journal/contra_voucher_state.h"
@@ -120,14 +124,19 @@ struct RandomBooks::Impl {
         struct Party {
             const char *code, *name, *group, *gstin, *state;
             double opening;
+            const char* pan = "";
         };
         const Party parties[] = {
             {"D_PB_REG", "Sharma Stores", "GRP_SUNDRY_DEBTORS", "03BBBCP5678B1Z2", "Punjab", 2500},
             {"D_PB_UNREG", "Walk-in Punjab", "GRP_SUNDRY_DEBTORS", "", "Punjab", 0},
             {"D_DL_REG", "Delhi Mart", "GRP_SUNDRY_DEBTORS", "07CCCCD1234C1Z9", "Delhi", 0},
             {"D_HR_UNREG", "Haryana Buyer", "GRP_SUNDRY_DEBTORS", "", "Haryana", -300},
-            {"C_PB_REG", "Beta Mills", "GRP_SUNDRY_CREDITORS", "03DDDDB5678D1Z2", "Punjab", -4000},
-            {"C_MH_REG", "Mumbai Supplies", "GRP_SUNDRY_CREDITORS", "27EEEEM1234E1Z3", "Maharashtra", 0},
+            // A firm, an individual and a vendor without a PAN: TDS on job work at 2 %, 1 % and
+            // 20 %.
+            {"C_PB_REG", "Beta Mills", "GRP_SUNDRY_CREDITORS", "03DDDDB5678D1Z2", "Punjab", -4000,
+             "DDDFB5678D"},
+            {"C_MH_REG", "Mumbai Supplies", "GRP_SUNDRY_CREDITORS", "27EEEEM1234E1Z3", "Maharashtra",
+             0, "EEEPM1234E"},
             {"C_PB_UNREG", "Local Vendor", "GRP_SUNDRY_CREDITORS", "", "Punjab", 0},
             {"BANK1", "Northbank Current", "GRP_BANK_ACCOUNTS", "", "", 150000},
             // The owner's capital balances the openings above.
@@ -135,9 +144,9 @@ struct RandomBooks::Impl {
         };
         for (const Party& p : parties) {
             books.ledger(s(p.code), s(p.name), s(p.group), p.opening);
-            db->execute(s("UPDATE ledgers SET gstin = ?, state = ? WHERE company_id = ? AND "
-                          "account_code = ?"),
-                        {s(p.gstin), s(p.state), company.id, s(p.code)});
+            db->execute(s("UPDATE ledgers SET gstin = ?, state = ?, pan_no = ? WHERE company_id = ? "
+                          "AND account_code = ?"),
+                        {s(p.gstin), s(p.state), s(p.pan), company.id, s(p.code)});
         }
         company.debtors = {s("D_PB_REG"), s("D_PB_UNREG"), s("D_DL_REG"), s("D_HR_UNREG")};
         company.creditors = {s("C_PB_REG"), s("C_MH_REG"), s("C_PB_UNREG")};
@@ -145,8 +154,19 @@ struct RandomBooks::Impl {
         company.expenses = {s("ACC_OFFICE_RENT"), s("ACC_SALARY"), s("ACC_CONVEYANCE"),
                             s("ACC_PRINTING_STATIONERY")};
         company.incomes = {s("ACC_INTEREST_RECEIVED"), s("ACC_SERVICE_CHARGES_RECEIPTS")};
+        // The books begin in 2025-26; a voucher of a later year switches into it, and the
+        // switch closes 2025-26 as the program closes a year.
+        FinancialYearHelper::bootstrapIfNeeded(*db, company.id, 2025);
+        // The company deducts TDS as it books, by the section master the program ships.
+        const QString master = s("final_sme_tds_master_2025.csv");
+        QFile::copy(qEnvironmentVariable("ORVANTA_SOURCE_DIR") + s("/assets/data/") + master,
+                    AppDataStore::assetsFolder() + s("/assets/data/") + master);
+        TdsMasterService::resetForTests();
+        isTdsApplicableNotifier().setValue(true);
+        isTdsDynamicNotifier().setValue(true);
     }
     void tearDown() {
+        TdsMasterService::resetForTests();
         InvoicePdfGenerator::setSink({});
         DocumentSaver::setDownloadsFolder(QString());
         DriveSyncService::resetForTests();
@@ -183,6 +203,39 @@ struct RandomBooks::Impl {
         for (const QVariantMap& row : rows)
             if (row.value(s("account_code")).toString() == code) return row;
         return {};
+    }
+
+    // Now and then a voucher keyed late: dated up to fifty days back, never before its year's
+    // 1 April (a date of an earlier year would switch the books back a year).
+    QDate backDated(const QDate& day) {
+        if (!chance(15)) return day;
+        const QDate yearStart(day.month() >= 4 ? day.year() : day.year() - 1, 4, 1);
+        return std::max(yearStart, day.addDays(-between(1, 50)));
+    }
+
+    // The user sets the amount against bills of their own choosing: some ticked, some typed in
+    // part, some typed beyond what is still due on them, some left as suggested.
+    void chooseBills(BillWiseAllocation& allocation, KeyedVoucher& k) {
+        k.typed += QStringLiteral("bills:");
+        for (size_t i = 0; i < allocation.rows().size(); ++i) {
+            const bool tick = chance(50);
+            allocation.tick(i, tick);
+            const AllocationRow& row = allocation.rows()[i];
+            if (!tick) continue;
+            const qint64 due = row.balanceDue;
+            const int shape = between(1, 4);
+            if (shape == 4) {
+                k.typed += QStringLiteral(" %1 ticked;").arg(row.refNo);
+                continue;
+            }
+            const qint64 typed = shape == 1   ? due
+                                 : shape == 2 ? std::max<qint64>(1, due * between(1, 9) / 10)
+                                              : due + between(1, 50000);
+            const QString amountText = text(double(typed) / 100.0);
+            allocation.typeAmount(i, amountText);
+            k.typed += QStringLiteral(" %1 %2;").arg(row.refNo, amountText);
+        }
+        k.typed += QLatin1Char(' ');
     }
 
     // A draw that a known fault of the program would stop the run at, left out while the
@@ -342,13 +395,15 @@ struct RandomBooks::Impl {
         }
     }
 
-    // The date, the grid's lines and the instrument number typed into a payment or receipt,
-    // then its save.
-    static void keyBankVoucher(BankVoucherState& st, KeyedVoucher& k,
-                               const std::vector<DcLine>& lines, const QString& number) {
+    // The date, the grid's lines, the bills chosen now and then and the instrument number typed
+    // into a payment or receipt, then its save.
+    void keyBankVoucher(BankVoucherState& st, KeyedVoucher& k, const std::vector<DcLine>& lines,
+                        const QString& number) {
         st.start();
         st.setVoucherDate(QDateTime(k.date, QTime(14, 0)));
         st._onGridChanged(lines);
+        if (st.allocatesBills() && !st.allocation.rows().empty() && chance(50))
+            chooseBills(st.allocation, k);
         st._instNoController = number;
         QCoro::waitFor(st._save());
         if (!st.notices.empty()) k.answer = st.notices.back().text;
@@ -359,15 +414,79 @@ struct RandomBooks::Impl {
                                                               sharedDialogs);
         st->start();
         st->setVoucherDate(k.date);
-        const QString debit = pick(company.expenses);
-        const QString credit = chance(50) ? pick(company.banks) : pick(company.creditors);
-        const double value = amount(50, 40000);
-        k.typed = QStringLiteral("Dr %1 %2, Cr %3").arg(debit, text(value), credit);
-        st->_onGridChanged({{s("D"), debit, debit, value, QString()},
-                            {s("C"), credit, credit, value, QString()}});
+        if (chance(40)) {
+            jobWorkBill(*st, k);
+        } else {
+            const QString debit = pick(company.expenses);
+            const QString credit = chance(50) ? pick(company.banks) : pick(company.creditors);
+            const double value = amount(50, 40000);
+            k.typed = QStringLiteral("Dr %1 %2, Cr %3").arg(debit, text(value), credit);
+            st->_onGridChanged({{s("D"), debit, debit, value, QString()},
+                                {s("C"), credit, credit, value, QString()}});
+        }
         QCoro::waitFor(st->_save());
         k.answer = sharedDialogs->messages.isEmpty() ? QString() : sharedDialogs->messages.back();
         k.table = s("journal_master");
+    }
+
+    // A job worker's bill booked by journal: the work debited, now and then with its GST shown
+    // apart, the supplier credited with the whole, and the supplier's bill number (forgotten
+    // now and then), from which the journal deducts TDS once a limit is crossed.
+    void jobWorkBill(JournalVoucherScreenState& st, KeyedVoucher& k) {
+        const QString party = pick(company.creditors);
+        const double value = chance(30) ? amount(30000, 60000) : amount(500, 30000);
+        std::vector<DcLine> lines = {{s("D"), s("ACC_JOB_WORK_CHARGES"), QString(), value, QString()}};
+        qint64 total = std::llround(value * 100.0);
+        k.typed = QStringLiteral("job work Dr %1").arg(text(value));
+        if (chance(50)) {
+            const qint64 half = std::llround(value * 9.0);  // 9 % each, in paise
+            for (const char* tax : {"ACC_CGST_INPUT", "ACC_SGST_INPUT"})
+                lines.push_back({s("D"), s(tax), QString(), double(half) / 100.0, QString()});
+            total += 2 * half;
+            k.typed += QStringLiteral(" + GST %1 x 2").arg(text(double(half) / 100.0));
+        }
+        lines.push_back({s("C"), party, QString(), double(total) / 100.0, QString()});
+        st._onGridChanged(lines);
+        k.typed += QStringLiteral(", Cr %1 %2").arg(party, text(double(total) / 100.0));
+        if (!chance(10)) {
+            st._partyBillNoController = QStringLiteral("JW-%1").arg(++numbers);
+            k.typed += QStringLiteral(", bill ") + st._partyBillNoController;
+        }
+    }
+
+    // The TDS on job work deposited: the payable ledger as the party with no amount typed, the
+    // month chosen (this one mostly, the one before now and then), the amount the screen fills.
+    void tdsPayment(KeyedVoucher& k) {
+        PaymentScreenHooks hooks;
+        hooks.askNextStep = [](bool, bool) -> QCoro::Task<QString> { co_return s("done"); };
+        hooks.askPayNow = [](PayNowOffer) -> QCoro::Task<bool> { co_return false; };
+        hooks.printAdvice = [](const PaymentAdviceInput&) {};
+        hooks.askChallan = [](std::optional<QVariantMap>,
+                              QDate) -> QCoro::Task<std::optional<ChallanEntry>> {
+            co_return std::nullopt;
+        };
+        PaymentScreenState st(company.id, s("add"), std::nullopt, dialogs, std::move(hooks));
+        st.start();
+        st.setVoucherDate(QDateTime(k.date, QTime(15, 0)));
+        const QString bank = pick(company.banks);
+        st._onGridChanged({{s("D"), s("ACC_TDS_JOB_WORK"), QString(), 0, QString()},
+                           {s("C"), bank, bank, 0, QString()}});
+        const QDate month = chance(70) ? k.date : k.date.addMonths(-1);
+        st.setTdsMonth(month.toString(s("yyyy-MM")));
+        // The bank line typed with what the debit lines now come to.
+        std::vector<DcLine> lines = st._gridLines;
+        qint64 debits = 0;
+        for (const DcLine& line : lines)
+            if (line.isDebit()) debits += std::llround(line.amount * 100.0);
+        for (DcLine& line : lines)
+            if (!line.isDebit()) line.amount = double(debits) / 100.0;
+        st._onGridChanged(lines);
+        st._instNoController = QStringLiteral("CH%1").arg(++numbers);
+        k.typed = QStringLiteral("TDS on job work of %1 via %2: %3")
+                      .arg(month.toString(s("yyyy-MM")), bank, st.amountText());
+        k.table = s("payment_voucher_master");
+        QCoro::waitFor(st._save());
+        if (!st.notices.empty()) k.answer = st.notices.back().text;
     }
 
     void contra(KeyedVoucher& k) {
@@ -386,15 +505,19 @@ struct RandomBooks::Impl {
         k.table = s("contra_voucher_master");
     }
 
-    // Cancels one earlier voucher that still stands: a purchase, a receipt or payment, or a
-    // journal, through its screen in view mode.
+    // Cancels one earlier voucher that still stands (none cancelled before): a purchase, a
+    // receipt or payment, or a journal, through its screen in view mode.
     void cancel(KeyedVoucher& k) {
         std::vector<const KeyedVoucher*> standing;
         for (const KeyedVoucher& earlier : keyed)
-            if (earlier.id && (earlier.kind == QLatin1String("purchase") ||
-                               earlier.kind == QLatin1String("receipt") ||
-                               earlier.kind == QLatin1String("payment") ||
-                               earlier.kind == QLatin1String("journal")))
+            if (earlier.id &&
+                (earlier.kind == QLatin1String("purchase") ||
+                 earlier.kind == QLatin1String("receipt") ||
+                 earlier.kind == QLatin1String("payment") ||
+                 earlier.kind == QLatin1String("journal")) &&
+                db->scalar(s("SELECT is_cancelled FROM ") + earlier.table + s(" WHERE id = ?"),
+                           {earlier.id})
+                        ->toInt() == 0)
                 standing.push_back(&earlier);
         if (standing.empty()) {
             k.kind = QStringLiteral("none");
@@ -437,7 +560,8 @@ struct RandomBooks::Impl {
         };
         static const Weight weights[] = {{"sale", 30},    {"purchase", 20}, {"credit_note", 8},
                                          {"debit_note", 5}, {"receipt", 12},  {"payment", 10},
-                                         {"journal", 8},  {"contra", 4},    {"cancel", 3}};
+                                         {"journal", 8},  {"contra", 4},    {"cancel", 3},
+                                         {"tds_payment", 2}};
         int total = 0;
         for (const Weight& w : weights) total += w.weight;
         int roll = between(1, total);
@@ -447,6 +571,7 @@ struct RandomBooks::Impl {
                 break;
             }
         }
+        if (k.kind != QLatin1String("cancel")) k.date = backDated(k.keyedOn);
         dialogs.messages.clear();
         sharedDialogs->messages.clear();
         k.rowsBefore = rows();
@@ -458,6 +583,7 @@ struct RandomBooks::Impl {
         else if (k.kind == QLatin1String("payment")) bankVoucher(k, false);
         else if (k.kind == QLatin1String("journal")) journal(k);
         else if (k.kind == QLatin1String("contra")) contra(k);
+        else if (k.kind == QLatin1String("tds_payment")) tdsPayment(k);
         else cancel(k);
         k.rowsAfter = rows();
         if (k.kind != QLatin1String("cancel") && !k.table.isEmpty()) {
@@ -500,6 +626,7 @@ const std::vector<KeyedVoucher>& RandomBooks::key(const RandomBooksRun& run) {
             KeyedVoucher k;
             k.index = index;
             k.date = date;
+            k.keyedOn = date;
             d.keyOne(k);
             d.keyed.push_back(k);
             if (run.afterEach && !run.afterEach(d.keyed.back())) return d.keyed;

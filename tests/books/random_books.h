@@ -26,8 +26,9 @@ namespace orvanta::test {
 struct KeyedVoucher {
     int index = 0;         // its place in the run, from 0; the shrinker drops by it
     QString kind;          // sale, purchase, credit_note, debit_note, receipt, payment,
-                           // journal, contra, cancel
-    QDate date;
+                           // journal, contra, tds_payment, cancel
+    QDate date;            // the voucher's date, typed; a day before `keyedOn` now and then
+    QDate keyedOn;         // the day it was keyed (the clock stands at its evening)
     QString typed;         // what the user typed, to read in a failure
     bool saved = false;    // the save answered with success
     QString answer;        // the save's last notice
@@ -42,7 +43,7 @@ struct RandomBooksRun {
     int days = 3;
     int fewestADay = 30;
     int mostADay = 80;
-    QDate firstDay = QDate(2025, 4, 1);
+    QDate firstDay = QDate(2025, 4, 1);  // in the company's first year, 2025-26, or after it
     std::set<int> dropped;  // indexes drawn but not keyed (the shrinker's)
     // Called after each voucher keyed; a false answer stops the run.
     std::function<bool(const KeyedVoucher&)> afterEach;

@@ -20,6 +20,7 @@
 #include "fakes/utf8_text.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
+#include "services/reports/balance_sheet_helper.h"
 #include "services/reports/dashboard_figures.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/outstanding_report_helper.h"
@@ -49,17 +50,142 @@ int days() {
     return asked > 0 ? asked : 2;
 }
 
-// What is wrong after one voucher: the standing books' faults and a refused save's rows.
-QStringList afterVoucher(const KeyedVoucher& k, const BooksCount& count) {
+// The first day of a seed's run: odd seeds in June 2025, so that a bill keyed late can fall in
+// a month already closed for returns; even ones run over the year end, half the days before it.
+QDate firstDay(quint32 seed) {
+    if (seed % 2) return QDate(2025, 6, 10);
+    return QDate(2026, 4, 1).addDays(-std::max(1, days() / 2));
+}
+
+bool isBill(const QString& kind) {
+    return kind == QLatin1String("sale") || kind == QLatin1String("purchase") ||
+           kind == QLatin1String("credit_note") || kind == QLatin1String("debit_note");
+}
+
+// What is wrong after one voucher: the standing books' faults, a refused save's rows, and a
+// bill saved into (or cancelled out of) a month already closed for returns.
+QStringList afterVoucher(SqliteDatabase& db, const KeyedVoucher& k, const BooksCount& count) {
     QStringList out = count.faults();
     if (!k.saved && k.rowsAfter != k.rowsBefore)
         out << QStringLiteral("a refused %1 left %2 rows").arg(k.kind).arg(k.rowsAfter - k.rowsBefore);
+    if (k.saved && k.kind == QLatin1String("journal")) out << count.tdsOfJournal(k.id);
+    if (k.saved && k.kind == QLatin1String("tds_payment")) out << count.tdsDepositOf(k.id);
+    const QDateTime now(k.keyedOn, QTime(18, 0));
+    if (k.saved && isBill(k.kind) && BooksCount::returnMonthLocked(k.date, now))
+        out << QStringLiteral("a %1 dated %2 was saved on %3, its month closed for returns")
+                   .arg(k.kind, k.date.toString(Qt::ISODate), k.keyedOn.toString(Qt::ISODate));
+    if (k.saved && k.kind == QLatin1String("cancel") &&
+        k.table == QLatin1String("invoice_master")) {
+        const QDate billDate = QDate::fromString(
+            db.scalar(s("SELECT invoice_date FROM invoice_master WHERE id = ?"), {k.id})
+                ->toString(),
+            Qt::ISODate);
+        if (BooksCount::returnMonthLocked(billDate, now))
+            out << QStringLiteral(
+                       "a bill dated %1 was cancelled on %2, its month closed for returns")
+                       .arg(billDate.toString(Qt::ISODate), k.keyedOn.toString(Qt::ISODate));
+    }
+    return out;
+}
+
+// The ageing statement of a group on `date` against the count's buckets of each party, and
+// what no bill explains on account.
+QStringList ageingAgainstTheCount(SqliteDatabase& db, const QString& company, bool debtors,
+                                  const QString& date, const BooksCount& count) {
+    QStringList out;
+    const QString group = debtors ? s("GRP_SUNDRY_DEBTORS") : s("GRP_SUNDRY_CREDITORS");
+    const std::map<QString, qint64> balances = count.balances(date);
+    std::map<QString, PartyAgeing> shown;
+    for (const PartyAgeing& line : OutstandingReportHelper::getAgeing(db, company, group, date))
+        shown[line.accountCode] = line;
+    for (const PartyBalance& p :
+         OutstandingReportHelper::getGroupSummary(db, company, group, date)) {
+        const std::array<qint64, 4> buckets = count.ageing(p.accountCode, debtors, date);
+        const auto it = balances.find(p.accountCode);
+        const qint64 balance = (it == balances.end() ? 0 : it->second) * (debtors ? 1 : -1);
+        const qint64 inBills = buckets[0] + buckets[1] + buckets[2] + buckets[3];
+        const bool listed = inBills != 0 || std::llabs(balance) >= 1 ||
+                            !count.openItems(p.accountCode, debtors, date).empty();
+        const auto line = shown.find(p.accountCode);
+        if (line == shown.end()) {
+            if (listed)
+                out << QStringLiteral("ageing on %1: %2 is missing").arg(date, p.accountCode);
+            continue;
+        }
+        const PartyAgeing& a = line->second;
+        const std::array<qint64, 4> its = {
+            BooksCount::paise(a.upTo30), BooksCount::paise(a.days31To60),
+            BooksCount::paise(a.days61To90), BooksCount::paise(a.above90)};
+        if (its != buckets || BooksCount::paise(a.onAccount) != balance - inBills ||
+            BooksCount::paise(a.netBalance) != balance)
+            out << QStringLiteral(
+                       "ageing on %1 of %2: %3 / %4 / %5 / %6, on account %7, net %8; the "
+                       "count %9 / %10 / %11 / %12, on account %13, net %14")
+                       .arg(date, p.accountCode, BooksCount::rupees(its[0]),
+                            BooksCount::rupees(its[1]), BooksCount::rupees(its[2]),
+                            BooksCount::rupees(its[3]),
+                            BooksCount::rupees(BooksCount::paise(a.onAccount)),
+                            BooksCount::rupees(BooksCount::paise(a.netBalance)),
+                            BooksCount::rupees(buckets[0]))
+                       .arg(BooksCount::rupees(buckets[1]), BooksCount::rupees(buckets[2]),
+                            BooksCount::rupees(buckets[3]), BooksCount::rupees(balance - inBills),
+                            BooksCount::rupees(balance));
+    }
+    return out;
+}
+
+// The balance sheet on `date`: its two sides equal, and the year's result it shows the count's.
+// After a year end, the closing of the year before as the count has it.
+QStringList sheetAgainstTheCount(SqliteDatabase& db, const QString& company, const QDate& date,
+                                 const BooksCount& count, const std::vector<KeyedVoucher>& keyed) {
+    QStringList out;
+    const QString day = date.toString(Qt::ISODate);
+    const int year = date.month() >= 4 ? date.year() : date.year() - 1;
+    const QString yearStart = QDate(year, 4, 1).toString(Qt::ISODate);
+    const BalanceSheetResult sheet = BalanceSheetHelper::getBalanceSheet(db, day, company);
+    const qint64 assets = BooksCount::paise(sheet.totalAssets);
+    const qint64 liabilities = BooksCount::paise(sheet.totalLiabilities);
+    const qint64 profit = count.netProfit(yearStart, day);
+    if (assets != liabilities || BooksCount::paise(sheet.currentYearProfit) != profit)
+        out << QStringLiteral(
+                   "balance sheet on %1: assets %2, liabilities %3, the year's result "
+                   "%4; the count's result %5")
+                   .arg(day, BooksCount::rupees(assets), BooksCount::rupees(liabilities),
+                        BooksCount::rupees(BooksCount::paise(sheet.currentYearProfit)),
+                        BooksCount::rupees(profit));
+    // The first voucher of a new year switched the books into it, and the switch closed the
+    // year before.
+    if (year > 2025) {
+        const bool closed = db.scalar(s("SELECT COUNT(*) FROM journal_master WHERE company_id = "
+                                        "? AND voucher_no = ?"),
+                                      {company, QStringLiteral("FYCLOSE-%1").arg(year - 1)})
+                                ->toInt() == 1;
+        const std::vector<CountedVoucher> standing = count.vouchers();
+        const bool moved =
+            std::any_of(standing.begin(), standing.end(), [&](const CountedVoucher& v) {
+                return v.date >= yearStart && !v.number.startsWith(QLatin1String("FYCLOSE-"));
+            });
+        if (moved && !closed)
+            out << QStringLiteral("%1-%2 is not closed").arg(year - 1).arg(year % 100);
+    }
+    // The closing was posted by the first voucher keyed into the new year; what was cancelled
+    // after it the closing had already cleared.
+    std::set<std::pair<QString, qint64>> cancelledSince;
+    bool closedBefore = false;
+    for (const KeyedVoucher& k : keyed) {
+        if (closedBefore && k.saved && k.kind == QLatin1String("cancel"))
+            cancelledSince.insert({k.table, k.id});
+        if (k.kind != QLatin1String("cancel") && k.kind != QLatin1String("none") &&
+            k.date >= QDate(year, 4, 1))
+            closedBefore = true;
+    }
+    out << count.yearEndFaults(year - 1, cancelledSince);
     return out;
 }
 
 // The engines' balances on `date` against the count's.
 QStringList againstTheEngines(SqliteDatabase& db, const QString& company, const QDate& date,
-                              const BooksCount& count) {
+                              const BooksCount& count, const std::vector<KeyedVoucher>& keyed) {
     QStringList out;
     const QString day = date.toString(Qt::ISODate);
     const std::map<QString, qint64> counted = count.balances(day);
@@ -133,6 +259,11 @@ QStringList againstTheEngines(SqliteDatabase& db, const QString& company, const 
             }
         }
     }
+    for (const int later : {0, 45, 95})
+        for (const bool debtors : {true, false})
+            out << ageingAgainstTheCount(db, company, debtors,
+                                         date.addDays(later).toString(Qt::ISODate), count);
+    out << sheetAgainstTheCount(db, company, date, count, keyed);
     // The dashboard's tax of the month (all of it): the bills' taxes less their notes'.
     const QDate first(date.year(), date.month(), 1);
     const QString monthStart = first.toString(Qt::ISODate);
@@ -182,21 +313,34 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
     RandomBooksRun run;
     run.seed = seed;
     run.days = days();
+    run.firstDay = firstDay(seed);
     run.dropped = dropped;
     QDate lastDay;
     run.afterEach = [&](const KeyedVoucher& k) {
         result.indexes.push_back(k.index);
         if (qEnvironmentVariableIntValue("ORVANTA_BOOKS_VERBOSE"))
-            std::printf("#%d %s %s: %s -> %s (%s)\n", k.index, qPrintable(k.kind),
-                        qPrintable(k.date.toString(Qt::ISODate)), qPrintable(k.typed),
+            std::printf("#%d %s %s (keyed %s): %s -> %s (%s)\n", k.index, qPrintable(k.kind),
+                        qPrintable(k.date.toString(Qt::ISODate)),
+                        qPrintable(k.keyedOn.toString(Qt::ISODate)), qPrintable(k.typed),
                         k.saved ? "saved" : "refused", qPrintable(k.answer));
         ++result.vouchers;
-        if (lastDay.isValid() && k.date != lastDay)
-            result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
-        if (lastDay.isValid() && k.date.month() != lastDay.month())
-            result.faults << returnsOfMonth(books, lastDay);
-        lastDay = k.date;
-        result.faults << afterVoucher(k, count);
+        // A day's count runs once the next day's first voucher is in (the books of the day
+        // are its vouchers and what that one posted into it, such as a year's closing); a
+        // month's returns once the next month's first voucher is.
+        if (lastDay.isValid() && k.keyedOn != lastDay) {
+            result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count,
+                                               books.keyed());
+            if (k.keyedOn.month() != lastDay.month())
+                result.faults << returnsOfMonth(books, lastDay);
+            if (!result.faults.isEmpty()) {
+                result.failedAt = QStringLiteral("the count of %1, made after #%2")
+                                      .arg(lastDay.toString(Qt::ISODate))
+                                      .arg(k.index);
+                return false;
+            }
+        }
+        lastDay = k.keyedOn;
+        result.faults << afterVoucher(books.db(), k, count);
         if (!result.faults.isEmpty()) {
             result.failedAt = QStringLiteral("#%1 %2 on %3: %4 -> %5 (%6)")
                                   .arg(k.index)
@@ -207,25 +351,44 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
         return true;
     };
     books.key(run);
-    if (result.faults.isEmpty() && lastDay.isValid())
-        result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
+    if (result.faults.isEmpty() && lastDay.isValid()) {
+        result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count,
+                                           books.keyed());
+        if (!result.faults.isEmpty())
+            result.failedAt =
+                QStringLiteral("the count of the last day, %1").arg(lastDay.toString(Qt::ISODate));
+    }
     if (result.faults.isEmpty() && lastDay.isValid()) {
         result.faults << returnsOfMonth(books, lastDay);
         const QDate yearStart(lastDay.month() >= 4 ? lastDay.year() : lastDay.year() - 1, 4, 1);
         result.faults << AnnualCount(books.db(), books.company().id, books.company().gstin)
                              .faults(yearStart.toString(Qt::ISODate), lastDay.toString(Qt::ISODate));
+        if (!result.faults.isEmpty())
+            result.failedAt = QStringLiteral("the returns of the month and year of %1")
+                                  .arg(lastDay.toString(Qt::ISODate));
     }
     return result;
 }
 
-// The shortest list of vouchers of a failing seed found by dropping one at a time.
+// The shortest list of vouchers of a failing seed found by dropping them while it still fails:
+// runs of them first, halved each round, then one at a time.
 std::set<int> shrink(quint32 seed, const SeedResult& failing) {
     std::set<int> dropped;
     std::vector<int> kept = failing.indexes;
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-        std::set<int> trial = dropped;
-        trial.insert(*it);
-        if (!runSeed(seed, trial).faults.isEmpty()) dropped = trial;
+    for (size_t size = std::max<size_t>(1, kept.size() / 2);;
+         size = std::max<size_t>(1, size / 2)) {
+        for (size_t from = 0; from < kept.size();) {
+            std::set<int> trial = dropped;
+            const size_t to = std::min(kept.size(), from + size);
+            for (size_t i = from; i < to; ++i) trial.insert(kept[i]);
+            if (!runSeed(seed, trial).faults.isEmpty()) {
+                dropped = trial;
+                kept.erase(kept.begin() + std::ptrdiff_t(from), kept.begin() + std::ptrdiff_t(to));
+            } else {
+                from = to;
+            }
+        }
+        if (size == 1) break;
     }
     return dropped;
 }
@@ -252,6 +415,6 @@ TEST(RandomBooks, EveryVoucherAndEveryBalanceAgreeWithTheCount) {
                       << (list.empty() ? "" : "\n  shortest failing list of vouchers:" + list);
     }
     const double seconds = double(clock.elapsed()) / 1000.0;
-    std::printf("random books: %zu seeds, %d vouchers in %.1f s (%.1f vouchers/s)\n",
-                seeds().size(), vouchers, seconds, seconds > 0 ? vouchers / seconds : 0.0);
+    std::printf("random books: %zu seeds of %d days, %d vouchers in %.1f s (%.1f vouchers/s)\n",
+                seeds().size(), days(), vouchers, seconds, seconds > 0 ? vouchers / seconds : 0.0);
 }

@@ -222,9 +222,9 @@ TEST_F(TdsOnBills, TheBaseLeavesOutTheGstShownApart) {
 }
 
 // A job worker (PAN of a company: 2 %) with nothing earlier in the year: 20,000, 25,000 and
-// exactly 30,000 are not taxed; 31,000 is above the single-bill limit and taxed alone; the next
-// bill takes the year past 1,00,000 and catches up every bill not yet taxed. The same as
-// purchases, as journals and as a mix of the two.
+// exactly 30,000 are not taxed; 31,000 takes the year to 1,06,000, past 1,00,000, and is taxed
+// on all of it (not on itself alone, though it is above the single-bill limit too); the next
+// bill is taxed on itself. The same as purchases, as journals and as a mix of the two.
 TEST_F(TdsOnBills, AJobWorkersBillsWithinTheLimitsOfOneBillAndOfTheYear) {
     const struct Bill {
         QDate date;
@@ -234,7 +234,7 @@ TEST_F(TdsOnBills, AJobWorkersBillsWithinTheLimitsOfOneBillAndOfTheYear) {
                  {QDate(2025, 5, 5), 30000},
                  {QDate(2025, 5, 20), 31000},
                  {QDate(2025, 6, 10), 5000}};
-    const std::vector<TdsLine> taxed{{620, s("1024"), 31000}, {1600, s("1024"), 80000}};
+    const std::vector<TdsLine> taxed{{2120, s("1024"), 106000}, {100, s("1024"), 5000}};
     const struct Case {
         const char* code;
         const char* name;
@@ -257,9 +257,9 @@ TEST_F(TdsOnBills, AJobWorkersBillsWithinTheLimitsOfOneBillAndOfTheYear) {
                       std::vector<TdsLine>(taxed.begin(), taxed.begin() + long(expected)));
         }
         EXPECT_EQ(reportRow("TDS on Job Work", k.name),
-                  (std::vector<double>{0, 0, 31000, 620, 80000, 1600, 111000, 2220}));
-        EXPECT_EQ(fileRow(k.name), QStringList({s("0"), s("0"), s("31000"), s("620"), s("80000"),
-                                                s("1600"), s("111000"), s("2220")}));
+                  (std::vector<double>{0, 0, 106000, 2120, 5000, 100, 111000, 2220}));
+        EXPECT_EQ(fileRow(k.name), QStringList({s("0"), s("0"), s("106000"), s("2120"), s("5000"),
+                                                s("100"), s("111000"), s("2220")}));
     }
 }
 

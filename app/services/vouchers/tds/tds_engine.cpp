@@ -186,12 +186,13 @@ std::vector<TdsDecision> TdsEngine::decide(const TdsBillHeads& heads, const QStr
         const qint64 taxed = money::toPaise(history.taxed.value(key, 0.0));
         const qint64 total = booked + base;
         qint64 now = 0;
-        // A bill above the single-bill limit is taxed on itself; the bills it leaves untaxed
-        // are caught up by the next bill of the period.
-        if (d.threshold->singleLimit && base > money::toPaise(*d.threshold->singleLimit))
+        // Once the period's total is above its limit, the bill that takes it there (however
+        // large) is taxed on every bill of the period not taxed yet; below it, a bill above the
+        // single-bill limit is taxed on itself.
+        if (total > money::toPaise(d.threshold->limit))
+            now = std::max(base, total - taxed);
+        else if (d.threshold->singleLimit && base > money::toPaise(*d.threshold->singleLimit))
             now = base;
-        else if (total > money::toPaise(d.threshold->limit))
-            now = std::max(base, total - taxed);  // catches up the untaxed bills of the period
         d.baseNow = money::fromPaise(now);
         d.tds = now > 0 ? taxOn(d.baseNow, head.partyTds.rate) : 0.0;
         d.periodTotal = money::fromPaise(total);
