@@ -116,7 +116,7 @@ BankReconAiMatchScreen::BankReconAiMatchScreen(QString companyId, QString bankCo
     confirm_->setMinimumHeight(44);
     confirm_->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+        "QPushButton:focus { border: 2px solid #B45309; }"));
     confirm_->installEventFilter(this);
     connect(confirm_, &QPushButton::clicked, this, [this] { confirm(); });
     linesColumn->addWidget(confirm_);

@@ -92,7 +92,7 @@ QWidget* GstReturnsScreen::_returnCard(Return card, QWidget* parent) {
         box->setMinimumHeight(42);
         box->setStyleSheet(QStringLiteral(
             "QPushButton { background: white; border: 1px solid #94A3B8; border-radius: 6px; }"
-            "QPushButton:focus { border: 2px solid #F59E0B; }"));
+            "QPushButton:focus { border: 2px solid #B45309; }"));
         auto* inside = new QHBoxLayout(box);
         inside->setContentsMargins(12, 0, 10, 0);
         auto* text = new QLabel(box);
@@ -118,7 +118,7 @@ QWidget* GstReturnsScreen::_returnCard(Return card, QWidget* parent) {
     view->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1A365D; color: white; border: 2px solid #1A365D;"
         " border-radius: 8px; font-weight: 600; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+        "QPushButton:focus { border: 2px solid #B45309; }"));
     views_[size_t(card)] = view;
     v->addWidget(view);
     connect(view, &QPushButton::clicked, this, [this, card] { open(card); });

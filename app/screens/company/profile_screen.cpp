@@ -149,7 +149,7 @@ QPushButton* ProfileScreen::_buildActionCard(const char* objectName, const char*
     card->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %3; border: 2px solid %1; "
                        "border-radius: 10px; text-align: left; } "
-                       "QPushButton:focus { border-color: %2; }")
+                       "QPushButton:focus { background: %1; border-color: %2; }")
             .arg(ground.name(), AppColors::color(AppColors::focusRing).name(),
                  AppColors::readableOn(QColor(0x21, 0x21, 0x21), ground).name()));
     auto* h = new QHBoxLayout(card);
@@ -173,7 +173,9 @@ QPushButton* ProfileScreen::_buildActionCard(const char* objectName, const char*
     texts->addWidget(subtitle);
     auto* trailing = new QLabel(card);
     trailing->setObjectName(QStringLiteral("trailing"));
-    trailing->setStyleSheet(QStringLiteral("font-weight: bold; color: #00796B; font-size: 14px;"));
+    trailing->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1; font-size: 14px;")
+            .arg(AppColors::readableOn(QColor(0x00, 0x79, 0x6B), ground).name()));
     h->addWidget(icon);
     h->addLayout(texts, 1);
     h->addWidget(trailing);
