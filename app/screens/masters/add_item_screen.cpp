@@ -333,7 +333,8 @@ QCoro::Task<> AddItemScreen::updateHsnOptions(QString text) {
         hsnList_->addItem(line);
     }
     fitOptionRows(hsnList_);
-    hsnList_->setVisible(!hsnOptions_.empty());
+    // Suggestions that arrive after the focus left the field stay hidden.
+    hsnList_->setVisible(!hsnOptions_.empty() && hsn_->hasFocus());
 }
 
 void AddItemScreen::updateUnitOptions() {
@@ -379,6 +380,7 @@ bool AddItemScreen::eventFilter(QObject* watched, QEvent* event) {
     }
     if (isUnit && event->type() == QEvent::FocusIn) updateUnitOptions();
     if (isUnit && event->type() == QEvent::FocusOut) unitList_->hide();
+    if (isHsn && event->type() == QEvent::FocusOut) hsnList_->hide();
     if (event->type() == QEvent::MouseButtonPress && watched->objectName() == u"addItemBody")
         longPress_->start();
     if (event->type() == QEvent::MouseButtonRelease) longPress_->stop();

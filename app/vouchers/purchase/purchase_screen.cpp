@@ -36,6 +36,7 @@
 #include "widgets/fields/list_key_chooser.h"
 #include "widgets/icons/asset_image.h"
 #include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/fields/date_box.h"
 
 namespace orvanta {
 
@@ -178,7 +179,7 @@ QWidget* PurchaseScreen::buildForm() {
     auto* content = new QVBoxLayout(scrollBody_);
 
     // Date and the supplier's bill number.
-    date_ = new QDateEdit;
+    date_ = new DateBox;
     date_->setObjectName(QStringLiteral("purchaseDate"));
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("d/M/yyyy"));
