@@ -32,6 +32,8 @@ namespace orvanta::test {
 
 namespace {
 
+constexpr double kDisabledMinimum = 3.0;
+
 double channel(int value) {
     const double c = value / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -122,6 +124,28 @@ std::function<void()> blankText(QWidget* widget) {
         };
     }
     return {};
+}
+
+// A widget that paints its text itself (no label, button, field, drop-down or view, and no
+// child widgets shown): its text is what changes when its font is made too small to draw. The
+// returned function puts the font back; nothing for a widget with children.
+std::function<void()> blankPaintedText(QWidget* widget) {
+    if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+        qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget))
+        return {};
+    for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) return {};
+    const bool ownFont = widget->testAttribute(Qt::WA_SetFont);
+    const QFont font = widget->font();
+    QFont tiny = font;
+    tiny.setPixelSize(1);
+    widget->setFont(tiny);
+    // The font it had comes back as it was drawn (a style sheet's size included), inherited
+    // again when it was.
+    return [widget, ownFont, font] {
+        widget->setFont(font);
+        if (!ownFont) widget->setAttribute(Qt::WA_SetFont, false);
+    };
 }
 
 QString shown(const QString& text) {
@@ -485,7 +509,8 @@ QStringList itemViewFaults(QAbstractItemView* view, double minimum) {
     return faults;
 }
 
-QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double minimum) {
+QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double minimum,
+                             bool mustStay) {
     QStringList faults;
     QWidget* window = root->window();
     const QWidget* first = QApplication::focusWidget();
@@ -500,7 +525,16 @@ QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double mi
         QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
         QWidget* to = QApplication::focusWidget();
-        if (!inRoot(to) || to == first) break;
+        if (!inRoot(to)) {
+            if (mustStay)
+                faults << QStringLiteral("%1 %2 leaves for ")
+                                  .arg(backwards ? QStringLiteral("Shift+Tab")
+                                                 : QStringLiteral("Tab"))
+                                  .arg(i + 1) +
+                              (to ? describe(to) : QStringLiteral("nothing"));
+            break;
+        }
+        if (to == first) break;
         const QImage after = alone(window);
         if (to == from) {
             // The key stayed in the widget (a grid's next cell, a text's next link): it must
@@ -539,8 +573,16 @@ QStringList legibilityFaults(QWidget* root, double minimum) {
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
-        if (!w->isVisible() || !w->isEnabled()) continue;
-        if (QWidget* cut = cutOffBy(w)) {
+        if (!w->isVisible()) continue;
+        // A disabled control's text need only be told from its ground.
+        const double least = w->isEnabled() ? minimum : std::min(minimum, kDisabledMinimum);
+        QWidget* cut = cutOffBy(w);
+        if (cut && w != root && scrolls(cut)) {
+            // Scrolled out of sight: scrolled into it, as the user would, and judged there.
+            bringIntoView(w);
+            cut = cutOffBy(w);
+        }
+        if (cut) {
             if (w == root) {
                 faults << describe(w) + QStringLiteral(": cut off from sight");
             } else if (!scrolls(cut) && textContrast(w) > 0) {
@@ -551,16 +593,28 @@ QStringList legibilityFaults(QWidget* root, double minimum) {
             continue;
         }
         if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
-            faults << itemViewFaults(view, minimum);
+            faults << itemViewFaults(view, least);
             continue;
         }
-        const double contrast = textContrast(w);
-        if (contrast < 0) continue;
+        double contrast = textContrast(w);
+        if (contrast < 0) {
+            const auto restore = blankPaintedText(w);
+            if (!restore) continue;
+            const QImage with = asPainted(w);
+            // The font is put back before anything else can paint with it.
+            const QImage without = [&] {
+                const QImage picture = asPainted(w);
+                restore();
+                return picture;
+            }();
+            contrast = inkContrast(with, without);
+            if (contrast == 0) continue;  // it paints no text in its font
+        }
         if (contrast == 0) {
             faults << describe(w) + QStringLiteral(": no text drawn");
             continue;
         }
-        if (contrast < minimum)
+        if (contrast < least)
             faults << describe(w) + QStringLiteral(": contrast %1").arg(contrast, 0, 'f', 2);
         if (auto* button = qobject_cast<QAbstractButton*>(w);
             button && strayMnemonic(button->text()))
