@@ -105,8 +105,8 @@ QString AppTheme::styleSheet() const {
     s += QStringLiteral("QPushButton { background: ") % css(primary) % QStringLiteral("; color: ") %
          css(buttonText.color) % QStringLiteral("; font-size: ") % px(buttonText.pixelSize) %
          QStringLiteral("; font-weight: 600; padding: ") % px(buttonPaddingY - kFocusRingWidth) %
-         QStringLiteral(" ") % px(buttonPaddingX - kFocusRingWidth) %
-         QStringLiteral("; border: ") % px(kFocusRingWidth) %
+         QStringLiteral(" ") % px(buttonPaddingX - kFocusRingWidth) % QStringLiteral("; border: ") %
+         px(kFocusRingWidth) %
          QStringLiteral(" solid transparent; background-clip: padding; border-radius: ") %
          px(buttonRadius) % QStringLiteral("; }\n");
     s += QStringLiteral("QPushButton:disabled { background: ") % css(AppColors::disabledGround) %
@@ -117,10 +117,10 @@ QString AppTheme::styleSheet() const {
          QStringLiteral("; }\n");
     // An unticked box's edge reads on white (the toolkit's own grey does not); a ticked one keeps
     // the toolkit's look.
-    s += QStringLiteral("QCheckBox::indicator:unchecked { width: 11px; height: 11px; "
-                        "border: 1px solid ") %
-         css(AppColors::mutedInk) %
-         QStringLiteral("; border-radius: 2px; background: white; }\n");
+    s += QStringLiteral(
+             "QCheckBox::indicator:unchecked { width: 11px; height: 11px; "
+             "border: 1px solid ") %
+         css(AppColors::mutedInk) % QStringLiteral("; border-radius: 2px; background: white; }\n");
     s += input % QStringLiteral(" { background: white; padding: ") % px(inputPaddingY) %
          QStringLiteral(" ") % px(inputPaddingX) % QStringLiteral("; border: 1px solid ") %
          css(divider) % QStringLiteral("; border-radius: ") % px(inputRadius) %

@@ -71,8 +71,8 @@ QStringList itemViewFaults(QAbstractItemView* view, double minimum = 4.5);
 // stop whose arrival changes nothing in the window's picture around the focused widget (a focus
 // nobody can see), and each stop whose focused look fails legibilityFaults. The walk ends early
 // when the focus leaves root (a fault too when `mustStay`) or comes back to where it started.
-QStringList unseenFocusStops(QWidget* root, int stops, bool backwards = false,
-                             double minimum = 4.5, bool mustStay = false);
+QStringList unseenFocusStops(QWidget* root, int stops, bool backwards = false, double minimum = 4.5,
+                             bool mustStay = false);
 
 // The contrast of a drop-down's highlighted entry in its opened list: the list is opened on the
 // entry at index and measured like textContrast (the entry's text emptied for the second look),

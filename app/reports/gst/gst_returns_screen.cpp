@@ -115,10 +115,10 @@ QWidget* GstReturnsScreen::_returnCard(Return card, QWidget* parent) {
     view->setObjectName(card == Return::gstr1 ? QStringLiteral("gstr1View")
                                               : QStringLiteral("gstr9View"));
     view->setMinimumHeight(44);
-    view->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; border: 2px solid #1A365D;"
-        " border-radius: 8px; font-weight: 600; }"
-        "QPushButton:focus { border: 2px solid #B45309; }"));
+    view->setStyleSheet(
+        QStringLiteral("QPushButton { background: #1A365D; color: white; border: 2px solid #1A365D;"
+                       " border-radius: 8px; font-weight: 600; }"
+                       "QPushButton:focus { border: 2px solid #B45309; }"));
     views_[size_t(card)] = view;
     v->addWidget(view);
     connect(view, &QPushButton::clicked, this, [this, card] { open(card); });

@@ -22,8 +22,8 @@
 #include "vouchers/common/voucher_hotkeys.h"
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
-#include "widgets/icons/circular_progress_indicator.h"
 #include "widgets/fields/date_box.h"
+#include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
 

@@ -32,11 +32,11 @@
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/bars/smart_navigation.h"
+#include "widgets/fields/date_box.h"
 #include "widgets/fields/labeled_field.h"
 #include "widgets/fields/list_key_chooser.h"
 #include "widgets/icons/asset_image.h"
 #include "widgets/icons/circular_progress_indicator.h"
-#include "widgets/fields/date_box.h"
 
 namespace orvanta {
 

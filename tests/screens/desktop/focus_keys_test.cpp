@@ -106,7 +106,8 @@ TEST_F(FocusKeys, TheWindowOpensOnTheFirstCardAndEnterOpensItsMenu) {
     HomeShellHarness::settle();
     EXPECT_NE(card->grab().toImage(), focused) << "the focused card draws no focus";
     h_->shell()->setFocus(Qt::OtherFocusReason);
-    h_->run({{"", "dsk_nav_company"}, {"Return", "DesktopFlyoutMenu_0"}, {"Esc", "dsk_nav_company"}});
+    h_->run(
+        {{"", "dsk_nav_company"}, {"Return", "DesktopFlyoutMenu_0"}, {"Esc", "dsk_nav_company"}});
 }
 
 // The shell's keys pressed on the card the window opened on: each does what it does from the
@@ -132,7 +133,8 @@ TEST_F(FocusKeys, TheKeysACardLeavesReachTheShell) {
         SCOPED_TRACE(c.keys);
         ASSERT_TRUE(HomeShellHarness::settledOn(s("dsk_nav_company")));
         ASSERT_TRUE(h_->press(c.keys));
-        EXPECT_TRUE(HomeShellHarness::waitFor(c.done, 5000)) << c.keys << " did not open " << c.what;
+        EXPECT_TRUE(HomeShellHarness::waitFor(c.done, 5000))
+            << c.keys << " did not open " << c.what;
         closeDialogs();
         // Esc, from wherever the key left the focus, goes back to the welcome page.
         if (h_->depth() > 1 || h_->shell()->flyout()) {
@@ -222,7 +224,8 @@ TEST_F(FocusKeys, TheFocusStandsOutFromItsGround) {
             ASSERT_FALSE(box->isChecked());
             QStyleOptionButton option;
             option.initFrom(box);
-            const QRect edge = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QRect edge =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
             // As the window paints it, the page's white behind the box.
             const QImage drawn =
                 box->window()
@@ -242,8 +245,8 @@ TEST_F(FocusKeys, TheFocusStandsOutFromItsGround) {
         QWidget* away = nullptr;
         for (auto* w : h_->topPage()->findChildren<QWidget*>())
             if (w != control && w->isVisible() && w->isEnabled() &&
-                (w->focusPolicy() & Qt::TabFocus) &&
-                !control->isAncestorOf(w) && !w->isAncestorOf(control)) {
+                (w->focusPolicy() & Qt::TabFocus) && !control->isAncestorOf(w) &&
+                !w->isAncestorOf(control)) {
                 away = w;
                 break;
             }

@@ -938,8 +938,7 @@ TEST_F(KeyboardFlows, ALedgerIsChosenViewedAndALineHiddenWithTheKeys) {
         return l ? l->text() : s("(none)");
     };
     h_->run({
-        {"Alt+L", "ledgerAccountBox",
-         [&] { ASSERT_NE(top<LedgerReportScreen>(), nullptr); }},
+        {"Alt+L", "ledgerAccountBox", [&] { ASSERT_NE(top<LedgerReportScreen>(), nullptr); }},
         {"Return", "ledgerSearch"},
         {"\"cash\"", "ledgerSearch"},
         {"Return", "ledgerAccountBox",
