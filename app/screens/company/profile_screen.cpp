@@ -106,9 +106,11 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget* parent)
     logout_->setObjectName(QStringLiteral("logoutButton"));
     logout_->setAutoDefault(true);
     logout_->setMinimumHeight(44);
+    // Focused, it turns red with white text: a light tint would be too faint a change on white.
     logout_->setStyleSheet(QStringLiteral(
         "QPushButton { color: #C62828; border: 1.5px solid #C62828; border-radius: 8px; "
-        "background: white; font-weight: bold; } QPushButton:focus { background: #FFEBEE; }"));
+        "background: white; font-weight: bold; } "
+        "QPushButton:focus { background: #C62828; color: white; }"));
     column_->addSpacing(12);
     column_->addWidget(logout_);
     column_->addStretch(1);
