@@ -517,7 +517,8 @@ struct Plant {
     std::function<void(HomeShellHarness&)> plant;
 };
 
-// A widget that paints its own text, white on the white page.
+// A widget that paints its own text, a pale grey on the white page (white on white would be no
+// text at all to a picture).
 class PaintedText final : public QWidget {
   public:
     using QWidget::QWidget;
@@ -525,7 +526,7 @@ class PaintedText final : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setPen(Qt::white);
+        p.setPen(QColor(0xE5, 0xE7, 0xEB));
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, s("Painted by itself"));
     }
 };
