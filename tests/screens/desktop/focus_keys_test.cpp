@@ -152,10 +152,11 @@ TEST_F(FocusKeys, TabNeverLeavesTheContentArea) {
     const struct {
         const char* route;
         const char* last;
+        const char* show;  // a button that shows the last control, pressed first
     } pages[] = {
-        {"/setup", "saveButton"},
-        {"/add_account", "saveAccountButton"},
-        {"/balance_sheet", "reportOutputExcel"},
+        {"/setup", "saveButton", nullptr},
+        {"/add_account", "saveAccountButton", nullptr},
+        {"/balance_sheet", "reportOutputExcel", "bsView"},  // the bar shows with the sheet
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.route);
@@ -163,6 +164,17 @@ TEST_F(FocusKeys, TabNeverLeavesTheContentArea) {
         HomeShellHarness::settle();
         QWidget* page = openRoute(p.route);
         ASSERT_NE(page, nullptr);
+        if (p.show) {
+            ASSERT_TRUE(h_->press(std::string("Tab*") + p.show));
+            ASSERT_TRUE(h_->press("Return"));
+            ASSERT_TRUE(HomeShellHarness::waitFor(
+                [&] {
+                    QWidget* last = find(p.last);
+                    return last && last->isVisible();
+                },
+                10000));
+            HomeShellHarness::settle();
+        }
         ASSERT_TRUE(h_->press(std::string("Tab*") + p.last));
         for (const char* key : {"Tab", "Shift+Tab", "Shift+Tab"}) {
             QWidget* from = QApplication::focusWidget();
@@ -267,9 +279,9 @@ TEST_F(FocusKeys, AFieldsHelpersLetTabGoInOnePress) {
     ASSERT_NE(openRoute("/add_item"), nullptr);
     auto* options = qobject_cast<QListWidget*>(find("itemHsnOptions"));
     ASSERT_NE(options, nullptr);
-    h_->run({{"Tab*itemHsn", "itemHsn"}, {"\"7318\"", "itemHsn"}});
+    h_->run({{"Tab*itemHsn", "itemHsn"}, {"\"6109\"", "itemHsn"}});
     ASSERT_TRUE(HomeShellHarness::waitFor([&] { return options->isVisible(); }, 5000))
-        << "no suggestions for 7318";
+        << "no suggestions for 6109";
     ASSERT_TRUE(h_->press("Tab"));
     EXPECT_NE(HomeShellHarness::focusName(), s("itemHsn"));
     HomeShellHarness::settle(200);

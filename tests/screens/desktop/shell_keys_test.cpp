@@ -83,7 +83,7 @@ TEST_F(ShellKeys, OpenPortalWhoseLoginsCannotBeReadSaysSoOnTheShell) {
     });
     h_->openCompany(company.id(), s("Shree Traders"));
     h_->run({
-        {"Tab", "dsk_nav_company"},
+        {"", "dsk_nav_company"},
         {"Down", "dsk_nav_control"},
         {"Down", "dsk_nav_transactions"},
         {"Down", "dsk_nav_reports"},
