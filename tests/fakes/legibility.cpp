@@ -598,9 +598,9 @@ QStringList legibilityFaults(QWidget* root, double minimum) {
         }
         double contrast = textContrast(w);
         if (contrast < 0) {
+            const QImage with = asPainted(w);
             const auto restore = blankPaintedText(w);
             if (!restore) continue;
-            const QImage with = asPainted(w);
             // The font is put back before anything else can paint with it.
             const QImage without = [&] {
                 const QImage picture = asPainted(w);
