@@ -521,7 +521,8 @@ QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double mi
         QWidget* from = QApplication::focusWidget();
         if (!from) break;
         QCoreApplication::processEvents();
-        const QImage before = alone(window);
+        QImage before = alone(window);
+        const QPoint fromAt = from->mapTo(window, QPoint(0, 0));
         QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
         QWidget* to = QApplication::focusWidget();
@@ -535,7 +536,7 @@ QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double mi
             break;
         }
         if (to == first) break;
-        const QImage after = alone(window);
+        QImage after = alone(window);
         if (to == from) {
             // The key stayed in the widget (a grid's next cell, a text's next link): it must
             // show something new there too.
@@ -547,12 +548,32 @@ QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double mi
                               describe(to) + QStringLiteral(": the key shows nothing");
             continue;
         }
+        if (from->isVisible() && from->mapTo(window, QPoint(0, 0)) != fromAt) {
+            // The key scrolled the page: the picture before it shows something else where the
+            // stop is now. The focus goes back to where it was, the page left where it stands,
+            // for a picture without the stop's focus.
+            from->setFocus(Qt::OtherFocusReason);
+            for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
+            before = alone(window);
+            to->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
+            after = alone(window);
+        }
         const qreal scale = after.devicePixelRatio();
-        QRect around(to->mapTo(window, QPoint(0, 0)), to->size());
-        around = QRect(around.topLeft() * scale, around.size() * scale)
-                     .adjusted(-4, -4, 4, 4)
-                     .intersected(after.rect());
-        const QImage a = before.copy(around), b = after.copy(around);
+        const auto inPicture = [&](const QWidget* w) {
+            const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+            return QRect(r.topLeft() * scale, r.size() * scale).adjusted(-4, -4, 4, 4);
+        };
+        const QRect around = inPicture(to).intersected(after.rect());
+        // What the stop left as it lost the focus is no sign of the new one's: the pixels around
+        // the stop before are left out, unless the new stop lies inside it.
+        QImage a = before.copy(around), b = after.copy(around);
+        if (const QRect left = from->isVisible() ? inPicture(from) : QRect();
+            !left.contains(around)) {
+            const QRect gone = left.intersected(around).translated(-around.topLeft());
+            for (int y = gone.top(); y <= gone.bottom(); ++y)
+                for (int x = gone.left(); x <= gone.right(); ++x) b.setPixel(x, y, a.pixel(x, y));
+        }
         const QString stop = QStringLiteral("%1 %2 to ")
                                  .arg(backwards ? QStringLiteral("Shift+Tab") : QStringLiteral("Tab"))
                                  .arg(i + 1) +

@@ -69,7 +69,9 @@ QStringList itemViewFaults(QAbstractItemView* view, double minimum = 4.5);
 // Walks the keyboard focus through root by at most `stops` presses of Tab (Shift+Tab when
 // backwards) at the focused widget, starting where the focus is, and gives one line for each
 // stop whose arrival changes nothing in the window's picture around the focused widget (a focus
-// nobody can see), and each stop whose focused look fails legibilityFaults. The walk ends early
+// nobody can see: what the stop before changes as it loses the focus does not count, and a page
+// the key scrolled is pictured again where it now stands, the focus back on the stop before),
+// and each stop whose focused look fails legibilityFaults. The walk ends early
 // when the focus leaves root (a fault too when `mustStay`) or comes back to where it started.
 QStringList unseenFocusStops(QWidget* root, int stops, bool backwards = false, double minimum = 4.5,
                              bool mustStay = false);
