@@ -126,15 +126,22 @@ std::function<void()> blankText(QWidget* widget) {
     return {};
 }
 
-// A widget that paints its text itself (no label, button, field, drop-down or view, and no
-// child widgets shown): its text is what changes when its font is made too small to draw. The
-// returned function puts the font back; nothing for a widget with children.
-std::function<void()> blankPaintedText(QWidget* widget) {
+// Whether the widget may paint a text itself: no label, button, field or drop-down, and no
+// child widgets shown.
+bool mayPaintItsText(QWidget* widget) {
     if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
         qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget))
-        return {};
+        return false;
     for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible()) return {};
+        if (child->isVisible()) return false;
+    return true;
+}
+
+// A widget that paints its text itself (mayPaintItsText): its text is what changes when its
+// font is made too small to draw. The returned function puts the font back; nothing for a widget
+// with children.
+std::function<void()> blankPaintedText(QWidget* widget) {
+    if (!mayPaintItsText(widget)) return {};
     const bool ownFont = widget->testAttribute(Qt::WA_SetFont);
     const QFont font = widget->font();
     QFont tiny = font;
@@ -619,9 +626,10 @@ QStringList legibilityFaults(QWidget* root, double minimum) {
         }
         double contrast = textContrast(w);
         if (contrast < 0) {
+            if (!mayPaintItsText(w)) continue;
+            // Pictured as it is before the font shrinks.
             const QImage with = asPainted(w);
             const auto restore = blankPaintedText(w);
-            if (!restore) continue;
             // The font is put back before anything else can paint with it.
             const QImage without = [&] {
                 const QImage picture = asPainted(w);
