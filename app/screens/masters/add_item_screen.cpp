@@ -333,8 +333,9 @@ QCoro::Task<> AddItemScreen::updateHsnOptions(QString text) {
         hsnList_->addItem(line);
     }
     fitOptionRows(hsnList_);
-    // Suggestions that arrive after the focus left the field stay hidden.
-    hsnList_->setVisible(!hsnOptions_.empty() && hsn_->hasFocus());
+    // Suggestions that arrive after the focus left the field stay hidden. The window's focus
+    // child is asked, not hasFocus: a window not yet active keeps its field's focus all the same.
+    hsnList_->setVisible(!hsnOptions_.empty() && hsn_->window()->focusWidget() == hsn_);
 }
 
 void AddItemScreen::updateUnitOptions() {
