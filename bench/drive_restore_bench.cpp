@@ -4,8 +4,9 @@
 // its floor, and its stretches apart (the download of the snapshot to a file, the outline read
 // of the file as it streams, the writing of its rows in one transaction). Each line's CPU
 // column is the process's (every thread of the program; the fake's process apart, its time in
-// drive_cpu_ms), and peak_rss_mb the program's peak memory (VmHWM; goal 200 MB): the fake
-// reads the snapshot's file into its own memory for each download (drive_peak_MiB).
+// drive_cpu_ms), and peak_rss_mb the program's peak memory (VmHWM; on the whole restore's line
+// its own, the peak started again before it, beside goal_peak_MB: 200 MB): the fake reads the
+// snapshot's file into its own memory for each download (drive_peak_MiB).
 // The floor (on the whole restore's line, one run after it): the plain work of the same rows,
 // the file read once through the JSON parser building nothing (parse_ms), and the rows copied
 // with INSERT ... SELECT from the generated books (write_ms), in one transaction with the same
@@ -235,6 +236,9 @@ void restoreFloor(benchmark::State& state) {
 void BM_WholeRestore(benchmark::State& state) {
     RestoreFixture& f = restoreFixture();
     const double driveStart = gDrive->cpuMs();
+    // The restore's own peak: not the stretches' before it, nor the making of the snapshot.
+    const double before = peakMiB();
+    if (!orvanta::bench::resetPeak()) state.counters["peak_before_MiB"] = before;
     for (auto _ : state) {
         const QString id = freshCompany(f);
         DriveBackupService service;

@@ -18,6 +18,16 @@ inline double peakMiB() {
     return 0;
 }
 
+// Starts this process's peak (VmHWM) again from the memory it holds now, so that the peak read
+// after a stretch is that stretch's own and not a stretch's before it; false where the system
+// cannot.
+inline bool resetPeak() {
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5";
+    refs.flush();
+    return bool(refs);
+}
+
 // This process's peak memory as the line's peak_rss_mb.
 inline void peakMemory(benchmark::State& state) { state.counters["peak_rss_mb"] = peakMiB(); }
 

@@ -7,6 +7,7 @@
 
 #include "utils/files/document_saver.h"
 #include "utils/money.h"
+#include "utils/rupee_column.h"
 #include "documents/pdf_common.h"
 #include "documents/report_page_flow.h"
 
@@ -97,6 +98,14 @@ class ItrLayout {
         r.ruleAbove = o.topBorder;
         f_.row(amountTable, r);
     }
+    // A row of a column that adds up: the column's whole rupees for `amount` (taken off when
+    // `less`, printed as a positive figure then); no row for an amount of 0 that hides at 0.
+    void step(RupeeColumn& column, const QString& label, double amount, bool less, RowOpts o = {}) {
+        const qint64 shown = column.add(less ? -amount : amount);
+        if (o.hideIfZero && money::toPaise(amount) == 0) return;
+        o.hideIfZero = false;
+        row(label, static_cast<double>(less ? -shown : shown), o);
+    }
     void note(const QString& text, double indent) {
         f_.block(13, [=](PdfCanvas& c, const QRectF& box) {
             c.text(box.adjusted(indent, 1, 0, 0), text, kSmallGrey);
@@ -118,11 +127,16 @@ class ItrLayout {
             f_.row(table, rule);
         }
     }
-    void _incomeHeadRow(const QString& label, double amount) {
-        _incomeHeadRow(label, amount, amount);
+    // A head's row; the column after set-off adds up to the gross total income (`heads`).
+    void _incomeHeadRow(RupeeColumn& heads, const QString& label, double amount) {
+        const QString shown = itrAmount(static_cast<double>(heads.add(amount)));
+        columns({label, shown, shown}, kPlain, kPlain);
     }
-    void _incomeHeadRow(const QString& label, double beforeSetOff, double afterSetOff) {
-        columns({label, itrAmount(beforeSetOff), itrAmount(afterSetOff)}, kPlain, kPlain);
+    void _incomeHeadRow(RupeeColumn& heads, const QString& label, double beforeSetOff,
+                        double afterSetOff) {
+        columns({label, itrAmount(beforeSetOff),
+                 itrAmount(static_cast<double>(heads.add(afterSetOff)))},
+                kPlain, kPlain);
     }
     void _salaryParticularRow(const QString& label, double total, double exempted, double taxable,
                               bool bold = false) {
@@ -158,22 +172,27 @@ class ItrLayout {
                 kBold, kHead8, true);
         // The salary head after its exemptions and the standard deduction; house property before
         // and after its set-off; so the heads add up to the gross total income.
-        _incomeHeadRow(in_.isBusiness ? QStringLiteral("Income From Business or Profession")
+        RupeeColumn heads;
+        _incomeHeadRow(heads,
+                       in_.isBusiness ? QStringLiteral("Income From Business or Profession")
                                       : QStringLiteral("Income from Salary"),
                        r.salaryIncome);
         if (money::toPaise(r.housePropertyBeforeSetOff) != 0 ||
             money::toPaise(r.housePropertyIncome) != 0)
-            _incomeHeadRow(QStringLiteral("Income from House Property"),
+            _incomeHeadRow(heads, QStringLiteral("Income from House Property"),
                            r.housePropertyBeforeSetOff, r.housePropertyIncome);
         const double blockGain = std::max(0.0, x.stcgSection50);
         const double specialGains = r.stcgGross + r.ltcgGross;
         const double gains = specialGains + blockGain;
         if (money::toPaise(gains) > 0)
-            _incomeHeadRow(QStringLiteral("Income from Capital Gains"), gains);
+            _incomeHeadRow(heads, QStringLiteral("Income from Capital Gains"), gains);
         if (money::toPaise(x.otherSourcesIncome) != 0)
-            _incomeHeadRow(QStringLiteral("Income from Other Sources"), x.otherSourcesIncome);
+            _incomeHeadRow(heads, QStringLiteral("Income from Other Sources"),
+                           x.otherSourcesIncome);
         row(QStringLiteral("Gross Total Income"), r.grossTotalIncome, {true, 0, true});
-        row(QStringLiteral("Less : Deduction under Chapter VIA"), r.totalDeductions);
+        // The deductions allowed (the engine keeps them off the gains u/s 111A and 112A).
+        RupeeColumn income(r.grossTotalIncome);
+        step(income, QStringLiteral("Less : Deduction under Chapter VIA"), r.totalDeductions, true);
         const double totalIncome = std::max(0.0, r.grossTotalIncome - r.totalDeductions);
         row(QStringLiteral("Total Income"), totalIncome, {true, 0, true});
         row(QStringLiteral("Rounding off u/s 288A"), nearestTen(totalIncome));
@@ -185,20 +204,27 @@ class ItrLayout {
         sectionTitle(QStringLiteral("TAX CALCULATION"));
         const double exemption = r.bands.empty() || r.bands.front().to < 0 ? 0 : r.bands.front().to;
         row(QStringLiteral("Basic Exemption Limit Rs."), exemption);
-        row(QStringLiteral("Tax at Normal Rates"), r.slabTax);
+        // Every row of the tax, in whole rupees, adds up to the total under it.
+        RupeeColumn tax;
+        const RowOpts hidden{false, 0, false, true};
+        step(tax, QStringLiteral("Tax at Normal Rates"), r.slabTax, false);
         note(ItrComputationPdfGenerator::slabFormula(r), 6);
-        row(QStringLiteral("Tax on Short Term Capital Gain (Sec 111A) @ 20%"), r.stcgTax,
-            {false, 0, false, true});
-        row(QStringLiteral("Tax on Long Term Capital Gain (Sec 112A) @ 12.5%"), r.ltcgTax,
-            {false, 0, false, true});
+        step(tax, QStringLiteral("Tax on Short Term Capital Gain (Sec 111A) @ 20%"), r.stcgTax,
+             false, hidden);
+        step(tax, QStringLiteral("Tax on Long Term Capital Gain (Sec 112A) @ 12.5%"), r.ltcgTax,
+             false, hidden);
         row(QStringLiteral("Total Tax"), r.slabTax + r.stcgTax + r.ltcgTax, {true, 0, true});
-        row(QStringLiteral("Less : Tax Rebate u/s 87A"), r.rebate87A, {false, 0, false, true});
-        row(QStringLiteral("Less : Marginal Relief"), r.marginalRelief, {false, 0, false, true});
-        row(QStringLiteral("Add : Surcharge"), r.surcharge, {false, 0, false, true});
-        row(QStringLiteral("Add : Health and Education Cess"), r.cess, {false, 0, false, true});
+        step(tax, QStringLiteral("Less : Tax Rebate u/s 87A"), r.rebate87A, true, hidden);
+        step(tax, QStringLiteral("Less : Marginal Relief"), r.marginalRelief, true, hidden);
+        // The surcharge at its rate, then its own relief.
+        step(tax, QStringLiteral("Add : Surcharge"), r.surcharge + r.surchargeRelief, false,
+             hidden);
+        step(tax, QStringLiteral("Less : Marginal Relief on Surcharge"), r.surchargeRelief, true,
+             hidden);
+        step(tax, QStringLiteral("Add : Health and Education Cess"), r.cess, false, hidden);
         row(QStringLiteral("Total"), r.totalTax, {true, 0, true});
         const double prepaid = x.tdsDeducted + x.advanceTaxPaid;
-        row(QStringLiteral("Less : TDS/TCS"), prepaid);
+        step(tax, QStringLiteral("Less : TDS/TCS"), prepaid, true);
         const double balance = money::round(r.totalTax - prepaid);
         row(QStringLiteral("Assessed Tax"), balance, {true, 0, true});
         const bool payable = money::toPaise(balance) >= 0;

@@ -153,6 +153,10 @@ double PdfCommon::tableBodyCell(PdfCanvas& canvas, const QRectF& box, const QStr
                      draw);
 }
 
+double PdfCommon::tableBodyCellWidth(const PdfCanvas& canvas, const QString& text) {
+    return canvas.textWidth(text, PdfTextStyle{9}) + 2 * kPad + 1;
+}
+
 double PdfCommon::tableCell(PdfCanvas& canvas, const QRectF& box, const QString& text,
                             const PdfTextStyle& style, const QMarginsF& inset, CellAlign align,
                             bool draw) {

@@ -66,6 +66,9 @@ class PdfCommon {
     // 9-point regular, padding 5; answers the height.
     static double tableBodyCell(PdfCanvas& canvas, const QRectF& box, const QString& text,
                                 CellAlign align = CellAlign::left, bool draw = true);
+    // The width a body cell needs to hold `text` on one line, its padding and a point to spare
+    // included (a text measured exactly as wide as its box may still wrap).
+    static double tableBodyCellWidth(const PdfCanvas& canvas, const QString& text);
     // `style` text inset by `inset` within the box's width, centred in the box's height when
     // that is more than the text needs; answers the height the text needs with its inset.
     static double tableCell(PdfCanvas& canvas, const QRectF& box, const QString& text,

@@ -71,9 +71,27 @@ class VoucherPainter {
         columns_.push_back({QStringLiteral("Unit"), 32, CellAlign::centre});
         columns_.push_back({QStringLiteral("Price"), 45, CellAlign::right});
         columns_.push_back({QStringLiteral("Amount(Rs.)"), 55, CellAlign::right});
+        widenFigureColumns();
         double fixed = 0;
         for (const Column& c : columns_) fixed += c.width;
         columns_[1].width = width_ - fixed;
+    }
+
+    // Qty, Price and Amount as wide as the widest figure of the document, so that every figure
+    // prints whole on one line; the description takes what is left.
+    void widenFigureColumns() {
+        const auto widen = [&](const QString& title,
+                               const std::function<QString(const InvoiceItemModel&)>& cell) {
+            for (Column& c : columns_) {
+                if (c.title != title) continue;
+                for (const InvoiceItemModel& item : in_.items)
+                    c.width = std::max(c.width, PdfCommon::tableBodyCellWidth(canvas_, cell(item)));
+            }
+        };
+        widen(QStringLiteral("Qty"), [](const InvoiceItemModel& i) { return two(i.quantity); });
+        widen(QStringLiteral("Price"), [](const InvoiceItemModel& i) { return two(i.rate); });
+        widen(QStringLiteral("Amount(Rs.)"),
+              [](const InvoiceItemModel& i) { return two(VoucherPdfLayout::lineAmount(i)); });
     }
 
     const std::shared_ptr<PdfCanvas::Measures>& measures() const { return canvas_.measures(); }
@@ -440,13 +458,24 @@ class VoucherPainter {
         if (in_.voucherTypeCode != QStringLiteral("SALE") || bankLine().isEmpty()) return 0;
         return canvas_.textHeight(bankLine(), PdfTextStyle{8, true}, width_ - 12) + 12;
     }
+    // "Bank Details: HDFC Bank, Model Town   |   A/c No: 123   IFSC: HDFC0001": a part left
+    // empty leaves out its label and its separator.
     QString bankLine() const {
-        const QString bankName = in_.bankDetails.value(QStringLiteral("bank_name"));
+        const auto detail = [&](const char* key) {
+            return in_.bankDetails.value(QString::fromLatin1(key)).trimmed();
+        };
+        const QString bankName = detail("bank_name");
         if (bankName.isEmpty()) return {};
-        return QStringLiteral("Bank Details: ") + bankName + QStringLiteral(", ") +
-               in_.bankDetails.value(QStringLiteral("branch")) + QStringLiteral("   |   A/c No: ") +
-               in_.bankDetails.value(QStringLiteral("account_no")) + QStringLiteral("   IFSC: ") +
-               in_.bankDetails.value(QStringLiteral("ifsc"));
+        QString bank = bankName;
+        if (!detail("branch").isEmpty()) bank += QStringLiteral(", ") + detail("branch");
+        QStringList account;
+        if (!detail("account_no").isEmpty())
+            account << QStringLiteral("A/c No: ") + detail("account_no");
+        if (!detail("ifsc").isEmpty()) account << QStringLiteral("IFSC: ") + detail("ifsc");
+        QString line = QStringLiteral("Bank Details: ") + bank;
+        if (!account.isEmpty())
+            line += QStringLiteral("   |   ") + account.join(QStringLiteral("   "));
+        return line;
     }
 
     // The HSN summary and the bank box, with their gaps; answers where they end. Drawn, the

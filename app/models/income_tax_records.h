@@ -95,13 +95,14 @@ struct TaxRegimeResult {
     // The heads added up: salary after the standard deduction, house property as set off, other
     // sources and every capital gain.
     double grossTotalIncome = 0;
-    // The deductions of chapter VI-A, taken from the gross total income (the standard deduction
-    // is the salary head's, not one of them).
+    // The deductions of chapter VI-A allowed, taken from the gross total income (the standard
+    // deduction is the salary head's, not one of them): at most the income other than the gains
+    // u/s 111A and 112A, which they cannot reduce.
     double totalDeductions = 0;
     double taxableIncome = 0;  // taxed at the normal rates, rounded to the nearest ten
     double slabTax = 0;
     double rebate87A = 0;
-    double marginalRelief = 0;  // of the rebate and of the surcharge together
+    double marginalRelief = 0;  // of the rebate u/s 87A
     double taxAfterRebate = 0;
     double ltcgGross = 0;
     double ltcgExempt = 0;
@@ -109,7 +110,10 @@ struct TaxRegimeResult {
     double ltcgTax = 0;
     double stcgGross = 0;
     double stcgTax = 0;
+    // The surcharge charged, after its marginal relief; the relief is what it took off the
+    // surcharge at the rate (so the surcharge at the rate is surcharge + surchargeRelief).
     double surcharge = 0;
+    double surchargeRelief = 0;
     double cess = 0;
     double totalTax = 0;
     double hraExemption = 0;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <optional>
 
+#include "utils/text/typed_figure.h"
+
 namespace orvanta::figure_limits {
 
 // Characters a quantity, rate or amount cell takes ("99999999999.999").
@@ -26,18 +28,16 @@ inline bool amountFits(double amount) {
 // A field's text that reads as a number the amount limit refuses ("999999999999"); false for
 // a blank text, one that is no number, and every amount that fits.
 inline bool refusesAmount(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && !amountFits(value);
+    const std::optional<double> value = readTypedFigure(text);
+    return value && !amountFits(*value);
 }
 
-// The one reading of a typed amount: the trimmed text as a number (the C locale's point), or
-// nothing for a blank text, one that is no number and one the amount limit refuses. Every
-// figure a form hands on to the money arithmetic comes from here.
+// The one reading of a typed amount: the text as readTypedFigure reads it (Devanagari and
+// Gurmukhi digits too), or nothing for a blank text, one that is no number and one the amount
+// limit refuses. Every figure a form hands on to the money arithmetic comes from here.
 inline std::optional<double> readAmount(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !amountFits(value)) return std::nullopt;
+    const std::optional<double> value = readTypedFigure(text);
+    if (!value || !amountFits(*value)) return std::nullopt;
     return value;
 }
 

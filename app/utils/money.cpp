@@ -159,7 +159,10 @@ bool withinMilli(double a, double b, qint64 toleranceMilli) {
     return std::llabs(toMilli(a) - toMilli(b)) <= toleranceMilli;
 }
 
-qint64 roundedProductRupees(double quantity, double rate) {
+namespace {
+
+// quantity x rate x 10^shift on the two numbers as written, halves away from zero.
+qint64 roundedProduct(double quantity, double rate, int shift) {
     if (!std::isfinite(quantity) || !std::isfinite(rate))
         throw DataError(QStringLiteral("An amount that is not a number has no rupees"));
     __extension__ typedef unsigned __int128 Wide;
@@ -171,12 +174,13 @@ qint64 roundedProductRupees(double quantity, double rate) {
     const Decimal a = shortestDecimal(quantity);
     const Decimal b = shortestDecimal(rate);
     Wide product = Wide(mantissa(a)) * Wide(mantissa(b));  // below 10^34
-    int exponent = a.exponent + b.exponent;
+    int exponent = a.exponent + b.exponent + shift;
     const Wide limit = Wide(std::numeric_limits<std::int64_t>::max());
     const auto tooLarge = [&] {
         return DataError(QStringLiteral("The amount ") + shortestText(quantity) +
                          QStringLiteral(" x ") + shortestText(rate) +
-                         QStringLiteral(" is too large to count in rupees"));
+                         (shift == 0 ? QStringLiteral(" is too large to count in rupees")
+                                     : QStringLiteral(" is too large to count in paise")));
     };
     for (; exponent > 0; --exponent) {
         if (product > limit) throw tooLarge();
@@ -194,6 +198,16 @@ qint64 roundedProductRupees(double quantity, double rate) {
     if (product > limit) throw tooLarge();
     const auto whole = static_cast<std::int64_t>(product);
     return a.negative != b.negative ? -whole : whole;
+}
+
+}  // namespace
+
+qint64 roundedProductRupees(double quantity, double rate) {
+    return roundedProduct(quantity, rate, 0);
+}
+
+qint64 roundedProductPaise(double quantity, double rate) {
+    return roundedProduct(quantity, rate, 2);
 }
 
 qint64 rateHundredths(double percent) {
@@ -274,6 +288,16 @@ QString formatIndian(double value, int decimals) {
 QString fixedText(double value, int decimals) {
     const FixedParts parts = fixedParts(value, decimals);
     return (parts.negative ? QStringLiteral("-") : QString()) + parts.whole + parts.fraction;
+}
+
+bool finerThanPaise(double rupees) {
+    if (!std::isfinite(rupees)) return false;
+    char buf[400];  // a double's fixed text has at most 309 digits before the point
+    const auto res = std::to_chars(buf, buf + sizeof buf, rupees, std::chars_format::fixed);
+    if (res.ec != std::errc()) return false;
+    const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::size_t point = text.find('.');
+    return point != std::string_view::npos && text.size() - point - 1 > 2;
 }
 
 QString shortestText(double value) {

@@ -23,6 +23,9 @@ bool isSettled(double amount);
 bool exceedsPaise(double amount, qint64 paise);
 // Whole paise back to rupees.
 double fromPaise(qint64 paise);
+// True when the amount's shortest exact decimal text has more than two decimals: 12.345 and
+// 0.001 are, 12.34, 12.340 and 1e10 are not; false for NaN and the infinities.
+bool finerThanPaise(double rupees);
 // Tax and interest: rounded to paise as toPaise() does, then up to the next whole rupee, in
 // whole paise (1234.561 -> 123500, 1234.00 -> 123400, 1000.004 -> 100000, 1000.01 -> 100100;
 // -10.5 -> -1000). RAISES as toPaise().
@@ -40,6 +43,9 @@ bool withinMilli(double a, double b, qint64 toleranceMilli);
 // where the binary product would say 60.99999999999999 or 1.4999999999999998.
 // RAISES DataError for NaN, an infinity or a product beyond 64 bits.
 qint64 roundedProductRupees(double quantity, double rate);
+// Whole paise of quantity x rate in the same way: 3 x 0.335 is 101 (1.005 rounds up).
+// RAISES as roundedProductRupees().
+qint64 roundedProductPaise(double quantity, double rate);
 // A GST rate in hundredths of a percent (18 -> 1800, 0.25 -> 25), rounded as toPaise() does.
 // RAISES DataError as toPaise().
 qint64 rateHundredths(double percent);

@@ -3,6 +3,7 @@
 #include <QtWidgets/QApplication>
 
 #include "argument_text.h"
+#include "guarded_application.h"
 #include "host_geometry.h"
 #include "host_window.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> raw(argv, argv + argc);
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    QApplication app(qtArgc, qtArgv);
+    orvanta::host::GuardedApplication app(qtArgc, qtArgv);
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanta"));
 

@@ -5,10 +5,15 @@
 //                  answers 5 (no view, so the host ends)
 //   "throw-entry"  throws from the entry
 //   "throw-paint"  starts, with a root view that throws when it is drawn
+//   "throw-key"    starts, with a root view that throws from its handler of a key posted to it
+//                  at once; the handler first asks the event loop to end with 7
 //   anything else  starts with a root view "probeRoot" that counts its paints in the property
 //                  "paints"
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
@@ -27,6 +32,11 @@ class ProbeRoot final : public QWidget {
     }
 
   protected:
+    void keyPressEvent(QKeyEvent*) override {
+        // Asked before the throw: the loop ends with 7 only when it goes on after it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
+        throw std::runtime_error("the probe's key handler gave up");
+    }
     void paintEvent(QPaintEvent*) override {
         if (throwOnPaint_) throw std::runtime_error("the probe's view cannot be drawn");
         setProperty("paints", property("paints").toInt() + 1);
@@ -60,5 +70,8 @@ extern "C" __attribute__((visibility("default"))) int orvanta_app_main(
     auto* host = static_cast<QWidget*>(ctx->viewHost);
     auto* root = new ProbeRoot(host, mode == "throw-paint");
     host->layout()->addWidget(root);
+    if (mode == "throw-key")
+        QCoreApplication::postEvent(
+            root, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
     return 0;
 }

@@ -112,3 +112,15 @@ TEST(HostProcess, AnExceptionFromTheEntryOrTheFirstFrameExitsWithOne) {
             << probe.stderrText.toStdString();
     }
 }
+
+// An exception from a handler of a key (or an edit it makes) is caught where the event is
+// delivered: one line on the debug output, and the program goes on with its window.
+TEST(HostProcess, AnExceptionFromAKeyHandlerIsWrittenDownAndTheProgramGoesOn) {
+    ProbeRun probe;
+    ASSERT_TRUE(probe.run(QStringLiteral("throw-key"), {}));
+    EXPECT_EQ(probe.process.exitStatus(), QProcess::NormalExit) << probe.stderrText.toStdString();
+    EXPECT_EQ(probe.process.exitCode(), 7) << probe.stderrText.toStdString();
+    EXPECT_TRUE(probe.stderrLines().contains(
+        QStringLiteral("Event handler error: the probe's key handler gave up")))
+        << probe.stderrText.toStdString();
+}

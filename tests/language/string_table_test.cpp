@@ -84,6 +84,8 @@ const std::map<QString, QSet<QString>>& ownKeys() {
         m[QStringLiteral("chq_format_save_failed_template")] = names({"{error}"});
         m[QStringLiteral("gst_json_hsn_refused_template")] = names({"{code}", "{bill}"});
         m[QStringLiteral("gst_json_number_refused_template")] = names({"{number}"});
+        m[QStringLiteral("gst_json_number_refused_locked_template")] =
+            names({"{numbers}", "{months}"});
         m[QStringLiteral("gst_return_not_a_number_template")] = names({"{bill}", "{column}"});
         m[QStringLiteral("cp_delete_fy_progress")] = {};
         m[QStringLiteral("cp_preparing_books_template")] = names({"{built}", "{missing}"});
@@ -124,9 +126,9 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1291u);
-    ASSERT_EQ(byKey.size(), 1291u);
-    ASSERT_EQ(ownKeys().size(), 90u);
+    ASSERT_EQ(rows.size(), 1304u);
+    ASSERT_EQ(byKey.size(), 1304u);
+    ASSERT_EQ(ownKeys().size(), 91u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;
     int emptyHindi = 0, emptyPunjabi = 0;
@@ -154,8 +156,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
                 << row.key.toStdString();
         }
     }
-    EXPECT_EQ(listedWithPlaceholders, 110);
-    EXPECT_EQ(templatesWithPlaceholders, 92);
+    EXPECT_EQ(listedWithPlaceholders, 112);
+    EXPECT_EQ(templatesWithPlaceholders, 94);
     EXPECT_EQ(notLowerCase, names({"mimp_p_duplicateInFile", "mimp_p_groupMissing",
                                    "mimp_p_nameUnreadable", "mimp_p_fixedAsset",
                                    "mimp_p_badGstin", "mimp_p_badPan",

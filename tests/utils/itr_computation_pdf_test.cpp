@@ -1,17 +1,23 @@
 // The computation of total income as printed: particulars and years, the heads, the tax with
 // its formula over the bands used, the balance rounded u/s 288B, the business detail, the file
-// name; checked through qpdf and pdftotext.
+// name, and every column adding up to its printed total; checked through qpdf and pdftotext.
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+
+#include <cmath>
 
 #include "documents/itr_computation_pdf.h"
 #include "fakes/pdf_tool.h"
 #include "fakes/read_back.h"
+#include "screens/incometax/itr_computation_state.h"
 #include "services/master_data/tax_master_engine.h"
 #include "utils/files/document_saver.h"
 
 using namespace orvanta;
+using F = ItrComputationState::Field;
 
 namespace {
 
@@ -181,6 +187,134 @@ TEST(ItrComputationPdf, YearsNamesAndTheStandInNote) {
               QStringLiteral("Computation_M_s_Sample_Traders_2025-2026.pdf"));
     EXPECT_EQ(DocumentSaver::safeFileName(QStringLiteral("a\\b:c*d?e\"f<g>h|i\tj")),
               QStringLiteral("a_b_c_d_e_f_g_h_i_j"));
+}
+
+// What the computation screen hands the report once the figures are typed into its state.
+ItrReportInputs typedIntoTheScreen(TaxRegime regime,
+                                   std::initializer_list<std::pair<F, const char*>> typed) {
+    ItrServices s;
+    s.compute = [](const IncomeTaxComputationInput& in) {
+        return TaxMasterEngine::computeOver(pdfSlabRows(), in);
+    };
+    std::optional<ItrReportInputs> handed;
+    s.report = [&handed](ItrReportInputs in) -> QCoro::Task<> {
+        handed = std::move(in);
+        co_return;
+    };
+    ItrComputationState state(QStringLiteral("Sample Traders"), QStringLiteral("ABCDE1234F"),
+                              QStringLiteral("2025-26"), QString(), ItrLoaders{}, s);
+    state._selectRegime(regime);
+    for (const auto& [field, text] : typed) state.setText(field, QString::fromUtf8(text));
+    QCoro::waitFor(state._generateReport());
+    EXPECT_TRUE(handed);
+    return handed.value_or(ItrReportInputs{});
+}
+
+// The rows of the printed text from the row starting `first` to the row that is `last`: label
+// and whole rupees (the last figure of the line; a line without one, and a page's footer, are
+// left out).
+std::vector<std::pair<QString, qint64>> printedRows(const QString& layoutText, const QString& first,
+                                                    const QString& last) {
+    static const QRegularExpression amountAtEnd(QStringLiteral("^(.*\\S)\\s+(-?[0-9][0-9,]*)$"));
+    std::vector<std::pair<QString, qint64>> rows;
+    bool inside = false;
+    for (const QString& raw : layoutText.split(QLatin1Char('\n'))) {
+        const QString line = test::collapsedText(raw).trimmed();
+        const auto m = amountAtEnd.match(line);
+        if (!m.hasMatch() || line.startsWith(QStringLiteral("Page "))) continue;
+        const QString label = m.captured(1);
+        if (!inside && !label.startsWith(first)) continue;
+        inside = true;
+        rows.emplace_back(label, m.captured(2).remove(QLatin1Char(',')).toLongLong());
+        if (label == last) break;
+    }
+    return rows;
+}
+
+// Every row of the printed tax adds up to "Total Tax" and then to "Total", and the heads to the
+// gross total income and on to the total income, in each surcharge band, with gains and without
+// (gains of an odd rupee leave paise in the tax, the surcharge and the cess), and the
+// surcharge is printed at its rate with its relief on a row of its own.
+TEST(ItrComputationPdf, EveryPrintedRowAddsUpToItsTotal) {
+    struct Case {
+        const char* name;
+        TaxRegime regime;
+        const char *salary, *stcg;
+    };
+    const TaxRegime N = TaxRegime::newRegime, O = TaxRegime::old;
+    const Case cases[] = {
+        {"10 %, with gains", N, "40,75,000", "10,10,003"},
+        {"10 %", N, "50,85,000", "0"},
+        {"15 %, with gains", N, "90,75,000", "10,10,003"},
+        {"15 %", N, "1,00,85,000", "0"},
+        {"25 %, with gains", N, "2,00,85,000", "50,00,003"},
+        {"25 %", N, "2,00,85,000", "0"},
+        {"37 %, with gains", O, "5,00,60,000", "1,00,00,003"},
+        {"37 %", O, "5,00,60,000", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ItrReportInputs in =
+            typedIntoTheScreen(c.regime, {{F::grossSalary, c.salary}, {F::stcg111A, c.stcg}});
+        const test::PdfTool tool(ItrComputationPdfGenerator::render(in).bytes);
+        const QString text = tool.text();
+
+        qint64 sum = 0;
+        bool relief = false;
+        const auto tax =
+            printedRows(text, QStringLiteral("Tax at Normal Rates"), QStringLiteral("Total"));
+        ASSERT_FALSE(tax.empty());
+        EXPECT_EQ(tax.back().first, QStringLiteral("Total"));
+        for (std::size_t i = 0; i + 1 < tax.size(); ++i) {
+            const auto& [label, rupees] = tax[i];
+            if (label == QStringLiteral("Total Tax")) {
+                EXPECT_EQ(rupees, sum) << "Total Tax";
+                continue;
+            }
+            relief = relief || label == QStringLiteral("Less : Marginal Relief on Surcharge");
+            sum += label.startsWith(QStringLiteral("Less :")) ? -rupees : rupees;
+        }
+        EXPECT_EQ(sum, tax.back().second);
+        EXPECT_EQ(tax.back().second, std::llround(in.result.totalTax));
+        EXPECT_TRUE(relief);
+
+        // The heads (their column after set-off), less chapter VI-A, to the total income.
+        const auto heads =
+            printedRows(text, QStringLiteral("Income from Salary"), QStringLiteral("Total Income"));
+        ASSERT_GE(heads.size(), 3u);
+        EXPECT_EQ(heads.back().first, QStringLiteral("Total Income"));
+        qint64 income = 0;
+        for (std::size_t i = 0; i + 1 < heads.size(); ++i) {
+            const auto& [label, rupees] = heads[i];
+            if (label == QStringLiteral("Gross Total Income")) {
+                EXPECT_EQ(rupees, income) << "Gross Total Income";
+                continue;
+            }
+            income += label.startsWith(QStringLiteral("Less :")) ? -rupees : rupees;
+        }
+        EXPECT_EQ(income, heads.back().second);
+    }
+
+    // 40,00,000 at the slab rates and 10,10,000 u/s 111A: the surcharge of 98,200 less its
+    // relief of 90,200, and no relief of the rebate.
+    const ItrReportInputs fifty = typedIntoTheScreen(
+        TaxRegime::newRegime, {{F::grossSalary, "4075000"}, {F::stcg111A, "1010000"}});
+    const QString text = printed(fifty, "itr_surcharge_relief");
+    expectAll(text, {"Total Tax 9,82,000", "Add : Surcharge 98,200",
+                     "Less : Marginal Relief on Surcharge 90,200",
+                     "Add : Health and Education Cess 39,600", "Total 10,29,600"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Less : Marginal Relief 9")));
+}
+
+// Chapter VI-A reduces no gain u/s 111A: of 1,50,000 under 80C, 50,000 is allowed against a
+// salary head of 50,000, and the total income is the gain of 5,00,000 the tax is worked on.
+TEST(ItrComputationPdf, ChapterVIAIsPrintedAsAllowed) {
+    const ItrReportInputs in = typedIntoTheScreen(
+        TaxRegime::old,
+        {{F::grossSalary, "1,00,000"}, {F::d80C, "1,50,000"}, {F::stcg111A, "5,00,000"}});
+    expectAll(printed(in, "itr_chapter_via_allowed"),
+              {"Gross Total Income 5,50,000", "Less : Deduction under Chapter VIA 50,000",
+               "Total Income 5,00,000", "Total 39,000"});
 }
 
 }  // namespace

@@ -234,3 +234,17 @@ TEST(Money, BaseFromATaxAtAKnownRateRoundsHalvesAwayInIntegers) {
             << c.taxPaise << " at " << c.rateHundredths;
     EXPECT_THROW(money::baseRupeesFromTax(std::numeric_limits<qint64>::max() / 10, 200), DataError);
 }
+
+TEST(Money, PaiseOfAProductAreThoseOfTheExactProduct) {
+    struct Case {
+        double quantity, rate;
+        qint64 paise;
+    };
+    // 3 x 1.005 is 3.0149999999999997 in doubles, 0.7 x 1.15 is 0.8049999999999999.
+    const Case cases[] = {{3, 1.005, 302},    {0.7, 1.15, 81}, {-0.7, 1.15, -81},
+                          {5, 1234.57, 617285}, {1, 0.335, 34}, {0.001, 0.004, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(money::roundedProductPaise(c.quantity, c.rate), c.paise)
+            << c.quantity << " x " << c.rate;
+    EXPECT_THROW(money::roundedProductPaise(1e17, 1e3), DataError);
+}

@@ -310,6 +310,46 @@ TEST(VoucherPdf, AmountsRatesAndRoundOff) {
     EXPECT_EQ(groups[2].taxable, 950);
 }
 
+// Every quantity, price and amount prints whole on one line, the columns as wide as the
+// document's widest figure: prices of five, seven and nine digits with paise, quantities of
+// three digits, on a bill and on a credit note. A bank without its branch leaves no comma.
+TEST(VoucherPdf, FiguresPrintWholeOnOneLine) {
+    const struct Case {
+        const char* type;
+        double qty, rate;
+        const char* cells;  // quantity, price and amount as the row prints them
+    } cases[] = {
+        {"SALE", 2, 32500, "2.00 NOS 32500.00 65000.00"},
+        {"SALE", 100, 1234567.89, "100.00 NOS 1234567.89 123456789.00"},
+        {"SALE", 999, 123456789.55, "999.00 NOS 123456789.55 123333332760.45"},
+        {"CREDIT_NOTE", 100, 32500.5, "100.00 NOS 32500.50 3250050.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells);
+        VoucherPdfInput in = bill();
+        in.voucherTypeCode = s(c.type);
+        in.items = {item("Wheat", "1001", c.qty, c.rate, 0, 0, 0)};
+        in.extraCharges.clear();
+        in.bankDetails = {{s("bank_name"), s("HDFC Bank")},
+                          {s("branch"), s("")},
+                          {s("account_no"), s("50100123")},
+                          {s("ifsc"), s("HDFC0000123")}};
+        const RenderedDocument doc = VoucherPdfLayout::render(in);
+        const QByteArray name =
+            QByteArray("figures-") + c.type + '-' + QByteArray::number(c.rate, 'f', 2);
+        keepForReview(name.constData(), doc.bytes);
+        QString text = Tool(doc.bytes).text();
+        text.replace(QRegularExpression(s("[ \\t]+")), s(" "));
+        EXPECT_TRUE(text.contains(s("1 Wheat 1001 ") + s(c.cells))) << text.toStdString();
+        if (s(c.type) == s("SALE")) {
+            EXPECT_TRUE(
+                text.contains(s("Bank Details: HDFC Bank | A/c No: 50100123 IFSC: HDFC0000123")))
+                << text.toStdString();
+        }
+        EXPECT_FALSE(text.contains(s(", |")));
+    }
+}
+
 TEST(VoucherPdf, ChargesSpreadWithTaxRoundedUp) {
     VoucherPdfInput in = bill();
     in.items = {item("A", "1001", 3, 100, 18, 27, 27), item("B", "1002", 1, 100, 18, 9, 9)};

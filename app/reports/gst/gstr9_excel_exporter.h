@@ -1,6 +1,6 @@
 #pragma once
 // The GSTR-9 summary as a comma-separated file (CsvWriter's form): the letterhead lines, the
-// 25 rows of the annual return with their taxable value and three taxes, and the tax liability
+// 27 rows of the annual return with their taxable value and three taxes, and the tax liability
 // under its columns. No widgets.
 #include <QtCore/QString>
 #include <QtCore/QStringList>

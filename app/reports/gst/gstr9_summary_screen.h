@@ -1,6 +1,6 @@
 #pragma once
 // The GSTR-9 annual return of one company for a period, opened over the GST returns screen: the
-// letterhead, the 25 rows of the annual data, the tax liability, and the buttons that save the
+// letterhead, the 27 rows of the annual data, the tax liability, and the buttons that save the
 // CSV copy and the portal JSON. All values and rules live in Gstr9SummaryScreenState.
 #include "reports/gst/gst_summary_page.h"
 #include "reports/gst/gstr9_summary_state.h"

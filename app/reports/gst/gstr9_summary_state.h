@@ -1,6 +1,6 @@
 #pragma once
 // What the GSTR-9 summary screen decides, apart from its widgets: the annual data of the period,
-// read once when the screen opens, its 25 rows and totals as shown, and the two actions: the
+// read once when the screen opens, its 27 rows and totals as shown, and the two actions: the
 // portal JSON (built from the books afresh) and the CSV copy of the loaded rows. Each action
 // has its own flag, so the two may run together.
 #include <QtCore/QString>

@@ -120,12 +120,21 @@ ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
         QStringLiteral("QLineEdit { border: 1px solid #94A3B8; border-radius: 6px; padding: 0 8px; "
                        "background: white; }"
                        "QLineEdit:disabled { background: #E5E7EB; color: #475569; }"));
-    connect(stock_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { state_.setStockText(t); });
+    connect(stock_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        state_.setStockText(t);
+        showStockNote();
+    });
     stockRow->addWidget(stock_, 1);
     lockIcon_ = new QLabel(QStringLiteral("🔒"), body);
     stockRow->addWidget(lockIcon_);
     column->addLayout(stockRow);
+    stockNote_ = new QLabel(body);
+    stockNote_->setObjectName(QStringLiteral("plClosingStockNote"));
+    stockNote_->setStyleSheet(QStringLiteral("color: #B91C1C;"));
+    stockNote_->hide();
+    column->addWidget(stockNote_);
+    connect(&state_, &ProfitLossScreenState::stockRefused, this,
+            [this] { stock_->setFocus(Qt::OtherFocusReason); });
     lockNote_ = new QLabel(body);
     lockNote_->setObjectName(QStringLiteral("plStockLocked"));
     lockNote_->setWordWrap(true);
@@ -174,6 +183,7 @@ void ProfitLossScreen::redraw() {
     if (stock_->text() != state_.stockText()) stock_->setText(state_.stockText());
     if (locked && stock_->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
     stock_->setEnabled(!locked);
+    showStockNote();
     lockIcon_->setVisible(locked);
     lockNote_->setVisible(locked);
 
@@ -184,6 +194,12 @@ void ProfitLossScreen::redraw() {
     result_->setVisible(shown);
     outputBar()->setVisible(shown);
     postNotice(state_.notice());
+}
+
+void ProfitLossScreen::showStockNote() {
+    const QString note = state_.stockNote();
+    stockNote_->setText(note);
+    stockNote_->setVisible(!note.isEmpty());
 }
 
 void ProfitLossScreen::buildResult() {

@@ -37,6 +37,8 @@ class ProfitLossScreen final : public ReportPage {
   private:
     void redraw();
     void buildResult();
+    // The closing stock's note under its field, from the state.
+    void showStockNote();
     QWidget* blockWidget(const PlScreenBlock& block, QWidget* parent);
     QWidget* lineWidget(const PlScreenRow& row, QWidget* parent);
 
@@ -48,6 +50,7 @@ class ProfitLossScreen final : public ReportPage {
     QLineEdit* stock_;
     QLabel* lockIcon_;
     QLabel* lockNote_;
+    QLabel* stockNote_;  // under the closing stock: a figure too large
     QPushButton* view_;
     QWidget* result_;
     QVBoxLayout* resultColumn_;

@@ -14,6 +14,7 @@
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
+#include "vouchers/common/amount_text.h"
 
 namespace orvanta {
 
@@ -156,11 +157,16 @@ std::optional<double> ProfitLossScreenState::readClosingStock(const QString& tex
         plain += c;
     }
     if (plain.isEmpty()) return 0.0;
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    // Beyond what money holds the figure is refused as one that reads as no number.
-    if (!ok || !figure_limits::amountFits(value)) return std::nullopt;
-    return value;
+    // Beyond what money holds the figure is refused as one that reads as no number; stockNote
+    // says which of the two it is.
+    return figure_limits::readAmount(plain);
+}
+
+QString ProfitLossScreenState::stockNote() const {
+    QString plain = stockText_;
+    plain.remove(QLatin1Char(','));
+    plain.remove(QChar(0x20B9));
+    return figure_limits::refusesAmount(plain) ? amount_text::tooLargeText() : QString();
 }
 
 QCoro::Task<> ProfitLossScreenState::view() {
@@ -171,6 +177,12 @@ QCoro::Task<> ProfitLossScreenState::view() {
         Q_EMIT changed();
     }
     const std::optional<double> closing = readClosingStock(stockText_);
+    // A figure too large says so beside the field, not in the notice bar.
+    if (!stockNote().isEmpty()) {
+        Q_EMIT changed();
+        Q_EMIT stockRefused();
+        co_return;
+    }
     if (!closing) {
         notice_ = uiText("pl_closing_stock_invalid");
         Q_EMIT changed();

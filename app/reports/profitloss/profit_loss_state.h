@@ -101,9 +101,13 @@ class ProfitLossScreenState final : public QObject {
     // The closing stock as typed: blanks, "₹" and grouping commas dropped; empty is 0;
     // anything but a finite number is nothing.
     static std::optional<double> readClosingStock(const QString& text);
+    // What the closing-stock field shows beside it: the text of a figure the amount limit
+    // refuses (twenty nines), or empty.
+    QString stockNote() const;
 
-    // The view: a closing stock that is no number sets the notice pl_closing_stock_invalid and
-    // does nothing more. Otherwise, in one unit of work on the company: unless locked, the
+    // The view: a closing stock with a stockNote does nothing but ask for the field's focus
+    // (stockRefused); one that is no number sets the notice pl_closing_stock_invalid and does
+    // nothing more. Otherwise, in one unit of work on the company: unless locked, the
     // closing-stock journal for To; the opening stock of From; the account of From..To. Success
     // stores the result; a failure keeps the last one and sets the notice; loading ends either
     // way. While it runs a second call does nothing.
@@ -129,6 +133,8 @@ class ProfitLossScreenState final : public QObject {
   Q_SIGNALS:
     // Anything shown changed.
     void changed();
+    // The view refused the closing stock beside its field: the field takes the focus.
+    void stockRefused();
 
   private:
     void activeYearChanged();

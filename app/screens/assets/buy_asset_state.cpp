@@ -186,8 +186,11 @@ QString BuyAssetState::fieldNote(Field field) const {
                 return QString();
             return uiText("additem_invalid_gst_rate");
         case Field::roundOff:
-            return figure_limits::refusesAmount(roundOffText_) ? amount_text::tooLargeText()
-                                                                : QString();
+            if (figure_limits::refusesAmount(roundOffText_)) return amount_text::tooLargeText();
+            // A round-off may change the total, never take a purchase to nothing or less.
+            if (basePaise() > 0 && grandTotalPaise() <= 0)
+                return uiText("buyasset_round_off_total_not_positive");
+            return QString();
         case Field::asset:
         case Field::creditAccount:
             break;
@@ -203,10 +206,9 @@ std::optional<BuyAssetState::FieldError> BuyAssetState::validate() const {
         if (const QString note = fieldNote(f); !note.isEmpty()) return FieldError{f, note};
     if (gstType_ != GstType::none && !buyRate(gstRateText_))
         return FieldError{Field::gstRate, uiText("additem_invalid_gst_rate")};
-    bool ok = false;
-    const double value = amount.toDouble(&ok);
     // A purchase of nothing or less is no purchase.
-    if (!ok || !std::isfinite(value) || money::toPaise(value) <= 0)
+    const std::optional<double> value = figure_limits::readAmount(amount);
+    if (!value || money::toPaise(*value) <= 0)
         return FieldError{Field::amount, uiText("buyasset_enter_valid_amount")};
     if (credit_ < 0)
         return FieldError{Field::creditAccount, uiText("buyasset_select_account_validator")};

@@ -9,12 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "documents/cheque_pdf.h"
 #include "language/app_strings.h"
 #include "services/cheques/cheque_format_store.h"
 #include "services/company/company_data_store.h"
 #include "utils/data_error.h"
 #include "utils/money.h"
-#include "documents/cheque_pdf.h"
+#include "utils/text/typed_figure.h"
 
 namespace orvanta {
 namespace {
@@ -142,9 +143,9 @@ QString ChequeFormatEditorState::labelKey(Number n) {
 }
 
 bool ChequeFormatEditorState::setText(Number n, const QString& text) {
-    bool ok = false;
-    double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
+    const std::optional<double> typed = readTypedFigure(text);
+    if (!typed) return false;
+    double v = *typed;
     if (const auto b = boundsOf(n)) v = std::clamp(v, b->low, b->high);
     ChequeField& f = current();
     switch (n) {

@@ -6,7 +6,7 @@
 #include "screens/incometax/itr_computation_state.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
-#include "utils/text/decimal_text.h"
+#include "utils/text/typed_figure.h"
 
 namespace orvanta {
 
@@ -23,7 +23,7 @@ QString positiveOr(double value, const QString& otherwise) {
 std::optional<double> StatementEntryForm::amountOf(const QString& text) {
     QString t = text;
     t.remove(u',');
-    const std::optional<double> value = readDecimal(QStringView(t).trimmed());
+    const std::optional<double> value = readTypedFigure(t);
     if (value && !figure_limits::amountFits(*value)) return std::nullopt;
     return value;
 }
@@ -31,7 +31,7 @@ std::optional<double> StatementEntryForm::amountOf(const QString& text) {
 bool StatementEntryForm::refusesAmount(const QString& text) {
     QString t = text;
     t.remove(u',');
-    const std::optional<double> value = readDecimal(QStringView(t).trimmed());
+    const std::optional<double> value = readTypedFigure(t);
     return value && !figure_limits::amountFits(*value);
 }
 
@@ -123,7 +123,7 @@ Form16Data Form16EntryState::save() const {
     Form16Data f;
     f.employer = fields_[0].text.trimmed();
     bool whole = false;
-    const int months = fields_[1].text.trimmed().toInt(&whole);
+    const int months = withAsciiDigits(fields_[1].text).trimmed().toInt(&whole);
     f.months = whole ? months : 12;
     f.gross = amountOf(fields_[2].text).value_or(0.0);
     f.perquisites = amountOf(fields_[3].text).value_or(0.0);

@@ -89,10 +89,10 @@ const ItrItem kCommonItems[] = {
     itrFieldItem(Fld::ltcg112A),     itrFieldItem(Fld::stcg111A),
     itrFieldItem(Fld::houseCount),   itrFlagItem(Flg::otherCapitalAssetSold),
     itrFlagItem(Flg::presumptive),   itrFieldItem(Fld::employerNps),
-    itrFieldItem(Fld::agniveer),     itrFieldItem(Fld::jjaa),
-    itrFieldItem(Fld::tds),          itrFieldItem(Fld::advanceTax)};
+    itrFieldItem(Fld::basicSalary),  itrFieldItem(Fld::agniveer),
+    itrFieldItem(Fld::jjaa),         itrFieldItem(Fld::tds),
+    itrFieldItem(Fld::advanceTax)};
 const ItrItem kOldItems[] = {{ItrItem::hraHeading},
-                             itrFieldItem(Fld::basicSalary),
                              itrFieldItem(Fld::hraReceived),
                              itrFieldItem(Fld::rentPaid),
                              itrFlagItem(Flg::metroCity),
@@ -461,8 +461,9 @@ void ItrComputationScreen::refresh() {
             e->setText(state_.text(static_cast<Fld>(i)));
         // A refused amount says so in its own caption, in red.
         QLabel* caption = editLabels_[static_cast<size_t>(i)];
-        const bool refused = state_.refusesAmount(static_cast<Fld>(i));
-        caption->setText(refused ? amount_text::tooLargeText() : uiText(kFieldKeys[i]));
+        const QString note = state_.fieldNote(static_cast<Fld>(i));
+        const bool refused = !note.isEmpty();
+        caption->setText(refused ? note : uiText(kFieldKeys[i]));
         caption->setStyleSheet(refused ? QStringLiteral("color: #B91C1C;") : QString());
     }
     hint_->setVisible(!selected);

@@ -8,11 +8,14 @@
 
 #include "language/app_strings.h"
 #include "services/assets/depreciation_engine.h"
-#include "utils/data_error.h"
 #include "services/master_data/tax_master_engine.h"
 #include "services/prefs/preference_store.h"
+#include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "utils/rupee_column.h"
+#include "utils/text/typed_figure.h"
+#include "vouchers/common/amount_text.h"
 
 namespace orvanta {
 
@@ -95,6 +98,15 @@ bool ItrComputationState::refusesAmount(Field f) const {
     return figure_limits::refusesAmount(t);
 }
 
+QString ItrComputationState::fieldNote(Field f) const {
+    if (f == Field::count) return QString();
+    if (refusesAmount(f)) return amount_text::tooLargeText();
+    QString t = text(f);
+    if (f != Field::houseCount) t.remove(QLatin1Char(','));
+    if (t.trimmed().isEmpty() || readTypedFigure(t)) return QString();
+    return uiText("figure_not_a_number");
+}
+
 void ItrComputationState::changed() {
     if (onChanged) onChanged();
 }
@@ -102,10 +114,7 @@ void ItrComputationState::changed() {
 void ItrComputationState::setText(Field f, const QString& text) {
     if (f == Field::count) return;
     texts_[static_cast<int>(f)] = text;
-    if (!redrawOnly(f)) {
-        _computeFinal();
-        if (f == Field::grossSalary) _computePreview();
-    }
+    if (!redrawOnly(f)) _computeFinal();
     changed();
 }
 
@@ -119,17 +128,19 @@ void ItrComputationState::setFlag(Flag f, bool on) {
 void ItrComputationState::setAgeCategory(AgeCategory age) {
     ageCategory_ = age;
     _computeFinal();
-    _computePreview();
     changed();
 }
 
 bool ItrComputationState::isShown(Field f) const {
     if (!selectedRegime_) return false;
     switch (f) {
-        case F::houseCount:
-            return !isBusiness_;
         case F::jjaa:
             return isBusiness_;
+        case F::basicSalary:
+            // The HRA exemption's and the employer's NPS contribution's salary (basic and DA);
+            // business income is no salary.
+            return *selectedRegime_ == TaxRegime::old ||
+                   (!isBusiness_ && money::toPaise(_num(text(F::employerNps))) > 0);
         default:
             break;
     }
@@ -207,22 +218,23 @@ std::optional<IncomeTaxComputationResult> ItrComputationState::run(
     }
 }
 
+// The regime cards count what the final card counts (every field, the books' block gain);
+// without a gross salary they ask for one.
 void ItrComputationState::_computePreview() {
-    const double gross = _num(text(F::grossSalary));
-    if (!(gross > 0)) {
+    if (!(_num(text(F::grossSalary)) > 0)) {
         preview_.reset();
         return;
     }
-    IncomeTaxComputationInput in;
-    in.ageCategory = ageCategory_;
-    in.grossSalary = gross;
-    in.assessmentYear = assessmentYear();
-    in.isBusinessIncome = isBusiness_;
-    if (auto r = run(in)) preview_ = std::move(r);
+    if (auto r = run(_buildInput())) preview_ = std::move(r);
 }
 
 void ItrComputationState::_computeFinal() {
-    if (auto r = run(_buildInput())) finalResult_ = std::move(r);
+    std::optional<IncomeTaxComputationResult> r = run(_buildInput());
+    if (r) finalResult_ = r;
+    if (!(_num(text(F::grossSalary)) > 0))
+        preview_.reset();
+    else if (r)
+        preview_ = std::move(r);
 }
 
 void ItrComputationState::_selectRegime(TaxRegime regime) {
@@ -233,27 +245,34 @@ void ItrComputationState::_selectRegime(TaxRegime regime) {
 }
 
 ApplicableItrForm ItrComputationState::_applicableItrForm() const {
-    const double blockGain = isBusiness_ ? std::max(0.0, blockGain_) : 0.0;
-    const double total = _num(text(F::grossSalary)) + _num(text(F::houseProperty)) +
-                         _num(text(F::otherSources)) + _num(text(F::ltcg112A)) +
-                         _num(text(F::stcg111A)) + blockGain;
-    const bool withinFiftyLakh = money::toPaise(total) <= money::toPaise(5000000);
-    const bool stcg = money::toPaise(_num(text(F::stcg111A))) > 0;
-    const bool ltcgAboveExemption =
-        money::toPaise(_num(text(F::ltcg112A))) > money::toPaise(125000);
-    // ITR-4 is for presumptive income alone: no 111A gain, a 112A gain within its exemption and
-    // no gain on a block of assets.
-    if (isBusiness_)
-        return flag(G::presumptive) && withinFiftyLakh && !stcg && !ltcgAboveExemption &&
-                       money::toPaise(blockGain) == 0
-                   ? ApplicableItrForm::itr4
-                   : ApplicableItrForm::itr3;
+    const qint64 blockGain = money::toPaise(isBusiness_ ? blockGain_ : 0.0);
+    const qint64 stcg = money::toPaise(_num(text(F::stcg111A)));
+    const qint64 ltcg = money::toPaise(_num(text(F::ltcg112A)));
+    // The fifty-lakh limit is of the total income, after the standard deduction and chapter
+    // VI-A, of the regime chosen (the new one, the default regime, until one is); without a
+    // result the heads as typed stand in.
+    qint64 total = 0;
+    if (finalResult_) {
+        const TaxRegimeResult& r = finalResult_->of(selectedRegime_.value_or(TaxRegime::newRegime));
+        total = money::toPaise(r.grossTotalIncome) - money::toPaise(r.totalDeductions);
+    } else {
+        total = money::toPaise(_num(text(F::grossSalary))) +
+                money::toPaise(_num(text(F::houseProperty))) +
+                money::toPaise(_num(text(F::otherSources))) + std::max<qint64>(ltcg, 0) +
+                std::max<qint64>(stcg, 0) + std::max<qint64>(blockGain, 0);
+    }
     bool ok = false;
-    int houses = text(F::houseCount).trimmed().toInt(&ok);
+    int houses = withAsciiDigits(text(F::houseCount)).trimmed().toInt(&ok);
     if (!ok) houses = 1;
-    const bool itr2 = !withinFiftyLakh || houses > 2 || stcg || ltcgAboveExemption ||
-                      flag(G::otherCapitalAssetSold);
-    return itr2 ? ApplicableItrForm::itr2 : ApplicableItrForm::itr1;
+    // ITR-1 and ITR-4 take one house, no capital loss, no 111A gain, a 112A gain within its
+    // exemption and no gain on a block of assets; a capital loss is reported in ITR-2 (ITR-3
+    // with business income).
+    const bool simple = total <= money::toPaise(5000000) && houses <= 1 && stcg == 0 && ltcg >= 0 &&
+                        ltcg <= money::toPaise(125000) && blockGain == 0;
+    if (isBusiness_)
+        return flag(G::presumptive) && simple ? ApplicableItrForm::itr4 : ApplicableItrForm::itr3;
+    return simple && !flag(G::otherCapitalAssetSold) ? ApplicableItrForm::itr1
+                                                     : ApplicableItrForm::itr2;
 }
 
 QCoro::Task<> ItrComputationState::_loadAppData() {
@@ -407,12 +426,21 @@ std::vector<std::pair<QString, QString>> ItrComputationState::finalCardRows() co
     if (positive(r.ltaExemption)) add("itr_row_lta", -r.ltaExemption);
     if (positive(r.deduction80GG)) add("itr_row_80gg", -r.deduction80GG);
     add("itr_row_taxable", r.taxableIncome);
-    add("itr_row_slab", r.slabTax);
-    if (positive(r.rebate87A)) add("itr_row_rebate", -r.rebate87A);
-    if (positive(r.marginalRelief)) add("itr_row_relief", -r.marginalRelief);
-    if (positive(r.ltcgTax)) add("itr_row_ltcg", r.ltcgTax);
-    if (positive(r.stcgTax)) add("itr_row_stcg", r.stcgTax);
-    add("itr_row_cess", r.cess);  // the label stays "4 %" whatever the master holds
+    // The tax rows, in whole rupees that add up to the total shown.
+    RupeeColumn tax;
+    const auto step = [&](const char* key, double amount) {
+        rows.emplace_back(uiText(key), rupees(static_cast<double>(tax.add(amount))));
+    };
+    step("itr_row_slab", r.slabTax);
+    if (positive(r.rebate87A)) step("itr_row_rebate", -r.rebate87A);
+    if (positive(r.marginalRelief)) step("itr_row_relief", -r.marginalRelief);
+    if (positive(r.ltcgTax)) step("itr_row_ltcg", r.ltcgTax);
+    if (positive(r.stcgTax)) step("itr_row_stcg", r.stcgTax);
+    if (positive(r.surcharge + r.surchargeRelief))
+        step("itr_row_surcharge", r.surcharge + r.surchargeRelief);
+    if (positive(r.surchargeRelief)) step("itr_row_surcharge_relief", -r.surchargeRelief);
+    step("itr_row_cess", r.cess);  // the label stays "4 %" whatever the master holds
+    // The steps add up to the total in paise, so the rupees shown add up to it as well.
     add("itr_row_total", r.totalTax);
     return rows;
 }
@@ -494,7 +522,6 @@ void ItrComputationState::_applyForm16(const Form16Data& form16) {
         wholeRupees(money::toPaise(form16.stdDed) > 0 ? form16.stdDed : defaultStandardDeduction());
     texts_[static_cast<int>(Field::tds)] =
         money::toPaise(form16.tds) > 0 ? wholeRupees(form16.tds) : QStringLiteral("0");
-    _computePreview();
     _computeFinal();
     changed();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the income-tax computation screen holds and decides: the typed amounts and flags, the
-// preview of both regimes from the gross salary alone, the final result of all fields, the ITR
+// preview of both regimes and the final result, both of all fields, the ITR
 // form that applies, and the figures of the books read once by five loaders. The services it
 // uses are replaceable functions, so tests run it without the books, preferences or master.
 #include <qcoro/qcorotask.h>
@@ -108,7 +108,8 @@ class ItrComputationState {
     // form is passed on as it stands.
     QString assessmentYear() const;
 
-    // An amount's text: "," dropped, trimmed, read in the C locale; anything else 0 (also NaN,
+    // An amount's text: "," dropped, read as a typed figure (utils/text/typed_figure.h, the
+    // digits of Hindi and Punjabi too); anything else 0 (also NaN,
     // the infinities and a figure the amount limit refuses, utils/figure_limits.h).
     static double _num(const QString& text);
 
@@ -116,8 +117,11 @@ class ItrComputationState {
     // The field's text reads as an amount beyond the limit: it counts as 0 and the screen says
     // so beside the field.
     bool refusesAmount(Field f) const;
-    // Stores the text and runs what the field asks for: the final computation (and the preview
-    // for the gross salary), or only a redraw.
+    // What the field shows beside it: that the limit refuses its amount, that its text is no
+    // number (it counts as 0; Devanagari and Gurmukhi digits are numbers), or nothing.
+    QString fieldNote(Field f) const;
+    // Stores the text and runs what the field asks for: the final computation (the preview with
+    // it), or only a redraw.
     void setText(Field f, const QString& text);
     bool flag(Flag f) const { return flags_[static_cast<int>(f)]; }
     void setFlag(Flag f, bool on);
@@ -128,9 +132,15 @@ class ItrComputationState {
     bool isShown(Flag f) const;
 
     IncomeTaxComputationInput _buildInput() const;
+    // Both regimes of _buildInput() for the regime cards; cleared without a gross salary.
     void _computePreview();
+    // Both regimes of _buildInput() for the final card, and for the regime cards as
+    // _computePreview() (a failed computation leaves both as they were).
     void _computeFinal();
     void _selectRegime(TaxRegime regime);
+    // The form that may be filed: ITR-1 (salaried) or ITR-4 (presumptive business income) for a
+    // total income within 50 lakh, one house, no capital loss and no gain but a 112A gain within
+    // its exemption; else ITR-2 (salaried) or ITR-3 (business).
     ApplicableItrForm _applicableItrForm() const;
 
     // Runs the five loaders together; all or nothing (a failure leaves every figure 0). Fills the
@@ -173,8 +183,8 @@ class ItrComputationState {
 
     // A regime card's lines: "Taxable: ₹…", "Tax: ₹…", or the hint to enter the gross salary.
     QStringList regimeCardLines(TaxRegime regime) const;
-    // The final result card of the selected regime: label and "₹" + whole rupees; empty without a
-    // result or a regime.
+    // The final result card of the selected regime: label and "₹" + whole rupees, the tax rows in
+    // rupees that add up to the total shown; empty without a result or a regime.
     std::vector<std::pair<QString, QString>> finalCardRows() const;
     // The line under the cards when the slab rows of another year stood in; empty otherwise.
     QString slabYearNote() const;
@@ -205,7 +215,7 @@ class ItrComputationState {
     // filled where above 0, the mismatch shown again, the final result recomputed.
     void _applyTisData(const TisData& tis);
     // A saved Form 16 entry: stored with its warnings; gross salary (with perquisites), standard
-    // deduction and TDS filled; preview, then final result recomputed.
+    // deduction and TDS filled; the final result and the preview recomputed.
     void _applyForm16(const Form16Data& form16);
     // A saved TDS and advance-tax entry: both texts copied ("" gives "0").
     void _applyTdsAdvanceTax(const QString& tds, const QString& advanceTax);

@@ -23,6 +23,7 @@
 #include "navigation/navigator_stack.h"
 #include "services/tax/gst/gst_rates.h"
 #include "theme/control_styles.h"
+#include "utils/text/typed_figure.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/fields/custom_required_field.h"
 #include "widgets/fields/duplicate_name_guard.h"
@@ -52,10 +53,13 @@ void showError(QLabel* label, const std::optional<QString>& key) {
     if (key) label->setText(AppStrings::of(*key));
 }
 
-// Digits with at most one decimal point, no sign.
+// Digits (the Devanagari and Gurmukhi ones too) with at most one decimal point, no sign.
 QValidator* priceValidator(QObject* parent) {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d*$")),
-                                           parent);
+    const QString digits = QLatin1Char('[') + typedDigitRange() + QLatin1Char(']');
+    return new QRegularExpressionValidator(
+        QRegularExpression(QLatin1Char('^') + digits + QStringLiteral("*\\.?") + digits +
+                           QStringLiteral("*$")),
+        parent);
 }
 
 QLineEdit* priceField(QWidget* parent, const char* name) {
@@ -225,14 +229,23 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
         QLineEdit* field = priceField(body, i == 0 ? "itemPurchasePrice" : "itemSellingPrice");
         row->addWidget(field, 1);
         box->addLayout(row);
+        QLabel* note = errorLabel(body);
+        note->setObjectName(
+            QString::fromLatin1(i == 0 ? "itemPurchasePriceNote" : "itemSellingPriceNote"));
+        box->addWidget(note);
         prices->addLayout(box, 1);
         (i == 0 ? purchase_ : selling_) = field;
+        (i == 0 ? purchaseNote_ : sellingNote_) = note;
     }
     column->addLayout(prices);
-    connect(purchase_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { state_->purchasePrice = text; });
-    connect(selling_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { state_->sellingPriceChanged(text); });
+    connect(purchase_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        state_->purchasePrice = text;
+        refresh();
+    });
+    connect(selling_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        state_->sellingPriceChanged(text);
+        refresh();
+    });
 
     if (gst) {
         auto* rateCaption = new QHBoxLayout();
@@ -293,6 +306,8 @@ AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onS
             });
     connect(state_, &AddItemScreenState::focusName, this,
             [this]() { name_->lineEdit()->setFocus(); });
+    connect(state_, &AddItemScreenState::focusPrice, this,
+            [this](bool selling) { (selling ? selling_ : purchase_)->setFocus(); });
     connect(state_, &AddItemScreenState::closeWith, this, [this](bool result) {
         if (auto* nav = NavigatorStack::of(this)) nav->pop(result);
     });
@@ -313,6 +328,13 @@ void AddItemScreen::refresh() {
     if (selling_->text() != state_->sellingPrice) selling_->setText(state_->sellingPrice);
     if (gstRate_ && gstRate_->text() != state_->gstRate) gstRate_->setText(state_->gstRate);
     if (autoBadge_) autoBadge_->setVisible(state_->rateAutoFilled());
+    // A price too large says so under its field as soon as it is typed.
+    for (const auto& [note, text] : {std::pair{purchaseNote_, state_->purchasePrice},
+                                     std::pair{sellingNote_, state_->sellingPrice}}) {
+        const QString shown = AddItemScreenState::priceNote(text);
+        note->setText(shown);
+        note->setVisible(!shown.isEmpty());
+    }
     if (validated_) {
         if (hsnError_) showError(hsnError_, state_->hsnMessage());
         showError(unitError_, state_->unitMessage());

@@ -68,6 +68,8 @@ class AddItemScreen final : public QWidget {
     QListWidget* unitList_ = nullptr;
     QLineEdit* purchase_ = nullptr;
     QLineEdit* selling_ = nullptr;
+    QLabel* purchaseNote_ = nullptr;  // under each price: a figure too large
+    QLabel* sellingNote_ = nullptr;
     QLineEdit* gstRate_ = nullptr;
     QLabel* autoBadge_ = nullptr;
     QLabel* gstError_ = nullptr;

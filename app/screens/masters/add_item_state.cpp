@@ -14,7 +14,10 @@
 #include "services/master_data/hsn_slab_rules.h"
 #include "services/tax/gst/gst_rates.h"
 #include "utils/data_error.h"
+#include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "utils/text/typed_figure.h"
+#include "vouchers/common/amount_text.h"
 #include "widgets/fields/duplicate_name_guard.h"
 
 namespace orvanta {
@@ -24,9 +27,7 @@ namespace {
 int g_lookupMs = 400;
 
 double numberOr(const QString& text, double fallback) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : fallback;
+    return readTypedFigure(text).value_or(fallback);
 }
 
 }  // namespace
@@ -236,6 +237,10 @@ std::optional<QString> AddItemScreenState::unitMessage() const {
     return std::nullopt;
 }
 
+QString AddItemScreenState::priceNote(const QString& text) {
+    return figure_limits::refusesAmount(text) ? amount_text::tooLargeText() : QString();
+}
+
 std::optional<QString> AddItemScreenState::gstRateMessage() const {
     if (gstApplies() && gstRate.trimmed().isEmpty())
         return QStringLiteral("additem_gst_required_error");
@@ -271,8 +276,10 @@ QCoro::Task<bool> AddItemScreenState::save() {
     } done{self};
 
     const auto hsn = hsnMessage();
-    const bool valid = !nameMessage() && !hsn && !unitMessage() && !gstRateMessage();
+    const bool pricesFit = priceNote(purchasePrice).isEmpty() && priceNote(sellingPrice).isEmpty();
+    const bool valid = !nameMessage() && !hsn && !unitMessage() && !gstRateMessage() && pricesFit;
     if (!valid) {
+        if (!pricesFit) Q_EMIT focusPrice(priceNote(purchasePrice).isEmpty());
         if (hsn) Q_EMIT notice(AppStrings::of(*hsn), Tone::error);
         Q_EMIT changed();  // the fields show their messages
         co_return false;

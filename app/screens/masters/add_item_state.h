@@ -78,6 +78,9 @@ class AddItemScreenState final : public QObject {
     std::optional<QString> nameMessage() const;
     std::optional<QString> unitMessage() const;
     std::optional<QString> gstRateMessage() const;
+    // What a price field shows under it: the text that a figure the amount limit refuses gets
+    // (twenty nines), or empty. The save refuses a price with a note.
+    static QString priceNote(const QString& text);
 
     // Saves the form. Presses while a save runs, or after one stored the item (the screen is
     // closing), are ignored (false at once). True when the item was stored (the screen then
@@ -99,6 +102,8 @@ class AddItemScreenState final : public QObject {
     void notice(const QString& text, orvanta::AddItemScreenState::Tone tone);
     // The save found the name taken: the name field takes the focus.
     void focusName();
+    // The save refused a price: the selling (true) or the purchase price field takes the focus.
+    void focusPrice(bool selling);
     // The screen closes with this result.
     void closeWith(bool result);
 

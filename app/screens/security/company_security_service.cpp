@@ -34,10 +34,12 @@ QCoro::Task<bool> CompanySecurityService::verify(QString companyId, QString pass
         });
 }
 
-QCoro::Task<bool> CompanySecurityService::save(QString companyId, QString user, QString password) {
+QCoro::Task<bool> CompanySecurityService::save(QString companyId, QString user, QString password,
+                                               CompanyCredentials::Saving saving) {
     return DatabaseHelper::instance().runWithCompany(
-        companyId, [companyId, user, password](CompanyLease& lease) -> QCoro::Task<bool> {
-            co_return CompanyCredentials::save(*lease.database(), companyId, user, password);
+        companyId, [companyId, user, password, saving](CompanyLease& lease) -> QCoro::Task<bool> {
+            co_return CompanyCredentials::save(*lease.database(), companyId, user, password,
+                                               saving);
         });
 }
 
@@ -45,10 +47,9 @@ bool CompanySecurityService::isShown(const QWidget* context) {
     return context && context->isVisible();
 }
 
-QCoro::Task<bool> CompanySecurityService::showSetupDialog(QWidget* context, QString companyId,
-                                                          QString initialUser) {
-    return SecurityDialog::ask(context, companyId, initialUser, SecurityDialogState::Mode::setup,
-                               QString());
+QCoro::Task<SecurityDialogState::Outcome> CompanySecurityService::showSetupDialog(
+    QWidget* context, QString companyId, QString initialUser, SecurityDialogState::Mode mode) {
+    return SecurityDialog::ask(context, companyId, initialUser, mode, QString());
 }
 
 QCoro::Task<bool> CompanySecurityService::confirm(QWidget* context, QString companyId,
@@ -57,17 +58,20 @@ QCoro::Task<bool> CompanySecurityService::confirm(QWidget* context, QString comp
     QCoro::Task<std::optional<QString>> read = userName(companyId);
     const std::optional<QString> user = co_await std::move(read);
     if (!isShown(guard)) co_return false;
-    QCoro::Task<bool> dialog = user ? SecurityDialog::ask(guard, companyId, *user,
-                                                          SecurityDialogState::Mode::verify, reason)
-                                    : showSetupDialog(guard, companyId, QString());
-    const bool passed = co_await std::move(dialog);
-    co_return passed;
+    QCoro::Task<SecurityDialogState::Outcome> dialog =
+        user ? SecurityDialog::ask(guard, companyId, *user, SecurityDialogState::Mode::verify,
+                                   reason)
+             : showSetupDialog(guard, companyId, QString());
+    const SecurityDialogState::Outcome outcome = co_await std::move(dialog);
+    co_return outcome != SecurityDialogState::Outcome::closed;
 }
 
 QCoro::Task<> CompanySecurityService::change(QWidget* context, QString companyId, Notice notice) {
+    using Mode = SecurityDialogState::Mode;
+    using Outcome = SecurityDialogState::Outcome;
     QPointer<QWidget> guard(context);
     QCoro::Task<std::optional<QString>> read = userName(companyId);
-    const std::optional<QString> user = co_await std::move(read);
+    std::optional<QString> user = co_await std::move(read);
     if (!isShown(guard)) co_return;
     if (user) {
         QCoro::Task<bool> check =
@@ -75,9 +79,19 @@ QCoro::Task<> CompanySecurityService::change(QWidget* context, QString companyId
         const bool current = co_await std::move(check);
         if (!current || !isShown(guard)) co_return;
     }
-    QCoro::Task<bool> setup = showSetupDialog(guard, companyId, user.value_or(QString()));
-    const bool saved = co_await std::move(setup);
-    if (saved && isShown(guard) && notice)
+    QCoro::Task<Outcome> setup = showSetupDialog(guard, companyId, user.value_or(QString()),
+                                                 user ? Mode::replace : Mode::setup);
+    Outcome outcome = co_await std::move(setup);
+    if (outcome == Outcome::verified && isShown(guard)) {
+        // Another window set a password first and the user has given it: the change goes on
+        // over that password.
+        QCoro::Task<std::optional<QString>> reread = userName(companyId);
+        user = co_await std::move(reread);
+        if (!user || !isShown(guard)) co_return;
+        QCoro::Task<Outcome> replace = showSetupDialog(guard, companyId, *user, Mode::replace);
+        outcome = co_await std::move(replace);
+    }
+    if (outcome == Outcome::saved && isShown(guard) && notice)
         notice(AppStrings::of(QStringLiteral("sec_saved")), true);
 }
 

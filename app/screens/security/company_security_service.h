@@ -8,6 +8,9 @@
 #include <functional>
 #include <optional>
 
+#include "screens/security/security_dialog_state.h"
+#include "services/company/company_credentials.h"
+
 class QWidget;
 
 namespace orvanta {
@@ -25,20 +28,27 @@ class CompanySecurityService {
     // Whether `password` is the company's password; false when security is not set.
     // RAISES DataError.
     static QCoro::Task<bool> verify(QString companyId, QString password);
-    // Stores the trimmed user with a new salt and the password's digest. False when the company
-    // has no `companies` row, so nothing was stored. RAISES DataError.
-    static QCoro::Task<bool> save(QString companyId, QString user, QString password);
+    // Stores the trimmed user with a new salt and the password's digest. False when nothing was
+    // stored: the company has no `companies` row, or a first set-up finds a password set.
+    // RAISES DataError.
+    static QCoro::Task<bool> save(QString companyId, QString user, QString password,
+                                  CompanyCredentials::Saving saving);
 
-    // The set-up dialog with the user field filled with `initialUser`: true when it saved.
-    static QCoro::Task<bool> showSetupDialog(QWidget* context, QString companyId,
-                                             QString initialUser = {});
+    // The dialog that stores a user and password (`mode` set-up or replace), its user field
+    // filled with `initialUser`. A first set-up that finds a password set meanwhile asks for
+    // that one instead, and ends `verified` when it is given.
+    static QCoro::Task<SecurityDialogState::Outcome> showSetupDialog(
+        QWidget* context, QString companyId, QString initialUser = {},
+        SecurityDialogState::Mode mode = SecurityDialogState::Mode::setup);
     // The check before a guarded action: false when `context` is gone; the set-up dialog when
-    // the company has no password (its result); else the verify dialog with `reason`, true only
+    // the company has no password (true when it saved, or when it found a password set by
+    // another window and that one was given); else the verify dialog with `reason`, true only
     // for a verified password. RAISES DataError from reading the user name.
     static QCoro::Task<bool> confirm(QWidget* context, QString companyId, QString reason);
     // Changes the user and password: the current password first when one is set (a refusal
-    // stops without a message), then the set-up dialog with the current user; a save shows the
-    // green "sec_saved" through `notice`. RAISES DataError from reading the user name.
+    // stops without a message), then the dialog that replaces it, filled with the current user;
+    // with none set, a first set-up. A save shows the green "sec_saved" through `notice`.
+    // RAISES DataError from reading the user name.
     static QCoro::Task<> change(QWidget* context, QString companyId, Notice notice = {});
 
     // Whether the calling screen is still shown (a null or hidden context is not).

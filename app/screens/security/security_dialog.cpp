@@ -53,7 +53,8 @@ QLineEdit* addField(QVBoxLayout* column, QWidget* parent, const QString& label, 
 }  // namespace
 
 SecurityDialog::Operations SecurityDialog::defaultOperations() {
-    return {&CompanySecurityService::verify, &CompanySecurityService::save};
+    return {&CompanySecurityService::verify, &CompanySecurityService::save,
+            &CompanySecurityService::userName};
 }
 
 SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName,
@@ -78,6 +79,7 @@ SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* body = new QWidget(scroll);
+    body_ = body;
     body->setObjectName(QStringLiteral("securityBody"));
     body->setStyleSheet(QStringLiteral("#securityBody { background: white; }"));
     scroll->setWidget(body);
@@ -121,10 +123,10 @@ SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName
     titleRow->addStretch(1);
     titleRow->addWidget(
         iconLabel(FormIcon::shield, 26, AppColors::color(AppColors::primaryLight), body));
-    auto* title = new QLabel(verify ? uiText("sec_verify_title") : uiText("sec_setup_title"), body);
-    title->setObjectName(QStringLiteral("securityTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
-    titleRow->addWidget(title);
+    title_ = new QLabel(body);
+    title_->setObjectName(QStringLiteral("securityTitle"));
+    title_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    titleRow->addWidget(title_);
     titleRow->addStretch(1);
     form->addLayout(titleRow);
     if (verify && !reason.isEmpty()) {
@@ -139,8 +141,6 @@ SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName
 
     user_ = addField(form, body, uiText("sec_user_name"), FormIcon::person);
     user_->setText(userName);
-    user_->setReadOnly(verify);
-    if (verify) user_->setFocusPolicy(Qt::NoFocus);
     form->addWidget(user_);
     form->addSpacing(4);
 
@@ -166,32 +166,30 @@ SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName
     line_->setWordWrap(true);
     form->addWidget(line_);
 
-    if (!verify) {
-        auto* box = new QFrame(body);
-        box->setObjectName(QStringLiteral("securityRemember"));
-        box->setStyleSheet(
-            QStringLiteral("#securityRemember { background: #EFF6FF; border: 1px "
-                           "solid #BFDBFE; border-radius: 6px; }"));
-        auto* boxRow = new QHBoxLayout(box);
-        boxRow->addWidget(
-            iconLabel(FormIcon::info, 22, AppColors::color(AppColors::primaryLight), box), 0,
-            Qt::AlignTop);
-        auto* texts = new QVBoxLayout();
-        auto* rememberTitle = new QLabel(uiText("sec_remember_title"), box);
-        rememberTitle->setStyleSheet(QStringLiteral("font-weight: 700;"));
-        auto* rememberBody = new QLabel(uiText("sec_remember_body"), box);
-        rememberBody->setWordWrap(true);
-        texts->addWidget(rememberTitle);
-        texts->addWidget(rememberBody);
-        boxRow->addLayout(texts, 1);
-        form->addSpacing(4);
-        form->addWidget(box);
-    }
+    remember_ = new QFrame(body);
+    remember_->setObjectName(QStringLiteral("securityRemember"));
+    remember_->setStyleSheet(
+        QStringLiteral("#securityRemember { background: #EFF6FF; border: 1px "
+                       "solid #BFDBFE; border-radius: 6px; }"));
+    auto* boxRow = new QHBoxLayout(remember_);
+    boxRow->addWidget(
+        iconLabel(FormIcon::info, 22, AppColors::color(AppColors::primaryLight), remember_), 0,
+        Qt::AlignTop);
+    auto* texts = new QVBoxLayout();
+    auto* rememberTitle = new QLabel(uiText("sec_remember_title"), remember_);
+    rememberTitle->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    auto* rememberBody = new QLabel(uiText("sec_remember_body"), remember_);
+    rememberBody->setWordWrap(true);
+    texts->addWidget(rememberTitle);
+    texts->addWidget(rememberBody);
+    boxRow->addLayout(texts, 1);
+    form->addSpacing(4);
+    form->addWidget(remember_);
 
     form->addSpacing(10);
     auto* buttons = new QHBoxLayout();
     cancel_ = new QPushButton(uiText("cancel"), body);
-    action_ = new QPushButton(verify ? uiText("sec_verify") : uiText("sec_save"), body);
+    action_ = new QPushButton(body);
     action_->setObjectName(QStringLiteral("securityAction"));
     action_->setStyleSheet(
         QStringLiteral("QPushButton#securityAction { background: %1; color: white; "
@@ -209,10 +207,8 @@ SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(action_, &QPushButton::clicked, this, [this]() { submit(); });
 
+    showMode();
     refresh();
-    // As tall as the content, scrolling only when the screen is lower.
-    const int available = screen() ? screen()->availableGeometry().height() - 40 : 800;
-    resize(440, qMin(body->sizeHint().height(), available));
 }
 
 SecurityDialog::~SecurityDialog() {
@@ -221,10 +217,30 @@ SecurityDialog::~SecurityDialog() {
 
 void SecurityDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (state_.mode() == SecurityDialogState::Mode::verify)
-        password_->setFocus(Qt::OtherFocusReason);
-    else
+    if (state_.storesPassword())
         user_->setFocus(Qt::OtherFocusReason);
+    else
+        password_->setFocus(Qt::OtherFocusReason);
+}
+
+void SecurityDialog::showMode() {
+    const bool check = !state_.storesPassword();
+    title_->setText(check ? uiText("sec_verify_title") : uiText("sec_setup_title"));
+    action_->setText(check ? uiText("sec_verify") : uiText("sec_save"));
+    user_->setReadOnly(check);
+    user_->setFocusPolicy(check ? Qt::NoFocus : Qt::StrongFocus);
+    remember_->setVisible(!check);
+    // As tall as the content, scrolling only when the screen is lower.
+    const int available = screen() ? screen()->availableGeometry().height() - 40 : 800;
+    resize(440, qMin(body_->sizeHint().height(), available));
+}
+
+void SecurityDialog::turnToCheck(const QString& holder) {
+    state_.alreadySet();
+    user_->setText(holder);
+    password_->clear();
+    showMode();
+    password_->setFocus(Qt::OtherFocusReason);
 }
 
 void SecurityDialog::done(int result) {
@@ -259,19 +275,35 @@ QCoro::Task<> SecurityDialog::submit() {
             const bool ok = co_await std::move(check);
             if (!self) co_return;
             if (ok) {
+                outcome_ = SecurityDialogState::Outcome::verified;
                 accept();
                 co_return;
             }
             state_.wrongPassword();
         } else {
-            QCoro::Task<bool> store = operations_.save(id, user, password);
+            const CompanyCredentials::Saving saving =
+                state_.mode() == SecurityDialogState::Mode::replace
+                    ? CompanyCredentials::Saving::replacement
+                    : CompanyCredentials::Saving::firstSetUp;
+            QCoro::Task<bool> store = operations_.save(id, user, password, saving);
             const bool saved = co_await std::move(store);
             if (!self) co_return;
             if (saved) {
+                outcome_ = SecurityDialogState::Outcome::saved;
                 accept();
                 co_return;
             }
-            state_.nothingSaved();
+            // A first set-up stores nothing when another window set a password meanwhile.
+            std::optional<QString> holder;
+            if (saving == CompanyCredentials::Saving::firstSetUp && operations_.userName) {
+                QCoro::Task<std::optional<QString>> read = operations_.userName(id);
+                holder = co_await std::move(read);
+                if (!self) co_return;
+            }
+            if (holder)
+                turnToCheck(*holder);
+            else
+                state_.nothingSaved();
         }
     } catch (const std::exception& e) {
         if (!self) co_return;
@@ -280,15 +312,20 @@ QCoro::Task<> SecurityDialog::submit() {
     refresh();
 }
 
-QCoro::Task<bool> SecurityDialog::ask(QWidget* parent, QString companyId, QString userName,
-                                      SecurityDialogState::Mode mode, QString reason,
-                                      Operations operations) {
+QCoro::Task<SecurityDialogState::Outcome> SecurityDialog::ask(QWidget* parent, QString companyId,
+                                                              QString userName,
+                                                              SecurityDialogState::Mode mode,
+                                                              QString reason,
+                                                              Operations operations) {
     QPointer<SecurityDialog> dialog(
         new SecurityDialog(companyId, userName, mode, reason, parent, std::move(operations)));
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const SecurityDialogState::Outcome outcome = dialog && result == QDialog::Accepted
+                                                     ? dialog->outcome_
+                                                     : SecurityDialogState::Outcome::closed;
     if (dialog) dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    co_return outcome;
 }
 
 }  // namespace orvanta

@@ -10,7 +10,7 @@ QString SecurityDialogState::lineText() const {
 
 bool SecurityDialogState::begin(const QString& trimmedUser, const QString& password) {
     if (busy_) return false;
-    if (mode_ == Mode::setup && trimmedUser.isEmpty()) {
+    if (storesPassword() && trimmedUser.isEmpty()) {
         error_ = AppStrings::of(QStringLiteral("sec_user_required"));
         return false;
     }
@@ -30,6 +30,11 @@ void SecurityDialogState::wrongPassword() {
 
 void SecurityDialogState::nothingSaved() {
     endWith(AppStrings::of(QStringLiteral("sec_no_company_row")));
+}
+
+void SecurityDialogState::alreadySet() {
+    mode_ = Mode::verify;
+    endWith(AppStrings::of(QStringLiteral("sec_already_set")));
 }
 
 void SecurityDialogState::failed(const QString& message) {

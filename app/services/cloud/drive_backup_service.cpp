@@ -248,6 +248,9 @@ QCoro::Task<std::optional<QString>> DriveBackupService::linkAccountForCompany(QS
         }
         db->execute(QStringLiteral("UPDATE companies SET google_account_email = ? WHERE id = ?"),
                     {*email, companyId});
+        // The new sign-in replaces one the drive refused.
+        if (_recordedStop(companyId) == DriveSyncStop::signInRefused)
+            _recordStop(companyId, DriveSyncStop::none);
         co_return email;
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
@@ -263,15 +266,20 @@ QCoro::Task<std::optional<QString>> DriveBackupService::linkAccountForCompany(QS
 
 QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyId,
                                                                 QString accountEmail) {
+    // A service gone while this waits is not touched again: the restore ends there, and what
+    // was not committed is not written.
+    const Lifeline::Watch watch = _watch();
     try {
         std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
         if (db->scalar(QStringLiteral("SELECT 1 FROM companies WHERE id = ?"), {companyId}))
             co_return RestoreResult::skipped;
         const std::optional<QString> linked(accountEmail);
         std::unique_ptr<DriveClient> files = co_await _driveApiForCompany(companyId, true, linked);
+        if (watch.expired()) co_return RestoreResult::failed;
         if (!files) co_return RestoreResult::failed;
 
         const DriveManifest stored = co_await files->readManifest();
+        if (watch.expired()) co_return RestoreResult::failed;
         const Json& manifest = stored.json();
         const auto snapshotEntry = manifest.find("lastFullSnapshotFile");
         if (snapshotEntry == manifest.end() || snapshotEntry->is_null()) co_return RestoreResult::skipped;
@@ -293,6 +301,7 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         QTemporaryDir folder;
         if (!folder.isValid()) throw DriveAccessError(QStringLiteral("no temporary folder for the restore"));
         const std::optional<QString> snapshotId = co_await files->find(snapshotName);
+        if (watch.expired()) co_return RestoreResult::failed;
         if (!snapshotId) {
             qDebug().noquote() << QStringLiteral("DriveSyncService.restoreFromDrive: snapshot \"") +
                                       snapshotName + QStringLiteral("\" Drive par nahi mila");
@@ -300,6 +309,7 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         }
         const QString snapshotPath = folder.filePath(snapshotName);
         co_await files->download(*snapshotId, snapshotPath);
+        if (watch.expired()) co_return RestoreResult::failed;
         // The snapshot is read as it streams, a row at a time: the books of years never lie in
         // memory whole. Its outline is its check: one JSON map of tables, nested no deeper
         // than any outside file may be.
@@ -313,8 +323,10 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         bool aborted = false;
         for (const QString& name : batchNames) {
             const std::optional<QString> id = co_await files->find(name);
+            if (watch.expired()) co_return RestoreResult::failed;
             const QString path = folder.filePath(name);
             if (id) co_await files->download(*id, path);
+            if (watch.expired()) co_return RestoreResult::failed;
             if (!id || !DriveBackupFile::decodes(path, DriveBackupFile::Kind::batch)) {
                 qDebug().noquote()
                     << QStringLiteral("DriveSyncService.restoreFromDrive: incremental file \"") + name +
@@ -331,13 +343,12 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
         RestoreWriteTally tally;
         QString backupId;
         {
-            const QSet<qint64> ownBefore = [&db, &companyId]() {
-                QSet<qint64> ids;
-                for (const auto& r : db->query(QStringLiteral("SELECT id FROM sync_log WHERE company_id = ?"), {companyId}))
-                    ids.insert(r.value(QStringLiteral("id")).toLongLong());
-                return ids;
-            }();
             SqlTransaction txn(*db);
+            // The company's own log rows are those there before: every row written below
+            // takes a higher id.
+            const std::optional<QVariant> lastBefore =
+                db->scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM sync_log"));
+            const qint64 ownUpTo = lastBefore ? lastBefore->toLongLong() : 0;
             backupId = backupTextOf(manifest, "companyId");
             if (backupId.isEmpty()) backupId = snapshot->firstCompanyId();
             if (backupId.isEmpty()) backupId = companyId;
@@ -356,11 +367,10 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             }
             if (!moved) adoptIdentity(*db, backupId, companyId);
             // What came from the drive is on the drive already.
-            for (const auto& r : db->query(QStringLiteral("SELECT id FROM sync_log WHERE company_id = ? AND sync_status = 'PENDING'"), {companyId})) {
-                const qint64 id = r.value(QStringLiteral("id")).toLongLong();
-                if (!ownBefore.contains(id))
-                    db->execute(QStringLiteral("UPDATE sync_log SET sync_status = 'SYNCED' WHERE id = ?"), {id});
-            }
+            db->execute(QStringLiteral(
+                            "UPDATE sync_log SET sync_status = 'SYNCED' WHERE company_id = ? AND "
+                            "sync_status = 'PENDING' AND id > ?"),
+                        {companyId, ownUpTo});
             txn.commit();
         }
         // One writer per backup: the same books restored here under the identifier they have
@@ -386,7 +396,8 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
             // old identifier counts as the company's and the next upload takes the snapshot.
             _setRestoredFrom(companyId, backupId);
             // The awaits above came back without the caller's unit: the snapshot gets its own.
-            auto rebase = [this, companyId](CompanyLease& lease) -> QCoro::Task<bool> {
+            auto rebase = [this, companyId, watch](CompanyLease& lease) -> QCoro::Task<bool> {
+                if (watch.expired()) co_return false;
                 const QString reason = QStringLiteral("restore");
                 co_return co_await lease.carry(uploadFullSnapshot(companyId, reason));
             };
@@ -417,6 +428,7 @@ QCoro::Task<DriveDeleteResult> DriveBackupService::deleteCompanyBackup(QString c
         std::unique_ptr<DriveClient> files = co_await _driveApiForCompany(companyId, false, recorded);
         if (!files) co_return DriveDeleteResult::failed;
         const DriveManifest manifest = co_await files->readManifest();
+        if (watch.expired()) co_return DriveDeleteResult::failed;
         if (_heldBy(manifest, _ownerFor(companyId)) != DriveSyncStop::none) co_return DriveDeleteResult::shared;
         QString pageToken;
         do {

@@ -4,6 +4,7 @@
 // whether it is linked, and deleting its backup.
 #include <QtCore/QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,10 +57,17 @@ class DriveBackupService : public DriveSyncService {
     QCoro::Task<bool> uploadFullSnapshot(QString companyId, QString reason) override;
 
     // Test seam: called at the steps of an upload where a process may end: "session" (the
-    // upload session is recorded), "sent" (the drive answered the last chunk), "listed" (the
-    // manifest was written) and "marking" (inside the transaction that marks the rows).
+    // upload session is recorded), "sent" (the drive answered the last chunk), "checked" (the
+    // manifest was read again and found this computer's to write, nothing written yet),
+    // "listed" (the manifest was written, not yet read back) and "marking" (inside the
+    // transaction that marks the rows).
     using StepHook = std::function<void(const char* step)>;
     static void setStepHookForTests(StepHook hook);
+
+    // How long after a snapshot is listed the files it replaces may go (10 min): longer than
+    // any manifest write of another computer, checked before ours, can still be on its way.
+    // Until then they stay, and the run after it deletes them. Tests shorten it.
+    static void setOldFilesGraceForTests(std::chrono::milliseconds grace);
 
     // Whether the company may use its drive account now: the stored sign-in's address equals
     // `linkedEmail` (or the company's recorded address); interactive, a browser sign-in is
@@ -115,10 +123,16 @@ class DriveBackupService : public DriveSyncService {
     static QCoro::Task<void> _sendRecord(DriveClient& client, DriveOutbox& outbox,
                                          DriveOutboxRecord& record);
     // Reads the manifest again and, unless the owner claims it, RAISES a DriveAccessError
-    // without writing when another computer or company holds it now: the drive has no
-    // conditional write, so this is as close as a write can check.
+    // without writing when another computer or company holds it now. The drive has no
+    // conditional write: what it holds is read back after the write, and RAISES the same when
+    // another computer's write has landed since (a DriveAccessError when it is only changed).
     static QCoro::Task<void> _writeManifest(DriveClient& client, DriveManifest& manifest,
                                             BackupOwner owner);
+    // Deletes the files a listed snapshot replaced that the manifest, read now, no longer
+    // names. RAISES a DriveAccessError, deleting nothing, when another computer or company
+    // holds the manifest now; failures to delete are only written to the debug output.
+    static QCoro::Task<void> _removeReplaced(DriveClient& client, const DriveOutboxRecord& record,
+                                             BackupOwner owner);
 
     QString computerId_;
 };

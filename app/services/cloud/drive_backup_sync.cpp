@@ -38,6 +38,11 @@ void syncStep(const char* step) {
     if (syncStepHook()) syncStepHook()(step);
 }
 
+std::chrono::milliseconds& oldFilesGrace() {
+    static std::chrono::milliseconds grace{10 * 60 * 1000};
+    return grace;
+}
+
 const QString& syncPrefix() {
     static const QString prefix = QStringLiteral("DriveSyncService._runPendingSync");
     return prefix;
@@ -302,6 +307,10 @@ QCoro::Task<QString> syncNetworkKind() {
 
 void DriveBackupService::setStepHookForTests(StepHook hook) { syncStepHook() = std::move(hook); }
 
+void DriveBackupService::setOldFilesGraceForTests(std::chrono::milliseconds grace) {
+    oldFilesGrace() = grace;
+}
+
 // ---- the outbox -------------------------------------------------------------------------------
 
 QCoro::Task<void> DriveBackupService::_sendRecord(DriveClient& client, DriveOutbox& outbox,
@@ -342,8 +351,56 @@ QCoro::Task<void> DriveBackupService::_writeManifest(DriveClient& client, DriveM
     manifest.setCompanyId(owner.companyId);
     manifest.setWriterId(owner.writer);
     manifest.setUpdatedAt(syncNowText());
+    syncStep("checked");
     co_await client.writeManifest(manifest, current.fileId);
     syncStep("listed");
+    // Another computer may have written between the read and the write, or after it: the
+    // manifest that stands is the one read now.
+    const DriveManifestFile standing = co_await client.readManifestFile();
+    const DriveSyncStop held = _heldBy(standing.manifest, owner);
+    if (held != DriveSyncStop::none) throw SyncHeld(standing.manifest, held);
+    if (standing.manifest.toText() != manifest.toText())
+        throw DriveAccessError(QStringLiteral("the manifest changed while it was written"));
+}
+
+QCoro::Task<void> DriveBackupService::_removeReplaced(DriveClient& client,
+                                                      const DriveOutboxRecord& record,
+                                                      BackupOwner owner) {
+    const DriveManifestFile standing = co_await client.readManifestFile();
+    const DriveSyncStop held = _heldBy(standing.manifest, owner);
+    if (held != DriveSyncStop::none) throw SyncHeld(standing.manifest, held);
+    QSet<QString> named;
+    if (const auto snapshot = standing.manifest.lastFullSnapshotFile()) named.insert(*snapshot);
+    for (const QString& name : standing.manifest.incrementalFiles()) named.insert(name);
+    QSet<QString> doomed;
+    for (const QString& name : record.replaced)
+        if (DriveClient::isBackupName(name) && name != DriveClient::manifestName() &&
+            name != record.name && !named.contains(name))
+            doomed.insert(name);
+    if (doomed.isEmpty()) co_return;
+    // Failures are ignored: the manifest no longer names these files. One listing of the
+    // space finds them all.
+    try {
+        std::vector<QString> ids;
+        QString pageToken;
+        do {
+            const DriveFilePage page = co_await client.listPage(pageToken);
+            for (const DriveFileEntry& f : page.files)
+                if (!f.id.isEmpty() && doomed.contains(f.name)) ids.push_back(f.id);
+            pageToken = page.nextPageToken;
+        } while (!pageToken.isEmpty());
+        for (const QString& id : ids) {
+            try {
+                co_await client.remove(id);
+            } catch (const std::exception& e) {
+                syncDebug(snapshotPrefix() + QStringLiteral(": an old file was not deleted: ") +
+                          QString::fromUtf8(e.what()));
+            }
+        }
+    } catch (const std::exception& e) {
+        syncDebug(snapshotPrefix() + QStringLiteral(": the old files were not listed: ") +
+                  QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<void> DriveBackupService::_finishOutbox(DriveClient& client, DriveOutbox& outbox,
@@ -385,7 +442,9 @@ QCoro::Task<void> DriveBackupService::_finishOutbox(DriveClient& client, DriveOu
                     QStringList replaced;
                     if (const auto old = manifest.lastFullSnapshotFile()) replaced << *old;
                     replaced << manifest.incrementalFiles();
-                    for (std::size_t j = 0; j < i; ++j) replaced << records[j].name;
+                    // A snapshot before this one may still wait to delete what it replaced.
+                    for (std::size_t j = 0; j < i; ++j)
+                        replaced << records[j].name << records[j].replaced;
                     replaced.removeDuplicates();
                     replaced.removeAll(record.name);
                     record.replaced = replaced;
@@ -399,40 +458,17 @@ QCoro::Task<void> DriveBackupService::_finishOutbox(DriveClient& client, DriveOu
                 manifest = fresh;
             }
             record.stage = DriveOutboxRecord::Stage::listed;
+            record.listedAt = Clock::epochMillis();
             outbox.save(record);
         }
-        // Failures are ignored: the manifest no longer names these files. One listing of the
-        // space finds them all.
-        QSet<QString> doomed;
-        for (const QString& name : record.replaced)
-            if (DriveClient::isBackupName(name) && name != DriveClient::manifestName() && name != record.name)
-                doomed.insert(name);
-        if (!doomed.isEmpty()) {
-            try {
-                std::vector<QString> ids;
-                QString pageToken;
-                do {
-                    const DriveFilePage page = co_await client.listPage(pageToken);
-                    for (const DriveFileEntry& f : page.files)
-                        if (!f.id.isEmpty() && doomed.contains(f.name)) ids.push_back(f.id);
-                    pageToken = page.nextPageToken;
-                } while (!pageToken.isEmpty());
-                for (const QString& id : ids) {
-                    try {
-                        co_await client.remove(id);
-                    } catch (const std::exception& e) {
-                        syncDebug(snapshotPrefix() + QStringLiteral(": an old file was not deleted: ") +
-                                  QString::fromUtf8(e.what()));
-                    }
-                }
-            } catch (const std::exception& e) {
-                syncDebug(snapshotPrefix() + QStringLiteral(": the old files were not listed: ") +
-                          QString::fromUtf8(e.what()));
-            }
-        }
-        // The records before the snapshot are superseded: never listed, their rows marked by it.
+        // The records before the snapshot are superseded: never listed, their rows marked by it
+        // (again after a process that ended before it got this far).
         for (std::size_t j = 0; j < i; ++j) outbox.remove(records[j]);
         syncMarkUpTo(db, owner.companyId, record.highestLogId);
+        // The old files stay while another computer's write, checked before this snapshot was
+        // listed, may still land and name them again; a later run deletes them.
+        if (Clock::epochMillis() - record.listedAt < oldFilesGrace().count()) continue;
+        co_await _removeReplaced(client, record, owner);
         outbox.remove(record);
     }
 }
@@ -524,6 +560,11 @@ QCoro::Task<DriveBackupService::RunOutcome> DriveBackupService::_runPendingSync(
     } catch (const DriveAccessError& e) {
         syncDebug(syncPrefix() + QStringLiteral(" error: ") + e.message());
         if (e.kind() == DriveAccessError::Kind::driveFull) _recordStop(companyId, DriveSyncStop::driveFull);
+        // A refused sign-in is not tried again by itself: the next save asks once more.
+        if (e.kind() == DriveAccessError::Kind::signInRefused) {
+            _recordStop(companyId, DriveSyncStop::signInRefused);
+            co_return outcome;
+        }
         outcome.retry = syncPendingCount(*db, companyId) > 0;
     } catch (const std::exception& e) {
         syncDebug(syncPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
@@ -568,6 +609,8 @@ QCoro::Task<bool> DriveBackupService::uploadFullSnapshot(QString companyId, QStr
 }
 
 QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reason) {
+    // A service gone while this waits is not touched again: nothing more goes up.
+    const Lifeline::Watch watch = _watch();
     try {
         // The database in force now: the awaits below come back without it.
         std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
@@ -576,11 +619,13 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
         // In the background no browser opens: only a snapshot the user asked for signs in.
         const bool interactive = reason != QStringLiteral("periodic");
         std::unique_ptr<DriveClient> client = co_await _driveApiForCompany(companyId, interactive, linked);
+        if (watch.expired()) co_return false;
         if (!client) {
             syncDebug(snapshotPrefix() + QStringLiteral(": no usable drive account"));
             co_return false;
         }
         DriveManifest manifest = co_await client->readManifest();
+        if (watch.expired()) co_return false;
         const BackupOwner owner = _ownerFor(companyId, reason == QStringLiteral("take_over"));
         if (!owner.claim) {
             const DriveSyncStop held = _heldBy(manifest, owner);
@@ -601,6 +646,7 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
             CompanyDataExchange::writeCompany(*db, companyId, file);
         });
         co_await _finishOutbox(*client, outbox, manifest, *db, owner, account);
+        if (watch.expired()) co_return false;
         // The backup is the books here now, under the identifier they have.
         _recordStop(companyId, DriveSyncStop::none);
         _setRestoredFrom(companyId, QString());
@@ -611,6 +657,8 @@ QCoro::Task<bool> DriveBackupService::_snapshot(QString companyId, QString reaso
     } catch (const DriveAccessError& e) {
         syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + e.message());
         if (e.kind() == DriveAccessError::Kind::driveFull) _recordStop(companyId, DriveSyncStop::driveFull);
+        if (e.kind() == DriveAccessError::Kind::signInRefused)
+            _recordStop(companyId, DriveSyncStop::signInRefused);
     } catch (const std::exception& e) {
         syncDebug(snapshotPrefix() + QStringLiteral(" error: ") + QString::fromUtf8(e.what()));
     }

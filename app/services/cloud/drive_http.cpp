@@ -37,6 +37,9 @@ std::chrono::milliseconds& driveExchangeLimit() {
 // The longest token or error answer that is read.
 constexpr std::size_t kMaxShortAnswerBytes = std::size_t(1) << 20;
 
+// What the transport may hold of a download before it is written to its file.
+constexpr qint64 kDownloadBufferBytes = qint64(1) << 20;
+
 // The OAuth error code of a token endpoint's answer ("invalid_grant"), empty when none.
 QString oauthErrorCode(const QByteArray& body) {
     const Json j = OutsideJson::parseOrDiscarded(std::string_view(body.constData(), std::size_t(body.size())),
@@ -152,6 +155,9 @@ QCoro::Task<DriveAnswer> driveExchange(QNetworkAccessManager& http, DriveRequest
         once ? http.sendCustomRequest(request, call.method, once)
              : http.sendCustomRequest(request, call.method, call.body));
     if (once) once->setParent(reply.data());
+    // A download goes to its file as it comes: the transport holds no more of it than this,
+    // and waits for the file to catch up instead of taking the whole answer into memory.
+    if (file) reply->setReadBufferSize(kDownloadBufferBytes);
     qint64 received = 0;
     bool writeFailed = false;
     if (file) {
@@ -252,7 +258,10 @@ QCoro::Task<void> DriveAuthorisedClient::_refresh() {
     if (a.status != 200) {
         const QString code = oauthErrorCode(a.body);
         throw DriveAccessError(where + QStringLiteral(": HTTP ") + QString::number(a.status) +
-                               (code.isEmpty() ? QString() : QStringLiteral(" ") + code));
+                                   (code.isEmpty() ? QString() : QStringLiteral(" ") + code),
+                               code == QStringLiteral("invalid_grant")
+                                   ? DriveAccessError::Kind::signInRefused
+                                   : DriveAccessError::Kind::other);
     }
     const Json j = OutsideJson::parseOrDiscarded(std::string_view(a.body.constData(), std::size_t(a.body.size())),
                                                  kMaxShortAnswerBytes);

@@ -27,7 +27,9 @@ namespace orvanta {
 class DriveAccessError : public std::runtime_error {
   public:
     // What the failure means for the backup beyond this one try.
-    enum class Kind { other, driveFull };
+    // signInRefused: the token endpoint refused the stored sign-in for good ("invalid_grant":
+    // access revoked or the sign-in expired); only a new sign-in helps.
+    enum class Kind { other, driveFull, signInRefused };
     explicit DriveAccessError(const QString& message, Kind kind = Kind::other)
         : std::runtime_error(message.toStdString()), message_(message), kind_(kind) {}
     const QString& message() const { return message_; }

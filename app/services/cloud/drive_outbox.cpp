@@ -58,6 +58,7 @@ Json recordJson(const DriveOutboxRecord& r) {
     j["replaced"] = Json::array();
     for (const QString& name : r.replaced) j["replaced"].push_back(name.toStdString());
     j["replacedKnown"] = r.replacedKnown;
+    j["listedAt"] = r.listedAt;
     return j;
 }
 
@@ -95,6 +96,8 @@ DriveOutboxRecord recordFrom(const Json& j) {
         for (const Json& name : *replaced)
             if (name.is_string()) r.replaced << QString::fromStdString(name.get<std::string>());
     r.replacedKnown = j.value("replacedKnown", false);
+    const auto listedAt = j.find("listedAt");
+    if (listedAt != j.end() && listedAt->is_number_integer()) r.listedAt = listedAt->get<qint64>();
     return r;
 }
 

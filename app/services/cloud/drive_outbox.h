@@ -42,6 +42,9 @@ struct DriveOutboxRecord {
     QString takenAt;  // local time of the export
     QStringList replaced;
     bool replacedKnown = false;  // `replaced` was read from the manifest before it was written
+    // A snapshot the manifest names: when it was listed (epoch ms). The files it replaces are
+    // deleted a while later, once no other computer's write can still bring them back.
+    qint64 listedAt = 0;
 };
 
 class DriveOutbox {

@@ -125,6 +125,7 @@ constexpr std::pair<DriveSyncStop, const char*> kStopNames[] = {
     {DriveSyncStop::otherCompany, "other_company"},
     {DriveSyncStop::otherComputer, "other_computer"},
     {DriveSyncStop::driveFull, "drive_full"},
+    {DriveSyncStop::signInRefused, "sign_in_refused"},
 };
 
 }  // namespace

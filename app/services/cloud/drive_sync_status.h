@@ -8,6 +8,7 @@ enum class DriveSyncStop {
     otherCompany,   // the drive account holds the backup of another company
     otherComputer,  // the backup is written from another computer
     driveFull,      // the drive has no room; the saves go up once it has
+    signInRefused,  // the drive refused the stored sign-in for good; a new sign-in is needed
 };
 
 // What the cloud-drive sync knows about one company.

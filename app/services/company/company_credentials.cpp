@@ -64,11 +64,15 @@ bool CompanyCredentials::verify(SqliteDatabase& db, const QString& companyId,
 }
 
 bool CompanyCredentials::save(SqliteDatabase& db, const QString& companyId, const QString& user,
-                              const QString& password) {
+                              const QString& password, Saving saving) {
     const QString salt = newSalt();
-    return db.execute(QStringLiteral("UPDATE companies SET security_user = ?, "
-                                     "security_pass_hash = ?, security_salt = ? WHERE id = ?"),
-                      {user.trimmed(), digest(password, salt), salt, companyId}) > 0;
+    QString sql = QStringLiteral(
+        "UPDATE companies SET security_user = ?, security_pass_hash = ?, security_salt = ? "
+        "WHERE id = ?");
+    // The check and the write are one statement, so no other connection's save falls between.
+    if (saving == Saving::firstSetUp)
+        sql += QStringLiteral(" AND (security_pass_hash IS NULL OR security_pass_hash = '')");
+    return db.execute(sql, {user.trimmed(), digest(password, salt), salt, companyId}) == 1;
 }
 
 }  // namespace orvanta

@@ -32,11 +32,20 @@ class CompanyCredentials {
     // Whether `password` with the stored salt (a NULL salt is the empty text) gives the stored
     // hash; false when security is not set. RAISES DataError.
     static bool verify(SqliteDatabase& db, const QString& companyId, const QString& password);
+    // How a save stands to a password that is already stored.
+    enum class Saving {
+        // Stores only while the company has no password: when two windows both found none, the
+        // one that saves second stores nothing and keeps the first one's password.
+        firstSetUp,
+        // Replaces the stored password, once its holder has given it.
+        replacement,
+    };
     // Stores the trimmed user, a new salt and the password's digest in one UPDATE of the row.
     // Opens no transaction and logs no sync row. Returns whether a row changed: false when the
-    // company has no `companies` row (nothing is stored then). RAISES DataError.
+    // company has no `companies` row, or for a first set-up when a password is set (nothing is
+    // stored then). RAISES DataError.
     static bool save(SqliteDatabase& db, const QString& companyId, const QString& user,
-                     const QString& password);
+                     const QString& password, Saving saving);
 };
 
 }  // namespace orvanta

@@ -54,9 +54,10 @@ class CompanyDataStore {
     // Names of the folders directly in the data root that directly hold "company.db", sorted
     // by their lower-case forms. RAISES DataError when the data root cannot be had.
     static QStringList folderIds();
-    // The first of OVCOMP001, OVCOMP002, ... (past 999 simply longer) that is, without regard
-    // to case, not a folderIds() name, and whose "<id>_name" preference is absent.
-    // RAISES as folderIds().
+    // The first of OVCOMP001, OVCOMP002, ... (past 999 simply longer) whose "<id>_name"
+    // preference is absent and that is, without regard to case, not a folderIds() name, or is
+    // the name of a folder a set-up left unsaved (no window holds it, no preference names it,
+    // nothing but a database without a company row is in it). RAISES as folderIds().
     static QString nextCompanyId(const PreferenceStore& prefs = PreferenceStore::instance());
     // Brings every company folder that no other window holds into step with the preferences
     // (_syncFolder) and answers the identifiers that stay listed, in folderIds() order. A

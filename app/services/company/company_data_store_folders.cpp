@@ -1,15 +1,16 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSet>
+#include <QtCore/QHash>
 
 #include <algorithm>
 
 #include "company_data_store.h"
 #include "company_data_store_detail.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
 #include "services/locks/company_window_lock.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 
@@ -30,6 +31,25 @@ bool holdsOnlyDatabase(const QString& folder) {
     const QStringList entries = folderEntries(folder);
     return std::all_of(entries.begin(), entries.end(), isDatabaseFile);
 }
+
+// A folder that a company set-up made when it opened and never saved, left behind when its
+// process ended (in the middle of a restore, say): no window holds it, no preference names it,
+// nothing but the database is in it, and the database has no company row. The next new
+// company takes its identifier.
+bool leftUnsaved(const QString& companyId, const PreferenceStore& prefs,
+                 const QStringList& allIds) {
+    if (CompanyWindowLock::isHeldHere(companyId) || CompanyWindowLock::isOpenElsewhere(companyId))
+        return false;
+    if (!CompanyDataStore::_prefKeys(companyId, prefs, allIds).isEmpty()) return false;
+    if (!holdsOnlyDatabase(CompanyDataStore::folderPath(companyId))) return false;
+    try {
+        SqliteDatabase books(CompanyDataStore::folderPath(companyId) +
+                             QStringLiteral("/company.db"));
+        return !books.scalar(QStringLiteral("SELECT 1 FROM companies LIMIT 1")).has_value();
+    } catch (const std::exception&) {
+        return false;  // not books of ours, or unreadable: kept as they are
+    }
+}
 }  // namespace
 
 QStringList CompanyDataStore::folderIds() {
@@ -45,15 +65,17 @@ QStringList CompanyDataStore::folderIds() {
 }
 
 QString CompanyDataStore::nextCompanyId(const PreferenceStore& prefs) {
-    QSet<QString> taken;
-    for (const QString& id : folderIds()) taken.insert(id.toLower());
+    const QStringList ids = folderIds();
+    QHash<QString, QString> taken;  // by lower-case form
+    for (const QString& id : ids) taken.insert(id.toLower(), id);
     for (qint64 n = 1;; ++n) {
         const QString candidate =
             QStringLiteral("OVCOMP") + QString::number(n).rightJustified(3, QLatin1Char('0'));
         // A name left in the preferences would give a new company another one's profile.
-        if (!taken.contains(candidate.toLower()) &&
-            !prefs.contains(candidate + QStringLiteral("_name")))
-            return candidate;
+        if (prefs.contains(candidate + QStringLiteral("_name"))) continue;
+        const auto folder = taken.constFind(candidate.toLower());
+        if (folder == taken.constEnd()) return candidate;
+        if (*folder == candidate && leftUnsaved(candidate, prefs, ids)) return candidate;
     }
 }
 

@@ -254,7 +254,10 @@ std::optional<QString> CompanySetupStore::linkedAccount(SqliteDatabase& db,
     const auto v = db.scalar(
         QStringLiteral("SELECT google_account_email FROM companies WHERE id = ? LIMIT 1"),
         {companyId});
-    return v ? optionalOf(*v) : std::nullopt;
+    // A company never linked holds an empty text (the set-up saves one) or NULL.
+    const std::optional<QString> email = v ? optionalOf(*v) : std::nullopt;
+    if (!email || email->isEmpty()) return std::nullopt;
+    return email;
 }
 
 std::optional<CompanyBankAccount> CompanySetupStore::bankAccount(SqliteDatabase& db,

@@ -101,7 +101,7 @@ class CompanySetupStore {
                                                              const QString& companyId);
 
     // The drive account the company is linked to; nothing when the row is missing or holds
-    // NULL. RAISES DataError.
+    // NULL or an empty text. RAISES DataError.
     static std::optional<QString> linkedAccount(SqliteDatabase& db, const QString& companyId);
 
     // The bank ledger `accountCode` of the company; nothing when there is none (an opening of

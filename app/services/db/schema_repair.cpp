@@ -3,8 +3,10 @@
 #include <QtCore/QDebug>
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "utils/data_error.h"
 #include "services/db/schema_catalogue.h"
@@ -39,6 +41,14 @@ QString addedColumnDefinition(const CatalogueColumn& column) {
     return definition;
 }
 
+bool refersTo(SqliteDatabase& db, const QString& table, const char* column, const char* target) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_list(?) WHERE "
+                                    "\"from\" = ? AND \"table\" = ?"),
+                     {table, QString::fromUtf8(column), QString::fromUtf8(target)})
+               .value_or(0)
+               .toInt() > 0;
+}
+
 }  // namespace
 
 void SchemaRepair::run(SqliteDatabase& db) {
@@ -62,9 +72,44 @@ void SchemaRepair::run(SqliteDatabase& db) {
             }
         });
     }
+    guarded(db, [&db, current] { restoreClearanceReferences(db, *current); });
     for (const CatalogueObject& object : current->objects()) {
         if (object.type != QLatin1String("index")) continue;
         guarded(db, [&db, current, &object] { current->createIfMissing(db, object.name); });
+    }
+}
+
+void SchemaRepair::restoreClearanceReferences(SqliteDatabase& db, const SchemaCatalogue& current) {
+    const QString table = QStringLiteral("payment_clearance_entries");
+    if (!db.tableExists(table)) return;
+    if (refersTo(db, table, "against_clearance_id", "payment_clearance_entries") &&
+        refersTo(db, table, "against_opening_bill_id", "opening_balance_bills"))
+        return;
+    // The table's indexes and triggers go with it; they are made again on the new one, as is
+    // its AUTOINCREMENT counter, so the ids of deleted rows are not handed out again.
+    QStringList attached;
+    for (const QVariantMap& row :
+         db.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN "
+                                 "('index', 'trigger') AND sql IS NOT NULL ORDER BY rowid"),
+                  {table}))
+        attached << row.value(QStringLiteral("sql")).toString();
+    const std::optional<QVariant> counter =
+        db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
+
+    const QString working = table + QStringLiteral("_old_refs");
+    SchemaTools::renameTable(db, table, working);
+    db.executeScript(current.require(table).sql);
+    SchemaTools::copyRows(db, working, table, false);
+    db.executeScript(QStringLiteral("DROP TABLE ") + quoteIdentifier(working));
+    for (const QString& sql : attached) db.executeScript(sql);
+    if (counter && !counter->isNull()) {
+        const qint64 copied =
+            db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table})
+                .value_or(QVariant(0))
+                .toLongLong();
+        db.execute(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table});
+        db.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                   {table, std::max(copied, counter->toLongLong())});
     }
 }
 

@@ -149,7 +149,10 @@ TaxRegimeResult TaxMasterEngine::_computeRegime(const std::vector<TaxSlabRow>& a
 
     const DeductionComputationResult d = IncomeTaxCalculator::computeDeductionsAndAdjustedIncome(
         in, isNew, first.stdDeductionSalary);
-    r.totalDeductions = money::round(d.totalDeductions - d.standardDeduction);
+    // Chapter VI-A reduces the income other than the gains u/s 111A and 112A, down to 0.
+    const double otherThanGains = std::max(0.0, d.adjustedIncome - d.standardDeduction);
+    r.totalDeductions =
+        money::round(std::min(d.totalDeductions - d.standardDeduction, otherThanGains));
     r.hraExemption = d.hraExemption;
     r.ltaExemption = d.ltaExemption;
     r.deduction80GG = d.deduction80GG;
@@ -231,9 +234,8 @@ TaxRegimeResult TaxMasterEngine::_computeRegime(const std::vector<TaxSlabRow>& a
                              gainsAt.total() * (1.0 + std::min(rateBelow, kGainsSurchargeCap)));
             const double partOver = taxBefore + r.surcharge - thresholdTax;
             if (money::toPaise(partOver) > money::toPaise(excess)) {
-                const double relief = std::min(r.surcharge, money::round(partOver - excess));
-                r.surcharge = money::round(r.surcharge - relief);
-                r.marginalRelief = money::round(r.marginalRelief + relief);
+                r.surchargeRelief = std::min(r.surcharge, money::round(partOver - excess));
+                r.surcharge = money::round(r.surcharge - r.surchargeRelief);
             }
         }
         break;

@@ -27,12 +27,15 @@ DeductionComputationResult IncomeTaxCalculator::computeDeductionsAndAdjustedInco
     out.housePropertyIncome = out.housePropertyBeforeSetOff >= 0 ? out.housePropertyBeforeSetOff
                               : isNewRegime                      ? 0.0
                                             : std::max(out.housePropertyBeforeSetOff, -200000.0);
-    // Employer's NPS contribution (80CCD(2)): up to 10 % of the basic salary in the old regime,
-    // 14 % in the new. A government employer's 14 % in the old regime too is not asked for.
+    // Employer's NPS contribution (80CCD(2)): up to 10 % of the salary (basic and dearness
+    // allowance, `basicSalary`) in the old regime, 14 % in the new; nothing without a salary
+    // (business income) or without basic and DA. A government employer's 14 % in the old regime
+    // too is not asked for.
     const double npsShare = isNewRegime ? 0.14 : 0.10;
-    const double employerNps = in.basicSalary > 0
-                                   ? std::min(in.employerNps80CCD2, npsShare * in.basicSalary)
-                                   : in.employerNps80CCD2;
+    const double npsSalary =
+        in.isBusinessIncome ? 0.0
+                            : std::min(notNegative(in.basicSalary), notNegative(in.grossSalary));
+    const double employerNps = deductionUpTo(in.employerNps80CCD2, npsShare * npsSalary);
     const double blockGain = notNegative(in.stcgSection50);
     out.standardDeduction =
         in.isBusinessIncome ? 0.0

@@ -11,6 +11,7 @@ namespace {
 struct Sides {
     qint64 debit = 0;
     qint64 credit = 0;
+    bool allAboveZero = true;  // every line's amount is at least a paisa
 };
 
 Sides sidesOf(const std::vector<RowMap>& lines) {
@@ -21,6 +22,7 @@ Sides sidesOf(const std::vector<RowMap>& lines) {
         const double amount = line.value(QStringLiteral("amount")).toDouble(&ok);
         if (!ok) throw DataError(QStringLiteral("a journal line's amount is no number"));
         const qint64 paise = money::toPaise(amount);
+        if (paise <= 0) sides.allAboveZero = false;
         if (type == QLatin1String("DEBIT"))
             sides.debit += paise;
         else if (type == QLatin1String("CREDIT"))
@@ -40,6 +42,10 @@ qint64 differencePaise(const std::vector<RowMap>& lines) {
 
 void require(const std::vector<RowMap>& lines) {
     const Sides sides = sidesOf(lines);
+    // A line of nothing or less turns its side round: a purchase that credits its cash -820
+    // would balance and still be no purchase.
+    if (!sides.allAboveZero)
+        throw DataError(AppStrings::of(QStringLiteral("journal_line_not_positive")));
     if (sides.debit == sides.credit) return;
     throw DataError(AppStrings::template_(
         QStringLiteral("journal_dr_cr_mismatch_template"),

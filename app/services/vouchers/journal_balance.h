@@ -14,7 +14,8 @@ namespace orvanta::journal_balance {
 // under its "entry_type", DEBIT or CREDIT.
 // RAISES DataError for another entry type or an amount that is no finite number (money::toPaise).
 qint64 differencePaise(const std::vector<RowMap>& lines);
-// RAISES DataError (the string-table text "journal_dr_cr_mismatch_template" with both totals) when
+// RAISES DataError (the string-table text "journal_line_not_positive") when a line's amount is
+// not above zero to the paisa, ("journal_dr_cr_mismatch_template" with both totals) when
 // differencePaise is not 0, and as differencePaise does.
 void require(const std::vector<RowMap>& lines);
 

@@ -27,6 +27,22 @@ void showFailure(VoucherDialogs& dialogs, const QString& error,
 
 }  // namespace
 
+std::optional<QString> VoucherCancelHelper::usedByLater(SqliteDatabase& db, const QString& table,
+                                                        qint64 voucherId) {
+    if (table != QLatin1String("payment_voucher_master")) return std::nullopt;
+    const auto later = db.query(
+        QStringLiteral("SELECT v.voucher_no FROM payment_clearance_entries c "
+                       "JOIN payment_voucher_master v ON v.id = c.payment_voucher_id "
+                       "WHERE v.is_cancelled = 0 AND v.id <> ? AND c.against_clearance_id IN "
+                       "(SELECT id FROM payment_clearance_entries WHERE payment_voucher_id = ?) "
+                       "ORDER BY v.voucher_date, v.id LIMIT 1"),
+        {voucherId, voucherId});
+    if (later.empty()) return std::nullopt;
+    return AppStrings::template_(QStringLiteral("vcancel_advance_used_template"),
+                                 {{QStringLiteral("voucher"),
+                                   later.front().value(QStringLiteral("voucher_no")).toString()}});
+}
+
 void VoucherCancelHelper::_setCancelled(SqliteDatabase& db, const QString& companyId,
                                         const QString& table, qint64 voucherId) {
     if (!VoucherNavHelper::isVoucherTable(table))
@@ -35,6 +51,8 @@ void VoucherCancelHelper::_setCancelled(SqliteDatabase& db, const QString& compa
     const QString update = QStringLiteral("UPDATE ") + quoteIdentifier(table) +
                            QStringLiteral(" SET is_cancelled = 1 WHERE id = ?");
     SqlTransaction txn(db, TransactionMode::Immediate);
+    // Cancelled, the advance would leave the later voucher's settlement standing on nothing.
+    if (const auto used = usedByLater(db, table, voucherId)) throw DataError(*used);
     if (db.execute(update, {voucherId}) == 0)
         throw DataError(QStringLiteral("no voucher with id ") + QString::number(voucherId));
     SyncLogHelper::logEntry(txn, batch, companyId, QStringLiteral("UPDATE"), table, voucherId);
@@ -102,6 +120,15 @@ QCoro::Task<bool> VoucherCancelHelper::cancelVoucher(QString companyId, VoucherD
         db = VoucherDbHelper::saveDatabase();
         if (const auto message = VoucherLockHelper::checkLocked(voucherDate, voucherType)) {
             dialogs.showMessage(*message, false);
+            co_return false;
+        }
+    } catch (const DataError& e) {
+        showFailure(dialogs, e.message());
+        co_return false;
+    }
+    try {
+        if (const auto used = usedByLater(*db, table, voucherId)) {
+            dialogs.showMessage(*used, false);
             co_return false;
         }
     } catch (const DataError& e) {

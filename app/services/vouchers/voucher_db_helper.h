@@ -64,15 +64,24 @@ class VoucherDbHelper {
         const RowMap& header, const std::vector<RowMap>& entries,
         const std::optional<RowMap>& linkedMaster = std::nullopt,
         const std::optional<std::vector<RowMap>>& linkedEntries = std::nullopt);
+    // The TDS a bill's automatic journal takes: `amount` to `ledgerCode` under `sectionCode`
+    // on `baseAmount` (rupees).
+    struct AutoTds {
+        double amount = 0;
+        QString ledgerCode;
+        QString sectionCode;
+        double baseAmount = 0;
+    };
     // The automatic TDS journal of a bill inside the caller's open transaction and batch (no
     // lock test, no sync request): a journal_master row (tds_against_invoice_id = the invoice)
-    // with a "DEBIT" entry to the party and a "CREDIT" entry to the TDS ledger of `amount`,
-    // each of the three logged. Returns the journal's id. RAISES DataError.
+    // with a "DEBIT" entry to the party and a "CREDIT" entry to the TDS ledger of the amount,
+    // the credit carrying tds_section_code, tds_base_amount and tds_party_code as every TDS
+    // line does; each of the three logged. Returns the journal's id. RAISES DataError.
     static qint64 insertAutoTdsJournal(SqlTransaction& txn, qint64 invoiceId,
                                        const QString& batchId, const QString& companyId,
                                        const QString& narration, const QString& partyCode,
-                                       double amount, const QString& tdsLedgerCode,
-                                       const QString& voucherDate, const QString& voucherNo);
+                                       const AutoTds& tds, const QString& voucherDate,
+                                       const QString& voucherNo);
 
     // ---- queries --------------------------------------------------------------------------
 

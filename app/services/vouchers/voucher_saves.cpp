@@ -10,6 +10,7 @@
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_save.h"
 #include "utils/data_error.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -60,8 +61,8 @@ qint64 VoucherDbHelper::insertJournalVoucher(
 qint64 VoucherDbHelper::insertAutoTdsJournal(SqlTransaction& txn, qint64 invoiceId,
                                              const QString& batchId, const QString& companyId,
                                              const QString& narration, const QString& partyCode,
-                                             double amount, const QString& tdsLedgerCode,
-                                             const QString& voucherDate, const QString& voucherNo) {
+                                             const AutoTds& tds, const QString& voucherDate,
+                                             const QString& voucherNo) {
     SqliteDatabase& db = txn.database();
     const auto logged = [&](const QString& table, const RowMap& row) {
         const qint64 id = VoucherSave::insertRow(db, table, row);
@@ -76,13 +77,17 @@ qint64 VoucherDbHelper::insertAutoTdsJournal(SqlTransaction& txn, qint64 invoice
                                 {QStringLiteral("is_cancelled"), 0},
                                 {QStringLiteral("tds_against_invoice_id"), invoiceId}});
     const auto entry = [&](const QString& account, const char* type) {
-        logged(kJournalEntries, {{QStringLiteral("journal_id"), journalId},
-                                 {QStringLiteral("account_code"), account},
-                                 {QStringLiteral("entry_type"), QString::fromLatin1(type)},
-                                 {QStringLiteral("amount"), amount}});
+        return RowMap{{QStringLiteral("journal_id"), journalId},
+                      {QStringLiteral("account_code"), account},
+                      {QStringLiteral("entry_type"), QString::fromLatin1(type)},
+                      {QStringLiteral("amount"), tds.amount}};
     };
-    entry(partyCode, "DEBIT");
-    entry(tdsLedgerCode, "CREDIT");
+    logged(kJournalEntries, entry(partyCode, "DEBIT"));
+    RowMap credit = entry(tds.ledgerCode, "CREDIT");
+    credit.insert(QStringLiteral("tds_section_code"), tds.sectionCode);
+    credit.insert(QStringLiteral("tds_base_amount"), money::round(tds.baseAmount, 2));
+    credit.insert(QStringLiteral("tds_party_code"), partyCode);
+    logged(kJournalEntries, credit);
     return journalId;
 }
 

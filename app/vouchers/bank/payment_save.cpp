@@ -290,6 +290,12 @@ PaymentAdviceInput PaymentScreenState::adviceInput(const QString& date,
     in.partyName = _partyNameController.trimmed();
     in.partyAddress = _partyAddress;
     in.partyGstin = _partyGstin;
+    // The bills' dates as the advice writes its own, not as they are stored.
+    for (QVariantMap& row : rows) {
+        const QDate stored =
+            QDate::fromString(rowText(row, "ref_date"), QStringLiteral("yyyy-MM-dd"));
+        if (stored.isValid()) row.insert(QStringLiteral("ref_date"), date_text::hyphenated(stored));
+    }
     in.billRows = std::move(rows);
     return in;
 }

@@ -90,4 +90,18 @@ QString ownStateCode(const QString& ownGstin) {
     return own.size() < 2 ? QString() : own.left(2);
 }
 
+int chargeTakingBillBelowZero(qint64 linesPaise,
+                              const std::vector<std::optional<qint64>>& chargesPaise) {
+    qint64 running = linesPaise;
+    int lastDiscount = -1;
+    for (int i = 0; i < int(chargesPaise.size()); ++i) {
+        const std::optional<qint64>& charge = chargesPaise[std::size_t(i)];
+        if (!charge) continue;
+        running += *charge;
+        if (running < 0) return i;
+        if (*charge < 0) lastDiscount = i;
+    }
+    return lastDiscount;
+}
+
 }  // namespace orvanta::ItemTaxFigures

@@ -72,6 +72,14 @@ QString partyStateCode(const QString& ownGstin, const QString& partyGstin, bool 
 // The company's state code: the first two characters of its trimmed GSTIN; empty for fewer.
 QString ownStateCode(const QString& ownGstin);
 
+// For a bill worth less than nothing: the charge that takes it there. `linesPaise` is the
+// lines' taxable value; `chargesPaise` the charge rows in screen order, signed (a discount
+// below zero), none for a row that does not count. The first row after which the lines and
+// the charges so far are below zero; else the last discount (the taxes turned the bill round);
+// -1 when no row has either.
+int chargeTakingBillBelowZero(qint64 linesPaise,
+                              const std::vector<std::optional<qint64>>& chargesPaise);
+
 }  // namespace ItemTaxFigures
 
 }  // namespace orvanta

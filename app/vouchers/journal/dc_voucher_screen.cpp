@@ -157,6 +157,9 @@ void DcVoucherScreen::setUp(std::shared_ptr<DcVoucherState> state) {
     state_->onReplaceGridLines = [this](const std::vector<DcLine>& lines) {
         if (grid_) grid_->replaceLines(lines);
     };
+    state_->onFocusRefusedAmount = [this] {
+        if (grid_) grid_->focusRefusedAmount();
+    };
     if (!state_->_isViewMode()) buildGrid();
     refresh();
 }
@@ -174,6 +177,7 @@ DcVoucherScreen::~DcVoucherScreen() {
         state_->onChanged = nullptr;
         state_->onClose = nullptr;
         state_->onReplaceGridLines = nullptr;
+        state_->onFocusRefusedAmount = nullptr;
     }
     delete hotkeys_;
     hotkeys_ = nullptr;

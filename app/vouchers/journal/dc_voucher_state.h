@@ -68,6 +68,7 @@ class DcVoucherState : public std::enable_shared_from_this<DcVoucherState> {
     std::function<void()> onChanged;                                     // redraw
     std::function<void(bool)> onClose;                                   // leave with a result
     std::function<void(const std::vector<DcLine>&)> onReplaceGridLines;  // refill the grid
+    std::function<void()> onFocusRefusedAmount;  // a refused save: the grid's refused amount cell
 
     // Opening: the accounts, then the saved voucher in view mode, else the proposed number.
     void start();

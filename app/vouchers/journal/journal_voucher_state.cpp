@@ -328,6 +328,13 @@ QString JournalVoucherScreenState::partyBillNoLabel() const {
 
 std::optional<JournalVoucherScreenState::SavePlan> JournalVoucherScreenState::_checkSave() {
     if (_isViewMode() || _saving) return std::nullopt;
+    // 12.345 would be stored as 12.35 while the cell still shows what was typed.
+    for (const DcLine& l : _gridLines) {
+        if (!money::finerThanPaise(l.amount)) continue;
+        _showSnackBar(AppStrings::of(s("figure_more_than_two_decimals")));
+        if (onFocusRefusedAmount) onFocusRefusedAmount();
+        return std::nullopt;
+    }
     for (const JournalLine& l : _lines) {
         if (l.accountCode.trimmed().isEmpty()) {
             _showSnackBar(AppStrings::of(s("journal_select_account_every_line")));

@@ -11,6 +11,7 @@
 #include "utils/money.h"
 #include "vouchers/common/party_filter.h"
 #include "vouchers/notes/note_state.h"
+#include "vouchers/sale/sale_bill_party.h"
 
 namespace orvanta {
 
@@ -74,6 +75,7 @@ void NoteScreenState::_selectParty(const QVariantMap& ledger) {
     _partyGstin = text("gstin");
     _partyAccountCode = text("account_code");
     _partyAddress = text("address");
+    _partyAddressLine = SaleBillParty::partyAddressLine(ledger);
     _partyState = text("state");
     _partyPhone = text("phone");
     _partyEmail = text("email");
@@ -161,9 +163,13 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
     if (!dialogs_.isShown()) co_return;
     _items.clear();
     for (const QVariantMap& r : rows) {
-        // The bill's lines without their descriptions: the note says its own.
+        // The bill's lines without their descriptions: the note says its own. A sale stores its
+        // rate as the line's whole rupees over its quantity; the note's rate is to the paisa, so
+        // that its rate times its quantity is its amount.
         PurchaseItemLine item = storedLine(r);
         item.description.clear();
+        item.rate = money::round(item.rate, 2);
+        item.amt = item.qty * item.rate;
         _items.push_back(item);
     }
     // Lines equal to the grid's keep it; others make a new grid at the next build.

@@ -10,7 +10,8 @@ class NoteParty {
     QString _partyNameController;
     QString _partyGstin;
     QString _partyAccountCode;  // empty: no party chosen
-    QString _partyAddress;
+    QString _partyAddress;      // the ledger's street address (the e-way bill's first line)
+    QString _partyAddressLine;  // address, city, state and PIN code: what the note prints
     QString _partyState;
     QString _partyPhone;
     QString _partyEmail;

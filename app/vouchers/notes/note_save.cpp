@@ -3,6 +3,8 @@
 // lines), then the counter, the print and the close. A note is only ever inserted.
 #include <QtCore/QDebug>
 
+#include <algorithm>
+
 #include "language/app_strings.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
@@ -45,7 +47,8 @@ QString NoteScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) cons
     o["name"] = noteJson(_partyNameController.trimmed());
     o["gstin"] = noteJson(_partyGstin.trimmed());
     o["pan"] = noteJson(ids.partyPan);
-    o["address"] = noteJson(_partyAddress);
+    o["address"] = noteJson(_partyAddressLine);
+    o["state"] = noteJson(_partyState);
     o["phone"] = noteJson(_partyPhone);
     o["email"] = noteJson(_partyEmail);
     return BillLetterhead::compactText(o);
@@ -86,24 +89,63 @@ InvoiceModel NoteScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) cons
 }
 
 std::vector<InvoiceItemModel> NoteScreenState::itemModels() const {
+    // Each line's own amount; a note that takes all its bill has left is its taxable value left,
+    // so its lines are brought to it: raised on the last line, lowered from the last line up,
+    // none below zero.
+    std::vector<qint64> amounts;
+    amounts.reserve(_items.size());
+    qint64 sum = 0;
+    for (const PurchaseItemLine& item : _items) {
+        amounts.push_back(linePaise(item).amount);
+        sum += amounts.back();
+    }
+    qint64 gap = returnsAllLeft() ? paiseFigures().taxable - sum : 0;
+    for (size_t i = amounts.size(); i-- > 0 && gap != 0;) {
+        const qint64 next = std::max<qint64>(0, amounts[i] + gap);
+        gap -= next - amounts[i];
+        amounts[i] = next;
+    }
     std::vector<InvoiceItemModel> models;
     models.reserve(_items.size());
-    for (const PurchaseItemLine& item : _items) {
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const PurchaseItemLine& item = _items[i];
         InvoiceItemModel m;
         m.itemName = item.name;
         m.hsnCd = item.hsn;
         m.uqcCode = item.unit.isEmpty() ? QStringLiteral("PCS") : item.unit;
-        m.quantity = item.qty;
-        m.rate = item.rate;
-        m.discountAmount = 0;
         m.gstRate = item.gstRate;
-        // The line's own taxes, unrounded, whatever was typed into the header's fields.
-        m.cgstAmount = _isIntraState ? item.amt * (item.gstRate / 200) : 0.0;
-        m.sgstAmount = m.cgstAmount;
-        m.igstAmount = _isIntraState ? 0.0 : item.amt * (item.gstRate / 100);
         const QString description = item.description.trimmed();
         if (!description.isEmpty()) m.itemDescription = description;
-        models.push_back(m);
+        // The line's own taxes, whatever was typed into the header's fields.
+        const auto add = [&](double quantity, double rate, qint64 amount) {
+            m.quantity = quantity;
+            m.rate = rate;
+            m.discountAmount =
+                money::fromPaise(money::roundedProductPaise(quantity, m.rate) - amount);
+            const LinePaise p = taxed(amount, item.gstRate);
+            m.cgstAmount = money::fromPaise(p.cgst);
+            m.sgstAmount = money::fromPaise(p.sgst);
+            m.igstAmount = money::fromPaise(p.igst);
+            models.push_back(m);
+        };
+        const qint64 amount = amounts[i];
+        const qint64 milli = NoteBillLeft::milli(item.qty);
+        if (amount == linePaise(item).amount) {
+            add(item.qty, item.rate, amount);
+        } else if (milli > 0 && milli % 1000 == 0) {
+            // Whole units at a rate to the paisa: those that take one paisa more apart, so that
+            // each printed rate times its quantity is its amount.
+            const qint64 units = milli / 1000;
+            const qint64 rate = amount / units;
+            const qint64 more = amount - rate * units;
+            if (units > more)
+                add(double(units - more), money::fromPaise(rate), (units - more) * rate);
+            if (more > 0) add(double(more), money::fromPaise(rate + 1), more * (rate + 1));
+        } else {
+            // A part of a unit: the nearest rate to the paisa, the rest as the line's discount.
+            const qint64 rate = milli > 0 ? (amount * 1000 + milli / 2) / milli : 0;
+            add(item.qty, money::fromPaise(rate), amount);
+        }
     }
     return models;
 }
@@ -122,7 +164,7 @@ QString NoteScreenState::billRefusal(SqliteDatabase& db) {
     const QString quantity = _billLeft->quantityRefusal(returnedLines());
     if (!quantity.isEmpty()) return quantity;
     const PaiseFigures f = paiseFigures();
-    return _billLeft->figureRefusal(f.taxable, f.cgst, f.sgst, f.igst);
+    return _billLeft->figureRefusal(f.taxable, f.cgst, f.sgst, f.igst, f.grand);
 }
 
 InvoicePrintRecord NoteScreenState::printRecord() const {
@@ -146,7 +188,7 @@ InvoicePrintRecord NoteScreenState::printRecord() const {
     }
     r.partyName = _partyNameController.trimmed();
     r.partyGstin = _partyGstin.trimmed();
-    r.partyAddress = _partyAddress;
+    r.partyAddress = _partyAddressLine;
     r.partyState = _partyState;
     r.partyPhone = _partyPhone;
     r.partyEmail = _partyEmail;
@@ -157,7 +199,10 @@ InvoicePrintRecord NoteScreenState::printRecord() const {
                               : QStringLiteral("Against Sale Bill");
     if (_originalInvoiceId) {
         r.refDocNo = _originalInvoiceNo;
-        r.refDocDate = _originalInvoiceDate;
+        // The bill's date as the note writes its own.
+        const QDate billDate = QDate::fromString(_originalInvoiceDate.value_or(QString()),
+                                                 QStringLiteral("yyyy-MM-dd"));
+        r.refDocDate = billDate.isValid() ? date_text::unpadded(billDate) : _originalInvoiceDate;
     }
     r.subtotal = money::fromPaise(f.taxable);
     r.cgst = money::fromPaise(f.cgst);

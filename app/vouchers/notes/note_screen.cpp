@@ -232,6 +232,9 @@ void NoteScreen::rebuildGrid() {
     o.onChanged = [self](const std::vector<DesktopItemLine>& lines) {
         if (self) self->state_->_onGridChanged(lines);
     };
+    o.quantityNote = [self](const QString& item) {
+        return self ? self->state_->quantityNote(item) : QString();
+    };
     o.askDescription = st._askDescription;
     o.readOnly = st.isViewMode();
     o.showGstInfo = isGstApplicableNotifier().value();
@@ -325,11 +328,13 @@ void NoteScreen::refreshLink() {
 
 void NoteScreen::refreshSummary() {
     const NoteScreenState& st = *state_;
-    summary_->draw(st._getEffectiveTotals(), st);
     QString grand;
     try {
+        // As saved: a note held to what its bill has left shows the figures it takes.
+        summary_->draw(st.storedTotals(), st);
         grand = ItemBillTaxSummary::twoDecimals(st.grandTotal());
     } catch (const std::exception&) {
+        summary_->draw(PurchaseTotals{}, st);
         grand = QStringLiteral("-");  // lines beyond any paisa count: no total to show
     }
     grandTotal_->setText(QStringLiteral("Rs. ") + grand);

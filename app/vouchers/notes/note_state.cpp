@@ -26,6 +26,7 @@
 #include "vouchers/common/party_filter.h"
 #include "vouchers/common/voucher_counter_series.h"
 #include "vouchers/purchase/purchase_state.h"
+#include "vouchers/sale/sale_bill_party.h"
 
 namespace orvanta {
 
@@ -241,12 +242,18 @@ void NoteScreenState::_loadVoucherForView() {
             _partyNameController = noteJsonText(party, "name");
             _partyGstin = noteJsonText(party, "gstin");
             _partyAddress = noteJsonText(party, "address");
+            _partyAddressLine = _partyAddress;
+            // A note saved before its snapshot kept the state prints the ledger's, as it did.
+            _partyState = party.contains("state") ? noteJsonText(party, "state")
+                          : ledger ? storedText(ledger->value(QStringLiteral("state")))
+                                   : QString();
             _partyPhone = noteJsonText(party, "phone");
             _partyEmail = noteJsonText(party, "email");
         } else if (ledger) {
             _partyNameController = storedText(ledger->value(QStringLiteral("name_en")));
             _partyGstin = storedText(ledger->value(QStringLiteral("gstin")));
             _partyAddress = storedText(ledger->value(QStringLiteral("address")));
+            _partyAddressLine = SaleBillParty::partyAddressLine(*ledger);
             _partyState = storedText(ledger->value(QStringLiteral("state")));
             _partyPhone = storedText(ledger->value(QStringLiteral("phone")));
             _partyEmail = storedText(ledger->value(QStringLiteral("email")));

@@ -168,8 +168,21 @@ class NoteScreenState : public ItemBillArgs,
     // --- Figures.
     // The grid's report: the lines afresh, their signature, the proposals.
     void _onGridChanged(const std::vector<DesktopItemLine>& lines);
+    // A line in whole paise: its amount, quantity x rate rounded once, and its own taxes on
+    // that amount, each rounded to the paisa (within the state CGST and SGST, else IGST).
+    // RAISES DataError for a line beyond any paisa count.
+    struct LinePaise {
+        qint64 amount = 0, cgst = 0, sgst = 0, igst = 0;
+    };
+    LinePaise linePaise(const PurchaseItemLine& line) const;
+    // The same for an amount in paise at a GST rate. RAISES as linePaise().
+    LinePaise taxed(qint64 amountPaise, double gstRate) const;
+    // The lines' amounts and taxes in whole paise, added up. RAISES as linePaise().
     PurchaseTotals _computeTaxTotals() const;
     PurchaseTotals _getEffectiveTotals() const;
+    // The four fields afresh. Against a linked bill, a note that returns all the bill has left
+    // proposes exactly its taxes and the round-off to its total left; any other proposes no
+    // round-off that takes the note above the bill's total left.
     void _autoFillRoundOff();
     // Typing into one of the four fields (0 CGST, 1 SGST, 2 IGST, 3 round-off).
     void setFigureText(int field, const QString& text);
@@ -178,14 +191,21 @@ class NoteScreenState : public ItemBillArgs,
     static std::optional<double> readAmount(const QString& text);
     double roundOff() const;
     // The stored figures in whole paise and their sum, as saved, printed and shown. A note that
-    // returns all the linked bill has left takes at most the taxable value and each tax left,
-    // so the rounding of earlier notes never leaves it a paisa over. RAISES DataError for lines
-    // beyond any paisa count (about 4.6 * 10^16 rupees).
+    // returns all the linked bill has left takes exactly the taxable value, each tax and the
+    // total left, whatever the rounding of earlier notes or the typed fields. RAISES DataError
+    // for lines beyond any paisa count (about 4.6 * 10^16 rupees).
     struct PaiseFigures {
         qint64 taxable = 0, cgst = 0, sgst = 0, igst = 0, roundOff = 0, grand = 0;
     };
     PaiseFigures paiseFigures() const;
-    double grandTotal() const;  // RAISES as paiseFigures()
+    // paiseFigures() in rupees, preRoundTotal the grand total less the round-off.
+    PurchaseTotals storedTotals() const;  // RAISES as paiseFigures()
+    double grandTotal() const;            // RAISES as paiseFigures()
+    // Whether the lines return every quantity the linked bill has left (as last read).
+    bool returnsAllLeft() const;
+    // The note beside the quantity of `itemName`: the note's lines of that item return more
+    // than the linked bill has left (as last read); empty when they fit or nothing is linked.
+    QString quantityNote(const QString& itemName) const;
 
     // --- State codes.
     QString companyStateCode() const;
@@ -242,6 +262,8 @@ class NoteScreenState : public ItemBillArgs,
     QCoro::Task<void> cancelVoucher();
 
   private:
+    // What the linked bill has left, as a note's figures. REQUIRES: _billLeft.
+    PaiseFigures _allLeft() const;
     void _changed();
     void _notice(const QString& key, NoteNotice::Tone tone = NoteNotice::Tone::plain);
     void _noticeText(const QString& text, NoteNotice::Tone tone = NoteNotice::Tone::plain);

@@ -12,11 +12,8 @@ const QString kPurchaseDiscountAccount = QStringLiteral("ACC_DISCOUNT_ALLOWED");
 }  // namespace
 
 std::optional<double> PurchaseChargesPart::readNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
     // Beyond what a bill holds the figure is refused, as one that reads as no number.
-    if (!ok || !figure_limits::amountFits(value)) return std::nullopt;
-    return value;
+    return figure_limits::readAmount(text);
 }
 
 bool PurchaseChargesPart::_isDiscountAccount(const std::optional<QString>& accountCode) {

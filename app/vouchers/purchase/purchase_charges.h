@@ -31,8 +31,8 @@ class PurchaseChargesPart {
     // The ledgers that are neither parties nor items (TDS payable ones only while TDS applies).
     std::vector<QVariantMap> _chargeAccounts;
 
-    // A field's trimmed text as a number in the C locale; none when it is not one or lies
-    // beyond what a bill holds (utils/figure_limits.h).
+    // A field's text as a typed figure (figure_limits::readAmount); none when it is not one or
+    // lies beyond what a bill holds.
     static std::optional<double> readNumber(const QString& text);
     static bool _isDiscountAccount(const std::optional<QString>& accountCode);
     // The name_en of the charge ledger with the code; the code itself when there is none.

@@ -2,6 +2,7 @@
 // the user's corrections, the proposals and the same-state decision.
 #include <cmath>
 
+#include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "services/ai/scanned_results.h"
 #include "services/vouchers/bills/extra_charge_gst.h"
@@ -9,6 +10,7 @@
 #include "utils/clock.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "vouchers/common/amount_text.h"
 #include "vouchers/common/party_filter.h"
 #include "vouchers/purchase/purchase_state.h"
 
@@ -55,6 +57,33 @@ double PurchaseScreenState::grandTotal() const {
     return money::fromPaise(money::toPaise(t.taxable) + money::toPaise(t.cgst) +
                             money::toPaise(t.sgst) + money::toPaise(t.igst) +
                             money::toPaise(roundOff()));
+}
+
+int PurchaseScreenState::chargeTakingBillBelowZero() const {
+    const PurchaseTotals t = _getEffectiveTotals();
+    if (money::toPaise(t.taxable) >= 0 && money::toPaise(grandTotal()) >= 0) return -1;
+    qint64 lines = 0;
+    for (const PurchaseItemLine& item : _items) lines += money::toPaise(item.amt);
+    std::vector<std::optional<qint64>> charges;
+    for (const PurchaseChargeRow& row : _extraChargeRows) {
+        const std::optional<double> amount = readNumber(row.amountText);
+        if (!row.account || row.account->trimmed().isEmpty() || !amount || *amount <= 0) {
+            charges.emplace_back();
+            continue;
+        }
+        const qint64 paise = money::toPaise(*amount);
+        charges.emplace_back(_isDiscountAccount(row.account) ? -paise : paise);
+    }
+    return ItemTaxFigures::chargeTakingBillBelowZero(lines, charges);
+}
+
+QString PurchaseScreenState::chargeNote(std::size_t index) const {
+    if (index >= _extraChargeRows.size()) return QString();
+    if (figure_limits::refusesAmount(_extraChargeRows[index].amountText))
+        return amount_text::tooLargeText();
+    if (int(index) == chargeTakingBillBelowZero())
+        return AppStrings::of(QStringLiteral("charge_takes_bill_below_zero"));
+    return QString();
 }
 
 void PurchaseScreenState::_onGridChanged(const std::vector<DesktopItemLine>& lines) {

@@ -3,6 +3,7 @@
 // the TDS journal, the header, the lines and the charges in one transaction. Also the internal running
 // number.
 #include <QtCore/QDebug>
+#include <QtCore/QHash>
 
 #include <cmath>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/stores/item_bill_store.h"
+#include "services/vouchers/tds/tds_engine.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
@@ -126,24 +128,37 @@ InvoiceModel PurchaseScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) 
 }
 
 std::optional<PurchaseAutoTds> PurchaseScreenState::_autoTdsForPurchase(SqliteDatabase& db,
-                                                                        double grandTotal) const {
+                                                                        double taxable,
+                                                                        const QString& date) const {
     if (!isTdsDynamicNotifier().value()) return std::nullopt;
     const QString code = _partyAccountCode.trimmed();
     if (code.isEmpty()) return std::nullopt;
     const std::optional<QVariantMap> ledger = ItemBillStore::ledger(db, companyId, code);
     if (!ledger) return std::nullopt;
-    const QString group = ledger->value(QStringLiteral("group_code")).toString();
-    if (!AccountGroupHelper::expand(db, companyId, {QStringLiteral("GRP_JOB_WORKER")})
-             .contains(group))
-        return std::nullopt;
-    const QVariant pan = ledger->value(QStringLiteral("pan_no"));
-    const auto rule = TdsMasterService::forJobWorker(
-        pan.isNull() ? std::nullopt : std::optional<QString>(pan.toString()));
-    if (!rule || !rule->section.ledgerCode) return std::nullopt;
-    // To the paisa first, then up to the next whole rupee.
-    const double amount = money::fromPaise(money::paiseUpToRupee(grandTotal * rule->rate));
-    if (amount <= 0) return std::nullopt;
-    return PurchaseAutoTds{amount, *rule->section.ledgerCode};
+    const QStringList jobWorkers =
+        AccountGroupHelper::expand(db, companyId, {QStringLiteral("GRP_JOB_WORKER")});
+    const std::vector<TdsSection> sections = TdsMasterService::loadAll();
+    const std::optional<TdsBillHeads> heads =
+        TdsEngine::purchaseHeads(code, *ledger, jobWorkers, taxable, sections);
+    if (!heads) return std::nullopt;
+    // The year's purchases and journals of the party share one total under its section.
+    QHash<QString, std::optional<QVariantMap>> ledgers;
+    const TdsLedgerLookup lookup = [&](const QString& account) {
+        auto it = ledgers.find(account);
+        if (it == ledgers.end())
+            it = ledgers.insert(account, ItemBillStore::ledger(db, companyId, account));
+        return *it;
+    };
+    const TdsPartyHistory history = TdsEngine::partyHistory(
+        db, companyId, date, code, lookup,
+        AccountGroupHelper::expand(
+            db, companyId,
+            {QStringLiteral("GRP_SUNDRY_DEBTORS"), QStringLiteral("GRP_SUNDRY_CREDITORS")}),
+        jobWorkers,
+        AccountGroupHelper::expand(db, companyId, {QStringLiteral("GRP_JOB_WORK_PAID")}), sections);
+    const TdsDecision d = TdsEngine::decide(*heads, date, history).front();
+    if (money::toPaise(d.tds) <= 0) return std::nullopt;
+    return PurchaseAutoTds{d.tds, d.head.tdsLedgerCode, d.head.sectionCode, d.baseNow};
 }
 
 QString PurchaseScreenState::duplicateQuestion(const QVariantMap& earlier) const {
@@ -185,6 +200,11 @@ QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
     }
     if (_items.empty()) {
         _notice(purchaseText("कृपया कम से कम एक आइटम जोड़ें।"));
+        co_return;
+    }
+    // The row's note says why; the save only moves the focus there.
+    if (const int charge = chargeTakingBillBelowZero(); charge >= 0) {
+        if (onFocusCharge) onFocusCharge(charge);
         co_return;
     }
     // The state goes with its screen: after each wait the save ends, touching nothing, once the
@@ -248,7 +268,7 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease, Lifeline:
     const QString supplier = _partyAccountCode.trimmed();
     const InvoiceModel model =
         invoiceModel(VoucherTaxIdSnapshot::load(companyId, voucherId, supplier));
-    const std::optional<PurchaseAutoTds> tds = _autoTdsForPurchase(*db, model.grandTotal);
+    const std::optional<PurchaseAutoTds> tds = _autoTdsForPurchase(*db, model.taxableAmount, date);
 
     PurchaseBill bill;
     bill.header = model;
@@ -273,9 +293,12 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease, Lifeline:
         bill.charges.push_back({charge.accountCode, charge.description, charge.amount});
     if (tds)
         bill.tds = BillTdsJournal{
-            tds->amount, tds->ledgerCode,
+            tds->amount,
+            tds->ledgerCode,
             QStringLiteral("TDS against bill ") + _supplierBillNoController.trimmed(),
-            TdsMasterService::autoTdsVoucherNo(_partyNameController, _supplierBillNoController)};
+            TdsMasterService::autoTdsVoucherNo(_partyNameController, _supplierBillNoController),
+            tds->sectionCode,
+            tds->base};
     // The lock test ran above with the dialogs; the save road repeats it and opens the batch.
     ItemBillStore::save(db, bill);
 

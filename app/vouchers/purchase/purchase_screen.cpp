@@ -85,6 +85,12 @@ PurchaseScreen::PurchaseScreen(QString companyId, QString mode, std::optional<in
     state_->onClose = [this](bool result) {
         if (NavigatorStack* nav = NavigatorStack::of(this)) nav->pop(result);
     };
+    state_->onFocusCharge = [this](int row) {
+        if (row < 0 || row >= int(chargeRows_.size())) return;
+        if (auto* amount = chargeRows_[std::size_t(row)]->findChild<QLineEdit*>(
+                QStringLiteral("chargeAmount")))
+            amount->setFocus();
+    };
     state_->askDuplicate = [this](QString text) { return askDuplicate(std::move(text)); };
     state_->openMaster = [this](PurchaseMasterRequest r) { return openMaster(std::move(r)); };
 
@@ -490,8 +496,10 @@ void PurchaseScreen::syncCharges() {
             w->findChild<QLineEdit*>(QStringLiteral("chargeAccount")), row.searchText);
         ItemBillTaxSummary::setTextIfChanged(
             w->findChild<QLineEdit*>(QStringLiteral("chargeAmount")), row.amountText);
-        w->findChild<QLabel*>(QStringLiteral("chargeAmountNote"))
-            ->setVisible(figure_limits::refusesAmount(row.amountText));
+        auto* note = w->findChild<QLabel*>(QStringLiteral("chargeAmountNote"));
+        const QString noted = state_->chargeNote(i);
+        note->setText(noted);
+        note->setVisible(!noted.isEmpty());
         w->findChild<QLabel*>(QStringLiteral("chargePrefix"))
             ->setText(PurchaseScreenState::_isDiscountAccount(row.account) ? s("− ₹ ") : s("₹ "));
         auto* list = w->findChild<QListWidget*>(QStringLiteral("chargeSuggestions"));

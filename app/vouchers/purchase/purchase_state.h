@@ -46,6 +46,8 @@ class VoucherDialogs;
 struct PurchaseAutoTds {
     double amount = 0;  // whole rupees
     QString ledgerCode;
+    QString sectionCode;
+    double base = 0;  // what it is taken on: this bill's taxable value, earlier bills caught up
 };
 
 // A master screen the state asks its screen to open: the account master (a new supplier, or
@@ -110,6 +112,7 @@ class PurchaseScreenState : public ItemBillArgs,
     std::function<void()> onChanged;               // redraw
     std::function<void(const QString&)> onNotice;  // a plain notice
     std::function<void(bool)> onClose;             // close the screen with a result
+    std::function<void(int)> onFocusCharge;        // a refused save: the charge row's amount field
     // The repeated bill number question (its text given); true only for "save anyway".
     std::function<QCoro::Task<bool>(QString)> askDuplicate;
     // Opens a master screen and gives whether it closed with true.
@@ -162,6 +165,13 @@ class PurchaseScreenState : public ItemBillArgs,
     double roundOff() const;
     // Effective pre-round total + round-off, to the paisa.
     double grandTotal() const;
+    // The charge row that takes the bill's taxable value or total below zero (see
+    // ItemTaxFigures::chargeTakingBillBelowZero); -1 when the bill is worth nothing or more or
+    // no charge row is to blame.
+    int chargeTakingBillBelowZero() const;
+    // What the charge row's amount shows under it: that the limit refuses it, that it takes
+    // the bill below zero, or nothing.
+    QString chargeNote(std::size_t index) const;
 
     // --- Number and header.
     static QString _currentFinancialYear(const QDate& today);
@@ -174,8 +184,11 @@ class PurchaseScreenState : public ItemBillArgs,
     QCoro::Task<void> _savePurchaseVoucher();
     // The question text for an earlier bill of this supplier with the same number.
     QString duplicateQuestion(const QVariantMap& earlier) const;
-    // The TDS of a job worker's bill on `grandTotal`, or none. RAISES DataError.
-    std::optional<PurchaseAutoTds> _autoTdsForPurchase(SqliteDatabase& db, double grandTotal) const;
+    // The TDS of a job worker's bill of `taxable` dated `date` (yyyy-mm-dd), within the
+    // job-work limits over the party's purchases and journals of the year; none below them.
+    // RAISES DataError.
+    std::optional<PurchaseAutoTds> _autoTdsForPurchase(SqliteDatabase& db, double taxable,
+                                                       const QString& date) const;
     QString companyStateCode() const;
     QString customerStateCode() const;
     QString companySnapshotJson(const VoucherTaxIdSnapshot& ids) const;

@@ -2,6 +2,7 @@
 // the e-way bill test and the place of supply.
 #include <cmath>
 
+#include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "services/master_data/gst_state_codes.h"
 #include "services/vouchers/bills/extra_charge_gst.h"
@@ -9,7 +10,9 @@
 #include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "vouchers/common/amount_text.h"
 #include "vouchers/common/eway/eway_bill_rules.h"
+#include "vouchers/common/item_tax_figures.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 namespace orvanta {
@@ -23,11 +26,10 @@ constexpr double kDefaultEwbLimit = 50000;
 // a blank one, or an amount that is no number above 0).
 std::optional<qint64> countedRupees(const SaleChargeRow& row) {
     if (!row.account || row.account->trimmed().isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double amount = row.amountText.trimmed().toDouble(&ok);
-    if (!ok || !figure_limits::amountFits(amount) || amount <= 0) return std::nullopt;
+    const std::optional<double> amount = figure_limits::readAmount(row.amountText);
+    if (!amount || *amount <= 0) return std::nullopt;
     try {
-        const qint64 rupees = money::toPaise(money::round(amount, 0)) / 100;
+        const qint64 rupees = money::toPaise(money::round(*amount, 0)) / 100;
         return row.account->trimmed() == kDiscountAccount ? -rupees : rupees;
     } catch (const DataError&) {
         return std::nullopt;  // beyond any amount a bill can hold
@@ -197,6 +199,27 @@ QString SaleBillScreenState::customerStateCode() const {
 QString SaleBillScreenState::placeOfSupply() const {
     if (_partyGstinController.trimmed().size() >= 2) return _gstStateLabel(_partyGstinController);
     return GstStateCodes::labelOf(customerStateCode());
+}
+
+int SaleBillScreenState::chargeTakingBillBelowZero() const {
+    if (money::toPaise(_subtotal) >= 0 && money::toPaise(_grandTotal) >= 0) return -1;
+    qint64 lines = 0;
+    for (const InvoiceItemModel& line : _items) lines += lineTaxable(line) * 100;
+    std::vector<std::optional<qint64>> charges;
+    for (const SaleChargeRow& row : _extraChargeRows) {
+        const auto rupees = countedRupees(row);
+        charges.push_back(rupees ? std::optional<qint64>(*rupees * 100) : std::nullopt);
+    }
+    return ItemTaxFigures::chargeTakingBillBelowZero(lines, charges);
+}
+
+QString SaleBillScreenState::chargeNote(int index) const {
+    if (index < 0 || index >= int(_extraChargeRows.size())) return QString();
+    if (figure_limits::refusesAmount(_extraChargeRows[std::size_t(index)].amountText))
+        return amount_text::tooLargeText();
+    if (index == chargeTakingBillBelowZero())
+        return AppStrings::of(QStringLiteral("charge_takes_bill_below_zero"));
+    return QString();
 }
 
 std::vector<SaleBillCharge> SaleBillScreenState::countedCharges() const {

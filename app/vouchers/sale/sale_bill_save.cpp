@@ -126,6 +126,11 @@ QCoro::Task<void> SaleBillScreenState::_saveInvoiceToDatabase() {
     if (_isSaving) co_return;
     if (!_validateForm()) co_return;
     if (_items.empty()) co_return;
+    // The row's note says why; the save only moves the focus there.
+    if (const int charge = chargeTakingBillBelowZero(); charge >= 0) {
+        if (onFocusCharge) onFocusCharge(charge);
+        co_return;
+    }
     if (_partyAccountCode.trimmed().isEmpty()) {
         _notice(QStringLiteral("sale_pick_party_from_list"), NoticeTone::Plain);
         co_return;

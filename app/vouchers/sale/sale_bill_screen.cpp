@@ -99,6 +99,10 @@ SaleBillScreen::SaleBillScreen(QString companyId, QString mode, std::optional<in
         NoticeBar::of(this)->post(notice.text, tone);
     };
     s.onClose = [this](bool result) { closeWith(result); };
+    s.onFocusCharge = [this](int row) {
+        if (row >= 0 && row < int(chargeRows_.size()))
+            chargeRows_[std::size_t(row)]->amount->setFocus();
+    };
     connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, [this] { refresh(); });
     s.start([this](QCoro::Task<void> task) { startTask(std::move(task)); });
     refresh();
@@ -110,6 +114,7 @@ SaleBillScreen::~SaleBillScreen() {
     s.onChanged = nullptr;
     s.onNotice = nullptr;
     s.onClose = nullptr;
+    s.onFocusCharge = nullptr;
 }
 
 const QString& SaleBillScreen::companyId() const {
@@ -361,12 +366,9 @@ void SaleBillScreen::syncCharges() {
         w.account->setPlaceholderText(uiText("type_to_search"));
         setTextKept(w.account, row.searchText);
         // A refused amount says so in its own label, in red.
-        const bool refused = figure_limits::refusesAmount(row.amountText);
-        w.amountLabel->setText(
-            refused ? AppStrings::template_(QStringLiteral("figure_amount_too_large_template"),
-                                            {{QStringLiteral("max"),
-                                              money::formatIndian(figure_limits::kAmountLimit, 0)}})
-                    : uiText("pur_amount_label"));
+        const QString note = s.chargeNote(i);
+        const bool refused = !note.isEmpty();
+        w.amountLabel->setText(refused ? note : uiText("pur_amount_label"));
         w.amountLabel->setStyleSheet(refused ? QStringLiteral("color: #B91C1C;")
                                              : QStringLiteral("color: #55606e;"));
         setTextKept(w.amount, row.amountText);

@@ -107,6 +107,7 @@ class SaleBillScreenState : public ItemBillArgs,
     std::function<void()> onChanged;                      // redraw
     std::function<void(const SaleBillNotice&)> onNotice;  // the notice bar
     std::function<void(bool)> onClose;                    // close the screen with a result
+    std::function<void(int)> onFocusCharge;  // a refused save: the charge row's amount field
     std::vector<SaleBillNotice> notices;                  // every notice shown, in order
 
     // --- Start-up and master data.
@@ -204,6 +205,13 @@ class SaleBillScreenState : public ItemBillArgs,
     QString placeOfSupply() const;
     // The counted charge rows in screen order, rounded and signed.
     std::vector<SaleBillCharge> countedCharges() const;
+    // The charge row that takes the bill's taxable value or total below zero (the first after
+    // which the lines and the charges so far are worth less than nothing); -1 when the bill is
+    // worth nothing or more.
+    int chargeTakingBillBelowZero() const;
+    // What the charge row's amount shows beside it: that the limit refuses it, that it takes
+    // the bill below zero, or nothing.
+    QString chargeNote(int index) const;
 
     // --- E-way bill section.
     // Reads the limits file ("assets/data/eway_bill_state_thresholds.csv" through the data

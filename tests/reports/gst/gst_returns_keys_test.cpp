@@ -255,7 +255,7 @@ TEST_F(GstReturnsKeys, BothReturnsArePickedViewedAndSavedWithTheKeysAlone) {
              waitLoaded(nine);
              EXPECT_EQ(nine->state().fyLabel(), k("2024-25"));
              EXPECT_EQ(nine->periodLabel()->text(), k("FY 2024-25"));
-             EXPECT_EQ(nine->table()->rowCount(), 25);
+             EXPECT_EQ(nine->table()->rowCount(), 27);
              EXPECT_EQ(nine->cardTexts(),
                        QStringList({k("26.00"), k("26.00"), k("7,641.00"), k("7,693.00")}));
          }},

@@ -1,6 +1,8 @@
 // A month of books entered through the voucher screens' own save routines (sale bills, purchase
 // bills with a job worker's automatic TDS, a credit and a debit note), then GSTR-1, GSTR-9 and
-// the TDS report of that month compared with the figures worked out by hand.
+// the TDS report of that month compared with the figures worked out by hand. Also bills with
+// extra charges, reported rate by rate as the bills taxed them, and a bill number the portal
+// does not take in a month whose return is locked.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -13,6 +15,7 @@
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
+#include "reports/gst/gstr9_excel_exporter.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
@@ -26,6 +29,7 @@
 #include "services/tax/returns/gstr9_return_helper.h"
 #include "services/tax/tds/tds_report_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "vouchers/notes/note_state.h"
 #include "vouchers/purchase/purchase_state.h"
@@ -45,6 +49,19 @@ const QString kMarchTo = s("2025-03-31");
 DesktopItemLine item(const char* name, const char* hsn, double gst, const char* unit,
                      double qty, double rate) {
     return DesktopItemLine{s(name), s(hsn), gst, s(unit), qty, rate, QString(), true};
+}
+
+// A charge row as the user fills it: the ledger's name typed and picked, then the amount.
+struct TypedCharge {
+    const char* ledger;
+    const char* amount;
+};
+
+// The one of `found` (ledgers) named `name`; else the first.
+QVariantMap named(const std::vector<QVariantMap>& found, const char* name) {
+    for (const QVariantMap& l : found)
+        if (l.value(s("name_en")).toString() == s(name)) return l;
+    return found.empty() ? QVariantMap() : found.front();
 }
 
 QVariantMap partyIn(const std::vector<QVariantMap>& parties, const char* code) {
@@ -91,6 +108,7 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
         ledger("CUSTU", "Walk-in Buyer", "GRP_SUNDRY_DEBTORS", "", "");
         ledger("SUPA", "Beta Mills", "GRP_SUNDRY_CREDITORS", "03CCCCB5678B1Z2", "");
         ledger("JW", "Kapoor Stitching", "GRP_JOB_WORKER", "03ABCPA1234A1Z1", "ABCPA1234A");
+        ledger("CUSTD", "Delhi Traders", "GRP_SUNDRY_DEBTORS", "07DDDCP5678D1Z2", "");
     }
     void TearDown() override {
         TdsMasterService::resetForTests();
@@ -109,20 +127,37 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
 
     // A sale bill as the screen saves it: the party chosen from the list, the lines reported
     // by the grid, then the screen's own save.
-    void sale(int day, const char* party, std::vector<DesktopItemLine> lines) {
+    // With charges, each row's ledger typed and picked from the suggestions, then its amount;
+    // with a number, that typed over the one proposed.
+    void sale(int day, const char* party, std::vector<DesktopItemLine> lines,
+              const std::vector<TypedCharge>& charges = {}, const char* number = nullptr) {
         SaleBillScreenState st(kCo, dialogs_);
         st._loadCompanyProfile();
         QCoro::waitFor(st._loadDbMasterData());
         st._loadInvoiceNumber();
+        if (number) st._invoiceNoController = s(number);
         st._invoiceDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
         st._selectParty(partyIn(st._parties, party));
         st._onGridChanged(lines);
+        for (std::size_t i = 0; i < charges.size(); ++i) {
+            const int row = int(i);
+            if (i % 2 == 0) st._addExtraChargeRows();
+            st.setChargeSearchText(row, s(charges[i].ledger));
+            std::vector<QVariantMap> found;
+            for (const int at : st.chargeSuggestions(row))
+                found.push_back(st._chargeAccounts[std::size_t(at)]);
+            ASSERT_FALSE(found.empty()) << charges[i].ledger;
+            st.chooseChargeAccount(row, named(found, charges[i].ledger));
+            st.setChargeAmount(row, s(charges[i].amount));
+        }
         QCoro::waitFor(st._saveInvoiceToDatabase());
         ASSERT_FALSE(st.notices.empty());
         EXPECT_EQ(st.notices.back().tone, NoticeTone::Success) << st.notices.back().text.toStdString();
     }
+    // With charges as on a sale; with typed taxes, CGST and SGST typed over the proposals.
     void purchase(int day, const char* party, const char* billNo,
-                  std::vector<DesktopItemLine> lines) {
+                  std::vector<DesktopItemLine> lines, const std::vector<TypedCharge>& charges = {},
+                  const char* typedCgstAndSgst = nullptr) {
         PurchaseScreenState st(kCo, dialogs_);
         st._loadCompanyProfile();
         st._loadDbMasterData();
@@ -131,6 +166,18 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
         st._supplierBillNoController = s(billNo);
         st._selectParty(partyIn(st._parties, party));
         st._onGridChanged(lines);
+        for (std::size_t i = 0; i < charges.size(); ++i) {
+            if (i % 2 == 0) st._addExtraChargeRows();
+            st.setChargeSearch(i, s(charges[i].ledger));
+            const std::vector<QVariantMap> found = st.chargeSuggestions(i);
+            ASSERT_FALSE(found.empty()) << charges[i].ledger;
+            st.setChargeAccount(i, named(found, charges[i].ledger));
+            st.setChargeAmount(i, s(charges[i].amount));
+        }
+        if (typedCgstAndSgst) {
+            st._cgstController = s(typedCgstAndSgst);
+            st._sgstController = s(typedCgstAndSgst);
+        }
         QCoro::waitFor(st._savePurchaseVoucher());
         EXPECT_EQ(count("invoice_master", "PURCHASE"), purchases_ + 1) << billNo;
         ++purchases_;
@@ -169,15 +216,16 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
     //   S3 to the walk-in buyer: rice 20 kg x 40 at 0 %: 800.
     //   C1 to Sharma Stores against S1: 1 jar back: 100, CGST and SGST 2.50 each, 105.
     //   P1 from Beta Mills: 10 drives x 200 at 18 %: 2,000, CGST and SGST 180 each, 2,360.
-    //   P2 from the job worker Kapoor Stitching (an individual): stitching 10,000 at 18 %:
-    //      CGST and SGST 900 each, 11,800, with TDS of 1 %: 118.
+    //   P2 from the job worker Kapoor Stitching (an individual): stitching 40,000 at 18 %:
+    //      CGST and SGST 3,600 each, 47,200; above the 30,000 of one bill, TDS of 1 % on the
+    //      40,000 before GST: 400.
     //   D1 to Beta Mills against P1: 1 drive back: 200, CGST and SGST 18 each, 236.
     void enterTheMonth() {
         sale(3, "CUSTA", {item("Rice", "1006", 0, "KGS", 50, 40), item("Jar", "3923", 5, "NOS", 10, 100)});
         sale(5, "CUSTU", {item("Drive", "8471", 18, "NOS", 2, 500)});
         sale(8, "CUSTU", {item("Rice", "1006", 0, "KGS", 20, 40)});
         purchase(10, "SUPA", "BM/77", {item("Drive", "8471", 18, "NOS", 10, 200)});
-        purchase(12, "JW", "KS/5", {item("Stitching", "9988", 18, "NOS", 1, 10000)});
+        purchase(12, "JW", "KS/5", {item("Stitching", "9988", 18, "NOS", 1, 40000)});
         note(NoteKind::credit, 15, "CUSTA", "OV/Sales/1001", {item("Jar", "3923", 5, "NOS", 1, 100)});
         note(NoteKind::debit, 18, "SUPA", "BM/77", {item("Drive", "8471", 18, "NOS", 1, 200)});
     }
@@ -273,14 +321,14 @@ TEST_F(GstReturnsFromSavedVouchers, Gstr9AndTheTdsReportOfTheMonthHoldTheFigures
     EXPECT_EQ(r.jsonTable5["total_tover"].dump(),
               R"({"csamt":0.0,"txval":4700.0,"camt":112.5,"samt":112.5,"iamt":0.0})");
     // Input credit: both purchases less the debit note.
-    EXPECT_EQ(r.jsonTable6["itc_3b"].dump(), R"({"csamt":0.0,"camt":1062.0,"samt":1062.0,"iamt":0.0})");
+    EXPECT_EQ(r.jsonTable6["itc_3b"].dump(), R"({"csamt":0.0,"camt":3762.0,"samt":3762.0,"iamt":0.0})");
     EXPECT_EQ(money::toPaise(r.totalCgst), 11250);
 
     const Json g9 = Gstr9JsonBuilder::build(*db_, kCo, kMarchFrom, kMarchTo, kOwnGstin);
     std::vector<std::pair<std::string, double>> inward;
     for (const Json& e : g9["table18"]["items"])
         inward.emplace_back(e["hsn_sc"].get<std::string>(), e["txval"].get<double>());
-    EXPECT_EQ(inward, (std::vector<std::pair<std::string, double>>{{"8471", 1800}, {"9988", 10000}}));
+    EXPECT_EQ(inward, (std::vector<std::pair<std::string, double>>{{"8471", 1800}, {"9988", 40000}}));
 
     // The job worker's TDS, booked with its bill, in the fourth quarter of 2024-25.
     const std::vector<TdsReportSection> tds =
@@ -290,8 +338,161 @@ TEST_F(GstReturnsFromSavedVouchers, Gstr9AndTheTdsReportOfTheMonthHoldTheFigures
     const TdsReportPartyRow& p = tds[0].parties[0];
     EXPECT_EQ(p.partyCode, s("JW"));
     EXPECT_EQ(p.pan, s("ABCPA1234A"));
-    EXPECT_EQ(money::toPaise(p.tds[2]), 11800);
-    EXPECT_EQ(money::toPaise(p.amounts[2]), 1180000);
-    EXPECT_EQ(money::toPaise(p.totalTds()), 11800);
+    EXPECT_EQ(money::toPaise(p.tds[2]), 40000);
+    EXPECT_EQ(money::toPaise(p.amounts[2]), 4000000);
+    EXPECT_EQ(money::toPaise(p.totalTds()), 40000);
     EXPECT_EQ(money::toPaise(tds[0].monthTds()[0] + tds[0].monthTds()[1]), 0);
+}
+
+namespace {
+
+// The items of a GSTR-1 invoice or an HSN table as (rate or code, taxable value, CGST, IGST).
+using Cells = std::vector<std::tuple<std::string, double, double, double>>;
+
+Cells itemsOf(const Json& invoice) {
+    Cells out;
+    for (const Json& item : invoice["itms"]) {
+        const Json& d = item["itm_det"];
+        out.emplace_back(d["rt"].dump(), d["txval"].get<double>(), d.value("camt", 0.0),
+                         d.value("iamt", 0.0));
+    }
+    return out;
+}
+
+Cells hsnOf(const Json& entries) {
+    Cells out;
+    for (const Json& e : entries)
+        out.emplace_back(e["hsn_sc"].get<std::string>(), e["txval"].get<double>(),
+                         e["camt"].get<double>(), e["iamt"].get<double>());
+    return out;
+}
+
+}  // namespace
+
+// Rice 60 kg x 100 at 0 % and tea 20 kg x 100 at 5 % with freight of 100: the bill spreads the
+// freight by taxable value, 75 on the rice and 25 on the tea, whose tax of 1.25 is 0.625 a half,
+// rounded up to 1: CGST and SGST 51 each, 8,202. The returns report what the bill taxed (2,025
+// at 5 %) and what it left untaxed (6,075), and a credit note of 5 kg of rice lowers the latter.
+TEST_F(GstReturnsFromSavedVouchers, ASalesChargesAreReportedOnTheRatesThatBoreThem) {
+    sale(3, "CUSTA",
+         {item("Rice", "1006", 0, "KGS", 60, 100), item("Tea", "0902", 5, "KGS", 20, 100)},
+         {{"Freight & Forwarding Charges", "100"}});
+    const QVariantMap bill =
+        db_->query(s("SELECT cgst_total, grand_total FROM invoice_master WHERE voucher_type = "
+                     "'SALE'"))
+            .front();
+    EXPECT_EQ(money::toPaise(bill.value(s("cgst_total")).toDouble()), 5100);
+    EXPECT_EQ(money::toPaise(bill.value(s("grand_total")).toDouble()), 820200);
+    note(NoteKind::credit, 10, "CUSTA", "OV/Sales/1001", {item("Rice", "1006", 0, "KGS", 5, 100)});
+
+    const Json d = Gstr1JsonBuilder::build(*db_, kCo, kMarchFrom, kOwnGstin, kMarchTo);
+    EXPECT_EQ(d["b2b"][0]["inv"][0]["itms"].dump(),
+              R"([{"num":1,"itm_det":{"txval":2025.0,"rt":5.0,"csamt":0,"camt":51.0,)"
+              R"("samt":51.0}}])");
+    EXPECT_EQ(d["nil"]["inv"][0].dump(),
+              R"({"sply_ty":"INTRAB2B","expt_amt":0.0,"nil_amt":5575.0,"ngsup_amt":0.0})");
+    EXPECT_EQ(hsnOf(d["hsn"]["hsn_b2b"]), (Cells{{"0902", 2025, 51, 0}, {"1006", 5575, 0, 0}}));
+
+    const Gstr9SummaryResult r = Gstr9ReturnHelper::getAnnualData(*db_, kCo, kMarchFrom, kMarchTo);
+    EXPECT_EQ(r.jsonTable4["b2b"].dump(),
+              R"({"csamt":0.0,"txval":2025.0,"camt":51.0,"samt":51.0,"iamt":0.0})");
+    EXPECT_EQ(r.jsonTable5["nil"]["txval"], 6075.0);
+    EXPECT_EQ(r.jsonTable5["cr_nt"]["txval"], 500.0);
+
+    // Table 5 as the screen and its CSV show it: 5E and 5H under the heading, as filed.
+    const std::vector<QStringList> csv =
+        Gstr9ExcelExporter::buildRows(s("Orvanta Traders"), s("2024-25"), kOwnGstin, r);
+    const auto rowAfter = [&](const char* label) {
+        const auto at = std::find_if(csv.begin(), csv.end(), [&](const QStringList& row) {
+            return !row.isEmpty() && row.front() == s(label);
+        });
+        return at == csv.end() || at + 1 == csv.end() ? QStringList() : *(at + 1);
+    };
+    const QStringList e5 = {s("    5E - Nil Rated"), s("6075.00"), s("0.00"), s("0.00"), s("0.00")};
+    const QStringList h5 = {s("    5H - Credit Notes (-)"), s("500.00"), s("0.00"), s("0.00"),
+                            s("0.00")};
+    EXPECT_EQ(rowAfter("5 - Outward Supplies (Tax Not Payable)"), e5);
+    EXPECT_EQ(rowAfter("    5E - Nil Rated"), h5);
+    EXPECT_EQ(rowAfter("    5H - Credit Notes (-)").value(0), s("5N - Total Turnover"));
+}
+
+// To a registered buyer in Delhi, four rate groups with freight of 700 less a discount of 100:
+// the net 600 falls by taxable value, 90 / 150 / 120 / 240 on the 1,500 / 2,500 / 2,000 / 4,000
+// at 0 / 5 / 12 / 18 %, whose IGST of 7.50 / 14.40 / 43.20 the bill rounds up to 8 / 15 / 44
+// beside the items' 125 / 240 / 720: IGST 1,152 on 10,600.
+TEST_F(GstReturnsFromSavedVouchers, AnInterStateSalesNetChargesKeepEachGroupsShareAndTax) {
+    sale(4, "CUSTD",
+         {item("Rice", "1006", 0, "KGS", 10, 150), item("Tea", "0902", 5, "KGS", 10, 250),
+          item("Cable", "8544", 12, "NOS", 4, 500), item("Drive", "8471", 18, "NOS", 2, 2000)},
+         {{"Freight & Forwarding Charges", "700"}, {"Discount", "100"}});
+    const QVariantMap bill =
+        db_->query(s("SELECT taxable_amount, igst_total FROM invoice_master")).front();
+    EXPECT_EQ(money::toPaise(bill.value(s("taxable_amount")).toDouble()), 1060000);
+    EXPECT_EQ(money::toPaise(bill.value(s("igst_total")).toDouble()), 115200);
+
+    const Json d = Gstr1JsonBuilder::build(*db_, kCo, kMarchFrom, kOwnGstin, kMarchTo);
+    EXPECT_EQ(itemsOf(d["b2b"][0]["inv"][0]),
+              (Cells{{"5.0", 2650, 0, 133}, {"12.0", 2120, 0, 255}, {"18.0", 4240, 0, 764}}));
+    EXPECT_EQ(d["nil"]["inv"][0]["sply_ty"], "INTRB2B");
+    EXPECT_EQ(d["nil"]["inv"][0]["nil_amt"], 1590.0);
+
+    const Json g9 = Gstr9JsonBuilder::build(*db_, kCo, kMarchFrom, kMarchTo, kOwnGstin);
+    EXPECT_EQ(hsnOf(g9["table17"]["items"]), (Cells{{"1006", 1590, 0, 0},
+                                                    {"0902", 2650, 0, 133},
+                                                    {"8544", 2120, 0, 255},
+                                                    {"8471", 4240, 0, 764}}));
+    EXPECT_EQ(g9["table4"]["b2b"]["txval"], 9010.0);
+    EXPECT_EQ(g9["table4"]["b2b"]["iamt"], 1152.0);
+    EXPECT_EQ(g9["table5"]["nil"]["txval"], 1590.0);
+}
+
+// A purchase keeps the charges' tax exact: freight of 250.50 less a discount of 50 over rice
+// 2,000 at 0 %, oil 1,500 at 5 % and drives 1,500 at 18 %, shares 80.20 / 60.15 / 60.15, CGST
+// 1.50375 and 5.4135 on the two taxed shares beside the items' 37.50 and 135; the proposed
+// 179.42 stands in the header, and the fraction of a paisa it rounds off falls on the first
+// taxed line, the oil. Taxes typed over the proposals fall there too.
+TEST_F(GstReturnsFromSavedVouchers, APurchasesChargesAndTypedTaxesInTheInwardHsnTable) {
+    const std::vector<DesktopItemLine> lines = {item("Rice", "1006", 0, "KGS", 50, 40),
+                                                item("Oil", "1512", 5, "LTR", 10, 150),
+                                                item("Drive", "8471", 18, "NOS", 3, 500)};
+    const std::vector<TypedCharge> charges = {{"Freight & Forwarding Charges", "250.50"},
+                                              {"Discount", "50"}};
+    purchase(10, "SUPA", "BM/81", lines, charges);
+    purchase(20, "SUPA", "BM/82", lines, charges, "180.00");
+    const auto inward = [&](int day) {
+        const QString date = QDate(2025, 3, day).toString(Qt::ISODate);
+        return hsnOf(Gstr9JsonBuilder::build(*db_, kCo, date, date, kOwnGstin)["table18"]["items"]);
+    };
+    EXPECT_EQ(
+        inward(10),
+        (Cells{{"1006", 2080.2, 0, 0}, {"1512", 1560.15, 39.01, 0}, {"8471", 1560.15, 140.41, 0}}));
+    EXPECT_EQ(
+        inward(20),
+        (Cells{{"1006", 2080.2, 0, 0}, {"1512", 1560.15, 39.59, 0}, {"8471", 1560.15, 140.41, 0}}));
+}
+
+// A bill number the portal does not take, typed on a bill of March: until the 11th of April the
+// bill may be cancelled and entered again; from the 12th the month's GSTR-1 is locked, so the
+// refusal sends the user to the portal instead.
+TEST_F(GstReturnsFromSavedVouchers, ANumberThePortalRefusesInALockedMonthSendsTheUserToThePortal) {
+    sale(3, "CUSTA", {item("Jar", "3923", 5, "NOS", 10, 100)}, {}, "OV Sales 9");
+    const auto refusal = [&] {
+        try {
+            Gstr1JsonBuilder::build(*db_, kCo, kMarchFrom, kOwnGstin, kMarchTo);
+        } catch (const DataError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    Clock::setFixed(QDateTime(QDate(2025, 4, 11), QTime(18, 0)));
+    const QString open = refusal();
+    EXPECT_TRUE(open.contains(s("OV Sales 9"))) << open.toStdString();
+    EXPECT_TRUE(open.contains(s("Cancel that bill"))) << open.toStdString();
+
+    Clock::setFixed(QDateTime(QDate(2025, 4, 12), QTime(9, 0)));
+    EXPECT_EQ(refusal(),
+              s("The GST portal does not take the numbers OV Sales 9: it takes at most 16 "
+                "characters, only letters, digits, \"/\" and \"-\". The GSTR-1 of 03-2025 is "
+                "locked, so these bills cannot be changed here: correct that month's return on "
+                "the GST portal."));
 }

@@ -513,7 +513,7 @@ TEST_F(GstSummaryStates, AnActionEndingAfterTheScreenClosedIsDropped) {
 TEST_F(GstSummaryStates, TheGstr9StateAndItsCsv) {
     auto s = gstr9();
     ASSERT_TRUE(s->result().has_value());
-    ASSERT_EQ(s->result()->rows.size(), 25u);
+    ASSERT_EQ(s->result()->rows.size(), 27u);
     EXPECT_EQ(s->yearLine(), u("FY 2024-25"));
     EXPECT_EQ(s->cardAmounts(), QStringList({u("26.00"), u("26.00"), u("7,641.00"), u("7,693.00")}));
     // A heading row: its label only.
@@ -539,7 +539,7 @@ TEST_F(GstSummaryStates, TheGstr9StateAndItsCsv) {
         << bytes.left(300).toStdString();
     EXPECT_TRUE(bytes.endsWith("\r\n\r\nTotal Tax Liability,,26.00,26.00,7641.00"));
     const QList<QByteArray> lines = bytes.split('\n');
-    ASSERT_EQ(lines.size(), 5 + 25 + 2);
+    ASSERT_EQ(lines.size(), 5 + 27 + 2);
     for (const char* row : {"\"    4A - Supplies to Unregistered (B2C)\",151000.00,90.00,90.00,7500.00\r",
                             "4N - Supplies & Advances (H+M),151700.00,26.00,26.00,7641.00\r",
                             "\"    6A - Total ITC as per GSTR-3B\",2800.00,72.00,72.00,100.00\r"})

@@ -118,10 +118,19 @@ TEST_F(ProfitLossStateTest, PresetsFollowTodayAndTheActiveYear) {
 
 TEST_F(ProfitLossStateTest, TheClosingStockTextReadsGroupedRupeesAndRefusesTheRest) {
     const std::pair<const char*, std::optional<double>> table[] = {
-        {"₹ 1,25,000.50", 125000.50}, {"1,25,000", 125000.0}, {"  42500 ", 42500.0},
-        {"", 0.0},                     {"   ", 0.0},          {"-300.25", -300.25},
-        {"abc", std::nullopt},         {"12a", std::nullopt}, {"inf", std::nullopt},
-        {"nan", std::nullopt},         {"1e400", std::nullopt}};
+        {"₹ 1,25,000.50", 125000.50},
+        {"1,25,000", 125000.0},
+        {"  42500 ", 42500.0},
+        {"", 0.0},
+        {"   ", 0.0},
+        {"-300.25", -300.25},
+        {"abc", std::nullopt},
+        {"12a", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e400", std::nullopt},
+        {"₹ १,२५,०००", 125000.0},
+        {"99999999999999999999", std::nullopt}};
     for (const auto& [text, value] : table) {
         const auto read = ProfitLossScreenState::readClosingStock(s(text));
         ASSERT_EQ(read.has_value(), value.has_value()) << text;
@@ -161,6 +170,19 @@ TEST_F(ProfitLossStateTest, AViewBooksTheTypedStockUnlessLockedAndKeepsItsPeriod
     state.setStockText(s("abc"));
     QCoro::waitFor(state.view());
     EXPECT_EQ(state.notice(), uiText("pl_closing_stock_invalid"));
+    EXPECT_EQ(state.stockNote(), QString());
+    EXPECT_FALSE(state.result().has_value());
+    EXPECT_EQ(journals(), 0);
+
+    // A figure too large once said "Closing Stock must be a number" in the notice bar: it says
+    // that it is too large, beside the field, and books nothing.
+    int refused = 0;
+    QObject::connect(&state, &ProfitLossScreenState::stockRefused, [&refused] { ++refused; });
+    state.setStockText(s("99999999999999999999"));
+    QCoro::waitFor(state.view());
+    EXPECT_EQ(state.stockNote(), s("An amount must stay below Rs. 1,00,00,00,00,000."));
+    EXPECT_TRUE(state.notice().isEmpty());
+    EXPECT_EQ(refused, 1);
     EXPECT_FALSE(state.result().has_value());
     EXPECT_EQ(journals(), 0);
 

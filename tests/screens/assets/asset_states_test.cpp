@@ -302,3 +302,41 @@ TEST_F(AssetStates, AnUnknownRateOrAFigureTooLargeIsRefusedBesideItsFieldAndNoth
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_master"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sync_log"), 0);
 }
+
+// A round-off of -2000 on a machine of 1000 + 18 % once saved Cash credited -820 and Rounded
+// Off credited 2000: the profit and loss gained 2,000 from buying a machine. A round-off may
+// change the total, never take it to nothing or below; the journal's own guard refuses a line
+// of nothing or less whichever screen hands it on.
+TEST_F(AssetStates, ARoundOffThatTakesTheTotalToNothingOrBelowIsRefusedBesideIt) {
+    asset("MACH", "Machine A", 0);
+    auto b = buyer();
+    b->selectAsset(0);
+    b->selectCredit(0);
+    b->setGstType(Gst::intraState);
+    b->setGstRateText(s("18"));
+    b->setAmountText(s("1000"));
+    b->setPurchaseDay(QDate(2025, 10, 4));
+    using F = BuyAssetState::Field;
+    const QString refused = s("The round-off may not take the total to zero or below");
+    struct Case {
+        const char* roundOff;
+        bool saved;
+    } cases[] = {{"-2000", false}, {"-1180", false}, {"-1180.01", false}, {"-1179.99", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roundOff);
+        b->setRoundOffText(s(c.roundOff));
+        EXPECT_EQ(b->fieldNote(F::roundOff), c.saved ? QString() : refused);
+        const qint64 journals = count("SELECT COUNT(*) FROM journal_master");
+        EXPECT_EQ(QCoro::waitFor(b->save()), c.saved);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM journal_master"), journals + (c.saved ? 1 : 0));
+        if (!c.saved) {
+            ASSERT_TRUE(b->validate());
+            EXPECT_EQ(b->validate()->field, F::roundOff);
+        }
+    }
+    // The one purchase saved credits the bank its single paisa; no line is nothing or less.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries WHERE amount <= 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries WHERE account_code = 'BANK1' AND "
+                    "entry_type = 'CREDIT' AND amount = 0.01"),
+              1);
+}

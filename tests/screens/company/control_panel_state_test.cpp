@@ -822,6 +822,7 @@ TEST_F(ControlPanelStateTest, BackupCardSaysWhySavesStopAndWhatToDo) {
         {DriveSyncStop::otherComputer, 0, "STOPPED", "cp_drive_other_computer", true, false},
         {DriveSyncStop::otherCompany, 4, "4 PENDING", "cp_drive_other_company", false, true},
         {DriveSyncStop::driveFull, 1, "1 PENDING", "cp_drive_full", false, false},
+        {DriveSyncStop::signInRefused, 3, "3 PENDING", "cp_drive_signin_refused", false, true},
     };
     ActiveCompany::setId(s("OVCOMP001"), prefs());
     company(s("OVCOMP001"), s("Acme"), {2025});

@@ -643,6 +643,29 @@ TEST_F(KeyboardFlows, TheSavedDialogsDrawTheButtonEnterPressesAndEnterPressesIt)
     EXPECT_EQ(QCoro::waitFor(std::move(asked)), s("done"));
 }
 
+// "Add Another" gives a fresh form: the Group field is empty, and what is typed next is all
+// it holds.
+TEST_F(KeyboardFlows, AddAnotherStartsTheGroupFieldEmpty) {
+    const auto groupText = [&] {
+        auto* page = top<AddAccountScreen>();
+        return page ? page->findChild<QLineEdit*>(s("groupField"))->text() : s("(no page)");
+    };
+    h_->run({
+        {"Alt+F1", "nameField"},
+        {"\"Cartage Outward\"", "nameField"},
+        {"Tab*groupField", "groupField"},
+        {"\"indirect/admn\"", "groupField"},
+        {"Return", "groupField", [&] { EXPECT_FALSE(groupText().isEmpty()); }},
+        {"Tab*saveAccountButton", "saveAccountButton"},
+        {"Return", "accountSavedDone"},
+        {"Tab", "accountSavedAddAnother"},
+        {"Return", "nameField", [&] { EXPECT_EQ(groupText(), QString()); }},
+        {"\"Cartage Inward\"", "nameField"},
+        {"Tab*groupField", "groupField"},
+        {"\"sundry cred\"", "groupField", [&] { EXPECT_EQ(groupText(), s("sundry cred")); }},
+    });
+}
+
 // A charge row's account is chosen from its list with the keys: Add Charge puts the keys in the
 // new row's account field, Down and Enter choose, Tab goes on to its amount.
 TEST_F(KeyboardFlows, AChargeAccountIsChosenFromItsListWithTheKeys) {

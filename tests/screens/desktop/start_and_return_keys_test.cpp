@@ -94,7 +94,8 @@ TEST_F(StartAndReturnKeys, AVoucherOpenedFromAStatementReturnsToItReadAgainAfter
                        .total = 100});
     company_->db().execute(s("INSERT OR REPLACE INTO companies (id, name) VALUES (?, ?)"),
                            {company_->id(), s("Shree Traders")});
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(company_->id(), s("Ram"), s("ab"))));
+    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(
+        company_->id(), s("Ram"), s("ab"), CompanyCredentials::Saving::firstSetUp)));
     VoucherHotkeys::copied().reset();
     h_ = std::make_unique<HomeShellHarness>();
     h_->openCompany(company_->id(), s("Shree Traders"));

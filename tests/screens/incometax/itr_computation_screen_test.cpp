@@ -135,6 +135,16 @@ TEST_F(ItrScreenTest, TabSpaceTypeAndEscThroughTheWindow) {
     ASSERT_TRUE(screen->finalCard()->isVisible());
     EXPECT_TRUE(screen->finalCard()->text().contains(QString::fromUtf8("₹-51500")));
     EXPECT_EQ(QApplication::focusWidget(), gross);  // typing keeps the field
+    // Basic and DA, the employer NPS contribution's salary, is asked once one is typed.
+    EXPECT_FALSE(screen->field(F::basicSalary)->isVisible());
+    QTest::keyClicks(screen->field(F::employerNps), QStringLiteral("1"));
+    settle();
+    EXPECT_TRUE(screen->field(F::basicSalary)->isVisible());
+    screen->field(F::employerNps)->clear();
+    QTest::keyClicks(screen->field(F::employerNps), QStringLiteral("0"));
+    settle();
+    EXPECT_FALSE(screen->field(F::basicSalary)->isVisible());
+    gross->setFocus();
     shoot(QStringLiteral("itr_new_en.png"));
 
     // Enter on the other card switches; the old regime's fields appear with the typed amount kept.
@@ -174,7 +184,7 @@ TEST_F(ItrScreenTest, BusinessModeAndHindiPictures) {
     screen->regimeCard(TaxRegime::newRegime)->click();
     settle();
     EXPECT_TRUE(screen->field(F::jjaa)->isVisible());
-    EXPECT_FALSE(screen->field(F::houseCount)->isVisible());
+    EXPECT_TRUE(screen->field(F::houseCount)->isVisible());  // a second house needs ITR-3
     QTest::keyClicks(screen->field(F::grossSalary), QStringLiteral("1250000"));
     settle();
     EXPECT_TRUE(screen->finalCard()->text().contains(QString::fromUtf8("₹52000")));

@@ -73,12 +73,22 @@ struct StateFixture : ::testing::Test {
 
 TEST(ItrComputationState, NumReadsGroupedAmountsAndNothingElse) {
     const std::pair<const char*, double> cases[] = {
-        {"1,50,000", 150000}, {" 1285000 ", 1285000},
-        {"12345.6", 12345.6}, {"-300000", -300000},
-        {"abc", 0},           {"", 0},
-        {"nan", 0},           {"inf", 0},
-        {"1e400", 0},         {"12,34,5x", 0},
+        {"1,50,000", 150000},
+        {" 1285000 ", 1285000},
+        {"12345.6", 12345.6},
+        {"-300000", -300000},
+        {"abc", 0},
+        {"", 0},
+        {"nan", 0},
+        {"inf", 0},
+        {"1e400", 0},
+        {"12,34,5x", 0},
         {"1.5.0", 0},
+        // The digits of Hindi and Punjabi are numbers too.
+        {"१२३४५", 12345},
+        {"१,५०,०००", 150000},
+        {"੧੦.੫", 10.5},
+        {"१२x", 0},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(ItrComputationState::_num(QString::fromUtf8(text)), value) << text;
@@ -113,6 +123,11 @@ TEST_F(StateFixture, GrossSalaryDrivesBothCardsAndTheFinalCard) {
     const auto rows = state.finalCardRows();
     ASSERT_GE(rows.size(), 3u);
     EXPECT_EQ(rows[2], Row(QStringLiteral("Rebate 87A"), QString::fromUtf8("₹-25000")));
+    // The cards count every field, as the final card does.
+    state.setText(F::otherSources, QStringLiteral("5,00,000"));
+    EXPECT_EQ(state.regimeCardLines(TaxRegime::newRegime)[1], QString::fromUtf8("Tax: ₹85800"));
+    EXPECT_TRUE(money::samePaise(state.finalResult()->newResult.totalTax, 85800));
+    state.setText(F::otherSources, QStringLiteral("0"));
 
     // Clearing the gross salary clears the preview; both cards ask for it again.
     state.setText(F::grossSalary, QString());
@@ -151,14 +166,19 @@ TEST_F(StateFixture, ApplicableItrFormOfBothModes) {
         const char* text;
         ApplicableItrForm form;
     };
+    // The fifty-lakh limit is of the total income (until a regime is chosen, the new one's):
+    // after the standard deduction of 75,000. A capital loss and a second house need ITR-2.
     const Case salaried[] = {
-        {F::grossSalary, "5000000", ApplicableItrForm::itr1},
-        {F::grossSalary, "5000001", ApplicableItrForm::itr2},
+        {F::grossSalary, "5075000", ApplicableItrForm::itr1},
+        {F::grossSalary, "5075001", ApplicableItrForm::itr2},
         {F::ltcg112A, "125000", ApplicableItrForm::itr1},
         {F::ltcg112A, "125001", ApplicableItrForm::itr2},
         {F::stcg111A, "1", ApplicableItrForm::itr2},
+        {F::stcg111A, "-50000", ApplicableItrForm::itr2},
+        {F::ltcg112A, "-1", ApplicableItrForm::itr2},
         {F::houseCount, "3", ApplicableItrForm::itr2},
-        {F::houseCount, "2", ApplicableItrForm::itr1},
+        {F::houseCount, "2", ApplicableItrForm::itr2},
+        {F::houseCount, "1", ApplicableItrForm::itr1},
         {F::houseCount, "", ApplicableItrForm::itr1},
         {F::houseCount, "two", ApplicableItrForm::itr1},
     };
@@ -170,6 +190,18 @@ TEST_F(StateFixture, ApplicableItrFormOfBothModes) {
     }
     state.setFlag(G::otherCapitalAssetSold, true);
     EXPECT_EQ(state._applicableItrForm(), ApplicableItrForm::itr2);
+    state.setFlag(G::otherCapitalAssetSold, false);
+
+    // A salary of 50,60,000 is a total income of 49,85,000 in the new regime and of 50,10,000
+    // in the old, where 80C brings it to 48,60,000.
+    state.setText(F::grossSalary, QStringLiteral("5060000"));
+    EXPECT_EQ(state._applicableItrForm(), ApplicableItrForm::itr1);
+    state._selectRegime(TaxRegime::old);
+    EXPECT_EQ(state._applicableItrForm(), ApplicableItrForm::itr2);
+    state.setText(F::d80C, QStringLiteral("150000"));
+    EXPECT_EQ(state._applicableItrForm(), ApplicableItrForm::itr1);
+    state._selectRegime(TaxRegime::newRegime);
+    EXPECT_EQ(state._applicableItrForm(), ApplicableItrForm::itr1);
 
     ItrComputationState business(QString(), QString(), QStringLiteral("2025-26"),
                                  QStringLiteral("c1"), books(),
@@ -184,13 +216,19 @@ TEST_F(StateFixture, ApplicableItrFormOfBothModes) {
     business.setText(F::grossSalary, QStringLiteral("5000001"));
     EXPECT_EQ(business._applicableItrForm(), ApplicableItrForm::itr3);
     EXPECT_TRUE(business._buildInput().isBusinessIncome);
+    business._selectRegime(TaxRegime::newRegime);
+    EXPECT_TRUE(business.isShown(F::houseCount));
 
-    // ITR-4 is for presumptive income alone: a 111A gain or a 112A gain past its exemption
-    // makes it ITR-3.
+    // ITR-4 is for presumptive income alone: a 111A gain, a 112A gain past its exemption, a
+    // capital loss or a second house makes it ITR-3.
     const Case presumptive[] = {
         {F::stcg111A, "1", ApplicableItrForm::itr3},
         {F::ltcg112A, "125000", ApplicableItrForm::itr4},
         {F::ltcg112A, "125001", ApplicableItrForm::itr3},
+        {F::stcg111A, "-50000", ApplicableItrForm::itr3},
+        {F::ltcg112A, "-1", ApplicableItrForm::itr3},
+        {F::houseCount, "2", ApplicableItrForm::itr3},
+        {F::houseCount, "1", ApplicableItrForm::itr4},
     };
     for (const Case& c : presumptive) {
         ItrComputationState p(QString(), QString(), QStringLiteral("2025-26"), QStringLiteral("c1"),
@@ -201,6 +239,65 @@ TEST_F(StateFixture, ApplicableItrFormOfBothModes) {
         p.setText(c.field, QString::fromUtf8(c.text));
         EXPECT_EQ(p._applicableItrForm(), c.form) << c.text;
     }
+}
+
+// The employer's NPS contribution counts up to 14 % (new regime) or 10 % (old) of basic and DA,
+// which the screen asks for in both regimes once a contribution is typed; nothing without
+// them, and nothing on business income.
+TEST(ItrComputationState, EmployerNpsWithinItsShareOfBasicAndDa) {
+    struct Case {
+        const char* name;
+        TaxRegime regime;
+        const char* basic;
+        double totalTax;
+    };
+    const Case cases[] = {
+        {"new, no basic: nothing", TaxRegime::newRegime, "0", 192400},
+        {"new, 14 % of 10 lakh", TaxRegime::newRegime, "10,00,000", 163280},
+        {"old, 10 % of 10 lakh", TaxRegime::old, "10,00,000", 382200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItrComputationState st(QString(), QString(), QStringLiteral("2025-26"), QString(), books(),
+                               services());
+        st._selectRegime(c.regime);
+        st.setText(F::grossSalary, QStringLiteral("20,00,000"));
+        EXPECT_EQ(st.isShown(F::basicSalary), c.regime == TaxRegime::old);
+        st.setText(F::employerNps, QStringLiteral("5,00,000"));
+        EXPECT_TRUE(st.isShown(F::basicSalary));
+        st.setText(F::basicSalary, QString::fromUtf8(c.basic));
+        EXPECT_TRUE(money::samePaise(st.finalResult()->of(c.regime).totalTax, c.totalTax))
+            << st.finalResult()->of(c.regime).totalTax;
+    }
+
+    // Business income of 12,50,000 is no salary: its tax stays 52,000.
+    ItrComputationState business(QString(), QString(), QStringLiteral("2025-26"),
+                                 QStringLiteral("c1"), books(),
+                                 services(QStringLiteral("03ABCDE1234F1Z5")));
+    QCoro::waitFor(business._checkBusinessMode());
+    business._selectRegime(TaxRegime::newRegime);
+    business.setText(F::grossSalary, QStringLiteral("1250000"));
+    business.setText(F::employerNps, QStringLiteral("500000"));
+    EXPECT_TRUE(money::samePaise(business.finalResult()->newResult.totalTax, 52000));
+    business.setText(F::basicSalary, QStringLiteral("1250000"));
+    EXPECT_TRUE(money::samePaise(business.finalResult()->newResult.totalTax, 52000));
+}
+
+// The final card's tax rows add up to its total: the surcharge at its rate, then its relief.
+TEST_F(StateFixture, TheFinalCardShowsTheSurchargeAndAddsUp) {
+    state._selectRegime(TaxRegime::newRegime);
+    state.setText(F::grossSalary, QStringLiteral("40,75,000"));
+    state.setText(F::stcg111A, QStringLiteral("10,10,000"));
+    using Row = std::pair<QString, QString>;
+    EXPECT_EQ(state.finalCardRows(),
+              (std::vector<Row>{
+                  {QStringLiteral("Taxable Income"), QString::fromUtf8("₹4000000")},
+                  {QStringLiteral("Tax as per Slab"), QString::fromUtf8("₹780000")},
+                  {QStringLiteral("STCG Tax"), QString::fromUtf8("₹202000")},
+                  {QStringLiteral("Surcharge"), QString::fromUtf8("₹98200")},
+                  {QStringLiteral("Marginal Relief on Surcharge"), QString::fromUtf8("₹-90200")},
+                  {QStringLiteral("Cess (4%)"), QString::fromUtf8("₹39600")},
+                  {QStringLiteral("Total tax liability"), QString::fromUtf8("₹1029600")}}));
 }
 
 ItrServices::YearFigure yearFigure(double v, QStringList* asked = nullptr) {
@@ -223,8 +320,10 @@ TEST(ItrComputationState, TheBlockGainOfABusinessIsTaxed) {
     QCoro::waitFor(st._checkBusinessMode());
     EXPECT_EQ(asked, QStringList{QStringLiteral("c1:2025-26")});
     EXPECT_TRUE(money::samePaise(st._buildInput().stcgSection50, 15000));
-    // Recomputed once the mode and the gain are known (typed as salary, it was 0).
+    // Recomputed once the mode and the gain are known (typed as salary, it was 0), on the
+    // regime cards as well.
     EXPECT_TRUE(money::samePaise(st.finalResult()->newResult.totalTax, 67600));
+    EXPECT_EQ(st.regimeCardLines(TaxRegime::newRegime)[1], QString::fromUtf8("Tax: ₹67600"));
     EXPECT_EQ(st._applicableItrForm(), ApplicableItrForm::itr3);
 
     s.blockGain = yearFigure(-5000);
@@ -234,7 +333,8 @@ TEST(ItrComputationState, TheBlockGainOfABusinessIsTaxed) {
     loss.setFlag(G::presumptive, true);
     loss.setText(F::grossSalary, QStringLiteral("1250000"));
     EXPECT_TRUE(money::samePaise(loss.finalResult()->newResult.totalTax, 52000));
-    EXPECT_EQ(loss._applicableItrForm(), ApplicableItrForm::itr4);
+    // A block's loss is a capital loss: ITR-3, not ITR-4.
+    EXPECT_EQ(loss._applicableItrForm(), ApplicableItrForm::itr3);
 
     asked.clear();
     ItrServices salariedServices = services();
@@ -474,3 +574,25 @@ TEST(ItrComputationState, AnUnreadableYearIsPassedOnAndNoted) {
 }
 
 }  // namespace
+
+// Gross Salary typed in Devanagari digits once gave no note and counted as 0. It counts as
+// typed; text that is still no number counts as 0 and says so beside the field.
+TEST_F(StateFixture, AGrossSalaryInDevanagariDigitsCountsAndNoNumberShowsItsNote) {
+    state.setText(F::grossSalary, QString::fromUtf8("१२८५०००"));
+    EXPECT_EQ(state.fieldNote(F::grossSalary), QString());
+    EXPECT_EQ(
+        state.regimeCardLines(TaxRegime::newRegime),
+        (QStringList{QString::fromUtf8("Taxable: ₹1210000"), QString::fromUtf8("Tax: ₹10400")}));
+
+    const QString noNumber = QStringLiteral("Not a number: it counts as 0.");
+    for (const char* typed : {"12 lakh", "1.2.3"}) {
+        SCOPED_TRACE(typed);
+        state.setText(F::otherSources, QString::fromUtf8(typed));
+        EXPECT_EQ(state.fieldNote(F::otherSources), noNumber);
+    }
+    state.setText(F::otherSources, QString());
+    EXPECT_EQ(state.fieldNote(F::otherSources), QString());
+    state.setText(F::otherSources, QStringLiteral("99999999999999999999"));
+    EXPECT_EQ(state.fieldNote(F::otherSources),
+              QStringLiteral("An amount must stay below Rs. 1,00,00,00,00,000."));
+}

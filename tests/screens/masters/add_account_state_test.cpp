@@ -750,3 +750,25 @@ TEST_F(AccountMaster, TwoAccountsInOneMillisecondGetTwoCodes) {
     EXPECT_EQ(codes, (QStringList{s("USR_ACC_") + QString::number(now),
                                   s("USR_ACC_") + QString::number(now + 1)}));
 }
+
+// An opening of twenty nines on a capital account once read as no figure: "Account saved
+// successfully" with an opening of 0. It is refused beside the opening field, nothing stored;
+// an opening in Devanagari digits counts as its figure.
+TEST_F(AccountMaster, AnOpeningTooLargeIsRefusedBesideItsFieldAndDevanagariDigitsCount) {
+    auto st = open();
+    const int before = count("SELECT COUNT(*) FROM ledgers");
+    st->_nameController = s("Capital Account");
+    pick(*st, "GRP_CAPITAL");
+    st->setOpeningAmount(s("99999999999999999999"));
+    const auto refused = save(*st);
+    EXPECT_EQ(refused.kind, Kind::refused);
+    EXPECT_EQ(refused.fieldErrors.value(s("opening")), s("figure_amount_too_large_template"));
+    EXPECT_EQ(AddAccountState::fieldErrorText(refused.fieldErrors.value(s("opening"))),
+              s("An amount must stay below Rs. 1,00,00,00,00,000."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers"), before);
+
+    st->setOpeningAmount(s("५०००.५०"));
+    const auto saved = save(*st);
+    ASSERT_EQ(saved.kind, Kind::inserted) << saved.message.toStdString();
+    EXPECT_DOUBLE_EQ(ledger(saved.code).value(s("opening_balance")).toDouble(), -5000.5);
+}

@@ -190,6 +190,37 @@ TEST_F(ItemMaster, SaveRefusesWhatTheChecksFind) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM items"), 0);
 }
 
+// A selling price of twenty nines was once stored as 1e+20. Each price too large is refused
+// beside its field and the save moves the focus there; a price in Devanagari digits counts.
+TEST_F(ItemMaster, APriceTooLargeIsRefusedBesideItsFieldAndDevanagariDigitsCount) {
+    const QString tooLarge = t("An amount must stay below Rs. 1,00,00,00,00,000.");
+    struct Case {
+        const char* selling;
+        const char* purchase;
+        bool focusSelling;
+    } cases[] = {{"99999999999999999999", "10", true}, {"10", "99999999999999999999", false}};
+    for (const Case& c : cases) {
+        auto s = form("Soap");
+        s->sellingPrice = t(c.selling);
+        s->purchasePrice = t(c.purchase);
+        EXPECT_EQ(AddItemScreenState::priceNote(s->sellingPrice),
+                  c.focusSelling ? tooLarge : QString());
+        EXPECT_EQ(AddItemScreenState::priceNote(s->purchasePrice),
+                  c.focusSelling ? QString() : tooLarge);
+        std::optional<bool> focused;
+        QObject::connect(s.get(), &AddItemScreenState::focusPrice,
+                         [&focused](bool selling) { focused = selling; });
+        EXPECT_FALSE(save(*s));
+        EXPECT_EQ(focused, c.focusSelling);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM items"), 0);
+
+    auto s = form("Soap");
+    s->sellingPrice = t("४८.९७");
+    ASSERT_TRUE(save(*s));
+    EXPECT_EQ(db_->scalar(t("SELECT selling_price FROM items"))->toDouble(), 48.97);
+}
+
 TEST_F(ItemMaster, SavesItemsWithTheirLogRowsAndAddsUnknownCodes) {
     const qint64 codes = count("SELECT COUNT(*) FROM hsn_sac_master");
     for (const char* rate : {"12.0", "40", "0.25"}) {

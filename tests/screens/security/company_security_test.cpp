@@ -33,6 +33,9 @@ QString t(const char* s) {
     return QString::fromUtf8(s);
 }
 
+constexpr auto kFirst = CompanyCredentials::Saving::firstSetUp;
+constexpr auto kReplace = CompanyCredentials::Saving::replacement;
+
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
@@ -164,14 +167,17 @@ TEST_F(Security, StoredStatesOfACompanyThatIsNotSelected) {
 TEST_F(Security, SavesDrawANewSaltAndKeepThePasswordAsTyped) {
     const QString id = t("OVCOMP001");
     addRow(id);
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t(" Ram "), t(" pa ss "))));
+    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t(" Ram "), t(" pa ss "), kFirst)));
     const QVariantMap first = row(id);
     EXPECT_EQ(first.value(t("security_user")).toString(), t("Ram"));
     EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t(" pa ss "))));
     EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(id, t("pa ss"))));
     EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(id, t(" pa ss"))));
 
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t(" pa ss "))));
+    // A second first set-up stores nothing over the password; a replacement does.
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::save(id, t("Shyam"), t("xx"), kFirst)));
+    EXPECT_EQ(row(id), first);
+    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t(" pa ss "), kReplace)));
     const QVariantMap second = row(id);
     EXPECT_NE(first.value(t("security_salt")), second.value(t("security_salt")));
     EXPECT_NE(first.value(t("security_pass_hash")), second.value(t("security_pass_hash")));
@@ -186,7 +192,9 @@ TEST_F(Security, SavesDrawANewSaltAndKeepThePasswordAsTyped) {
 TEST_F(Security, ASaveWithoutACompanyRowIsNoSuccess) {
     const QString id = t("OVCOMP002");
     onCompany(id, t("DELETE FROM companies"));
-    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t("secret"))));
+    for (auto saving : {kFirst, kReplace})
+        EXPECT_FALSE(
+            QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t("secret"), saving)));
 
     auto task = CompanySecurityService::confirm(&context_, id, t("reason"));
     SecurityDialog* dialog = openDialog();
@@ -247,7 +255,7 @@ TEST_F(Security, ConfirmAsksForThePasswordOrSetsOneUp) {
 TEST_F(Security, AVoucherScreenAsksTheCompanysPassword) {
     const QString id = t("OVCOMP006");
     addRow(id);
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t("ab"))));
+    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t("ab"), kFirst)));
     const auto dialogs = QtVoucherDialogs::forVoucherScreen(&context_, {});
     for (const char* typed : {"ab", "xy"}) {
         auto task = dialogs->confirmCompanyUser(id, t("Why"));
@@ -305,7 +313,7 @@ TEST_F(Security, ChangeChecksTheCurrentPasswordFirst) {
         SecurityDialog* setup = openDialog();
         ASSERT_NE(setup, nullptr);
         ASSERT_NE(setup, check);
-        EXPECT_EQ(setup->state().mode(), SecurityDialogState::Mode::setup);
+        EXPECT_EQ(setup->state().mode(), SecurityDialogState::Mode::replace);
         EXPECT_EQ(setup->userField()->text(), t("Ram"));
         setup->passwordField()->setText(t("new"));
         QTest::mouseClick(setup->actionButton(), Qt::LeftButton);
@@ -313,6 +321,108 @@ TEST_F(Security, ChangeChecksTheCurrentPasswordFirst) {
         EXPECT_EQ(notices.size(), 1);
     }
     EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t("new"))));
+}
+
+// Two windows, each with its own connection to the company file, both find no password and
+// both show the set-up before either saves. The first save stores its user; the second stores
+// nothing, says why and asks for the first one's password, which then opens the company from
+// either window.
+TEST_F(Security, OfTwoWindowsSettingTheFirstPasswordOnlyTheFirstStoresIt) {
+    const QString id = t("OVCOMP008");
+    addRow(id);
+    SqliteDatabase other(CompanyDataStore::dbPath(id));
+    int otherSaves = 0, otherStored = 0;
+    SecurityDialog::Operations otherWindow{
+        [&other](QString companyId, QString password) -> QCoro::Task<bool> {
+            co_return CompanyCredentials::verify(other, companyId, password);
+        },
+        [&](QString companyId, QString user, QString password,
+            CompanyCredentials::Saving saving) -> QCoro::Task<bool> {
+            ++otherSaves;
+            const bool stored = CompanyCredentials::save(other, companyId, user, password, saving);
+            otherStored += stored ? 1 : 0;
+            co_return stored;
+        },
+        [&other](QString companyId) -> QCoro::Task<std::optional<QString>> {
+            co_return CompanyCredentials::userName(other, companyId);
+        }};
+    QWidget secondWindow;
+    secondWindow.show();
+
+    auto first = CompanySecurityService::confirm(&context_, id, t("Why"));
+    QPointer<SecurityDialog> b(openDialog());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->state().mode(), SecurityDialogState::Mode::setup);
+    ASSERT_FALSE(CompanyCredentials::userName(other, id));
+    auto second = SecurityDialog::ask(&secondWindow, id, QString(),
+                                      SecurityDialogState::Mode::setup, QString(), otherWindow);
+    QPointer<SecurityDialog> c(openDialog());
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c, b);
+
+    b->userField()->setText(t("ram"));
+    b->passwordField()->setText(t("pw12"));
+    QCoro::waitFor(b->submit());
+    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
+
+    c->userField()->setText(t("shyam"));
+    c->passwordField()->setText(t("xx99"));
+    QCoro::waitFor(c->submit());
+    EXPECT_EQ(otherSaves, 1);
+    EXPECT_EQ(otherStored, 0);
+    ASSERT_TRUE(c && c->isVisible());
+    EXPECT_EQ(c->errorLine()->text(), AppStrings::of(t("sec_already_set")));
+    EXPECT_EQ(c->state().mode(), SecurityDialogState::Mode::verify);
+    EXPECT_EQ(c->userField()->text(), t("ram"));
+    EXPECT_TRUE(c->userField()->isReadOnly());
+    EXPECT_TRUE(c->passwordField()->text().isEmpty());
+    EXPECT_EQ(c->actionButton()->text(), AppStrings::of(t("sec_verify")));
+
+    EXPECT_EQ(row(id).value(t("security_user")).toString(), t("ram"));
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t("pw12"))));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(id, t("xx99"))));
+    EXPECT_TRUE(CompanyCredentials::verify(other, id, t("pw12")));
+    EXPECT_FALSE(CompanyCredentials::verify(other, id, t("xx99")));
+
+    c->passwordField()->setText(t("pw12"));
+    QCoro::waitFor(c->submit());
+    EXPECT_EQ(QCoro::waitFor(std::move(second)), SecurityDialogState::Outcome::verified);
+    EXPECT_EQ(otherSaves, 1);
+}
+
+// A change begun on a company without a password, while another window sets one: the check of
+// that password comes first, then the change replaces it; only that save shows the notice.
+TEST_F(Security, AChangeOverAPasswordSetMeanwhileChecksItFirst) {
+    const QString id = t("OVCOMP009");
+    addRow(id);
+    QStringList notices;
+    auto task = CompanySecurityService::change(
+        &context_, id, [&](const QString& text, bool) { notices << text; });
+    SecurityDialog* first = openDialog();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->state().mode(), SecurityDialogState::Mode::setup);
+    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t("ram"), t("pw12"), kFirst)));
+
+    first->userField()->setText(t("shyam"));
+    first->passwordField()->setText(t("xx99"));
+    QTest::mouseClick(first->actionButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(first->errorLine()->text(), AppStrings::of(t("sec_already_set")));
+    first->passwordField()->setText(t("pw12"));
+    QTest::mouseClick(first->actionButton(), Qt::LeftButton);
+    SecurityDialog* replace = openDialog();
+    ASSERT_NE(replace, nullptr);
+    ASSERT_NE(replace, first);
+    EXPECT_EQ(replace->state().mode(), SecurityDialogState::Mode::replace);
+    EXPECT_EQ(replace->userField()->text(), t("ram"));
+    EXPECT_TRUE(notices.isEmpty());
+    replace->userField()->setText(t("shyam"));
+    replace->passwordField()->setText(t("xx99"));
+    QTest::mouseClick(replace->actionButton(), Qt::LeftButton);
+    QCoro::waitFor(std::move(task));
+    EXPECT_EQ(notices, QStringList(AppStrings::of(t("sec_saved"))));
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t("xx99"))));
+    EXPECT_EQ(row(id).value(t("security_user")).toString(), t("shyam"));
 }
 
 TEST_F(Security, AnErrorReadingTheUserReachesTheCaller) {
@@ -338,6 +448,7 @@ TEST_F(Security, DialogKeysButtonsAndBusyState) {
                                            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
                                        co_return password == t("ok");
                                    },
+                                   {},
                                    {}};
     SecurityDialog dialog(t("C1"), t("Ram"), SecurityDialogState::Mode::verify, t("Why"), &context_,
                           ops);
@@ -378,6 +489,7 @@ TEST_F(Security, AFailingCheckShowsTheErrorAndEndsBusy) {
     SecurityDialog::Operations ops{[closed](QString id, QString password) -> QCoro::Task<bool> {
                                        co_return CompanyCredentials::verify(*closed, id, password);
                                    },
+                                   {},
                                    {}};
     SecurityDialog dialog(t("C1"), t("Ram"), SecurityDialogState::Mode::verify, QString(),
                           &context_, ops);
@@ -398,19 +510,22 @@ TEST_F(Security, EveryWayOfClosingButTheActionGivesFalse) {
     for (int way = 0; way < 3; ++way) {
         auto task = SecurityDialog::ask(
             &context_, t("C1"), t("Ram"), SecurityDialogState::Mode::verify, QString(),
-            {[](QString, QString) -> QCoro::Task<bool> { co_return true; }, {}});
+            {[](QString, QString) -> QCoro::Task<bool> { co_return true; }, {}, {}});
         SecurityDialog* dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
         dialog->passwordField()->setText(t("typed"));
         if (way == 0) QTest::mouseClick(dialog->closeIcon(), Qt::LeftButton);
         if (way == 1) QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         if (way == 2) QTest::keyClick(dialog->passwordField(), Qt::Key_Escape);
-        EXPECT_FALSE(QCoro::waitFor(std::move(task))) << way;
+        EXPECT_EQ(QCoro::waitFor(std::move(task)), SecurityDialogState::Outcome::closed) << way;
     }
     // Set-up mode refuses an empty user and a one-character password.
     SecurityDialog setup(
         t("C1"), QString(), SecurityDialogState::Mode::setup, QString(), &context_,
-        {{}, [](QString, QString, QString) -> QCoro::Task<bool> { co_return true; }});
+        {{}, [](QString, QString, QString, CompanyCredentials::Saving) -> QCoro::Task<bool> {
+             co_return true;
+         },
+         {}});
     setup.open();
     settle();
     setup.passwordField()->setText(t("ab"));

@@ -176,6 +176,100 @@ TEST(DriveBackupOwner, TwoWritersInterleavedAtEveryStepTheSecondStopsAndNoBatchO
     }
 }
 
+// A take-over that races the other computer's manifest write, with either computer held
+// between its check of the manifest and its write ("checked"), or between its write and what
+// follows it ("listed"), while the other one runs whole. Whichever manifest stands, the drive
+// still holds every file it names and a restore gives that computer's rows; the other computer
+// says that the backup is written elsewhere and keeps its rows pending.
+TEST(DriveBackupOwner, ATakeOverRacingTheOtherComputersWriteLeavesABackupThatRestores) {
+    struct Case {
+        const char* step;
+        bool firstHeld;    // the first computer's upload is held, else the second's take-over
+        bool firstStands;  // whose manifest stands at the end
+    };
+    const Case cases[] = {
+        {"checked", true, true},    // the take-over lands between the first's check and write
+        {"listed", true, false},    // ... between the first's write and its read-back
+        {"checked", false, false},  // the first's upload lands before the take-over's write
+        {"listed", false, false},   // ... after the take-over's write
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.firstHeld ? " of the upload" : " of the take-over"));
+        auto t = std::make_unique<TwoComputers>();
+        t->bothSaving();
+        if (::testing::Test::HasFatalFailure()) return;
+        // The grace of a real program: a take-over's old files outlive the race.
+        DriveBackupService::setOldFilesGraceForTests(std::chrono::minutes(10));
+        bool held = false;
+        DriveBackupService::setStepHookForTests([&](const char* at) {
+            if (held || QByteArray(at) != c.step) return;
+            held = true;
+            if (c.firstHeld) {
+                EXPECT_TRUE(t->takeOverOnSecond());
+            } else {
+                t->run();
+            }
+        });
+        const bool tookOver = c.firstHeld ? (t->run(), true) : t->takeOverOnSecond();
+        DriveBackupService::setStepHookForTests({});
+        ASSERT_TRUE(held);
+        EXPECT_EQ(tookOver, true);
+
+        // Each computer learns at its next run at the latest, past the grace of old files.
+        Clock::setFixed(syncTestNow().addSecs(3600));
+        t->saveLedger(u"USR_A2"_s);
+        t->run();
+        t->saveOnSecond(u"USR_B2"_s);
+        t->runOnSecond();
+
+        EXPECT_EQ(t->writer(), (c.firstStands ? kFirstComputer : kSecondComputer).toStdString());
+        const DriveSyncStatus first = t->status();
+        const DriveSyncStatus second = t->statusOnSecond();
+        EXPECT_EQ(first.stop, c.firstStands ? DriveSyncStop::none : DriveSyncStop::otherComputer);
+        EXPECT_EQ(second.stop, c.firstStands ? DriveSyncStop::otherComputer : DriveSyncStop::none);
+        if (c.firstStands) {
+            EXPECT_EQ(t->pending(), 0);
+            EXPECT_GE(t->pendingOnSecond(), 1);
+        } else {
+            EXPECT_EQ(t->pendingOnSecond(), 0);
+            // An upload that finds the take-over's manifest, before its write or after it,
+            // keeps its rows, and so does the next one.
+            EXPECT_EQ(t->pending(), std::string(c.step) == "listed" ? 2 : 1);
+        }
+
+        // Every file the standing manifest names is on the drive, and a third computer
+        // restores from it the rows of the computer that wrote it.
+        const Json m = t->manifest();
+        EXPECT_TRUE(t->drive.files.count(
+            QString::fromStdString(m["lastFullSnapshotFile"].get<std::string>())));
+        for (const QString& name : t->listed()) {
+            EXPECT_TRUE(t->drive.files.count(name)) << name.toStdString();
+        }
+        const QString third = u"OVCOMP003"_s;
+        t->peers.storeSignIn(third, kEmail);
+        auto restoreThird = [third](CompanyLease& lease) -> QCoro::Task<QStringList> {
+            DriveBackupService elsewhere;
+            elsewhere.setComputerIdForTests(u"computer-C"_s);
+            const RestoreResult r = co_await lease.carry(elsewhere.restoreFromDrive(third, kEmail));
+            QStringList codes;
+            if (r != RestoreResult::success) co_return codes;
+            for (const QVariantMap& row : DatabaseHelper::instance().database()->query(
+                     u"SELECT account_code FROM ledgers WHERE company_id = ? AND "
+                     "account_code LIKE 'USR_%' ORDER BY account_code"_s,
+                     {third}))
+                codes << row.value(u"account_code"_s).toString();
+            co_return codes;
+        };
+        const QStringList restored = QCoro::waitFor(
+            DatabaseHelper::instance().runWithCompany(third, std::move(restoreThird)));
+        const QStringList expected = c.firstStands
+                                         ? QStringList{u"USR_A0"_s, u"USR_A1"_s, u"USR_A2"_s}
+                                         : QStringList{u"USR_B1"_s, u"USR_B2"_s};
+        EXPECT_EQ(restored, expected);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // The second computer's user takes the backup over, at any step of the first's upload: from
 // then on the backup is the second computer's books, and the first one stops and says so.
 TEST(DriveBackupOwner, TakingOverIsTheUsersChoiceAndTheFirstComputerIsToldTheSame) {

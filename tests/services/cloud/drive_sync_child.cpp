@@ -4,6 +4,8 @@
 //                                 ("session", "sent", "listed", "marking") and waits there until
 //                                 it is killed; with any other step it runs the upload to its
 //                                 end and prints "done <rows still pending>".
+//   <id> <drive address> restore  opens company <id> as a new company's set-up does and
+//                                 restores it from the drive, printing "restored <result>".
 // The company's drive sign-in is a stored credential for owner@example.in; the network is wired.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -84,6 +86,12 @@ int main(int argc, char** argv) {
 
     DatabaseHelper::instance().selectCompany(company);
     ChildSync sync;
+    if (stopAt == "restore") {
+        const QString email = QStringLiteral("owner@example.in");
+        const RestoreResult result = QCoro::waitFor(sync.restoreFromDrive(company, email));
+        std::cout << "restored " << restoreResultName(result).toStdString() << std::endl;
+        return 0;
+    }
     QCoro::waitFor(sync.uploadPendingChanges(company));
     const auto db = DatabaseHelper::instance().database();
     const int pending =

@@ -15,6 +15,7 @@
 #include "drive_test_support.h"
 #include "fakes/books_fixture.h"
 #include "services/cloud/drive_backup_service.h"
+#include "services/company/company_data_store.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -34,6 +35,12 @@ class DriveSyncKill : public ::testing::Test {
         // The drive, with a switch that leaves the second chunk of an upload unanswered.
         peers.server.setHandler([this](const test::HttpRequest& r) {
             const QByteArray range = r.headers.value("content-range");
+            if (holdSnapshot && r.path.contains("/files/id_full_snapshot_")) {
+                snapshotHeld = true;
+                test::HttpResponse out;
+                out.hang = true;
+                return out;
+            }
             if (holdChunk && r.method == "PUT" && range.startsWith("bytes ") && !range.startsWith("bytes */") &&
                 !range.startsWith("bytes 0-")) {
                 holdChunk = false;
@@ -85,19 +92,28 @@ class DriveSyncKill : public ::testing::Test {
         });
     }
 
-    // Runs the child up to `step` and kills it there as a crash would; answers its line.
-    QString runChild(const QString& step) {
+    // Runs the child on `company` up to `step` and kills it there as a crash would; answers
+    // its line.
+    QString runChild(const QString& step, const QString& company = kCo) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         holdChunk = step == u"chunk"_s;
         chunkHeld = false;
-        child.start(QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR")).filePath(u"tests/orvanta_drive_sync_child"_s),
-                    {kCo, peers.server.baseUrl(), step});
+        snapshotHeld = false;
+        child.start(QDir(qEnvironmentVariable("ORVANTA_BUILD_DIR"))
+                        .filePath(u"tests/orvanta_drive_sync_child"_s),
+                    {company, peers.server.baseUrl(), step});
         EXPECT_TRUE(child.waitForStarted(10000));
         // The drive answers from this process's loop, so the wait runs it.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return child.canReadLine() || chunkHeld || child.state() == QProcess::NotRunning; }, 120000));
-        const QString line = chunkHeld ? u"at chunk"_s : QString::fromUtf8(child.readLine()).trimmed();
+            [&] {
+                return child.canReadLine() || chunkHeld || snapshotHeld ||
+                       child.state() == QProcess::NotRunning;
+            },
+            120000));
+        const QString line = chunkHeld      ? u"at chunk"_s
+                             : snapshotHeld ? u"at the snapshot"_s
+                                            : QString::fromUtf8(child.readLine()).trimmed();
         const qint64 pid = child.processId();
         // Only a running child is killed: a pid of 0 would name this whole process group.
         if (child.state() == QProcess::Running && pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -111,6 +127,8 @@ class DriveSyncKill : public ::testing::Test {
     test::FakeDrive drive;
     bool holdChunk = false;
     bool chunkHeld = false;
+    bool holdSnapshot = false;  // the snapshot's download is never answered
+    bool snapshotHeld = false;
 };
 
 }  // namespace
@@ -178,4 +196,18 @@ TEST_F(DriveSyncKill, AKillAtAnyStepLosesNothingAndListsNothingTwice) {
                         r.value(u"opening_balance"_s).toString();
     EXPECT_EQ(restored.size(), round * 1200);
     EXPECT_EQ(restored, source);
+}
+
+// A new company's set-up killed in the middle of its restore leaves its folder with an empty
+// database: the next new company takes the same identifier, and its restore brings the books.
+TEST_F(DriveSyncKill, ARestoreKilledMidwayLeavesItsIdentifierToTheNextSetUp) {
+    holdSnapshot = true;
+    ASSERT_EQ(runChild(u"restore"_s, kRestored), u"at the snapshot"_s);
+    holdSnapshot = false;
+    ASSERT_TRUE(QDir(CompanyDataStore::folderPath(kRestored)).exists());
+    EXPECT_EQ(CompanyDataStore::nextCompanyId(), kRestored);
+
+    EXPECT_EQ(runChild(u"restore"_s, kRestored), u"restored success"_s);
+    EXPECT_NE(CompanyDataStore::nextCompanyId(), kRestored)
+        << "a restored company keeps its folder";
 }

@@ -23,6 +23,19 @@ namespace {
 
 class DriveSyncTest : public ::testing::Test, public DriveSyncWorld {};
 
+// Waits until the world's drive has been asked a GET since request `before` (the slow one),
+// then destroys the service; false when no GET came.
+bool destroyedWhileAGetWaits(DriveSyncWorld& t, std::size_t before) {
+    const auto slowAsked = [&] {
+        for (std::size_t i = before; i < t.peers.server.requests().size(); ++i)
+            if (t.peers.server.requests()[i].method == "GET") return true;
+        return false;
+    };
+    if (!QTest::qWaitFor(slowAsked, 5000)) return false;
+    t.sync.reset();
+    return true;
+}
+
 }  // namespace
 
 // ---- the files ----------------------------------------------------------------------------------
@@ -407,13 +420,7 @@ TEST(DriveSyncGone, AServiceDestroyedWhileItsUploadWaitsLeavesItsRowsForTheNextR
         std::optional<QCoro::Task<>> upload;
         if (c.byTimer) t->sync->scheduleSync(kCo);
         else upload.emplace(t->sync->uploadPendingChanges(kCo));
-        const auto slowAsked = [&] {
-            for (std::size_t i = before; i < t->peers.server.requests().size(); ++i)
-                if (t->peers.server.requests()[i].method == "GET") return true;
-            return false;
-        };
-        ASSERT_TRUE(QTest::qWaitFor(slowAsked, 5000));
-        t->sync.reset();
+        ASSERT_TRUE(destroyedWhileAGetWaits(*t, before));
         const auto ended = [&] {
             return upload ? upload->isReady() : DatabaseHelper::instance().leaseCount(kCo) == 0;
         };
@@ -429,6 +436,95 @@ TEST(DriveSyncGone, AServiceDestroyedWhileItsUploadWaitsLeavesItsRowsForTheNextR
         EXPECT_EQ(t->fileJson(t->listed()[0])["batches"][0]["entries"][0]["recordKey"], "USR_1");
         if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+// A snapshot, a take-over or a restore whose service is destroyed while it waits on the drive's
+// slow answer ends without touching the service: nothing goes up and nothing is restored.
+TEST(DriveSyncGone, ASnapshotTakeOverOrRestoreWhoseServiceIsDestroyedWhileItWaitsEndsThere) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<bool>(SyncUnderTest&)> start;
+        bool booksElsewhere;  // the books are not here yet: the restore's case
+    };
+    const Case cases[] = {
+        {"a snapshot the user asked for",
+         [](SyncUnderTest& s) -> QCoro::Task<bool> {
+             const QString reason = u"manual"_s;
+             co_return co_await s.uploadFullSnapshot(kCo, reason);
+         },
+         false},
+        {"a take-over",
+         [](SyncUnderTest& s) -> QCoro::Task<bool> { co_return co_await s.takeOverBackup(kCo); },
+         false},
+        {"a restore",
+         [](SyncUnderTest& s) -> QCoro::Task<bool> {
+             const QString email = kEmail;
+             const RestoreResult r = co_await s.restoreFromDrive(kCo, email);
+             co_return r == RestoreResult::success;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = std::make_unique<DriveSyncWorld>();
+        t->putBackup();
+        if (c.booksElsewhere) {
+            SqlTransaction txn(*t->db);
+            DatabaseHelper::instance().deleteAllCompanyData(txn, kCo);
+            t->db->execute(u"DELETE FROM sync_log"_s);
+            txn.commit();
+        }
+        const QByteArray manifestBefore = t->drive.bytesOf(kManifest);
+        t->drive.switchMethod = "GET";
+        t->drive.slowMs = 1500;  // long enough to see it asked for under load
+        t->drive.slowLeft = 1;
+        const std::size_t before = t->peers.server.requests().size();
+        QCoro::Task<bool> work = c.start(*t->sync);
+        ASSERT_TRUE(destroyedWhileAGetWaits(*t, before));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return work.isReady(); }, 15000));
+        EXPECT_FALSE(QCoro::waitFor(std::move(work)));
+        EXPECT_TRUE(t->drive.sessionNames.isEmpty());
+        EXPECT_EQ(t->drive.bytesOf(kManifest), manifestBefore);
+        if (c.booksElsewhere) {
+            EXPECT_EQ(
+                t->db->scalar(u"SELECT COUNT(*) FROM companies WHERE id = ?"_s, {kCo})->toInt(), 0);
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// ---- a sign-in the drive refuses
+// ------------------------------------------------------------------
+
+// The token endpoint refuses the stored sign-in for good (access revoked, or expired): the
+// run stops with that reason and no retry of its own, the rows and the stored sign-in stay,
+// and each later run asks the endpoint once more; once it answers, the rows go up.
+TEST_F(DriveSyncTest, ASignInTheDriveRefusesStopsTheSavesSaysSoAndEachNewRunTriesOnce) {
+    putBackup();
+    peers.storeSignIn(kCo, kEmail, fixedNow().addSecs(-60));  // the access token has expired
+    drive.tokenError = "invalid_grant";
+    saveLedger(u"USR_1"_s);
+    run();
+    EXPECT_EQ(pending(), 1);
+    EXPECT_EQ(drive.tokenRefreshes, 1);
+    EXPECT_FALSE(sync->isSyncPending(kCo)) << "no retry of its own";
+    DriveSyncStatus s = QCoro::waitFor(sync->getStatus(kCo));
+    EXPECT_TRUE(s.linked);
+    EXPECT_EQ(s.pending, 1);
+    EXPECT_EQ(s.stop, DriveSyncStop::signInRefused);
+    EXPECT_FALSE(peers.storedJson(kCo).is_null()) << "the stored sign-in stays";
+
+    saveLedger(u"USR_2"_s);
+    run();
+    EXPECT_EQ(drive.tokenRefreshes, 2);
+    EXPECT_EQ(pending(), 2);
+    EXPECT_EQ(QCoro::waitFor(sync->getStatus(kCo)).stop, DriveSyncStop::signInRefused);
+
+    drive.tokenError.clear();
+    run();
+    EXPECT_EQ(pending(), 0);
+    s = QCoro::waitFor(sync->getStatus(kCo));
+    EXPECT_EQ(s.stop, DriveSyncStop::none);
 }
 
 // ---- timers and retries ---------------------------------------------------------------------------

@@ -39,6 +39,8 @@ inline QDateTime syncTestNow() { return QDateTime(QDate(2026, 4, 10), QTime(10, 
 struct DriveSyncWorld {
     DriveSyncWorld() : drive(peers.server) {
         Clock::setFixed(syncTestNow());
+        // The files a snapshot replaces go in the same run (the grace has its own tests).
+        DriveBackupService::setOldFilesGraceForTests(std::chrono::milliseconds(0));
         peers.channels.fake("connectivity", [this](const std::string&, const Json&) {
             return Json(network.toStdString());
         });
@@ -54,6 +56,7 @@ struct DriveSyncWorld {
     }
     ~DriveSyncWorld() {
         DriveBackupService::setStepHookForTests({});
+        DriveBackupService::setOldFilesGraceForTests(std::chrono::minutes(10));
         sync.reset();
         books.reset();
         db.reset();

@@ -190,6 +190,12 @@ class FakeDrive {
             if (r.path == "/token") {
                 ++tokenRefreshes;
                 test::HttpResponse out;
+                if (!tokenError.isEmpty()) {
+                    out.status = 400;
+                    out.body = "{\"error\":\"" + tokenError +
+                               "\",\"error_description\":\"Token has been expired or revoked.\"}";
+                    return out;
+                }
                 out.body = DrivePeers::tokenAnswer(tokenEmail, "ya29.refreshed", "1//refresh-2");
                 return out;
             }
@@ -236,6 +242,7 @@ class FakeDrive {
     qint64 chunkBytes = 0;   // chunk bytes received, kept or not
     qint64 resentBytes = 0;  // chunk bytes that the session held already
     QString tokenEmail = QStringLiteral("owner@example.in");
+    QByteArray tokenError;  // when set, the token endpoint refuses every refresh with this code
 
     // Switches, each for the drive's requests (never the token endpoint); the one-off ones
     // count only requests of switchMethod when it is set.

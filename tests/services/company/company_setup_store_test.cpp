@@ -136,9 +136,13 @@ TEST_F(CompanySetupStoreTest, AProfileAndItsBankAreReadBackAsSavedWithTheirLogRo
     }
     // The first save made the bank the default one: the company had none.
     EXPECT_EQ(isDefault(primary), 1);
-    EXPECT_EQ(CompanySetupStore::linkedAccount(*db_, kCo), std::optional<QString>(QString()));
+    // Saved without a link: an empty text, which is no link.
+    EXPECT_EQ(CompanySetupStore::linkedAccount(*db_, kCo), std::nullopt);
     db_->execute(s("UPDATE companies SET google_account_email = NULL"));
     EXPECT_EQ(CompanySetupStore::linkedAccount(*db_, kCo), std::nullopt);
+    db_->execute(s("UPDATE companies SET google_account_email = 'ram@example.com'"));
+    EXPECT_EQ(CompanySetupStore::linkedAccount(*db_, kCo),
+              std::optional<QString>(s("ram@example.com")));
     EXPECT_FALSE(CompanySetupStore::read(*db_, s("OTHER")));
     EXPECT_FALSE(CompanySetupStore::bankAccount(*db_, kCo, s("NO_SUCH")));
 }

@@ -98,16 +98,6 @@ Signature signatureOf(SqliteDatabase& db) {
     return s;
 }
 
-// What a new database has and an upgraded one lacks by design: these references would need a
-// rebuild of payment_clearance_entries with its live rows, and with foreign keys off they
-// change nothing.
-const std::set<QString> kKnownMissingReferences = {
-    QStringLiteral("payment_clearance_entries.against_clearance_id -> payment_clearance_entries.id "
-                   "update NO ACTION delete NO ACTION match NONE"),
-    QStringLiteral("payment_clearance_entries.against_opening_bill_id -> opening_balance_bills.id "
-                   "update NO ACTION delete NO ACTION match NONE"),
-};
-
 std::set<QString> diff(const Signature& a, const Signature& b) {
     std::set<QString> out;
     for (const auto& [t, cols] : a.columns)
@@ -130,8 +120,7 @@ void expectSameSchemaAsNew(SqliteDatabase& db, const QString& looserColumn = QSt
         return !looserColumn.isEmpty() && d.startsWith(looserColumn + QLatin1Char(' '));
     };
     for (const QString& d : diff(want, got))
-        if (!kKnownMissingReferences.count(d) && !known(d))
-            ADD_FAILURE() << "missing: " << d.toStdString();
+        if (!known(d)) ADD_FAILURE() << "missing: " << d.toStdString();
     for (const QString& d : diff(got, want))
         if (!known(d)) ADD_FAILURE() << "extra: " << d.toStdString();
 }
@@ -302,7 +291,7 @@ TEST_P(UpgradeFromVersion, EndsWithTheNewSchemaAndKeepsEveryRowAndBalance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OldVersions, UpgradeFromVersion,
-                         ::testing::Values(1, 4, 5, 8, 17, 18, 28, 29, 37, 39));
+                         ::testing::Values(1, 4, 5, 8, 10, 17, 18, 20, 28, 29, 30, 37, 39));
 
 TEST(SchemaMigrations, AColumnThatExistsDoesNotStopTheRestOfItsStep) {
     struct Case {
@@ -469,6 +458,40 @@ TEST(SchemaRepair, AFileAtVersion40GetsItsMissingColumnsAndStrandedPayments) {
     EXPECT_TRUE(signatureOf(*db) == once);
 }
 
+// The clearance table that the upgrade left without two of its references is rebuilt; what it
+// had beyond its rows stays: the AUTOINCREMENT counter past a deleted last row (a new row never
+// takes the id an old one referred to) and an index an older build made.
+TEST(SchemaRepair, TheClearanceRebuildKeepsItsCounterAndIndexes) {
+    test::DbTestEnv env;
+    const QString file = env.path(QStringLiteral("company.db"));
+    const QVariantMap line = {{QStringLiteral("payment_voucher_id"), 1},
+                              {QStringLiteral("clearance_type"), QStringLiteral("ON_ACCOUNT")},
+                              {QStringLiteral("amount_cleared"), 5.0}};
+    qint64 deleted = 0;
+    {
+        SqliteDatabase old(file);
+        test::buildOldSchema(old, 20);
+        test::fillOldRows(old, 20);
+        deleted = test::insertRow(old, QStringLiteral("payment_clearance_entries"), line);
+        old.execute(QStringLiteral("DELETE FROM payment_clearance_entries WHERE id = ?"),
+                    {deleted});
+        old.executeScript(QStringLiteral(
+            "CREATE INDEX idx_clearance_ref_no ON payment_clearance_entries (ref_no)"));
+    }
+    test::DebugCapture capture;
+    const auto db = DatabaseHelper::instance().openDatabase(file);
+    EXPECT_EQ(matching(capture, QStringLiteral("Schema repair")), QStringList());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_list("
+                                        "'payment_clearance_entries')"))
+                  ->toInt(),
+              4);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE name = "
+                                        "'idx_clearance_ref_no'"))
+                  .value_or(QVariant())
+                  .toString(),
+              QStringLiteral("payment_clearance_entries"));
+    EXPECT_EQ(test::insertRow(*db, QStringLiteral("payment_clearance_entries"), line), deleted + 1);
+}
 
 // A stranded row whose id a live row has taken is never merged nor dropped unless it is that
 // same row: a receipt of 50,000 left in the working table must outlive a new payment 1.

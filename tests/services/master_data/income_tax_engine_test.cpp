@@ -79,6 +79,10 @@ TEST(IncomeTaxEngine, FiguresOfBothRegimesOverTheShippedMaster) {
          10400},
         {"old: no rebate against the LTCG tax", O, 300000, 200000, 0, 250000, 0, 0, 0, 0, 375,
          9750},
+        // The rebate's relief is at most the tax at the slab rates: here none, the 111A tax
+        // stays whole (without that bound the relief would leave 10,400).
+        {"new: no relief beyond the slab tax", N, 475000, 0, 810000, 400000, 0, 0, 0, 0, 6480,
+         168480},
     };
     for (const Figures& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +93,8 @@ TEST(IncomeTaxEngine, FiguresOfBothRegimesOverTheShippedMaster) {
         EXPECT_RUPEES(r.taxableIncome, c.taxable);
         EXPECT_RUPEES(r.slabTax, c.slab);
         EXPECT_RUPEES(r.rebate87A, c.rebate);
-        EXPECT_RUPEES(r.marginalRelief, c.relief);
+        // The rebate's relief or the surcharge's (no case here has both).
+        EXPECT_RUPEES(r.marginalRelief + r.surchargeRelief, c.relief);
         EXPECT_RUPEES(r.surcharge, c.surcharge);
         EXPECT_RUPEES(r.cess, c.cess);
         EXPECT_RUPEES(r.totalTax, c.total);
@@ -140,14 +145,15 @@ TaxRegimeResult taxedOn(double taxable, TaxRegime regime, double stcg = 0) {
 
 TEST(IncomeTaxEngine, SurchargeBandsAndTheirRelief) {
     const TaxRegimeResult old1cr = taxedOn(10010000, TaxRegime::old);
-    EXPECT_RUPEES(old1cr.marginalRelief, 134075);
+    EXPECT_RUPEES(old1cr.surchargeRelief, 134075);
+    EXPECT_RUPEES(old1cr.marginalRelief, 0);  // the rebate's alone
     EXPECT_RUPEES(old1cr.surcharge, 288250);
     EXPECT_RUPEES(old1cr.totalTax, 3227900);
 
     // The new regime's rate does not step up at 5 crore: no relief there.
     const TaxRegimeResult new5cr = taxedOn(50010000, TaxRegime::newRegime);
     EXPECT_RUPEES(new5cr.surcharge, 3645750);
-    EXPECT_RUPEES(new5cr.marginalRelief, 0);
+    EXPECT_RUPEES(new5cr.surchargeRelief, 0);
     EXPECT_RUPEES(new5cr.totalTax, 18957900);
 
     // The gains' tax carries at most 15 %.
@@ -207,7 +213,8 @@ TEST(IncomeTaxEngine, SurchargeReliefWithGains) {
         SCOPED_TRACE(c.name);
         const TaxRegimeResult r = taxedOn(c.business, c.regime, c.stcg);
         EXPECT_RUPEES(r.surcharge, c.surcharge);
-        EXPECT_RUPEES(r.marginalRelief, c.relief);
+        EXPECT_RUPEES(r.surchargeRelief, c.relief);
+        EXPECT_RUPEES(r.marginalRelief, 0);
         EXPECT_RUPEES(r.totalTax, c.total);
     }
 }
@@ -310,9 +317,9 @@ TEST(IncomeTaxCalculator, ExemptionsNeedABasicSalary) {
     in.employerNps80CCD2 = 30000;
     const auto d = IncomeTaxCalculator::computeDeductionsAndAdjustedIncome(in, false, 50000);
     EXPECT_RUPEES(d.hraExemption, 0);
-    EXPECT_RUPEES(d.totalDeductions, 50000 + 30000);  // NPS as entered without a basic salary
+    EXPECT_RUPEES(d.totalDeductions, 50000);  // no NPS without basic and DA
     const auto n = IncomeTaxCalculator::computeDeductionsAndAdjustedIncome(in, true, 75000);
-    EXPECT_RUPEES(n.totalDeductions, 75000 + 30000);
+    EXPECT_RUPEES(n.totalDeductions, 75000);
     EXPECT_RUPEES(n.adjustedIncome, 500000);
 }
 

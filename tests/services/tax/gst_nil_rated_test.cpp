@@ -38,11 +38,12 @@ class NilRated : public ::testing::Test {
     }
     void TearDown() override { Clock::reset(); }
 
-    // The month of the acceptance: to a registered party within the state a bill whose first
-    // line is 6,000 of rice at 0 % and whose 5 % line of 2,000 carries freight of 100 (the
-    // header's 2,100 at 5 %); 3,000 of rice to an unregistered party; 1,000 of rice to a
-    // registered party in another state; credit notes on rice of 500 to the unregistered party
-    // and of 400 to an unregistered party in another state, to whom nothing was sold at 0 %.
+    // The month: to a registered party within the state a bill whose first line is 6,000 of
+    // rice at 0 % and whose 5 % line is 2,000, with freight of 100 that falls 75 on the rice and
+    // 25 on the 5 % line, which carries all of the header's tax; 3,000 of rice to an unregistered
+    // party; 1,000 of rice to a registered party in another state; credit notes on rice of 500 to
+    // the unregistered party and of 400 to an unregistered party in another state, to whom nothing
+    // was sold at 0 %.
     void writeMonth() {
         parties();
         const QString rice = q("1006");
@@ -122,7 +123,7 @@ TEST_F(NilRated, TheSummaryKeepsNilRatedLinesOutOfTheTaxedSectionsAndShowsThemIn
         double amount;
     } kinds[] = {{Gstr1SummaryResult::kNilInterB2b, true, 1, 1000},
                  {Gstr1SummaryResult::kNilInterB2c, true, 1, -400},
-                 {Gstr1SummaryResult::kNilIntraB2b, true, 1, 6000},
+                 {Gstr1SummaryResult::kNilIntraB2b, true, 1, 6075},
                  {Gstr1SummaryResult::kNilIntraB2c, true, 2, 2500}};
     for (const Kind& k : kinds) {
         SCOPED_TRACE(Gstr1SummaryResult::nilSupplyType(k.kind));
@@ -137,10 +138,10 @@ TEST_F(NilRated, TheSummaryKeepsNilRatedLinesOutOfTheTaxedSectionsAndShowsThemIn
         int count;
         double invoice, taxable, cgst, sgst;
     } rows[] = {
-        {"4A - B2B Regular", 1, 2205, 2100, 52.5, 52.5},
+        {"4A - B2B Regular", 1, 2130, 2025, 52.5, 52.5},
         {"7 - B2CS (Others)", 0, 0, 0, 0, 0},
-        {"8 - Nil rated, Exempted and Non GST", 5, 9100, 9100, 0, 0},
-        {"Nil Rated", 5, 9100, 9100, 0, 0},
+        {"8 - Nil rated, Exempted and Non GST", 5, 9175, 9175, 0, 0},
+        {"Nil Rated", 5, 9175, 9175, 0, 0},
         {"Exempted", 0, 0, 0, 0, 0},
         {"9B - Credit/Debit Notes (Unregistered) - CDNUR", 0, 0, 0, 0, 0},
         {"12 - HSN-wise Summary of Outward Supplies", 2, 11305, 11200, 52.5, 52.5},
@@ -168,29 +169,30 @@ TEST_F(NilRated, ThePortalJsonHasANilTableAfterB2csAndTheHsnSummaryKeepsEveryLin
     EXPECT_EQ(keys, (std::vector<std::string>{"gstin", "fp", "version", "hash", "b2b", "nil",
                                               "hsn", "doc_issue"}));
 
-    // The registered bill holds its 5 % line only, with the freight on it, not on the rice.
+    // The registered bill holds its 5 % line only, with its share of the freight; the rice's
+    // share is nil-rated with the rice.
     const Json& inv = d["b2b"][0]["inv"][0];
     EXPECT_EQ(inv["inum"], "N/1");
     EXPECT_EQ(inv["val"], 8205.0);
     ASSERT_EQ(inv["itms"].size(), 1u);
     EXPECT_EQ(inv["itms"][0]["itm_det"].dump(),
-              R"({"txval":2100.0,"rt":5.0,"csamt":0,"camt":52.5,"samt":52.5})");
+              R"({"txval":2025.0,"rt":5.0,"csamt":0,"camt":52.5,"samt":52.5})");
 
     EXPECT_EQ(d["nil"].dump(),
               R"({"inv":[)"
               R"({"sply_ty":"INTRB2B","expt_amt":0.0,"nil_amt":1000.0,"ngsup_amt":0.0},)"
               R"({"sply_ty":"INTRB2C","expt_amt":0.0,"nil_amt":-400.0,"ngsup_amt":0.0},)"
-              R"({"sply_ty":"INTRAB2B","expt_amt":0.0,"nil_amt":6000.0,"ngsup_amt":0.0},)"
+              R"({"sply_ty":"INTRAB2B","expt_amt":0.0,"nil_amt":6075.0,"ngsup_amt":0.0},)"
               R"({"sply_ty":"INTRAB2C","expt_amt":0.0,"nil_amt":2500.0,"ngsup_amt":0.0}]})");
 
     // Bills and notes of rice only stay in the HSN summary and the documents.
     const Json& b2b = d["hsn"]["hsn_b2b"];
     ASSERT_EQ(b2b.size(), 2u);
     EXPECT_EQ(b2b[0]["hsn_sc"], "1006");
-    EXPECT_EQ(b2b[0]["txval"], 7000.0);
+    EXPECT_EQ(b2b[0]["txval"], 7075.0);
     EXPECT_EQ(b2b[0]["qty"], 70.0);
     EXPECT_EQ(b2b[1]["hsn_sc"], "2002");
-    EXPECT_EQ(b2b[1]["txval"], 2100.0);
+    EXPECT_EQ(b2b[1]["txval"], 2025.0);
     const Json& b2c = d["hsn"]["hsn_b2c"];
     ASSERT_EQ(b2c.size(), 1u);
     EXPECT_EQ(b2c[0]["txval"], 2100.0);
@@ -213,14 +215,14 @@ TEST_F(NilRated, Gstr9PutsNilRatedSuppliesIn5EAndTheirNotesIn5HWithTheSameTotalT
     const Gstr9SummaryResult r = Gstr9ReturnHelper::getAnnualData(*db_, kNilCo, kFrom, kTo);
     const Json& t4 = r.jsonTable4;
     EXPECT_EQ(t4["b2b"].dump(),
-              R"({"csamt":0.0,"txval":2100.0,"camt":52.5,"samt":52.5,"iamt":0.0})");
+              R"({"csamt":0.0,"txval":2025.0,"camt":52.5,"samt":52.5,"iamt":0.0})");
     EXPECT_EQ(t4["b2c"]["txval"], 0.0);
     EXPECT_EQ(t4["cr_nt"]["txval"], 0.0);
-    EXPECT_EQ(t4["sup_adv"]["txval"], 2100.0);
+    EXPECT_EQ(t4["sup_adv"]["txval"], 2025.0);
     const Json& t5 = r.jsonTable5;
     const std::pair<const char*, double> cells[] = {
-        {"exmt", 0},          {"nil", 10000},    {"non_gst", 0},         {"sub_totalAF", 10000},
-        {"cr_nt", 900},       {"dr_nt", 0},      {"sub_totalHK", -900},  {"tover_tax_np", 9100}};
+        {"exmt", 0},    {"nil", 10075}, {"non_gst", 0},        {"sub_totalAF", 10075},
+        {"cr_nt", 900}, {"dr_nt", 0},   {"sub_totalHK", -900}, {"tover_tax_np", 9175}};
     for (const auto& [key, txval] : cells) EXPECT_EQ(t5[key]["txval"], txval) << key;
     // 5N is 4N + 5M: every sale less every note, as before nil-rated lines were told apart.
     EXPECT_EQ(t5["total_tover"].dump(),
@@ -233,8 +235,10 @@ TEST_F(NilRated, Gstr9PutsNilRatedSuppliesIn5EAndTheirNotesIn5HWithTheSameTotalT
         return at ? money::toPaise(at->taxableValue) : -1;
     };
     EXPECT_EQ(row("4A - Supplies to Unregistered (B2C)"), 0);
-    EXPECT_EQ(row("4B - Supplies to Registered (B2B)"), 210000);
+    EXPECT_EQ(row("4B - Supplies to Registered (B2B)"), 202500);
     EXPECT_EQ(row("4I - Credit Notes (-)"), 0);
+    EXPECT_EQ(row("5E - Nil Rated"), 1007500);
+    EXPECT_EQ(row("5H - Credit Notes (-)"), 90000);
     EXPECT_EQ(row("5N - Total Turnover"), 1120000);
     EXPECT_EQ(money::toPaise(r.totalCgst), 5250);
 
@@ -244,7 +248,7 @@ TEST_F(NilRated, Gstr9PutsNilRatedSuppliesIn5EAndTheirNotesIn5HWithTheSameTotalT
     EXPECT_EQ(g9["table5"], t5);
     ASSERT_TRUE(g9.contains("table17"));
     EXPECT_EQ(g9["table17"]["items"][0]["hsn_sc"], "1006");
-    EXPECT_EQ(g9["table17"]["items"][0]["txval"], 9100.0);
+    EXPECT_EQ(g9["table17"]["items"][0]["txval"], 9175.0);
 }
 
 TEST_F(NilRated, ABadHsnCodeInALockedMonthNamesTheBillsAndSendsTheUserToThePortal) {

@@ -303,8 +303,9 @@ TEST_F(GstSummary, AnAmountThatIsNotANumberStopsTheSummaryNamingTheBill) {
 
 TEST_F(GstSummary, BillLinesCarryTheirBillsHeaderForAnyVoucherType) {
     books_->party(QStringLiteral("SUP"));
-    // A purchase of 1,000 at 18 % and 200 at 5 % with freight 100 and a header rounded by the
-    // bill: the first line takes the freight, its tax and the rounding.
+    // A purchase of 1,000 at 18 % and 200 at 5 % with freight 100 and CGST and SGST typed as
+    // 100.01: the freight falls 83.33 and 16.67 by taxable value, each share with its exact tax
+    // (0.41667 a half at 5 %), and the first line takes the rest of the typed taxes.
     const qint64 p =
         books_->bill({.type = QStringLiteral("PURCHASE"),
                       .no = QStringLiteral("P/1"),
@@ -338,12 +339,14 @@ TEST_F(GstSummary, BillLinesCarryTheirBillsHeaderForAnyVoucherType) {
     EXPECT_EQ(lines[0].voucherType, QStringLiteral("PURCHASE"));
     EXPECT_EQ(lines[0].hsnCode, QStringLiteral("8523"));
     EXPECT_DOUBLE_EQ(lines[0].quantity, 2);
-    EXPECT_DOUBLE_EQ(lines[0].taxableValue, 1100);
-    EXPECT_TRUE(money::samePaise(lines[0].cgst, 95.01)) << lines[0].cgst;
-    EXPECT_TRUE(money::samePaise(lines[0].sgst, 95.01));
+    EXPECT_TRUE(money::samePaise(lines[0].taxableValue, 1083.33)) << lines[0].taxableValue;
+    EXPECT_TRUE(money::samePaise(lines[0].cgst, 94.59)) << lines[0].cgst;
+    EXPECT_TRUE(money::samePaise(lines[0].sgst, 94.59));
     EXPECT_DOUBLE_EQ(lines[1].quantity, 10);
-    EXPECT_DOUBLE_EQ(lines[1].taxableValue, 200);
-    EXPECT_DOUBLE_EQ(lines[1].cgst, 5);
+    EXPECT_TRUE(money::samePaise(lines[1].taxableValue, 216.67)) << lines[1].taxableValue;
+    EXPECT_TRUE(money::samePaise(lines[1].cgst, 5.42)) << lines[1].cgst;
+    EXPECT_TRUE(money::samePaise(lines[0].taxableValue + lines[1].taxableValue, 1300));
+    EXPECT_TRUE(money::samePaise(lines[0].cgst + lines[1].cgst, 100.01));
     EXPECT_EQ(lines[1].unitCode, QStringLiteral("KGS"));
 }
 

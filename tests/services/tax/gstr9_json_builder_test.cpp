@@ -108,7 +108,7 @@ TEST_F(Gstr9Json, TheHsnTablesSumToTheReturnAndTable17IsTheYearsGstr1Hsn) {
         EXPECT_TRUE(money::samePaise(samt, row.sgst)) << samt;
     };
     expectSums(d["table17"]["items"], s.rows[14]);  // 4N: every bill here has item lines
-    expectSums(d["table18"]["items"], s.rows[18]);  // 6A
+    expectSums(d["table18"]["items"], s.rows[20]);  // 6A
 
     // The March GSTR-1's two HSN tables together, entry by entry.
     using Key = std::tuple<std::string, std::string, double>;
@@ -188,12 +188,12 @@ TEST_F(Gstr9Json, HsnEntriesByCodeRateAndUnitWithEachBillsHeaderOnItsLines) {
           bill("CREDIT_NOTE", "2024-06-02", {computer}, 500, 45)},
          {"8471 NOS 18.0 0.0 0.0 0.0 0.0 0.0"},
          {}},
-        {"freight of 100 and its tax on the first line only",
+        {"freight of 100 spread by taxable value, each share's tax rounded up at its rate",
          {bill("SALE", "2024-06-01",
                {{1, 1000, 18, QStringLiteral("1001")},
                 {1, 200, 5, QStringLiteral("2002"), QStringLiteral("KGS")}},
                1300, 104)},
-         {"1001 NOS 18.0 1.0 1100.0 0.0 99.0 99.0", "2002 KGS 5.0 1.0 200.0 0.0 5.0 5.0"},
+         {"1001 NOS 18.0 1.0 1083.33 0.0 98.0 98.0", "2002 KGS 5.0 1.0 216.67 0.0 6.0 6.0"},
          {}},
         {"groups stand in the order of bill ids, not dates",
          {bill("SALE", "2024-12-01", {{1, 100, 5, QStringLiteral("2002"), QStringLiteral("KGS")}},

@@ -74,6 +74,8 @@ const G9RowExpect kG9YearRows[] = {
     {"4M - Sub Total (I to L)", {-1500, -135, -135, 0}, true, true},
     {"4N - Supplies & Advances (H+M)", kG9Net, false, true},
     {"5 - Outward Supplies (Tax Not Payable)", kG9Zero, false, true},
+    {"5E - Nil Rated", kG9Zero, true, false},
+    {"5H - Credit Notes (-)", kG9Zero, true, false},
     {"5N - Total Turnover", kG9Net, false, true},
     {"6 - ITC Availed", kG9Zero, false, true},
     {"6A - Total ITC as per GSTR-3B", kG9Itc, true, false},
@@ -109,15 +111,23 @@ void expectTablesMatchRows(const Gstr9SummaryResult& s) {
     full(s.jsonTable4["cr_nt"], s.rows[9]);
     full(s.jsonTable4["sub_totalIL"], s.rows[13]);
     full(s.jsonTable4["sup_adv"], s.rows[14]);
-    full(s.jsonTable5["total_tover"], s.rows[16]);
-    full(s.jsonTable10["total_turnover"], s.rows[24]);
+    for (const auto& [key, at] : {std::pair{"nil", 16}, std::pair{"cr_nt", 17}}) {
+        const GstSectionRow& r = s.rows[static_cast<size_t>(at)];
+        EXPECT_EQ(s.jsonTable5[key]["txval"].get<double>(), Gstr1JsonBuilder::_r2(r.taxableValue))
+            << key;
+        EXPECT_TRUE(money::isSettled(r.cgst) && money::isSettled(r.sgst) &&
+                    money::isSettled(r.igst))
+            << key;
+    }
+    full(s.jsonTable5["total_tover"], s.rows[18]);
+    full(s.jsonTable10["total_turnover"], s.rows[26]);
     for (const char* key : {"itc_3b", "itc_net"}) {
         const Json& cell = s.jsonTable6[key];
-        EXPECT_EQ(cell["camt"].get<double>(), Gstr1JsonBuilder::_r2(s.rows[18].cgst)) << key;
-        EXPECT_EQ(cell["iamt"].get<double>(), Gstr1JsonBuilder::_r2(s.rows[18].igst)) << key;
+        EXPECT_EQ(cell["camt"].get<double>(), Gstr1JsonBuilder::_r2(s.rows[20].cgst)) << key;
+        EXPECT_EQ(cell["iamt"].get<double>(), Gstr1JsonBuilder::_r2(s.rows[20].igst)) << key;
     }
     EXPECT_EQ(s.jsonTable6["difference"]["samt"].get<double>(),
-              Gstr1JsonBuilder::_r2(-s.rows[19].sgst));
+              Gstr1JsonBuilder::_r2(-s.rows[21].sgst));
     const std::pair<const Json*, std::vector<const char*>> zeros[] = {
         {&s.jsonTable4,
          {"sez", "deemed", "at", "rchrg", "ecom", "exp", "dr_nt", "amd_pos", "amd_neg"}},
@@ -136,7 +146,7 @@ void expectTablesMatchRows(const Gstr9SummaryResult& s) {
 
 }  // namespace
 
-TEST_F(Gstr9Annual, TheYearsBooksGiveThe25RowsAndTheTotalsOfItsGstr1) {
+TEST_F(Gstr9Annual, TheYearsBooksGiveThe27RowsAndTheTotalsOfItsGstr1) {
     writeMarchBills(*books_);
     writeYearPurchases(*books_);
     const Gstr9SummaryResult s = annual();
@@ -251,18 +261,18 @@ TEST_F(Gstr9Annual, WhichBillsCountAndWhere) {
         SqlSavepoint undo(*db_);
         for (const GstBillSpec& b : c.bills) books_->bill(b);
         const Gstr9SummaryResult s = annual();
-        ASSERT_EQ(s.rows.size(), 25u);
+        ASSERT_EQ(s.rows.size(), 27u);
         expectCell(s.rows[1], c.b2c);
         expectCell(s.rows[2], c.b2b);
         expectCell(s.rows[9], c.cn);
-        expectCell(s.rows[18], c.itc);
-        expectCell(s.rows[19], c.itc);
+        expectCell(s.rows[20], c.itc);
+        expectCell(s.rows[21], c.itc);
         const G9Cell net{c.b2c.taxable + c.b2b.taxable - c.cn.taxable,
                          c.b2c.cgst + c.b2b.cgst - c.cn.cgst, c.b2c.sgst + c.b2b.sgst - c.cn.sgst,
                          c.b2c.igst + c.b2b.igst - c.cn.igst};
         expectCell(s.rows[14], net);
-        expectCell(s.rows[16], net);
-        expectCell(s.rows[24], net);
+        expectCell(s.rows[18], net);
+        expectCell(s.rows[26], net);
         EXPECT_TRUE(money::samePaise(s.totalCgst, net.cgst));
         EXPECT_TRUE(money::samePaise(s.totalSgst, net.sgst));
         EXPECT_TRUE(money::samePaise(s.totalIgst, net.igst));

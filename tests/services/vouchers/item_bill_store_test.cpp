@@ -68,7 +68,8 @@ ItemBill saleWithCharges() {
 
 ItemBill purchaseWithTds() {
     ItemBill b = bill("PURCHASE", "SUP/44", {{s("CARTAGE"), s("Cartage"), 60}});
-    b.tds = BillTdsJournal{16, s("ACC_TDS_194C"), s("TDS against bill SUP/44"), s("TDS/SUP/44")};
+    b.tds = BillTdsJournal{
+        16, s("ACC_TDS_194C"), s("TDS against bill SUP/44"), s("TDS/SUP/44"), s("1024"), 800};
     return b;
 }
 

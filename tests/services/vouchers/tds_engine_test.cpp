@@ -135,12 +135,24 @@ TEST(TdsBillHeads, FromTheLinesOfAJournal) {
          false,
          "SUP1",
          {{"1025", 50000, 0.1, false}}},
-        {"one head is taxed on the party's whole credit, GST included",
+        {"one head is taxed on the party's credit less the GST shown apart",
          {dr("ACC_LEGAL_PROFESSIONAL", 10000), dr("ACC_CGST_INPUT", 900), dr("ACC_SGST_INPUT", 900),
           cr("SUP1", 11800)},
          false,
          "SUP1",
-         {{"1027", 11800, 0.1, false}}},
+         {{"1027", 10000, 0.1, false}}},
+        {"one head with a charge beside it: the credit without the GST",
+         {dr("ACC_LEGAL_PROFESSIONAL", 10000), dr("ACC_BANK_CHARGES", 50),
+          dr("ACC_CGST_INPUT", 900), dr("ACC_SGST_INPUT", 900), cr("SUP1", 11850)},
+         false,
+         "SUP1",
+         {{"1027", 10050, 0.1, false}}},
+        {"GST above the party's credit leaves the head its own debit",
+         {dr("ACC_LEGAL_PROFESSIONAL", 1000), dr("ACC_CGST_INPUT", 900), cr("SUP1", 800),
+          cr("ACC_CASH", 1100)},
+         false,
+         "SUP1",
+         {{"1027", 1000, 0.1, false}}},
         {"two heads keep their debits, in first-seen order",
          {dr("ACC_LEGAL_PROFESSIONAL", 10000), dr("ACC_OFFICE_RENT", 30000),
           dr("ACC_LEGAL_PROFESSIONAL", 5000.25), dr("ACC_CGST_INPUT", 2000), cr("SUP1", 47000.25)},
@@ -249,6 +261,16 @@ TEST(TdsDecide, LimitsAndTheCatchUpOfEarlierBills) {
           {"2025-05-10", 25000, 0, 0, 60000},
           {"2025-06-10", 25000, 0, 0, 85000},
           {"2025-07-10", 25000, 75000, 7500, 110000}}},
+        {"1024: the single-bill limit, then the year past 100,000 catches up the rest",
+         "1024",
+         {{"2025-04-05", 20000, 0, 0, 20000},
+          {"2025-04-15", 25000, 0, 0, 45000},
+          {"2025-05-05", 30000, 0, 0, 75000},
+          {"2025-05-20", 31000, 31000, 3100, 106000},
+          {"2025-06-10", 5000, 80000, 8000, 111000}}},
+        {"1023 has the same limits",
+         "1023",
+         {{"2025-04-05", 30000, 0, 0, 30000}, {"2025-04-06", 30000.01, 30000.01, 3000, 60000.01}}},
         {"1009: two months of 30,000 are two periods",
          "1009",
          {{"2025-04-30", 30000, 0, 0, 30000}, {"2025-05-01", 30000, 0, 0, 30000}}},
@@ -415,7 +437,7 @@ TEST_F(TdsHistory, BookedAndTaxedFromTheStoredJournals) {
                              {s("SUP1"), s("CREDIT"), 5000}}});
 
     const TdsPartyHistory h = history("2025-09-01");
-    const QHash<QString, double> booked{{s("1027|FY2025"), 71800}, {s("1009|2025-04"), 30000}};
+    const QHash<QString, double> booked{{s("1027|FY2025"), 70000}, {s("1009|2025-04"), 30000}};
     const QHash<QString, double> taxed{{s("1027|FY2025"), 60000}};
     EXPECT_EQ(h.booked, booked);
     EXPECT_EQ(h.taxed, taxed);
@@ -429,12 +451,43 @@ TEST_F(TdsHistory, BookedAndTaxedFromTheStoredJournals) {
         {s("GRP_SUNDRY_CREDITORS")}, {}, {}, sections());
     const auto d = TdsEngine::decide(*heads, s("2025-09-01"), h);
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_DOUBLE_EQ(d.front().baseNow, 16800);
-    EXPECT_DOUBLE_EQ(d.front().tds, 1680);
+    EXPECT_DOUBLE_EQ(d.front().baseNow, 15000);
+    EXPECT_DOUBLE_EQ(d.front().tds, 1500);
 
     // The next year holds only the bill of 1 April.
     const TdsPartyHistory next = history("2026-04-01");
     EXPECT_EQ(next.booked, (QHash<QString, double>{{s("1027|FY2026"), 30000}}));
     EXPECT_TRUE(next.taxed.isEmpty());
     EXPECT_THROW(history("2025-9-01"), DataError);
+}
+
+// A job worker's purchases of the year count on their taxable value under the section of its
+// PAN, beside its journals; cancelled ones, other years and a supplier who is no job worker
+// count nothing.
+TEST_F(TdsHistory, AJobWorkersPurchasesAreBookedBesideItsJournals) {
+    books_->ledger(s("JW"), s("JW"), s("GRP_JOB_WORKER"));
+    db_->execute(s("UPDATE ledgers SET pan_no = 'AAFCB5678K' WHERE account_code = 'JW'"));
+    ledgers_.insert(s("JW"), db_->query(s("SELECT * FROM ledgers WHERE account_code = 'JW'"))[0]);
+    const auto purchase = [&](const char* no, const char* date, const char* party, double taxable,
+                              bool cancelled = false) {
+        books_->bill({.type = s("PURCHASE"),
+                      .no = s(no),
+                      .date = s(date),
+                      .party = s(party),
+                      .taxable = taxable,
+                      .cgst = taxable * 0.09,
+                      .sgst = taxable * 0.09,
+                      .roundOff = 0.4,
+                      .grand = taxable * 1.18 + 0.4,
+                      .cancelled = cancelled});
+    };
+    purchase("P1", "2025-04-10", "JW", 20000);
+    purchase("P2", "2025-05-10", "JW", 25000.5);
+    purchase("P3", "2025-05-11", "JW", 90000, true);
+    purchase("P4", "2026-04-01", "JW", 90000);
+    purchase("P5", "2025-05-12", "SUP1", 90000);
+    bill("J1", "2025-06-10", "JW", {{"ACC_JOB_WORK_CHARGES", 10000}});
+    EXPECT_EQ(history("2025-09-01", "JW").booked,
+              (QHash<QString, double>{{s("1024|FY2025"), 55000.5}}));
+    EXPECT_TRUE(history("2025-09-01").booked.isEmpty());
 }

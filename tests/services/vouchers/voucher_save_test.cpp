@@ -289,11 +289,11 @@ TEST_F(VoucherSaves, JournalWithItsLinkedTdsJournal) {
 
 TEST_F(VoucherSaves, AutoTdsJournalWritesAndLogsInTheCallersTransaction) {
     const QString batch = SyncLogHelper::newBatchId();
+    const VoucherDbHelper::AutoTds tds{250.0, s("ACC_TDS_194C"), s("1024"), 12500.456};
     {
         SqlTransaction txn(*db_, TransactionMode::Immediate);
-        VoucherDbHelper::insertAutoTdsJournal(txn, 41, batch, kCo, s("TDS on bill"), s("SUPP"),
-                                              250.0, s("ACC_TDS_194C"), s("2025-05-10"),
-                                              s("TDS/SUPP/17"));
+        VoucherDbHelper::insertAutoTdsJournal(txn, 41, batch, kCo, s("TDS on bill"), s("SUPP"), tds,
+                                              s("2025-05-10"), s("TDS/SUPP/17"));
         EXPECT_EQ(count(s("journal_master")), 1);
         EXPECT_EQ(count(s("journal_entries")), 2);
         EXPECT_EQ(count(s("sync_log")), 3);
@@ -302,15 +302,15 @@ TEST_F(VoucherSaves, AutoTdsJournalWritesAndLogsInTheCallersTransaction) {
     EXPECT_EQ(totalRows(), 0);
 
     SqlTransaction txn(*db_, TransactionMode::Immediate);
-    const qint64 id = VoucherDbHelper::insertAutoTdsJournal(txn, 41, batch, kCo, s("TDS on bill"),
-                                                            s("SUPP"), 250.0, s("ACC_TDS_194C"),
-                                                            s("2025-05-10"), s("TDS/SUPP/17"));
+    const qint64 id = VoucherDbHelper::insertAutoTdsJournal(
+        txn, 41, batch, kCo, s("TDS on bill"), s("SUPP"), tds, s("2025-05-10"), s("TDS/SUPP/17"));
     txn.commit();
     EXPECT_EQ(db_->scalar(s("SELECT tds_against_invoice_id FROM journal_master WHERE id = ?"), {id})
                   ->toInt(),
               41);
     const auto entries =
-        db_->query(s("SELECT account_code, entry_type, amount FROM journal_entries ORDER BY id"));
+        db_->query(s("SELECT account_code, entry_type, amount, tds_section_code, "
+                     "tds_base_amount, tds_party_code FROM journal_entries ORDER BY id"));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].value(s("account_code")).toString() +
                   entries[0].value(s("entry_type")).toString(),
@@ -318,6 +318,11 @@ TEST_F(VoucherSaves, AutoTdsJournalWritesAndLogsInTheCallersTransaction) {
     EXPECT_EQ(entries[1].value(s("account_code")).toString() +
                   entries[1].value(s("entry_type")).toString(),
               s("ACC_TDS_194CCREDIT"));
+    // The TDS line names its section, its base to the paisa and its party; the party's does not.
+    EXPECT_EQ(entries[1].value(s("tds_section_code")).toString(), s("1024"));
+    EXPECT_EQ(entries[1].value(s("tds_base_amount")).toDouble(), 12500.46);
+    EXPECT_EQ(entries[1].value(s("tds_party_code")).toString(), s("SUPP"));
+    EXPECT_TRUE(entries[0].value(s("tds_section_code")).isNull());
     EXPECT_EQ(db_->scalar(s("SELECT COUNT(*) FROM sync_log WHERE batch_id = ?"), {batch})->toInt(),
               3);
     EXPECT_TRUE(sync_.requests.isEmpty());
@@ -384,6 +389,14 @@ TEST_F(VoucherSaves, AJournalWhoseSidesDifferByAPaisaStoresNothing) {
         {"the GST left out", {entry("M", "DEBIT", 1000), entry("BANK", "CREDIT", 820)}, 18000},
         {"one side only", {entry("A", "CREDIT", 10)}, -1000},
         {"halves of a paisa", {entry("A", "DEBIT", 0.004), entry("B", "CREDIT", 0.005)}, -1},
+        // Balanced, yet the cash is credited less than nothing.
+        {"a credit below zero",
+         {entry("M", "DEBIT", 1000), entry("CGST", "DEBIT", 90), entry("SGST", "DEBIT", 90),
+          entry("ROUND", "CREDIT", 2000), entry("CASH", "CREDIT", -820)},
+         0},
+        {"a line of nothing",
+         {entry("A", "DEBIT", 5), entry("B", "CREDIT", 5), entry("C", "DEBIT", 0)},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,14 +443,27 @@ TEST(BillTotalCheck, AHeaderTotalThatIsNotItsPartsIsRefused) {
     } cases[] = {
         {"adds up", header(1050, 94.5, 94.5, 0, 0.99, 1239.99), {line(10, 100)}, {50}, false},
         {"a paisa over", header(1050, 94.5, 94.5, 0, 0.99, 1240), {line(10, 100)}, {50}, true},
-        {"a line more", header(1050, 94.5, 94.5, 0, 0.99, 1239.99),
-         {line(10, 100), line(1, 1)}, {50}, true},
+        {"a line more",
+         header(1050, 94.5, 94.5, 0, 0.99, 1239.99),
+         {line(10, 100), line(1, 1)},
+         {50},
+         true},
         {"a discount charge", header(950, 0, 0, 171, 0, 1121), {line(10, 100)}, {-50}, false},
         {"a line discount", header(990, 0, 0, 0, 0, 990), {line(10, 100, 10)}, {}, false},
-        {"thirds rounded apart", header(0.99, 0, 0, 0, 0, 0.99),
-         {line(1, 0.333), line(1, 0.333), line(1, 0.333)}, {}, false},
-        {"a note four times its lines", header(4897, 0, 0, 747, 0, 5644), {line(25, 48.97)}, {},
+        {"thirds rounded apart",
+         header(0.99, 0, 0, 0, 0, 0.99),
+         {line(1, 0.333), line(1, 0.333), line(1, 0.333)},
+         {},
+         false},
+        {"a note four times its lines",
+         header(4897, 0, 0, 747, 0, 5644),
+         {line(25, 48.97)},
+         {},
          true},
+        // A discount of 500 on a soap of 49, every part of it turned round.
+        {"a bill below zero", header(-451, -11, -11, 0, 0, -473), {line(1, 49)}, {-500}, true},
+        {"a round-off below zero", header(49, 1.23, 1.23, 0, -60, -8.54), {line(1, 49)}, {}, true},
+        {"a bill of nothing", header(0, 0, 0, 0, 0, 0), {line(1, 49)}, {-49}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -344,6 +344,8 @@ TEST_F(Payment, SavesACreditorChequeWithItsBillsInOneBatch) {
     EXPECT_EQ(a.amount, 10000.0);
     ASSERT_EQ(a.billRows.size(), 2u);
     EXPECT_EQ(a.billRows[1].value(s("ref_no")).toString(), s("P2"));
+    // The bill's date written as the advice writes its own.
+    EXPECT_EQ(a.billRows[1].value(s("ref_date")).toString(), s("02-04-2025"));
     EXPECT_EQ(a.billRows[1].value(s("amount")).toDouble(), 4000.0);
     EXPECT_EQ(closed_, true);
     EXPECT_FALSE(st->_saving);
@@ -679,6 +681,7 @@ TEST_F(Payment, ViewShowsTheStoredPaymentAndReprintsIt) {
     EXPECT_EQ(a.amount, 10000.0);
     ASSERT_EQ(a.billRows.size(), 2u);
     EXPECT_EQ(a.billRows[1].value(s("ref_no")).toString(), s("000123"));
+    EXPECT_EQ(a.billRows[1].value(s("ref_date")).toString(), s("05-04-2025"));
     EXPECT_EQ(a.billRows[1].value(s("dr_cr")).toString(), s("DR"));
     EXPECT_EQ(st->notices.back().tone, Tone::Info);
 

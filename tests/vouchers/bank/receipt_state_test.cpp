@@ -363,3 +363,54 @@ TEST_F(Receipt, ACopiedReceiptPastesItsLinesAndAllocatesAnew) {
     ASSERT_EQ(st->allocation.rows().size(), 1u);
     EXPECT_EQ(st->allocation.rows()[0].allocated, 60000);
 }
+
+// S-1 of 1,000; R-1 of 300 on account; R-2 of 700 settling S-1 with R-1's advance. Cancelling
+// R-1 once went through without a word and left S-1 settled against nothing. It is refused by
+// name while R-2 stands; once R-2 is cancelled R-1 goes too.
+TEST_F(Receipt, AnAdvanceALaterReceiptSettledIsNotCancelledBeforeIt) {
+    const auto receipt = [this](const char* no, int day, double amount) {
+        auto st = screen();
+        st->setVoucherDate(QDateTime(QDate(2025, 4, day), QTime(10, 0)));
+        st->_onGridChanged({receiptCr(kBeta, amount), receiptDr(kReceiptBank, amount)});
+        st->_instNoController = s(no);
+        // Every open item ticked in full: the bill at its 1,000 Dr, the advance at its 300 Cr.
+        for (size_t i = 0; i < st->allocation.rows().size(); ++i) {
+            st->allocation.tick(i, true);
+            st->allocation.typeAmount(
+                i, QString::number(double(st->allocation.rows()[i].balanceDue) / 100, 'f', 2));
+        }
+        save(*st);
+        return db_->scalar(s("SELECT id FROM payment_voucher_master WHERE voucher_no = ?"), {s(no)})
+            ->toLongLong();
+    };
+    const auto cancel = [this](qint64 id) {
+        dialogs_.messages.clear();
+        dialogs_.userConfirmed = true;
+        closed_.reset();
+        auto st = screen("view", id);
+        QCoro::waitFor(st->cancelVoucher());
+        return db_->scalar(s("SELECT is_cancelled FROM payment_voucher_master WHERE id = ?"), {id})
+                   ->toInt() == 1;
+    };
+    const qint64 r1 = receipt("R-1", 10, 300);
+    sale("SALE", "S-1", "2025-04-01", 1000);
+    const qint64 r2 = receipt("R-2", 20, 700);
+    ASSERT_EQ(db_->scalar(s("SELECT COUNT(*) FROM payment_clearance_entries c JOIN "
+                            "payment_clearance_entries a ON a.id = c.against_clearance_id "
+                            "WHERE c.payment_voucher_id = ? AND a.payment_voucher_id = ?"),
+                          {r2, r1})
+                  ->toInt(),
+              1)
+        << "R-2 settles S-1 with R-1's advance";
+
+    const qint64 logged = count("sync_log");
+    EXPECT_FALSE(cancel(r1));
+    EXPECT_EQ(dialogs_.messages,
+              QStringList{s("red:Voucher R-2 has settled this voucher's advance or on-account "
+                            "amount: cancel or change R-2 first.")});
+    EXPECT_NE(closed_, std::optional<bool>(true));
+    EXPECT_EQ(count("sync_log"), logged);
+
+    EXPECT_TRUE(cancel(r2));
+    EXPECT_TRUE(cancel(r1));
+}

@@ -250,3 +250,27 @@ TEST(DcGridState, AnAmountBeyondTheLimitIsRefusedInItsRow) {
     two.state.setAmountText(1, s("5"));
     EXPECT_EQ(two.state.refusedAmountRow(), 0);
 }
+
+// 12.345 once stayed in its cell as typed while it counted as 12.35, without a word. A figure
+// with more than two decimals has its note beside the cell at once; the text stays as typed.
+TEST(DcGridState, AnAmountWithMoreThanTwoDecimalsHasItsNoteAndStaysAsTyped) {
+    const QString note = s("An amount has at most two decimals.");
+    struct Case {
+        const char* typed;
+        bool noted;
+        double counted;
+    } cases[] = {
+        {"12.345", true, 12.345}, {"0.001", true, 0.001},  {"12.340", false, 12.34},
+        {"12.34", false, 12.34},  {"१२.३४", false, 12.34}, {"੧੨.੩੪੫", true, 12.345},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DcGrid g;
+        g.line(0, "D", "Rent", c.typed);
+        const auto& row = g.state.row(0);
+        EXPECT_EQ(row.amountText, s(c.typed));
+        EXPECT_EQ(row.amountNote(), c.noted ? note : QString());
+        EXPECT_EQ(g.state.refusedAmountRow(), c.noted ? 0 : -1);
+        EXPECT_EQ(row.amountValue(), c.counted);
+    }
+}

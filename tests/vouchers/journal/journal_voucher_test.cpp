@@ -267,6 +267,11 @@ TEST_F(Journal, RefusalsStoreNothing) {
          {d("ACC_LEGAL_PROFESSIONAL", 100), d("ACC_OFFICE_RENT", 0), c("ACC_CASH", 100)},
          "J1",
          "red:Please enter a valid amount in every line."},
+        // Once stored as 12.35 on both sides while the cells showed 12.345.
+        {"a figure with three decimals",
+         {d("ACC_LEGAL_PROFESSIONAL", 12.345), c("ACC_CASH", 12.345)},
+         "J1",
+         "red:An amount has at most two decimals."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -25,6 +25,7 @@
 #include "fakes/pdf_tool.h"
 #include "fakes/pictures_only.h"
 #include "fakes/qstring_print.h"
+#include "fakes/recording_voucher_dialogs.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
@@ -43,6 +44,7 @@
 #include "vouchers/notes/credit_note_screen.h"
 #include "vouchers/notes/debit_note_screen.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
+#include "vouchers/sale/sale_bill_state.h"
 #include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
@@ -241,7 +243,7 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
                               "AND item_name = 'Nut'"),
                             {noteId})
                     ->toDouble(),
-                0.4125, 1e-9);
+                0.41, 1e-9);
     const auto rowsOf = [&](const char* account) {
         std::vector<LedgerRow> mine;
         for (const LedgerRow& row : LedgerReportHelper::getLedgerEntries(
@@ -257,7 +259,8 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
     // The saved note: listed, opened, printed again, copied; pasted into a new note.
     db().execute(s("INSERT OR REPLACE INTO companies (id, name) VALUES (?, 'Orvanta Traders')"),
                  {id()});
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id(), s("Ram"), s("ab"))));
+    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(
+        id(), s("Ram"), s("ab"), CompanyCredentials::Saving::firstSetUp)));
     NoteScreen* fresh = nullptr;
     std::size_t prints = 0;
     h_->run({
@@ -291,7 +294,7 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
              EXPECT_EQ(pdf.qpdfCheck(), 0);
              const QString printed = pdf.text();
              for (const char* want : {"CREDIT NOTE", "OV/CrNote/1001", "20/4/2025",
-                                      "Against Sale Bill", "INV-12", "2025-03-28"})
+                                      "Against Sale Bill", "INV-12 / 28/3/2025"})
                  EXPECT_TRUE(printed.contains(s(want))) << want << "\n" << printed.toStdString();
              // While one runs the keys start none.
              note()->state()._isReprinting = true;
@@ -684,6 +687,54 @@ TEST_F(NoteScreens, TheLinesComeFromTheGridAndANewGridOnlyWhenTheyMovedFromOutsi
     EXPECT_EQ(view->grid()->objectName(), s("item-grid-1"));
     EXPECT_GE(view->grid()->state().rowCount(), 12);
     EXPECT_EQ(view->grid()->cell(11, DesktopItemGridState::Cell::quantity)->text(), s("12"));
+}
+
+// A second return against a bill copied its 10 Nut although 4 had come back, and said so only
+// at the save. The copied lines keep the bill's quantities; the one beyond what is left says so
+// beside its quantity as soon as it is copied, and no more once lowered to what is left.
+TEST_F(NoteScreens, ACopiedLineBeyondWhatIsLeftShowsItsNoteBesideTheQuantity) {
+    // The sale and the first return, each through its own screen's save.
+    InvoicePdfGenerator::setSink([](const InvoicePrintRecord&) {});
+    RecordingVoucherDialogs dialogs;
+    SaleBillScreenState sale(id(), dialogs);
+    QCoro::waitFor(sale._loadDbMasterData());
+    sale._loadCompanyProfile();
+    sale._loadInvoiceNumber();
+    for (const QVariantMap& p : sale._parties)
+        if (p.value(s("account_code")).toString() == s("ACC_ALPHA")) sale._selectParty(p);
+    sale._onGridChanged({fixedLine("Bolt", 2, 100, 18), fixedLine("Nut", 10, 5.5, 5)});
+    QCoro::waitFor(sale._saveInvoiceToDatabase());
+    const qint64 sold = count(s("SELECT MAX(id) FROM invoice_master WHERE voucher_type = 'SALE'"));
+    ASSERT_NE(sold, sale12_);
+    const auto pick = [&](NoteScreenState& st) {
+        st._selectParty(st._parties.at(0));  // Alpha Traders
+        st.askReplaceItems = nullptr;
+        for (const QVariantMap& b : st._partyBills)
+            if (b.value(s("id")).toLongLong() == sold) QCoro::waitFor(st._selectOriginalBill(b));
+        ASSERT_EQ(st._originalInvoiceId, sold);
+    };
+    {
+        NoteScreenState first(NoteKind::credit, id(), dialogs);
+        first.start();
+        pick(first);
+        first._onGridChanged({fixedLine("Nut", 4, 5.5, 5)});  // Bolt removed, 4 typed
+        QCoro::waitFor(first._saveNote());
+    }
+    InvoicePdfGenerator::setSink({});
+    ASSERT_EQ(count(s("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE'")), 1);
+
+    h_->run({{"Ctrl+K", "noteParty"}});
+    NoteScreen* n = note();
+    ASSERT_NE(n, nullptr);
+    pick(n->state());
+    HomeShellHarness::settle();
+    QLabel* figureNote = n->grid()->figureNote();
+    EXPECT_EQ(n->grid()->cell(1, DesktopItemGridState::Cell::quantity)->text(), s("10"));
+    EXPECT_TRUE(figureNote->isVisible());
+    EXPECT_EQ(figureNote->text(), s("Nut: the bill has 6 left to return; this note returns 10."));
+    h_->run({{"Tab*gridQty1", "gridQty1"},
+             {"Ctrl+A", "gridQty1"},
+             {"\"6\"", "gridQty1", [&] { EXPECT_FALSE(figureNote->isVisible()); }}});
 }
 
 // A debit note's grid report clears the e-way bill's marks, also while the form is locked.

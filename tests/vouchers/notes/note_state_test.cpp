@@ -11,6 +11,9 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <array>
+#include <map>
+
 #include "fakes/counting_drive_sync.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
@@ -30,7 +33,11 @@
 #include "utils/clock.h"
 #include "utils/files/document_saver.h"
 #include "utils/money.h"
+#include "documents/voucher_pdf_layout.h"
+#include "vouchers/common/grids/desktop_item_grid_state.h"
 #include "vouchers/notes/note_state.h"
+#include "vouchers/purchase/purchase_state.h"
+#include "vouchers/sale/sale_bill_state.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -166,6 +173,84 @@ class NoteState : public ::testing::Test {
                          {id, s(l.item), l.qty, l.rate, l.gst});
         return id;
     }
+    // A sale to Sharma Stores or a purchase from Beta Mills as a user keys it on its own
+    // screen: the party picked from its list, the lines into the grid, the proposals as they
+    // stand, F2. Returns the bill's id, 0 when it was not saved.
+    qint64 keyedSale(std::vector<DesktopItemLine> lines) {
+        SaleBillScreenState st(kCo, dialogs_);
+        QCoro::waitFor(st._loadDbMasterData());
+        st._loadCompanyProfile();
+        st._loadInvoiceNumber();
+        st._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
+        for (const QVariantMap& p : st._parties)
+            if (p.value(s("account_code")).toString() == s("CUST")) st._selectParty(p);
+        st._onGridChanged(lines);
+        QCoro::waitFor(st._saveInvoiceToDatabase());
+        return lastOf("SALE");
+    }
+    qint64 keyedPurchase(const QString& supplierBillNo, std::vector<DesktopItemLine> lines) {
+        PurchaseScreenState st(kCo, dialogs_);
+        st._loadCompanyProfile();
+        st._loadDbMasterData();
+        st._loadInternalNumber();
+        st._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
+        st._supplierBillNoController = supplierBillNo;
+        for (const QVariantMap& p : st._parties)
+            if (p.value(s("account_code")).toString() == s("SUPP")) st._selectParty(p);
+        st._onGridChanged(lines);
+        QCoro::waitFor(st._savePurchaseVoucher());
+        return lastOf("PURCHASE");
+    }
+    qint64 lastOf(const char* type) {
+        return db_->scalar(s("SELECT COALESCE(MAX(id), 0) FROM invoice_master WHERE "
+                             "voucher_type = ?"),
+                           {s(type)})
+            ->toLongLong();
+    }
+    // A new note with the bill's party picked from the list and the bill from its bills: the
+    // bill's lines copied.
+    std::unique_ptr<NoteScreenState> against(NoteKind kind, qint64 billId) {
+        auto st = note(kind);
+        st->_selectParty(partyOf(*st, kind == NoteKind::debit ? "SUPP" : "CUST"));
+        for (const QVariantMap& b : st->_partyBills)
+            if (b.value(s("id")).toLongLong() == billId)
+                QCoro::waitFor(st->_selectOriginalBill(b));
+        EXPECT_EQ(st->_originalInvoiceId, billId);
+        return st;
+    }
+    // Each line's quantity typed over in the grid, which reports its lines.
+    static void typeQuantity(NoteScreenState& st, double qty) {
+        std::vector<DesktopItemLine> lines = st.gridLines();
+        for (DesktopItemLine& l : lines) l.quantity = qty;
+        st._onGridChanged(lines);
+    }
+    // The note against `billId` returning `qty` of each of its lines, saved with F2.
+    std::unique_ptr<NoteScreenState> returned(NoteKind kind, qint64 billId, double qty) {
+        auto st = against(kind, billId);
+        typeQuantity(*st, qty);
+        QCoro::waitFor(st->_saveNote());
+        return st;
+    }
+    // A header's stored figures in whole paise: taxable, CGST, SGST, IGST, grand total.
+    using Figures = std::array<qint64, 5>;
+    Figures figuresOf(const QString& where, const QVariantList& args) {
+        Figures sum{};
+        for (const QVariantMap& row :
+             db_->query(s("SELECT taxable_amount, cgst_total, sgst_total, igst_total, "
+                          "grand_total FROM invoice_master WHERE ") +
+                            where,
+                        args)) {
+            const char* columns[] = {"taxable_amount", "cgst_total", "sgst_total", "igst_total",
+                                     "grand_total"};
+            for (size_t i = 0; i < sum.size(); ++i)
+                sum[i] += money::toPaise(row.value(s(columns[i])).toDouble());
+        }
+        return sum;
+    }
+    Figures billFigures(qint64 id) { return figuresOf(s("id = ?"), {id}); }
+    Figures notesFigures(qint64 billId) {
+        return figuresOf(s("original_invoice_id = ? AND is_cancelled = 0"), {billId});
+    }
     QVariantMap partyOf(const NoteScreenState& st, const char* code) {
         for (const QVariantMap& p : st._parties)
             if (p.value(s("account_code")).toString() == s(code)) return p;
@@ -211,7 +296,7 @@ TEST_F(NoteState, AGridReportProposesPaisaTaxesAndAWholeRupeeGrandTotal) {
         {100.00, 5, false, "0.00", "0.00", "5.00", "0.00", 10500},
         {333.33, 5, true, "8.33", "8.33", "0.00", "0.01", 35000},
         {5.00, 5, true, "0.13", "0.13", "0.00", "-0.26", 500},
-        {100.004, 0, true, "0.00", "0.00", "0.00", "-0.00", 10000},
+        {100.004, 0, true, "0.00", "0.00", "0.00", "0.00", 10000},  // a line of 100.00
         {107.00, 5, true, "2.68", "2.68", "0.00", "-0.36", 11200},
     };
     for (const NoteKind kind : {NoteKind::credit, NoteKind::debit})
@@ -407,6 +492,51 @@ TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
     EXPECT_FALSE(missing._isLoadingVoucher);
 }
 
+// The note's snapshot holds its party as the bill's does, the whole address and the state, so
+// that a reprint prints what the first print did, whatever the ledger has become.
+TEST_F(NoteState, AReprintPrintsThePartyAsTheFirstPrintDid) {
+    ledger("KAROL", "Karol Traders", "GRP_SUNDRY_DEBTORS", "07BBBCK5678B1Z2", "Delhi", "New Delhi",
+           "110005");
+    const qint64 original = soldBill("SALE", "KAROL", "OV/Sales/1001", {{"Bolt", 2, 100, 18}});
+    auto st = note(NoteKind::credit);
+    st->_selectParty(partyOf(*st, "KAROL"));
+    for (const QVariantMap& b : st->_partyBills)
+        if (b.value(s("id")).toLongLong() == original) {
+            st->askReplaceItems = nullptr;
+            QCoro::waitFor(st->_selectOriginalBill(b));
+        }
+    ASSERT_EQ(st->_originalInvoiceId, original);
+    st->_onGridChanged({noteLine(2, 100, 18)});
+    QCoro::waitFor(st->_saveNote());
+    ASSERT_EQ(printed_.size(), 1u);
+    const InvoicePrintRecord& first = printed_.front();
+    EXPECT_EQ(first.partyAddress, s("Ghumar Mandi, New Delhi, Delhi-110005"));
+    EXPECT_EQ(first.partyState, s("Delhi"));
+    EXPECT_EQ(first.refDocDate, s("2/4/2025"));
+    db_->execute(
+        s("UPDATE ledgers SET state = 'Haryana', city = 'Gurugram', address = 'Sohna "
+          "Road' WHERE account_code = 'KAROL'"));
+
+    const qint64 saved = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
+    NoteScreenState view(NoteKind::credit, kCo, dialogs_, s("view"), saved);
+    view.start();
+    const InvoicePrintRecord again = view.printRecord();
+    const auto party = [](const InvoicePrintRecord& r) {
+        return QStringList{r.partyName,
+                           r.partyAddress,
+                           r.partyState,
+                           r.partyGstin,
+                           r.partyPhone,
+                           r.partyEmail,
+                           r.invoiceNo,
+                           r.invoiceDate,
+                           r.refDocNo.value_or(s("-")),
+                           r.refDocDate.value_or(s("-"))};
+    };
+    EXPECT_EQ(party(again), party(first));
+    EXPECT_EQ(again.grandTotal, first.grandTotal);
+}
+
 // --- Save ------------------------------------------------------------------------------------
 
 TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
@@ -444,7 +574,7 @@ TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
     const auto nut = db_->query(
         s("SELECT * FROM invoice_item_entries WHERE invoice_id = ? AND item_name = 'Nut'"), {id});
     ASSERT_EQ(nut.size(), 1u);
-    EXPECT_EQ(nut.front().value(s("cgst_amount")).toDouble(), 3 * 33.333 * (5.0 / 200));
+    EXPECT_EQ(nut.front().value(s("cgst_amount")).toDouble(), 2.50);  // on 99.999 as 100.00
     EXPECT_EQ(nut.front().value(s("igst_amount")).toDouble(), 0.0);
 
     const auto log = db_->query(s("SELECT operation, batch_id FROM sync_log"));
@@ -463,7 +593,7 @@ TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
     EXPECT_EQ(r.invoiceDate, s("20/4/2025"));
     EXPECT_EQ(r.refDocLabel, s("Against Sale Bill"));
     EXPECT_EQ(r.refDocNo, s("INV-12"));
-    EXPECT_EQ(r.refDocDate, s("2025-04-02"));
+    EXPECT_EQ(r.refDocDate, s("2/4/2025"));  // as the note writes its own date
     EXPECT_EQ(r.grandTotal, 341.00);
     EXPECT_TRUE(r.companyBankDetails.empty());
 
@@ -536,7 +666,7 @@ TEST_F(NoteState, EveryRefusalStoresNothingAndKeepsTheCounter) {
              st._onGridChanged({noteLine(1, 1e17, 0)});
              EXPECT_FALSE(st._isEwayBillRequired());
          },
-         s("Error while saving: The amount 1e+17 is too large to count in paise")},
+         s("Error while saving: The amount 1 x 1e+17 is too large to count in paise")},
         {"failure at the second item", NoteKind::credit,
          [&](NoteScreenState&) {
              itemInserts = 0;
@@ -682,8 +812,12 @@ TEST_F(NoteState, ACreditNoteAgainstASeriesBillCarriesTheSeriesLetterhead) {
 
 TEST_F(NoteState, TheOriginalBillIsFoundByNumberAndItsItemsReplaceTheLinesOnlyWhenAskedYes) {
     bill("SALE", "CUST", "INV-3", "2025-04-01", 100);
-    const qint64 inv12 = bill("SALE", "CUST", "INV-12", "2025-04-10", 1180.50,
+    const qint64 inv12 = bill("SALE", "CUST", "INV-12", "2025-04-10", 1289.30,
                               {{2, 250, 18, s("")}, {12, 55.5, 5, s("KGS")}});
+    // Its header figures are its lines': a copy of all of them proposes what the bill has left.
+    db_->execute(s("UPDATE invoice_master SET taxable_amount = 1166, cgst_total = 61.65, "
+                   "sgst_total = 61.65 WHERE id = ?"),
+                 {inv12});
     bill("SALE", "CUST", "INV-120", "2025-04-10", 10, {}, 1);
     bool answer = false;
     int asked = 0;
@@ -702,7 +836,7 @@ TEST_F(NoteState, TheOriginalBillIsFoundByNumberAndItsItemsReplaceTheLinesOnlyWh
     const auto found = st->billMatches();
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[1].value(s("invoice_no")).toString(), s("INV-12"));
-    EXPECT_EQ(NoteScreenState::billSubtitle(found[1]), s("2025-04-10 | ₹1181"));
+    EXPECT_EQ(NoteScreenState::billSubtitle(found[1]), s("2025-04-10 | ₹1289"));
 
     st->_onGridChanged({noteLine(1, 10, 0)});
     QCoro::waitFor(st->_selectOriginalBill(found[1]));
@@ -816,6 +950,158 @@ TEST_F(NoteState, TheLastNoteTakesExactlyWhatIsLeftWhateverTheRoundingBefore) {
                 ->toDouble());
     }
     EXPECT_EQ(taxable, 101);
+}
+
+// A credit note of 1 x 100 at 18 % with a round-off of 5000 against a bill of 1,180 once saved a
+// note of 5,118. A note's grand total, its round-off included, stays within the bill's total left,
+// to the paisa.
+TEST_F(NoteState, ANotesTotalWithItsRoundOffStaysWithinWhatItsBillHasLeft) {
+    const qint64 sale = keyedSale({noteLine(10, 100, 18)});
+    ASSERT_EQ(billFigures(sale), (Figures{100000, 9000, 9000, 0, 118000}));
+    struct Case {
+        const char* roundOff;
+        const char* refusal;  // none: saved
+    };
+    const Case cases[] = {
+        {"5000", "This note's total ₹5,118.00 is more than the bill has left (₹1,180.00)."},
+        {"1062.01", "This note's total ₹1,180.01 is more than the bill has left (₹1,180.00)."},
+        {"1062", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roundOff);
+        auto st = against(NoteKind::credit, sale);
+        typeQuantity(*st, 1);
+        st->setFigureText(3, s(c.roundOff));
+        QCoro::waitFor(st->_saveNote());
+        if (c.refusal) {
+            EXPECT_EQ(noticeTexts(*st).back(), s(c.refusal));
+            EXPECT_EQ(lastOf("CREDIT_NOTE"), 0);
+        } else {
+            EXPECT_EQ(notesFigures(sale), (Figures{10000, 900, 900, 0, 118000}));
+        }
+    }
+}
+
+// A purchase of 5 x 0.335 (1.68) and five debit notes of one each: the fifth was refused, its
+// header lowered to the 0.32 left below its own line of 0.34. Equal notes over bills of
+// fractional rates, sales (whose stored rate is the line's whole rupees over its quantity) and
+// purchases, 2 to 12 of them: every one saves, each note is its own lines, and the last takes
+// exactly what is left, so that the notes add up to the bill. Twelve notes of 1.60 rounded to
+// 2.00 each would outrun the purchase's 19.00: the proposals take no more than is left.
+TEST_F(NoteState, EqualPartialNotesAllSaveAndTheLastTakesExactlyWhatIsLeft) {
+    struct Case {
+        NoteKind kind;
+        int notes;
+        double each, rate, gst;
+    };
+    const NoteKind debit = NoteKind::debit, credit = NoteKind::credit;
+    const Case cases[] = {
+        {debit, 2, 1, 0.335, 0},   {credit, 3, 1, 1.005, 5}, {debit, 4, 2, 2.675, 18},
+        {debit, 5, 1, 0.335, 0},   {credit, 6, 3, 48.97, 5}, {debit, 7, 1, 10.125, 12},
+        {credit, 8, 1, 12.49, 18}, {credit, 9, 2, 7.777, 28}, {debit, 10, 1, 3.333, 18},
+        {credit, 11, 1, 0.99, 5},  {debit, 12, 1, 1.6, 0},
+    };
+    for (const Case& c : cases) {
+        const bool isDebit = c.kind == debit;
+        SCOPED_TRACE(testing::Message() << (isDebit ? "purchase " : "sale ") << c.notes << " x "
+                                        << c.each << " at " << c.rate);
+        const std::vector<DesktopItemLine> lines = {noteLine(c.notes * c.each, c.rate, c.gst, "Pin")};
+        const qint64 bill = isDebit ? keyedPurchase(s("P-%1").arg(c.notes), lines)
+                                    : keyedSale(lines);
+        ASSERT_NE(bill, 0);
+        for (int i = 1; i <= c.notes; ++i) {
+            auto st = returned(c.kind, bill, c.each);
+            ASSERT_EQ(db_->scalar(s("SELECT COUNT(*) FROM invoice_master WHERE "
+                                    "original_invoice_id = ?"),
+                                  {bill})
+                          ->toInt(),
+                      i)
+                << "note " << i << ": " << noticeTexts(*st).join(s(" / ")).toStdString();
+        }
+        EXPECT_EQ(notesFigures(bill), billFigures(bill));
+        const auto left = NoteBillLeft::read(*db_, kCo, bill, isDebit ? s("DEBIT_NOTE")
+                                                                      : s("CREDIT_NOTE"));
+        ASSERT_TRUE(left.has_value());
+        EXPECT_EQ(left->quantityMilli.at(s("Pin")), 0);
+    }
+}
+
+// A sale of 25 Soap rounds its taxes up to the rupee (31 + 31). Two notes returning 10 and then
+// 15 once reversed exact taxes each, 1,285 in all: the customer stayed 1.00 Dr. The partial note
+// keeps its exact taxes; the one that returns the rest reverses exactly the taxable value, each
+// tax and the total left. Its lines come as the bill's, 25, and the quantity beyond the 15 left
+// says so before any save.
+TEST_F(NoteState, AReturnOfAllThatIsLeftReversesExactlyWhatTheBillHasLeft) {
+    const qint64 sale = keyedSale({noteLine(25, 48.97, 5, "Soap")});
+    ASSERT_EQ(billFigures(sale), (Figures{122400, 3100, 3100, 0, 128600}));
+    returned(NoteKind::credit, sale, 10);
+    EXPECT_EQ(notesFigures(sale), (Figures{48960, 1224, 1224, 0, 51400}));
+
+    auto rest = against(NoteKind::credit, sale);
+    ASSERT_EQ(rest->_items.size(), 1u);
+    EXPECT_EQ(rest->_items[0].qty, 25);
+    EXPECT_EQ(rest->quantityNote(s("Soap")),
+              s("Soap: the bill has 15 left to return; this note returns 25."));
+    typeQuantity(*rest, 15);
+    EXPECT_EQ(rest->quantityNote(s("Soap")), QString());
+    EXPECT_EQ(rest->_cgstController, s("18.76"));
+    EXPECT_EQ(rest->_roundOffController, s("0.08"));
+    QCoro::waitFor(rest->_saveNote());
+    EXPECT_EQ(figuresOf(s("id = ?"), {lastOf("CREDIT_NOTE")}),
+              (Figures{73440, 1876, 1876, 0, 77200}));
+    EXPECT_EQ(notesFigures(sale), billFigures(sale));
+
+    qint64 balance = 0;
+    for (const LedgerRow& row :
+         LedgerReportHelper::getLedgerEntries(s("CUST"), kCo, s("2025-04-01"), s("2026-03-31")))
+        balance += money::toPaise(row.debit) - money::toPaise(row.credit);
+    EXPECT_EQ(balance, 0);
+}
+
+// A sale line of 37 x 1234.56 is stored at 45,679 / 37 = 1234.5675...; a note copying 5 of it
+// printed 5 x 1234.57 = 6172.84 and stored taxes of 555.5554... A note's lines are whole paise:
+// its cell shows the rate to the paisa, its taxes are to the paisa, and each printed rate times
+// its quantity is its printed amount, also on the note that takes the rest and is brought to the
+// bill's figures.
+TEST_F(NoteState, ANotesLinesAreWholePaiseAndEachRateTimesItsQuantityIsItsAmount) {
+    const qint64 sale = keyedSale({noteLine(37, 1234.56, 18)});
+    ASSERT_EQ(billFigures(sale)[0], 4567900);
+    auto five = against(NoteKind::credit, sale);
+    ASSERT_EQ(five->gridLines().size(), 1u);
+    EXPECT_EQ(DesktopItemGridState::num(five->gridLines()[0].rate), s("1234.57"));
+    typeQuantity(*five, 5);
+    QCoro::waitFor(five->_saveNote());
+    returned(NoteKind::credit, sale, 32);
+    EXPECT_EQ(notesFigures(sale), billFigures(sale));
+
+    const auto lines = db_->query(
+        s("SELECT l.invoice_id, l.quantity, l.rate, l.discount_amount, l.cgst_amount, "
+          "l.sgst_amount FROM invoice_item_entries l JOIN invoice_master m ON m.id = "
+          "l.invoice_id WHERE m.voucher_type = 'CREDIT_NOTE' ORDER BY l.id"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].value(s("rate")).toDouble(), 1234.57);
+    EXPECT_EQ(lines[0].value(s("cgst_amount")).toDouble(), 555.56);
+    std::map<qint64, qint64> byNote;
+    for (const QVariantMap& l : lines) {
+        const double rate = l.value(s("rate")).toDouble();
+        const double qty = l.value(s("quantity")).toDouble();
+        EXPECT_EQ(money::fromPaise(money::toPaise(rate)), rate);
+        EXPECT_EQ(l.value(s("discount_amount")).toDouble(), 0);
+        for (const char* tax : {"cgst_amount", "sgst_amount"}) {
+            const double amount = l.value(s(tax)).toDouble();
+            EXPECT_EQ(money::fromPaise(money::toPaise(amount)), amount) << tax;
+        }
+        byNote[l.value(s("invoice_id")).toLongLong()] += money::roundedProductPaise(qty, rate);
+    }
+    for (const auto& [id, taxable] : byNote)
+        EXPECT_EQ(taxable, billFigures(id)[0]) << "note " << id;
+
+    ASSERT_GE(printed_.size(), 3u);
+    for (size_t p = printed_.size() - 2; p < printed_.size(); ++p)
+        for (const InvoiceItemModel& item : printed_[p].items)
+            EXPECT_EQ(money::roundedProductPaise(item.quantity, money::round(item.rate, 2)),
+                      money::toPaise(VoucherPdfLayout::lineAmount(item)))
+                << item.quantity << " x " << item.rate;
 }
 
 // A cancelled bill stays listed, marked, and cannot be linked: a note against it would reverse

@@ -355,13 +355,15 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
     isTdsDynamicNotifier().setValue(true);
     struct Case {
         const char* pan;
-        double total;
-        double tds;
+        double taxable;
+        double tds;  // 0: none
+        const char* section;
     };
     const Case cases[] = {
-        {"ABCPA1234A", 11800, 118},     // an individual: 1 %
-        {"ABCCA1234A", 12345.67, 247},  // 246.9134 to paise 246.91, then up
-        {"ABC12", 1298, 260},           // no valid PAN: 20 %
+        {"ABCPA1234A", 35000, 350, "1023"},     // an individual: 1 % of the value before GST
+        {"ABCCA1234A", 31234.56, 625, "1024"},  // 624.6912 to paise 624.69, then up
+        {"ABC12", 31000, 6200, "1024"},         // no valid PAN: 20 %
+        {"ABCCA1234A", 30000, 0, ""},           // not above the single-bill limit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pan);
@@ -369,10 +371,16 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
         ledger("JW", "M/s. Alpha & Sons", "GRP_JOB_WORKER", "03ABCPA1234A1Z1", c.pan);
         PurchaseScreenState st(kCo, dialogs_);
         st._partyAccountCode = s("JW");
-        const auto tds = st._autoTdsForPurchase(*db_, c.total);
+        const auto tds = st._autoTdsForPurchase(*db_, c.taxable, s("2025-04-05"));
+        if (c.tds == 0) {
+            EXPECT_FALSE(tds);
+            continue;
+        }
         ASSERT_TRUE(tds);
         EXPECT_EQ(tds->amount, c.tds);
         EXPECT_EQ(tds->ledgerCode, s("ACC_TDS_JOB_WORK"));
+        EXPECT_EQ(tds->sectionCode, s(c.section));
+        EXPECT_EQ(tds->base, c.taxable);
     }
     // A sub-group of the job workers counts; a creditor does not; nor does manual TDS.
     db_->execute(s("INSERT INTO account_groups (company_id, group_code, name_en, name_hi, "
@@ -382,19 +390,20 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
     db_->execute(s("UPDATE ledgers SET group_code = 'GRP_USER_JW' WHERE account_code = 'JW'"));
     PurchaseScreenState st(kCo, dialogs_);
     st._partyAccountCode = s("JW");
-    EXPECT_TRUE(st._autoTdsForPurchase(*db_, 1000));
+    const QString day = s("2025-04-05");
+    EXPECT_TRUE(st._autoTdsForPurchase(*db_, 40000, day));
     st._partyAccountCode = s("SUPA");
-    EXPECT_FALSE(st._autoTdsForPurchase(*db_, 1000));
+    EXPECT_FALSE(st._autoTdsForPurchase(*db_, 40000, day));
     isTdsDynamicNotifier().setValue(false);
     st._partyAccountCode = s("JW");
-    EXPECT_FALSE(st._autoTdsForPurchase(*db_, 1000));
+    EXPECT_FALSE(st._autoTdsForPurchase(*db_, 40000, day));
     isTdsDynamicNotifier().setValue(true);
 
     // Saved twice (the second after the question): two journals, numbered apart.
     state_->_loadDbMasterData();
     state_->askDuplicate = [](QString) -> QCoro::Task<bool> { co_return true; };
     for (int i = 0; i < 2; ++i) {
-        fill(*state_, {line(1, 10000, 18)});
+        fill(*state_, {line(1, 40000, 18)});
         state_->_selectParty(party("JW"));
         save(*state_);
     }
@@ -406,15 +415,18 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
     EXPECT_EQ(journals[0].value(s("voucher_date")).toString(), s("2025-04-05"));
     const qint64 billId = db_->scalar(s("SELECT MIN(id) FROM invoice_master"))->toLongLong();
     EXPECT_EQ(journals[0].value(s("tds_against_invoice_id")).toLongLong(), billId);
-    const auto entries = db_->query(
-        s("SELECT account_code, entry_type, amount FROM journal_entries WHERE journal_id = ? "
-          "ORDER BY id"),
-        {journals[0].value(s("id"))});
+    const auto entries =
+        db_->query(s("SELECT account_code, entry_type, amount, tds_section_code, tds_base_amount, "
+                     "tds_party_code FROM journal_entries WHERE journal_id = ? ORDER BY id"),
+                   {journals[0].value(s("id"))});
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].value(s("account_code")).toString(), s("JW"));
     EXPECT_EQ(entries[0].value(s("entry_type")).toString(), s("DEBIT"));
     EXPECT_EQ(entries[1].value(s("account_code")).toString(), s("ACC_TDS_JOB_WORK"));
-    EXPECT_EQ(entries[1].value(s("amount")).toDouble(), 2360);  // no valid PAN: 20 % of 11800
+    EXPECT_EQ(entries[1].value(s("amount")).toDouble(), 800);  // a firm: 2 % of 40000
+    EXPECT_EQ(entries[1].value(s("tds_section_code")).toString(), s("1024"));
+    EXPECT_EQ(entries[1].value(s("tds_base_amount")).toDouble(), 40000);
+    EXPECT_EQ(entries[1].value(s("tds_party_code")).toString(), s("JW"));
 
     // The journal's rows are logged before the header, all under the bill's batch.
     const auto log = db_->query(
@@ -494,6 +506,7 @@ TEST_F(PurchaseBill, TheSaveRoadRefusesAsksAndRollsBack) {
              ledger("JW", "Jay Works", "GRP_JOB_WORKER", "", "ABCPA1234A");
              st._loadDbMasterData();
              st._selectParty(party(st, "JW"));
+             st._onGridChanged({line(1, 40000, 18)});  // above the single-bill limit
              db_->setFailureHook([](const QString& sql) -> QString {
                  return sql.contains(s("INSERT INTO \"journal_entries\"")) ? s("disk I/O error")
                                                                            : QString();
@@ -884,4 +897,27 @@ TEST_F(PurchaseBill, MastersCreatedInPlaceComeBackChosen) {
     QCoro::waitFor(view._promptAddNewParty());
     EXPECT_FALSE(QCoro::waitFor(view._promptAddNewItem()));
     EXPECT_EQ(opened.size(), before);
+}
+
+// A discount larger than the goods turns a purchase round as it does a sale: the discount says
+// so beside its amount, and the save stores nothing and puts the focus there.
+TEST_F(PurchaseBill, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
+    PurchaseScreenState& st = *state_;
+    int focused = -1;
+    st.onFocusCharge = [&](int row) { focused = row; };
+    fill(st, {line(1, 48.97, 5)});
+    st._addExtraChargeRows();
+    st.setChargeAccount(
+        0, {{s("account_code"), s("ACC_DISCOUNT_ALLOWED")}, {s("name_en"), s("Discount Allowed")}});
+    st.setChargeAmount(0, s("500"));
+    EXPECT_EQ(st.chargeNote(0), s("This discount takes the bill below zero"));
+    EXPECT_EQ(st.chargeNote(1), QString());
+    save(st);
+    EXPECT_EQ(focused, 0);
+    EXPECT_EQ(count("invoice_master") + count("sync_log"), 0);
+
+    // A discount down to the goods' own value leaves a bill of nothing, which is no fault.
+    st.setChargeAmount(0, s("48.97"));
+    EXPECT_EQ(st.chargeNote(0), QString());
+    EXPECT_EQ(st.chargeTakingBillBelowZero(), -1);
 }

@@ -558,3 +558,55 @@ TEST_F(SaleBillSave, TheTakenNumberTestSearchesTheNumberIndex) {
               s("SEARCH invoice_master USING COVERING INDEX idx_invoice_number (company_id=? AND "
                 "voucher_type=? AND invoice_no=?)"));
 }
+
+// One soap of 48.97 at 5 % with a discount of 500 once saved taxable -451, taxes of -11 and a
+// total of -473, printed "Rupees Minus Four Hundred Seventy Three Only". The discount that takes
+// the bill below zero says so beside its amount as it is typed, and the save stores nothing and
+// puts the focus there; a freight after it that lifts the bill again clears it.
+TEST_F(SaleBillSave, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
+    const QString belowZero = s("This discount takes the bill below zero");
+    const QVariantMap discount{{s("account_code"), s("ACC_DISCOUNT_ALLOWED")},
+                               {s("name_en"), s("Discount Allowed")}};
+    const QVariantMap freight{{s("account_code"), s("ACC_FREIGHT_OUTWARD")},
+                              {s("name_en"), s("Freight Outward")}};
+    struct Case {
+        const char* what;
+        const char* discount;
+        const char* freight;  // a second row after the discount; "" leaves it blank
+        bool saved;
+    } cases[] = {
+        {"the repro", "500", "", false},
+        {"a rupee below nothing", "50", "", false},
+        {"a freight after it lifts the bill", "500", "600", true},
+        {"a freight too small to lift it", "500", "400", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db_->execute(s("DELETE FROM invoice_master"));
+        printed_.clear();
+        SaleBillScreenState state(kCo, dialogs_);
+        int focused = -1;
+        state.onFocusCharge = [&](int row) { focused = row; };
+        fill(state);
+        while (!state._extraChargeRows.empty()) state._removeExtraChargeRow(0);
+        state._onGridChanged({line(1, 48.97, 5, "3401")});
+        state._addExtraChargeRows();
+        state.chooseChargeAccount(0, discount);
+        state.setChargeAmount(0, s(c.discount));
+        state.chooseChargeAccount(1, freight);
+        state.setChargeAmount(1, s(c.freight));
+        EXPECT_EQ(state.chargeNote(0), c.saved ? QString() : belowZero);
+        EXPECT_EQ(state.chargeNote(1), QString());
+        const qint64 before = storedRows();
+        save(state);
+        if (c.saved) {
+            EXPECT_EQ(count("invoice_master"), 1);
+            EXPECT_GE(db_->scalar(s("SELECT grand_total FROM invoice_master"))->toDouble(), 0);
+            continue;
+        }
+        EXPECT_EQ(focused, 0);
+        EXPECT_EQ(storedRows(), before);
+        EXPECT_FALSE(state._isSaving);
+        EXPECT_TRUE(printed_.empty());
+    }
+}

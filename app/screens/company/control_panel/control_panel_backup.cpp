@@ -56,6 +56,10 @@ BackupCardView ControlPanelState::backupCard() const {
                 v.showLinkButton = !activeCompanyId_.isEmpty();
                 break;
             case DriveSyncStop::driveFull: v.holdText = uiText("cp_drive_full"); break;
+            case DriveSyncStop::signInRefused:
+                v.holdText = uiText("cp_drive_signin_refused");
+                v.showLinkButton = !activeCompanyId_.isEmpty();
+                break;
             case DriveSyncStop::none: break;
         }
     } else if (driveLinked_) {

@@ -27,6 +27,7 @@
 #include "utils/figure_limits.h"
 #include "utils/money.h"
 #include "utils/text/udyam_number_input_formatter.h"
+#include "vouchers/common/amount_text.h"
 
 namespace orvanta {
 
@@ -85,8 +86,13 @@ QCoro::Task<> CompanySetupState::_loadPrimaryBankOpening() {
 
 // ---- bank accounts --------------------------------------------------------------------
 
+QString CompanySetupState::openingNote(const QString& openingAmount) {
+    return figure_limits::refusesAmount(openingAmount) ? amount_text::tooLargeText() : QString();
+}
+
 double CompanySetupState::signedOpening(const BankEntryForm& form) {
-    // A figure beyond what money holds counts as none, as one that reads as no number.
+    // The saves refuse a figure beyond the limit first (openingNote); text that is no number
+    // is no opening.
     const std::optional<double> value = figure_limits::readAmount(form.openingAmount);
     if (!value) return 0.0;
     const qint64 paise = money::toPaise(*value);
@@ -190,7 +196,9 @@ QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row)
 }
 
 QCoro::Task<bool> CompanySetupState::addExtraBankAccount(BankEntryForm form) {
-    if (form.bankName.trimmed().isEmpty() || _companyId.isEmpty()) co_return false;
+    if (form.bankName.trimmed().isEmpty() || _companyId.isEmpty() ||
+        !openingNote(form.openingAmount).isEmpty())
+        co_return false;
     const Lifeline::Watch alive = alive_.watch();
     const qint64 now = Clock::epochMillis();
     try {

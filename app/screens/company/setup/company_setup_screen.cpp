@@ -530,6 +530,9 @@ void CompanySetupScreen::build() {
     openingRow->addWidget(opening_, 5);
     openingRow->addWidget(side_, 3);
     b->addLayout(openingRow);
+    QLabel* openingError = errorLine(primaryCard_);
+    errors_[s("bankOpening")] = openingError;
+    b->addWidget(openingError);
     v->addWidget(primaryCard_);
     extraBox_ = new QWidget(body);
     extraLayout_ = new QVBoxLayout(extraBox_);
@@ -602,10 +605,14 @@ void CompanySetupScreen::save() {
 }
 
 void CompanySetupScreen::focusFirstError() {
-    const QMap<QString, QWidget*> fields{
-        {s("name"), name_->lineEdit()}, {s("pan"), pan_},         {s("tan"), tan_},
-        {s("street"), street_->lineEdit()}, {s("pincode"), pincode_}, {s("msme"), msme_},
-        {s("mobile"), mobile_}};
+    const QMap<QString, QWidget*> fields{{s("name"), name_->lineEdit()},
+                                         {s("pan"), pan_},
+                                         {s("tan"), tan_},
+                                         {s("street"), street_->lineEdit()},
+                                         {s("pincode"), pincode_},
+                                         {s("msme"), msme_},
+                                         {s("mobile"), mobile_},
+                                         {s("bankOpening"), opening_}};
     std::vector<QWidget*> inError;
     for (auto it = fields.begin(); it != fields.end(); ++it)
         if (state_->_fieldErrors.contains(it.key())) inError.push_back(it.value());

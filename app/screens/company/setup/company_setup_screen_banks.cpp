@@ -133,6 +133,14 @@ void CompanySetupScreen::_showAddBankAccountDialog() {
     openingRow->addWidget(opening, 5);
     openingRow->addWidget(side, 3);
     v->addLayout(openingRow);
+    QLabel* openingNote = errorLine(d);
+    openingNote->setObjectName(s("addBankOpeningNote"));
+    v->addWidget(openingNote);
+    connect(opening, &QLineEdit::textEdited, d, [openingNote](const QString& text) {
+        const QString note = CompanySetupState::openingNote(text);
+        openingNote->setText(note);
+        openingNote->setVisible(!note.isEmpty());
+    });
     QPointer<QDialog> dialog(d);
     connect(ifsc, &QLineEdit::textEdited, d, [dialog, ifsc, ring, bank, branch](const QString&) {
         const QString asked = ifsc->text().toUpper();
@@ -171,6 +179,7 @@ void CompanySetupScreen::_showAddBankAccountDialog() {
             f.branch = branch->text();
             f.openingAmount = opening->text();
             f.side = side->currentText();
+            if (!CompanySetupState::openingNote(f.openingAmount).isEmpty()) opening->setFocus();
             startPageTask(this, [](CompanySetupState* st, QPointer<QDialog> dialog,
                                    BankEntryForm f) -> QCoro::Task<> {
                 const bool added = co_await st->addExtraBankAccount(std::move(f));

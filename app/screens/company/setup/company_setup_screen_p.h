@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "utils/text/typed_figure.h"
+
 namespace orvanta {
 
 namespace {
@@ -89,7 +91,9 @@ inline QCoro::Task<int> runSetupDialog(QDialog* dialog) {
 
 // Digits, one point, at most two decimals: the start of the text that matches.
 inline QValidator* amountValidator(QObject* parent) {
-    return new QRegularExpressionValidator(QRegularExpression(s("^\\d*\\.?\\d{0,2}$")), parent);
+    const QString digits = QLatin1Char('[') + typedDigitRange() + QLatin1Char(']');
+    return new QRegularExpressionValidator(
+        QRegularExpression(QLatin1Char('^') + digits + s("*\\.?") + digits + s("{0,2}$")), parent);
 }
 
 // Capitals as typed.

@@ -337,6 +337,8 @@ QMap<QString, QString> CompanySetupState::validateForm() const {
         e[QStringLiteral("mobile")] = uiText("csetup_required");
     else if (mobile.size() != 10)
         e[QStringLiteral("mobile")] = uiText("csetup_enter_valid_10_digit");
+    if (const QString note = openingNote(_primaryBank.openingAmount); !note.isEmpty())
+        e[QStringLiteral("bankOpening")] = note;
     return e;
 }
 

@@ -228,7 +228,8 @@ class CompanySetupState {
     QCoro::Task<> _confirmMakeDefault(QString accountCode, QString accountName);
     QCoro::Task<> _makeDefaultBankAccount(QString accountCode);
     QCoro::Task<> _confirmDeleteExtraBankAccount(QVariantMap row);
-    // The add dialog's Add: false (dialog stays) when the bank name is blank or the write failed.
+    // The add dialog's Add: false (dialog stays) when the bank name is blank, the opening has a
+    // note (openingNote) or the write failed.
     QCoro::Task<bool> addExtraBankAccount(BankEntryForm form);
     // Whether a voucher, clearing date or opening row names the account
     // (CompanySetupStore::bankAccountInUse). RAISES DataError.
@@ -236,6 +237,9 @@ class CompanySetupState {
                                    const QString& accountCode);
     // The signed opening of a form: positive for "Dr", negative for "Cr", 0 when not a number.
     static double signedOpening(const BankEntryForm& form);
+    // What a bank's opening field shows under it: the text that a figure the amount limit
+    // refuses gets (twenty nines), or empty. The save and the add dialog refuse such a figure.
+    static QString openingNote(const QString& openingAmount);
 
   private:
     // Starts one of the state's tasks and leaves it to run: an error it ends with is shown as a

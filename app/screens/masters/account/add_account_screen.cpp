@@ -179,9 +179,9 @@ void AddAccountScreen::refresh() {
     banner_->setText(banner.value_or(QString()));
 
     sync(name_->lineEdit(), st._nameController);
-    if (!group_->hasFocus() || st._selectedGroup) {
-        if (st._selectedGroup) sync(group_, st._groupTextController);
-    }
+    // While a group is being typed the field keeps the keys; otherwise it shows the state's
+    // text, empty for a fresh form.
+    if (!group_->hasFocus() || st._selectedGroup) sync(group_, st._groupTextController);
     const bool party = st._isDebtorOrCreditor();
     const bool gstRow = party && isGstApplicableNotifier().value();
     rows_[QStringLiteral("gstin")].box->setVisible(gstRow);
@@ -402,7 +402,7 @@ void AddAccountScreen::showFieldErrors(const QMap<QString, QString>& errors) {
         if (!row.error) continue;
         const QString key = errors.value(name);
         row.error->setVisible(!key.isEmpty());
-        row.error->setText(key.isEmpty() ? QString() : AppStrings::of(key));
+        row.error->setText(key.isEmpty() ? QString() : AddAccountState::fieldErrorText(key));
     }
     if (errors.contains(QStringLiteral("name"))) name_->validate();
 }
@@ -481,6 +481,7 @@ QCoro::Task<> AddAccountScreen::_saveAccount() {
     }
     co_await state_->_resetFormForNewEntry();
     if (!self) co_return;
+    sync(group_, state_->_groupTextController);  // the field may have had the keys
     showFieldErrors({});
     if (guard_) co_await guard_->reload();
     if (!self) co_return;

@@ -32,6 +32,7 @@
 #include "services/master_data/tds_master_service.h"
 #include "utils/clock.h"
 #include "utils/money.h"
+#include "utils/text/typed_figure.h"
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/fields/custom_required_field.h"
@@ -311,8 +312,10 @@ void AddAccountScreen::buildForm() {
     oh->setContentsMargins(0, 0, 0, 0);
     opening_ = addLine("openingField", "acc_opening_balance_label");
     // An amount without sign: the side says which.
+    const QString digits = QLatin1Char('[') + typedDigitRange() + QLatin1Char(']');
     opening_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*[.]?[0-9]*")), opening_));
+        QRegularExpression(digits + QStringLiteral("*[.]?") + digits + QLatin1Char('*')),
+        opening_));
     side_ = new QComboBox(openBox);
     side_->setObjectName(QStringLiteral("sideField"));
     side_->addItems({QStringLiteral("Dr"), QStringLiteral("Cr")});

@@ -23,6 +23,7 @@
 #include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "vouchers/common/amount_text.h"
 
 namespace orvanta {
 
@@ -501,11 +502,19 @@ QMap<QString, QString> AddAccountState::validateForm() const {
             }
         }
     }
+    // Twenty nines once read as no figure and were stored as an opening of 0.
+    if (_shouldShowOpeningBalance() && figure_limits::refusesAmount(_openingBalanceController))
+        fail("opening", figure_limits::kAmountTooLargeKey);
     if (_isBankAccount() && _shouldShowOpeningBalance() &&
         !_netBankingUrlController.trimmed().isEmpty() &&
         !BankNetBanking::parse(_netBankingUrlController))
         fail("netBanking", "acc_net_banking_invalid");
     return e;
+}
+
+QString AddAccountState::fieldErrorText(const QString& key) {
+    if (key == QLatin1String(figure_limits::kAmountTooLargeKey)) return amount_text::tooLargeText();
+    return AppStrings::of(key);
 }
 
 QString AddAccountState::savedBody(const QString& paymentNote) {

@@ -150,6 +150,8 @@ class AddAccountState : public AccountGroupPart,
     // Field name ("name", "group", "gstin", ...) to the string key of its failed rule, for the
     // fields that are on screen; empty when the form passes.
     QMap<QString, QString> validateForm() const;
+    // The text a field error shows for its string key (a template key gets its figures).
+    static QString fieldErrorText(const QString& key);
 
     struct SaveResult {
         enum class Kind { refused, failed, inserted, updated, busy };

@@ -7,6 +7,7 @@
 #include "language/app_strings.h"
 #include "services/db/sqlite_database.h"
 #include "services/tax/returns/gst_read_support.h"
+#include "services/vouchers/bills/extra_charge_gst.h"
 #include "utils/data_error.h"
 
 namespace orvanta {
@@ -90,11 +91,61 @@ void gstAddLine(GstAmounts& into, const Line& line, double sign) {
     into.igst.add(sign * line.igst);
 }
 
-// Puts the bill's header values, less its other lines, on its first taxed line (its first line
-// when none is taxed): the lines from `first` up to `end`. A bill's charges are taxed at the
-// rates of its taxed lines, so they never fall on a nil-rated line beside a taxed one.
+const QString& gstHsnOf(const GstBillLine& line) {
+    return line.hsnCode;
+}
+const QString& gstHsnOf(const GstLineView& line) {
+    return *line.hsnCode;
+}
+
+// Spreads a sale or purchase bill's net extra charges over its lines (`first` up to `end`)
+// with the split the bill itself made of them: the charges are what the header's taxable value
+// holds beyond the lines, the tax is integrated when the header or a line carries any, and a
+// sale rounds each group's tax up to whole rupees where a purchase keeps it exact. A group's
+// share and its tax go on the group's first line. Notes carry no charges.
 template <typename Line>
-void gstAdjustBill(std::vector<Line>& lines, size_t first, size_t end, const double header[4]) {
+void gstSpreadCharges(std::vector<Line>& lines, size_t first, size_t end, const double header[4],
+                      const QString& voucherType) {
+    const bool sale = voucherType == QLatin1String("SALE");
+    if (!sale && voucherType != QLatin1String("PURCHASE")) return;
+    GstSum itemsTaxable;
+    bool interState = !money::isSettled(header[3]);
+    for (size_t i = first; i < end; ++i) {
+        itemsTaxable.add(lines[i].taxableValue);
+        interState = interState || !money::isSettled(lines[i].igst);
+    }
+    const double netCharges = header[0] - itemsTaxable.value();
+    if (money::toPaise(netCharges) == 0) return;
+    std::vector<TaxableLine> taxable;
+    taxable.reserve(end - first);
+    for (size_t i = first; i < end; ++i)
+        taxable.push_back({gstHsnOf(lines[i]), lines[i].gstRate, lines[i].taxableValue});
+    const std::vector<ChargeShare> shares =
+        ExtraChargeGst::split(interState, taxable, sale, netCharges);
+    if (shares.empty()) return;
+    // The shares stand in the order in which each group's key first occurs among the lines.
+    QStringList keys;
+    for (size_t i = first; i < end; ++i) {
+        const QString key = ExtraChargeGst::key(taxable[i - first].hsn, taxable[i - first].rate);
+        if (keys.contains(key)) continue;
+        const ChargeShare& share = shares[static_cast<size_t>(keys.size())];
+        keys << key;
+        Line& line = lines[i];
+        line.taxableValue += share.share;
+        line.cgst += share.cgst;
+        line.sgst += share.sgst;
+        line.igst += share.igst;
+    }
+}
+
+// Puts the bill's charges on the lines that bore them, then the rest of its header values, less
+// its lines, on its first taxed line (its first line when none is taxed): the lines from
+// `first` up to `end`. So the lines add up to the header: what a purchase's typed taxes or a
+// note's held figures differ from its lines by falls there.
+template <typename Line>
+void gstAdjustBill(std::vector<Line>& lines, size_t first, size_t end, const double header[4],
+                   const QString& voucherType) {
+    gstSpreadCharges(lines, first, end, header, voucherType);
     size_t at = first;
     for (size_t i = first; i < end; ++i)
         if (money::rateHundredths(lines[i].gstRate) != 0) {
@@ -197,7 +248,8 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
     size_t first = 0;
     double header[4] = {0, 0, 0, 0};
     const auto close = [&] {
-        if (lines.size() > first) gstAdjustBill(lines, first, lines.size(), header);
+        if (lines.size() > first)
+            gstAdjustBill(lines, first, lines.size(), header, lines[first].voucherType);
         billDone(lines, first);
     };
     const auto number = [&](int column) {
@@ -289,7 +341,7 @@ void GstBillLines::ViewReader::read(
         const Head* bill = nullptr;
         const auto close = [&] {
             if (count > 0) {
-                gstAdjustBill(lines, 0, count, bill->header);
+                gstAdjustBill(lines, 0, count, bill->header, *bill->voucherType);
                 for (size_t i = 0; i < count; ++i) take(*bill, lines[i]);
                 count = 0;
             }

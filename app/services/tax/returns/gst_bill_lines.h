@@ -1,9 +1,11 @@
 #pragma once
 // The item lines of bills as the GST returns count them: each bill's lines carry between them
-// exactly the bill's header values, so the taxable value and tax of its extra charges, and any
-// rounding between the header and its lines, fall on the bill's first taxed line (lowest line id
-// whose GST rate is not 0; the first line when none is taxed) with that line's HSN code, rate and
-// unit. A line at 0 % that carries no tax is a nil-rated supply. Shared by the GSTR-1 and GSTR-9
+// exactly the bill's header values. A sale or purchase bill's extra charges fall on the lines
+// that bore them, each group of HSN code and rate taking the share and tax the bill's own split
+// gave it (ExtraChargeGst); whatever else the header holds beyond its lines (the typed taxes of
+// a purchase, a note's held figures, rounding) falls on the bill's first taxed line (lowest line
+// id whose GST rate is not 0; the first line when none is taxed). A line at 0 % that carries no
+// tax is a nil-rated supply, its share of the charges included. Shared by the GSTR-1 and GSTR-9
 // returns.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -71,9 +73,10 @@ struct GstBillLine {
     double gstRate = 0;   // as stored
     double quantity = 0;  // as stored; never adjusted
     // Adjusted values: quantity x rate - discount_amount, cgst_amount, sgst_amount and
-    // igst_amount of the line, except on the bill's first taxed line (its first line when none
-    // is taxed), which holds the header's taxable_amount, cgst_total, sgst_total and igst_total
-    // less the bill's other lines.
+    // igst_amount of the line, plus its group's share of the bill's charges and its tax on the
+    // group's first line; on the bill's first taxed line (its first line when none is taxed)
+    // the header's taxable_amount, cgst_total, sgst_total and igst_total less the bill's other
+    // lines.
     double taxableValue = 0;
     double cgst = 0;
     double sgst = 0;

@@ -153,9 +153,13 @@ class GstBillReader {
     GstSnapshotGstins snapshots_;
 };
 
-void gstCount(GstDocumentSeries& series, const QString& no, bool cancelled) {
-    if (series.total == 0) series.firstNo = no;
+void gstCount(GstDocumentSeries& series, const QString& no, const QString& date, bool cancelled) {
+    if (series.total == 0) {
+        series.firstNo = no;
+        series.firstDate = date;
+    }
     series.lastNo = no;
+    series.lastDate = date;
     ++series.total;
     if (cancelled) ++series.cancelled;
 }
@@ -411,11 +415,12 @@ Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QS
             const bool sale = st.utf8(kGbType) == QByteArrayView("SALE");
             const qint64 cancelled = st.int64(kGbCancelled);
             if (cancelled != 0) {
-                gstCount(sale ? p.saleBills : p.creditNotes, st.text(kGbNo), cancelled == 1);
+                gstCount(sale ? p.saleBills : p.creditNotes, st.text(kGbNo), st.text(kGbDate),
+                         cancelled == 1);
                 continue;
             }
             GstInvoiceRow row = reader.row(st);
-            gstCount(sale ? p.saleBills : p.creditNotes, row.invoiceNo, false);
+            gstCount(sale ? p.saleBills : p.creditNotes, row.invoiceNo, row.invoiceDate, false);
             GstBillLines::Head& h = heads.emplace_back();
             h.id = row.id;
             h.voucherType = &typesPool.of(st.utf8(kGbType));

@@ -26,6 +26,8 @@ struct GstDocumentSeries {
     int cancelled = 0;  // is_cancelled = 1
     QString firstNo;
     QString lastNo;
+    QString firstDate;  // yyyy-mm-dd, of the bill numbered firstNo
+    QString lastDate;
 };
 
 // Everything of a period that the GSTR-1 summary and its portal JSON are made from, read once.

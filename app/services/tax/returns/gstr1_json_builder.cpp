@@ -319,16 +319,43 @@ bool gstNumberTaken(const QString& no) {
     return true;
 }
 
-void gstRefuseNumber(const QString& no) {
-    if (!gstNumberTaken(no))
-        throw DataError(AppStrings::template_(QStringLiteral("gst_json_number_refused_template"),
-                                              {{QStringLiteral("number"), no}}));
+// The month of a bill's return, "03-2025" for a date of March 2025.
+QString gstReturnMonth(const QString& date) {
+    return date.mid(5, 2) + QLatin1Char('-') + date.left(4);
 }
 
-// Refuses item lines whose HSN code the portal does not take. A bill of a month still open can
-// be cancelled and entered again with its code: the first such bill is named with that advice.
-// When every such bill lies in a month whose return is locked, that cannot be done: all of them
-// are named, with the months whose returns are to be corrected on the portal.
+// Bills refused for something the portal does not take, named with the months whose returns
+// are locked: a bill of a month still open can be cancelled and entered again, so the first
+// such bill is refused with the advice `openKey` gives it; when every one lies in a month whose
+// GSTR-1 is locked, that cannot be done, and all of them are named by `lockedKey` with the
+// months whose returns are to be corrected on the portal.
+class GstRefusal {
+  public:
+    GstRefusal(const char* openKey, const char* lockedKey)
+        : openKey_(QString::fromLatin1(openKey)), lockedKey_(QString::fromLatin1(lockedKey)) {}
+    // RAISES DataError with `openArgs` when the bill's month is still open.
+    void add(const QString& voucherType, const QString& date, const QString& entry,
+             const AppStrings::Values& openArgs) {
+        if (!VoucherLockHelper::isGstr1Locked(voucherType, date))
+            throw DataError(AppStrings::template_(openKey_, openArgs));
+        if (!entries_.contains(entry)) entries_ << entry;
+        const QString month = gstReturnMonth(date);
+        if (!months_.contains(month)) months_ << month;
+    }
+    // RAISES DataError naming `entriesName` when a bill was added.
+    void finish(const QString& entriesName) const {
+        if (entries_.isEmpty()) return;
+        throw DataError(AppStrings::template_(
+            lockedKey_, {{entriesName, entries_.join(QStringLiteral(", "))},
+                         {QStringLiteral("months"), months_.join(QStringLiteral(", "))}}));
+    }
+
+  private:
+    QString openKey_, lockedKey_;
+    QStringList entries_, months_;
+};
+
+// Refuses item lines whose HSN code the portal does not take.
 void gstRefuseHsnCodes(const Gstr1Period& p) {
     const Gstr1SummaryResult& s = p.summary;
     const auto rowOf = [&](qint64 billId) -> const GstInvoiceRow* {
@@ -338,39 +365,44 @@ void gstRefuseHsnCodes(const Gstr1Period& p) {
                 if (b.id == billId) return &b;
         return nullptr;
     };
-    QStringList lockedBills, months;
+    GstRefusal refusal("gst_json_hsn_refused_template", "gst_json_hsn_refused_locked_template");
     for (const GstBillLine& l : p.lines) {
         if (gstHsnTaken(l.hsnCode)) continue;
         const GstInvoiceRow* bill = rowOf(l.billId);
         const QString no = bill ? bill->invoiceNo : QString();
-        const QString date = bill ? bill->invoiceDate : QString();
-        if (!VoucherLockHelper::isGstr1Locked(l.voucherType, date))
-            throw DataError(AppStrings::template_(QStringLiteral("gst_json_hsn_refused_template"),
-                                                  {{QStringLiteral("code"), l.hsnCode},
-                                                   {QStringLiteral("bill"), no}}));
-        const QString entry = no + QStringLiteral(" (\"") + l.hsnCode + QStringLiteral("\")");
-        if (!lockedBills.contains(entry)) lockedBills << entry;
-        const QString month = date.mid(5, 2) + QLatin1Char('-') + date.left(4);
-        if (!months.contains(month)) months << month;
+        refusal.add(l.voucherType, bill ? bill->invoiceDate : QString(),
+                    no + QStringLiteral(" (\"") + l.hsnCode + QStringLiteral("\")"),
+                    {{QStringLiteral("code"), l.hsnCode}, {QStringLiteral("bill"), no}});
     }
-    if (lockedBills.isEmpty()) return;
-    throw DataError(AppStrings::template_(
-        QStringLiteral("gst_json_hsn_refused_locked_template"),
-        {{QStringLiteral("bills"), lockedBills.join(QStringLiteral(", "))},
-         {QStringLiteral("months"), months.join(QStringLiteral(", "))}}));
+    refusal.finish(QStringLiteral("bills"));
+}
+
+// Refuses bill and note numbers that the portal does not take where the file writes them.
+void gstRefuseNumbers(const Gstr1Period& p, const std::vector<const GstInvoiceRow*>& cdnur) {
+    const Gstr1SummaryResult& s = p.summary;
+    const QString sale = QStringLiteral("SALE");
+    const QString note = QStringLiteral("CREDIT_NOTE");
+    GstRefusal refusal("gst_json_number_refused_template",
+                       "gst_json_number_refused_locked_template");
+    const auto check = [&](const QString& no, const QString& voucherType, const QString& date) {
+        if (!gstNumberTaken(no))
+            refusal.add(voucherType, date, no, {{QStringLiteral("number"), no}});
+    };
+    for (const auto* list : {&s.b2b, &s.b2cl})
+        for (const GstInvoiceRow& b : *list) check(b.invoiceNo, sale, b.invoiceDate);
+    for (const GstInvoiceRow& n : s.cdnr) check(n.invoiceNo, note, n.invoiceDate);
+    for (const GstInvoiceRow* n : cdnur) check(n->invoiceNo, note, n->invoiceDate);
+    for (const auto& [d, type] : {std::pair{&p.saleBills, &sale}, std::pair{&p.creditNotes, &note}})
+        if (d->total > 0) {
+            check(d->firstNo, *type, d->firstDate);
+            check(d->lastNo, *type, d->lastDate);
+        }
+    refusal.finish(QStringLiteral("numbers"));
 }
 
 void gstCheckPortalTakes(const Gstr1Period& p, const std::vector<const GstInvoiceRow*>& cdnur) {
-    const Gstr1SummaryResult& s = p.summary;
     gstRefuseHsnCodes(p);
-    for (const auto* list : {&s.b2b, &s.b2cl, &s.cdnr})
-        for (const GstInvoiceRow& b : *list) gstRefuseNumber(b.invoiceNo);
-    for (const GstInvoiceRow* n : cdnur) gstRefuseNumber(n->invoiceNo);
-    for (const GstDocumentSeries* d : {&p.saleBills, &p.creditNotes})
-        if (d->total > 0) {
-            gstRefuseNumber(d->firstNo);
-            gstRefuseNumber(d->lastNo);
-        }
+    gstRefuseNumbers(p, cdnur);
 }
 
 }  // namespace

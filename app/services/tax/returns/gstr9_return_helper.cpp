@@ -292,7 +292,7 @@ Gstr9SummaryResult Gstr9ReturnHelper::annualData(const Gstr9BillTotals& totals) 
     r.jsonTable10["total_turnover"] = n5.toJsonFull();
 
     std::vector<GstSectionRow>& rows = r.rows;
-    rows.reserve(25);
+    rows.reserve(27);
     const auto sub = [&](const char* label, const Gstr9Amount& a, bool bold = false) {
         rows.push_back(_row(QString::fromLatin1(label), a, bold, true));
     };
@@ -312,6 +312,8 @@ Gstr9SummaryResult Gstr9ReturnHelper::annualData(const Gstr9BillTotals& totals) 
     sub("4M - Sub Total (I to L)", m4, true);
     rows.push_back(_row(QStringLiteral("4N - Supplies & Advances (H+M)"), n4, true));
     rows.push_back(g9Heading(QStringLiteral("5 - Outward Supplies (Tax Not Payable)")));
+    sub("5E - Nil Rated", nil5);
+    sub("5H - Credit Notes (-)", cn5);
     rows.push_back(_row(QStringLiteral("5N - Total Turnover"), n5, true));
     rows.push_back(g9Heading(QStringLiteral("6 - ITC Availed")));
     sub("6A - Total ITC as per GSTR-3B", itc);

@@ -1,12 +1,12 @@
 #pragma once
 // The annual GST return (GSTR-9) engine: a company's sale bills to registered and unregistered
 // parties, credit notes, and purchases less debit notes of a period, put into the portal's
-// tables 4, 5, 6, 7 and 10 and the 25 rows of the summary; the nil-rated lines (every 0 % line
+// tables 4, 5, 6, 7 and 10 and the 27 rows of the summary; the nil-rated lines (every 0 % line
 // without tax) of sales and credit notes in table 5 rather than 4. Every other cell of those
 // tables (exports, SEZ, advances, reverse charge, amendments, exempt and non-GST supplies,
-// transitional and other credit) is zero whatever the books hold. Reads only; static and synchronous on the database
-// the caller's unit of work gives it. Dates are yyyy-mm-dd text and a period includes both of
-// its ends; nothing checks that it is one financial year.
+// transitional and other credit) is zero whatever the books hold. Reads only; static and
+// synchronous on the database the caller's unit of work gives it. Dates are yyyy-mm-dd text and a
+// period includes both of its ends; nothing checks that it is one financial year.
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>

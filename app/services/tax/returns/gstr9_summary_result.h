@@ -8,7 +8,7 @@
 namespace orvanta {
 
 struct Gstr9SummaryResult {
-    // The 25 rows of the summary (count and invoiceValue always 0), not rounded.
+    // The 27 rows of the summary (count and invoiceValue always 0), not rounded.
     std::vector<GstSectionRow> rows;
     // The portal's tables 4, 5, 6, 7 and 10, members in the portal's order, amounts rounded to
     // paise.

@@ -292,6 +292,19 @@ std::vector<TdsDeduction> TdsReportHelper::deductions(SqliteDatabase& db,
         return *sections;
     };
 
+    // The company's GST ledgers, read at the first journal entered by hand.
+    std::optional<QSet<QString>> gst;
+    const auto gstLedgers = [&]() -> const QSet<QString>& {
+        if (!gst) {
+            gst.emplace();
+            SqlStatement st(db, QStringLiteral("SELECT account_code FROM ledgers "
+                                               "WHERE company_id = ? AND is_gst_ledger = 1"));
+            st.bindAll({companyId});
+            while (st.step()) gst->insert(st.value(0).toString());
+        }
+        return *gst;
+    };
+
     std::vector<TdsDeduction> out;
     out.reserve(selected.size());
     for (size_t i = 0; i < selected.size(); ++i) {
@@ -306,10 +319,11 @@ std::vector<TdsDeduction> TdsReportHelper::deductions(SqliteDatabase& db,
         const std::vector<TdsJournalLine>& lines = linesOf[d.journalId];
 
         if (creditsParty[i]) {
-            // Case A: the journal credits an account that is not a TDS payable one.
+            // Case A: the journal credits an account that is not a TDS payable one. TDS is
+            // taken on the bill without the GST it shows apart.
             qint64 debits = 0;
             for (const TdsJournalLine& l : lines)
-                if (!l.credit) debits += l.paise;
+                if (!l.credit && !gstLedgers().contains(l.account)) debits += l.paise;
             d.baseAmount = money::fromPaise(debits);
             d.billNo = billNoOf.value(d.journalId);
         } else if (r.invoiceId) {

@@ -39,14 +39,27 @@ QString refusal(const RowMap& header, const std::vector<RowMap>& lines,
     const qint64 parts = taxable + paiseOf(header, "cgst_total") + paiseOf(header, "sgst_total") +
                          paiseOf(header, "igst_total") + paiseOf(header, "round_off");
     const qint64 grand = paiseOf(header, "grand_total");
+    // A discount larger than the goods turns the bill round; no bill is worth less than nothing.
+    if (taxable < 0 || grand < 0) return AppStrings::of(QStringLiteral("bill_total_below_zero"));
     if (grand != parts) return mismatch(grand, parts);
 
+    // A note's lines are whole paise each and its taxable value exactly their sum.
+    const QString type = header.value(QStringLiteral("voucher_type")).toString();
+    const bool note = type == QLatin1String("CREDIT_NOTE") || type == QLatin1String("DEBIT_NOTE");
     double values = 0;
-    for (const RowMap& line : lines)
-        values += figure(line, "quantity") * figure(line, "rate") - figure(line, "discount_amount");
-    for (const double charge : charges) values += charge;
-    const qint64 counted = money::toPaise(values);
-    const qint64 slack = static_cast<qint64>(lines.size() + charges.size());
+    qint64 notePaise = 0;
+    for (const RowMap& line : lines) {
+        const double quantity = figure(line, "quantity"), rate = figure(line, "rate");
+        values += quantity * rate - figure(line, "discount_amount");
+        if (note)
+            notePaise += money::roundedProductPaise(quantity, rate) - paiseOf(line, "discount_amount");
+    }
+    for (const double charge : charges) {
+        values += charge;
+        notePaise += money::toPaise(charge);
+    }
+    const qint64 counted = note ? notePaise : money::toPaise(values);
+    const qint64 slack = note ? 0 : static_cast<qint64>(lines.size() + charges.size());
     if (std::llabs(taxable - counted) > slack)
         return mismatch(grand, counted + (parts - taxable));
     return QString();

@@ -42,8 +42,8 @@ qint64 NoteBillLeft::milli(double quantity) {
 std::optional<NoteBillLeft> NoteBillLeft::read(SqliteDatabase& db, const QString& companyId,
                                                qint64 billId, const QString& noteType) {
     const std::vector<QVariantMap> bills = db.query(
-        QStringLiteral("SELECT is_cancelled, taxable_amount, cgst_total, sgst_total, igst_total "
-                       "FROM invoice_master WHERE id = ? AND company_id = ? LIMIT 1"),
+        QStringLiteral("SELECT is_cancelled, taxable_amount, cgst_total, sgst_total, igst_total, "
+                       "grand_total FROM invoice_master WHERE id = ? AND company_id = ? LIMIT 1"),
         {billId, companyId});
     if (bills.empty()) return std::nullopt;
     const QVariantMap& bill = bills.front();
@@ -53,6 +53,7 @@ std::optional<NoteBillLeft> NoteBillLeft::read(SqliteDatabase& db, const QString
     left.cgstPaise = money::toPaise(noteLeftNumber(bill.value(QStringLiteral("cgst_total"))));
     left.sgstPaise = money::toPaise(noteLeftNumber(bill.value(QStringLiteral("sgst_total"))));
     left.igstPaise = money::toPaise(noteLeftNumber(bill.value(QStringLiteral("igst_total"))));
+    left.grandPaise = money::toPaise(noteLeftNumber(bill.value(QStringLiteral("grand_total"))));
     for (const QVariantMap& line : db.query(
              QStringLiteral("SELECT item_name, quantity FROM invoice_item_entries "
                             "WHERE invoice_id = ? ORDER BY id"),
@@ -61,7 +62,7 @@ std::optional<NoteBillLeft> NoteBillLeft::read(SqliteDatabase& db, const QString
             milli(noteLeftNumber(line.value(QStringLiteral("quantity"))));
 
     const std::vector<QVariantMap> notes = db.query(
-        QStringLiteral("SELECT id, taxable_amount, cgst_total, sgst_total, igst_total "
+        QStringLiteral("SELECT id, taxable_amount, cgst_total, sgst_total, igst_total, grand_total "
                        "FROM invoice_master WHERE company_id = ? AND voucher_type = ? AND "
                        "original_invoice_id = ? AND COALESCE(is_cancelled, 0) = 0 ORDER BY id"),
         {companyId, noteType, billId});
@@ -70,6 +71,7 @@ std::optional<NoteBillLeft> NoteBillLeft::read(SqliteDatabase& db, const QString
         left.cgstPaise -= money::toPaise(noteLeftNumber(note.value(QStringLiteral("cgst_total"))));
         left.sgstPaise -= money::toPaise(noteLeftNumber(note.value(QStringLiteral("sgst_total"))));
         left.igstPaise -= money::toPaise(noteLeftNumber(note.value(QStringLiteral("igst_total"))));
+        left.grandPaise -= money::toPaise(noteLeftNumber(note.value(QStringLiteral("grand_total"))));
         for (const QVariantMap& line : db.query(
                  QStringLiteral("SELECT item_name, quantity FROM invoice_item_entries "
                                 "WHERE invoice_id = ? ORDER BY id"),
@@ -103,7 +105,8 @@ bool NoteBillLeft::takesAll(const std::vector<Line>& lines) const {
     return true;
 }
 
-QString NoteBillLeft::figureRefusal(qint64 taxable, qint64 cgst, qint64 sgst, qint64 igst) const {
+QString NoteBillLeft::figureRefusal(qint64 taxable, qint64 cgst, qint64 sgst, qint64 igst,
+                                    qint64 grand) const {
     if (taxable > taxablePaise)
         return AppStrings::template_(QStringLiteral("note_taxable_exceeds_bill_template"),
                                      {{QStringLiteral("amount"), noteLeftAmount(taxable)},
@@ -114,6 +117,10 @@ QString NoteBillLeft::figureRefusal(qint64 taxable, qint64 cgst, qint64 sgst, qi
         return AppStrings::template_(QStringLiteral("note_tax_exceeds_bill_template"),
                                      {{QStringLiteral("amount"), noteLeftAmount(tax)},
                                       {QStringLiteral("left"), noteLeftAmount(std::max<qint64>(0, taxLeft))}});
+    if (grand > grandPaise)
+        return AppStrings::template_(QStringLiteral("note_total_exceeds_bill_template"),
+                                     {{QStringLiteral("amount"), noteLeftAmount(grand)},
+                                      {QStringLiteral("left"), noteLeftAmount(std::max<qint64>(0, grandPaise))}});
     return QString();
 }
 

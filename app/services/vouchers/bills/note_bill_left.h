@@ -24,6 +24,8 @@ struct NoteBillLeft {
     // Quantities in thousandths, by item name as stored (the same item on two lines adds up).
     std::map<QString, qint64> quantityMilli;
     qint64 taxablePaise = 0, cgstPaise = 0, sgstPaise = 0, igstPaise = 0;
+    // The bill's grand total less the notes' grand totals, their round-offs included.
+    qint64 grandPaise = 0;
 
     // The bill `billId` of the company and the notes of `noteType` ("CREDIT_NOTE" or
     // "DEBIT_NOTE") linked to it by original_invoice_id. Nothing when there is no such bill.
@@ -40,9 +42,10 @@ struct NoteBillLeft {
     // The lines return every item's quantity that is left: the note may then take exactly the
     // taxable value and taxes left, whatever line-by-line rounding of earlier notes gave.
     bool takesAll(const std::vector<Line>& lines) const;
-    // Why a note's taxable value or taxes (whole paise) exceed what is left, as a message;
-    // empty when they fit.
-    QString figureRefusal(qint64 taxable, qint64 cgst, qint64 sgst, qint64 igst) const;
+    // Why a note's taxable value, taxes or grand total (whole paise) exceed what is left, as a
+    // message; empty when they fit.
+    QString figureRefusal(qint64 taxable, qint64 cgst, qint64 sgst, qint64 igst,
+                          qint64 grand) const;
 };
 
 }  // namespace orvanta

@@ -25,11 +25,15 @@ struct BillCharge {
 
 // The automatic TDS journal of a purchase: `amount` from the supplier to the TDS ledger, numbered
 // `voucherNo` or, when a journal has that number, the first free "<voucherNo>-2", "-3", ...
+// Its TDS line names the section and the base it was taken on, as every TDS line does.
 struct BillTdsJournal {
     double amount = 0;
     QString ledgerCode;
     QString narration;
     QString voucherNo;
+    QString sectionCode;
+    // Rupees: what this bill is taxed on, earlier bills caught up included.
+    double baseAmount = 0;
 
     bool operator==(const BillTdsJournal&) const = default;
 };

@@ -87,9 +87,10 @@ qint64 ItemBillStore::save(const std::shared_ptr<SqliteDatabase>& db, const Item
     // The journal's rows are logged before the bill's, as they always were.
     if (bill.tds) {
         const QString number = VoucherDbHelper::uniqueJournalVoucherNo(*db, bill.tds->voucherNo);
-        VoucherDbHelper::insertAutoTdsJournal(save.transaction(), id, save.batchId(), h.companyId,
-                                              bill.tds->narration, h.accountCode, bill.tds->amount,
-                                              bill.tds->ledgerCode, h.invoiceDate, number);
+        VoucherDbHelper::insertAutoTdsJournal(
+            save.transaction(), id, save.batchId(), h.companyId, bill.tds->narration, h.accountCode,
+            {bill.tds->amount, bill.tds->ledgerCode, bill.tds->sectionCode, bill.tds->baseAmount},
+            h.invoiceDate, number);
     }
     save.log(kMaster, id);
     for (const InvoiceItemModel& line : bill.lines) save.insertLogged(kLines, lineRow(line, id));
@@ -150,7 +151,8 @@ std::optional<ItemBill> ItemBillStore::read(SqliteDatabase& db, qint64 id) {
     // Only a purchase carries one: the others are spared a look through the journals.
     if (bill.header.voucherType != QLatin1String("PURCHASE")) return bill;
     const std::vector<QVariantMap> journal = db.query(
-        QStringLiteral("SELECT j.voucher_no, j.narration, e.account_code, e.amount FROM "
+        QStringLiteral("SELECT j.voucher_no, j.narration, e.account_code, e.amount, "
+                       "e.tds_section_code, e.tds_base_amount FROM "
                        "journal_master j JOIN journal_entries e ON e.journal_id = j.id WHERE "
                        "j.tds_against_invoice_id = ? AND j.company_id = ? AND e.entry_type = "
                        "'CREDIT' ORDER BY j.id, e.id LIMIT 1"),
@@ -160,7 +162,9 @@ std::optional<ItemBill> ItemBillStore::read(SqliteDatabase& db, qint64 id) {
         bill.tds = BillTdsJournal{j.value(QStringLiteral("amount")).toDouble(),
                                   textOf(j.value(QStringLiteral("account_code"))),
                                   textOf(j.value(QStringLiteral("narration"))),
-                                  textOf(j.value(QStringLiteral("voucher_no")))};
+                                  textOf(j.value(QStringLiteral("voucher_no"))),
+                                  textOf(j.value(QStringLiteral("tds_section_code"))),
+                                  j.value(QStringLiteral("tds_base_amount")).toDouble()};
     }
     return bill;
 }

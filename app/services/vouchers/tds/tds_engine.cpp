@@ -48,6 +48,8 @@ std::optional<TdsThreshold> TdsEngine::threshold(const QString& sectionCode) {
         {QStringLiteral("1027"), {50000, std::nullopt, false}},
         {QStringLiteral("1026"), {50000, std::nullopt, false}},
         {QStringLiteral("1025"), {100000, 30000, false}},
+        {QStringLiteral("1024"), {100000, 30000, false}},
+        {QStringLiteral("1023"), {100000, 30000, false}},
         {QStringLiteral("1009"), {50000, std::nullopt, true}},
         {QStringLiteral("1008"), {50000, std::nullopt, true}},
         {QStringLiteral("1019"), {20000, std::nullopt, false}},
@@ -104,12 +106,15 @@ std::optional<TdsBillHeads> TdsEngine::billHeads(const std::vector<TdsLineInput>
     out.partyCode = partyLine->accountCode;
     std::vector<qint64> basePaise;  // beside out.heads, summed to the paisa
     bool freightLeftOut = false;    // a declared transporter's freight, not taxed
+    qint64 gstPaise = 0;            // the GST the bill shows apart, never part of a base
     for (const TdsLineInput& l : lines) {
         if (!l.isDebit || l.accountCode.isEmpty() || money::toPaise(l.amount) <= 0) continue;
         const auto row = ledger(l.accountCode);
-        if (!row || flagOf(*row, "is_gst_ledger") ||
-            CompanyTdsHelper::isTdsPayableCode(l.accountCode))
+        if (row && flagOf(*row, "is_gst_ledger")) {
+            gstPaise += money::toPaise(l.amount);
             continue;
+        }
+        if (!row || CompanyTdsHelper::isTdsPayableCode(l.accountCode)) continue;
         const QString group = textOf(*row, "group_code").value_or(QString());
         if (!group.isEmpty() && partyGroups.contains(group)) continue;
         const auto rule = TdsMasterService::resolve(
@@ -134,10 +139,29 @@ std::optional<TdsBillHeads> TdsEngine::billHeads(const std::vector<TdsLineInput>
     }
     for (size_t i = 0; i < out.heads.size(); ++i)
         out.heads[i].base = money::fromPaise(basePaise[i]);
-    // One section alone is taxed on everything credited to the party, its GST included; not
-    // where a declared transporter's freight was left out, as the party's credit holds it too.
-    if (out.heads.size() == 1 && !freightLeftOut && money::toPaise(partyLine->amount) > 0)
-        out.heads.front().base = money::fromPaise(money::toPaise(partyLine->amount));
+    // One section alone is taxed on what is credited to the party less the GST shown apart on
+    // the bill (TDS is never taken on the GST of a service); not where a declared transporter's
+    // freight was left out, as the party's credit holds it too.
+    const qint64 withoutGst = money::toPaise(partyLine->amount) - gstPaise;
+    if (out.heads.size() == 1 && !freightLeftOut && withoutGst > 0)
+        out.heads.front().base = money::fromPaise(withoutGst);
+    return out;
+}
+
+std::optional<TdsBillHeads> TdsEngine::purchaseHeads(const QString& partyCode,
+                                                     const QVariantMap& party,
+                                                     const QStringList& jobWorkerGroups,
+                                                     double taxable,
+                                                     const std::vector<TdsSection>& sections) {
+    if (!jobWorkerGroups.contains(textOf(party, "group_code").value_or(QString())))
+        return std::nullopt;
+    const auto rule = TdsMasterService::resolveJobWorker(textOf(party, "pan_no"), sections);
+    if (!rule || !rule->section.ledgerCode || rule->section.ledgerCode->isEmpty())
+        return std::nullopt;
+    TdsBillHeads out;
+    out.partyCode = partyCode;
+    out.heads.push_back(TdsBillHead{rule->section.code, *rule->section.ledgerCode, *rule,
+                                    money::fromPaise(money::toPaise(taxable))});
     return out;
 }
 
@@ -162,10 +186,12 @@ std::vector<TdsDecision> TdsEngine::decide(const TdsBillHeads& heads, const QStr
         const qint64 taxed = money::toPaise(history.taxed.value(key, 0.0));
         const qint64 total = booked + base;
         qint64 now = 0;
-        if (total > money::toPaise(d.threshold->limit))
-            now = std::max(base, total - taxed);  // catches up the untaxed bills of the period
-        else if (d.threshold->singleLimit && base > money::toPaise(*d.threshold->singleLimit))
+        // A bill above the single-bill limit is taxed on itself; the bills it leaves untaxed
+        // are caught up by the next bill of the period.
+        if (d.threshold->singleLimit && base > money::toPaise(*d.threshold->singleLimit))
             now = base;
+        else if (total > money::toPaise(d.threshold->limit))
+            now = std::max(base, total - taxed);  // catches up the untaxed bills of the period
         d.baseNow = money::fromPaise(now);
         d.tds = now > 0 ? taxOn(d.baseNow, head.partyTds.rate) : 0.0;
         d.periodTotal = money::fromPaise(total);
@@ -220,6 +246,24 @@ TdsPartyHistory TdsEngine::partyHistory(SqliteDatabase& db, const QString& compa
         lines.push_back({bills.text(2), bills.text(3) == QLatin1String("DEBIT"), bills.real(4)});
     }
     book();
+
+    // A job worker's purchases share the year's total with its journals, each on its taxable
+    // value (the bill's GST and round-off are no part of a contract's base).
+    if (const auto party = ledger(partyCode)) {
+        SqlStatement purchases(
+            db, QStringLiteral("SELECT invoice_date, taxable_amount FROM invoice_master "
+                               "WHERE company_id = ? AND voucher_type = 'PURCHASE' "
+                               "AND account_code = ? AND is_cancelled = 0 "
+                               "AND invoice_date BETWEEN ? AND ? ORDER BY id"));
+        purchases.bindAll({companyId, partyCode, from, to});
+        while (purchases.step()) {
+            const auto heads =
+                purchaseHeads(partyCode, *party, jobWorkerGroups, purchases.real(1), sections);
+            if (!heads) break;  // the party is no job worker: none of its purchases counts
+            for (const TdsBillHead& h : heads->heads)
+                booked[periodKey(h.sectionCode, purchases.text(0))] += money::toPaise(h.base);
+        }
+    }
 
     QHash<QString, qint64> taxed;
     SqlStatement taxedRows(

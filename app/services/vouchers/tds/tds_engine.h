@@ -32,7 +32,8 @@ class TdsEngine {
     // section when it is positive, to a known ledger that is neither a GST ledger, a TDS
     // payable ledger nor a party, and TdsMasterService::resolve gives it a rule whose section
     // has a TDS ledger; a transporter with the declaration has no "1025" head. A single head's
-    // base is the whole amount credited to the party (GST included). The heads may be empty.
+    // base is the amount credited to the party less the debits to GST ledgers (the heads' own
+    // sum when that leaves nothing). The heads may be empty.
     // `jobWorkerGroups` mark a party that is a job worker, `jobWorkPaidGroups` an expense of
     // job work.
     static std::optional<TdsBillHeads> billHeads(const std::vector<TdsLineInput>& lines,
@@ -42,6 +43,16 @@ class TdsEngine {
                                                  const QStringList& jobWorkPaidGroups,
                                                  const std::vector<TdsSection>& sections);
 
+    // The one head of a purchase of `taxable` from the party `partyCode` (its ledgers row
+    // `party`): the job-work section of its PAN (TdsMasterService::resolveJobWorker) on the
+    // taxable value; nothing when its group is none of `jobWorkerGroups` or the section has no
+    // TDS ledger.
+    static std::optional<TdsBillHeads> purchaseHeads(const QString& partyCode,
+                                                     const QVariantMap& party,
+                                                     const QStringList& jobWorkerGroups,
+                                                     double taxable,
+                                                     const std::vector<TdsSection>& sections);
+
     // One decision per head, in the heads' order, for a bill dated `date` (yyyy-mm-dd) after
     // the party's `history` of that year. Limits are compared in whole paise; the TDS is the
     // base times the rule's rate, to paise and then up to the next whole rupee.
@@ -50,8 +61,10 @@ class TdsEngine {
                                            const TdsPartyHistory& history);
 
     // What the party booked and was taxed in the financial year of `date`, from the company's
-    // journals that are not cancelled: booked from its journal bills (automatic TDS journals
-    // left out) through billHeads with the same inputs, taxed from the TDS lines that name it.
+    // vouchers that are not cancelled: booked from its journal bills (automatic TDS journals
+    // left out) through billHeads with the same inputs and, for a job worker, from its
+    // purchases through purchaseHeads; taxed from the TDS lines that name it (a purchase's
+    // automatic TDS journal among them).
     // RAISES DataError for a database error or a date that is not yyyy-mm-dd.
     static TdsPartyHistory partyHistory(SqliteDatabase& db, const QString& companyId,
                                         const QString& date, const QString& partyCode,

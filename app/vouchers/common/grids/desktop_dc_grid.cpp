@@ -180,9 +180,14 @@ bool DesktopDcGrid::guarded(Call&& call) {
     });
 }
 
+void DesktopDcGrid::focusRefusedAmount() {
+    const int row = state_.refusedAmountRow();
+    if (QLineEdit* at = row >= 0 ? cell(row, Cell::amount) : nullptr) at->setFocus();
+}
+
 void DesktopDcGrid::refreshFigureNote() {
     int row = state_.refusedAmountRow();
-    QString text = row >= 0 ? amount_text::tooLargeText() : figureError_;
+    QString text = row >= 0 ? state_.row(row).amountNote() : figureError_;
     if (row < 0) row = state_.activeRowClamped();
     QLineEdit* at = cell(row, Cell::amount);
     if (text.isEmpty() || !at) {

@@ -59,6 +59,9 @@ class DesktopDcGrid final : public EntryGrid {
     void focusFirst();
     // Builds the side panel afresh, for a change the host made outside the grid.
     void refreshInfo();
+    // Puts the focus in the amount cell whose note refuses it (DesktopDcGridState::
+    // refusedAmountRow); nothing when none is refused.
+    void focusRefusedAmount();
 
     // The cell of a row; figureNote() stands beside an amount the limit refuses, or shows the
     // message of a change the screen failed on.

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "language/app_strings.h"
 #include "utils/data_error.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "vouchers/common/amount_text.h"
 #include "vouchers/common/grids/entry_grid_rows.h"
 
 namespace orvanta {
@@ -56,7 +58,13 @@ double DesktopDcGridState::Row::amountValue() const {
 }
 
 bool DesktopDcGridState::Row::amountRefused() const {
-    return figure_limits::refusesAmount(amountText);
+    return !amountNote().isEmpty();
+}
+
+QString DesktopDcGridState::Row::amountNote() const {
+    if (figure_limits::refusesAmount(amountText)) return amount_text::tooLargeText();
+    if (money::finerThanPaise(amountValue())) return uiText("figure_more_than_two_decimals");
+    return QString();
 }
 
 bool DesktopDcGridState::Row::isEmpty() const {

@@ -39,9 +39,12 @@ class DesktopDcGridState {
         // The trimmed decimal text; 0 when it is no number or the amount limit refuses it, so a
         // refused figure never counts (utils/figure_limits.h).
         double amountValue() const;
-        // The amount text reads as a number beyond what a voucher holds; the grid says so
-        // beside the cell.
+        // The amount text reads as a number beyond what a voucher holds, or one with more
+        // than two decimals (12.345, which would count as 12.35 unseen); the grid says so
+        // beside the cell and a save refuses it.
         bool amountRefused() const;
+        // What stands beside a refused amount; empty for one that is not refused.
+        QString amountNote() const;
         bool isEmpty() const;        // account, amount and narration blank
         DcLine toLine() const;
         void clear() { *this = Row{}; }
@@ -125,7 +128,8 @@ class DesktopDcGridState {
     QString differenceAmountText() const;
 
     std::vector<DcLine> lines() const;
-    // The first row whose amount the limit refuses, the active one first; -1 when none.
+    // The first row whose amount is refused (Row::amountRefused), the active one first; -1
+    // when none.
     int refusedAmountRow() const;
     void notify();
 

@@ -52,6 +52,8 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
                  // one, the bill stays as typed and says so beside the grid.
                  try {
                      if (options_.onChanged) options_.onChanged(lines);
+                     // The host's quantity note reads the lines it has just taken.
+                     if (options_.quantityNote) refreshFigureNote();
                  } catch (const std::exception& e) {
                      qDebug().noquote() << QStringLiteral("Item grid: ") + messageOf(e);
                      showFigureNote(state_.activeRowClamped(), Cell::quantity, messageOf(e));
@@ -186,6 +188,14 @@ void DesktopItemGrid::refreshFigureNote() {
             if (state_.row(r).figure() != Figure::fits) row = r;
     }
     if (row < 0) {
+        // Every figure fits: the first complete row whose quantity the host refuses.
+        for (int r = 0; r < state_.rowCount() && options_.quantityNote; ++r) {
+            if (!state_.row(r).isComplete()) continue;
+            const QString text = options_.quantityNote(state_.row(r).itemText.trimmed());
+            if (text.isEmpty()) continue;
+            showFigureNote(r, Cell::quantity, text);
+            return;
+        }
         figureRoom()->hideNote();
         return;
     }

@@ -40,6 +40,9 @@ class DesktopItemGrid final : public EntryGrid {
         QPointer<QWidget> nextFocus;
         ItemCallback onAddItem;
         ItemCallback onModifyItem;
+        // The host's note beside the quantity of a row of an item (a return beyond what its
+        // bill has left); empty when the quantity fits. None: no such note.
+        std::function<QString(const QString& itemName)> quantityNote;
     };
 
     explicit DesktopItemGrid(Options options, QWidget* parent = nullptr);
@@ -49,7 +52,8 @@ class DesktopItemGrid final : public EntryGrid {
     const DesktopItemGridState& state() const { return state_; }
 
     // The cell of a row; figureNote() stands beside a cell whose figure is refused (quantity,
-    // rate or their product too large) and is hidden while every row fits.
+    // rate or their product too large), else beside the quantity the host's quantityNote
+    // refuses, and is hidden while every row fits.
     QLineEdit* cell(int row, DesktopItemGridState::Cell cell) const;
     QLabel* quantityTotal() const { return qtyTotal_; }
     QLabel* amountTotal() const { return amountTotal_; }

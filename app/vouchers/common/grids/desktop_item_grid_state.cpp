@@ -5,6 +5,7 @@
 #include "models/unit_table.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
+#include "utils/text/typed_figure.h"
 #include "vouchers/common/grids/entry_grid_rows.h"
 
 namespace orvanta {
@@ -47,9 +48,7 @@ QString givenUnit(const QString& unit) {
 }  // namespace
 
 double DesktopItemGridState::readNumber(const QString& text) {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
+    return readTypedFigure(text).value_or(0.0);
 }
 
 double DesktopItemGridState::Row::qtyValue() const {

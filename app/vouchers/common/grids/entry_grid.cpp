@@ -15,6 +15,7 @@
 #include "language/app_strings.h"
 #include "theme/app_colors.h"
 #include "utils/figure_limits.h"
+#include "utils/text/typed_figure.h"
 #include "vouchers/common/grids/grid_suggestion_list.h"
 #include "widgets/fields/figure_note_room.h"
 
@@ -71,8 +72,8 @@ QLineEdit* EntryGrid::addCell(QGridLayout* grid, int line, int column, Qt::Align
     e->setAlignment(alignment);
     e->setReadOnly(readOnly_);
     if (figure) {
-        e->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+        e->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QLatin1Char('[') + typedDigitRange() + QStringLiteral(".]*")), e));
         e->setMaxLength(figure_limits::kMaxLength);
     }
     if (readOnly_) e->setFrame(false);

@@ -190,8 +190,10 @@ TEST_F(CompanySetup, ANewCompanyIsSavedWithItsRowBankChartAndPassword) {
     EXPECT_EQ(dialogs_.securityShown, 1);
     EXPECT_EQ(closed_, 1);
 
-    // Opened again, the opening shows as typed and a save updates.
+    // Opened again, the opening shows as typed, the drive never linked shows as not linked,
+    // and a save updates.
     auto again = open();
+    EXPECT_FALSE(again->_linkedEmail);
     EXPECT_EQ(again->_primaryBank.openingAmount, s("250"));
     EXPECT_EQ(again->_primaryBank.side, s("Cr"));
     save(*again);
@@ -758,4 +760,34 @@ TEST_F(CompanySetup, TheImportTickStartsTheImportAfterTheSecuritySetUpAndBeforeT
     st->_importData = true;
     save(*st);
     EXPECT_FALSE(dialogs_.afterSave.join(u',').contains(s("import")));
+}
+
+// A bank opening of twenty nines once read as none: "Company profile saved" with an opening
+// of 0. The primary bank's opening and the add dialog's refuse it beside the field and store
+// nothing; Devanagari digits count as their figure.
+TEST_F(BankAccounts, AnOpeningTooLargeIsRefusedBesideItsFieldAndNothingSaved) {
+    const QString tooLarge = s("An amount must stay below Rs. 1,00,00,00,00,000.");
+    auto st = open();
+    fill(*st);
+    st->_primaryBank.bankName = s("State Bank");
+    st->_primaryBank.openingAmount = s("99999999999999999999");
+    const int companies = count("SELECT COUNT(*) FROM companies");
+    const int logged = count("SELECT COUNT(*) FROM sync_log");
+    save(*st);
+    EXPECT_EQ(st->_fieldErrors.value(s("bankOpening")), tooLarge);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM companies"), companies);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sync_log"), logged);
+
+    BankEntryForm extra;
+    extra.bankName = s("HDFC Bank");
+    extra.openingAmount = s("99999999999999999999");
+    EXPECT_EQ(CompanySetupState::openingNote(extra.openingAmount), tooLarge);
+    EXPECT_FALSE(QCoro::waitFor(st->addExtraBankAccount(extra)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name_en = 'HDFC Bank'"), 0);
+
+    st->_primaryBank.openingAmount = s("२५०");
+    st->_primaryBank.side = s("Cr");
+    save(*st);
+    EXPECT_FALSE(st->_fieldErrors.contains(s("bankOpening")));
+    EXPECT_EQ(ledger("ACC_PRIMARY_BANK").value(s("opening_balance")).toDouble(), -250.0);
 }

@@ -1,0 +1,238 @@
+// Random books keyed through the screens' own saves and held to a count written apart from the
+// program: after every voucher its lines balance, nothing stands below zero, notes stay within
+// their bills and a refused save left no row; at the end of each day every account's balance and
+// the trial balance equal the count, to the paisa.
+//
+// The seeds come from ORVANTA_BOOKS_SEEDS ("1-40" or "3,7,9"; a few fixed ones by default) and
+// the days each from ORVANTA_BOOKS_DAYS. With ORVANTA_BOOKS_SHRINK=1 a failing seed is run again
+// with vouchers dropped one at a time while it still fails, and the shortest list is printed.
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+
+#include <cstdio>
+
+#include "books/books_count.h"
+#include "books/random_books.h"
+#include "fakes/utf8_text.h"
+#include "services/db/db_test_env.h"
+#include "services/db/sqlite_database.h"
+#include "services/reports/dashboard_figures.h"
+#include "services/reports/ledger_report_helper.h"
+#include "services/reports/outstanding_report_helper.h"
+#include "services/reports/profit_loss_helper.h"
+#include "services/reports/trial_balance_helper.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+std::vector<quint32> seeds() {
+    const QString spec = qEnvironmentVariable("ORVANTA_BOOKS_SEEDS");
+    if (spec.isEmpty()) return {1, 2, 3, 4};
+    std::vector<quint32> out;
+    for (const QString& part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList range = part.split(QLatin1Char('-'));
+        const quint32 from = range.front().toUInt();
+        const quint32 to = range.size() > 1 ? range.back().toUInt() : from;
+        for (quint32 seed = from; seed <= to; ++seed) out.push_back(seed);
+    }
+    return out;
+}
+
+int days() {
+    const int asked = qEnvironmentVariableIntValue("ORVANTA_BOOKS_DAYS");
+    return asked > 0 ? asked : 2;
+}
+
+// What is wrong after one voucher: the standing books' faults and a refused save's rows.
+QStringList afterVoucher(const KeyedVoucher& k, const BooksCount& count) {
+    QStringList out = count.faults();
+    if (!k.saved && k.rowsAfter != k.rowsBefore)
+        out << QStringLiteral("a refused %1 left %2 rows").arg(k.kind).arg(k.rowsAfter - k.rowsBefore);
+    return out;
+}
+
+// The engines' balances on `date` against the count's.
+QStringList againstTheEngines(SqliteDatabase& db, const QString& company, const QDate& date,
+                              const BooksCount& count) {
+    QStringList out;
+    const QString day = date.toString(Qt::ISODate);
+    const std::map<QString, qint64> counted = count.balances(day);
+    const QString next = date.addDays(1).toString(Qt::ISODate);
+    for (const auto& [account, balance] : counted) {
+        const qint64 engine = BooksCount::paise(
+            LedgerReportHelper::getOpeningBalance(db, account, company, next));
+        if (engine != balance)
+            out << QStringLiteral("%1 on %2: the ledger says %3, the count %4")
+                       .arg(account, day, BooksCount::rupees(engine), BooksCount::rupees(balance));
+    }
+    qint64 debit = 0, credit = 0;
+    std::map<QString, qint64> shown;
+    for (const TrialBalanceRow& row : TrialBalanceHelper::getTrialBalance(db, company, day)) {
+        const qint64 balance = BooksCount::paise(row.balance);
+        shown[row.accountCode] = balance;
+        (balance >= 0 ? debit : credit) += std::llabs(balance);
+    }
+    for (const auto& [account, balance] : counted) {
+        const auto it = shown.find(account);
+        const qint64 inTrial = it == shown.end() ? 0 : it->second;
+        if (inTrial != balance)
+            out << QStringLiteral("trial balance on %1: %2 shows %3, the count %4")
+                       .arg(day, account, BooksCount::rupees(inTrial), BooksCount::rupees(balance));
+    }
+    if (debit != credit)
+        out << QStringLiteral("trial balance on %1: debits %2, credits %3")
+                   .arg(day, BooksCount::rupees(debit), BooksCount::rupees(credit));
+    // The year's profit and loss so far, with no stock figures.
+    const QString yearStart = QDate(date.month() >= 4 ? date.year() : date.year() - 1, 4, 1)
+                                  .toString(Qt::ISODate);
+    const ProfitLossResult pl = ProfitLossHelper::getProfitLoss(db, company, yearStart, day, 0, 0);
+    const qint64 counted_ = count.netProfit(yearStart, day);
+    if (BooksCount::paise(pl.netProfit) != counted_)
+        out << QStringLiteral("profit and loss %1..%2: the report says %3, the count %4")
+                   .arg(yearStart, day, BooksCount::rupees(BooksCount::paise(pl.netProfit)),
+                        BooksCount::rupees(counted_));
+    // Each party's balance in its group's summary and its open items on the day.
+    for (const bool debtors : {true, false}) {
+        const QString group = debtors ? s("GRP_SUNDRY_DEBTORS") : s("GRP_SUNDRY_CREDITORS");
+        for (const PartyBalance& p : OutstandingReportHelper::getGroupSummary(db, company, group, day)) {
+            const auto it = counted.find(p.accountCode);
+            const qint64 want = it == counted.end() ? 0 : it->second;
+            if (BooksCount::paise(p.balance) != want)
+                out << QStringLiteral("outstanding on %1: %2 owes %3, the count %4")
+                           .arg(day, p.accountCode, BooksCount::rupees(BooksCount::paise(p.balance)),
+                                BooksCount::rupees(want));
+            const PartyBillWise shown =
+                OutstandingReportHelper::billWiseForParty(db, p.accountCode, company, group, day);
+            std::map<qint64, qint64> items;
+            for (const OutstandingBill& b : shown.bills)
+                if (b.source == QLatin1String("invoice"))
+                    items[b.refId] = BooksCount::paise(b.pending());
+            const std::map<qint64, qint64> open = count.openItems(p.accountCode, debtors, day);
+            if (items != open) {
+                QStringList diff;
+                for (const auto& [id, due] : open)
+                    if (!items.count(id) || items.at(id) != due)
+                        diff << QStringLiteral("bill %1 due %2 shown %3")
+                                    .arg(id)
+                                    .arg(BooksCount::rupees(due),
+                                         items.count(id) ? BooksCount::rupees(items.at(id))
+                                                         : s("nothing"));
+                for (const auto& [id, due] : items)
+                    if (!open.count(id))
+                        diff << QStringLiteral("bill %1 shown %2, the count has it settled")
+                                    .arg(id)
+                                    .arg(BooksCount::rupees(due));
+                out << QStringLiteral("open items of %1 on %2: %3")
+                           .arg(p.accountCode, day, diff.join(s("; ")));
+            }
+        }
+    }
+    // The dashboard's tax of the month (all of it): the bills' taxes less their notes'.
+    const QDate first(date.year(), date.month(), 1);
+    const QString monthStart = first.toString(Qt::ISODate);
+    const QString monthEnd = first.addMonths(1).addDays(-1).toString(Qt::ISODate);
+    qint64 output = 0, input = 0;
+    for (const QVariantMap& row : db.query(
+             s("SELECT voucher_type, cgst_total + sgst_total + igst_total AS tax FROM "
+               "invoice_master WHERE company_id = ? AND is_cancelled = 0 AND invoice_date "
+               "BETWEEN ? AND ?"),
+             {company, monthStart, monthEnd})) {
+        const QString type = row.value(s("voucher_type")).toString();
+        const qint64 tax = BooksCount::paise(row.value(s("tax")).toDouble());
+        if (type == QLatin1String("SALE")) output += tax;
+        if (type == QLatin1String("CREDIT_NOTE")) output -= tax;
+        if (type == QLatin1String("PURCHASE")) input += tax;
+        if (type == QLatin1String("DEBIT_NOTE")) input -= tax;
+    }
+    const GstMonthSummary gst = DashboardFigures::gstMonth(db, company, date);
+    if (BooksCount::paise(gst.gstOutput) != output || BooksCount::paise(gst.gstInput) != input)
+        out << QStringLiteral("dashboard tax of %1: output %2 input %3, the count %4 and %5")
+                   .arg(monthStart.left(7), BooksCount::rupees(BooksCount::paise(gst.gstOutput)),
+                        BooksCount::rupees(BooksCount::paise(gst.gstInput)),
+                        BooksCount::rupees(output), BooksCount::rupees(input));
+    return out;
+}
+
+struct SeedResult {
+    QStringList faults;
+    QString failedAt;  // the voucher after which the first fault stood
+    int vouchers = 0;
+    std::vector<int> indexes;  // of every voucher keyed
+};
+
+SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
+    DbTestEnv env;
+    RandomBooks books;
+    BooksCount count(books.db(), books.company().id);
+    SeedResult result;
+    RandomBooksRun run;
+    run.seed = seed;
+    run.days = days();
+    run.dropped = dropped;
+    QDate lastDay;
+    run.afterEach = [&](const KeyedVoucher& k) {
+        result.indexes.push_back(k.index);
+        if (qEnvironmentVariableIntValue("ORVANTA_BOOKS_VERBOSE"))
+            std::printf("#%d %s %s: %s -> %s (%s)\n", k.index, qPrintable(k.kind),
+                        qPrintable(k.date.toString(Qt::ISODate)), qPrintable(k.typed),
+                        k.saved ? "saved" : "refused", qPrintable(k.answer));
+        ++result.vouchers;
+        if (lastDay.isValid() && k.date != lastDay)
+            result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
+        lastDay = k.date;
+        result.faults << afterVoucher(k, count);
+        if (!result.faults.isEmpty()) {
+            result.failedAt = QStringLiteral("#%1 %2 on %3: %4 -> %5 (%6)")
+                                  .arg(k.index)
+                                  .arg(k.kind, k.date.toString(Qt::ISODate), k.typed,
+                                       k.saved ? s("saved") : s("refused"), k.answer);
+            return false;
+        }
+        return true;
+    };
+    books.key(run);
+    if (result.faults.isEmpty() && lastDay.isValid())
+        result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count);
+    return result;
+}
+
+// The shortest list of vouchers of a failing seed found by dropping one at a time.
+std::set<int> shrink(quint32 seed, const SeedResult& failing) {
+    std::set<int> dropped;
+    std::vector<int> kept = failing.indexes;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        std::set<int> trial = dropped;
+        trial.insert(*it);
+        if (!runSeed(seed, trial).faults.isEmpty()) dropped = trial;
+    }
+    return dropped;
+}
+
+}  // namespace
+
+TEST(RandomBooks, EveryVoucherAndEveryBalanceAgreeWithTheCount) {
+    QElapsedTimer clock;
+    clock.start();
+    int vouchers = 0;
+    for (const quint32 seed : seeds()) {
+        SCOPED_TRACE(seed);
+        const SeedResult result = runSeed(seed, {});
+        vouchers += result.vouchers;
+        if (result.faults.isEmpty()) continue;
+        std::string list;
+        if (qEnvironmentVariableIntValue("ORVANTA_BOOKS_SHRINK")) {
+            const std::set<int> dropped = shrink(seed, result);
+            for (const int index : result.indexes)
+                if (!dropped.count(index)) list += ' ' + std::to_string(index);
+        }
+        ADD_FAILURE() << "seed " << seed << " fails after " << result.failedAt.toStdString()
+                      << "\n  " << result.faults.join(s("\n  ")).toStdString()
+                      << (list.empty() ? "" : "\n  shortest failing list of vouchers:" + list);
+    }
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    std::printf("random books: %zu seeds, %d vouchers in %.1f s (%.1f vouchers/s)\n",
+                seeds().size(), vouchers, seconds, seconds > 0 ? vouchers / seconds : 0.0);
+}
