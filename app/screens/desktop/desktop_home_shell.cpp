@@ -40,6 +40,7 @@
 #include "vouchers/common/list/txn_type_tile.h"
 #include "vouchers/common/list/voucher_list_screen.h"
 #include "widgets/fields/text_field_key_pass.h"
+#include "widgets/scroll_area_tab_pass.h"
 #include "widgets/pages/page_task.h"
 
 namespace orvanta {
@@ -68,11 +69,14 @@ class ShellKeyClaim final : public QWidget, public KeyClaimer {
     bool focusNextPrevChild(bool next) override {
         QWidget* from = QApplication::focusWidget();
         if (!from || !isAncestorOf(from)) return QWidget::focusNextPrevChild(next);
-        // The Tab chain runs through the whole window: the stops outside the area are skipped.
+        // The Tab chain runs through the whole window: the stops outside the area are skipped,
+        // and so is a scroll area that would hand the focus on (backwards that is out of the
+        // area, for it stands before its own controls in the chain).
         for (QWidget* w = from;;) {
             w = next ? w->nextInFocusChain() : w->previousInFocusChain();
             if (!w || w == from) return true;  // the only stop: the focus stays
-            if (isAncestorOf(w) && isContentTabStop(w, window())) {
+            if (isAncestorOf(w) && isContentTabStop(w, window()) &&
+                !ScrollAreaTabPass::passesOver(w)) {
                 w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
                 return true;
             }

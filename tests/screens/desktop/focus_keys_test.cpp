@@ -146,7 +146,8 @@ TEST_F(FocusKeys, TheKeysACardLeavesReachTheShell) {
 }
 
 // Tab from a page's last control, and Shift+Tab from its first, stay in the content area, on a
-// control that draws its focus.
+// control that draws its focus. The item master's fields stand in a scroll area, which comes
+// before them in the Tab chain.
 TEST_F(FocusKeys, TabNeverLeavesTheContentArea) {
     openCompany();
     const struct {
@@ -156,6 +157,7 @@ TEST_F(FocusKeys, TabNeverLeavesTheContentArea) {
     } pages[] = {
         {"/setup", "saveButton", nullptr},
         {"/add_account", "saveAccountButton", nullptr},
+        {"/add_item", "itemSave", nullptr},
         {"/balance_sheet", "reportOutputExcel", "bsView"},  // the bar shows with the sheet
     };
     for (const auto& p : pages) {
@@ -164,6 +166,20 @@ TEST_F(FocusKeys, TabNeverLeavesTheContentArea) {
         HomeShellHarness::settle();
         QWidget* page = openRoute(p.route);
         ASSERT_NE(page, nullptr);
+        const auto stays = [&](const char* key) {
+            QWidget* from = QApplication::focusWidget();
+            const QImage before = h_->app().grab().toImage();
+            ASSERT_TRUE(h_->press(key));
+            QWidget* to = QApplication::focusWidget();
+            ASSERT_TRUE(to && page->isAncestorOf(to))
+                << key << " from " << HomeShellHarness::describe(from).toStdString() << " went to "
+                << HomeShellHarness::describe(to).toStdString();
+            EXPECT_NE(to, from) << key;
+            EXPECT_NE(h_->app().grab().toImage(), before) << key << " drew nothing";
+        };
+        // From the control the page opens on.
+        ASSERT_TRUE(page->isAncestorOf(QApplication::focusWidget()));
+        stays("Shift+Tab");
         if (p.show) {
             ASSERT_TRUE(h_->press(std::string("Tab*") + p.show));
             ASSERT_TRUE(h_->press("Return"));
@@ -176,17 +192,7 @@ TEST_F(FocusKeys, TabNeverLeavesTheContentArea) {
             HomeShellHarness::settle();
         }
         ASSERT_TRUE(h_->press(std::string("Tab*") + p.last));
-        for (const char* key : {"Tab", "Shift+Tab", "Shift+Tab"}) {
-            QWidget* from = QApplication::focusWidget();
-            const QImage before = h_->app().grab().toImage();
-            ASSERT_TRUE(h_->press(key));
-            QWidget* to = QApplication::focusWidget();
-            ASSERT_TRUE(to && page->isAncestorOf(to))
-                << key << " from " << HomeShellHarness::describe(from).toStdString() << " went to "
-                << HomeShellHarness::describe(to).toStdString();
-            EXPECT_NE(to, from) << key;
-            EXPECT_NE(h_->app().grab().toImage(), before) << key << " drew nothing";
-        }
+        for (const char* key : {"Tab", "Shift+Tab", "Shift+Tab"}) stays(key);
     }
 }
 
