@@ -51,7 +51,6 @@ BankReconAiMatchScreen::BankReconAiMatchScreen(QString companyId, QString bankCo
                                                QString toIso, QWidget* parent)
     : QWidget(parent), state_(std::move(companyId), std::move(bankCode), std::move(toIso)) {
     setObjectName(QStringLiteral("bankReconAiMatchScreen"));
-    setFocusPolicy(Qt::StrongFocus);
     fillWithPageBackground(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -37,7 +37,6 @@ GstReturnsScreen::GstReturnsScreen(QString companyId, QWidget* parent)
     : ReportPage(QStringLiteral("gstReturnsScreen"), QStringLiteral("gst_returns_title"),
                  AppScreen::reports, parent, 20),
       state_(std::move(companyId)) {
-    setFocusPolicy(Qt::StrongFocus);
     QWidget* body = this->body();
     QVBoxLayout* column = this->column();
     column->addWidget(_returnCard(Return::gstr1, body), 0, Qt::AlignHCenter);
