@@ -288,15 +288,11 @@ QWidget* PurchaseScreen::buildForm() {
     column->addWidget(totalStrip);
     save_ = new QPushButton(s("SAVE PURCHASE BILL"));
     save_->setObjectName(QStringLiteral("purchaseSave"));
-    save_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1565C0; color: white; padding: 10px; font-weight: 700; } "
-        "QPushButton:disabled { background: #BDBDBD; }"));
+    save_->setStyleSheet(control_styles::colourTile(QColor(0x15, 0x65, 0xC0), s("padding: 10px; font-weight: 700;")));
     connect(save_, &QPushButton::clicked, this, [this] { state_->_savePurchaseVoucher(); });
     cancel_ = new QPushButton(s("CANCEL VOUCHER"));
     cancel_->setObjectName(QStringLiteral("purchaseCancel"));
-    cancel_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #C62828; color: white; padding: 10px; font-weight: 700; } "
-        "QPushButton:disabled { background: #BDBDBD; }"));
+    cancel_->setStyleSheet(control_styles::colourTile(QColor(0xC6, 0x28, 0x28), s("padding: 10px; font-weight: 700;")));
     connect(cancel_, &QPushButton::clicked, this, [this] { state_->cancelVoucher(); });
     column->addWidget(save_);
     column->addWidget(cancel_);
