@@ -516,6 +516,24 @@ QStringList itemViewFaults(QAbstractItemView* view, double minimum) {
     return faults;
 }
 
+namespace {
+
+// Whether `w` is the one control under root that Tab stops at: a scroll area around it does
+// not count, for Tab passes over an area that holds a control.
+bool onlyTabStop(const QWidget* root, const QWidget* w) {
+    for (const QWidget* other : root->findChildren<QWidget*>()) {
+        if (other == w || !other->isVisible() || !other->isEnabled() || other->focusProxy() ||
+            (other->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        const auto* area = qobject_cast<const QScrollArea*>(other);
+        if (area && area->widget() && area->widget()->isAncestorOf(w)) continue;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double minimum,
                              bool mustStay) {
     QStringList faults;
@@ -546,8 +564,11 @@ QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double mi
         QImage after = alone(window);
         if (to == from) {
             // The key stayed in the widget (a grid's next cell, a text's next link): it must
-            // show something new there too.
-            if (inkPixels(before, after) == 0)
+            // show something new there too, unless the widget is the only stop there is (the
+            // focus has nowhere else to go: the walk is done).
+            const bool unchanged = inkPixels(before, after) == 0;
+            if (unchanged && onlyTabStop(root, to)) break;
+            if (unchanged)
                 faults << QStringLiteral("%1 %2 in ")
                                   .arg(backwards ? QStringLiteral("Shift+Tab")
                                                  : QStringLiteral("Tab"))

@@ -72,7 +72,8 @@ QStringList itemViewFaults(QAbstractItemView* view, double minimum = 4.5);
 // nobody can see: what the stop before changes as it loses the focus does not count, and a page
 // the key scrolled is pictured again where it now stands, the focus back on the stop before),
 // and each stop whose focused look fails legibilityFaults. The walk ends early
-// when the focus leaves root (a fault too when `mustStay`) or comes back to where it started.
+// when the focus leaves root (a fault too when `mustStay`), comes back to where it started, or
+// stays on the only control root holds.
 QStringList unseenFocusStops(QWidget* root, int stops, bool backwards = false, double minimum = 4.5,
                              bool mustStay = false);
 

@@ -84,7 +84,7 @@ ActionButton::ActionButton(QWidget* parent) : QWidget(parent) {
 void ActionButton::present(const QString& text, bool cancel, bool enabled, bool busy) {
     button_->setStyleSheet(control_styles::colourTile(
         cancel ? QColor(0xC6, 0x28, 0x28) : QColor(0x1A, 0x36, 0x5D),
-        QStringLiteral("border: none; border-radius: 8px; font-size: 15px; font-weight: 600;")));
+        QStringLiteral("border-radius: 8px; font-size: 15px; font-weight: 600;")));
     button_->setText(busy ? QString() : (cancel ? QStringLiteral("✕  ") : QString()) + text);
     button_->setEnabled(enabled && !busy);
     ring_->setVisible(busy);
