@@ -121,9 +121,7 @@ TEST_F(KeyboardFlows, APurchaseBillIsEnteredAndSavedWithTheKeysAlone) {
     auto state = [&]() -> const PurchaseScreenState& { return top<PurchaseScreen>()->state(); };
     h_->run({
         {"Ctrl+F9", "purchaseDate"},
-        // Tab steps through the date's day, month and year, then leaves it.
-        {"Tab", "purchaseDate"},
-        {"Tab", "purchaseDate"},
+        // Tab leaves the date in one press (the arrow keys move between its parts).
         {"Tab", "purchaseBillNo"},
         {"\"B-7\"", "purchaseBillNo"},
         {"Tab", "purchaseSupplier"},
@@ -160,8 +158,6 @@ TEST_F(KeyboardFlows, TheItemGridsKeysStayInTheGrid) {
     };
     h_->run({
         {"Ctrl+F9", "purchaseDate"},
-        {"Tab", "purchaseDate"},
-        {"Tab", "purchaseDate"},
         {"Tab", "purchaseBillNo"},
         {"Tab", "purchaseSupplier"},
         {"Tab", "gridItem0"},
@@ -281,8 +277,6 @@ TEST_F(KeyboardFlows, PageUpInAFieldOfTheBillOpensTheLastSavedBill) {
     };
     h_->run({
         {"Ctrl+F9", "purchaseDate"},
-        {"Tab", "purchaseDate"},
-        {"Tab", "purchaseDate"},
         {"Tab", "purchaseBillNo"},
         {"PgUp", "purchaseDate",
          [&] {
