@@ -47,8 +47,8 @@ QPushButton* ReportPage::addViewButton(const QString& objectName, std::function<
     view_->setMinimumHeight(44);
     view_->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
-        "QPushButton:disabled { background: #94A3B8; color: #F8FAFC; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+        "QPushButton:disabled { background: #64748B; color: #F8FAFC; }"
+        "QPushButton:focus { border: 2px solid #B45309; }"));
     view_->installEventFilter(this);
     connect(view_, &QPushButton::clicked, this, std::move(view));
     column_->addWidget(view_);

@@ -20,9 +20,13 @@ struct AppColors {
     // The colour pairs of controls drawn in colours of their own (theme/control_styles.h).
     static constexpr QRgb navy = 0xFF1A365D;
     static constexpr QRgb inkOnLight = 0xFF1A1A1A;
-    static constexpr QRgb focusRing = 0xFFF59E0B;
+    // The focus ring on white and light grounds (5:1 on white); the lighter amber only where
+    // the ground is dark (it reads at 2.15:1 on white).
+    static constexpr QRgb focusRing = 0xFFB45309;
+    static constexpr QRgb focusRingOnDark = 0xFFF59E0B;
     static constexpr QRgb focusGround = 0xFFFEF3C7;
-    static constexpr QRgb disabledGround = 0xFF94A3B8;
+    // Dark enough that the disabled ink still reads on it at 4.5:1.
+    static constexpr QRgb disabledGround = 0xFF64748B;
     static constexpr QRgb disabledInk = 0xFFF8FAFC;
     static constexpr QRgb disabledInkOnLight = 0xFF64748B;
     // Secondary text (hints, notes, subtitles): reads at 6:1 and more on every light ground

@@ -11,6 +11,8 @@ namespace orvanta {
 
 namespace {
 
+constexpr int kFocusRingWidth = 3;
+
 QString css(QRgb argb) {
     const QColor c = QColor::fromRgba(argb);
     if (c.alpha() == 255) return c.name(QColor::HexRgb);
@@ -102,13 +104,23 @@ QString AppTheme::styleSheet() const {
          QStringLiteral("; font-weight: bold; qproperty-alignment: AlignCenter; }\n");
     s += QStringLiteral("QPushButton { background: ") % css(primary) % QStringLiteral("; color: ") %
          css(buttonText.color) % QStringLiteral("; font-size: ") % px(buttonText.pixelSize) %
-         QStringLiteral("; font-weight: 600; padding: ") % px(buttonPaddingY) %
-         QStringLiteral(" ") % px(buttonPaddingX) %
-         QStringLiteral("; border: none; border-radius: ") % px(buttonRadius) %
+         QStringLiteral("; font-weight: 600; padding: ") % px(buttonPaddingY - kFocusRingWidth) %
+         QStringLiteral(" ") % px(buttonPaddingX - kFocusRingWidth) % QStringLiteral("; border: ") %
+         px(kFocusRingWidth) %
+         QStringLiteral(" solid transparent; background-clip: padding; border-radius: ") %
+         px(buttonRadius) % QStringLiteral("; }\n");
+    s += QStringLiteral("QPushButton:disabled { background: ") % css(AppColors::disabledGround) %
+         QStringLiteral("; color: ") % css(AppColors::disabledInk) % QStringLiteral("; }\n");
+    // The focus is a ring in the button's edge, which the page's light ground shows through
+    // while it has none: the ring stands out from that ground, not from the navy.
+    s += QStringLiteral("QPushButton:focus { border-color: ") % css(AppColors::focusRing) %
          QStringLiteral("; }\n");
-    s += QStringLiteral("QPushButton:disabled { background: #C7CED8; color: #F5F7FA; }\n");
-    // A focused button is a lighter navy, as the toolkit's focus overlay would draw it.
-    s += QStringLiteral("QPushButton:focus { background: #2B4C7E; }\n");
+    // An unticked box's edge reads on white (the toolkit's own grey does not); a ticked one keeps
+    // the toolkit's look.
+    s += QStringLiteral(
+             "QCheckBox::indicator:unchecked { width: 11px; height: 11px; "
+             "border: 1px solid ") %
+         css(AppColors::mutedInk) % QStringLiteral("; border-radius: 2px; background: white; }\n");
     s += input % QStringLiteral(" { background: white; padding: ") % px(inputPaddingY) %
          QStringLiteral(" ") % px(inputPaddingX) % QStringLiteral("; border: 1px solid ") %
          css(divider) % QStringLiteral("; border-radius: ") % px(inputRadius) %

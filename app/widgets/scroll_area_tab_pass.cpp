@@ -39,6 +39,11 @@ QWidget* nextStop(QWidget* from, bool forwards) {
 
 }  // namespace
 
+bool ScrollAreaTabPass::passesOver(const QWidget* w) {
+    const auto* area = qobject_cast<const QScrollArea*>(w);
+    return area && holdsControl(*area);
+}
+
 ScrollAreaTabPass::ScrollAreaTabPass(QObject* parent) : QObject(parent) {
     QCoreApplication::instance()->installEventFilter(this);
 }

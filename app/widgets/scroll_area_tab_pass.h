@@ -8,11 +8,16 @@
 // (Tab, or a page moving the focus itself, as a grid does) is scrolled into sight.
 #include <QtCore/QObject>
 
+class QWidget;
+
 namespace orvanta {
 
 class ScrollAreaTabPass final : public QObject {
     Q_OBJECT
   public:
+    // Whether a Tab that lands on `w` goes on past it: a scroll area that holds a control.
+    static bool passesOver(const QWidget* w);
+
     // Watches the application's focus changes while it lives.
     explicit ScrollAreaTabPass(QObject* parent = nullptr);
     ~ScrollAreaTabPass() override;

@@ -133,8 +133,9 @@ class HomeShellHarness {
         }
     }
 
-    // The name a step gives the focused widget: its object name; for the home shell
-    // "DesktopHomeShell"; "none" when nothing has the focus; else its class.
+    // The name a step gives the focused widget: its object name (a side panel's card is named
+    // after its title's key: "dsk_nav_company" holds the keys on the welcome page); "none" when
+    // nothing has the focus; else its class.
     static QString focusName() {
         const QWidget* w = QApplication::focusWidget();
         if (!w) return QStringLiteral("none");

@@ -32,6 +32,8 @@ namespace orvanta::test {
 
 namespace {
 
+constexpr double kDisabledMinimum = 3.0;
+
 double channel(int value) {
     const double c = value / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -122,6 +124,35 @@ std::function<void()> blankText(QWidget* widget) {
         };
     }
     return {};
+}
+
+// Whether the widget may paint a text itself: no label, button, field or drop-down, and no
+// child widgets shown.
+bool mayPaintItsText(QWidget* widget) {
+    if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+        qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget))
+        return false;
+    for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) return false;
+    return true;
+}
+
+// A widget that paints its text itself (mayPaintItsText): its text is what changes when its
+// font is made too small to draw. The returned function puts the font back; nothing for a widget
+// with children.
+std::function<void()> blankPaintedText(QWidget* widget) {
+    if (!mayPaintItsText(widget)) return {};
+    const bool ownFont = widget->testAttribute(Qt::WA_SetFont);
+    const QFont font = widget->font();
+    QFont tiny = font;
+    tiny.setPixelSize(1);
+    widget->setFont(tiny);
+    // The font it had comes back as it was drawn (a style sheet's size included), inherited
+    // again when it was.
+    return [widget, ownFont, font] {
+        widget->setFont(font);
+        if (!ownFont) widget->setAttribute(Qt::WA_SetFont, false);
+    };
 }
 
 QString shown(const QString& text) {
@@ -485,7 +516,26 @@ QStringList itemViewFaults(QAbstractItemView* view, double minimum) {
     return faults;
 }
 
-QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double minimum) {
+namespace {
+
+// Whether `w` is the one control under root that Tab stops at: a scroll area around it does
+// not count, for Tab passes over an area that holds a control.
+bool onlyTabStop(const QWidget* root, const QWidget* w) {
+    for (const QWidget* other : root->findChildren<QWidget*>()) {
+        if (other == w || !other->isVisible() || !other->isEnabled() || other->focusProxy() ||
+            (other->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        const auto* area = qobject_cast<const QScrollArea*>(other);
+        if (area && area->widget() && area->widget()->isAncestorOf(w)) continue;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double minimum,
+                             bool mustStay) {
     QStringList faults;
     QWidget* window = root->window();
     const QWidget* first = QApplication::focusWidget();
@@ -496,16 +546,29 @@ QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double mi
         QWidget* from = QApplication::focusWidget();
         if (!from) break;
         QCoreApplication::processEvents();
-        const QImage before = alone(window);
+        QImage before = alone(window);
+        const QPoint fromAt = from->mapTo(window, QPoint(0, 0));
         QTest::keyClick(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
         QWidget* to = QApplication::focusWidget();
-        if (!inRoot(to) || to == first) break;
-        const QImage after = alone(window);
+        if (!inRoot(to)) {
+            if (mustStay)
+                faults << QStringLiteral("%1 %2 leaves for ")
+                                  .arg(backwards ? QStringLiteral("Shift+Tab")
+                                                 : QStringLiteral("Tab"))
+                                  .arg(i + 1) +
+                              (to ? describe(to) : QStringLiteral("nothing"));
+            break;
+        }
+        if (to == first) break;
+        QImage after = alone(window);
         if (to == from) {
             // The key stayed in the widget (a grid's next cell, a text's next link): it must
-            // show something new there too.
-            if (inkPixels(before, after) == 0)
+            // show something new there too, unless the widget is the only stop there is (the
+            // focus has nowhere else to go: the walk is done).
+            const bool unchanged = inkPixels(before, after) == 0;
+            if (unchanged && onlyTabStop(root, to)) break;
+            if (unchanged)
                 faults << QStringLiteral("%1 %2 in ")
                                   .arg(backwards ? QStringLiteral("Shift+Tab")
                                                  : QStringLiteral("Tab"))
@@ -513,12 +576,32 @@ QStringList unseenFocusStops(QWidget* root, int stops, bool backwards, double mi
                               describe(to) + QStringLiteral(": the key shows nothing");
             continue;
         }
+        if (from->isVisible() && from->mapTo(window, QPoint(0, 0)) != fromAt) {
+            // The key scrolled the page: the picture before it shows something else where the
+            // stop is now. The focus goes back to where it was, the page left where it stands,
+            // for a picture without the stop's focus.
+            from->setFocus(Qt::OtherFocusReason);
+            for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
+            before = alone(window);
+            to->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
+            after = alone(window);
+        }
         const qreal scale = after.devicePixelRatio();
-        QRect around(to->mapTo(window, QPoint(0, 0)), to->size());
-        around = QRect(around.topLeft() * scale, around.size() * scale)
-                     .adjusted(-4, -4, 4, 4)
-                     .intersected(after.rect());
-        const QImage a = before.copy(around), b = after.copy(around);
+        const auto inPicture = [&](const QWidget* w) {
+            const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+            return QRect(r.topLeft() * scale, r.size() * scale).adjusted(-4, -4, 4, 4);
+        };
+        const QRect around = inPicture(to).intersected(after.rect());
+        // What the stop left as it lost the focus is no sign of the new one's: the pixels around
+        // the stop before are left out, unless the new stop lies inside it.
+        QImage a = before.copy(around), b = after.copy(around);
+        if (const QRect left = from->isVisible() ? inPicture(from) : QRect();
+            !left.contains(around)) {
+            const QRect gone = left.intersected(around).translated(-around.topLeft());
+            for (int y = gone.top(); y <= gone.bottom(); ++y)
+                for (int x = gone.left(); x <= gone.right(); ++x) b.setPixel(x, y, a.pixel(x, y));
+        }
         const QString stop = QStringLiteral("%1 %2 to ")
                                  .arg(backwards ? QStringLiteral("Shift+Tab") : QStringLiteral("Tab"))
                                  .arg(i + 1) +
@@ -539,8 +622,16 @@ QStringList legibilityFaults(QWidget* root, double minimum) {
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
-        if (!w->isVisible() || !w->isEnabled()) continue;
-        if (QWidget* cut = cutOffBy(w)) {
+        if (!w->isVisible()) continue;
+        // A disabled control's text need only be told from its ground.
+        const double least = w->isEnabled() ? minimum : std::min(minimum, kDisabledMinimum);
+        QWidget* cut = cutOffBy(w);
+        if (cut && w != root && scrolls(cut)) {
+            // Scrolled out of sight: scrolled into it, as the user would, and judged there.
+            bringIntoView(w);
+            cut = cutOffBy(w);
+        }
+        if (cut) {
             if (w == root) {
                 faults << describe(w) + QStringLiteral(": cut off from sight");
             } else if (!scrolls(cut) && textContrast(w) > 0) {
@@ -551,16 +642,29 @@ QStringList legibilityFaults(QWidget* root, double minimum) {
             continue;
         }
         if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
-            faults << itemViewFaults(view, minimum);
+            faults << itemViewFaults(view, least);
             continue;
         }
-        const double contrast = textContrast(w);
-        if (contrast < 0) continue;
+        double contrast = textContrast(w);
+        if (contrast < 0) {
+            if (!mayPaintItsText(w)) continue;
+            // Pictured as it is before the font shrinks.
+            const QImage with = asPainted(w);
+            const auto restore = blankPaintedText(w);
+            // The font is put back before anything else can paint with it.
+            const QImage without = [&] {
+                const QImage picture = asPainted(w);
+                restore();
+                return picture;
+            }();
+            contrast = inkContrast(with, without);
+            if (contrast == 0) continue;  // it paints no text in its font
+        }
         if (contrast == 0) {
             faults << describe(w) + QStringLiteral(": no text drawn");
             continue;
         }
-        if (contrast < minimum)
+        if (contrast < least)
             faults << describe(w) + QStringLiteral(": contrast %1").arg(contrast, 0, 'f', 2);
         if (auto* button = qobject_cast<QAbstractButton*>(w);
             button && strayMnemonic(button->text()))

@@ -48,13 +48,14 @@ double inkShown(QWidget* widget, const std::function<void()>& blank,
 // field.
 QString textClipping(QWidget* widget);
 
-// One line for each shown, enabled widget under root (root included) that draws a text whose
-// contrast is under minimum or whose text is clipped, or a button whose "&" the toolkit takes
-// for a mnemonic before a blank: "name (class) "text": …". Empty line edits (a placeholder
-// only) are not measured; neither is a widget a scroll area cuts off (scrolled out of sight),
-// but root itself cut off is a fault (bringIntoView first), and so is a text that runs past the
-// edge of any other box it stands in. Tables, lists and their headers are measured cell by cell
-// (itemViewFaults).
+// One line for each shown widget under root (root included) that draws a text whose contrast is
+// under minimum (under 3 : 1 for a disabled one) or whose text is clipped, or a button whose "&"
+// the toolkit takes for a mnemonic before a blank: "name (class) "text": …". Labels, buttons,
+// fields, drop-downs and the program's own widgets that paint a text in their font are
+// measured; empty line edits (a placeholder only) are not. A widget a scroll area has scrolled
+// out of sight is scrolled into it and measured there; root itself cut off is a fault
+// (bringIntoView first), and so is a text that runs past the edge of any other box it stands in.
+// Tables, lists and their headers are measured cell by cell (itemViewFaults).
 QStringList legibilityFaults(QWidget* root, double minimum = 4.5);
 
 // One line for each cell of the view in sight (at most the first 40 rows) and each header
@@ -65,13 +66,16 @@ QStringList legibilityFaults(QWidget* root, double minimum = 4.5);
 // Cells under an index widget are left to the widget.
 QStringList itemViewFaults(QAbstractItemView* view, double minimum = 4.5);
 
-// Walks the keyboard focus through root by `stops` presses of Tab (Shift+Tab when backwards)
-// at the focused widget, starting where the focus is, and gives one line for each stop whose
-// arrival changes nothing in the window's picture around the focused widget (a focus nobody
-// can see), and each stop whose focused look fails legibilityFaults. The walk ends early when
-// the focus leaves root or comes back to where it started.
-QStringList unseenFocusStops(QWidget* root, int stops, bool backwards = false,
-                             double minimum = 4.5);
+// Walks the keyboard focus through root by at most `stops` presses of Tab (Shift+Tab when
+// backwards) at the focused widget, starting where the focus is, and gives one line for each
+// stop whose arrival changes nothing in the window's picture around the focused widget (a focus
+// nobody can see: what the stop before changes as it loses the focus does not count, and a page
+// the key scrolled is pictured again where it now stands, the focus back on the stop before),
+// and each stop whose focused look fails legibilityFaults. The walk ends early
+// when the focus leaves root (a fault too when `mustStay`), comes back to where it started, or
+// stays on the only control root holds.
+QStringList unseenFocusStops(QWidget* root, int stops, bool backwards = false, double minimum = 4.5,
+                             bool mustStay = false);
 
 // The contrast of a drop-down's highlighted entry in its opened list: the list is opened on the
 // entry at index and measured like textContrast (the entry's text emptied for the second look),

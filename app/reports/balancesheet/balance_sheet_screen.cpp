@@ -112,7 +112,7 @@ BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
     fullPl_->setFlat(true);
     fullPl_->setCursor(Qt::PointingHandCursor);
     fullPl_->setStyleSheet(control_styles::link(QStringLiteral("padding: 4px;"),
-                                                QStringLiteral("border: 2px solid #F59E0B;")));
+                                                QStringLiteral("border: 2px solid #B45309;")));
     fullPl_->installEventFilter(this);
     connect(fullPl_, &QPushButton::clicked, this, [this] { openProfitLoss(); });
     column->addWidget(fullPl_, 0, Qt::AlignRight);

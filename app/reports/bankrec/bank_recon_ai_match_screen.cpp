@@ -51,7 +51,6 @@ BankReconAiMatchScreen::BankReconAiMatchScreen(QString companyId, QString bankCo
                                                QString toIso, QWidget* parent)
     : QWidget(parent), state_(std::move(companyId), std::move(bankCode), std::move(toIso)) {
     setObjectName(QStringLiteral("bankReconAiMatchScreen"));
-    setFocusPolicy(Qt::StrongFocus);
     fillWithPageBackground(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -116,7 +115,7 @@ BankReconAiMatchScreen::BankReconAiMatchScreen(QString companyId, QString bankCo
     confirm_->setMinimumHeight(44);
     confirm_->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1A365D; color: white; border-radius: 8px; font-weight: 600; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+        "QPushButton:focus { border: 2px solid #B45309; }"));
     confirm_->installEventFilter(this);
     connect(confirm_, &QPushButton::clicked, this, [this] { confirm(); });
     linesColumn->addWidget(confirm_);

@@ -36,7 +36,6 @@ BankReconciliationScreen::BankReconciliationScreen(QString companyId, QWidget* p
                  AppScreen::reports, parent),
       companyId_(companyId),
       state_(std::move(companyId)) {
-    setFocusPolicy(Qt::StrongFocus);
     upload_ = new QToolButton(appBar());
     upload_->setObjectName(QStringLiteral("breconUpload"));
     upload_->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));

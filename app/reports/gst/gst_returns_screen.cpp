@@ -37,7 +37,6 @@ GstReturnsScreen::GstReturnsScreen(QString companyId, QWidget* parent)
     : ReportPage(QStringLiteral("gstReturnsScreen"), QStringLiteral("gst_returns_title"),
                  AppScreen::reports, parent, 20),
       state_(std::move(companyId)) {
-    setFocusPolicy(Qt::StrongFocus);
     QWidget* body = this->body();
     QVBoxLayout* column = this->column();
     column->addWidget(_returnCard(Return::gstr1, body), 0, Qt::AlignHCenter);
@@ -92,7 +91,7 @@ QWidget* GstReturnsScreen::_returnCard(Return card, QWidget* parent) {
         box->setMinimumHeight(42);
         box->setStyleSheet(QStringLiteral(
             "QPushButton { background: white; border: 1px solid #94A3B8; border-radius: 6px; }"
-            "QPushButton:focus { border: 2px solid #F59E0B; }"));
+            "QPushButton:focus { border: 2px solid #B45309; }"));
         auto* inside = new QHBoxLayout(box);
         inside->setContentsMargins(12, 0, 10, 0);
         auto* text = new QLabel(box);
@@ -115,10 +114,10 @@ QWidget* GstReturnsScreen::_returnCard(Return card, QWidget* parent) {
     view->setObjectName(card == Return::gstr1 ? QStringLiteral("gstr1View")
                                               : QStringLiteral("gstr9View"));
     view->setMinimumHeight(44);
-    view->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1A365D; color: white; border: 2px solid #1A365D;"
-        " border-radius: 8px; font-weight: 600; }"
-        "QPushButton:focus { border: 2px solid #F59E0B; }"));
+    view->setStyleSheet(
+        QStringLiteral("QPushButton { background: #1A365D; color: white; border: 2px solid #1A365D;"
+                       " border-radius: 8px; font-weight: 600; }"
+                       "QPushButton:focus { border: 2px solid #B45309; }"));
     views_[size_t(card)] = view;
     v->addWidget(view);
     connect(view, &QPushButton::clicked, this, [this, card] { open(card); });

@@ -190,12 +190,12 @@ GstBusyButton::GstBusyButton(const QIcon& icon, bool filled, QWidget* parent)
                      "QPushButton { background: #1A365D; color: white; border: 2px solid #1A365D;"
                      " border-radius: 8px; font-weight: 600; padding: 0 16px; }"
                      "QPushButton:disabled { background: #64748B; border-color: #64748B; }"
-                     "QPushButton:focus { border: 2px solid #F59E0B; }")
+                     "QPushButton:focus { border: 2px solid #B45309; }")
                : QStringLiteral(
                      "QPushButton { background: white; color: #1A365D; border: 2px solid #1A365D;"
                      " border-radius: 8px; font-weight: 600; padding: 0 16px; }"
                      "QPushButton:disabled { color: #475569; border-color: #94A3B8; }"
-                     "QPushButton:focus { border: 2px solid #F59E0B; }"));
+                     "QPushButton:focus { border: 2px solid #B45309; }"));
     ring_->setColor(filled ? QColor(Qt::white) : QColor(QString::fromLatin1(kGstNavy)));
     ring_->hide();
 }

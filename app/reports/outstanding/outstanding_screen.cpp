@@ -88,7 +88,6 @@ OutstandingScreen::OutstandingScreen(QString companyId, std::optional<QString> g
       groupCode_(groupCode),
       reportDate_(reportDate),
       state_(std::move(companyId), std::move(groupCode), std::move(reportDate)) {
-    setFocusPolicy(Qt::StrongFocus);
     QWidget* body = this->body();
     QVBoxLayout* column = this->column();
     const auto dateBar = [this] {

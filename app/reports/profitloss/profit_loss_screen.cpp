@@ -172,12 +172,12 @@ void ProfitLossScreen::redraw() {
         chips_[i]->setStyleSheet(
             on ? QStringLiteral(
                      "QPushButton { background: #1D4ED8; color: white; border-radius: 16px; "
-                     "padding: 0 14px; } QPushButton:focus { border: 2px solid #F59E0B; "
+                     "padding: 0 14px; } QPushButton:focus { border: 2px solid #B45309; "
                      "padding: 0 12px; }")
                : QStringLiteral(
                      "QPushButton { background: white; color: #1E293B; border: 1px solid "
                      "#CBD5E1; border-radius: 16px; padding: 0 14px; } "
-                     "QPushButton:focus { border: 2px solid #F59E0B; padding: 0 13px; }"));
+                     "QPushButton:focus { border: 2px solid #B45309; padding: 0 13px; }"));
     }
     const bool locked = state_.stockLocked();
     if (stock_->text() != state_.stockText()) stock_->setText(state_.stockText());

@@ -45,7 +45,6 @@ TdsReportScreen::TdsReportScreen(QString companyId, QWidget* parent)
     : ReportPage(QStringLiteral("tdsReportScreen"), QStringLiteral("tds_report_title"),
                  AppScreen::reports, parent, 0),
       state_(std::move(companyId)) {
-    setFocusPolicy(Qt::StrongFocus);
     // The tabs fill the page edge to edge; the quarterly tab scrolls its own cards.
     QVBoxLayout* root = column();
     root->setContentsMargins(0, 0, 0, 0);

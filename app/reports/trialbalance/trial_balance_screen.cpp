@@ -50,7 +50,6 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
                  AppScreen::reports, parent),
       companyId_(companyId),
       state_(std::move(companyId)) {
-    setFocusPolicy(Qt::StrongFocus);
     QWidget* body = this->body();
     QVBoxLayout* column = this->column();
 

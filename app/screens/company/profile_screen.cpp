@@ -106,9 +106,11 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget* parent)
     logout_->setObjectName(QStringLiteral("logoutButton"));
     logout_->setAutoDefault(true);
     logout_->setMinimumHeight(44);
+    // Focused, it turns red with white text: a light tint would be too faint a change on white.
     logout_->setStyleSheet(QStringLiteral(
         "QPushButton { color: #C62828; border: 1.5px solid #C62828; border-radius: 8px; "
-        "background: white; font-weight: bold; } QPushButton:focus { background: #FFEBEE; }"));
+        "background: white; font-weight: bold; } "
+        "QPushButton:focus { background: #C62828; color: white; }"));
     column_->addSpacing(12);
     column_->addWidget(logout_);
     column_->addStretch(1);
@@ -149,7 +151,7 @@ QPushButton* ProfileScreen::_buildActionCard(const char* objectName, const char*
     card->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %3; border: 2px solid %1; "
                        "border-radius: 10px; text-align: left; } "
-                       "QPushButton:focus { border-color: %2; }")
+                       "QPushButton:focus { background: %1; border-color: %2; }")
             .arg(ground.name(), AppColors::color(AppColors::focusRing).name(),
                  AppColors::readableOn(QColor(0x21, 0x21, 0x21), ground).name()));
     auto* h = new QHBoxLayout(card);
@@ -173,7 +175,9 @@ QPushButton* ProfileScreen::_buildActionCard(const char* objectName, const char*
     texts->addWidget(subtitle);
     auto* trailing = new QLabel(card);
     trailing->setObjectName(QStringLiteral("trailing"));
-    trailing->setStyleSheet(QStringLiteral("font-weight: bold; color: #00796B; font-size: 14px;"));
+    trailing->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1; font-size: 14px;")
+            .arg(AppColors::readableOn(QColor(0x00, 0x79, 0x6B), ground).name()));
     h->addWidget(icon);
     h->addLayout(texts, 1);
     h->addWidget(trailing);

@@ -40,6 +40,7 @@
 #include "vouchers/common/list/txn_type_tile.h"
 #include "vouchers/common/list/voucher_list_screen.h"
 #include "widgets/fields/text_field_key_pass.h"
+#include "widgets/scroll_area_tab_pass.h"
 #include "widgets/pages/page_task.h"
 
 namespace orvanta {
@@ -48,13 +49,38 @@ namespace {
 
 constexpr QRgb kFlyoutAccent = 0xFF1E6BE6;
 
-// The shell claims its table's keys from text fields inside it.
+// Whether Tab may bring the focus to `w`, as the toolkit's own Tab chain decides it.
+bool isContentTabStop(const QWidget* w, const QWidget* window) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
+           w->isVisibleTo(window) && w->isEnabled();
+}
+
+// The content area. It claims the shell's keys from text fields inside it, and keeps Tab and
+// Shift+Tab inside: from the last control of a page Tab goes round to its first.
 class ShellKeyClaim final : public QWidget, public KeyClaimer {
   public:
     using QWidget::QWidget;
     bool claimsKey(const QKeyEvent& event) const override {
         return event.type() == QEvent::KeyPress &&
                DesktopHomeShellState::isShellKey(event.key(), event.modifiers());
+    }
+
+  protected:
+    bool focusNextPrevChild(bool next) override {
+        QWidget* from = QApplication::focusWidget();
+        if (!from || !isAncestorOf(from)) return QWidget::focusNextPrevChild(next);
+        // The Tab chain runs through the whole window: the stops outside the area are skipped,
+        // and so is a scroll area that would hand the focus on (backwards that is out of the
+        // area, for it stands before its own controls in the chain).
+        for (QWidget* w = from;;) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == from) return true;  // the only stop: the focus stays
+            if (isAncestorOf(w) && isContentTabStop(w, window()) &&
+                !ScrollAreaTabPass::passesOver(w)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
     }
 };
 
@@ -81,7 +107,9 @@ QString sectionTitleKey(DesktopSection section) {
 DesktopHomeShell::DesktopHomeShell(DesktopShellServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
     setObjectName(QStringLiteral("DesktopHomeShell"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The shell holds the keyboard for the welcome page and hands it to a card (focusInEvent):
+    // it is no Tab stop of its own, for it draws no focus.
+    setFocusPolicy(Qt::NoFocus);
 
     // Panel and content fill the shell; the overlay and the flyout lie above them.
     auto* row = new QHBoxLayout(this);
@@ -676,6 +704,13 @@ void DesktopHomeShell::resizeEvent(QResizeEvent* event) {
 void DesktopHomeShell::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     focusShell();
+}
+
+void DesktopHomeShell::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // The keys a card leaves come back here through the panel.
+    if (QApplication::focusWidget() != this) return;
+    if (ShellNavCard* card = panel_->firstEnabledCard()) card->setFocus(event->reason());
 }
 
 void DesktopHomeShell::hideEvent(QHideEvent* event) {

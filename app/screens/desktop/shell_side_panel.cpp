@@ -267,6 +267,12 @@ void ShellNavCard::paintEvent(QPaintEvent*) {
 
 // ---- panel --------------------------------------------------------------------------------
 
+ShellNavCard* ShellSidePanel::firstEnabledCard() const {
+    for (DesktopSection section : kDesktopSections)
+        if (ShellNavCard* c = cards_.at(section); c->cardEnabled()) return c;
+    return nullptr;
+}
+
 ShellSidePanel::ShellSidePanel(std::function<void(DesktopSection)> onCardTap,
                                std::function<void()> onEmptyTap, QWidget* parent)
     : QWidget(parent), onEmptyTap_(std::move(onEmptyTap)) {

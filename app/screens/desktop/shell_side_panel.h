@@ -64,6 +64,8 @@ class ShellSidePanel final : public QWidget {
                    QWidget* parent = nullptr);
 
     ShellNavCard* card(DesktopSection section) const { return cards_.at(section); }
+    // The first card in section order that is enabled; null when none is.
+    ShellNavCard* firstEnabledCard() const;
     // Highlight and enabled state of every card.
     void update(std::optional<DesktopSection> highlighted, bool companyOpen);
 

@@ -355,7 +355,9 @@ QCoro::Task<> AddItemScreen::updateHsnOptions(QString text) {
         hsnList_->addItem(line);
     }
     fitOptionRows(hsnList_);
-    hsnList_->setVisible(!hsnOptions_.empty());
+    // Suggestions that arrive after the focus left the field stay hidden. The window's focus
+    // child is asked, not hasFocus: a window not yet active keeps its field's focus all the same.
+    hsnList_->setVisible(!hsnOptions_.empty() && hsn_->window()->focusWidget() == hsn_);
 }
 
 void AddItemScreen::updateUnitOptions() {
@@ -401,6 +403,7 @@ bool AddItemScreen::eventFilter(QObject* watched, QEvent* event) {
     }
     if (isUnit && event->type() == QEvent::FocusIn) updateUnitOptions();
     if (isUnit && event->type() == QEvent::FocusOut) unitList_->hide();
+    if (isHsn && event->type() == QEvent::FocusOut) hsnList_->hide();
     if (event->type() == QEvent::MouseButtonPress && watched->objectName() == u"addItemBody")
         longPress_->start();
     if (event->type() == QEvent::MouseButtonRelease) longPress_->stop();

@@ -22,6 +22,7 @@
 #include "vouchers/common/voucher_hotkeys.h"
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
+#include "widgets/fields/date_box.h"
 #include "widgets/icons/circular_progress_indicator.h"
 
 namespace orvanta {
@@ -167,7 +168,7 @@ void BankVoucherScreen::build() {
         header->addWidget(box, stretch);
         return box;
     };
-    date_ = new QDateEdit;
+    date_ = new DateBox;
     date_->setObjectName(QStringLiteral("voucherDate"));
     date_->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     date_->setCalendarPopup(true);

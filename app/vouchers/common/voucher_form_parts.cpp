@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "theme/control_styles.h"
 #include "utils/clock.h"
 #include "utils/date_text.h"
 #include "vouchers/common/dialogs/qt_voucher_dialogs.h"
@@ -81,12 +82,9 @@ ActionButton::ActionButton(QWidget* parent) : QWidget(parent) {
 }
 
 void ActionButton::present(const QString& text, bool cancel, bool enabled, bool busy) {
-    const QString colour = cancel ? QStringLiteral("#C62828") : QStringLiteral("#1A365D");
-    button_->setStyleSheet(
-        QStringLiteral("QPushButton#voucherAction { background: %1; color: white; border: none; "
-                       "border-radius: 8px; font-size: 15px; font-weight: 600; } "
-                       "QPushButton#voucherAction:disabled { background: #90A4AE; }")
-            .arg(colour));
+    button_->setStyleSheet(control_styles::colourTile(
+        cancel ? QColor(0xC6, 0x28, 0x28) : QColor(0x1A, 0x36, 0x5D),
+        QStringLiteral("border-radius: 8px; font-size: 15px; font-weight: 600;")));
     button_->setText(busy ? QString() : (cancel ? QStringLiteral("✕  ") : QString()) + text);
     button_->setEnabled(enabled && !busy);
     ring_->setVisible(busy);

@@ -90,16 +90,22 @@ void JournalVoucherScreen::refreshOwn(bool view) {
     }
 
     const bool balanced = st._isBalanced();
+    // Green when the sides agree, orange while they differ; the inks darkened to read on their
+    // tinted grounds.
+    const QColor ground = AppColors::color(balanced ? 0xFFE8F5E9 : 0xFFFFF3E0);
+    const QColor ink = AppColors::readableOn(AppColors::color(balanced ? 0xFF2E7D32 : 0xFFE65100),
+                                             ground);
     totals_->setStyleSheet(
         QStringLiteral("QFrame#journalTotals { background: %1; border: 1px solid %2; "
                        "border-radius: 8px; } QLabel { color: %3; }")
-            .arg(balanced ? QStringLiteral("#E8F5E9") : QStringLiteral("#FFF3E0"),
-                 balanced ? QStringLiteral("#66BB6A") : QStringLiteral("#FFA726"),
-                 balanced ? QStringLiteral("#2E7D32") : QStringLiteral("#E65100")));
+            .arg(ground.name(), balanced ? QStringLiteral("#66BB6A") : QStringLiteral("#FFA726"),
+                 ink.name()));
     totalDebit_->setText(st.totalDebitText());
     totalCredit_->setText(st.totalCreditText());
     difference_->setText(st.differenceText());
-    difference_->setStyleSheet(QStringLiteral("color: #D84315; font-size: 12px;"));
+    difference_->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;")
+            .arg(AppColors::readableOn(AppColors::color(0xFFD84315), ground).name()));
     difference_->setVisible(!balanced);
 }
 

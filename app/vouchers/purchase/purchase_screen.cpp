@@ -32,6 +32,7 @@
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/bars/smart_navigation.h"
+#include "widgets/fields/date_box.h"
 #include "widgets/fields/labeled_field.h"
 #include "widgets/fields/list_key_chooser.h"
 #include "widgets/icons/asset_image.h"
@@ -184,7 +185,7 @@ QWidget* PurchaseScreen::buildForm() {
     auto* content = new QVBoxLayout(scrollBody_);
 
     // Date and the supplier's bill number.
-    date_ = new QDateEdit;
+    date_ = new DateBox;
     date_->setObjectName(QStringLiteral("purchaseDate"));
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("d/M/yyyy"));
@@ -287,15 +288,11 @@ QWidget* PurchaseScreen::buildForm() {
     column->addWidget(totalStrip);
     save_ = new QPushButton(s("SAVE PURCHASE BILL"));
     save_->setObjectName(QStringLiteral("purchaseSave"));
-    save_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1565C0; color: white; padding: 10px; font-weight: 700; } "
-        "QPushButton:disabled { background: #BDBDBD; }"));
+    save_->setStyleSheet(control_styles::colourTile(QColor(0x15, 0x65, 0xC0), s("padding: 10px; font-weight: 700;")));
     connect(save_, &QPushButton::clicked, this, [this] { state_->_savePurchaseVoucher(); });
     cancel_ = new QPushButton(s("CANCEL VOUCHER"));
     cancel_->setObjectName(QStringLiteral("purchaseCancel"));
-    cancel_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #C62828; color: white; padding: 10px; font-weight: 700; } "
-        "QPushButton:disabled { background: #BDBDBD; }"));
+    cancel_->setStyleSheet(control_styles::colourTile(QColor(0xC6, 0x28, 0x28), s("padding: 10px; font-weight: 700;")));
     connect(cancel_, &QPushButton::clicked, this, [this] { state_->cancelVoucher(); });
     column->addWidget(save_);
     column->addWidget(cancel_);

@@ -1,12 +1,22 @@
 #include "custom_required_field.h"
 
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 
 namespace orvanta {
+
+namespace {
+
+// The focus ring lies this far outside the outline, in the room the field keeps around it.
+constexpr int kRingRoom = 3;
+
+}  // namespace
 
 CustomRequiredField::CustomRequiredField(const QString& hintText, const QString& requiredMessage,
                                          std::vector<InputFormatter> inputFormatters,
@@ -16,9 +26,10 @@ CustomRequiredField::CustomRequiredField(const QString& hintText, const QString&
       formatters_(std::move(inputFormatters)),
       errorText_(std::move(errorText)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(kRingRoom, kRingRoom, kRingRoom, 0);
     column->setSpacing(4);
     edit_ = new QLineEdit(this);
+    edit_->installEventFilter(this);
     edit_->setPlaceholderText(hintText);
     column->addWidget(edit_);
     error_ = new QLabel(this);
@@ -73,6 +84,21 @@ void CustomRequiredField::onEdited(const QString& text) {
     else
         edit_->setSelection(base, extent - base);
     last_ = TextEditValue{value.text, base, extent};
+}
+
+bool CustomRequiredField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomRequiredField::paintEvent(QPaintEvent*) {
+    if (!edit_->hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppColors::color(AppColors::focusRing), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(edit_->geometry()).adjusted(-2, -2, 2, 2), 6, 6);
 }
 
 void CustomRequiredField::refresh() {

@@ -1,7 +1,8 @@
 #pragma once
 // A text input that must not be left empty. Its check runs when the form around it is
 // validated (on save) and then shows the blank message under the field; an error text given by
-// the screen (a repeated name) shows at all times. While an error shows the outline is red.
+// the screen (a repeated name) shows at all times. While an error shows the outline is red; while
+// the input has the focus a ring is drawn around the outline.
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -35,6 +36,10 @@ class CustomRequiredField final : public QWidget {
     std::optional<QString> validate();
     // What shows under the field: the check's message, else the screen's error text.
     std::optional<QString> shownError() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void onEdited(const QString& text);

@@ -277,7 +277,7 @@ TEST_F(GstReturnsKeys, BothReturnsArePickedViewedAndSavedWithTheKeysAlone) {
                        golden("gstr9_fy_2024_25.json"));
          }},
         {"Esc", "gstr9View", [&] { EXPECT_EQ(box(Return::gstr9, true), k("01/04/2024")); }},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
     h_->run(steps);
 }

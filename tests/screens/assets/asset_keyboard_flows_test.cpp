@@ -92,7 +92,7 @@ TEST_F(AssetKeyFlows, ABuyIsTypedAndSavedWithF2AndTheSaleThenShowsItsBookValue) 
         {"Tab*buyCredit", "buyCredit"},
         {"Down", "buyCredit",
          [&] { EXPECT_EQ(top<BuyAssetScreen>()->state().selectedCredit(), 0); }},
-        {"F2", "DesktopHomeShell",
+        {"F2", "dsk_nav_company",
          [&] {
              EXPECT_EQ(h_->depth(), 1);
              EXPECT_EQ(count("SELECT COUNT(*) FROM journal_master WHERE voucher_no LIKE 'ASP-%'"), 1);
@@ -116,7 +116,7 @@ TEST_F(AssetKeyFlows, ABuyIsTypedAndSavedWithF2AndTheSaleThenShowsItsBookValue) 
         {"\"50000\"", "sellValue"},
         {"Tab*sellAccount", "sellAccount"},
         {"Down", "sellAccount"},
-        {"F2", "DesktopHomeShell",
+        {"F2", "dsk_nav_company",
          [&] {
              EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE account_code = 'LATHE' AND "
                              "disposal_value = 50000"),
@@ -142,7 +142,7 @@ TEST_F(AssetKeyFlows, EnterOnTheNewAssetButtonOpensTheAccountMasterAsSpaceDoes) 
                  EXPECT_NE(top<AddAccountScreen>(), nullptr);
              }},
             {"Esc", "buyNewAsset", [&] { EXPECT_NE(top<BuyAssetScreen>(), nullptr); }},
-            {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+            {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
         };
         steps.insert(steps.end(), add.begin(), add.end());
         h_->run(steps);
@@ -174,7 +174,7 @@ TEST_F(AssetKeyFlows, TheScheduleIsCalculatedWithEnterAndReadBackThenLeftWithEsc
                              "AND is_cancelled = 0"),
                        1);
          }},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
         {"Alt+F2", "itemName"},
     };
     steps.insert(steps.end(), run.begin(), run.end());

@@ -81,7 +81,7 @@ TEST_F(ApiScreenKeys, AKeyTypedAndSavedWithEnterIsStoredAndTheShellHasTheKeysAga
         {"Tab*apiKeyField", "apiKeyField"},
         {"\"AIza-flow-key-1\"", "apiKeyField",
          [&] { EXPECT_EQ(screen()->keyField()->echoMode(), QLineEdit::Password); }},
-        {"Return", "DesktopHomeShell",
+        {"Return", "dsk_nav_company",
          [&] {
              EXPECT_EQ(kept_["ai_api_key_gemini"], "AIza-flow-key-1");
              EXPECT_EQ(h_->depth(), 1);
@@ -92,7 +92,7 @@ TEST_F(ApiScreenKeys, AKeyTypedAndSavedWithEnterIsStoredAndTheShellHasTheKeysAga
         {"Return", "apiKeyField",
          [&] { EXPECT_EQ(screen()->keyField()->text(), kk("AIza-flow-key-1")); }},
         {"\"-changed\"", "apiKeyField"},
-        {"Esc", "DesktopHomeShell",
+        {"Esc", "dsk_nav_company",
          [&] {
              EXPECT_EQ(kept_["ai_api_key_gemini"], "AIza-flow-key-1");
              EXPECT_EQ(h_->depth(), 1);

@@ -175,7 +175,7 @@ TEST_F(BusyImportKeys, TheExportIsReviewedAndImportedWithTheKeysAlone) {
          }},
         // Esc does not dismiss the result.
         {"Esc", "busyImportResultOk"},
-        {"Return", "DesktopHomeShell"},
+        {"Return", "dsk_nav_company"},
     });
     ASSERT_TRUE(HomeShellHarness::waitFor([&] { return flow.isReady(); }));
     EXPECT_TRUE(QCoro::waitFor(flow));
@@ -217,7 +217,7 @@ TEST_F(BusyImportKeys, InHindiWithTheYearWarningAndAFailedImport) {
              shot("busy_import_failed_hi.png");
          }},
         {"Return", "busyImportRun", [&] { EXPECT_TRUE(screen()->state().hasPlan()); }},
-        {"Esc", "DesktopHomeShell"},
+        {"Esc", "dsk_nav_company"},
     });
     ASSERT_TRUE(HomeShellHarness::waitFor([&] { return flow.isReady(); }));
     EXPECT_FALSE(QCoro::waitFor(flow));
@@ -233,7 +233,7 @@ TEST_F(BusyImportKeys, TheFlowRefusesAVoucherFileAloneAndAFileWithoutTheMarkerIn
     QCoro::Task<bool> alone = startFlow();
     h_->run({{"", "busyImportMessageOk",
               [&] { EXPECT_EQ(shown("busyImportMessageText"), uiText("bimp_need_masters")); }},
-             {"Return", "DesktopHomeShell"}});
+             {"Return", "dsk_nav_company"}});
     ASSERT_TRUE(HomeShellHarness::waitFor([&] { return alone.isReady(); }));
     EXPECT_FALSE(QCoro::waitFor(alone));
 
@@ -248,7 +248,7 @@ TEST_F(BusyImportKeys, TheFlowRefusesAVoucherFileAloneAndAFileWithoutTheMarkerIn
                   EXPECT_EQ(shown("busyImportMessageText"),
                             bk("\"Late.dat\" is not a Busy data file (.DAT)."));
               }},
-             {"Return", "DesktopHomeShell"}});
+             {"Return", "dsk_nav_company"}});
     ASSERT_TRUE(HomeShellHarness::waitFor([&] { return marker.isReady(); }));
     EXPECT_FALSE(QCoro::waitFor(marker));
 
@@ -259,7 +259,7 @@ TEST_F(BusyImportKeys, TheFlowRefusesAVoucherFileAloneAndAFileWithoutTheMarkerIn
                   EXPECT_EQ(shown("busyImportMessageText"),
                             bk("\"missing.dat\" is not a Busy data file (.DAT)."));
               }},
-             {"Return", "DesktopHomeShell"}});
+             {"Return", "dsk_nav_company"}});
     ASSERT_TRUE(HomeShellHarness::waitFor([&] { return unreadable.isReady(); }));
 
     chosen_.clear();

@@ -52,7 +52,7 @@ TEST_F(ButtonEnterKeys, EnterOnAPagesFocusedButtonPressesIt) {
         {"\"BAG\"", "itemUnit"},
         {"Tab*itemSave", "itemSave"},
         // The item is stored and the master closes.
-        {"Return", "DesktopHomeShell",
+        {"Return", "dsk_nav_company",
          [&] {
              EXPECT_EQ(count("SELECT COUNT(*) FROM items WHERE item_name = 'Cotton Vest' "
                              "AND unit = 'BAG'"),

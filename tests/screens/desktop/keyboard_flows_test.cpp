@@ -103,14 +103,14 @@ class KeyboardFlows : public AppTestFixture {
 // Pages opened by the shell's keys take the focus in their first field, and closing one gives
 // the focus back to the shell, whose keys then work at once.
 TEST_F(KeyboardFlows, PagesFocusTheirFirstFieldAndClosingOneGivesTheShellTheKeys) {
-    ASSERT_EQ(HomeShellHarness::focusName(), s("DesktopHomeShell"));
+    ASSERT_EQ(HomeShellHarness::focusName(), s("dsk_nav_company"));
     h_->run({
         {"Alt+F2", "itemName", [&] { EXPECT_EQ(h_->depth(), 2); }},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
         {"Alt+F1", "nameField"},
-        {"Esc", "DesktopHomeShell"},
+        {"Esc", "dsk_nav_company"},
         {"Ctrl+F9", "purchaseDate", [&] { EXPECT_NE(top<PurchaseScreen>(), nullptr); }},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
         {"Ctrl+F2", "itemName"},
     });
 }
@@ -121,9 +121,7 @@ TEST_F(KeyboardFlows, APurchaseBillIsEnteredAndSavedWithTheKeysAlone) {
     auto state = [&]() -> const PurchaseScreenState& { return top<PurchaseScreen>()->state(); };
     h_->run({
         {"Ctrl+F9", "purchaseDate"},
-        // Tab steps through the date's day, month and year, then leaves it.
-        {"Tab", "purchaseDate"},
-        {"Tab", "purchaseDate"},
+        // Tab leaves the date in one press (the arrow keys move between its parts).
         {"Tab", "purchaseBillNo"},
         {"\"B-7\"", "purchaseBillNo"},
         {"Tab", "purchaseSupplier"},
@@ -145,7 +143,7 @@ TEST_F(KeyboardFlows, APurchaseBillIsEnteredAndSavedWithTheKeysAlone) {
                              "AND quantity = 2 AND rate = 50"),
                        1);
          }},
-        {"Esc", "DesktopHomeShell"},
+        {"Esc", "dsk_nav_company"},
         {"Alt+F2", "itemName"},
     });
 }
@@ -160,8 +158,6 @@ TEST_F(KeyboardFlows, TheItemGridsKeysStayInTheGrid) {
     };
     h_->run({
         {"Ctrl+F9", "purchaseDate"},
-        {"Tab", "purchaseDate"},
-        {"Tab", "purchaseDate"},
         {"Tab", "purchaseBillNo"},
         {"Tab", "purchaseSupplier"},
         {"Tab", "gridItem0"},
@@ -281,8 +277,6 @@ TEST_F(KeyboardFlows, PageUpInAFieldOfTheBillOpensTheLastSavedBill) {
     };
     h_->run({
         {"Ctrl+F9", "purchaseDate"},
-        {"Tab", "purchaseDate"},
-        {"Tab", "purchaseDate"},
         {"Tab", "purchaseBillNo"},
         {"PgUp", "purchaseDate",
          [&] {
@@ -405,7 +399,7 @@ TEST_F(KeyboardFlows, TheTdsReportIsWalkedWithTabAndClosedWithEsc) {
         {"Tab", "tdsLedgerExport"},
         {"Ctrl+Tab", "tdsChipQ1", [&] { EXPECT_EQ(tab(), 1); }},
         {"Ctrl+Shift+Tab", "tdsLedgerExport", [&] { EXPECT_EQ(tab(), 0); }},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
         {"Alt+F2", "itemName"},
     };
     steps.insert(steps.end(), report.begin(), report.end());
@@ -561,7 +555,7 @@ TEST_F(KeyboardFlows, AfterASavedBillOrAccountClosesTheShellsKeysWorkAtOnce) {
         {"\"3\"", "gridQty0"},
         {"Return", "gridUnit0"},
         {"Return", "gridRate0"},
-        {"F2", "DesktopHomeShell",
+        {"F2", "dsk_nav_company",
          [&] {
              EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'SALE' AND "
                              "account_code = 'ACC_ASHA'"),
@@ -570,7 +564,7 @@ TEST_F(KeyboardFlows, AfterASavedBillOrAccountClosesTheShellsKeysWorkAtOnce) {
              EXPECT_EQ(h_->depth(), 1);
          }},
         {"Ctrl+F8", "salePartyName"},
-        {"Esc", "DesktopHomeShell"},
+        {"Esc", "dsk_nav_company"},
         {"Alt+F1", "nameField"},
         {"\"Cartage Inward\"", "nameField"},
         {"Tab*groupField", "groupField"},
@@ -578,7 +572,7 @@ TEST_F(KeyboardFlows, AfterASavedBillOrAccountClosesTheShellsKeysWorkAtOnce) {
         {"Return", "groupField"},
         {"Tab*saveAccountButton", "saveAccountButton"},
         {"Return", "accountSavedDone"},
-        {"Return", "DesktopHomeShell",
+        {"Return", "dsk_nav_company",
          [&] {
              EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name_en = 'Cartage Inward'"), 1);
          }},
@@ -750,7 +744,7 @@ TEST_F(KeyboardFlows, TheTrialBalanceOfThePreviousYearIsLoadedAndARowOpensItsSta
              EXPECT_EQ(top<TrialBalanceScreen>(), screen);
              EXPECT_EQ(cell(tableRows(table()) - 1, 2), s("2,180.00"));
          }},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
 }
 
@@ -810,7 +804,7 @@ TEST_F(KeyboardFlows, AReportTableStaysInSightAndHomeAndEndReachItsFirstAndLastR
         // Down, row by row to the totals: the page follows.
         for (int row = 1; row < tableRows(table); ++row)
             h_->run({{"Down", report.table, [&] { inSight(current()); }}});
-        h_->run({{"Esc", "DesktopHomeShell"}});
+        h_->run({{"Esc", "dsk_nav_company"}});
         if (HasFailure()) return;
     }
 }
@@ -873,7 +867,7 @@ TEST_F(KeyboardFlows, TheProfitAndLossIsViewedWithATypedClosingStockAndOpenedDow
          }},
         {"Esc", "plDrillList", [&] { EXPECT_EQ(h_->depth(), 3); }},
         {"Esc", "plOpenPurchase", [&] { EXPECT_EQ(top<ProfitLossScreen>(), screen); }},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
     };
     steps.insert(steps.end(), account.begin(), account.end());
     h_->run(steps);
@@ -937,7 +931,7 @@ TEST_F(KeyboardFlows, TheBalanceSheetOfThePreviousYearEndOpensItsDebtors) {
              EXPECT_EQ(top<BalanceSheetScreen>(), screen);
              EXPECT_EQ(totals(), (QStringList{s("1,180.00"), s("1,180.00")}));
          }},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
 }
 
@@ -961,8 +955,7 @@ TEST_F(KeyboardFlows, ALedgerIsChosenViewedAndALineHiddenWithTheKeys) {
         return l ? l->text() : s("(none)");
     };
     h_->run({
-        {"Alt+L", "ledgerAccountBox",
-         [&] { ASSERT_NE(top<LedgerReportScreen>(), nullptr); }},
+        {"Alt+L", "ledgerAccountBox", [&] { ASSERT_NE(top<LedgerReportScreen>(), nullptr); }},
         {"Return", "ledgerSearch"},
         {"\"cash\"", "ledgerSearch"},
         {"Return", "ledgerAccountBox",
@@ -1009,7 +1002,7 @@ TEST_F(KeyboardFlows, ALedgerIsChosenViewedAndALineHiddenWithTheKeys) {
              EXPECT_EQ(label("ledgerClosing"), s("Closing Bal. = Rs. 2,000.00 Cr"));
          }},
         {"Esc", "ledgerView"},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
 }
 
@@ -1049,7 +1042,7 @@ TEST_F(KeyboardFlows, TheOutstandingSummaryIsViewedByKeysAndEnterOpensAPartysBil
                        (QStringList{s("9,530.00"), s("-250.00"), s("9,280.00")}));
          }},
         {"Esc", "osSummary", [&] { EXPECT_EQ(top<OutstandingScreen>(), screen); }},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
 }
 
@@ -1158,7 +1151,7 @@ TEST_F(KeyboardFlows, TheBankReconciliationClearsAVoucherFromItsRegisterByKeys) 
              }));
              EXPECT_EQ(amountOf(5), s("6,000.00 Dr"));
          }},
-        {"Esc", "DesktopHomeShell", [&] { EXPECT_EQ(h_->depth(), 1); }},
+        {"Esc", "dsk_nav_company", [&] { EXPECT_EQ(h_->depth(), 1); }},
     });
 }
 

@@ -44,14 +44,17 @@ class ShellKeys : public AppTestFixture {
 // menu's "Add Company" opens the set-up in its first field. The card with the keys shows it.
 TEST_F(ShellKeys, WithNoCompanyTheCompanyCardIsReachedByKeysAndItsMenuAddsTheFirstCompany) {
     ShellNavCard* card = h_->shell()->sidePanel()->card(DesktopSection::company);
+    ShellNavCard* help = h_->shell()->sidePanel()->card(DesktopSection::help);
+    help->setFocus(Qt::TabFocusReason);
+    HomeShellHarness::settle();
     const QImage unfocused = card->grab().toImage();
     auto inField = [] {
         const QWidget* f = QApplication::focusWidget();
         return f && f->parentWidget() ? f->parentWidget()->objectName() : QString();
     };
     h_->run({
-        {"", "DesktopHomeShell"},
-        {"Tab", "dsk_nav_company", [&] { EXPECT_NE(card->grab().toImage(), unfocused); }},
+        {"", "dsk_nav_help"},
+        {"Shift+Tab", "dsk_nav_company", [&] { EXPECT_NE(card->grab().toImage(), unfocused); }},
         {"Down", "dsk_nav_help"},
         {"Down", "dsk_nav_help"},
         {"Up", "dsk_nav_company"},
@@ -80,7 +83,7 @@ TEST_F(ShellKeys, OpenPortalWhoseLoginsCannotBeReadSaysSoOnTheShell) {
     });
     h_->openCompany(company.id(), s("Shree Traders"));
     h_->run({
-        {"Tab", "dsk_nav_company"},
+        {"", "dsk_nav_company"},
         {"Down", "dsk_nav_control"},
         {"Down", "dsk_nav_transactions"},
         {"Down", "dsk_nav_reports"},

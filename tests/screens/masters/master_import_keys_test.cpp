@@ -183,7 +183,7 @@ TEST_F(MasterImportKeys, AFileIsReviewedAndImportedWithTheKeysAlone) {
                  count("SELECT COUNT(*) FROM items WHERE company_id = ? AND item_name = 'Nut 8mm'"),
                  1);
          }},
-        {"Esc", "DesktopHomeShell"},
+        {"Esc", "dsk_nav_company"},
     };
     h_->run(steps);
 }
@@ -199,7 +199,7 @@ TEST_F(MasterImportKeys, TabAndShiftTabGoRoundTheStartPagesTwoButtons) {
         {"Shift+Tab", "masterImportTemplate",
          [&] { EXPECT_TRUE(QApplication::focusWidget()->isVisible()); }},
         {"Shift+Tab", "masterImportChooseFile"},
-        {"Esc", "DesktopHomeShell"},
+        {"Esc", "dsk_nav_company"},
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -18,6 +19,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 #include <functional>
 #include <map>
@@ -36,10 +41,12 @@
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/desktop_home_shell_state.h"
+#include "screens/desktop/shell_side_panel.h"
 #include "screens/shell/desktop_terms_screen.h"
 #include "services/ai/ai_provider_settings.h"
 #include "services/cloud/drive_sync_service.h"
 #include "vouchers/common/list/voucher_list_screen.h"
+#include "widgets/bars/desktop_title_bar.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -314,22 +321,46 @@ class PageSweep : public AppTestFixture, public testing::WithParamInterface<std:
                    .lines = {{s("ACC_RENT"), s("DEBIT"), 1000}, {s("ACC_CASH"), s("CREDIT"), 1000}}});
     }
 
-    // The faults of the page on top, its focus walked both ways from where the page put it;
-    // each line begins with `stage`.
+    // The faults of the window with a page on top: the page, the side panel and the title bar
+    // readable; a control of the page focused as it opens; the page's Tab order walked round
+    // both ways from there, every stop drawn and none leaving the page; the panel's own Tab
+    // order walked from its first card. Each line begins with `stage`.
     static QStringList check(HomeShellHarness& h, const QString& stage, const QString& picture) {
         // Pages load their rows from the event loop; the layouts those rows ask for are done
         // before the page is judged, as they are before the page is next painted.
         HomeShellHarness::settle(300);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QWidget* top = h.topPage();
-        QStringList faults = legibilityFaults(top);
-        if (qEnvironmentVariableIsSet("ORVANTA_PICTURES")) saveScreenshot(&h.app(), picture);
         QWidget* start = QApplication::focusWidget();
-        if (start && top->isAncestorOf(start)) {
-            faults << unseenFocusStops(top, kStops);
+        const bool focused = start && top->isAncestorOf(start);
+        QStringList faults = legibilityFaults(top);
+        ShellSidePanel* panel = h.shell()->sidePanel();
+        faults << legibilityFaults(panel);
+        if (auto* bar = h.app().findChild<DesktopTitleBar*>()) faults << legibilityFaults(bar);
+        if (qEnvironmentVariableIsSet("ORVANTA_PICTURES")) saveScreenshot(&h.app(), picture);
+        if (!focused) {
+            // Walked all the same, from the control Tab would reach first.
+            if (NavigatorStack::focusFirstField(top)) {
+                faults << s("no control of the page has the focus as it opens (it is on ") +
+                              HomeShellHarness::describe(start) + s(")");
+                start = QApplication::focusWidget();
+            } else {
+                start = nullptr;
+            }
+        }
+        if (start) {
+            bringIntoView(start);
             start->setFocus(Qt::OtherFocusReason);
             HomeShellHarness::settle(20);
-            faults << unseenFocusStops(top, kBackStops, true);
+            faults << unseenFocusStops(top, kStops, false, 4.5, true);
+            start->setFocus(Qt::OtherFocusReason);
+            HomeShellHarness::settle(20);
+            faults << unseenFocusStops(top, kStops, true, 4.5, true);
+        }
+        if (ShellNavCard* card = panel->firstEnabledCard()) {
+            card->setFocus(Qt::TabFocusReason);
+            HomeShellHarness::settle(20);
+            faults << unseenFocusStops(panel, kStops);
         }
         for (QString& f : faults) f.prepend(stage + QStringLiteral(": "));
         return faults;
@@ -367,9 +398,8 @@ class PageSweep : public AppTestFixture, public testing::WithParamInterface<std:
         return faults;
     }
 
-    // Tab stops walked forwards and backwards from where the page puts the focus.
-    static constexpr int kStops = 12;
-    static constexpr int kBackStops = 3;
+    // The most Tab stops walked one way: a walk ends where it began, long before this.
+    static constexpr int kStops = 200;
     std::map<std::string, std::string> keys_;
     QTemporaryDir files_;
     CountingDriveSync::Log sync_;
@@ -478,6 +508,105 @@ TEST_P(EnterOnButtons, PressesTheFocusedButton) {
             dialog->reject();
     HomeShellHarness::settle();
 }
+
+// What the sweep must see, planted in the window over the company set-up page: each plant is a
+// fault the sweep reports, named after it.
+struct Plant {
+    const char* name;
+    const char* finds;  // a text of the fault's line
+    std::function<void(HomeShellHarness&)> plant;
+};
+
+// A widget that paints its own text, a pale grey on the white page (white on white would be no
+// text at all to a picture).
+class PaintedText final : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QColor(0xE5, 0xE7, 0xEB));
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, s("Painted by itself"));
+    }
+};
+
+QVBoxLayout* setupForm(HomeShellHarness& h) {
+    auto* scroll = h.topPage()->findChild<QScrollArea*>(s("setupScroll"));
+    return scroll ? qobject_cast<QVBoxLayout*>(scroll->widget()->layout()) : nullptr;
+}
+
+QLabel* whiteLabel(const char* name) {
+    auto* label = new QLabel(s("Planted text"));
+    label->setObjectName(s(name));
+    label->setStyleSheet(s("color: white; background: white;"));
+    return label;
+}
+
+const std::vector<Plant>& plants() {
+    static const std::vector<Plant> all{
+        {"below_the_fold", "plantedBelow",
+         [](HomeShellHarness& h) {
+             QVBoxLayout* form = setupForm(h);
+             form->insertWidget(form->count() - 1, whiteLabel("plantedBelow"));
+         }},
+        {"disabled", "plantedDisabled",
+         [](HomeShellHarness& h) {
+             QLabel* label = whiteLabel("plantedDisabled");
+             label->setEnabled(false);
+             setupForm(h)->insertWidget(0, label);
+         }},
+        {"painted", "plantedPainted",
+         [](HomeShellHarness& h) {
+             auto* painted = new PaintedText;
+             painted->setObjectName(s("plantedPainted"));
+             painted->setFixedHeight(30);
+             setupForm(h)->insertWidget(0, painted);
+         }},
+        {"side_panel", "plantedInPanel",
+         [](HomeShellHarness& h) {
+             QLabel* label = whiteLabel("plantedInPanel");
+             label->setStyleSheet(s("color: rgba(255, 255, 255, 30);"));
+             h.shell()->sidePanel()->layout()->addWidget(label);
+         }},
+        // Past the last control, many Tab stops from the first.
+        {"unseen_stop_far_on", "plantedStop",
+         [](HomeShellHarness& h) {
+             auto* stop = new QWidget;
+             stop->setObjectName(s("plantedStop"));
+             stop->setFocusPolicy(Qt::TabFocus);
+             stop->setFixedHeight(20);
+             QVBoxLayout* form = setupForm(h);
+             form->insertWidget(form->count() - 1, stop);
+         }},
+        {"no_focus_as_it_opens", "no control of the page has the focus",
+         [](HomeShellHarness& h) { h.shell()->sidePanel()->firstEnabledCard()->setFocus(); }},
+    };
+    return all;
+}
+
+class SweepSees : public PageSweep {};
+
+TEST_P(SweepSees, ThePlantedFault) {
+    const Plant& plant = plants().at(GetParam());
+    HomeShellHarness h;
+    h.app().resize(1366, 768);
+    h.openCompany(company_->id(), s("Asha Enterprises"));
+    ASSERT_TRUE(openRoute(h, s("/setup"), company_->id()));
+    HomeShellHarness::settle(200);
+    ASSERT_NE(setupForm(h), nullptr);
+    plant.plant(h);
+    const QStringList faults = check(h, s("page"), QString());
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
+                            [&](const QString& f) { return f.contains(s(plant.finds)); }))
+        << "the sweep did not see " << plant.name << "; it found:\n  "
+        << faults.join(s("\n  ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, SweepSees, testing::Range(std::size_t(0), plants().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(plants().at(info.param).name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Buttons, EnterOnButtons,
                          testing::Range(std::size_t(0), enterPresses().size()),

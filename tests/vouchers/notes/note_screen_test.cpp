@@ -227,7 +227,7 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
              EXPECT_EQ(n->grandTotalLabel()->text(), s("Rs. 253.00"));
              EXPECT_EQ(n->grid()->objectName(), s("item-grid-1")) << "the grid's own report";
          }},
-        {"F2", "DesktopHomeShell"},
+        {"F2", "dsk_nav_company"},
     });
     ASSERT_FALSE(HasFailure());
     const QVariantMap saved =
@@ -352,7 +352,7 @@ TEST_F(NoteScreens, EnterInThePartyOrBillFieldTakesTheHighlightedMatch) {
     });
     h_->shell()->content()->pop();
     h_->run({
-        {"", "DesktopHomeShell"},
+        {"", "dsk_nav_company"},
         {"Ctrl+K", "noteParty"},
         {"\"alp\"", "noteParty"},
         {"Down", "noteParty"},
@@ -505,7 +505,7 @@ TEST_F(NoteScreens, TheKeysOfANewNoteFollowItsLines) {
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
          }},
-        {"", "DesktopHomeShell", [&] { EXPECT_EQ(notes(), 3); }},
+        {"", "dsk_nav_company", [&] { EXPECT_EQ(notes(), 3); }},
     });
 }
 

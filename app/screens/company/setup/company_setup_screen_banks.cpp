@@ -38,6 +38,7 @@
 #include "screens/security/company_security_service.h"
 #include "services/lookup/ifsc_lookup.h"
 #include "services/lookup/pincode_lookup.h"
+#include "theme/app_colors.h"
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/fields/custom_required_field.h"
@@ -67,10 +68,14 @@ void CompanySetupScreen::rebuildExtraBanks() {
         auto* f = new QFrame(extraBox_);
         f->setObjectName(s("extraBankCard"));
         f->setFocusPolicy(Qt::StrongFocus);
-        f->setStyleSheet(isDefault ? s("#extraBankCard { background: #e8f5e9; border: 1px solid "
-                                       "#2e7d32; border-radius: 8px; }")
-                                   : s("#extraBankCard { background: white; border: 1px solid "
-                                       "#dde3ea; border-radius: 8px; }"));
+        // Enter on a focused card makes it the default: the focus thickens its edge to a ring,
+        // the padding giving back the width so that nothing inside moves.
+        f->setStyleSheet(s("#extraBankCard { background: %1; border: 1px solid %2; padding: 1px; "
+                           "border-radius: 8px; } #extraBankCard:focus { border: 2px solid %3; "
+                           "padding: 0; }")
+                             .arg(isDefault ? s("#e8f5e9") : s("white"),
+                                  isDefault ? s("#2e7d32") : s("#dde3ea"),
+                                  AppColors::color(AppColors::focusRing).name()));
         f->setProperty("accountCode", row.value(s("account_code")));
         f->setProperty("accountName", row.value(s("name_en")));
         f->installEventFilter(this);
@@ -87,7 +92,8 @@ void CompanySetupScreen::rebuildExtraBanks() {
         if (isDefault) h->addWidget(new QLabel(s("✔"), f));
         auto* del = new QToolButton(f);
         del->setText(s("🗑"));
-        del->setStyleSheet(s("color: #c62828;"));
+        // A dark red: the sign's thin strokes come out lighter than their colour.
+        del->setStyleSheet(s("color: #991b1b;"));
         connect(del, &QToolButton::clicked, this,
                 [this, row] { startPageTask(this, state_->_confirmDeleteExtraBankAccount(row)); });
         h->addWidget(del);

@@ -32,7 +32,7 @@ using State = TransactionsState;
 
 constexpr QRgb kTransactionsNavy = 0xFF1A365D;
 constexpr QRgb kOrange = 0xFFE08300;
-constexpr QRgb kTransactionsGrey = 0xFF64748B;
+constexpr QRgb kTransactionsGrey = AppColors::mutedInk;
 constexpr QRgb kRed = 0xFFC62828;
 
 QString css(QRgb color) {
