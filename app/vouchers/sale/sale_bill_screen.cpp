@@ -518,7 +518,7 @@ void SaleBillScreen::pickInvoiceDate() {
         const bool ok = co_await awaitDialog(std::move(d));
         if (!ok || !c || !screen) co_return;
         SaleBillScreenState& st = screen->state();
-        st._invoiceDate = QDateTime(c->selectedDate(), st._invoiceDate.time());
+        st.setInvoiceDate(c->selectedDate());
         screen->refresh();
     }(std::move(dialog), cal, self));
 }

@@ -47,6 +47,10 @@ void SaleBillScreenState::_changed() {
     if (onChanged) onChanged();
 }
 
+void SaleBillScreenState::setInvoiceDate(const QDate& date) {
+    _invoiceDate = QDateTime(date, _invoiceDate.time());
+}
+
 void SaleBillScreenState::setPartyGstin(const QString& text) {
     if (text == _partyGstinController) return;
     _partyGstinController = text;

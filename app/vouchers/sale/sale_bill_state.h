@@ -90,6 +90,8 @@ class SaleBillScreenState : public ItemBillArgs,
     QString _savedInvoiceDate;  // view mode: the stored yyyy-mm-dd, for the cancel
     QString _challanNoController;
     std::optional<QDate> _challanDate;
+    // The bill's date as its picker sets it; the time of day stays.
+    void setInvoiceDate(const QDate& date);
 
     // --- Master data (read-only copies, replaced whole by _loadDbMasterData; whoever else
     // replaces _parties raises _masterDataVersion).

@@ -77,7 +77,7 @@ class SaleBillEway : public ::testing::Test {
         st._myGstin = kOwn;
         st._myPinCode = s("141001");
         st._invoiceNoController = s(" OV/Sales/1024 ");
-        st._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
+        st.setInvoiceDate(QDate(2025, 4, 5));
         st._partyAccountCode = s("PARTY1");
         st._partyNameController = s(" Sharma Stores ");
         st._partyAddressController = s(" Ghumar Mandi ");

@@ -108,14 +108,17 @@ class SaleBillSave : public ::testing::Test {
     // A bill as a user fills it: letterhead, number, a registered party of Punjab, two lines
     // (one with a description, one without HSN), a discount of 40 and freight of 100.4.
     void fill(SaleBillScreenState& state) {
+        QCoro::waitFor(state._loadDbMasterData());
         state._chargeAccounts = {
             {{s("account_code"), s("ACC_FREIGHT_OUTWARD")}, {s("name_en"), s("Freight Outward")}},
             {{s("account_code"), s("ACC_DISCOUNT_ALLOWED")},
              {s("name_en"), s("Discount Allowed")}}};
         state._loadCompanyProfile();
         state._loadInvoiceNumber();
-        state._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
-        state._partyAccountCode = s("PARTY1");
+        state.setInvoiceDate(QDate(2025, 4, 5));
+        state.setPartyName(s("Sharma"));
+        ASSERT_EQ(state.partySearch().matches.size(), 1u);
+        state._selectParty(state._parties.at(std::size_t(state.partySearch().matches.front())));
         state._partyNameController = s(" Sharma Stores ");
         state._partyAddressController = s("Ghumar Mandi, Ludhiana");
         state._partyPhoneController = s("9800000001");
