@@ -2,6 +2,9 @@
 
 #include <QtWidgets/QWidget>
 
+#include <type_traits>
+
+#include "entry/program_sources.h"
 #include "navigation/navigator_stack.h"
 #include "reports/balancesheet/balance_sheet_screen.h"
 #include "reports/bankrec/bank_reconciliation_screen.h"
@@ -48,6 +51,16 @@ AppRoute plainRoute(const char* name) {
     return {QString::fromLatin1(name), [](const QVariant&) -> QWidget* { return new Screen(); }};
 }
 
+// A voucher's page; an item bill is handed the program's books, preferences and drive.
+template <typename Screen>
+QWidget* voucherPage(QString companyId, QString mode, std::optional<int> id) {
+    if constexpr (std::is_constructible_v<Screen, ItemBillSources, QString, QString,
+                                          std::optional<int>>)
+        return new Screen(programItemBillSources(), std::move(companyId), std::move(mode), id);
+    else
+        return new Screen(std::move(companyId), std::move(mode), id);
+}
+
 // A voucher route: the list, the saved voucher read-only, or a new voucher.
 template <typename Screen>
 AppRoute voucherRoute(const char* name, const char* typeCode, const char* titleKey,
@@ -61,13 +74,14 @@ AppRoute voucherRoute(const char* name, const char* typeCode, const char* titleK
                         listAccent, [companyId](QWidget* context, int voucherId) {
                             // A plain page above the list, not a named route.
                             if (NavigatorStack* nav = NavigatorStack::of(context))
-                                nav->push(new Screen(companyId, QStringLiteral("view"), voucherId));
+                                nav->push(voucherPage<Screen>(companyId, QStringLiteral("view"),
+                                                              voucherId));
                         });
                 }
                 const std::optional<int> id = route_args::voucherId(argument);
                 if (mode == QLatin1String("view"))
-                    return new Screen(companyId, QStringLiteral("view"), id);
-                return new Screen(companyId, QStringLiteral("add"), id);
+                    return voucherPage<Screen>(companyId, QStringLiteral("view"), id);
+                return voucherPage<Screen>(companyId, QStringLiteral("add"), id);
             }};
 }
 

@@ -13,6 +13,7 @@
 #include "documents/invoice_pdf_generator.h"
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
@@ -248,7 +249,7 @@ struct RandomBooks::Impl {
 
     // --- The vouchers.
     void sale(KeyedVoucher& k) {
-        SaleBillScreenState st(company.id, dialogs);
+        SaleBillScreenState st(test::processSources(), company.id, dialogs);
         st._loadCompanyProfile();
         QCoro::waitFor(st._loadDbMasterData());
         st._loadInvoiceNumber();
@@ -281,7 +282,7 @@ struct RandomBooks::Impl {
     }
 
     void purchase(KeyedVoucher& k) {
-        PurchaseScreenState st(company.id, dialogs);
+        PurchaseScreenState st(test::processSources(), company.id, dialogs);
         st.askDuplicate = [](QString) -> QCoro::Task<bool> { co_return false; };
         st._loadCompanyProfile();
         st._loadDbMasterData();
@@ -317,7 +318,7 @@ struct RandomBooks::Impl {
 
     void note(KeyedVoucher& k, NoteKind kind) {
         const bool debit = kind == NoteKind::debit;
-        NoteScreenState st(kind, company.id, dialogs);
+        NoteScreenState st(test::processSources(), kind, company.id, dialogs);
         st.start();
         st.askReplaceItems = nullptr;
         st._noteDate = QDateTime(k.date, QTime(13, 0));
@@ -528,7 +529,8 @@ struct RandomBooks::Impl {
         k.table = target.table;
         k.id = target.id;
         if (target.kind == QLatin1String("purchase")) {
-            PurchaseScreenState st(company.id, dialogs, s("view"), target.id);
+            PurchaseScreenState st(test::processSources(), company.id, dialogs, s("view"),
+                                   target.id);
             st._loadVoucherForView();
             QCoro::waitFor(st.cancelVoucher());
             if (!st.notices.isEmpty()) k.answer = st.notices.back();

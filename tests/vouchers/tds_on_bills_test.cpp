@@ -12,6 +12,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
@@ -99,7 +100,7 @@ class TdsOnBills : public ::testing::Test {
     // saves it on the bill's own day (a bill's month locks after the 11th of the next one).
     void purchase(const char* supplier, const char* billNo, const QDate& date, double taxable) {
         Clock::setFixed(QDateTime(date, QTime(18, 0)));
-        PurchaseScreenState st(kTdsCo, *dialogs_);
+        PurchaseScreenState st(test::processSources(), kTdsCo, *dialogs_);
         st._loadCompanyProfile();
         st._loadDbMasterData();
         st._invoiceDate = QDateTime(date, QTime(9, 30));

@@ -5,7 +5,11 @@
 namespace orvanta {
 
 CompanyProfilePrefs CompanyProfilePrefs::read(const QString& companyId) {
-    const PreferenceStore& prefs = PreferenceStore::instance();
+    return read(PreferenceStore::instance(), companyId);
+}
+
+CompanyProfilePrefs CompanyProfilePrefs::read(const PreferenceStore& prefs,
+                                              const QString& companyId) {
     const auto text = [&](const char* suffix) {
         return prefs.getString(companyId + QString::fromLatin1(suffix)).value_or(QString());
     };

@@ -6,6 +6,8 @@
 
 namespace orvanta {
 
+class PreferenceStore;
+
 struct CompanyProfilePrefs {
     QString name;
     QString street;
@@ -32,6 +34,8 @@ struct CompanyProfilePrefs {
 
     // The profile of `companyId`. RAISES DataError when the preferences cannot be read.
     static CompanyProfilePrefs read(const QString& companyId);
+    // The same from `prefs`.
+    static CompanyProfilePrefs read(const PreferenceStore& prefs, const QString& companyId);
 };
 
 }  // namespace orvanta

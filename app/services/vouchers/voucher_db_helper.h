@@ -87,6 +87,10 @@ class VoucherDbHelper {
     static std::optional<QVariantMap> findDuplicateVoucher(const QString& supplierCode,
                                                            const QString& companyId,
                                                            const QString& billNo);
+    static std::optional<QVariantMap> findDuplicateVoucher(SqliteDatabase& db,
+                                                           const QString& supplierCode,
+                                                           const QString& companyId,
+                                                           const QString& billNo);
     // `wanted` when no journal of the whole table has it, else the first free of wanted-2,
     // wanted-3, ... RAISES DataError.
     static QString uniqueJournalVoucherNo(SqliteDatabase& db, const QString& wanted);

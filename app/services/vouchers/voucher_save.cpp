@@ -109,7 +109,7 @@ void VoucherSave::commit() {
     if (committed_) return;
     txn_->commit();
     committed_ = true;
-    DriveSyncService::instance().scheduleSync(companyId_);
+    (drive_ ? *drive_ : DriveSyncService::instance()).scheduleSync(companyId_);
 }
 
 qint64 VoucherSave::insertRow(SqliteDatabase& db, const QString& table, const RowMap& row) {

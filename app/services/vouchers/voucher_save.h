@@ -21,6 +21,7 @@
 
 namespace orvanta {
 
+class DriveSyncService;
 class SqliteDatabase;
 class SqlTransaction;
 
@@ -51,6 +52,8 @@ class VoucherSave {
     // Commits, then asks for the company's cloud sync. RAISES DataError when the commit fails
     // (everything rolled back, no sync request).
     void commit();
+    // The drive commit() asks, instead of the process-wide one; must outlive the save.
+    void syncThrough(DriveSyncService& drive) { drive_ = &drive; }
 
     SqliteDatabase& database() { return *db_; }
     SqlTransaction& transaction() { return *txn_; }
@@ -70,6 +73,7 @@ class VoucherSave {
     QString companyId_;
     QString batchId_;
     bool committed_ = false;
+    DriveSyncService* drive_ = nullptr;
 };
 
 }  // namespace orvanta

@@ -102,7 +102,14 @@ std::vector<QVariantMap> VoucherDbHelper::getBankCashAccounts(const QString& com
 std::optional<QVariantMap> VoucherDbHelper::findDuplicateVoucher(const QString& supplierCode,
                                                                  const QString& companyId,
                                                                  const QString& billNo) {
-    const auto rows = sharedDatabase()->query(
+    return findDuplicateVoucher(*sharedDatabase(), supplierCode, companyId, billNo);
+}
+
+std::optional<QVariantMap> VoucherDbHelper::findDuplicateVoucher(SqliteDatabase& db,
+                                                                 const QString& supplierCode,
+                                                                 const QString& companyId,
+                                                                 const QString& billNo) {
+    const auto rows = db.query(
         QStringLiteral("SELECT * FROM invoice_master WHERE company_id = ? AND voucher_type = "
                        "'PURCHASE' AND account_code = ? AND invoice_no = ? ORDER BY id LIMIT 1"),
         {companyId, supplierCode, billNo});

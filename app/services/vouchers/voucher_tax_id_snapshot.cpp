@@ -37,13 +37,20 @@ VoucherTaxIdSnapshot VoucherTaxIdSnapshot::load(const QString& companyId,
                                                 std::optional<qint64> invoiceId,
                                                 const QString& partyCode) {
     const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+    return load(*db, PreferenceStore::instance(), companyId, invoiceId, partyCode);
+}
+
+VoucherTaxIdSnapshot VoucherTaxIdSnapshot::load(SqliteDatabase& db, const PreferenceStore& prefs,
+                                                const QString& companyId,
+                                                std::optional<qint64> invoiceId,
+                                                const QString& partyCode) {
     Json company = Json::object();
     Json party = Json::object();
     if (invoiceId) {
         const auto rows =
-            db->query(QStringLiteral("SELECT company_snapshot_json, party_snapshot_json "
-                                     "FROM invoice_master WHERE id = ? LIMIT 1"),
-                      {QVariant::fromValue(*invoiceId)});
+            db.query(QStringLiteral("SELECT company_snapshot_json, party_snapshot_json "
+                                    "FROM invoice_master WHERE id = ? LIMIT 1"),
+                     {QVariant::fromValue(*invoiceId)});
         if (!rows.empty()) {
             company = _decode(rows.front().value(QStringLiteral("company_snapshot_json")));
             party = _decode(rows.front().value(QStringLiteral("party_snapshot_json")));
@@ -53,14 +60,13 @@ VoucherTaxIdSnapshot VoucherTaxIdSnapshot::load(const QString& companyId,
     QString ledgerPan;
     if (!party.contains("pan") && !partyCode.isEmpty()) {
         const auto pan =
-            KeptStatements::scalar(*db,
+            KeptStatements::scalar(db,
                                    QStringLiteral("SELECT pan_no FROM ledgers WHERE company_id = ? "
                                                   "AND account_code = ? LIMIT 1"),
                                    {companyId, partyCode});
         if (pan && pan->isValid()) ledgerPan = pan->toString();
     }
 
-    const PreferenceStore& prefs = PreferenceStore::instance();
     VoucherTaxIdSnapshot ids;
     ids.companyPan = memberText(company, "pan")
                          .value_or(preferenceText(prefs, companyId + QStringLiteral("_pan")));

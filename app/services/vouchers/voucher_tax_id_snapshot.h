@@ -15,6 +15,9 @@
 
 namespace orvanta {
 
+class PreferenceStore;
+class SqliteDatabase;
+
 struct VoucherTaxIdSnapshot {
     QString companyPan;
     QString companyTan;
@@ -29,6 +32,10 @@ struct VoucherTaxIdSnapshot {
     //     empty.
     // RAISES DataError when a query fails.
     static VoucherTaxIdSnapshot load(const QString& companyId, std::optional<qint64> invoiceId,
+                                     const QString& partyCode);
+    // The same from `db` and `prefs`.
+    static VoucherTaxIdSnapshot load(SqliteDatabase& db, const PreferenceStore& prefs,
+                                     const QString& companyId, std::optional<qint64> invoiceId,
                                      const QString& partyCode);
     // A stored snapshot value as an object: a non-empty text holding a JSON object; an empty
     // object for anything else. Never fails.

@@ -35,32 +35,30 @@ QString VoucherCounterSeries::key(const QString& companyId, const char* field) c
     return VoucherConfigPrefs::key(companyId, stem + QLatin1Char('_') + QString::fromLatin1(field));
 }
 
-QString VoucherCounterSeries::prefix(const QString& companyId) const {
-    PreferenceStore& prefs = PreferenceStore::instance();
+QString VoucherCounterSeries::prefix(const PreferenceStore& prefs, const QString& companyId) const {
     if (prefs.getBool(key(companyId, "app_generated")).value_or(true)) return programPrefix;
     const QString stored = prefs.getString(key(companyId, "prefix")).value_or(QString());
     return stored.trimmed().isEmpty() ? fallbackPrefix : stored;
 }
 
-QString VoucherCounterSeries::propose(const QString& companyId,
+QString VoucherCounterSeries::propose(const PreferenceStore& prefs, const QString& companyId,
                                       std::optional<qint64> highest) const {
-    PreferenceStore& prefs = PreferenceStore::instance();
     const bool appGenerated = prefs.getBool(key(companyId, "app_generated")).value_or(true);
     const qint64 next = VoucherSeriesNumber::atLeastPastBooks(
         prefs.getInt(key(companyId, "starting_number")).value_or(kFirstNumber), highest);
     QString digits = QString::number(next);
     if (appGenerated && next >= 0) digits = digits.rightJustified(3, QLatin1Char('0'));
-    return prefix(companyId) + digits;
+    return prefix(prefs, companyId) + digits;
 }
 
-std::optional<qint64> VoucherCounterSeries::highestInBooks(SqliteDatabase& db,
+std::optional<qint64> VoucherCounterSeries::highestInBooks(const PreferenceStore& prefs,
+                                                           SqliteDatabase& db,
                                                            const QString& companyId) const {
-    return VoucherSeriesNumber::highestInBooks(db, books, companyId, prefix(companyId));
+    return VoucherSeriesNumber::highestInBooks(db, books, companyId, prefix(prefs, companyId));
 }
 
-void VoucherCounterSeries::advance(const QString& companyId,
+void VoucherCounterSeries::advance(PreferenceStore& prefs, const QString& companyId,
                                    std::optional<qint64> highestAfterSave) const {
-    PreferenceStore& prefs = PreferenceStore::instance();
     const QString counter = key(companyId, "starting_number");
     // From the stored value, not from the number used: a typed number moves it by one too.
     prefs.setInt(counter, VoucherSeriesNumber::atLeastPastBooks(

@@ -11,6 +11,7 @@
 
 namespace orvanta {
 
+class PreferenceStore;
 class SqliteDatabase;
 
 struct VoucherCounterSeries {
@@ -23,18 +24,22 @@ struct VoucherCounterSeries {
     static const VoucherCounterSeries& creditNotes();
     static const VoucherCounterSeries& debitNotes();
 
+    // Each reads and writes its preferences in `prefs`.
     // The text before the number: the program's prefix (automatic numbering, absent = on),
     // else the stored prefix as stored, or the fallback when it is blank. RAISES DataError.
-    QString prefix(const QString& companyId) const;
+    QString prefix(const PreferenceStore& prefs, const QString& companyId) const;
     // The next number: the counter (1001 when absent), or one past `highest` when that is more;
     // written after the program's prefix with at least three digits, else after the prefix
     // without leading zeros. RAISES DataError.
-    QString propose(const QString& companyId, std::optional<qint64> highest) const;
+    QString propose(const PreferenceStore& prefs, const QString& companyId,
+                    std::optional<qint64> highest) const;
     // The highest number of the series in `db`. RAISES DataError.
-    std::optional<qint64> highestInBooks(SqliteDatabase& db, const QString& companyId) const;
+    std::optional<qint64> highestInBooks(const PreferenceStore& prefs, SqliteDatabase& db,
+                                         const QString& companyId) const;
     // After a save: the stored counter (1001 when absent) plus one, never below one past
     // `highestAfterSave`. RAISES DataError.
-    void advance(const QString& companyId, std::optional<qint64> highestAfterSave) const;
+    void advance(PreferenceStore& prefs, const QString& companyId,
+                 std::optional<qint64> highestAfterSave) const;
 
     QString key(const QString& companyId, const char* field) const;
 };

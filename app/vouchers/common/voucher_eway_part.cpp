@@ -4,7 +4,7 @@
 #include <QtCore/QVariant>
 
 #include "services/cloud/drive_sync_service.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/tax/gst/eway_bill_json_builder.h"
 #include "utils/data_error.h"
 #include "vouchers/common/eway/eway_bill_rules.h"
@@ -32,7 +32,8 @@ void VoucherEwayPart::_fillEwayInput(EwayBillJsonInput& in, const VoucherLetterh
 }
 
 QCoro::Task<VoucherEwayPart::DetailsUpdate> VoucherEwayPart::_storeEwayDetails(
-    QString companyId, qint64 invoiceId, QString number, std::optional<QDate> date) {
+    ItemBillSources sources, QString companyId, qint64 invoiceId, QString number,
+    std::optional<QDate> date) {
     number = number.trimmed();
     if (!number.isEmpty() && !EwayBillNumber::isTwelveDigits(number))
         co_return DetailsUpdate::badNumber;
@@ -40,18 +41,19 @@ QCoro::Task<VoucherEwayPart::DetailsUpdate> VoucherEwayPart::_storeEwayDetails(
     if (!number.isEmpty()) storedNumber = number;
     QVariant storedDate;
     if (date) storedDate = date->toString(QStringLiteral("yyyy-MM-dd"));
-    // The body only hands over (a coroutine lambda's captures would die with it) and is a named
-    // local: GCC destroys a closure temporary with such captures twice inside co_await.
-    auto body = [companyId, invoiceId, storedNumber, storedDate](CompanyLease&) {
-        return EwayBillNumber::store(companyId, invoiceId, storedNumber, storedDate);
+    // The books keep the body alive until its task ends; it never pauses.
+    CompanyBooks::Work body = [companyId, invoiceId, storedNumber,
+                               storedDate](BooksUnit& unit) -> QCoro::Task<bool> {
+        EwayBillNumber::store(*unit.database(), companyId, invoiceId, storedNumber, storedDate);
+        co_return true;
     };
     try {
-        co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+        co_await sources.books->runWithCompany(companyId, std::move(body));
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error updating E-Way Bill details: ") + messageOf(e);
         co_return DetailsUpdate::failed;
     }
-    DriveSyncService::instance().scheduleSync(companyId);
+    sources.drive().scheduleSync(companyId);
     co_return DetailsUpdate::stored;
 }
 

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "vouchers/common/item_bill_sources.h"
+
 namespace orvanta {
 
 struct EwayBillJsonInput;
@@ -39,10 +41,12 @@ class VoucherEwayPart {
                         const QString& stateCode) const;
     // Stores `number` (trimmed; empty: NULL, else exactly 12 digits or nothing is written) and
     // `date` (none: NULL) on the saved bill `invoiceId` of `companyId` with its sync_log row in
-    // one transaction, then asks for the cloud sync. A failure is one debug line. Holds no
-    // reference to the part: the caller checks that its screen is still there afterwards.
-    static QCoro::Task<DetailsUpdate> _storeEwayDetails(QString companyId, qint64 invoiceId,
-                                                        QString number, std::optional<QDate> date);
+    // one transaction in the books of `sources`, then asks their drive for the cloud sync. A
+    // failure is one debug line. Holds no reference to the part: the caller checks that its
+    // screen is still there afterwards.
+    static QCoro::Task<DetailsUpdate> _storeEwayDetails(ItemBillSources sources, QString companyId,
+                                                        qint64 invoiceId, QString number,
+                                                        std::optional<QDate> date);
 };
 
 }  // namespace orvanta

@@ -8,10 +8,12 @@ namespace orvanta {
 
 class CreditNoteScreen final : public NoteScreen {
   public:
-    // `mode` "add" or "view" ("view" shows the saved voucher `voucherId` read-only).
-    CreditNoteScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                     QWidget* parent = nullptr)
-        : NoteScreen(NoteKind::credit, std::move(companyId), std::move(mode), voucherId, parent) {
+    // `sources` handed to the state; `mode` "add" or "view" ("view" shows the saved voucher
+    // `voucherId` read-only).
+    CreditNoteScreen(ItemBillSources sources, QString companyId, QString mode,
+                     std::optional<int> voucherId, QWidget* parent = nullptr)
+        : NoteScreen(std::move(sources), NoteKind::credit, std::move(companyId), std::move(mode),
+                     voucherId, parent) {
         setObjectName(QStringLiteral("creditNoteScreen"));
     }
 };

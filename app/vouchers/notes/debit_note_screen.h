@@ -8,10 +8,12 @@ namespace orvanta {
 
 class DebitNoteScreen final : public NoteScreen {
   public:
-    // `mode` "add" or "view" ("view" shows the saved voucher `voucherId` read-only).
-    DebitNoteScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                    QWidget* parent = nullptr)
-        : NoteScreen(NoteKind::debit, std::move(companyId), std::move(mode), voucherId, parent) {
+    // `sources` handed to the state; `mode` "add" or "view" ("view" shows the saved voucher
+    // `voucherId` read-only).
+    DebitNoteScreen(ItemBillSources sources, QString companyId, QString mode,
+                    std::optional<int> voucherId, QWidget* parent = nullptr)
+        : NoteScreen(std::move(sources), NoteKind::debit, std::move(companyId), std::move(mode),
+                     voucherId, parent) {
         setObjectName(QStringLiteral("debitNoteScreen"));
     }
 };

@@ -5,7 +5,6 @@
 
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
-#include "services/db/database_helper.h"
 #include "services/tax/gst/eway_bill_json_builder.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/data_error.h"
@@ -151,7 +150,8 @@ QCoro::Task<void> NoteScreenState::_updateEwayBillDetails() {
     const QString company = companyId;
     const QString number = _ewayBillNoController;
     const std::optional<QDate> date = _ewayBillDate;
-    const DetailsUpdate done = co_await _storeEwayDetails(company, *voucherId, number, date);
+    const DetailsUpdate done =
+        co_await _storeEwayDetails(sources(), company, *voucherId, number, date);
     if (alive.expired()) co_return;
     if (done == DetailsUpdate::badNumber)
         _notice(QStringLiteral("dnote_eway_no_must_be_12_digits"), NoteNotice::Tone::error);

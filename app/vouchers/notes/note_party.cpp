@@ -4,7 +4,7 @@
 #include <QtCore/QDebug>
 
 #include "language/app_strings.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/data_error.h"
@@ -117,8 +117,7 @@ void NoteScreenState::_loadPartyBills() {
         return;
     }
     try {
-        auto bills = ItemBillStore::billsOf(*DatabaseHelper::instance().database(), companyId,
-                                            billType(), code);
+        auto bills = ItemBillStore::billsOf(*books().database(), companyId, billType(), code);
         if (!dialogs_.isShown()) return;
         _partyBills = std::move(bills);
     } catch (const std::exception& e) {
@@ -142,8 +141,7 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
     const qint64 billId = bill.value(QStringLiteral("id")).toLongLong();
     _billLeft.reset();
     try {
-        _billLeft = NoteBillLeft::read(*DatabaseHelper::instance().database(), companyId, billId,
-                                       voucherType());
+        _billLeft = NoteBillLeft::read(*books().database(), companyId, billId, voucherType());
     } catch (const std::exception& e) {
         // The save reads it again and refuses what it cannot check.
         qDebug().noquote() << QStringLiteral("Error reading what the bill has left: ") +
@@ -155,7 +153,7 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
     _changed();
     std::vector<QVariantMap> rows;
     try {
-        rows = ItemBillStore::lineRows(*DatabaseHelper::instance().database(), billId);
+        rows = ItemBillStore::lineRows(*books().database(), billId);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error copying original bill items: ") + messageOf(e);
         co_return;

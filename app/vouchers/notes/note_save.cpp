@@ -6,8 +6,7 @@
 #include <algorithm>
 
 #include "language/app_strings.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
@@ -259,10 +258,10 @@ QCoro::Task<void> NoteScreenState::_saveNote() {
     bool saved = false;
     try {
         // A named local: GCC destroys a closure temporary inside co_await twice.
-        auto body = [this](CompanyLease& lease) -> QCoro::Task<bool> {
-            return _saveInCompany(lease);
+        CompanyBooks::Work body = [this](BooksUnit& unit) -> QCoro::Task<bool> {
+            return _saveInCompany(unit);
         };
-        saved = co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+        saved = co_await books().runWithCompany(companyId, std::move(body));
     } catch (const std::exception& e) {
         if (!alive.expired()) _saveFailed(e);
         co_return;
@@ -271,7 +270,7 @@ QCoro::Task<void> NoteScreenState::_saveNote() {
 
     // The note is saved: what fails from here is a debug line.
     try {
-        numberSeries().advance(companyId, highestAfterSave_);
+        numberSeries().advance(prefs(), companyId, highestAfterSave_);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error advancing note number: ") + messageOf(e);
     }
@@ -281,8 +280,8 @@ QCoro::Task<void> NoteScreenState::_saveNote() {
     if (dialogs_.isShown() && onClose) onClose(true);
 }
 
-QCoro::Task<bool> NoteScreenState::_saveInCompany(CompanyLease& lease) {
-    const std::shared_ptr<SqliteDatabase> db = lease.database();
+QCoro::Task<bool> NoteScreenState::_saveInCompany(BooksUnit& unit) {
+    const std::shared_ptr<SqliteDatabase> db = unit.database();
     const QString noteNo = _noteNo.trimmed();
     try {
         // Cancelled notes count; the other kind and the bills may use the same number.
@@ -301,7 +300,7 @@ QCoro::Task<bool> NoteScreenState::_saveInCompany(CompanyLease& lease) {
     const QString date = noteIsoDate(_noteDate.date());
     const Lifeline::Watch alive = life_.watch();
     QCoro::Task<bool> askYear = VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date);
-    const bool goOn = co_await lease.carry(std::move(askYear));
+    const bool goOn = co_await unit.carry(std::move(askYear));
     if (alive.expired()) co_return false;
     if (!goOn || !dialogs_.isShown()) {
         _stopSaving(QString());
@@ -317,7 +316,7 @@ QCoro::Task<bool> NoteScreenState::_saveInCompany(CompanyLease& lease) {
         co_return false;
     }
     const VoucherTaxIdSnapshot ids =
-        VoucherTaxIdSnapshot::load(companyId, voucherId, _partyAccountCode.trimmed());
+        VoucherTaxIdSnapshot::load(*db, prefs(), companyId, voucherId, _partyAccountCode.trimmed());
     if (!isDebit()) _applyOriginalBillSeries();
     Note note;
     note.header = invoiceModel(ids);
@@ -325,9 +324,12 @@ QCoro::Task<bool> NoteScreenState::_saveInCompany(CompanyLease& lease) {
     // The highest number is read before the commit, so that it counts this note and none of
     // another window; the note is on disk when the save returns, the cloud sync asked for once,
     // after it.
-    ItemBillStore::save(db, note, [this](SqliteDatabase& books) {
-        highestAfterSave_ = numberSeries().highestInBooks(books, companyId);
-    });
+    ItemBillStore::save(
+        db, note,
+        [this](SqliteDatabase& books) {
+            highestAfterSave_ = numberSeries().highestInBooks(prefs(), books, companyId);
+        },
+        &drive());
     co_return true;
 }
 

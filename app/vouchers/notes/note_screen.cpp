@@ -66,7 +66,7 @@ NoticeBar::Tone barTone(NoteNotice::Tone tone) {
 
 }  // namespace
 
-NoteScreen::NoteScreen(NoteKind kind, QString companyId, QString mode,
+NoteScreen::NoteScreen(ItemBillSources sources, NoteKind kind, QString companyId, QString mode,
                        std::optional<int> voucherId, QWidget* parent)
     : QWidget(parent), ItemBillScreenParts<NoteScreenState>(voucherId) {
     QPointer<NoteScreen> self(this);
@@ -77,7 +77,7 @@ NoteScreen::NoteScreen(NoteKind kind, QString companyId, QString mode,
     });
     masters_ = screenSaleBillMasters(this);
     state_ = std::make_unique<NoteScreenState>(
-        kind, std::move(companyId), *dialogs_, std::move(mode),
+        std::move(sources), kind, std::move(companyId), *dialogs_, std::move(mode),
         voucherId ? std::optional<qint64>(*voucherId) : std::nullopt);
     state_->masters = masters_.get();
     state_->onChanged = [this] { refresh(); };

@@ -66,9 +66,10 @@ class NoteScreen : public QWidget, public ItemBillScreenParts<NoteScreenState> {
     static std::pair<QDate, QDate> datePickerRange(const QDate& today);
 
   protected:
-    // `mode` "add" or "view" ("view" shows the saved note `voucherId` read-only).
-    NoteScreen(NoteKind kind, QString companyId, QString mode, std::optional<int> voucherId,
-               QWidget* parent);
+    // `sources` the company's books, preferences and drive, handed to the state; `mode` "add"
+    // or "view" ("view" shows the saved note `voucherId` read-only).
+    NoteScreen(ItemBillSources sources, NoteKind kind, QString companyId, QString mode,
+               std::optional<int> voucherId, QWidget* parent);
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

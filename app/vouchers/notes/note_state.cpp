@@ -10,7 +10,7 @@
 
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/company_profile_prefs.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
@@ -44,9 +44,10 @@ Json noteSnapshotObject(const std::optional<QString>& text) {
 
 }  // namespace
 
-NoteScreenState::NoteScreenState(NoteKind kind_, QString companyId_, VoucherDialogs& dialogs,
-                                 QString mode_, std::optional<qint64> voucherId_)
-    : ItemBillArgs(std::move(companyId_), std::move(mode_), voucherId_),
+NoteScreenState::NoteScreenState(ItemBillSources sources, NoteKind kind_, QString companyId_,
+                                 VoucherDialogs& dialogs, QString mode_,
+                                 std::optional<qint64> voucherId_)
+    : ItemBillArgs(std::move(sources), std::move(companyId_), std::move(mode_), voucherId_),
       kind(kind_),
       _noteDate(Clock::now()),
       dialogs_(dialogs) {}
@@ -96,9 +97,7 @@ void NoteScreenState::start() {
 void NoteScreenState::_loadGridConfig() {
     try {
         _askDescription =
-            PreferenceStore::instance()
-                .getBool(numberSeries().key(companyId, "item_description"))
-                .value_or(false);
+            prefs().getBool(numberSeries().key(companyId, "item_description")).value_or(false);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading grid config: ") + messageOf(e);
     }
@@ -107,7 +106,7 @@ void NoteScreenState::_loadGridConfig() {
 
 void NoteScreenState::_loadCompanyProfile() {
     try {
-        const CompanyProfilePrefs profile = CompanyProfilePrefs::read(companyId);
+        const CompanyProfilePrefs profile = CompanyProfilePrefs::read(prefs(), companyId);
         _fillLetterhead(profile);
         _companyArea = profile.area;
         _companyPincode = profile.pincode;
@@ -125,8 +124,7 @@ void NoteScreenState::_applyOriginalBillSeries() {
     Json snapshot;
     if (_originalInvoiceId) {
         try {
-            const auto bill =
-                ItemBillStore::header(*DatabaseHelper::instance().database(), *_originalInvoiceId);
+            const auto bill = ItemBillStore::header(*books().database(), *_originalInvoiceId);
             if (bill && bill->companySnapshotJson)
                 snapshot = noteSnapshotObject(*bill->companySnapshotJson);
         } catch (const std::exception& e) {
@@ -167,8 +165,8 @@ void NoteScreenState::_loadDbMasterData() {
     try {
         const QString partyGroup = isDebit() ? QStringLiteral("GRP_SUNDRY_CREDITORS")
                                              : QStringLiteral("GRP_SUNDRY_DEBTORS");
-        ItemBillMasters masters = ItemBillMasters::forNotes(
-            *DatabaseHelper::instance().database(), companyId, partyGroup, billType());
+        ItemBillMasters masters =
+            ItemBillMasters::forNotes(*books().database(), companyId, partyGroup, billType());
         if (!dialogs_.isShown()) return;
         _parties = std::move(masters.parties);
         _dbItems = std::move(masters.items);
@@ -182,13 +180,13 @@ void NoteScreenState::_loadDbMasterData() {
 void NoteScreenState::_loadNoteNumber() {
     std::optional<qint64> highest;
     try {
-        highest = numberSeries().highestInBooks(*DatabaseHelper::instance().database(), companyId);
+        highest = numberSeries().highestInBooks(prefs(), *books().database(), companyId);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error reading the highest note number: ") +
                                   messageOf(e);
     }
     try {
-        _noteNo = numberSeries().propose(companyId, highest);
+        _noteNo = numberSeries().propose(prefs(), companyId, highest);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading note number: ") + messageOf(e);
     }
@@ -200,7 +198,7 @@ void NoteScreenState::_loadVoucherForView() {
     _isLoadingVoucher = true;
     _changed();
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::shared_ptr<SqliteDatabase> db = books().database();
         const std::optional<InvoiceModel> stored = ItemBillStore::header(*db, *voucherId);
         if (!stored) {
             _isLoadingVoucher = false;

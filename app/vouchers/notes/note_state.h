@@ -46,7 +46,7 @@
 
 namespace orvanta {
 
-class CompanyLease;
+class BooksUnit;
 class SqliteDatabase;
 class VoucherDialogs;
 struct VoucherCounterSeries;
@@ -78,10 +78,11 @@ class NoteScreenState : public ItemBillArgs,
                         public ItemLinesPart,
                         public VoucherEwayPart {
   public:
-    // `mode` "view" shows the saved note `voucherId`; any other a new note. `dialogs` (the FY
-    // question, the unlock question, whether the screen is still shown) must outlive the state.
-    NoteScreenState(NoteKind kind, QString companyId, VoucherDialogs& dialogs,
-                    QString mode = QStringLiteral("add"),
+    // `sources` the company's books, preferences and drive; `mode` "view" shows the saved note
+    // `voucherId`; any other a new note. `dialogs` (the FY question, the unlock question,
+    // whether the screen is still shown) must outlive the state.
+    NoteScreenState(ItemBillSources sources, NoteKind kind, QString companyId,
+                    VoucherDialogs& dialogs, QString mode = QStringLiteral("add"),
                     std::optional<qint64> voucherId = std::nullopt);
     ~NoteScreenState();
     NoteScreenState(const NoteScreenState&) = delete;
@@ -267,7 +268,7 @@ class NoteScreenState : public ItemBillArgs,
     void _changed();
     void _notice(const QString& key, NoteNotice::Tone tone = NoteNotice::Tone::plain);
     void _noticeText(const QString& text, NoteNotice::Tone tone = NoteNotice::Tone::plain);
-    QCoro::Task<bool> _saveInCompany(CompanyLease& lease);
+    QCoro::Task<bool> _saveInCompany(BooksUnit& unit);
     void _stopSaving(const QString& key, const QString& text = QString());
     void _saveFailed(const std::exception& e);
 

@@ -11,8 +11,7 @@
 #include "models/notifiers/app_notifiers.h"
 #include "services/accounts/account_group_helper.h"
 #include "services/ai/scanned_results.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
@@ -59,7 +58,7 @@ QString counterKey(const QString& companyId) {
 
 void PurchaseScreenState::_loadInternalNumber() {
     try {
-        const qint64 n = PreferenceStore::instance().getInt(counterKey(companyId)).value_or(1);
+        const qint64 n = prefs().getInt(counterKey(companyId)).value_or(1);
         _internalNumber = QStringLiteral("PUR-") + _currentFinancialYear(Clock::today()) +
                           QLatin1Char('/') + QString::number(n).rightJustified(4, u'0');
     } catch (const DataError& e) {
@@ -70,8 +69,8 @@ void PurchaseScreenState::_loadInternalNumber() {
 
 void PurchaseScreenState::_bumpInternalNumber() {
     try {
-        PreferenceStore& prefs = PreferenceStore::instance();
-        prefs.setInt(counterKey(companyId), prefs.getInt(counterKey(companyId)).value_or(1) + 1);
+        PreferenceStore& store = prefs();
+        store.setInt(counterKey(companyId), store.getInt(counterKey(companyId)).value_or(1) + 1);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error advancing purchase number: ") + messageOf(e);
     }
@@ -211,35 +210,36 @@ QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
     // screen has been closed.
     const Lifeline::Watch life = life_.watch();
     try {
-        co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [this, &life](CompanyLease& lease) -> QCoro::Task<void> {
-                std::optional<QVariantMap> earlier;
-                try {
-                    earlier = VoucherDbHelper::findDuplicateVoucher(
-                        _partyAccountCode.trimmed(), companyId,
-                        _supplierBillNoController.trimmed());
-                } catch (const std::exception& e) {
-                    qDebug().noquote()
-                        << QStringLiteral("Error checking duplicate voucher: ") + messageOf(e);
-                }
-                if (earlier) {
-                    const bool anyway =
-                        askDuplicate &&
-                        co_await lease.carry(askDuplicate(duplicateQuestion(*earlier)));
-                    if (life.expired() || !anyway || !dialogs_.isShown() || _isSaving) co_return;
-                }
-                _isSaving = true;
-                _changed();
-                try {
-                    co_await _saveSteps(lease, life);
-                } catch (const std::exception& e) {
-                    if (life.expired()) co_return;
-                    _saveFailed(e);
-                }
-                if (life.expired()) co_return;
-                _isSaving = false;
-                _changed();
-            });
+        // The books keep the body alive until its task ends.
+        CompanyBooks::Work body = [this, &life](BooksUnit& unit) -> QCoro::Task<bool> {
+            std::optional<QVariantMap> earlier;
+            try {
+                earlier = VoucherDbHelper::findDuplicateVoucher(
+                    *unit.database(), _partyAccountCode.trimmed(), companyId,
+                    _supplierBillNoController.trimmed());
+            } catch (const std::exception& e) {
+                qDebug().noquote()
+                    << QStringLiteral("Error checking duplicate voucher: ") + messageOf(e);
+            }
+            if (earlier) {
+                const bool anyway =
+                    askDuplicate && co_await unit.carry(askDuplicate(duplicateQuestion(*earlier)));
+                if (life.expired() || !anyway || !dialogs_.isShown() || _isSaving) co_return false;
+            }
+            _isSaving = true;
+            _changed();
+            try {
+                co_await _saveSteps(unit, life);
+            } catch (const std::exception& e) {
+                if (life.expired()) co_return false;
+                _saveFailed(e);
+            }
+            if (life.expired()) co_return false;
+            _isSaving = false;
+            _changed();
+            co_return true;
+        };
+        co_await books().runWithCompany(companyId, std::move(body));
     } catch (const std::exception& e) {
         if (life.expired()) co_return;
         _saveFailed(e);
@@ -253,12 +253,12 @@ void PurchaseScreenState::_saveFailed(const std::exception& e) {
     _notice(purchaseText("सेव करते समय त्रुटि: ") + messageOf(e));
 }
 
-QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease, Lifeline::Watch life) {
+QCoro::Task<void> PurchaseScreenState::_saveSteps(BooksUnit& unit, Lifeline::Watch life) {
     const QString date = _invoiceDate.date().toString(QStringLiteral("yyyy-MM-dd"));
     if (!dialogs_.isShown()) co_return;
-    const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+    const std::shared_ptr<SqliteDatabase> db = unit.database();
     const bool yearResolved =
-        co_await lease.carry(VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date));
+        co_await unit.carry(VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date));
     if (life.expired() || !yearResolved) co_return;
     if (const auto message = VoucherLockHelper::checkLocked(date, kPurchase)) {
         _notice(*message);
@@ -267,7 +267,7 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease, Lifeline:
     const std::vector<PurchaseCharge> charges = countedCharges();
     const QString supplier = _partyAccountCode.trimmed();
     const InvoiceModel model =
-        invoiceModel(VoucherTaxIdSnapshot::load(companyId, voucherId, supplier));
+        invoiceModel(VoucherTaxIdSnapshot::load(*db, prefs(), companyId, voucherId, supplier));
     const std::optional<PurchaseAutoTds> tds = _autoTdsForPurchase(*db, model.taxableAmount, date);
 
     PurchaseBill bill;
@@ -300,7 +300,7 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(CompanyLease& lease, Lifeline:
             tds->sectionCode,
             tds->base};
     // The lock test ran above with the dialogs; the save road repeats it and opens the batch.
-    ItemBillStore::save(db, bill);
+    ItemBillStore::save(db, bill, {}, &drive());
 
     _bumpInternalNumber();
     _notice(

@@ -67,8 +67,8 @@ class ClickCard final : public QFrame {
 
 }  // namespace
 
-PurchaseScreen::PurchaseScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                               QWidget* parent)
+PurchaseScreen::PurchaseScreen(ItemBillSources sources, QString companyId, QString mode,
+                               std::optional<int> voucherId, QWidget* parent)
     : QWidget(parent), ItemBillScreenParts<PurchaseScreenState>(voucherId) {
     setObjectName(QStringLiteral("purchaseScreen"));
     QPointer<PurchaseScreen> self(this);
@@ -78,7 +78,7 @@ PurchaseScreen::PurchaseScreen(QString companyId, QString mode, std::optional<in
                                       success ? NoticeBar::Tone::success : NoticeBar::Tone::error);
     });
     state_ = std::make_unique<PurchaseScreenState>(
-        std::move(companyId), *dialogs_, std::move(mode),
+        std::move(sources), std::move(companyId), *dialogs_, std::move(mode),
         voucherId ? std::optional<qint64>(*voucherId) : std::nullopt);
     state_->onChanged = [this] { refresh(); };
     state_->onNotice = [this](const QString& text) { NoticeBar::of(this)->post(text); };

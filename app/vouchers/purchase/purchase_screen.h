@@ -32,9 +32,10 @@ class PurchaseScreen final : public QWidget,
                              public ItemBillScreenParts<PurchaseScreenState> {
     Q_OBJECT
   public:
-    // `mode` "add" or "view" ("view" shows the saved voucher `voucherId` read-only).
-    PurchaseScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                   QWidget* parent = nullptr);
+    // `sources` the company's books, preferences and drive, handed to the state; `mode` "add"
+    // or "view" ("view" shows the saved voucher `voucherId` read-only).
+    PurchaseScreen(ItemBillSources sources, QString companyId, QString mode,
+                   std::optional<int> voucherId, QWidget* parent = nullptr);
     ~PurchaseScreen() override;
 
     QPushButton* saveButton() const { return save_; }

@@ -15,9 +15,10 @@
 
 namespace orvanta {
 
-PurchaseScreenState::PurchaseScreenState(QString companyId_, VoucherDialogs& dialogs, QString mode_,
+PurchaseScreenState::PurchaseScreenState(ItemBillSources sources, QString companyId_,
+                                         VoucherDialogs& dialogs, QString mode_,
                                          std::optional<qint64> voucherId_)
-    : ItemBillArgs(std::move(companyId_), std::move(mode_), voucherId_),
+    : ItemBillArgs(std::move(sources), std::move(companyId_), std::move(mode_), voucherId_),
       _invoiceDate(Clock::now()),
       dialogs_(dialogs) {}
 
@@ -47,7 +48,7 @@ QCoro::Task<void> PurchaseScreenState::startUp() {
 
 void PurchaseScreenState::_loadGridConfig() {
     try {
-        _showItemDescription = PreferenceStore::instance()
+        _showItemDescription = prefs()
                                    .getBool(VoucherConfigPrefs::key(
                                        companyId, QStringLiteral("purchase_item_description")))
                                    .value_or(false);

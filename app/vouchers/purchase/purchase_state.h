@@ -35,7 +35,7 @@
 
 namespace orvanta {
 
-class CompanyLease;
+class BooksUnit;
 // Defined with the scanner's other results; kept out of this header, which screens include
 // beside the masters' own scan records.
 struct ScannedChallanItemResult;
@@ -77,7 +77,7 @@ class PurchaseScreenState : public ItemBillArgs,
   public:
     // `mode` "view" shows the saved bill `voucherId`; any other a new bill. `dialogs` (the FY
     // question, the cancel flow, whether the screen is still shown) must outlive the state.
-    PurchaseScreenState(QString companyId, VoucherDialogs& dialogs,
+    PurchaseScreenState(ItemBillSources sources, QString companyId, VoucherDialogs& dialogs,
                         QString mode = QStringLiteral("add"),
                         std::optional<qint64> voucherId = std::nullopt);
     ~PurchaseScreenState();
@@ -217,7 +217,7 @@ class PurchaseScreenState : public ItemBillArgs,
     void _changed();
     void _notice(const QString& text);
     // Returns after a wait at which `life` (the state's) has expired.
-    QCoro::Task<void> _saveSteps(CompanyLease& lease, Lifeline::Watch life);
+    QCoro::Task<void> _saveSteps(BooksUnit& unit, Lifeline::Watch life);
     void _saveFailed(const std::exception& e);
 
     VoucherDialogs& dialogs_;

@@ -8,7 +8,7 @@
 
 #include "services/ai/ai_provider_settings.h"
 #include "services/ai/single_entity_ai_scanner.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/tax/tds/company_tds_helper.h"
 #include "services/vouchers/stores/item_bill_masters.h"
 #include "services/vouchers/stores/item_bill_store.h"
@@ -39,8 +39,7 @@ QString jsonText(const Json& object, const char* key) {
 
 void PurchaseScreenState::_loadDbMasterData() {
     try {
-        ItemBillMasters masters =
-            ItemBillMasters::load(*DatabaseHelper::instance().database(), companyId, false);
+        ItemBillMasters masters = ItemBillMasters::load(*books().database(), companyId, false);
         if (!dialogs_.isShown()) return;
         _parties = std::move(masters.parties);
         _dbItems = std::move(masters.items);
@@ -67,7 +66,7 @@ void PurchaseScreenState::_loadVoucherForView() {
     if (!voucherId) return;
     _isLoadingVoucher = true;
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::shared_ptr<SqliteDatabase> db = books().database();
         const std::optional<InvoiceModel> stored = ItemBillStore::header(*db, *voucherId);
         if (!stored) {
             _isLoadingVoucher = false;

@@ -121,7 +121,8 @@ QCoro::Task<void> SaleBillScreenState::_updateEwayBillDetails() {
     const QString company = companyId;
     const QString number = _ewayBillNoController;
     const std::optional<QDate> date = _ewayBillDate;
-    const DetailsUpdate done = co_await _storeEwayDetails(company, *voucherId, number, date);
+    const DetailsUpdate done =
+        co_await _storeEwayDetails(sources(), company, *voucherId, number, date);
     if (done == DetailsUpdate::badNumber)
         _notice(QStringLiteral("sale_eway_must_be_12_digits"), NoticeTone::Error);
     else if (!dialogs_.isShown())

@@ -2,7 +2,7 @@
 // snapshots every stored bill keeps of its issuer and buyer.
 #include <QtCore/QDebug>
 
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/company_profile_prefs.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/bills/bill_series_store.h"
@@ -54,7 +54,7 @@ void SaleBillLetterhead::_fillSaleLetterhead(CompanyProfilePrefs p) {
 
 void SaleBillScreenState::_loadCompanyProfile() {
     try {
-        _fillSaleLetterhead(CompanyProfilePrefs::read(companyId));
+        _fillSaleLetterhead(CompanyProfilePrefs::read(prefs(), companyId));
         _isLoadingProfile = false;
         _changed();
     } catch (const DataError& e) {
@@ -68,7 +68,7 @@ void SaleBillScreenState::_loadCompanyProfile() {
 
 QString SaleBillScreenState::_numberPrefix() const {
     if (_selectedSeries && _selectedSeries->ownNumbering) return _selectedSeries->prefix;
-    return VoucherCounterSeries::sales().prefix(companyId);
+    return VoucherCounterSeries::sales().prefix(prefs(), companyId);
 }
 
 std::optional<qint64> SaleBillScreenState::_highestInBooks(SqliteDatabase& db) const {
@@ -81,7 +81,7 @@ void SaleBillScreenState::_loadInvoiceNumber() {
     // moved) would propose a number already used: the books' highest decides then.
     std::optional<qint64> highest;
     try {
-        highest = _highestInBooks(*DatabaseHelper::instance().database());
+        highest = _highestInBooks(*books().database());
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error reading the highest sale number: ") +
                                   messageOf(e);
@@ -95,7 +95,7 @@ void SaleBillScreenState::_loadInvoiceNumber() {
         return;
     }
     try {
-        _invoiceNoController = VoucherCounterSeries::sales().propose(companyId, highest);
+        _invoiceNoController = VoucherCounterSeries::sales().propose(prefs(), companyId, highest);
     } catch (const DataError& e) {
         qDebug().noquote() << QStringLiteral("Error loading invoice number: ") + e.message();
     }
@@ -122,7 +122,7 @@ void SaleBillScreenState::_advanceNumber() {
                 _selectedSeries->nextNumber + 1, _highestAfterSave);
             for (BillSeries& s : _seriesList)
                 if (s.id == _selectedSeries->id) s.nextNumber = _selectedSeries->nextNumber;
-            BillSeriesStore::save(companyId, *_selectedSeries);
+            BillSeriesStore::save(prefs(), companyId, *_selectedSeries);
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Error advancing bill series number: ") +
                                       QString::fromUtf8(e.what());
@@ -131,7 +131,7 @@ void SaleBillScreenState::_advanceNumber() {
     }
     try {
         // Never below one past the highest number the save saw in the books.
-        VoucherCounterSeries::sales().advance(companyId, _highestAfterSave);
+        VoucherCounterSeries::sales().advance(prefs(), companyId, _highestAfterSave);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error advancing sale number: ") +
                                   QString::fromUtf8(e.what());

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "language/app_strings.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
@@ -145,10 +145,10 @@ QCoro::Task<void> SaleBillScreenState::_saveInvoiceToDatabase() {
     std::vector<SaleBillCharge> charges;
     try {
         // The bill goes into this company's database however the selection moves meanwhile.
-        saved = co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [this, &charges](CompanyLease& lease) -> QCoro::Task<bool> {
-                return _saveInCompany(lease, charges);
-            });
+        CompanyBooks::Work body = [this, &charges](BooksUnit& unit) -> QCoro::Task<bool> {
+            return _saveInCompany(unit, charges);
+        };
+        saved = co_await books().runWithCompany(companyId, std::move(body));
     } catch (const std::exception& e) {
         _saveFailed(QStringLiteral("Error saving invoice: "), e);
         co_return;
@@ -185,9 +185,9 @@ void SaleBillScreenState::_saveFailed(const QString& prefix, const std::exceptio
     _stopSaving(QStringLiteral("sale_save_error"), NoticeTone::Plain);
 }
 
-QCoro::Task<bool> SaleBillScreenState::_saveInCompany(CompanyLease& lease,
+QCoro::Task<bool> SaleBillScreenState::_saveInCompany(BooksUnit& unit,
                                                       std::vector<SaleBillCharge>& charges) {
-    const std::shared_ptr<SqliteDatabase> db = lease.database();
+    const std::shared_ptr<SqliteDatabase> db = unit.database();
     const QString date = saleIsoDate(_invoiceDate.date());
     const QString invoiceNo = _invoiceNoController.trimmed();
     try {
@@ -204,8 +204,8 @@ QCoro::Task<bool> SaleBillScreenState::_saveInCompany(CompanyLease& lease,
     std::optional<InvoiceModel> model;
     try {
         charges = countedCharges();
-        model = invoiceModel(
-            VoucherTaxIdSnapshot::load(companyId, voucherId, _partyAccountCode.trimmed()));
+        model = invoiceModel(VoucherTaxIdSnapshot::load(*db, prefs(), companyId, voucherId,
+                                                        _partyAccountCode.trimmed()));
     } catch (const std::exception& e) {
         _saveFailed(QStringLiteral("Error saving invoice: "), e);
         co_return false;
@@ -215,7 +215,7 @@ QCoro::Task<bool> SaleBillScreenState::_saveInCompany(CompanyLease& lease,
         co_return false;
     }
     try {
-        const bool goOn = co_await lease.carry(
+        const bool goOn = co_await unit.carry(
             VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date));
         if (!goOn) {
             _stopSaving(QString(), NoticeTone::Plain);
@@ -247,9 +247,9 @@ QCoro::Task<bool> SaleBillScreenState::_saveInCompany(CompanyLease& lease,
         // The highest number is read before the commit, so that it counts this bill and none
         // of another window; the bill is on disk when the save returns, the cloud sync asked
         // for once, after it.
-        ItemBillStore::save(db, bill, [this](SqliteDatabase& books) {
-            _highestAfterSave = _highestInBooks(books);
-        });
+        ItemBillStore::save(
+            db, bill, [this](SqliteDatabase& books) { _highestAfterSave = _highestInBooks(books); },
+            &drive());
     } catch (const std::exception& e) {
         _saveFailed(QStringLiteral("Error saving invoice: "), e);
         co_return false;

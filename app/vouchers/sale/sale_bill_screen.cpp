@@ -64,8 +64,9 @@ QCoro::Task<void> holding(Keep keep, QCoro::Task<void> task) {
 
 }  // namespace
 
-SaleBillScreen::SaleBillScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                               QWidget* parent, std::shared_ptr<VoucherDialogs> dialogs,
+SaleBillScreen::SaleBillScreen(ItemBillSources sources, QString companyId, QString mode,
+                               std::optional<int> voucherId, QWidget* parent,
+                               std::shared_ptr<VoucherDialogs> dialogs,
                                std::shared_ptr<SaleBillMasters> masters)
     : QWidget(parent), voucherId_(voucherId), core_(std::make_shared<Core>()) {
     setObjectName(QStringLiteral("saleBillScreen"));
@@ -84,7 +85,7 @@ SaleBillScreen::SaleBillScreen(QString companyId, QString mode, std::optional<in
     core_->dialogs = std::move(dialogs);
     core_->masters = masters ? std::move(masters) : screenSaleBillMasters(this);
     core_->state = std::make_unique<SaleBillScreenState>(
-        std::move(companyId), *core_->dialogs,
+        std::move(sources), std::move(companyId), *core_->dialogs,
         mode == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("add"),
         voucherId ? std::optional<qint64>(*voucherId) : std::nullopt);
     SaleBillScreenState& s = *core_->state;
@@ -517,7 +518,7 @@ void SaleBillScreen::pickInvoiceDate() {
         const bool ok = co_await awaitDialog(std::move(d));
         if (!ok || !c || !screen) co_return;
         SaleBillScreenState& st = screen->state();
-        st._invoiceDate = QDateTime(c->selectedDate(), st._invoiceDate.time());
+        st.setInvoiceDate(c->selectedDate());
         screen->refresh();
     }(std::move(dialog), cal, self));
 }

@@ -13,6 +13,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "vouchers/common/item_bill_sources.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -36,10 +38,12 @@ class VoucherHotkeys;
 class SaleBillScreen final : public QWidget {
     Q_OBJECT
   public:
-    // `mode` "add" or "view" ("view" shows the saved voucher `voucherId` read-only). `dialogs`
-    // and `masters` replace the Qt dialogs and the master screens opened over the bill (tests).
-    SaleBillScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                   QWidget* parent = nullptr, std::shared_ptr<VoucherDialogs> dialogs = nullptr,
+    // `sources` the company's books, preferences and drive, handed to the state; `mode` "add"
+    // or "view" ("view" shows the saved voucher `voucherId` read-only). `dialogs` and `masters`
+    // replace the Qt dialogs and the master screens opened over the bill (tests).
+    SaleBillScreen(ItemBillSources sources, QString companyId, QString mode,
+                   std::optional<int> voucherId, QWidget* parent = nullptr,
+                   std::shared_ptr<VoucherDialogs> dialogs = nullptr,
                    std::shared_ptr<SaleBillMasters> masters = nullptr);
     ~SaleBillScreen() override;
 

@@ -13,7 +13,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "language/app_strings.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/tax/tds/company_tds_helper.h"
@@ -36,14 +36,19 @@ QCoro::Task<void> yieldToScreen() {
 
 }  // namespace
 
-SaleBillScreenState::SaleBillScreenState(QString companyId_, VoucherDialogs& dialogs, QString mode_,
+SaleBillScreenState::SaleBillScreenState(ItemBillSources sources, QString companyId_,
+                                         VoucherDialogs& dialogs, QString mode_,
                                          std::optional<qint64> voucherId_)
-    : ItemBillArgs(std::move(companyId_), std::move(mode_), voucherId_),
+    : ItemBillArgs(std::move(sources), std::move(companyId_), std::move(mode_), voucherId_),
       _invoiceDate(Clock::now()),
       dialogs_(dialogs) {}
 
 void SaleBillScreenState::_changed() {
     if (onChanged) onChanged();
+}
+
+void SaleBillScreenState::setInvoiceDate(const QDate& date) {
+    _invoiceDate = QDateTime(date, _invoiceDate.time());
 }
 
 void SaleBillScreenState::setPartyGstin(const QString& text) {
@@ -80,7 +85,7 @@ QCoro::Task<void> SaleBillScreenState::_loadSeriesList() {
     if (!dialogs_.isShown()) co_return;
     std::vector<BillSeries> list;
     try {
-        list = BillSeriesStore::loadAll(companyId);
+        list = BillSeriesStore::loadAll(prefs(), companyId);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading bill series: ") + messageOf(e);
         co_return;
@@ -95,7 +100,7 @@ QCoro::Task<void> SaleBillScreenState::_loadGridConfig() {
     if (!dialogs_.isShown()) co_return;
     bool show = false;
     try {
-        show = PreferenceStore::instance()
+        show = prefs()
                    .getBool(
                        VoucherConfigPrefs::key(companyId, QStringLiteral("sales_item_description")))
                    .value_or(false);
@@ -117,8 +122,7 @@ QCoro::Task<void> SaleBillScreenState::_loadDbMasterData() {
     std::vector<QVariantMap> others;
     try {
         // A ledger without a group is no party: it is offered as a charge account too.
-        ItemBillMasters masters =
-            ItemBillMasters::load(*DatabaseHelper::instance().database(), companyId, true);
+        ItemBillMasters masters = ItemBillMasters::load(*books().database(), companyId, true);
         parties = std::move(masters.parties);
         items = std::move(masters.items);
         others = std::move(masters.others);

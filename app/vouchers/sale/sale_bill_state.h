@@ -39,7 +39,7 @@
 
 namespace orvanta {
 
-class CompanyLease;
+class BooksUnit;
 class SqliteDatabase;
 class VoucherDialogs;
 
@@ -70,13 +70,13 @@ class SaleBillScreenState : public ItemBillArgs,
                             public SaleBillEwayPart,
                             public SaleBillScanPart {
   public:
-    // `mode` "add" or "view"; `dialogs` (the FY question, whether the screen is still shown)
-    // must outlive the state.
-    SaleBillScreenState(QString companyId, VoucherDialogs& dialogs,
+    // `sources` the company's books, preferences and drive; `mode` "add" or "view"; `dialogs`
+    // (the FY question, whether the screen is still shown) must outlive the state.
+    SaleBillScreenState(ItemBillSources sources, QString companyId, VoucherDialogs& dialogs,
                         QString mode = QStringLiteral("add"),
                         std::optional<qint64> voucherId = std::nullopt);
 
-    // --- Screen arguments: companyId, mode, voucherId, isViewMode() (ItemBillArgs).
+    // --- Screen arguments: sources(), companyId, mode, voucherId, isViewMode() (ItemBillArgs).
 
     // --- Progress.
     bool _isLoadingProfile = true;
@@ -90,6 +90,8 @@ class SaleBillScreenState : public ItemBillArgs,
     QString _savedInvoiceDate;  // view mode: the stored yyyy-mm-dd, for the cancel
     QString _challanNoController;
     std::optional<QDate> _challanDate;
+    // The bill's date as its picker sets it; the time of day stays.
+    void setInvoiceDate(const QDate& date);
 
     // --- Master data (read-only copies, replaced whole by _loadDbMasterData; whoever else
     // replaces _parties raises _masterDataVersion).
@@ -292,9 +294,9 @@ class SaleBillScreenState : public ItemBillArgs,
     void _advanceNumber();
     // The highest number of the series in the books, read in the last save's transaction.
     std::optional<qint64> _highestAfterSave;
-    // The save's steps from the duplicate test to the commit, on the lease's database. False
+    // The save's steps from the duplicate test to the commit, on the unit's database. False
     // when it stopped (its notice shown, the saving mark cleared).
-    QCoro::Task<bool> _saveInCompany(CompanyLease& lease, std::vector<SaleBillCharge>& charges);
+    QCoro::Task<bool> _saveInCompany(BooksUnit& unit, std::vector<SaleBillCharge>& charges);
     // Clears the saving mark and, while the screen is shown, tells the key's text (or `text`).
     void _stopSaving(const QString& key, NoticeTone tone, const QString& text = QString());
     void _saveFailed(const QString& debugPrefix, const std::exception& error);

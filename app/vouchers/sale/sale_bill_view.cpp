@@ -8,7 +8,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "utils/data_error.h"
@@ -62,7 +62,7 @@ QCoro::Task<void> SaleBillScreenState::_loadVoucherForView() {
     co_await QCoro::sleepFor(0ms);
     if (!dialogs_.isShown()) co_return;
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::shared_ptr<SqliteDatabase> db = books().database();
         std::optional<SaleBill> saved = ItemBillStore::read(*db, *voucherId);
         if (!saved) {
             _isLoadingVoucher = false;

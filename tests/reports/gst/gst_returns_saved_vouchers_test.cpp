@@ -10,6 +10,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
@@ -131,7 +132,7 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
     // with a number, that typed over the one proposed.
     void sale(int day, const char* party, std::vector<DesktopItemLine> lines,
               const std::vector<TypedCharge>& charges = {}, const char* number = nullptr) {
-        SaleBillScreenState st(kCo, dialogs_);
+        SaleBillScreenState st(test::processSources(), kCo, dialogs_);
         st._loadCompanyProfile();
         QCoro::waitFor(st._loadDbMasterData());
         st._loadInvoiceNumber();
@@ -158,7 +159,7 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
     void purchase(int day, const char* party, const char* billNo,
                   std::vector<DesktopItemLine> lines, const std::vector<TypedCharge>& charges = {},
                   const char* typedCgstAndSgst = nullptr) {
-        PurchaseScreenState st(kCo, dialogs_);
+        PurchaseScreenState st(test::processSources(), kCo, dialogs_);
         st._loadCompanyProfile();
         st._loadDbMasterData();
         st._loadInternalNumber();
@@ -184,7 +185,7 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
     }
     void note(NoteKind kind, int day, const char* party, const char* against,
               std::vector<DesktopItemLine> lines) {
-        NoteScreenState st(kind, kCo, dialogs_);
+        NoteScreenState st(test::processSources(), kind, kCo, dialogs_);
         st.start();
         st._noteDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
         st._selectParty(partyIn(st._parties, party));

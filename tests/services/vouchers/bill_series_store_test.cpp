@@ -67,14 +67,15 @@ TEST_F(SeriesStore, LoadsLenientlyAndSavesByteForByte) {
     BillSeries full = series("S2", "Ram Traders — दुकान");
     full.terms = s("1. Goods once sold\n2. \"Quoted\"");
     full.nextNumber = 12;
-    BillSeriesStore::_saveAll(kSeriesCo, {full, series("S3")});
+    BillSeriesStore::_saveAll(PreferenceStore::instance(), kSeriesCo, {full, series("S3")});
     const QString written = *PreferenceStore::instance().getString(kKey);
     EXPECT_TRUE(written.startsWith(s(R"([{"id":"S2","name":"Ram Traders — दुकान","street":"",)")));
     EXPECT_TRUE(
         written.contains(s(R"("isJobWorker":false,"terms":"1. Goods once sold\n2. \"Quoted\"",)"
                            R"("ownNumbering":false,"prefix":"","nextNumber":12})")));
     EXPECT_FALSE(written.contains(s(", ")));
-    BillSeriesStore::_saveAll(kSeriesCo, BillSeriesStore::loadAll(kSeriesCo));
+    BillSeriesStore::_saveAll(PreferenceStore::instance(), kSeriesCo,
+                              BillSeriesStore::loadAll(kSeriesCo));
     EXPECT_EQ(*PreferenceStore::instance().getString(kKey), written);
 }
 

@@ -21,6 +21,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/pdf_tool.h"
 #include "fakes/pictures_only.h"
@@ -516,7 +517,8 @@ TEST_F(NoteScreens, AViewedNoteAnswersOnlyItsOwnKeys) {
                               {{"Bolt", 1, 100, 18}});
     const qint64 second = bill("CREDIT_NOTE", "ACC_ALPHA", "OV/CrNote/0002", "2025-04-10",
                                {{"Nut", 4, 5.5, 5}});
-    h_->shell()->content()->push(new CreditNoteScreen(id(), s("view"), int(first)));
+    h_->shell()->content()->push(
+        new CreditNoteScreen(test::processSources(), id(), s("view"), int(first)));
     const int depth = h_->depth();
     h_->run({
         {"", "voucherHotkeys",
@@ -556,7 +558,8 @@ TEST_F(NoteScreens, AViewedNoteAnswersOnlyItsOwnKeys) {
               2);
 
     // Opened for viewing without a note: nothing to cancel.
-    h_->shell()->content()->push(new CreditNoteScreen(id(), s("view"), std::nullopt));
+    h_->shell()->content()->push(
+        new CreditNoteScreen(test::processSources(), id(), s("view"), std::nullopt));
     const int bare = h_->depth();
     h_->run({
         {"", "voucherHotkeys", [&] { EXPECT_FALSE(note()->mainButton()->isEnabled()); }},
@@ -678,7 +681,8 @@ TEST_F(NoteScreens, TheLinesComeFromTheGridAndANewGridOnlyWhenTheyMovedFromOutsi
     std::vector<Line> twelve;
     for (int i = 1; i <= 12; ++i) twelve.push_back({"Bolt", double(i), 100, 18});
     const qint64 big = bill("CREDIT_NOTE", "ACC_ALPHA", "OV/CrNote/0003", "2025-04-05", twelve);
-    h_->shell()->content()->push(new CreditNoteScreen(id(), s("view"), int(big)));
+    h_->shell()->content()->push(
+        new CreditNoteScreen(test::processSources(), id(), s("view"), int(big)));
     settle();
     NoteScreen* view = note();
     ASSERT_NE(view, n);
@@ -696,7 +700,7 @@ TEST_F(NoteScreens, ACopiedLineBeyondWhatIsLeftShowsItsNoteBesideTheQuantity) {
     // The sale and the first return, each through its own screen's save.
     InvoicePdfGenerator::setSink([](const InvoicePrintRecord&) {});
     RecordingVoucherDialogs dialogs;
-    SaleBillScreenState sale(id(), dialogs);
+    SaleBillScreenState sale(test::processSources(), id(), dialogs);
     QCoro::waitFor(sale._loadDbMasterData());
     sale._loadCompanyProfile();
     sale._loadInvoiceNumber();
@@ -714,7 +718,7 @@ TEST_F(NoteScreens, ACopiedLineBeyondWhatIsLeftShowsItsNoteBesideTheQuantity) {
         ASSERT_EQ(st._originalInvoiceId, sold);
     };
     {
-        NoteScreenState first(NoteKind::credit, id(), dialogs);
+        NoteScreenState first(test::processSources(), NoteKind::credit, id(), dialogs);
         first.start();
         pick(first);
         first._onGridChanged({fixedLine("Nut", 4, 5.5, 5)});  // Bolt removed, 4 typed
@@ -907,7 +911,8 @@ TEST_F(NoteScreens, ADebitNoteShowsItsEwayBillAndLocksAllButItsNumber) {
     db().execute(s("UPDATE invoice_master SET customer_state_code = '07', original_invoice_id = ? "
                    "WHERE id = ?"),
                  {purchase, saved});
-    h_->shell()->content()->push(new DebitNoteScreen(id(), s("view"), int(saved)));
+    h_->shell()->content()->push(
+        new DebitNoteScreen(test::processSources(), id(), s("view"), int(saved)));
     HomeShellHarness::settle();
     NoteScreen* v = note();
     ASSERT_TRUE(v->ewaySection()->isVisibleTo(v));
@@ -986,7 +991,8 @@ TEST_F(NoteScreens, Screenshots) {
             HomeShellHarness::settle(200);
         }
         appLanguageNotifier().setValue(AppLanguage::english);
-        h_->shell()->content()->push(new CreditNoteScreen(id(), s("view"), int(saved)));
+        h_->shell()->content()->push(
+            new CreditNoteScreen(test::processSources(), id(), s("view"), int(saved)));
         HomeShellHarness::settle(300);
         shoot(note(), name("credit_view").c_str());
         h_->shell()->content()->pop();

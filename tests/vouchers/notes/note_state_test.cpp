@@ -14,7 +14,9 @@
 #include <array>
 #include <map>
 
+#include "documents/voucher_pdf_layout.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
@@ -33,7 +35,6 @@
 #include "utils/clock.h"
 #include "utils/files/document_saver.h"
 #include "utils/money.h"
-#include "documents/voucher_pdf_layout.h"
 #include "vouchers/common/grids/desktop_item_grid_state.h"
 #include "vouchers/notes/note_state.h"
 #include "vouchers/purchase/purchase_state.h"
@@ -177,7 +178,7 @@ class NoteState : public ::testing::Test {
     // screen: the party picked from its list, the lines into the grid, the proposals as they
     // stand, F2. Returns the bill's id, 0 when it was not saved.
     qint64 keyedSale(std::vector<DesktopItemLine> lines) {
-        SaleBillScreenState st(kCo, dialogs_);
+        SaleBillScreenState st(test::processSources(), kCo, dialogs_);
         QCoro::waitFor(st._loadDbMasterData());
         st._loadCompanyProfile();
         st._loadInvoiceNumber();
@@ -189,7 +190,7 @@ class NoteState : public ::testing::Test {
         return lastOf("SALE");
     }
     qint64 keyedPurchase(const QString& supplierBillNo, std::vector<DesktopItemLine> lines) {
-        PurchaseScreenState st(kCo, dialogs_);
+        PurchaseScreenState st(test::processSources(), kCo, dialogs_);
         st._loadCompanyProfile();
         st._loadDbMasterData();
         st._loadInternalNumber();
@@ -258,7 +259,7 @@ class NoteState : public ::testing::Test {
         return {};
     }
     std::unique_ptr<NoteScreenState> note(NoteKind kind, RecordingVoucherDialogs& dialogs) {
-        auto st = std::make_unique<NoteScreenState>(kind, kCo, dialogs);
+        auto st = std::make_unique<NoteScreenState>(test::processSources(), kind, kCo, dialogs);
         st->start();
         return st;
     }
@@ -302,7 +303,7 @@ TEST_F(NoteState, AGridReportProposesPaisaTaxesAndAWholeRupeeGrandTotal) {
     for (const NoteKind kind : {NoteKind::credit, NoteKind::debit})
         for (const Case& c : cases) {
             SCOPED_TRACE(c.amount);
-            NoteScreenState st(kind, kCo, dialogs_);
+            NoteScreenState st(test::processSources(), kind, kCo, dialogs_);
             st._isIntraState = c.intra;
             st._onGridChanged({noteLine(1, c.amount, c.gst)});
             EXPECT_EQ(st._cgstController, s(c.cgst));
@@ -313,20 +314,20 @@ TEST_F(NoteState, AGridReportProposesPaisaTaxesAndAWholeRupeeGrandTotal) {
             EXPECT_EQ(money::toPaise(st.grandTotal()), c.grandPaise);
         }
     // The purchase bill keeps its unsigned zero.
-    NoteScreenState empty(NoteKind::credit, kCo, dialogs_);
+    NoteScreenState empty(test::processSources(), NoteKind::credit, kCo, dialogs_);
     empty._onGridChanged({});
     EXPECT_EQ(empty._roundOffController, s("0.00"));
     EXPECT_EQ(empty.paiseFigures().grand, 0);
 }
 
 TEST_F(NoteState, TypedTaxesCountWhenTheyAreNumbersWithinRange) {
-    NoteScreenState st(NoteKind::credit, kCo, dialogs_);
+    NoteScreenState st(test::processSources(), NoteKind::credit, kCo, dialogs_);
     st._onGridChanged({noteLine(1, 333.33, 5)});
     st.setFigureText(0, s("10"));
     EXPECT_EQ(st.paiseFigures().grand, 35167);
     EXPECT_EQ(st._roundOffController, s("0.01"));
 
-    NoteScreenState inter(NoteKind::debit, kCo, dialogs_);
+    NoteScreenState inter(test::processSources(), NoteKind::debit, kCo, dialogs_);
     inter._isIntraState = false;
     inter._onGridChanged({noteLine(1, 100, 5)});
     for (const char* typed : {"abc", "1e17", ""}) {
@@ -467,7 +468,7 @@ TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
     const qint64 saved = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
     db_->execute(s("UPDATE ledgers SET name_en = 'Sharma & Sons' WHERE account_code = 'CUST'"));
 
-    NoteScreenState view(NoteKind::credit, kCo, dialogs_, s("view"), saved);
+    NoteScreenState view(test::processSources(), NoteKind::credit, kCo, dialogs_, s("view"), saved);
     view.start();
     EXPECT_EQ(view._noteNo, s("OV/CrNote/1001"));
     EXPECT_EQ(view._partyNameController, s("Sharma Stores"));
@@ -481,11 +482,13 @@ TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
 
     // Without a party snapshot the ledger as it is now.
     db_->execute(s("UPDATE invoice_master SET party_snapshot_json = NULL WHERE id = ?"), {saved});
-    NoteScreenState plain(NoteKind::credit, kCo, dialogs_, s("view"), saved);
+    NoteScreenState plain(test::processSources(), NoteKind::credit, kCo, dialogs_, s("view"),
+                          saved);
     plain.start();
     EXPECT_EQ(plain._partyNameController, s("Sharma & Sons"));
 
-    NoteScreenState missing(NoteKind::credit, kCo, dialogs_, s("view"), 9999);
+    NoteScreenState missing(test::processSources(), NoteKind::credit, kCo, dialogs_, s("view"),
+                            9999);
     missing.start();
     EXPECT_TRUE(missing._noteNo.isEmpty());
     EXPECT_TRUE(missing._items.empty());
@@ -518,7 +521,7 @@ TEST_F(NoteState, AReprintPrintsThePartyAsTheFirstPrintDid) {
           "Road' WHERE account_code = 'KAROL'"));
 
     const qint64 saved = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
-    NoteScreenState view(NoteKind::credit, kCo, dialogs_, s("view"), saved);
+    NoteScreenState view(test::processSources(), NoteKind::credit, kCo, dialogs_, s("view"), saved);
     view.start();
     const InvoicePrintRecord again = view.printRecord();
     const auto party = [](const InvoicePrintRecord& r) {
@@ -798,7 +801,7 @@ TEST_F(NoteState, ACreditNoteAgainstASeriesBillCarriesTheSeriesLetterhead) {
     EXPECT_EQ(printed_.front().companyBrandOf, s("Orvanta Traders"));
 
     // A bill without a series brings the company's own letterhead back.
-    NoteScreenState again(NoteKind::credit, kCo, dialogs_);
+    NoteScreenState again(test::processSources(), NoteKind::credit, kCo, dialogs_);
     again.start();
     again._brandOf = s("Orvanta Traders");
     again._companyName = s("Shree Fabrics");
@@ -1142,7 +1145,7 @@ TEST_F(NoteState, TheDebitNotesEwayBillFollowsTheOwnStatesLimits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        NoteScreenState st(NoteKind::debit, kCo, dialogs_);
+        NoteScreenState st(test::processSources(), NoteKind::debit, kCo, dialogs_);
         st._loadCompanyProfile();
         st._isIntraState = c.intra;
         st._onGridChanged({noteLine(1, c.amount, 0)});
@@ -1150,7 +1153,7 @@ TEST_F(NoteState, TheDebitNotesEwayBillFollowsTheOwnStatesLimits) {
         EXPECT_EQ(money::toPaise(st._grandTotalForEway()), money::toPaise(c.amount));
         EXPECT_EQ(st._isEwayBillRequired(), c.required);
         EXPECT_EQ(st._isEwayBillMandatory(), c.mandatory);
-        NoteScreenState credit(NoteKind::credit, kCo, dialogs_);
+        NoteScreenState credit(test::processSources(), NoteKind::credit, kCo, dialogs_);
         credit._isIntraState = c.intra;
         credit._onGridChanged({noteLine(1, c.amount, 0)});
         credit.setFigureText(3, s("0.00"));
@@ -1240,7 +1243,7 @@ TEST_F(NoteState, ASavedDebitNoteTakesThePortalsNumberAndDateLater) {
     st->_onGridChanged({noteLine(1, 100, 18)});
     QCoro::waitFor(st->_saveNote());
     const qint64 id = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
-    NoteScreenState view(NoteKind::debit, kCo, dialogs_, s("view"), id);
+    NoteScreenState view(test::processSources(), NoteKind::debit, kCo, dialogs_, s("view"), id);
     view.start();
     view._pasteEwayBillNo(s(" EWB 1234-5678-9012-3 "));
     EXPECT_EQ(view._ewayBillNoController, s("1234567890123"));

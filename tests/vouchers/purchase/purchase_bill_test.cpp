@@ -13,6 +13,7 @@
 #include "fakes/fake_channels.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/gemini_answer.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
@@ -76,7 +77,7 @@ class PurchaseBill : public ::testing::Test {
         ledger("SUPB", "Beta Mills", "GRP_SUNDRY_CREDITORS", "03BBBCB5678B1Z2", "");
         ledger("DEBT", "Gamma Stores", "GRP_SUNDRY_DEBTORS", "", "");
         ledger("FRT", "Cartage by Truck", "GRP_DIRECT_EXPENSES", "", "");
-        state_ = std::make_unique<PurchaseScreenState>(kCo, dialogs_);
+        state_ = std::make_unique<PurchaseScreenState>(test::processSources(), kCo, dialogs_);
         state_->_loadCompanyProfile();
         state_->_loadDbMasterData();
         state_->_loadInternalNumber();
@@ -187,7 +188,7 @@ TEST_F(PurchaseBill, WorkedBillsProposeExactTaxesAndTheRoundOff) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PurchaseScreenState st(kCo, dialogs_);
+        PurchaseScreenState st(test::processSources(), kCo, dialogs_);
         st._isIntraState = c.sameState;
         st._extraChargeRows = c.charges;
         st._onGridChanged(c.lines);
@@ -239,7 +240,7 @@ TEST_F(PurchaseBill, TypedFiguresCountAsTypedAndTheStateOfTheSupplierMovesTheTax
     }
     // Without an own GSTIN the flag never moves.
     prefs().setString(kCo + s("_gstin"), QString());
-    PurchaseScreenState noGstin(kCo, dialogs_);
+    PurchaseScreenState noGstin(test::processSources(), kCo, dialogs_);
     noGstin._loadCompanyProfile();
     noGstin._parties = st._parties;
     noGstin._selectParty(party("DELHI"));
@@ -332,7 +333,7 @@ TEST_F(PurchaseBill, ACorrectedTaxIsStoredInTheHeaderOnlyAndTheStateCodesFollowT
         SCOPED_TRACE(c.supplier);
         db_->execute(s("DELETE FROM invoice_master"));
         db_->execute(s("DELETE FROM invoice_item_entries"));
-        PurchaseScreenState st(kCo, dialogs_);
+        PurchaseScreenState st(test::processSources(), kCo, dialogs_);
         st._loadCompanyProfile();
         st._parties = state_->_parties;
         fill(st, {line(1, 1000, 18)});
@@ -369,7 +370,7 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
         SCOPED_TRACE(c.pan);
         db_->execute(s("DELETE FROM ledgers WHERE account_code = 'JW'"));
         ledger("JW", "M/s. Alpha & Sons", "GRP_JOB_WORKER", "03ABCPA1234A1Z1", c.pan);
-        PurchaseScreenState st(kCo, dialogs_);
+        PurchaseScreenState st(test::processSources(), kCo, dialogs_);
         st._partyAccountCode = s("JW");
         const auto tds = st._autoTdsForPurchase(*db_, c.taxable, s("2025-04-05"));
         if (c.tds == 0) {
@@ -388,7 +389,7 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
                    "'liability', 'GRP_JOB_WORKER')"),
                  {kCo});
     db_->execute(s("UPDATE ledgers SET group_code = 'GRP_USER_JW' WHERE account_code = 'JW'"));
-    PurchaseScreenState st(kCo, dialogs_);
+    PurchaseScreenState st(test::processSources(), kCo, dialogs_);
     st._partyAccountCode = s("JW");
     const QString day = s("2025-04-05");
     EXPECT_TRUE(st._autoTdsForPurchase(*db_, 40000, day));
@@ -523,7 +524,7 @@ TEST_F(PurchaseBill, TheSaveRoadRefusesAsksAndRollsBack) {
         Clock::setFixed(QDateTime(QDate(2025, 4, 20), QTime(10, 0)));
         isTdsDynamicNotifier().setValue(false);
         prefs().remove(counterKey());
-        PurchaseScreenState st(kCo, dialogs_);
+        PurchaseScreenState st(test::processSources(), kCo, dialogs_);
         st._loadCompanyProfile();
         st._loadDbMasterData();
         QStringList asked;
@@ -575,7 +576,7 @@ TEST_F(PurchaseBill, AStateClosedWhileItsSaveAsksAboutARepeatStoresNothing) {
     EXPECT_EQ(count("sync_log"), logRows);
     EXPECT_FALSE(db_->inTransaction());
     EXPECT_FALSE(prefs().contains(counterKey()));
-    state_ = std::make_unique<PurchaseScreenState>(kCo, dialogs_);
+    state_ = std::make_unique<PurchaseScreenState>(test::processSources(), kCo, dialogs_);
 }
 
 TEST_F(PurchaseBill, TheInternalNumberFollowsTheFinancialYearOfToday) {
@@ -586,16 +587,16 @@ TEST_F(PurchaseBill, TheInternalNumberFollowsTheFinancialYearOfToday) {
     };
     for (const auto& [today, number] : cases) {
         Clock::setFixed(QDateTime(today, QTime(9, 0)));
-        PurchaseScreenState st(kCo, dialogs_);
+        PurchaseScreenState st(test::processSources(), kCo, dialogs_);
         st._loadInternalNumber();
         EXPECT_EQ(st._internalNumber, s(number));
         EXPECT_EQ(st._headerVoucherNo(), s(number));
     }
     Clock::setFixed(QDateTime(QDate(2026, 4, 1), QTime(9, 0)));
-    PurchaseScreenState st(kCo, dialogs_);
+    PurchaseScreenState st(test::processSources(), kCo, dialogs_);
     st._bumpInternalNumber();
     EXPECT_EQ(st._internalNumber, s("PUR-26-27/0002"));
-    PurchaseScreenState viewed(kCo, dialogs_, s("view"));
+    PurchaseScreenState viewed(test::processSources(), kCo, dialogs_, s("view"));
     EXPECT_EQ(viewed._headerVoucherNo(), s("..."));
 }
 
@@ -663,7 +664,7 @@ TEST_F(PurchaseBill, ASavedBillIsViewedAsStoredCopiedAndPastedAndCancelled) {
                  {id});
 
     prefs().setString(kCo + s("_name"), s("Renamed Traders"));
-    PurchaseScreenState view(kCo, dialogs_, s("view"), id);
+    PurchaseScreenState view(test::processSources(), kCo, dialogs_, s("view"), id);
     view._loadCompanyProfile();
     view._loadDbMasterData();
     view._loadVoucherForView();
@@ -731,7 +732,7 @@ TEST_F(PurchaseBill, AViewedBillFallsBackToItsLedgerAndToTheEmptyForm) {
     db_->execute(s("UPDATE invoice_master SET party_snapshot_json = '', invoice_date = '5th April' "
                    "WHERE id = ?"),
                  {id});
-    PurchaseScreenState view(kCo, dialogs_, s("view"), id);
+    PurchaseScreenState view(test::processSources(), kCo, dialogs_, s("view"), id);
     view._loadVoucherForView();
     EXPECT_EQ(view._partyNameController, s("M/s. Alpha & Sons"));
     EXPECT_EQ(view._partyGstinController, s("03ABCPA1234A1Z1"));
@@ -739,12 +740,12 @@ TEST_F(PurchaseBill, AViewedBillFallsBackToItsLedgerAndToTheEmptyForm) {
     EXPECT_EQ(view._savedInvoiceDate, s("5th April"));
 
     db_->execute(s("DELETE FROM ledgers WHERE account_code = 'SUPA'"));
-    PurchaseScreenState gone(kCo, dialogs_, s("view"), id);
+    PurchaseScreenState gone(test::processSources(), kCo, dialogs_, s("view"), id);
     gone._loadVoucherForView();
     EXPECT_TRUE(gone._partyNameController.isEmpty());
     EXPECT_TRUE(gone._partyGstinController.isEmpty());
 
-    PurchaseScreenState unknown(kCo, dialogs_, s("view"), 999);
+    PurchaseScreenState unknown(test::processSources(), kCo, dialogs_, s("view"), 999);
     unknown._loadVoucherForView();
     EXPECT_FALSE(unknown._isLoadingVoucher);
     EXPECT_TRUE(unknown._items.empty());
@@ -852,7 +853,7 @@ TEST_F(PurchaseScan, AScreenClosedWhileTheProviderAnswersIsLeftAlone) {
         state_.reset();
         QCoro::waitFor(std::move(scan));
         EXPECT_EQ(server_.requests().size(), requests + 1) << status;
-        state_ = std::make_unique<PurchaseScreenState>(kCo, dialogs_);
+        state_ = std::make_unique<PurchaseScreenState>(test::processSources(), kCo, dialogs_);
     }
 }
 
@@ -891,7 +892,7 @@ TEST_F(PurchaseBill, MastersCreatedInPlaceComeBackChosen) {
     EXPECT_FALSE(QCoro::waitFor(st._modifyItem(s("Bolt"))));
     EXPECT_TRUE(st._items.empty()) << "nothing goes into a row";
 
-    PurchaseScreenState view(kCo, dialogs_, s("view"), 1);
+    PurchaseScreenState view(test::processSources(), kCo, dialogs_, s("view"), 1);
     view.openMaster = st.openMaster;
     const auto before = opened.size();
     QCoro::waitFor(view._promptAddNewParty());

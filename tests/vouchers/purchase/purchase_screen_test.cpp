@@ -11,6 +11,7 @@
 
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/pictures_only.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
@@ -68,7 +69,7 @@ class PurchaseScreenTest : public ::testing::Test {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
     PurchaseScreen* open(const char* mode, std::optional<int> id = std::nullopt) {
-        auto* screen = new PurchaseScreen(kPurchaseScreenCo, s(mode), id);
+        auto* screen = new PurchaseScreen(test::processSources(), kPurchaseScreenCo, s(mode), id);
         nav_.push(screen);
         settle();
         return screen;

@@ -13,12 +13,13 @@
 #include <string>
 #include <thread>
 
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
+#include "utils/data_error.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 using namespace orvanta;
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
             });
         }
         test::RecordingVoucherDialogs dialogs;
-        SaleBillScreenState state(company, dialogs);
+        SaleBillScreenState state(test::processSources(), company, dialogs);
         state._loadCompanyProfile();
         state._loadInvoiceNumber();
         state._partyAccountCode = QStringLiteral("PARTY1");

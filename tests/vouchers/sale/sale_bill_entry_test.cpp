@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
@@ -155,7 +156,8 @@ class SaleBillEntry : public ::testing::Test {
                      {id, s(code), s(code), amount});
     }
     std::unique_ptr<SaleBillScreenState> viewed(qint64 id) {
-        auto state = std::make_unique<SaleBillScreenState>(kSaleEntryCo, dialogs_, s("view"), id);
+        auto state = std::make_unique<SaleBillScreenState>(test::processSources(), kSaleEntryCo,
+                                                           dialogs_, s("view"), id);
         startUp(*state);
         return state;
     }
@@ -169,7 +171,7 @@ class SaleBillEntry : public ::testing::Test {
 }  // namespace
 
 TEST_F(SaleBillEntry, StartUpReadsPartiesByNameAndEveryOtherLedgerButTdsPayablesAsCharges) {
-    SaleBillScreenState state(kSaleEntryCo, dialogs_);
+    SaleBillScreenState state(test::processSources(), kSaleEntryCo, dialogs_);
     startUp(state);
     EXPECT_FALSE(state._isLoadingProfile);
     // Debtors, creditors and the user's group under the creditors, by name.
@@ -190,14 +192,14 @@ TEST_F(SaleBillEntry, StartUpReadsPartiesByNameAndEveryOtherLedgerButTdsPayables
     EXPECT_EQ(state._invoiceNoController, s("OV/Sales/1001"));
 
     // Closed before the loads arrive: nothing changes.
-    SaleBillScreenState closed(kSaleEntryCo, dialogs_);
+    SaleBillScreenState closed(test::processSources(), kSaleEntryCo, dialogs_);
     startUp(closed, [this] { dialogs_.shown = false; });
     EXPECT_TRUE(closed._parties.empty());
     EXPECT_TRUE(closed._chargeAccounts.empty());
 }
 
 TEST_F(SaleBillEntry, PartyFieldListsMatchesAndChoosingFillsTheParty) {
-    SaleBillScreenState state(kSaleEntryCo, dialogs_);
+    SaleBillScreenState state(test::processSources(), kSaleEntryCo, dialogs_);
     startUp(state);
     struct Case {
         const char* typed;
@@ -240,7 +242,7 @@ TEST_F(SaleBillEntry, PartyFieldListsMatchesAndChoosingFillsTheParty) {
 }
 
 TEST_F(SaleBillEntry, AnotherStatesPartyTurnsEveryLineToIgstAndItsLedgerStateGivesThePlace) {
-    SaleBillScreenState state(kSaleEntryCo, dialogs_);
+    SaleBillScreenState state(test::processSources(), kSaleEntryCo, dialogs_);
     startUp(state);
     state._selectParty(party(state, "P_ALPHA"));
     state._onGridChanged({entryLine(6, 100, 18, "1001"), entryLine(4, 100, 5, "2002")});
@@ -262,7 +264,7 @@ TEST_F(SaleBillEntry, AnotherStatesPartyTurnsEveryLineToIgstAndItsLedgerStateGiv
 }
 
 TEST_F(SaleBillEntry, ChargeRowsComeInPairsCountWhenSettledAndKeepTheirTextsOnRemoval) {
-    SaleBillScreenState state(kSaleEntryCo, dialogs_);
+    SaleBillScreenState state(test::processSources(), kSaleEntryCo, dialogs_);
     startUp(state);
     state._addExtraChargeRows();
     ASSERT_EQ(state._extraChargeRows.size(), 2u);
@@ -423,7 +425,7 @@ TEST_F(SaleBillEntry, CopyOfAViewedBillPastesPartyLinesAndChargesIntoANewOne) {
     EXPECT_EQ(copy.extraCharges, (std::vector<std::pair<QString, QString>>{
                                      {s("X_FREIGHT"), s("50.00")}, {s("X_FREIGHT"), s("abc")}}));
 
-    SaleBillScreenState target(kSaleEntryCo, dialogs_);
+    SaleBillScreenState target(test::processSources(), kSaleEntryCo, dialogs_);
     startUp(target);
     target._addExtraChargeRows();
     const QString number = target._invoiceNoController;
@@ -452,13 +454,13 @@ TEST_F(SaleBillEntry, CopyOfAViewedBillPastesPartyLinesAndChargesIntoANewOne) {
     EXPECT_TRUE(target._extraChargeRows.empty());
 
     // Charges without a line make no copy.
-    SaleBillScreenState chargesOnly(kSaleEntryCo, dialogs_);
+    SaleBillScreenState chargesOnly(test::processSources(), kSaleEntryCo, dialogs_);
     chargesOnly._extraChargeRows = {{s("X_FREIGHT"), s("x"), s("10")}};
     EXPECT_TRUE(chargesOnly._copyVoucher().isEmpty());
 }
 
 TEST_F(SaleBillEntry, MastersInPlaceOpenWithTheRightNameAndPickWhatWasSaved) {
-    SaleBillScreenState state(kSaleEntryCo, dialogs_);
+    SaleBillScreenState state(test::processSources(), kSaleEntryCo, dialogs_);
     FakeMasters masters;
     state.masters = &masters;
     startUp(state);
@@ -478,7 +480,7 @@ TEST_F(SaleBillEntry, MastersInPlaceOpenWithTheRightNameAndPickWhatWasSaved) {
     EXPECT_EQ(state._partyNameController, s("Zed"));  // the closed master changed nothing
 
     // Modify without a chosen party does nothing; with one it reloads and refills it.
-    SaleBillScreenState fresh(kSaleEntryCo, dialogs_);
+    SaleBillScreenState fresh(test::processSources(), kSaleEntryCo, dialogs_);
     fresh.masters = &masters;
     QCoro::waitFor(fresh._modifyParty());
     EXPECT_EQ(masters.opened.size(), 2);

@@ -15,6 +15,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "fakes/app_theme_scope.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
@@ -110,7 +111,7 @@ class SaleBillEwaySections : public ::testing::Test {
     }
     QTemporaryDir downloads_;
     test::RecordingVoucherDialogs dialogs_;
-    SaleBillScreenState state_{s("OVCOMP001"), dialogs_};
+    SaleBillScreenState state_{test::processSources(), s("OVCOMP001"), dialogs_};
 };
 
 }  // namespace

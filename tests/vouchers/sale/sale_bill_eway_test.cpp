@@ -13,6 +13,7 @@
 #include "fakes/fake_channels.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/gemini_answer.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
@@ -76,7 +77,7 @@ class SaleBillEway : public ::testing::Test {
         st._myGstin = kOwn;
         st._myPinCode = s("141001");
         st._invoiceNoController = s(" OV/Sales/1024 ");
-        st._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
+        st.setInvoiceDate(QDate(2025, 4, 5));
         st._partyAccountCode = s("PARTY1");
         st._partyNameController = s(" Sharma Stores ");
         st._partyAddressController = s(" Ghumar Mandi ");
@@ -101,7 +102,7 @@ class SaleBillEway : public ::testing::Test {
     DbTestEnv env_;
     QTemporaryDir downloads_;
     RecordingVoucherDialogs dialogs_;
-    SaleBillScreenState state_{kCo, dialogs_};
+    SaleBillScreenState state_{test::processSources(), kCo, dialogs_};
 };
 
 }  // namespace
@@ -157,7 +158,7 @@ TEST_F(SaleBillEway, TheLimitsFileReplacesBothMapsOnlyWithAUsableLimit) {
         {"header only", "code,state,intra\n", builtIn, {}},
     };
     for (const Case& c : cases) {
-        SaleBillScreenState st(kCo, dialogs_);
+        SaleBillScreenState st(test::processSources(), kCo, dialogs_);
         env_.writeDataFile(s("eway_bill_state_thresholds.csv"), c.file);
         st._loadEwayBillThresholds();
         EXPECT_EQ(st._intraStateEwbThresholds, c.intra) << c.what;
@@ -181,7 +182,7 @@ TEST_F(SaleBillEway, UploadFilesMatchTheGoldenFilesByteForByte) {
         {"bill3_urp_delhi.json", QString(), s("Delhi")},
     };
     for (const Case& c : cases) {
-        SaleBillScreenState st(kCo, dialogs_);
+        SaleBillScreenState st(test::processSources(), kCo, dialogs_);
         fillBill(st, c.gstin, c.ledgerState);
         const QByteArray bytes = ewayBillJsonBytes(st._buildEwayBillJson());
         QFile golden(fixture(s(c.file)));
@@ -245,7 +246,7 @@ TEST_F(SaleBillEway, AFileThatWasNotSavedLeavesTheBillUnlocked) {
 
     // Without a party or without lines nothing is written and nothing locks.
     for (int missing = 0; missing < 2; ++missing) {
-        SaleBillScreenState st(kCo, dialogs_);
+        SaleBillScreenState st(test::processSources(), kCo, dialogs_);
         fillBill(st, s("03BBBCP5678B1Z2"));
         if (missing == 0)
             st._partyAccountCode = s("  ");
@@ -298,7 +299,7 @@ TEST_F(SaleBillEway, ASavedBillTakesTheNumberAndDateWithItsLogRow) {
             ->toLongLong();
     };
 
-    SaleBillScreenState view(kCo, dialogs_, s("view"), id);
+    SaleBillScreenState view(test::processSources(), kCo, dialogs_, s("view"), id);
     // 11 digits: nothing written.
     view._ewayBillNoController = s("12345678901");
     QCoro::waitFor(view._updateEwayBillDetails());
@@ -325,7 +326,7 @@ TEST_F(SaleBillEway, ASavedBillTakesTheNumberAndDateWithItsLogRow) {
     EXPECT_EQ(texts, (QStringList{twelve, done, done}));
 
     // A bill that is not there: the red notice, no log row.
-    SaleBillScreenState gone(kCo, dialogs_, s("view"), id + 1);
+    SaleBillScreenState gone(test::processSources(), kCo, dialogs_, s("view"), id + 1);
     QCoro::waitFor(gone._updateEwayBillDetails());
     ASSERT_EQ(gone.notices.size(), 1u);
     EXPECT_EQ(gone.notices[0].text, AppStrings::of(s("sale_error_updating_details")));
@@ -413,7 +414,7 @@ TEST_F(SaleBillScan, TheButtonShowsForAJobWorkerWithAKey) {
     state_._invoiceType = s("TRADER");
     EXPECT_FALSE(state_.showsChallanScan());
     keys_.clear();
-    SaleBillScreenState noKey(kCo, dialogs_);
+    SaleBillScreenState noKey(test::processSources(), kCo, dialogs_);
     QCoro::waitFor(noKey._checkAiActive());
     EXPECT_FALSE(noKey.showsChallanScan());
 }
@@ -427,7 +428,7 @@ TEST_F(SaleBillScan, AScreenClosedWhileTheProviderAnswersIsLeftAlone) {
             slow.delayMs = 200;
             return slow;
         });
-        auto st = std::make_unique<SaleBillScreenState>(kCo, dialogs_);
+        auto st = std::make_unique<SaleBillScreenState>(test::processSources(), kCo, dialogs_);
         const auto requests = server_.requests().size();
         QCoro::Task<void> scan = st->_scanChallanFromImage();
         st.reset();
@@ -442,7 +443,7 @@ TEST_F(SaleBillScan, EveryScannedLineGoesIntoTheGrid) {
         int filled, scanned;
     };
     for (const Case c : {Case{"empty bill", 0, 12}, Case{"eight filled", 8, 12}}) {
-        SaleBillScreenState st(kCo, dialogs_);
+        SaleBillScreenState st(test::processSources(), kCo, dialogs_);
         std::vector<DesktopItemLine> lines;
         for (int i = 0; i < c.filled; ++i) lines.push_back(line("Filled", 1, 100, 18, "1001"));
         st._onGridChanged(lines);

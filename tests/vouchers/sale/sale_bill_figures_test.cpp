@@ -4,6 +4,7 @@
 
 #include <QtCore/QFile>
 
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
@@ -54,7 +55,7 @@ class SaleBillFigures : public ::testing::Test {
 
     DbTestEnv env_;
     RecordingVoucherDialogs dialogs_;
-    SaleBillScreenState state_{s("OVCOMP001"), dialogs_};
+    SaleBillScreenState state_{test::processSources(), s("OVCOMP001"), dialogs_};
 };
 
 }  // namespace
@@ -137,7 +138,7 @@ TEST_F(SaleBillFigures, WorkedBills) {
         for (const bool inter : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (inter ? " inter" : " intra"));
             isGstApplicableNotifier().setValue(c.gst);
-            SaleBillScreenState state(s("OVCOMP001"), dialogs_);
+            SaleBillScreenState state(test::processSources(), s("OVCOMP001"), dialogs_);
             state._myGstin = kOwn;
             state.setPartyGstin(inter ? kDelhi : kLocal);
             state._extraChargeRows = c.charges;

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
@@ -107,14 +108,17 @@ class SaleBillSave : public ::testing::Test {
     // A bill as a user fills it: letterhead, number, a registered party of Punjab, two lines
     // (one with a description, one without HSN), a discount of 40 and freight of 100.4.
     void fill(SaleBillScreenState& state) {
+        QCoro::waitFor(state._loadDbMasterData());
         state._chargeAccounts = {
             {{s("account_code"), s("ACC_FREIGHT_OUTWARD")}, {s("name_en"), s("Freight Outward")}},
             {{s("account_code"), s("ACC_DISCOUNT_ALLOWED")},
              {s("name_en"), s("Discount Allowed")}}};
         state._loadCompanyProfile();
         state._loadInvoiceNumber();
-        state._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
-        state._partyAccountCode = s("PARTY1");
+        state.setInvoiceDate(QDate(2025, 4, 5));
+        state.setPartyName(s("Sharma"));
+        ASSERT_EQ(state.partySearch().matches.size(), 1u);
+        state._selectParty(state._parties.at(std::size_t(state.partySearch().matches.front())));
         state._partyNameController = s(" Sharma Stores ");
         state._partyAddressController = s("Ghumar Mandi, Ludhiana");
         state._partyPhoneController = s("9800000001");
@@ -158,7 +162,7 @@ const char* kPartySnapshot =
 }  // namespace
 
 TEST_F(SaleBillSave, StoresBillLinesChargesAndLogRowsInOneBatchThenNumbersAndPrints) {
-    SaleBillScreenState state(kCo, dialogs_);
+    SaleBillScreenState state(test::processSources(), kCo, dialogs_);
     bool closedWith = false;
     state.onClose = [&](bool result) { closedWith = result; };
     fill(state);
@@ -301,7 +305,7 @@ TEST_F(SaleBillSave, ProposedNumbers) {
         if (c.appGenerated) prefs().setBool(flag, *c.appGenerated);
         if (c.prefix) prefs().setString(prefix, s(c.prefix));
         if (c.next) prefs().setInt(counterKey(), *c.next);
-        SaleBillScreenState state(kCo, dialogs_);
+        SaleBillScreenState state(test::processSources(), kCo, dialogs_);
         state._loadInvoiceNumber();
         EXPECT_EQ(state._invoiceNoController, s(c.proposed));
     }
@@ -309,7 +313,7 @@ TEST_F(SaleBillSave, ProposedNumbers) {
 
 TEST_F(SaleBillSave, ATypedNumberStillMovesTheCounterByOne) {
     prefs().setInt(counterKey(), 7);
-    SaleBillScreenState state(kCo, dialogs_);
+    SaleBillScreenState state(test::processSources(), kCo, dialogs_);
     fill(state);
     state._invoiceNoController = s(" HAND-99 ");
     save(state);
@@ -334,7 +338,7 @@ TEST_F(SaleBillSave, ASeriesGivesItsLetterheadAndNumberAndTheOwnEntryRestoresThe
     prefs().setBool(kCo + s("_show_bank_details"), false);
     prefs().remove(kCo + s("_state"));  // a PIN alone stands alone
 
-    SaleBillScreenState state(kCo, dialogs_);
+    SaleBillScreenState state(test::processSources(), kCo, dialogs_);
     state._seriesList = BillSeriesStore::loadAll(kCo);
     fill(state);
     state._onSeriesChanged(s("S2"));
@@ -355,7 +359,7 @@ TEST_F(SaleBillSave, ASeriesGivesItsLetterheadAndNumberAndTheOwnEntryRestoresThe
     EXPECT_EQ(BillSeriesStore::loadAll(kCo).front().nextNumber, 18);
     EXPECT_FALSE(prefs().contains(counterKey()));
 
-    SaleBillScreenState next(kCo, dialogs_);
+    SaleBillScreenState next(test::processSources(), kCo, dialogs_);
     next._seriesList = BillSeriesStore::loadAll(kCo);
     next._onSeriesChanged(s("S2"));
     EXPECT_EQ(next._invoiceNoController, s("BR-18"));
@@ -387,7 +391,7 @@ TEST_F(SaleBillSave, LetterheadAddress) {
         prefs().setString(kCo + s("_district"), s(c.district));
         prefs().setString(kCo + s("_state"), s(c.state));
         prefs().setString(kCo + s("_pincode"), s(c.pin));
-        SaleBillScreenState state(kCo, dialogs_);
+        SaleBillScreenState state(test::processSources(), kCo, dialogs_);
         state._loadCompanyProfile();
         EXPECT_FALSE(state._isLoadingProfile);
         EXPECT_EQ(state._companyAddress, s(c.address));
@@ -395,7 +399,7 @@ TEST_F(SaleBillSave, LetterheadAddress) {
 }
 
 TEST_F(SaleBillSave, ABuyerWithoutGstinAndAnEwayNumber) {
-    SaleBillScreenState state(kCo, dialogs_);
+    SaleBillScreenState state(test::processSources(), kCo, dialogs_);
     fill(state);
     state._partyLedgerState = s("Delhi");
     state.setPartyGstin(QString());
@@ -494,7 +498,7 @@ TEST_F(SaleBillSave, RefusalsStoreNothingAndLeaveTheCounter) {
         prefs().setInt(counterKey(), 1001);
         bool closed = false;
 
-        SaleBillScreenState state(kCo, dialogs_);
+        SaleBillScreenState state(test::processSources(), kCo, dialogs_);
         state.onClose = [&](bool) { closed = true; };
         fill(state);
         c.arrange(state);
@@ -523,7 +527,7 @@ TEST_F(SaleBillSave, ThePurchaseOfTheSameNumberDoesNotBlockTheSale) {
                    "grand_total) VALUES (?, 'PURCHASE', 'OV/Sales/1001', '2025-04-01', "
                    "'PARTY1', '03', '03', 'B2B', 1, 0, 0, 0, 1)"),
                  {kCo});
-    SaleBillScreenState state(kCo, dialogs_);
+    SaleBillScreenState state(test::processSources(), kCo, dialogs_);
     fill(state);
     save(state);
     EXPECT_EQ(state.notices.back().text, s("Bill saved."));
@@ -534,7 +538,7 @@ TEST_F(SaleBillSave, ASecondSaveWhileTheFirstWaitsStoresOneBill) {
     SlowDialogs dialogs;
     dialogs.switchYear = true;
     FinancialYearHelper::setActiveFY(*db_, kCo, 2024);
-    SaleBillScreenState state(kCo, dialogs);
+    SaleBillScreenState state(test::processSources(), kCo, dialogs);
     fill(state);
     QCoro::Task<void> first = state._saveInvoiceToDatabase();
     EXPECT_TRUE(state._isSaving);
@@ -584,7 +588,7 @@ TEST_F(SaleBillSave, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
         SCOPED_TRACE(c.what);
         db_->execute(s("DELETE FROM invoice_master"));
         printed_.clear();
-        SaleBillScreenState state(kCo, dialogs_);
+        SaleBillScreenState state(test::processSources(), kCo, dialogs_);
         int focused = -1;
         state.onFocusCharge = [&](int row) { focused = row; };
         fill(state);

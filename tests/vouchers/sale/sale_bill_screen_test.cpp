@@ -20,6 +20,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/debug_capture.h"
 #include "fakes/fake_channels.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
@@ -116,8 +117,8 @@ class SaleBillScreenTest : public ::testing::Test {
         for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     }
     SaleBillScreen* open(std::optional<int> id = std::nullopt) {
-        auto* screen =
-            new SaleBillScreen(kCo, id ? s("view") : s("add"), id, nullptr, dialogs_, masters_);
+        auto* screen = new SaleBillScreen(test::processSources(), kCo, id ? s("view") : s("add"),
+                                          id, nullptr, dialogs_, masters_);
         nav_.push(screen);
         settle();
         return screen;

@@ -50,7 +50,12 @@ bool BillSeriesStore::isValidId(const QString& seriesId) {
 }
 
 std::vector<BillSeries> BillSeriesStore::loadAll(const QString& companyId) {
-    const QString text = PreferenceStore::instance().getString(_key(companyId)).value_or(QString());
+    return loadAll(PreferenceStore::instance(), companyId);
+}
+
+std::vector<BillSeries> BillSeriesStore::loadAll(const PreferenceStore& prefs,
+                                                 const QString& companyId) {
+    const QString text = prefs.getString(_key(companyId)).value_or(QString());
     if (text.isEmpty()) return {};
     // From a preference another machine's settings file may have filled: read bounded, so that
     // no deep value reaches the recursive steps of the series (their texts are dumped).
@@ -62,14 +67,20 @@ std::vector<BillSeries> BillSeriesStore::loadAll(const QString& companyId) {
     return list;
 }
 
-void BillSeriesStore::_saveAll(const QString& companyId, const std::vector<BillSeries>& list) {
+void BillSeriesStore::_saveAll(PreferenceStore& prefs, const QString& companyId,
+                               const std::vector<BillSeries>& list) {
     Json doc = Json::array();
     for (const BillSeries& s : list) doc.push_back(s.toJson());
-    PreferenceStore::instance().setString(_key(companyId), QString::fromStdString(doc.dump()));
+    prefs.setString(_key(companyId), QString::fromStdString(doc.dump()));
 }
 
 void BillSeriesStore::save(const QString& companyId, const BillSeries& series) {
-    std::vector<BillSeries> list = loadAll(companyId);
+    save(PreferenceStore::instance(), companyId, series);
+}
+
+void BillSeriesStore::save(PreferenceStore& prefs, const QString& companyId,
+                           const BillSeries& series) {
+    std::vector<BillSeries> list = loadAll(prefs, companyId);
     const auto it = std::find_if(list.begin(), list.end(),
                                  [&](const BillSeries& s) { return s.id == series.id; });
     if (it != list.end()) {
@@ -77,13 +88,13 @@ void BillSeriesStore::save(const QString& companyId, const BillSeries& series) {
     } else {
         list.push_back(series);
     }
-    _saveAll(companyId, list);
+    _saveAll(prefs, companyId, list);
 }
 
 void BillSeriesStore::delete_(const QString& companyId, const QString& seriesId) {
     std::vector<BillSeries> list = loadAll(companyId);
     std::erase_if(list, [&](const BillSeries& s) { return s.id == seriesId; });
-    _saveAll(companyId, list);
+    _saveAll(PreferenceStore::instance(), companyId, list);
 }
 
 QString BillSeriesStore::newId(const std::vector<BillSeries>& list) {

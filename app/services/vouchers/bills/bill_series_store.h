@@ -14,6 +14,7 @@
 
 namespace orvanta {
 
+class PreferenceStore;
 class SqliteDatabase;
 
 class BillSeriesStore {
@@ -21,8 +22,10 @@ class BillSeriesStore {
     // The series in stored order. An absent or empty preference, text that is no JSON array:
     // an empty list. Elements that are not objects are skipped. Never raises for the stored text.
     static std::vector<BillSeries> loadAll(const QString& companyId);
+    static std::vector<BillSeries> loadAll(const PreferenceStore& prefs, const QString& companyId);
     // Replaces the first series with the same id in place, or appends it; writes the list back.
     static void save(const QString& companyId, const BillSeries& series);
+    static void save(PreferenceStore& prefs, const QString& companyId, const BillSeries& series);
     // Removes every series with the id (checks no use, removes no logo); writes the list back.
     static void delete_(const QString& companyId, const QString& seriesId);
     // "S" + one more than the highest number among the ids ("S7" -> 7; others count 0), and
@@ -48,7 +51,8 @@ class BillSeriesStore {
     static bool isValidId(const QString& seriesId);
 
     static QString _key(const QString& companyId);
-    static void _saveAll(const QString& companyId, const std::vector<BillSeries>& list);
+    static void _saveAll(PreferenceStore& prefs, const QString& companyId,
+                         const std::vector<BillSeries>& list);
 };
 
 }  // namespace orvanta

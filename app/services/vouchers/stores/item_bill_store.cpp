@@ -79,10 +79,12 @@ QString ItemBillStore::refusal(const ItemBill& bill) {
 }
 
 qint64 ItemBillStore::save(const std::shared_ptr<SqliteDatabase>& db, const ItemBill& bill,
-                           const std::function<void(SqliteDatabase&)>& beforeCommit) {
+                           const std::function<void(SqliteDatabase&)>& beforeCommit,
+                           DriveSyncService* drive) {
     if (const QString why = refusal(bill); !why.isEmpty()) throw DataError(why);
     const InvoiceModel& h = bill.header;
     VoucherSave save(db, h.companyId, h.invoiceDate, h.voucherType);
+    if (drive) save.syncThrough(*drive);
     const qint64 id = save.insert(kMaster, headerRow(h));
     // The journal's rows are logged before the bill's, as they always were.
     if (bill.tds) {

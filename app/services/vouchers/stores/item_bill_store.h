@@ -18,6 +18,7 @@
 
 namespace orvanta {
 
+class DriveSyncService;
 class SqliteDatabase;
 
 class ItemBillStore {
@@ -37,12 +38,14 @@ class ItemBillStore {
     // journal (VoucherDbHelper::insertAutoTdsJournal), the lines to invoice_item_entries and the
     // charges to invoice_extra_charges, each row logged under one batch; `beforeCommit` runs
     // inside the transaction after the rows (a read that is to count this bill and no other
-    // window's). Returns the header's id.
+    // window's); after the commit `drive` (none: the process-wide one) is asked for the
+    // company's cloud sync. Returns the header's id.
     // RAISES DataError with refusal()'s message before anything is written, as VoucherSave
     // does (a locked date among them), and for any failure on the way, with nothing of the
     // bill kept.
     static qint64 save(const std::shared_ptr<SqliteDatabase>& db, const ItemBill& bill,
-                       const std::function<void(SqliteDatabase&)>& beforeCommit = {});
+                       const std::function<void(SqliteDatabase&)>& beforeCommit = {},
+                       DriveSyncService* drive = nullptr);
 
     // The bill `id` as it was saved; nothing when there is none. Lines and charges in the order
     // they were saved. RAISES DataError.

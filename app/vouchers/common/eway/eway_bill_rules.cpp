@@ -4,11 +4,10 @@
 
 #include <cmath>
 
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/eway_bill_thresholds.h"
 #include "services/vouchers/eway_bill_number_store.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -75,13 +74,12 @@ QString digitsOf(const QString& text) {
     return digits;
 }
 
-QCoro::Task<void> store(QString company, qint64 id, QVariant number, QVariant date) {
+void store(SqliteDatabase& db, const QString& company, qint64 id, const QVariant& number,
+           const QVariant& date) {
     const auto text = [](const QVariant& v) {
         return v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt;
     };
-    const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
-    EwayBillNumberStore::save(*db, company, {id, text(number), text(date)});
-    co_return;
+    EwayBillNumberStore::save(db, company, {id, text(number), text(date)});
 }
 
 }  // namespace EwayBillNumber

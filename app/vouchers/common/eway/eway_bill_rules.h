@@ -45,15 +45,18 @@ struct EwayBillLimits {
                   const QString& ownStateCode) const;
 };
 
+class SqliteDatabase;
+
 namespace EwayBillNumber {
 // Exactly 12 decimal digits.
 bool isTwelveDigits(const QString& text);
 // Every decimal digit of a pasted text, in order.
 QString digitsOf(const QString& text);
 // One bound UPDATE of the bill's number and date (NULL for an invalid QVariant) with its
-// sync_log "UPDATE" row, in one transaction on the company in force. RAISES DataError (also
-// when no bill has the id).
-QCoro::Task<void> store(QString companyId, qint64 invoiceId, QVariant number, QVariant date);
+// sync_log "UPDATE" row, in one transaction on `db`. RAISES DataError (also when no bill has
+// the id).
+void store(SqliteDatabase& db, const QString& companyId, qint64 invoiceId, const QVariant& number,
+           const QVariant& date);
 }  // namespace EwayBillNumber
 
 }  // namespace orvanta

@@ -1,0 +1,19 @@
+#include "entry/program_sources.h"
+
+#include "services/cloud/drive_sync_service.h"
+#include "services/db/company_books.h"
+#include "services/prefs/preference_store.h"
+
+namespace orvanta {
+
+const ItemBillSources& programItemBillSources() {
+    static DatabaseBooks books;
+    static const ItemBillSources sources{
+        &books,
+        []() -> PreferenceStore& { return PreferenceStore::instance(); },
+        []() -> DriveSyncService& { return DriveSyncService::instance(); },
+    };
+    return sources;
+}
+
+}  // namespace orvanta

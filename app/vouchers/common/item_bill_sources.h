@@ -1,0 +1,22 @@
+#pragma once
+// What an item bill's state is handed for its company: the books its stores read and save in,
+// the preferences it reads and writes, and the drive that backs a save up. Each is asked on every
+// call and held by none of them, so the program's selection, leases and replaced services apply
+// as they stand at that moment. The program's sources are put together in app/entry/; a test
+// hands books over a database of its own, a preference file of its own and a counting drive.
+#include <functional>
+
+namespace orvanta {
+
+class CompanyBooks;
+class DriveSyncService;
+class PreferenceStore;
+
+struct ItemBillSources {
+    // Must outlive every state it is handed to.
+    CompanyBooks* books = nullptr;
+    std::function<PreferenceStore&()> prefs;
+    std::function<DriveSyncService&()> drive;
+};
+
+}  // namespace orvanta
