@@ -137,7 +137,7 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
         QCoro::waitFor(st._loadDbMasterData());
         st._loadInvoiceNumber();
         if (number) st._invoiceNoController = s(number);
-        st._invoiceDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
+        st.setInvoiceDate(QDate(2025, 3, day));
         st._selectParty(partyIn(st._parties, party));
         st._onGridChanged(lines);
         for (std::size_t i = 0; i < charges.size(); ++i) {
