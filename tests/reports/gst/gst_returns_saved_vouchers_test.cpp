@@ -507,7 +507,7 @@ TEST_F(GstReturnsFromSavedVouchers, ANotesLinesAreReportedAtTheValuesTheNoteTook
     sale(3, "CUSTA",
          {item("Rice", "1006", 0, "KGS", 7, 576.43), item("Tea", "0902", 5, "KGS", 10, 100)});
     for (const int day : {10, 12}) {
-        NoteScreenState st(NoteKind::credit, kCo, dialogs_);
+        NoteScreenState st(test::processSources(), NoteKind::credit, kCo, dialogs_);
         st.start();
         st.askReplaceItems = nullptr;
         st._noteDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
