@@ -196,26 +196,6 @@ ItrReportInputs typedIntoTheScreen(const Income& in) {
     return handed.value_or(ItrReportInputs{});
 }
 
-// The printed rows from the one starting `first` to the one that is `last`: label and the last
-// figure of the line in whole rupees (lines without a figure and page footers left out).
-std::vector<std::pair<QString, qint64>> printedRows(const QString& layoutText, const QString& first,
-                                                    const QString& last) {
-    static const QRegularExpression amountAtEnd(QStringLiteral("^(.*\\S)\\s+(-?[0-9][0-9,]*)$"));
-    std::vector<std::pair<QString, qint64>> rows;
-    bool inside = false;
-    for (const QString& raw : layoutText.split(QLatin1Char('\n'))) {
-        const QString line = test::collapsedText(raw).trimmed();
-        const auto m = amountAtEnd.match(line);
-        if (!m.hasMatch() || line.startsWith(QStringLiteral("Page "))) continue;
-        const QString label = m.captured(1);
-        if (!inside && !label.startsWith(first)) continue;
-        inside = true;
-        rows.emplace_back(label, m.captured(2).remove(QLatin1Char(',')).toLongLong());
-        if (label == last) break;
-    }
-    return rows;
-}
-
 // The rows' sum ("Less :" rows taken off); a subtotal row named in `subtotals` must equal the
 // sum so far and is not added. Returns the sum of the rows before the last.
 qint64 addedUp(const std::vector<std::pair<QString, qint64>>& rows,
@@ -314,7 +294,7 @@ TEST(IncomeTaxCount, TheEngineAndThePrintedComputationMakeTheCount) {
         const test::PdfTool tool(doc.bytes);
         const QString text = tool.text();
         const auto tax =
-            printedRows(text, QStringLiteral("Tax at Normal Rates"), QStringLiteral("Total"));
+            test::printedRows(text, QStringLiteral("Tax at Normal Rates"), QStringLiteral("Total"));
         ASSERT_FALSE(tax.empty());
         ASSERT_EQ(tax.back().first, QStringLiteral("Total"));
         EXPECT_EQ(addedUp(tax, {"Total Tax"}), tax.back().second);
@@ -322,7 +302,7 @@ TEST(IncomeTaxCount, TheEngineAndThePrintedComputationMakeTheCount) {
 
         const QString firstHead = c.in.business ? QStringLiteral("Income From Business")
                                                 : QStringLiteral("Income from Salary");
-        const auto heads = printedRows(text, firstHead, QStringLiteral("Total Income"));
+        const auto heads = test::printedRows(text, firstHead, QStringLiteral("Total Income"));
         ASSERT_GE(heads.size(), 2u);
         ASSERT_EQ(heads.back().first, QStringLiteral("Total Income"));
         EXPECT_EQ(addedUp(heads, {"Gross Total Income"}), heads.back().second);
