@@ -52,7 +52,7 @@ struct Band {
     qint64 upTo;  // rupees; -1: no end
     int percent;
 };
-const std::vector<Band> kNewBands = {{400000, 0},  {800000, 5},   {1200000, 10}, {1600000, 15},
+const std::vector<Band> kNewBands = {{400000, 0},   {800000, 5},   {1200000, 10}, {1600000, 15},
                                      {2000000, 20}, {2400000, 25}, {-1, 30}};
 const std::vector<Band> kOldBands = {{250000, 0}, {500000, 5}, {1000000, 20}, {-1, 30}};
 
@@ -93,7 +93,9 @@ const Line kLines[] = {{50000000, 37, 25, true},
 Counted count(const Income& in) {
     const auto& bands = in.isNew ? kNewBands : kOldBands;
     const qint64 standard = in.business ? 0 : std::min<qint64>(in.salary, in.isNew ? 75000 : 50000);
-    const qint64 house = in.house >= 0 ? in.house : in.isNew ? 0 : std::max<qint64>(in.house, -200000);
+    const qint64 house = in.house >= 0 ? in.house
+                         : in.isNew    ? 0
+                                       : std::max<qint64>(in.house, -200000);
     const qint64 net = std::max<qint64>(0, in.salary - standard + house + in.blockGain);
     const qint64 normal = (net + 5) / 10 * 10;  // section 288A
     const qint64 stcg = std::max<qint64>(0, in.stcg111A);
@@ -124,7 +126,8 @@ Counted count(const Income& in) {
         const int below = i + 1 < std::size(kLines)
                               ? (in.isNew ? kLines[i + 1].newPercent : kLines[i + 1].oldPercent)
                               : 0;
-        c.surcharge = share(normalTax, rate, 100) + share(before - normalTax, std::min(rate, 15), 100);
+        c.surcharge =
+            share(normalTax, rate, 100) + share(before - normalTax, std::min(rate, 15), 100);
         if (rate > below) {
             // The tax and surcharge on an income of the threshold itself: the normal income kept,
             // the gains cut to fit (111A first); a line that leaves the gains out cuts the normal

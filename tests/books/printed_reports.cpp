@@ -17,8 +17,11 @@ namespace {
 // A printed figure with Indian digit grouping ("-1,23,456.78") in paise.
 qint64 groupedPaise(const QString& text) {
     const bool negative = text.startsWith(QLatin1Char('-'));
-    const qint64 p = QString(text).remove(QLatin1Char('-')).remove(QLatin1Char(',')).remove(
-                                      QLatin1Char('.')).toLongLong();
+    const qint64 p = QString(text)
+                         .remove(QLatin1Char('-'))
+                         .remove(QLatin1Char(','))
+                         .remove(QLatin1Char('.'))
+                         .toLongLong();
     return negative ? -p : p;
 }
 
