@@ -15,6 +15,7 @@
 
 #include "books/annual_count.h"
 #include "books/books_count.h"
+#include "books/printed_reports.h"
 #include "books/random_books.h"
 #include "books/returns_count.h"
 #include "fakes/utf8_text.h"
@@ -363,8 +364,11 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
         const QDate yearStart(lastDay.month() >= 4 ? lastDay.year() : lastDay.year() - 1, 4, 1);
         result.faults << AnnualCount(books.db(), books.company().id, books.company().gstin)
                              .faults(yearStart.toString(Qt::ISODate), lastDay.toString(Qt::ISODate));
+        result.faults << printedTrialBalanceFaults(books.db(), books.company().id,
+                                                   yearStart.toString(Qt::ISODate),
+                                                   lastDay.toString(Qt::ISODate), count);
         if (!result.faults.isEmpty())
-            result.failedAt = QStringLiteral("the returns of the month and year of %1")
+            result.failedAt = QStringLiteral("the returns and printed reports of the month and year of %1")
                                   .arg(lastDay.toString(Qt::ISODate));
     }
     return result;

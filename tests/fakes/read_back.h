@@ -9,6 +9,9 @@
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
+#include <utility>
+#include <vector>
+
 namespace orvanta::test {
 
 // The member (as "xl/worksheets/sheet1.xml") of the workbook file at `path`, as UTF-8 text;
@@ -39,6 +42,28 @@ inline QString collapsedText(QString text) {
         .replace(QChar(0xFB02), QStringLiteral("fl"));
     static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
     return text.replace(blanks, QStringLiteral(" "));
+}
+
+// The rows of a computation's layout text from the row starting `first` to the row that is
+// `last`: label and whole rupees (the last figure of the line; a line without one, and a page's
+// footer, are left out).
+inline std::vector<std::pair<QString, qint64>> printedRows(const QString& layoutText,
+                                                           const QString& first,
+                                                           const QString& last) {
+    static const QRegularExpression amountAtEnd(QStringLiteral("^(.*\\S)\\s+(-?[0-9][0-9,]*)$"));
+    std::vector<std::pair<QString, qint64>> rows;
+    bool inside = false;
+    for (const QString& raw : layoutText.split(QLatin1Char('\n'))) {
+        const QString line = collapsedText(raw).trimmed();
+        const auto m = amountAtEnd.match(line);
+        if (!m.hasMatch() || line.startsWith(QStringLiteral("Page "))) continue;
+        const QString label = m.captured(1);
+        if (!inside && !label.startsWith(first)) continue;
+        inside = true;
+        rows.emplace_back(label, m.captured(2).remove(QLatin1Char(',')).toLongLong());
+        if (label == last) break;
+    }
+    return rows;
 }
 
 }  // namespace orvanta::test

@@ -210,27 +210,6 @@ ItrReportInputs typedIntoTheScreen(TaxRegime regime,
     return handed.value_or(ItrReportInputs{});
 }
 
-// The rows of the printed text from the row starting `first` to the row that is `last`: label
-// and whole rupees (the last figure of the line; a line without one, and a page's footer, are
-// left out).
-std::vector<std::pair<QString, qint64>> printedRows(const QString& layoutText, const QString& first,
-                                                    const QString& last) {
-    static const QRegularExpression amountAtEnd(QStringLiteral("^(.*\\S)\\s+(-?[0-9][0-9,]*)$"));
-    std::vector<std::pair<QString, qint64>> rows;
-    bool inside = false;
-    for (const QString& raw : layoutText.split(QLatin1Char('\n'))) {
-        const QString line = test::collapsedText(raw).trimmed();
-        const auto m = amountAtEnd.match(line);
-        if (!m.hasMatch() || line.startsWith(QStringLiteral("Page "))) continue;
-        const QString label = m.captured(1);
-        if (!inside && !label.startsWith(first)) continue;
-        inside = true;
-        rows.emplace_back(label, m.captured(2).remove(QLatin1Char(',')).toLongLong());
-        if (label == last) break;
-    }
-    return rows;
-}
-
 // Every row of the printed tax adds up to "Total Tax" and then to "Total", and the heads to the
 // gross total income and on to the total income, in each surcharge band, with gains and without
 // (gains of an odd rupee leave paise in the tax, the surcharge and the cess), and the
@@ -262,7 +241,7 @@ TEST(ItrComputationPdf, EveryPrintedRowAddsUpToItsTotal) {
         qint64 sum = 0;
         bool relief = false;
         const auto tax =
-            printedRows(text, QStringLiteral("Tax at Normal Rates"), QStringLiteral("Total"));
+            test::printedRows(text, QStringLiteral("Tax at Normal Rates"), QStringLiteral("Total"));
         ASSERT_FALSE(tax.empty());
         EXPECT_EQ(tax.back().first, QStringLiteral("Total"));
         for (std::size_t i = 0; i + 1 < tax.size(); ++i) {
@@ -279,8 +258,8 @@ TEST(ItrComputationPdf, EveryPrintedRowAddsUpToItsTotal) {
         EXPECT_TRUE(relief);
 
         // The heads (their column after set-off), less chapter VI-A, to the total income.
-        const auto heads =
-            printedRows(text, QStringLiteral("Income from Salary"), QStringLiteral("Total Income"));
+        const auto heads = test::printedRows(text, QStringLiteral("Income from Salary"),
+                                             QStringLiteral("Total Income"));
         ASSERT_GE(heads.size(), 3u);
         EXPECT_EQ(heads.back().first, QStringLiteral("Total Income"));
         qint64 income = 0;
