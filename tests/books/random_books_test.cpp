@@ -368,8 +368,9 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
                                                    yearStart.toString(Qt::ISODate),
                                                    lastDay.toString(Qt::ISODate), count);
         if (!result.faults.isEmpty())
-            result.failedAt = QStringLiteral("the returns and printed reports of the month and year of %1")
-                                  .arg(lastDay.toString(Qt::ISODate));
+            result.failedAt =
+                QStringLiteral("the returns and printed reports of the month and year of %1")
+                    .arg(lastDay.toString(Qt::ISODate));
     }
     return result;
 }

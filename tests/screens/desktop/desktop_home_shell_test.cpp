@@ -166,7 +166,8 @@ TEST_F(ShellTest, EscClosesTheFlyoutThenPopsThenPassesOnAndTheDashboardComesBack
     EXPECT_EQ(QApplication::focusWidget(), shell.flyout());
     key(Qt::Key_Escape);
     EXPECT_EQ(shell.flyout(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), &shell) << "focus back to its owner";
+    EXPECT_EQ(QApplication::focusWidget(), shell.sidePanel()->firstEnabledCard())
+        << "focus back to its owner, which hands it on to the first card";
 
     // The ledger from the reports flyout, then Esc: the root shows a fresh dashboard.
     shell.onCardTap(DesktopSection::reports);

@@ -180,7 +180,8 @@ TEST_F(Journal, TotalsBoxAndSaveFollowTheBalance) {
     EXPECT_EQ(j->totalDebitLabel()->text(), s("Total Debit: ₹0.00"));
     EXPECT_TRUE(j->differenceLabel()->isVisible());
     EXPECT_EQ(j->differenceLabel()->text(), s("Difference: ₹0.00 — Dr and Cr must be equal."));
-    EXPECT_TRUE(j->totalsBox()->styleSheet().contains(s("#FFF3E0"))) << "orange";
+    EXPECT_TRUE(j->totalsBox()->styleSheet().contains(s("#FFF3E0"), Qt::CaseInsensitive))
+        << "orange";
     EXPECT_FALSE(j->actionButton()->isEnabled());
 
     QTest::keyClick(j->hotkeys(), Qt::Key_F2);
@@ -192,7 +193,8 @@ TEST_F(Journal, TotalsBoxAndSaveFollowTheBalance) {
     EXPECT_FALSE(j->actionButton()->isEnabled());
     j->state()._onGridChanged({d("ACC_LEGAL_PROFESSIONAL", 100), c("ACC_CASH", 100)});
     EXPECT_FALSE(j->differenceLabel()->isVisible());
-    EXPECT_TRUE(j->totalsBox()->styleSheet().contains(s("#E8F5E9"))) << "green";
+    EXPECT_TRUE(j->totalsBox()->styleSheet().contains(s("#E8F5E9"), Qt::CaseInsensitive))
+        << "green";
     EXPECT_EQ(j->totalCreditLabel()->text(), s("Total Credit: ₹100.00"));
     EXPECT_TRUE(j->actionButton()->isEnabled());
 

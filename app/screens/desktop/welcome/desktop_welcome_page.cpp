@@ -25,6 +25,9 @@ namespace {
 
 constexpr QRgb kWelcomeNavy = 0xFF1A365D;
 constexpr QRgb kAccent = 0xFF1E6BE6;
+// The accent as ink: the proprietor's name reads at 4.5:1 also where the picture's light edge
+// stands behind it.
+constexpr QRgb kAccentInk = 0xFF1A56C4;
 constexpr QRgb kWelcomeGrey = 0xFF475569;
 
 QLabel* text(const QString& value, int size, QFont::Weight weight, QRgb color, QWidget* parent) {
@@ -141,8 +144,8 @@ QWidget* DesktopWelcomePage::buildGreeting() {
     if (!proprietor.isEmpty()) {
         auto* name = new ElidedLabel(box);
         name->setObjectName(QStringLiteral("welcomeProprietor"));
-        name->setFont(TextStyle{28, QFont::Bold, kAccent, 0}.font());
-        name->setColor(QColor::fromRgba(kAccent));
+        name->setFont(TextStyle{28, QFont::Bold, kAccentInk, 0}.font());
+        name->setColor(QColor::fromRgba(kAccentInk));
         name->setText(proprietor);
         column->addWidget(name);
     }
