@@ -18,6 +18,7 @@
 #include "screens/incometax/itr_computation_state.h"
 #include "services/master_data/tax_master_engine.h"
 #include "utils/money.h"
+#include "fakes/shipped_slabs.h"
 
 using namespace orvanta;
 using F = ItrComputationState::Field;
@@ -155,22 +156,12 @@ Counted count(const Income& in) {
     return c;
 }
 
-const std::vector<TaxSlabRow>& slabRows() {
-    static const std::vector<TaxSlabRow> rows = [] {
-        QFile f(QDir(qEnvironmentVariable("ORVANTA_SOURCE_DIR"))
-                    .filePath(QStringLiteral("assets/data/tax_master_2026.csv")));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return TaxMasterEngine::parseSlabs(QString::fromUtf8(f.readAll()));
-    }();
-    return rows;
-}
-
 // What the screen hands its report once the income is typed into it; a business (a company
 // with a GSTIN) reads its block gain from the books.
 ItrReportInputs typedIntoTheScreen(const Income& in) {
     ItrServices s;
     s.compute = [](const IncomeTaxComputationInput& x) {
-        return TaxMasterEngine::computeOver(slabRows(), x);
+        return TaxMasterEngine::computeOver(test::shippedSlabRows(), x);
     };
     s.preference = [&in](const QString& key) {
         return in.business && key.endsWith(QStringLiteral("_gstin"))

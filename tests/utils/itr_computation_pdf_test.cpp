@@ -15,21 +15,12 @@
 #include "screens/incometax/itr_computation_state.h"
 #include "services/master_data/tax_master_engine.h"
 #include "utils/files/document_saver.h"
+#include "fakes/shipped_slabs.h"
 
 using namespace orvanta;
 using F = ItrComputationState::Field;
 
 namespace {
-
-const std::vector<TaxSlabRow>& pdfSlabRows() {
-    static const std::vector<TaxSlabRow> rows = [] {
-        QFile f(QDir(qEnvironmentVariable("ORVANTA_SOURCE_DIR"))
-                    .filePath(QStringLiteral("assets/data/tax_master_2026.csv")));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return TaxMasterEngine::parseSlabs(QString::fromUtf8(f.readAll()));
-    }();
-    return rows;
-}
 
 ItrReportInputs report(IncomeTaxComputationInput input, bool isNew, bool business = false,
                        QString fy = QStringLiteral("2025-26")) {
@@ -41,7 +32,7 @@ ItrReportInputs report(IncomeTaxComputationInput input, bool isNew, bool busines
     input.isBusinessIncome = business;
     in.isNewRegime = isNew;
     in.input = input;
-    const auto result = TaxMasterEngine::computeOver(pdfSlabRows(), input);
+    const auto result = TaxMasterEngine::computeOver(test::shippedSlabRows(), input);
     in.result = isNew ? result.newResult : result.oldResult;
     in.standardDeduction = in.result.standardDeduction;
     return in;
@@ -171,7 +162,7 @@ TEST(ItrComputationPdf, YearsNamesAndTheStandInNote) {
     x.grossSalary = 1285000;
     ItrReportInputs odd = report(x, true, false, QStringLiteral("FY25"));
     odd.input.assessmentYear = QStringLiteral("FY25");
-    odd.result = TaxMasterEngine::computeOver(pdfSlabRows(), odd.input).newResult;
+    odd.result = TaxMasterEngine::computeOver(test::shippedSlabRows(), odd.input).newResult;
     EXPECT_EQ(ItrComputationPdfGenerator::previousYear(QStringLiteral("FY25")),
               QStringLiteral("FY25"));
     EXPECT_TRUE(ItrComputationPdfGenerator::assessmentYear(QStringLiteral("FY25")).isEmpty());
@@ -194,7 +185,7 @@ ItrReportInputs typedIntoTheScreen(TaxRegime regime,
                                    std::initializer_list<std::pair<F, const char*>> typed) {
     ItrServices s;
     s.compute = [](const IncomeTaxComputationInput& in) {
-        return TaxMasterEngine::computeOver(pdfSlabRows(), in);
+        return TaxMasterEngine::computeOver(test::shippedSlabRows(), in);
     };
     std::optional<ItrReportInputs> handed;
     s.report = [&handed](ItrReportInputs in) -> QCoro::Task<> {

@@ -15,6 +15,7 @@
 #include "screens/incometax/annual_statement_entry.h"
 #include "screens/incometax/itr_computation_state.h"
 #include "services/master_data/tax_master_engine.h"
+#include "fakes/shipped_slabs.h"
 
 using namespace orvanta;
 using F = ItrComputationState::Field;
@@ -25,16 +26,6 @@ QString q(const char* text) {
     return QString::fromUtf8(text);
 }
 
-const std::vector<TaxSlabRow>& statementSlabRows() {
-    static const std::vector<TaxSlabRow> rows = [] {
-        QFile f(QDir(qEnvironmentVariable("ORVANTA_SOURCE_DIR"))
-                    .filePath(QStringLiteral("assets/data/tax_master_2026.csv")));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return TaxMasterEngine::parseSlabs(QString::fromUtf8(f.readAll()));
-    }();
-    return rows;
-}
-
 ItrAmountLoader fixed(double v) {
     return [v]() -> QCoro::Task<double> { co_return v; };
 }
@@ -42,7 +33,7 @@ ItrAmountLoader fixed(double v) {
 std::unique_ptr<ItrComputationState> computation(bool business) {
     ItrServices s;
     s.compute = [](const IncomeTaxComputationInput& in) {
-        return TaxMasterEngine::computeOver(statementSlabRows(), in);
+        return TaxMasterEngine::computeOver(test::shippedSlabRows(), in);
     };
     s.preference = [business](const QString& key) {
         return business && key == QStringLiteral("c1_gstin") ? q("03ABCDE1234F1Z5") : QString();

@@ -18,22 +18,13 @@
 #include "services/master_data/tax_master_engine.h"
 #include "utils/clock.h"
 #include "utils/money.h"
+#include "fakes/shipped_slabs.h"
 
 using namespace orvanta;
 using F = ItrComputationState::Field;
 using G = ItrComputationState::Flag;
 
 namespace {
-
-const std::vector<TaxSlabRow>& slabRows() {
-    static const std::vector<TaxSlabRow> rows = [] {
-        QFile f(QDir(qEnvironmentVariable("ORVANTA_SOURCE_DIR"))
-                    .filePath(QStringLiteral("assets/data/tax_master_2026.csv")));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return TaxMasterEngine::parseSlabs(QString::fromUtf8(f.readAll()));
-    }();
-    return rows;
-}
 
 ItrAmountLoader amount(double v) {
     return [v]() -> QCoro::Task<double> { co_return v; };
@@ -53,7 +44,7 @@ ItrLoaders books(double tdsReceivable = 0, double advanceTax = 0) {
 ItrServices services(QString gstin = {}) {
     ItrServices s;
     s.compute = [](const IncomeTaxComputationInput& in) {
-        return TaxMasterEngine::computeOver(slabRows(), in);
+        return TaxMasterEngine::computeOver(test::shippedSlabRows(), in);
     };
     s.preference = [gstin](const QString& key) {
         return key == QStringLiteral("c1_gstin") ? gstin : QString();
@@ -484,7 +475,7 @@ TEST(ItrComputationState, AFailedComputationKeepsTheResultsShown) {
     ItrServices s = services();
     s.compute = [&fail](const IncomeTaxComputationInput& in) {
         if (fail) throw DataError(QStringLiteral("AY=2026-27, regime=Old, age_group=Senior"));
-        return TaxMasterEngine::computeOver(slabRows(), in);
+        return TaxMasterEngine::computeOver(test::shippedSlabRows(), in);
     };
     appLanguageNotifier().setValue(AppLanguage::english);
     ItrComputationState st(QString(), QString(), QStringLiteral("2025-26"), QString(), books(), s);

@@ -10,20 +10,11 @@
 #include "services/master_data/tax_master_engine.h"
 #include "services/master_data/income_tax_calculator.h"
 #include "utils/money.h"
+#include "fakes/shipped_slabs.h"
 
 using namespace orvanta;
 
 namespace {
-
-const std::vector<TaxSlabRow>& shippedRows() {
-    static const std::vector<TaxSlabRow> rows = [] {
-        QFile f(QDir(qEnvironmentVariable("ORVANTA_SOURCE_DIR"))
-                    .filePath(QStringLiteral("assets/data/tax_master_2026.csv")));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return TaxMasterEngine::parseSlabs(QString::fromUtf8(f.readAll()));
-    }();
-    return rows;
-}
 
 IncomeTaxComputationInput salary(double gross) {
     IncomeTaxComputationInput in;
@@ -89,7 +80,7 @@ TEST(IncomeTaxEngine, FiguresOfBothRegimesOverTheShippedMaster) {
         IncomeTaxComputationInput in = salary(c.gross);
         in.ltcg112A = c.ltcg;
         in.stcg111A = c.stcg;
-        const TaxRegimeResult r = TaxMasterEngine::computeOver(shippedRows(), in).of(c.regime);
+        const TaxRegimeResult r = TaxMasterEngine::computeOver(test::shippedSlabRows(), in).of(c.regime);
         EXPECT_RUPEES(r.taxableIncome, c.taxable);
         EXPECT_RUPEES(r.slabTax, c.slab);
         EXPECT_RUPEES(r.rebate87A, c.rebate);
@@ -105,14 +96,14 @@ TEST(IncomeTaxEngine, FiguresOfBothRegimesOverTheShippedMaster) {
 TEST(IncomeTaxEngine, GainsAndTheirTaxes) {
     IncomeTaxComputationInput in = salary(1175000);
     in.stcg111A = 200000;
-    const TaxRegimeResult n = TaxMasterEngine::computeOver(shippedRows(), in).newResult;
+    const TaxRegimeResult n = TaxMasterEngine::computeOver(test::shippedSlabRows(), in).newResult;
     EXPECT_RUPEES(n.stcgTax, 40000);
     EXPECT_RUPEES(n.grossTotalIncome, 1300000);  // after the standard deduction
 
     IncomeTaxComputationInput lt = salary(1000000);
     lt.ltcg112A = 200000;
     lt.stcg111A = -50000;
-    const TaxRegimeResult l = TaxMasterEngine::computeOver(shippedRows(), lt).newResult;
+    const TaxRegimeResult l = TaxMasterEngine::computeOver(test::shippedSlabRows(), lt).newResult;
     EXPECT_RUPEES(l.ltcgGross, 150000);
     EXPECT_RUPEES(l.ltcgExempt, 125000);
     EXPECT_RUPEES(l.ltcgTaxable, 25000);
@@ -123,15 +114,15 @@ TEST(IncomeTaxEngine, GainsAndTheirTaxes) {
     IncomeTaxComputationInput loss = salary(2000000);
     loss.ltcg112A = -100000;
     loss.stcg111A = 50000;
-    const TaxRegimeResult o = TaxMasterEngine::computeOver(shippedRows(), loss).oldResult;
+    const TaxRegimeResult o = TaxMasterEngine::computeOver(test::shippedSlabRows(), loss).oldResult;
     EXPECT_RUPEES(o.ltcgGross, 0);
     EXPECT_RUPEES(o.stcgTax, 10000);
     // Gains of 1,00,000 are wholly exempt; 2,00,000 leave 75,000 at 12.5 %.
     IncomeTaxComputationInput small = salary(2000000);
     small.ltcg112A = 100000;
-    EXPECT_RUPEES(TaxMasterEngine::computeOver(shippedRows(), small).oldResult.ltcgTax, 0);
+    EXPECT_RUPEES(TaxMasterEngine::computeOver(test::shippedSlabRows(), small).oldResult.ltcgTax, 0);
     small.ltcg112A = 200000;
-    EXPECT_RUPEES(TaxMasterEngine::computeOver(shippedRows(), small).oldResult.ltcgTax, 9375);
+    EXPECT_RUPEES(TaxMasterEngine::computeOver(test::shippedSlabRows(), small).oldResult.ltcgTax, 9375);
 }
 
 // Taxable income given directly: business income has no standard deduction.
@@ -140,7 +131,7 @@ TaxRegimeResult taxedOn(double taxable, TaxRegime regime, double stcg = 0) {
     in.isBusinessIncome = true;
     in.grossSalary = taxable;
     in.stcg111A = stcg;
-    return TaxMasterEngine::computeOver(shippedRows(), in).of(regime);
+    return TaxMasterEngine::computeOver(test::shippedSlabRows(), in).of(regime);
 }
 
 TEST(IncomeTaxEngine, SurchargeBandsAndTheirRelief) {
@@ -182,11 +173,11 @@ TEST(IncomeTaxEngine, SurchargeBandsAndTheirRelief) {
     block.isBusinessIncome = true;
     block.grossSalary = 1250000;
     block.stcgSection50 = 15000;
-    const TaxRegimeResult b = TaxMasterEngine::computeOver(shippedRows(), block).newResult;
+    const TaxRegimeResult b = TaxMasterEngine::computeOver(test::shippedSlabRows(), block).newResult;
     EXPECT_RUPEES(b.totalTax, 67600);
     EXPECT_RUPEES(b.stcgTax, 0);
     block.stcgSection50 = -15000;
-    EXPECT_RUPEES(TaxMasterEngine::computeOver(shippedRows(), block).newResult.totalTax, 52000);
+    EXPECT_RUPEES(TaxMasterEngine::computeOver(test::shippedSlabRows(), block).newResult.totalTax, 52000);
 }
 
 // The surcharge's marginal relief with gains: the threshold's income keeps the normal income and
@@ -236,7 +227,7 @@ TEST(IncomeTaxEngine, DeductionsOfTheOldRegime) {
     in.deduction80TTB = 30000;
     in.deduction80G = 5000;
     in.employerNps80CCD2 = 100000;
-    const IncomeTaxComputationResult r = TaxMasterEngine::computeOver(shippedRows(), in);
+    const IncomeTaxComputationResult r = TaxMasterEngine::computeOver(test::shippedSlabRows(), in);
     // Gross total income after the standard deduction; chapter VI-A without it; the employer's
     // NPS up to 10 % of the basic salary in the old regime (60,000), 14 % in the new (84,000).
     EXPECT_RUPEES(r.oldResult.hraExemption, 180000);
@@ -254,7 +245,7 @@ TEST(IncomeTaxEngine, DeductionsOfTheOldRegime) {
     IncomeTaxComputationInput nps = salary(1200000);
     nps.basicSalary = 600000;
     nps.employerNps80CCD2 = 100000;
-    const TaxRegimeResult n = TaxMasterEngine::computeOver(shippedRows(), nps).oldResult;
+    const TaxRegimeResult n = TaxMasterEngine::computeOver(test::shippedSlabRows(), nps).oldResult;
     EXPECT_RUPEES(n.taxableIncome, 1090000);
     EXPECT_RUPEES(n.totalTax, 145080);
 
@@ -262,7 +253,7 @@ TEST(IncomeTaxEngine, DeductionsOfTheOldRegime) {
     IncomeTaxComputationInput loan = salary(1000000);
     loan.housePropertyIncome = -150000;
     loan.homeLoanInterest = 200000;
-    const TaxRegimeResult l = TaxMasterEngine::computeOver(shippedRows(), loan).oldResult;
+    const TaxRegimeResult l = TaxMasterEngine::computeOver(test::shippedSlabRows(), loan).oldResult;
     EXPECT_RUPEES(l.housePropertyBeforeSetOff, -350000);
     EXPECT_RUPEES(l.housePropertyIncome, -200000);
     EXPECT_RUPEES(l.grossTotalIncome, 750000);
@@ -273,14 +264,14 @@ TEST(IncomeTaxEngine, DeductionsOfTheOldRegime) {
     IncomeTaxComputationInput rent = salary(1000000);
     rent.claim80GG = true;
     rent.rentPaid80GG = 130000;
-    const TaxRegimeResult gg10 = TaxMasterEngine::computeOver(shippedRows(), rent).oldResult;
+    const TaxRegimeResult gg10 = TaxMasterEngine::computeOver(test::shippedSlabRows(), rent).oldResult;
     EXPECT_RUPEES(gg10.deduction80GG, 35000);
     EXPECT_RUPEES(gg10.totalTax, 99320);
 
     IncomeTaxComputationInput gg = salary(800000);
     gg.claim80GG = true;
     gg.rentPaid80GG = 180000;
-    const TaxRegimeResult g = TaxMasterEngine::computeOver(shippedRows(), gg).oldResult;
+    const TaxRegimeResult g = TaxMasterEngine::computeOver(test::shippedSlabRows(), gg).oldResult;
     EXPECT_RUPEES(g.deduction80GG, 60000);
     EXPECT_RUPEES(g.totalTax, 52520);
 
@@ -293,19 +284,19 @@ TEST(IncomeTaxEngine, DeductionsOfTheOldRegime) {
         a.ageCategory = age;
         a.deduction80TTA = 10000;
         a.deduction80TTB = 60000;
-        EXPECT_RUPEES(TaxMasterEngine::computeOver(shippedRows(), a).oldResult.totalTax, total);
+        EXPECT_RUPEES(TaxMasterEngine::computeOver(test::shippedSlabRows(), a).oldResult.totalTax, total);
     }
 
     IncomeTaxComputationInput house = salary(1000000);
     house.housePropertyIncome = -300000;
-    const IncomeTaxComputationResult h = TaxMasterEngine::computeOver(shippedRows(), house);
+    const IncomeTaxComputationResult h = TaxMasterEngine::computeOver(test::shippedSlabRows(), house);
     EXPECT_RUPEES(h.oldResult.totalTax, 65000);
     EXPECT_RUPEES(h.newResult.totalTax, 0);
 
     // The standard deduction counts up to the salary; income from other sources is no salary.
     IncomeTaxComputationInput other = salary(50000);
     other.otherSourcesIncome = 1500000;
-    const TaxRegimeResult o = TaxMasterEngine::computeOver(shippedRows(), other).newResult;
+    const TaxRegimeResult o = TaxMasterEngine::computeOver(test::shippedSlabRows(), other).newResult;
     EXPECT_RUPEES(o.standardDeduction, 50000);
     EXPECT_RUPEES(o.totalTax, 109200);
 }
@@ -417,7 +408,7 @@ TEST(IncomeTaxEngine, SlabBandsFollowSlabMaxNotSlabMin) {
 
 TEST(IncomeTaxEngine, TextForm) {
     const TaxRegimeResult r =
-        TaxMasterEngine::computeOver(shippedRows(), salary(1285000)).newResult;
+        TaxMasterEngine::computeOver(test::shippedSlabRows(), salary(1285000)).newResult;
     const QString text = r.toString();
     // The gross total income is after the standard deduction.
     EXPECT_TRUE(
