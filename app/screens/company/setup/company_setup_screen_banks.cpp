@@ -70,12 +70,13 @@ void CompanySetupScreen::rebuildExtraBanks() {
         f->setFocusPolicy(Qt::StrongFocus);
         // Enter on a focused card makes it the default: the focus thickens its edge to a ring,
         // the padding giving back the width so that nothing inside moves.
-        f->setStyleSheet(s("#extraBankCard { background: %1; border: 1px solid %2; padding: 1px; "
-                           "border-radius: 8px; } #extraBankCard:focus { border: 2px solid %3; "
-                           "padding: 0; }")
+        f->setStyleSheet(s("#extraBankCard { background: %1; color: %4; border: 1px solid %2; "
+                           "padding: 1px; border-radius: 8px; } #extraBankCard:focus { border: "
+                           "2px solid %3; padding: 0; }")
                              .arg(isDefault ? s("#e8f5e9") : s("white"),
                                   isDefault ? s("#2e7d32") : s("#dde3ea"),
-                                  AppColors::color(AppColors::focusRing).name()));
+                                  AppColors::color(AppColors::focusRing).name(),
+                                  AppColors::color(AppColors::inkOnLight).name()));
         f->setProperty("accountCode", row.value(s("account_code")));
         f->setProperty("accountName", row.value(s("name_en")));
         f->installEventFilter(this);
