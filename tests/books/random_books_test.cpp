@@ -6,7 +6,8 @@
 //
 // The seeds come from ORVANTA_BOOKS_SEEDS ("1-40" or "3,7,9"; a few fixed ones by default) and
 // the days each from ORVANTA_BOOKS_DAYS. With ORVANTA_BOOKS_SHRINK=1 a failing seed is run again
-// with vouchers dropped one at a time while it still fails, and the shortest list is printed.
+// with vouchers dropped one at a time while it still fails, and the shortest list is printed;
+// with ORVANTA_BOOKS_SHRINK_TO=<text> it must still fail with a fault holding that text.
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
@@ -375,6 +376,14 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
     return result;
 }
 
+// A shrunk run still fails: with any fault, or with one holding ORVANTA_BOOKS_SHRINK_TO's text.
+bool stillFails(const QStringList& faults) {
+    const QString wanted = qEnvironmentVariable("ORVANTA_BOOKS_SHRINK_TO");
+    if (wanted.isEmpty()) return !faults.isEmpty();
+    return std::any_of(faults.begin(), faults.end(),
+                       [&](const QString& f) { return f.contains(wanted); });
+}
+
 // The shortest list of vouchers of a failing seed found by dropping them while it still fails:
 // runs of them first, halved each round, then one at a time.
 std::set<int> shrink(quint32 seed, const SeedResult& failing) {
@@ -386,7 +395,7 @@ std::set<int> shrink(quint32 seed, const SeedResult& failing) {
             std::set<int> trial = dropped;
             const size_t to = std::min(kept.size(), from + size);
             for (size_t i = from; i < to; ++i) trial.insert(kept[i]);
-            if (!runSeed(seed, trial).faults.isEmpty()) {
+            if (stillFails(runSeed(seed, trial).faults)) {
                 dropped = trial;
                 kept.erase(kept.begin() + std::ptrdiff_t(from), kept.begin() + std::ptrdiff_t(to));
             } else {
