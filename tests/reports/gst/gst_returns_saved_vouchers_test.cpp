@@ -535,3 +535,18 @@ TEST_F(GstReturnsFromSavedVouchers, ANotesLinesAreReportedAtTheValuesTheNoteTook
     EXPECT_EQ(r.jsonTable5["nil"]["txval"], 4035.0);
     EXPECT_EQ(r.jsonTable5["cr_nt"]["txval"], 576.44);
 }
+
+// Tea of 10.2 kg and of 2.725 kg on one bill (1,020 and 273, a sale's lines being whole rupees):
+// 12.925 kg, reported to two places as 12.93 in both returns' HSN tables (the doubles of the two
+// quantities add to a hair below 12.925).
+TEST_F(GstReturnsFromSavedVouchers, AnHsnGroupsQuantityIsTheSumOfTheQuantitiesAsTyped) {
+    sale(3, "CUSTA",
+         {item("Tea", "0902", 5, "KGS", 10.2, 100), item("Tea", "0902", 5, "KGS", 2.725, 100)});
+    const Json d = Gstr1JsonBuilder::build(*db_, kCo, kMarchFrom, kOwnGstin, kMarchTo);
+    ASSERT_EQ(d["hsn"]["hsn_b2b"].size(), 1u);
+    EXPECT_EQ(d["hsn"]["hsn_b2b"][0]["qty"], 12.93);
+    EXPECT_EQ(d["hsn"]["hsn_b2b"][0]["txval"], 1293.0);
+    const Json g9 = Gstr9JsonBuilder::build(*db_, kCo, kMarchFrom, kMarchTo, kOwnGstin);
+    ASSERT_EQ(g9["table17"]["items"].size(), 1u);
+    EXPECT_EQ(g9["table17"]["items"][0]["qty"], 12.93);
+}

@@ -57,6 +57,22 @@ class GstSum {
     double outside_ = 0;
 };
 
+// A running sum of quantities as they were typed: each in millionths of its unit (more places
+// than a quantity is typed with), so 5.1 + 7.825 is 12.925 and reports as 12.93, where the sum
+// of their doubles lies a hair below and would report 12.92.
+class GstQuantitySum {
+  public:
+    void add(double quantity) { millionths_ += std::llround(quantity * 1e6); }
+    // The sum to two places, halves away from zero.
+    double value() const {
+        const qint64 hundredths = (std::llabs(millionths_) + 5000) / 10000;
+        return double(millionths_ < 0 ? -hundredths : hundredths) / 100.0;
+    }
+
+  private:
+    qint64 millionths_ = 0;
+};
+
 // Taxable value and the three taxes, summed.
 struct GstAmounts {
     GstSum taxable;
