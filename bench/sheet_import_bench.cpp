@@ -1,7 +1,8 @@
 // Spreadsheets at size: a 10,000-row, 14-column accounts sheet (shared strings) read back; a
 // member of 1 GiB of blanks (about 1 MB deflated) refused, its directory telling the truth or
 // claiming 1 KB, with the peak memory of a child process that does nothing but read it (against
-// twice the member cap of 64 MiB); the
+// twice the member cap of 64 MiB); a 24 MB CSV of 600,000 rows of three cells and a workbook of
+// the same cells read, the child's peak against ten times the CSV; the
 // master import's parse and plan of 10,000 accounts and 10,000 items against a company of 2,000
 // ledgers, their run as new rows, and one search keystroke on the review state over them.
 #include <benchmark/benchmark.h>
@@ -92,6 +93,7 @@ constexpr const char* kChildReadFlag = "--read-sheet-only";
 // figure, so that one is never below this benchmark's own peak; VmHWM starts afresh.
 struct ChildRead {
     bool refused = false;
+    bool read = false;
     double waitPeakMb = 0;
     double ownPeakMb = 0;
 };
@@ -121,7 +123,8 @@ ChildRead readInChild(const QByteArray& path) {
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return {};
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, double(usage.ru_maxrss) / 1024.0,
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0,
+            WIFEXITED(status) && WEXITSTATUS(status) == 1, double(usage.ru_maxrss) / 1024.0,
             printed.trimmed().toDouble() / 1024.0};
 }
 
@@ -185,6 +188,68 @@ void BM_SheetBombRefused(benchmark::State& state) {
 }
 void BM_SheetBombRefusedDirectoryLies(benchmark::State& state) {
     bombRefused(state, true);
+}
+
+// Rows of a party's name, its group and a balance: 600,000 are about 24 MB as CSV.
+SheetTable bigSheet(int rows) {
+    SheetTable t{QStringLiteral("Accounts"), {}};
+    t.rows.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i)
+        t.rows.push_back({QStringLiteral("Party %1 Traders").arg(i, 6, 10, QChar(u'0')),
+                          QStringLiteral("Debtors"),
+                          QString::number(100000 + (qint64(i) * 7919) % 900000) + QStringLiteral(".25")});
+    return t;
+}
+
+QByteArray csvOf(const SheetTable& t) {
+    QByteArray out;
+    for (const QStringList& row : t.rows) {
+        out += row.join(u',').toUtf8();
+        out += '\n';
+    }
+    return out;
+}
+
+// Reads `bytes` (written to a file for the child) three times in this process and once in a
+// child that does nothing else; the peak is the child's own, set beside ten times `base`.
+void bigRead(benchmark::State& state, const QByteArray& bytes, double baseMb,
+             const char* fileName) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QString::fromLatin1(fileName)));
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    f.close();
+    size_t cells = 0;
+    for (auto _ : state) {
+        const std::vector<SheetTable> sheets = SheetFile::read(bytes);
+        cells = 0;
+        for (const QStringList& row : sheets.front().rows) cells += size_t(row.size());
+        benchmark::DoNotOptimize(cells);
+    }
+    const ChildRead child = readInChild(path);
+    state.counters["cells"] = double(cells);
+    state.counters["file_mb"] = double(bytes.size()) / 1e6;
+    state.counters["goal_ms"] = 3000;
+    state.counters["child_own_peak_mb"] = child.ownPeakMb;
+    state.counters["goal_peak_mb"] = 10 * baseMb;
+    state.counters["child_read"] = child.read ? 1 : 0;
+}
+
+void BM_SheetReadBigCsv(benchmark::State& state) {
+    const QByteArray csv = csvOf(bigSheet(600000));
+    bigRead(state, csv, double(csv.size()) / (1024.0 * 1024.0), "big.csv");
+}
+
+// Such cells as a workbook, its peak held to ten times the CSV of the same cells (the
+// workbook's own bytes are deflated). 600,000 rows make a worksheet of some 89 MB inflated,
+// past the 64 MiB a member may take, so the workbook has the 400,000 rows that fit.
+void BM_SheetReadBigWorkbook(benchmark::State& state) {
+    const SheetTable sheet = bigSheet(400000);
+    const double csvMb = double(csvOf(sheet).size()) / (1024.0 * 1024.0);
+    bigRead(state, SheetFile::writeXlsx({sheet}), csvMb, "big.xlsx");
 }
 
 struct ImportBooks {
@@ -292,6 +357,8 @@ void BM_MasterReviewKeystroke(benchmark::State& state) {
 BENCHMARK(BM_SheetReadTenThousandRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SheetBombRefused)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SheetBombRefusedDirectoryLies)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SheetReadBigCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SheetReadBigWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MasterParseAndPlan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MasterImportRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MasterReviewKeystroke)->Unit(benchmark::kMillisecond);

@@ -118,6 +118,14 @@ TEST(SheetFileCsv, EveryRuleOfTheTextReader) {
         {"a\n\nb\n", {r("a"), r(""), r("b")}},
         {"PK,", {r("PK", "")}},  // three bytes opening PK: text
         {"\"open, to the end\nstill", {r("open, to the end\nstill")}},
+        // Cells of several bytes each, beside delimiters and within a quoted run.
+        {"\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\xAE,\"\xE0\xA4\x95, x\"\n",
+         {r(s("राम"), s("क, x"))}},
+        {"\"Ravi\x92s\",\"\"\"\xE9\"", {r(s("Ravi’s"), s("\"é"))}},
+        // A column repeating the cell above: the same text, quoted or not; more rows than
+        // line feeds.
+        {"G, x\nG, x,\"q\"\n\"G\", x\rG,x\rG, x,q", {r("G", "x"), r("G", "x", "q"), r("G", "x"),
+                                                  r("G", "x"), r("G", "x", "q")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.toStdString());

@@ -79,10 +79,15 @@ std::optional<QString> ImportTextDecoder::decode(const QByteArray& bytes) {
         case Encoding::singleByte:
             break;
     }
-    QString text(bytes.size(), Qt::Uninitialized);
+    return decodePiece(bytes, Encoding::singleByte);
+}
+
+QString ImportTextDecoder::decodePiece(QByteArrayView piece, Encoding encoding) {
+    if (encoding == Encoding::utf8) return QString::fromUtf8(piece);
+    QString text(piece.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        const auto c = static_cast<unsigned char>(piece[i]);
         out[i] = (c >= 0x80 && c <= 0x9F) ? QChar(kCp1252High[c - 0x80]) : QChar(char16_t(c));
     }
     return text;

@@ -76,51 +76,92 @@ void dropControls(SheetTable& table) {
 
 // ---- CSV ----------------------------------------------------------------------------------
 
-std::vector<QStringList> csvRows(const QString& text, const QString& tooLarge) {
+// The rows of a CSV file read from its bytes (`encoding` as ImportTextDecoder found it for the
+// whole file). The delimiters are ASCII, which no multi-byte UTF-8 sequence holds, so each cell
+// is decoded on its own from its bytes: the file is never held as one text beside its cells.
+// A quote opens or closes a quoted run anywhere in a cell; a doubled quote within one is a
+// quote.
+std::vector<QStringList> csvRows(QByteArrayView bytes, ImportTextDecoder::Encoding encoding,
+                                 const QString& tooLarge) {
+    const char* const p = bytes.data();
+    const qsizetype n = bytes.size();
     std::vector<QStringList> rows;
+    // A row ends at each line break (CR LF, LF or CR): their count bounds the rows.
+    qsizetype breaks = std::count(bytes.begin(), bytes.end(), '\n');
+    if (breaks == 0) breaks = std::count(bytes.begin(), bytes.end(), '\r');
+    rows.reserve(size_t(std::min<qint64>(breaks + 1, kMaxCells)));
     QStringList row;
-    QString field;
-    bool quoted = false;
     qint64 cellsLeft = kMaxCells;
-    const auto endField = [&] {
+    qsizetype start = 0;     // where the cell's bytes begin
+    bool quotedCell = false;  // a quote was met in the cell: its bytes are in `unquoted`
+    bool inQuotes = false;
+    QByteArray unquoted;
+    // The row above's unquoted cells, by column: a cell of the same bytes shares its text (a
+    // sheet of masters repeats its groups, states and units down a column).
+    std::vector<QByteArrayView> above;
+    const QStringList* aboveRow = nullptr;
+    const auto endField = [&](qsizetype end) {
         if (--cellsLeft < 0) throw SheetFormatError(tooLarge);
-        row << field.trimmed();
-        field.clear();
+        const qsizetype column = row.size();
+        if (size_t(column) >= above.size()) above.resize(size_t(column) + 1);
+        if (quotedCell) {
+            row << ImportTextDecoder::decodePiece(unquoted, encoding).trimmed();
+            above[size_t(column)] = {};
+        } else {
+            const QByteArrayView cell(p + start, end - start);
+            if (aboveRow && column < aboveRow->size() && !cell.isEmpty() &&
+                above[size_t(column)] == cell)
+                row << aboveRow->at(column);
+            else
+                row << ImportTextDecoder::decodePiece(cell, encoding).trimmed();
+            above[size_t(column)] = cell;
+        }
+        quotedCell = false;
+        unquoted.resize(0);
     };
     const auto endRow = [&] {
-        rows.push_back(row);
-        row.clear();
+        const qsizetype width = row.size();
+        for (size_t c = size_t(width); c < above.size(); ++c) above[c] = {};
+        rows.push_back(std::move(row));
+        aboveRow = &rows.back();
+        row = QStringList();
+        row.reserve(width);
     };
-    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text[i];
-        if (quoted) {
-            if (ch == u'"') {
-                if (i + 1 < n && text[i + 1] == u'"') {
-                    field += u'"';
+        const char ch = p[i];
+        if (inQuotes) {
+            if (ch == '"') {
+                if (i + 1 < n && p[i + 1] == '"') {
+                    unquoted += '"';
                     ++i;
                 } else {
-                    quoted = false;
+                    inQuotes = false;
                 }
             } else {
-                field += ch;
+                unquoted += ch;
             }
             continue;
         }
-        if (ch == u'"') {
-            quoted = true;
-        } else if (ch == u',') {
-            endField();
-        } else if (ch == u'\r' || ch == u'\n') {
-            if (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-            endField();
+        if (ch == '"') {
+            if (!quotedCell) unquoted.append(p + start, i - start);
+            quotedCell = true;
+            inQuotes = true;
+        } else if (ch == ',') {
+            endField(i);
+            start = i + 1;
+        } else if (ch == '\r' || ch == '\n') {
+            const qsizetype end = i;
+            if (ch == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
+            endField(end);
             endRow();
-        } else {
-            field += ch;
+            start = i + 1;
+        } else if (quotedCell) {
+            unquoted += ch;
         }
     }
-    if (!field.isEmpty() || !row.isEmpty()) {
-        endField();
+    const bool lastCellHolds = quotedCell ? !unquoted.isEmpty() : start < n;
+    if (lastCellHolds || !row.isEmpty()) {
+        endField(n);
         endRow();
     }
     return rows;
@@ -737,9 +778,13 @@ std::vector<SheetTable> SheetFile::read(const QByteArray& bytes, const Refusals&
         tables = readWorkbook(bytes);
     } else {
         if (bytes.size() > kLargestFile) throw SheetFormatError(refusals.tooLarge);
-        const std::optional<QString> text = ImportTextDecoder::decode(bytes);
-        if (!text) throw SheetFormatError(refusals.utf16);
-        tables.push_back(SheetTable{QString(), csvRows(*text, refusals.tooLarge)});
+        const ImportTextDecoder::Encoding encoding = ImportTextDecoder::detect(bytes);
+        if (encoding == ImportTextDecoder::Encoding::utf16)
+            throw SheetFormatError(refusals.utf16);
+        QByteArrayView text(bytes);
+        if (encoding == ImportTextDecoder::Encoding::utf8 && text.startsWith("\xEF\xBB\xBF"))
+            text = text.sliced(3);
+        tables.push_back(SheetTable{QString(), csvRows(text, encoding, refusals.tooLarge)});
     }
     for (SheetTable& table : tables) dropControls(table);
     return tables;
