@@ -16,12 +16,14 @@
 #include "fakes/pdf_tool.h"
 #include "fakes/utf8_text.h"
 #include "reports/balancesheet/balance_sheet_pdf.h"
+#include "reports/bankrec/bank_reconciliation_pdf.h"
 #include "reports/outstanding/outstanding_pdf.h"
 #include "reports/profitloss/profit_loss_pdf.h"
 #include "reports/tds/tds_excel_exporter.h"
 #include "reports/trialbalance/trial_balance_pdf.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/balance_sheet_helper.h"
+#include "services/reports/bank_reconciliation_helper.h"
 #include "services/reports/outstanding_report_helper.h"
 #include "services/reports/profit_loss_helper.h"
 #include "services/reports/trial_balance_helper.h"
@@ -911,6 +913,123 @@ QStringList exportedTdsFaults(SqliteDatabase& db, const QString& company, const 
             out << QStringLiteral("%1: %2 deducted %3 and has no block")
                        .arg(where, account,
                             BooksCount::rupees(byMonth[0] + byMonth[1] + byMonth[2]));
+    return out;
+}
+
+namespace {
+
+// A bank reconciliation statement as printed or as its sheet: its two balances (debit
+// positive) and each group of uncleared entries under "Less :" (-1) or "Add :" (+1).
+struct PrintedRecon {
+    struct Group {
+        QString label;
+        int sign = 0;
+        qint64 total = 0;
+        qint64 entries = 0;
+        int count = 0;
+    };
+    std::optional<qint64> book;
+    std::optional<qint64> bank;
+    std::vector<Group> groups;
+};
+
+// One statement line: its label and figures (a balance signed by its "Dr"/"Cr").
+void readReconLine(PrintedRecon& r, int& sign, const QString& label, const QStringList& figures,
+                   const QString& side, bool entry) {
+    if (label.startsWith(QLatin1String("Less :"))) sign = -1;
+    if (label.startsWith(QLatin1String("Add :"))) sign = 1;
+    if (figures.isEmpty()) return;
+    const qint64 last = groupedPaise(figures.back());
+    const qint64 balance = side == QLatin1String("Cr") ? -last : last;
+    if (label.startsWith(QLatin1String("Bank Balance as per ledger"))) {
+        r.book = balance;
+    } else if (label.startsWith(QLatin1String("Actual Bank Balance"))) {
+        r.bank = balance;
+    } else if (label.startsWith(QLatin1String("Cheques "))) {
+        r.groups.push_back({label, sign, last, 0, 0});
+    } else if (entry && !r.groups.empty()) {
+        r.groups.back().entries += last;
+        ++r.groups.back().count;
+    }
+}
+
+QStringList reconFaults(const PrintedRecon& r, const QString& where, qint64 countedBook,
+                        const qint64 counted[2]) {
+    QStringList out;
+    if (!r.book || !r.bank) return {where + s(": a balance line is missing")};
+    qint64 bank = *r.book;
+    qint64 bySign[2] = {0, 0};  // Less, Add
+    for (const PrintedRecon::Group& g : r.groups) {
+        if (g.entries != g.total)
+            out << QStringLiteral("%1: the %2 entries of \"%3\" make %4, its total %5")
+                       .arg(where)
+                       .arg(g.count)
+                       .arg(g.label, BooksCount::rupees(g.entries), BooksCount::rupees(g.total));
+        bank += g.sign * g.total;
+        bySign[g.sign > 0 ? 1 : 0] += g.total;
+    }
+    if (bank != *r.bank)
+        out << QStringLiteral("%1: the ledger's balance and the groups make %2, the bank's %3")
+                   .arg(where, BooksCount::rupees(bank), BooksCount::rupees(*r.bank));
+    if (*r.book != countedBook || bySign[0] != counted[0] || bySign[1] != counted[1])
+        out << QStringLiteral("%1: ledger %2, less %3, add %4; the count %5, %6, %7")
+                   .arg(where, BooksCount::rupees(*r.book), BooksCount::rupees(bySign[0]),
+                        BooksCount::rupees(bySign[1]), BooksCount::rupees(countedBook),
+                        BooksCount::rupees(counted[0]), BooksCount::rupees(counted[1]));
+    return out;
+}
+
+}  // namespace
+
+QStringList printedBankReconciliationFaults(const QString& company, const QString& bankCode,
+                                            const QString& from, const QString& to,
+                                            const BooksCount& count) {
+    BankReconPdfInput in;
+    in.bankName = bankCode;
+    in.companyName = QStringLiteral("Random Books");
+    const BankReconciliationHelper::Reconciliation read =
+        BankReconciliationHelper::getReconciliation(bankCode, company, from, to);
+    in.entries = read.entries;
+    in.summary = read.summary;
+    in.fromText = QDate::fromString(from, Qt::ISODate).toString(QStringLiteral("dd-MM-yyyy"));
+    in.toText = QDate::fromString(to, Qt::ISODate).toString(QStringLiteral("dd-MM-yyyy"));
+    // The count: no payment or receipt of these books is cleared (a contra clears on its own
+    // date), so every receipt into the bank up to `to` is to be taken off the ledger's
+    // balance, every payment out of it added back.
+    const std::map<QString, qint64> balances = count.balances(to);
+    const qint64 book = balances.count(bankCode) ? balances.at(bankCode) : 0;
+    qint64 counted[2] = {0, 0};
+    for (const CountedVoucher& v : count.vouchers()) {
+        if (v.date > to || v.source != QLatin1String("payment_voucher_master")) continue;
+        for (const CountedLine& l : v.lines)
+            if (l.account == bankCode) {
+                counted[0] += l.debit;
+                counted[1] += l.credit;
+            }
+    }
+    const QString when = QStringLiteral(" of %1, %2 to %3").arg(bankCode, from, to);
+    static const QRegularExpression entry(QStringLiteral("^\\s*[0-9]+\\. "));
+    PrintedRecon printed;
+    int sign = 0;
+    for (const QString& line :
+         printedText(BankReconciliationPdfGenerator::buildDocument(in).bytes).split(QLatin1Char('\n'))) {
+        QStringList figures;
+        for (auto it = printedAmount().globalMatch(line); it.hasNext();) figures << it.next().captured();
+        const QString trimmed = line.trimmed();
+        readReconLine(printed, sign, trimmed, figures, trimmed.right(2),
+                      entry.match(line).hasMatch());
+    }
+    QStringList out = reconFaults(printed, s("printed bank reconciliation") + when, book, counted);
+    PrintedRecon sheet;
+    sign = 0;
+    for (const QStringList& row : BankReconciliationPdfGenerator::sheet(in).rows) {
+        QStringList figures;
+        if (row.size() > 4 && !row[4].isEmpty()) figures << row[4];
+        const bool isEntry = row.size() > 3 && !row[3].isEmpty() && figures.isEmpty();
+        if (isEntry) figures << row[3];
+        readReconLine(sheet, sign, row.value(0), figures, row.value(5), isEntry);
+    }
+    out << reconFaults(sheet, s("bank reconciliation's sheet") + when, book, counted);
     return out;
 }
 

@@ -54,4 +54,12 @@ QStringList printedAgeingFaults(SqliteDatabase& db, const QString& company, bool
 QStringList exportedTdsFaults(SqliteDatabase& db, const QString& company, const QDate& day,
                               const BooksCount& count);
 
+// The bank reconciliation statement of a bank from..to as printed and as its sheet: each
+// group's entries make its total, the ledger's balance less and plus the groups the bank's,
+// and the ledger's balance and the groups the count's (no payment or receipt is cleared). On
+// the database of the company selected.
+QStringList printedBankReconciliationFaults(const QString& company, const QString& bankCode,
+                                            const QString& from, const QString& to,
+                                            const BooksCount& count);
+
 }  // namespace orvanta::test

@@ -380,6 +380,11 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
         result.faults << printedBalanceSheetFaults(books.db(), books.company().id,
                                                    lastDay.toString(Qt::ISODate), count);
         result.faults << printedBillsFaults(books.db(), books.company().id, printed);
+        for (const QString& bank : books.company().banks)
+            if (bank != QLatin1String("ACC_CASH"))
+                result.faults << printedBankReconciliationFaults(
+                    books.company().id, bank, yearStart.toString(Qt::ISODate),
+                    lastDay.toString(Qt::ISODate), count);
         result.faults << exportedTdsFaults(books.db(), books.company().id, lastDay, count);
         for (const bool debtors : {true, false})
             result.faults << printedAgeingFaults(books.db(), books.company().id, debtors,
