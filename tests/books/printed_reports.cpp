@@ -68,6 +68,24 @@ const QRegularExpression& printedAmount() {
     return amount;
 }
 
+// The figures of a `pdftotext -layout` line, each summed under the column whose title ends
+// nearest its end (`ends`: each title's end on its line).
+std::map<QString, qint64> figuresByColumn(const QString& line, const std::map<QString, int>& ends) {
+    std::map<QString, qint64> cells;
+    for (auto it = printedAmount().globalMatch(line); it.hasNext();) {
+        const auto m = it.next();
+        QString column;
+        int best = INT_MAX;
+        for (const auto& [title, end] : ends)
+            if (std::abs(int(m.capturedEnd()) - end) < best) {
+                best = std::abs(int(m.capturedEnd()) - end);
+                column = title;
+            }
+        cells[column] += groupedPaise(m.captured());
+    }
+    return cells;
+}
+
 // One printed word and where it stands across the page, in points.
 struct PrintedWord {
     double left = 0;
@@ -625,18 +643,7 @@ QStringList printedBillFaults(SqliteDatabase& db, const QString& company,
         }
         if (part == Part::summary || part == Part::after) {
             if (!line.contains(QLatin1Char('%'))) continue;
-            std::map<QString, qint64> cells;
-            for (auto it = printedAmount().globalMatch(line); it.hasNext();) {
-                const auto m = it.next();
-                QString column;
-                int best = INT_MAX;
-                for (const auto& [title, end] : summaryEnds)
-                    if (std::abs(int(m.capturedEnd()) - end) < best) {
-                        best = std::abs(int(m.capturedEnd()) - end);
-                        column = title;
-                    }
-                cells[column] += groupedPaise(m.captured());
-            }
+            std::map<QString, qint64> cells = figuresByColumn(line, summaryEnds);
             for (const auto& [column, amount] : cells) summary[column] += amount;
             if (cells[s("CGST Amt")] + cells[s("SGST Amt")] + cells[s("IGST Amt")] !=
                 cells[s("Total Tax")])
@@ -661,6 +668,8 @@ QStringList printedBillFaults(SqliteDatabase& db, const QString& company,
         out << QStringLiteral("%1: Sub Total, taxes and round off make %2, the Grand Total Rs. %3")
                    .arg(where, rupees(sum),
                         grandRupees ? QString::number(*grandRupees) : s("missing"));
+    if (summaryEnds.empty() && !record.companyGstin.isEmpty())
+        out << where + s(": no tax summary");
     if (!summaryEnds.empty()) {
         if (summary[s("Taxable Amt")] != subTotal)
             out << QStringLiteral("%1: the tax summary's taxable values make %2, the Sub Total %3")
@@ -744,18 +753,7 @@ PrintedColumns printedColumns(const QString& text, const QStringList& titles,
         if (ends.empty()) continue;
         const bool isTotal = line.trimmed().startsWith(totalLabel);
         if (!isTotal && !serial.match(line).hasMatch()) continue;
-        std::map<QString, qint64> cells;
-        for (auto it = printedAmount().globalMatch(line); it.hasNext();) {
-            const auto m = it.next();
-            QString column;
-            int best = INT_MAX;
-            for (const auto& [title, end] : ends)
-                if (std::abs(int(m.capturedEnd()) - end) < best) {
-                    best = std::abs(int(m.capturedEnd()) - end);
-                    column = title;
-                }
-            cells[column] += groupedPaise(m.captured());
-        }
+        const std::map<QString, qint64> cells = figuresByColumn(line, ends);
         if (cells.empty()) continue;
         if (isTotal) {
             out.total = cells;
@@ -908,6 +906,8 @@ QStringList exportedTdsFaults(SqliteDatabase& db, const QString& company, const 
         }
         if (code != ledgers.end()) deducted.erase(code->second);
     }
+    if (section != sections.size())
+        out << QStringLiteral("%1: %2 blocks read of %3").arg(where).arg(section).arg(sections.size());
     for (const auto& [account, byMonth] : deducted)
         if (byMonth[0] || byMonth[1] || byMonth[2])
             out << QStringLiteral("%1: %2 deducted %3 and has no block")
