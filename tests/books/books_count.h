@@ -106,6 +106,9 @@ class BooksCount {
     static qint64 paise(double rupees);
     static QString rupees(qint64 paise);
 
+    // The ledgers under the groups named and their sub-groups.
+    QSet<QString> ledgersUnder(const QStringList& groups) const;
+
   private:
     struct OpenItem {
         qint64 id = 0;
@@ -115,8 +118,6 @@ class BooksCount {
     };
     std::vector<OpenItem> openItemList(const QString& party, bool debtor,
                                        const QString& date) const;
-    // The ledgers under the groups named and their sub-groups.
-    QSet<QString> ledgersUnder(const QStringList& groups) const;
 
     SqliteDatabase& db_;
     QString company_;

@@ -2,7 +2,8 @@
 // program: after every voucher its lines balance, nothing stands below zero, notes stay within
 // their bills and a refused save left no row; at the end of each day every account's balance and
 // the trial balance equal the count, to the paisa; at the end of each month its GSTR-1 and at the
-// end of the run the year's GSTR-9 (portal files and CSV summary) equal the count of the returns.
+// end of the run the year's GSTR-9 (portal files and CSV summary) equal the count of the returns,
+// and the printed reports and bills add up and equal it.
 //
 // The seeds come from ORVANTA_BOOKS_SEEDS ("1-40" or "3,7,9"; a few fixed ones by default) and
 // the days each from ORVANTA_BOOKS_DAYS. With ORVANTA_BOOKS_SHRINK=1 a failing seed is run again
@@ -352,7 +353,11 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
         }
         return true;
     };
+    // The bills and notes printed as each is saved.
+    std::vector<InvoicePrintRecord> printed;
+    InvoicePdfGenerator::setSink([&printed](const InvoicePrintRecord& r) { printed.push_back(r); });
     books.key(run);
+    InvoicePdfGenerator::setSink({});
     if (result.faults.isEmpty() && lastDay.isValid()) {
         result.faults << againstTheEngines(books.db(), books.company().id, lastDay, count,
                                            books.keyed());
@@ -368,6 +373,26 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
         result.faults << printedTrialBalanceFaults(books.db(), books.company().id,
                                                    yearStart.toString(Qt::ISODate),
                                                    lastDay.toString(Qt::ISODate), count);
+        QElapsedTimer printing;
+        printing.start();
+        result.faults << printedProfitLossFaults(books.db(), books.company().id,
+                                                 yearStart.toString(Qt::ISODate),
+                                                 lastDay.toString(Qt::ISODate), count);
+        result.faults << printedBalanceSheetFaults(books.db(), books.company().id,
+                                                   lastDay.toString(Qt::ISODate), count);
+        result.faults << printedBillsFaults(books.db(), books.company().id, printed);
+        for (const QString& bank : books.company().banks)
+            if (bank != QLatin1String("ACC_CASH"))
+                result.faults << printedBankReconciliationFaults(
+                    books.company().id, bank, yearStart.toString(Qt::ISODate),
+                    lastDay.toString(Qt::ISODate), count);
+        result.faults << exportedTdsFaults(books.db(), books.company().id, lastDay, count);
+        for (const bool debtors : {true, false})
+            result.faults << printedAgeingFaults(books.db(), books.company().id, debtors,
+                                                 lastDay.toString(Qt::ISODate), count);
+        std::printf("seed %u: the reports and the first and largest of %zu bills printed and "
+                    "read back in %.1f s\n",
+                    seed, printed.size(), double(printing.elapsed()) / 1000.0);
         if (!result.faults.isEmpty())
             result.failedAt =
                 QStringLiteral("the returns and printed reports of the month and year of %1")

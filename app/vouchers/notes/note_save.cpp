@@ -28,6 +28,29 @@ QString noteIsoDate(const QDate& date) {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// Puts what the note's taxes hold beyond its lines' own (a note that takes all its bill has
+// left holds the bill's rounded taxes) on its first taxed line, its first line when none is
+// taxed, as its returns report it: so the paper's tax summary adds up to its tax totals.
+void noteTaxesOnFirstTaxedLine(std::vector<InvoiceItemModel>& lines, qint64 cgst, qint64 sgst,
+                               qint64 igst) {
+    if (lines.empty()) return;
+    size_t at = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (money::rateHundredths(lines[i].gstRate) != 0) {
+            at = i;
+            break;
+        }
+    for (const InvoiceItemModel& line : lines) {
+        cgst -= money::toPaise(line.cgstAmount);
+        sgst -= money::toPaise(line.sgstAmount);
+        igst -= money::toPaise(line.igstAmount);
+    }
+    InvoiceItemModel& first = lines[at];
+    first.cgstAmount = money::fromPaise(money::toPaise(first.cgstAmount) + cgst);
+    first.sgstAmount = money::fromPaise(money::toPaise(first.sgstAmount) + sgst);
+    first.igstAmount = money::fromPaise(money::toPaise(first.igstAmount) + igst);
+}
+
 }  // namespace
 
 QString NoteScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
@@ -194,6 +217,7 @@ InvoicePrintRecord NoteScreenState::printRecord() const {
     r.invoiceNo = _noteNo.trimmed();
     r.invoiceDate = date_text::unpadded(_noteDate.date());
     r.items = itemModels();
+    noteTaxesOnFirstTaxedLine(r.items, f.cgst, f.sgst, f.igst);
     r.refDocLabel = isDebit() ? QStringLiteral("Against Purchase Bill")
                               : QStringLiteral("Against Sale Bill");
     if (_originalInvoiceId) {

@@ -542,6 +542,35 @@ TEST_F(NoteState, AReprintPrintsThePartyAsTheFirstPrintDid) {
 
 // --- Save ------------------------------------------------------------------------------------
 
+TEST_F(NoteState, ANoteTakingAllItsBillHasLeftPrintsATaxSummaryAddingUpToItsTaxes) {
+    // The sale rounds each line's tax to the rupee; the note that returns all of it holds the
+    // bill's taxes, above what its lines alone make (1.88 and 0.60 a side).
+    const qint64 sale = keyedSale({noteLine(3, 25, 5), noteLine(1, 10.10, 12, "Nut", "7318")});
+    ASSERT_NE(sale, 0);
+    const Figures billed = billFigures(sale);
+    printed_.clear();
+    const auto st = against(NoteKind::credit, sale);  // the bill's lines as copied
+    QCoro::waitFor(st->_saveNote());
+    ASSERT_EQ(printed_.size(), 1u);
+    const InvoicePrintRecord& r = printed_.front();
+    const std::vector<VoucherTaxGroup> groups =
+        VoucherPdfLayout::taxGroups(InvoicePdfGenerator::dispatch(r));
+    ASSERT_EQ(groups.size(), 2u);
+    qint64 taxable = 0, cgst = 0, sgst = 0;
+    for (const VoucherTaxGroup& g : groups) {
+        taxable += money::toPaise(g.taxable);
+        cgst += money::toPaise(g.cgst);
+        sgst += money::toPaise(g.sgst);
+    }
+    const Figures note = notesFigures(sale);
+    EXPECT_EQ(note, billed);
+    EXPECT_EQ((Figures{taxable, cgst, sgst, 0, money::toPaise(r.grandTotal)}),
+              (Figures{note[0], note[1], note[2], 0, note[4]}));
+    // What the taxes hold beyond the lines stands on the first taxed line, as the returns
+    // report it; the other keeps its own.
+    EXPECT_EQ(money::toPaise(groups[1].cgst), 60);
+}
+
 TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
     // The bill sold what the note returns.
     const qint64 original =
