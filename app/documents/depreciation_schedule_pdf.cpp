@@ -111,12 +111,11 @@ RenderedDocument DepreciationSchedulePdfGenerator::render(const DepreciationSche
     paper.title = QStringLiteral("List Of Fixed Assets - FY ") + in.financialYear;
     ReportPageFlow::Parts parts;
     parts.firstPageHeading = [&in](ReportPageFlow& f) {
-        f.text(in.companyName, {.size = 15, .bold = true, .color = PdfCommon::kAccent},
-               Qt::AlignHCenter);
-        if (!in.address.trimmed().isEmpty()) f.text(in.address, {.size = 8}, Qt::AlignHCenter);
-        if (!in.gstin.trimmed().isEmpty())
-            f.text(QStringLiteral("GSTIN : ") + in.gstin, {.size = 8, .bold = true},
-                   Qt::AlignHCenter);
+        f.letterhead({.companyName = in.companyName,
+                      .address = in.address,
+                      .gstin = in.gstin,
+                      .nameSize = 15,
+                      .nameColor = PdfCommon::kAccent});
         f.space(6);
         f.text(QStringLiteral("List Of Fixed Assets - FY ") + in.financialYear,
                {.size = 12, .bold = true}, Qt::AlignHCenter);

@@ -1,5 +1,7 @@
 #include "documents/report_page_flow.h"
 
+#include <QtCore/QStringList>
+
 #include <algorithm>
 
 namespace orvanta {
@@ -158,6 +160,24 @@ double ReportPageFlow::text(const QString& text, const PdfTextStyle& style, Qt::
     block(h,
           [&](PdfCanvas& c, const QRectF& box) { c.text(box, text, style, align | Qt::AlignTop); });
     return h;
+}
+
+QString ReportLetterhead::contactLine(const QString& mobile, const QString& email) {
+    QStringList parts;
+    if (!mobile.trimmed().isEmpty()) parts << QStringLiteral("Tel.: +91") + mobile.trimmed();
+    if (!email.trimmed().isEmpty()) parts << QStringLiteral("email: ") + email.trimmed();
+    return parts.join(QStringLiteral(", "));
+}
+
+void ReportPageFlow::letterhead(const ReportLetterhead& head) {
+    text(head.companyName, {.size = head.nameSize, .bold = true, .color = head.nameColor},
+         Qt::AlignHCenter);
+    if (!head.address.trimmed().isEmpty()) text(head.address, {.size = 8}, Qt::AlignHCenter);
+    if (!head.gstin.trimmed().isEmpty())
+        text(QStringLiteral("GSTIN : ") + head.gstin, {.size = 8, .bold = true}, Qt::AlignHCenter);
+    if (!head.contact.isEmpty()) text(head.contact, {.size = 8}, Qt::AlignHCenter);
+    if (!head.msme.trimmed().isEmpty())
+        text(QStringLiteral("MSME : ") + head.msme.trimmed(), {.size = 8}, Qt::AlignHCenter);
 }
 
 double ReportPageFlow::textPair(const QString& leftText, const PdfTextStyle& leftStyle,

@@ -79,6 +79,33 @@ struct ReportRow {
     double minHeight = 0;           // a spacer row has no cells and this height
 };
 
+// The company's letterhead at the top of a report's first page, centred: its name, then its
+// address, "GSTIN : " and number (bold), contact line and "MSME : " and number, each in 8
+// points and left out when blank.
+struct ReportLetterhead {
+    QString companyName;
+    QString address;
+    QString gstin;
+    QString contact = {};  // as contactLine() writes it
+    QString msme = {};
+    double nameSize = 16;
+    QColor nameColor = Qt::black;
+
+    // "Tel.: +91<mobile>, email: <email>" of what is given (trimmed), "" when neither is.
+    static QString contactLine(const QString& mobile, const QString& email);
+    // The letterhead of a report's input that gives the company's contact and MSME number too
+    // (its companyName, address, gstin, mobile, email and msme), the name in `nameColor`.
+    template <class Input>
+    static ReportLetterhead withContact(const Input& in, const QColor& nameColor) {
+        return {.companyName = in.companyName,
+                .address = in.address,
+                .gstin = in.gstin,
+                .contact = contactLine(in.mobile, in.email),
+                .msme = in.msme,
+                .nameColor = nameColor};
+    }
+};
+
 class ReportPageFlow {
   public:
     using Part = std::function<void(ReportPageFlow&)>;
@@ -108,6 +135,8 @@ class ReportPageFlow {
     // A paragraph across the width, wrapped; answers its height.
     double text(const QString& text, const PdfTextStyle& style,
                 Qt::Alignment align = Qt::AlignLeft);
+    // The letterhead's lines, one paragraph each.
+    void letterhead(const ReportLetterhead& head);
     // One line with `leftText` at the left and `rightText` at the right; answers its height.
     double textPair(const QString& leftText, const PdfTextStyle& leftStyle,
                     const QString& rightText, const PdfTextStyle& rightStyle);

@@ -20,18 +20,42 @@
 #include "widgets/bars/notice_bar.h"
 #include "widgets/bars/report_output_bar.h"
 #include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 
 ReportPage::ReportPage(const QString& objectName, const QString& titleKey, AppScreen screen,
-                       QWidget* parent, int spacing, AppBar::Leading leading)
+                       QWidget* parent, int spacing, AppBar::Leading leading, Body body)
     : QWidget(parent), bar_(new AppBar(titleKey, screen, leading, this)) {
+    frame(objectName, body, spacing);
+}
+
+ReportPage::ReportPage(const QString& objectName, QWidget* parent, Body body, int spacing)
+    : QWidget(parent) {
+    frame(objectName, body, spacing);
+}
+
+void ReportPage::frame(const QString& objectName, Body body, int spacing) {
     setObjectName(objectName);
-    const ReportPageFrame frame = frameReportPage(this, bar_, spacing);
-    outer_ = frame.outer;
-    scroll_ = frame.scroll;
-    body_ = frame.body;
-    column_ = frame.column;
+    if (body == Body::scrolls) {
+        const ReportPageFrame frame = frameReportPage(this, bar_, spacing);
+        outer_ = frame.outer;
+        scroll_ = frame.scroll;
+        body_ = frame.body;
+        column_ = frame.column;
+        return;
+    }
+    fillWithPageBackground(this);
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(0);
+    if (bar_) outer_->addWidget(bar_);
+    // The body draws nothing of its own: the page's ground shows through it.
+    body_ = new QWidget(this);
+    outer_->addWidget(body_, 1);
+    column_ = new QVBoxLayout(body_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(spacing);
 }
 
 ReportDateBar* ReportPage::addDateBar(QDate first, QDate last, ReportDateBar::Flow flow) {
@@ -83,7 +107,8 @@ ReportOutputBar* ReportPage::addOutputBar(std::function<QCoro::Task<>()> print,
 }
 
 void ReportPage::addFooter() {
-    column_->addStretch(1);
+    // A body that fills the page has a part that takes the room the others leave.
+    if (scroll_) column_->addStretch(1);
     column_->addWidget(new BrandFooter(body_));
 }
 
@@ -168,7 +193,8 @@ QWidget* ReportPage::firstFocus() const {
 }
 
 bool ReportPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == scroll_->viewport()) fitTableHeights();
+    if (event->type() == QEvent::Resize && scroll_ && watched == scroll_->viewport())
+        fitTableHeights();
     auto* table = qobject_cast<QTableView*>(watched);
     const bool fitted = table && std::find(fitted_.begin(), fitted_.end(), table) != fitted_.end();
     if (fitted && event->type() == QEvent::FocusIn) showTableWhole(table);

@@ -1,8 +1,9 @@
 #pragma once
-// The page every report screen stands on: its title bar, the scrolling body on the page's
-// ground, and the parts a report takes from here — the date or range bar, the View button with
-// its progress ring (the loading state), the note shown while nothing is loaded (the empty
-// state), the output bar and the brand footer. The page closes on Esc, clicks View on Enter,
+// The page every report screen stands on: its title bar, the body on the page's ground (a
+// column that scrolls, or one as tall as the page whose own list or table scrolls), and the
+// parts a report takes from here — the date or range bar, the View button with its progress
+// ring (the loading state), the note shown while nothing is loaded (the empty state), the
+// output bar and the brand footer. The page closes on Esc, clicks View on Enter,
 // writes its texts again on a language change (retranslate()) and, opened in a navigator,
 // gives the focus to its first control (firstFocus()). A screen derives from it, adds its own
 // parts to column() in order, and calls these helpers where its parts stand.
@@ -37,15 +38,25 @@ class ReportPage : public QWidget {
     ReportOutputBar* outputBar() const { return output_; }
 
   protected:
+    // How the body stands below the title bar.
+    enum class Body {
+        scrolls,  // a column with the reports' margins that scrolls as a whole
+        fills,    // a column without margins as tall as the page: a part of it scrolls itself
+    };
+
     // A page named `objectName` under the title of `titleKey` with the `leading` mark at the
     // title's left; `spacing` between its parts.
     ReportPage(const QString& objectName, const QString& titleKey, AppScreen screen,
                QWidget* parent, int spacing = 12,
-               AppBar::Leading leading = AppBar::Leading::logo);
+               AppBar::Leading leading = AppBar::Leading::logo, Body body = Body::scrolls);
+    // A page that draws a title bar of its own and puts it on top of outerColumn().
+    ReportPage(const QString& objectName, QWidget* parent, Body body, int spacing = 0);
 
+    // The page's title bar (null on a page that draws its own).
     AppBar* appBar() const { return bar_; }
-    // The page's own column: the title bar, then the scrolling body (a part may stand between).
+    // The page's own column: the title bar, then the body (a part may stand between).
     QVBoxLayout* outerColumn() const { return outer_; }
+    // The body's scroll area (null on a page whose body fills it).
     QScrollArea* scrollArea() const { return scroll_; }
     QWidget* body() const { return body_; }
     QVBoxLayout* column() const { return column_; }
@@ -53,6 +64,22 @@ class ReportPage : public QWidget {
     // Adds a date or range bar to the column; its calendars offer first..last.
     ReportDateBar* addDateBar(QDate first, QDate last,
                               ReportDateBar::Flow flow = ReportDateBar::Flow::sideBySide);
+    // Adds a range bar over `state`: its boxes, named `fromName` and `toName` under their
+    // headings, show state.fromDate() and state.toDate() and hand a chosen date to
+    // setFromDate() and setToDate(); its calendars offer State's first..last pickable dates.
+    template <class State>
+    ReportDateBar* addRangeBar(State& state, const QString& fromName, const QString& fromHeading,
+                               const QString& toName, const QString& toHeading,
+                               ReportDateBar::Flow flow = ReportDateBar::Flow::sideBySide) {
+        ReportDateBar* bar = addDateBar(State::firstPickableDate(), State::lastPickableDate(), flow);
+        bar->addDate(
+            fromName, fromHeading, [&state] { return state.fromDate(); },
+            [&state](const QDate& d) { state.setFromDate(d); });
+        bar->addDate(
+            toName, toHeading, [&state] { return state.toDate(); },
+            [&state](const QDate& d) { state.setToDate(d); });
+        return bar;
+    }
     // Adds the View button (navy, grey while disabled) and the progress ring below it.
     QPushButton* addViewButton(const QString& objectName, std::function<void()> view);
     // Adds the progress ring alone (a page whose own buttons start its work), hidden.
@@ -61,11 +88,12 @@ class ReportPage : public QWidget {
     QLabel* addEmptyNote(const QString& objectName);
     // Adds the output bar, its print button labelled by `printKey`, hidden until shown.
     ReportOutputBar* addOutputBar(std::function<QCoro::Task<>()> print, const char* printKey);
-    // Closes the column: the stretch, then the brand footer.
+    // Closes the column: the stretch (on a body that scrolls), then the brand footer.
     void addFooter();
     // Gives `table` (already in the column) the room the page has: it is as tall as the page's
     // view, the page scrolls to show it whole while it has the keys, so its current row is
     // always in sight, and Home and End go to its first and last row.
+    // REQUIRES: a body that scrolls.
     void fitTableToPage(QTableView* table);
 
     // Draws the loading state: the ring shown and View disabled while `loading`, View enabled
@@ -93,13 +121,15 @@ class ReportPage : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Lays out the bar (when there is one) above the body.
+    void frame(const QString& objectName, Body body, int spacing);
     void fitTableHeights();
     void showTableWhole(QTableView* table);
     static bool moveToEndRow(QTableView* table, QKeyEvent* key);
 
-    AppBar* bar_;
+    AppBar* bar_ = nullptr;
     QVBoxLayout* outer_;
-    QScrollArea* scroll_;
+    QScrollArea* scroll_ = nullptr;
     QWidget* body_;
     QVBoxLayout* column_;
     QPushButton* view_ = nullptr;

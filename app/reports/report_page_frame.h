@@ -16,13 +16,14 @@ struct ReportPageFrame {
     QVBoxLayout* column;  // the body's column, for the page's content
 };
 
-// Lays out `screen` with `bar` (made by the caller, added here) above the scrolling body.
+// Lays out `screen` with `bar` (made by the caller, added here; null: none) above the scrolling
+// body.
 inline ReportPageFrame frameReportPage(QWidget* screen, QWidget* bar, int spacing = 12) {
     fillWithPageBackground(screen);
     auto* outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(bar);
+    if (bar) outer->addWidget(bar);
     auto* scroll = new QScrollArea(screen);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -156,12 +156,10 @@ RenderedDocument BalanceSheetPdfGenerator::render(const BalanceSheetPdfInput& in
     paper.title = QStringLiteral("Balance Sheet");
     ReportPageFlow::Parts parts;
     parts.firstPageHeading = [&in](ReportPageFlow& f) {
-        f.text(in.companyName, {.size = 16, .bold = true, .color = PdfCommon::kAccent},
-               Qt::AlignHCenter);
-        if (!in.address.trimmed().isEmpty()) f.text(in.address, {.size = 8}, Qt::AlignHCenter);
-        if (!in.gstin.trimmed().isEmpty())
-            f.text(QStringLiteral("GSTIN : ") + in.gstin, {.size = 8, .bold = true},
-                   Qt::AlignHCenter);
+        f.letterhead({.companyName = in.companyName,
+                      .address = in.address,
+                      .gstin = in.gstin,
+                      .nameColor = PdfCommon::kAccent});
         f.space(6);
         f.text(QStringLiteral("Balance Sheet"), {.size = 12, .bold = true}, Qt::AlignHCenter);
         f.text(QStringLiteral("As at ") + in.asOnText, {.size = 9}, Qt::AlignHCenter);

@@ -15,13 +15,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "theme/control_styles.h"
 #include "utils/money.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/icons/circular_progress_indicator.h"
-#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 
@@ -49,18 +47,12 @@ QLabel* aiIcon(QStyle* style, QStyle::StandardPixmap which, int size) {
 
 BankReconAiMatchScreen::BankReconAiMatchScreen(QString companyId, QString bankCode,
                                                QString toIso, QWidget* parent)
-    : QWidget(parent), state_(std::move(companyId), std::move(bankCode), std::move(toIso)) {
-    setObjectName(QStringLiteral("bankReconAiMatchScreen"));
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    bar_ = new AppBar(QStringLiteral("brecon_ai_title"), AppScreen::reports,
-                      AppBar::Leading::backArrow, this);
-    outer->addWidget(bar_);
-    pages_ = new QStackedWidget(this);
+    : ReportPage(QStringLiteral("bankReconAiMatchScreen"), QStringLiteral("brecon_ai_title"),
+                 AppScreen::reports, parent, 0, AppBar::Leading::backArrow, Body::fills),
+      state_(std::move(companyId), std::move(bankCode), std::move(toIso)) {
+    pages_ = new QStackedWidget(body());
     pages_->setObjectName(QStringLiteral("breconAiPages"));
-    outer->addWidget(pages_, 1);
+    column()->addWidget(pages_, 1);
 
     pickText_ = new QLabel;
     pickText_->setStyleSheet(control_styles::mutedText(QStringLiteral("font-size: 15px;")));
@@ -122,9 +114,7 @@ BankReconAiMatchScreen::BankReconAiMatchScreen(QString companyId, QString bankCo
     pages_->addWidget(linesPage);
 
     connect(&state_, &BankReconAiMatchState::changed, this, &BankReconAiMatchScreen::redraw);
-    connect(&state_, &BankReconAiMatchState::failed, this, [this](const QString& message) {
-        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(message, NoticeBar::Tone::error);
-    });
+    connect(&state_, &BankReconAiMatchState::failed, this, &BankReconAiMatchScreen::postError);
     retranslate();
 }
 
@@ -252,17 +242,7 @@ bool BankReconAiMatchScreen::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void BankReconAiMatchScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void BankReconAiMatchScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
+    return ReportPage::eventFilter(watched, event);
 }
 
 }  // namespace orvanta

@@ -3,9 +3,8 @@
 // providers, the lines show with their matches and ticks (Space toggles the current line's
 // tick), and "Confirm & Save" clears the ticked matches and closes the page. An error shows
 // with "Try Again". Leaving by the back arrow or Esc writes nothing.
-#include <QtWidgets/QWidget>
-
 #include "reports/bankrec/bank_recon_ai_match_state.h"
+#include "reports/report_page.h"
 
 class QLabel;
 class QListWidget;
@@ -14,10 +13,9 @@ class QStackedWidget;
 
 namespace orvanta {
 
-class AppBar;
 class CircularProgressIndicator;
 
-class BankReconAiMatchScreen final : public QWidget {
+class BankReconAiMatchScreen final : public ReportPage {
     Q_OBJECT
   public:
     // toIso: the reconciliation's Ending Date, yyyy-mm-dd.
@@ -37,16 +35,13 @@ class BankReconAiMatchScreen final : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void retranslate() override;
 
   private:
     void redraw();
-    void retranslate();
     void fillList();
 
     BankReconAiMatchState state_;
-    AppBar* bar_;
     QStackedWidget* pages_;
     QLabel* pickText_;
     QPushButton* choose_;

@@ -13,14 +13,12 @@
 #include <algorithm>
 
 #include "language/app_strings.h"
-#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "reports/bankrec/bank_recon_dialogs.h"
 #include "reports/report_table_model.h"
 #include "utils/report_format.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/icons/circular_progress_indicator.h"
-#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 
@@ -76,35 +74,26 @@ BankReconDrillDownScreen::BankReconDrillDownScreen(QString companyId, QString ba
                                                    QString bankName, QString fromIso,
                                                    QString toIso, DrillFilter filter,
                                                    QWidget* parent)
-    : QWidget(parent),
+    : ReportPage(QStringLiteral("bankReconDrillDownScreen"),
+                 QStringLiteral("brecon_uncleared_title"), AppScreen::reports, parent, 8,
+                 AppBar::Leading::backArrow, Body::fills),
       state_(std::move(companyId), std::move(bankCode), std::move(bankName), std::move(fromIso),
              std::move(toIso), filter) {
-    setObjectName(QStringLiteral("bankReconDrillDownScreen"));
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    bar_ = new AppBar(QStringLiteral("brecon_uncleared_title"), AppScreen::reports,
-                      AppBar::Leading::backArrow, this);
-    outer->addWidget(bar_);
-
-    auto* body = new QVBoxLayout();
-    body->setContentsMargins(20, 14, 20, 14);
-    body->setSpacing(8);
-    outer->addLayout(body, 1);
+    QVBoxLayout* column = this->column();
+    column->setContentsMargins(20, 14, 20, 14);
     auto* heading = new QHBoxLayout();
-    account_ = new QLabel(this);
+    account_ = new QLabel(body());
     account_->setObjectName(QStringLiteral("breconDrillAccount"));
     account_->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    status_ = new QLabel(this);
+    status_ = new QLabel(body());
     status_->setObjectName(QStringLiteral("breconDrillStatus"));
     status_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     heading->addWidget(account_, 1);
     heading->addWidget(status_, 0, Qt::AlignRight | Qt::AlignTop);
-    body->addLayout(heading);
+    column->addLayout(heading);
 
     // The register, or while it loads a progress indicator in its place.
-    place_ = new QStackedWidget(this);
+    place_ = new QStackedWidget(body());
     auto* waiting = new QWidget(place_);
     auto* waitingColumn = new QVBoxLayout(waiting);
     progress_ = new CircularProgressIndicator(36, waiting);
@@ -149,23 +138,21 @@ BankReconDrillDownScreen::BankReconDrillDownScreen(QString companyId, QString ba
         feedClearingDate();
     });
     place_->addWidget(table_);
-    body->addWidget(place_, 1);
+    column->addWidget(place_, 1);
 
     auto* foot = new QHBoxLayout();
-    counter_ = new QLabel(this);
+    counter_ = new QLabel(body());
     counter_->setObjectName(QStringLiteral("breconDrillCounter"));
-    hint_ = new QLabel(this);
+    hint_ = new QLabel(body());
     hint_->setStyleSheet(QStringLiteral("color: #475569;"));
     foot->addWidget(counter_, 1);
     foot->addWidget(hint_, 0, Qt::AlignRight);
-    body->addLayout(foot);
+    column->addLayout(foot);
 
     connect(&state_, &BankReconDrillDownState::changed, this, &BankReconDrillDownScreen::redraw);
     connect(&state_, &BankReconDrillDownState::cleared, this,
             &BankReconDrillDownScreen::postUndo);
-    connect(&state_, &BankReconDrillDownState::failed, this, [this](const QString& message) {
-        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(message, NoticeBar::Tone::error);
-    });
+    connect(&state_, &BankReconDrillDownState::failed, this, &BankReconDrillDownScreen::postError);
     retranslate();
 }
 
@@ -312,21 +299,11 @@ bool BankReconDrillDownScreen::eventFilter(QObject* watched, QEvent* event) {
                 break;
         }
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void BankReconDrillDownScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void BankReconDrillDownScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
+    return ReportPage::eventFilter(watched, event);
 }
 
 void BankReconDrillDownScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    ReportPage::showEvent(event);
     if (!started_) {
         started_ = true;
         state_.load();

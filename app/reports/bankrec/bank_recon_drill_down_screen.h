@@ -4,9 +4,8 @@
 // the current entry (with its sibling lines on "Y"), Ctrl+Z or the notice's Undo takes the last
 // clearing back, F2 changes the period, Enter opens the entry's voucher, Esc closes the page.
 // A click makes a row current; a double click feeds its clearing date.
-#include <QtWidgets/QWidget>
-
 #include "reports/bankrec/bank_recon_drill_down_state.h"
+#include "reports/report_page.h"
 
 class QLabel;
 class QStackedWidget;
@@ -14,11 +13,10 @@ class QTableView;
 
 namespace orvanta {
 
-class AppBar;
 class CircularProgressIndicator;
 class ReportTableModel;
 
-class BankReconDrillDownScreen final : public QWidget {
+class BankReconDrillDownScreen final : public ReportPage {
     Q_OBJECT
   public:
     // Dates are yyyy-mm-dd; `bankName` may be empty.
@@ -37,19 +35,16 @@ class BankReconDrillDownScreen final : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void retranslate() override;
     void showEvent(QShowEvent* event) override;
 
   private:
     void redraw();
-    void retranslate();
     void fillTable();
     void postUndo(const std::vector<BankTxnRow>& rows);
     void focusRegister();
 
     BankReconDrillDownState state_;
-    AppBar* bar_;
     QLabel* account_;
     QLabel* status_;
     QStackedWidget* place_;

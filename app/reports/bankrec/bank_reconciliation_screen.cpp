@@ -62,15 +62,9 @@ BankReconciliationScreen::BankReconciliationScreen(QString companyId, QWidget* p
     noBank_->setWordWrap(true);
     column->addWidget(noBank_);
 
-    dates_ = addDateBar(BankReconciliationState::firstPickableDate(),
-                        BankReconciliationState::lastPickableDate());
+    dates_ = addRangeBar(state_, QStringLiteral("breconFrom"), QString(),
+                         QStringLiteral("breconTo"), QString());
     dates_->setShown(brsShown);
-    dates_->addDate(
-        QStringLiteral("breconFrom"), QString(), [this] { return state_.fromDate(); },
-        [this](const QDate& d) { state_.setFromDate(d); });
-    dates_->addDate(
-        QStringLiteral("breconTo"), QString(), [this] { return state_.toDate(); },
-        [this](const QDate& d) { state_.setToDate(d); });
 
     view_ = addViewButton(QStringLiteral("breconView"), [this] { state_.viewReport(); });
     view_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));

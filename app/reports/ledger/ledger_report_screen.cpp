@@ -107,14 +107,9 @@ LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
     column->addWidget(account_);
 
     column->addSpacing(8);
-    dates_ = addDateBar(LedgerReportState::firstPickableDate(),
-                        LedgerReportState::lastPickableDate(), ReportDateBar::Flow::stacked);
-    dates_->addDate(
-        QStringLiteral("ledgerFromDate"), QStringLiteral("From Date"),
-        [this] { return state_.fromDate(); }, [this](const QDate& d) { state_.setFromDate(d); });
-    dates_->addDate(
-        QStringLiteral("ledgerToDate"), QStringLiteral("To Date"),
-        [this] { return state_.toDate(); }, [this](const QDate& d) { state_.setToDate(d); });
+    dates_ = addRangeBar(state_, QStringLiteral("ledgerFromDate"), QStringLiteral("From Date"),
+                         QStringLiteral("ledgerToDate"), QStringLiteral("To Date"),
+                         ReportDateBar::Flow::stacked);
 
     column->addSpacing(8);
     column->addWidget(lrHeading(QStringLiteral("Options"), body));

@@ -17,7 +17,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "navigation/read_again_on_save.h"
 #include "reports/ledger/ledger_bottom_panel.h"
@@ -25,12 +24,9 @@
 #include "services/reports/ledger_report_helper.h"
 #include "theme/control_styles.h"
 #include "utils/report_format.h"
-#include "widgets/bars/brand_footer.h"
-#include "widgets/bars/notice_bar.h"
 #include "widgets/buttons/report_output_buttons.h"
 #include "widgets/elided_label.h"
 #include "widgets/icons/circular_progress_indicator.h"
-#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 
@@ -149,21 +145,15 @@ QLabel* lvStrip(const QString& name, const QString& style, QWidget* parent) {
 LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QString accountName,
                                    QString fromDate, QString toDate, bool skipOpening,
                                    QWidget* parent)
-    : QWidget(parent),
+    : ReportPage(QStringLiteral("ledgerViewScreen"), QStringLiteral("ledger_title"),
+                 AppScreen::ledger, parent, 0, AppBar::Leading::logo, Body::fills),
       state_(std::move(companyId), std::move(accountCode), std::move(accountName),
              std::move(fromDate), std::move(toDate), skipOpening) {
-    setObjectName(QStringLiteral("ledgerViewScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    bar_ = new AppBar(QStringLiteral("ledger_title"), AppScreen::ledger, AppBar::Leading::logo,
-                      this);
-    outer->addWidget(bar_);
+    QVBoxLayout* column = this->column();
 
     // The account and the period.
-    auto* heading = new QWidget(this);
+    auto* heading = new QWidget(body());
     heading->setObjectName(QStringLiteral("ledgerHeading"));
     heading->setAttribute(Qt::WA_StyledBackground);
     heading->setStyleSheet(QStringLiteral("#ledgerHeading { background: white; }"));
@@ -181,10 +171,10 @@ LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QStri
     periodLabel_->setObjectName(QStringLiteral("ledgerPeriod"));
     periodLabel_->setStyleSheet(QStringLiteral("color: #546E7A;"));
     headingColumn->addWidget(periodLabel_);
-    outer->addWidget(heading);
+    column->addWidget(heading);
 
     // The opening strip with the output buttons and refresh.
-    auto* opening = new QWidget(this);
+    auto* opening = new QWidget(body());
     opening->setObjectName(QStringLiteral("ledgerOpeningStrip"));
     opening->setAttribute(Qt::WA_StyledBackground);
     opening->setStyleSheet(QStringLiteral("#ledgerOpeningStrip { background: #E8F5E9; }"));
@@ -201,18 +191,18 @@ LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QStri
     refresh_->setAutoRaise(true);
     connect(refresh_, &QToolButton::clicked, this, [this] { state_.load(); });
     openingRow->addWidget(refresh_);
-    outer->addWidget(opening);
+    column->addWidget(opening);
 
     caption_ = lvStrip(QStringLiteral("ledgerEntriesCaption"),
                        QStringLiteral("background: #ECEFF1; color: #37474F; font-weight: 600; "
                                       "padding: 4px 16px;"),
-                       this);
+                       body());
     caption_->setText(QStringLiteral("Entries"));
-    outer->addWidget(caption_);
+    column->addWidget(caption_);
 
     // The lines are always there to hold the keys; the progress indicator and the no-entries
     // text stand over them.
-    lines_ = new QListView(this);
+    lines_ = new QListView(body());
     lines_->setObjectName(QStringLiteral("ledgerLines"));
     lines_->setFocusPolicy(Qt::StrongFocus);
     lines_->setUniformItemSizes(true);
@@ -231,15 +221,15 @@ LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QStri
     noEntries_->setObjectName(QStringLiteral("ledgerNoEntries"));
     noEntries_->setAlignment(Qt::AlignCenter);
     noEntries_->setStyleSheet(QStringLiteral("color: #78909C;"));
-    outer->addWidget(lines_, 1);
+    column->addWidget(lines_, 1);
 
     totals_ = lvStrip(QStringLiteral("ledgerTotals"),
                       QStringLiteral("background: white; font-weight: 600; padding: 6px 16px; "
                                      "border-top: 1px solid #E0E0E0;"),
-                      this);
-    outer->addWidget(totals_);
+                      body());
+    column->addWidget(totals_);
 
-    hiddenStrip_ = new QWidget(this);
+    hiddenStrip_ = new QWidget(body());
     hiddenStrip_->setObjectName(QStringLiteral("ledgerHiddenStrip"));
     auto* hiddenRow = new QHBoxLayout(hiddenStrip_);
     hiddenRow->setContentsMargins(16, 2, 16, 2);
@@ -254,15 +244,15 @@ LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QStri
     showAll_->setStyleSheet(QStringLiteral("color: #1565C0; font-weight: 600;"));
     connect(showAll_, &QPushButton::clicked, this, [this] { state_.showAll(); });
     hiddenRow->addWidget(showAll_);
-    outer->addWidget(hiddenStrip_);
+    column->addWidget(hiddenStrip_);
 
     closing_ = lvStrip(QStringLiteral("ledgerClosing"),
                        QStringLiteral("background: #1565C0; color: white; font-weight: bold; "
                                       "padding: 8px 16px;"),
-                       this);
+                       body());
     closing_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    outer->addWidget(closing_);
-    outer->addWidget(new BrandFooter(this));
+    column->addWidget(closing_);
+    addFooter();
 
     // The lines come first in the Tab order: they are the page's first field.
     QWidget::setTabOrder(lines_, output_->printButton());
@@ -343,10 +333,7 @@ void LedgerViewScreen::redraw() {
     closing_->setText(state_.whole() ? state_.closingText() : QString());
     if (!lines.empty() && state_.selection() >= 0)
         lines_->scrollTo(model_->index(state_.selection(), 0), QAbstractItemView::EnsureVisible);
-    if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this)) bar->post(state_.notice(), NoticeBar::Tone::error);
-    }
-    lastNotice_ = state_.notice();
+    postNotice(state_.notice());
 }
 
 void LedgerViewScreen::placeOverlays() {
@@ -461,7 +448,6 @@ bool LedgerViewScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lines_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (lineKey(key)) return true;
-        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
     }
     if (watched == lines_->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -489,22 +475,16 @@ bool LedgerViewScreen::eventFilter(QObject* watched, QEvent* event) {
         }
         if (event->type() == QEvent::MouseButtonDblClick) return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return ReportPage::eventFilter(watched, event);
 }
 
 void LedgerViewScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
     if (lineKey(event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void LedgerViewScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
+    ReportPage::keyPressEvent(event);
 }
 
 void LedgerViewScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    ReportPage::showEvent(event);
     // The statement takes the keys as it opens.
     if (!shownOnce_) {
         shownOnce_ = true;

@@ -8,10 +8,10 @@
 // Esc closes the page. Opened by the ledger report, the trial balance, the profit and loss
 // drill-down and the TDS report; the statement loads as it opens and takes the keys.
 #include <QtCore/QStringList>
-#include <QtWidgets/QWidget>
 
 #include "reports/ledger/ledger_view_lines.h"
 #include "reports/ledger/ledger_view_state.h"
+#include "reports/report_page.h"
 
 class QAbstractListModel;
 class QLabel;
@@ -22,13 +22,12 @@ class QToolButton;
 
 namespace orvanta {
 
-class AppBar;
 class CircularProgressIndicator;
 class ElidedLabel;
 class LedgerBottomPanel;
 class ReportOutputButtons;
 
-class LedgerViewScreen final : public QWidget {
+class LedgerViewScreen final : public ReportPage {
     Q_OBJECT
   public:
     // Roles of the lines' model beside Qt::DisplayRole (all the line's texts joined by " | ").
@@ -62,18 +61,16 @@ class LedgerViewScreen final : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void retranslate() override;
     void showEvent(QShowEvent* event) override;
 
   private:
     void redraw();
-    void retranslate();
     bool lineKey(QKeyEvent* event);
     void showTdsDetails(size_t line);
     void placeOverlays();
 
     LedgerViewState state_;
-    AppBar* bar_;
     ElidedLabel* accountLabel_;
     QLabel* periodLabel_;
     QLabel* openingLabel_;
@@ -95,7 +92,6 @@ class LedgerViewScreen final : public QWidget {
     bool shownOnce_ = false;
     const LedgerRow* shownData_ = nullptr;
     size_t shownCount_ = 0;
-    QString lastNotice_;
 };
 
 }  // namespace orvanta

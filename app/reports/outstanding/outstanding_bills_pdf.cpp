@@ -108,10 +108,7 @@ QString OutstandingBillsPdfGenerator::fileName(const QString& partyName,
 }
 
 QString OutstandingBillsPdfGenerator::contactLine(const QString& mobile, const QString& email) {
-    QStringList parts;
-    if (!mobile.trimmed().isEmpty()) parts << QStringLiteral("Tel.: +91") + mobile.trimmed();
-    if (!email.trimmed().isEmpty()) parts << QStringLiteral("email: ") + email.trimmed();
-    return parts.join(QStringLiteral(", "));
+    return ReportLetterhead::contactLine(mobile, email);
 }
 
 RenderedDocument OutstandingBillsPdfGenerator::buildDocument(const OutstandingBillsPdfInput& in) {
@@ -120,16 +117,7 @@ RenderedDocument OutstandingBillsPdfGenerator::buildDocument(const OutstandingBi
     paper.margin = 24;
     ReportPageFlow::Parts parts;
     parts.firstPageHeading = [&in](ReportPageFlow& f) {
-        f.text(in.companyName, {.size = 16, .bold = true, .color = PdfCommon::kAccent},
-               Qt::AlignHCenter);
-        if (!in.address.trimmed().isEmpty()) f.text(in.address, {.size = 8}, Qt::AlignHCenter);
-        if (!in.gstin.trimmed().isEmpty())
-            f.text(QStringLiteral("GSTIN : ") + in.gstin, {.size = 8, .bold = true},
-                   Qt::AlignHCenter);
-        const QString contact = contactLine(in.mobile, in.email);
-        if (!contact.isEmpty()) f.text(contact, {.size = 8}, Qt::AlignHCenter);
-        if (!in.msme.trimmed().isEmpty())
-            f.text(QStringLiteral("MSME : ") + in.msme.trimmed(), {.size = 8}, Qt::AlignHCenter);
+        f.letterhead(ReportLetterhead::withContact(in, PdfCommon::kAccent));
         f.space(8);
         f.text(billsTitle(in.receivable), {.size = 12, .bold = true}, Qt::AlignHCenter);
         f.space(6);

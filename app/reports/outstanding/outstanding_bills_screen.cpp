@@ -18,15 +18,12 @@
 #include "theme/app_theme.h"
 #include "theme/control_styles.h"
 #include "utils/report_format.h"
-#include "widgets/bars/brand_footer.h"
-#include "widgets/bars/notice_bar.h"
 #include "widgets/bars/smart_navigation.h"
 #include "widgets/buttons/report_output_buttons.h"
 #include "widgets/elided_label.h"
 #include "widgets/icons/asset_image.h"
 #include "widgets/icons/circular_progress_indicator.h"
 #include "widgets/icons/line_icon.h"
-#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 
@@ -71,16 +68,11 @@ QWidget* billTile(const OutstandingBillTexts& t, QWidget* parent) {
 OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accountCode,
                                                QString partyName, QString groupCode,
                                                QString reportDate, QWidget* parent)
-    : QWidget(parent),
+    : ReportPage(QStringLiteral("outstandingBillsScreen"), parent, Body::fills),
       state_(OutstandingBillsArgs{std::move(companyId), std::move(accountCode),
                                   std::move(partyName), std::move(groupCode),
                                   std::move(reportDate)}) {
-    setObjectName(QStringLiteral("outstandingBillsScreen"));
     setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
 
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("billsTitleBar"));
@@ -114,12 +106,12 @@ OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accoun
     buttons_ = new ReportOutputButtons({}, QColor(Qt::white), {}, uiText("bsg_print_report"), bar);
     barRow->addWidget(buttons_);
     barRow->addWidget(new SmartNavigation(AppScreen::reports, bar));
-    outer->addWidget(bar);
+    outerColumn()->insertWidget(0, bar);
 
-    progress_ = new CircularProgressIndicator(36, this);
-    outer->addWidget(progress_, 0, Qt::AlignHCenter);
+    progress_ = new CircularProgressIndicator(36, body());
+    column()->addWidget(progress_, 0, Qt::AlignHCenter);
 
-    content_ = new QWidget(this);
+    content_ = new QWidget(body());
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(24, 12, 24, 12);
     column->setSpacing(8);
@@ -166,8 +158,8 @@ OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accoun
     divider->setStyleSheet(QStringLiteral("color: #CBD5E1;"));
     grid->addWidget(divider, 2, 0, 1, 2);
     column->addWidget(footer);
-    outer->addWidget(content_, 1);
-    outer->addWidget(new BrandFooter(this));
+    this->column()->addWidget(content_, 1);
+    addFooter();
 
     connect(&state_, &OutstandingBillsScreenState::changed, this, &OutstandingBillsScreen::redraw);
     redraw();
@@ -175,6 +167,10 @@ OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accoun
 
 QStringList OutstandingBillsScreen::footerTexts() const {
     return {footerAmounts_[0]->text(), footerAmounts_[1]->text(), footerAmounts_[2]->text()};
+}
+
+void OutstandingBillsScreen::retranslate() {
+    if (party_) redraw();
 }
 
 void OutstandingBillsScreen::redraw() {
@@ -193,11 +189,7 @@ void OutstandingBillsScreen::redraw() {
         footerAmounts_[1]->setText(ReportFormat::formatIndianAmount(bw->onAccount()));
         footerAmounts_[2]->setText(ReportFormat::formatIndianAmount(bw->balance));
     }
-    if (!state_.notice().isEmpty() && state_.notice() != lastNotice_) {
-        if (NoticeBar* bar = NoticeBar::of(this))
-            bar->post(state_.notice(), NoticeBar::Tone::error);
-    }
-    lastNotice_ = state_.notice();
+    postNotice(state_.notice());
 }
 
 void OutstandingBillsScreen::fillList() {
@@ -240,23 +232,12 @@ bool OutstandingBillsScreen::eventFilter(QObject* watched, QEvent* event) {
             openBill(list_->currentRow());
             return true;
         }
-        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void OutstandingBillsScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void OutstandingBillsScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange && party_) redraw();
-    QWidget::changeEvent(event);
+    return ReportPage::eventFilter(watched, event);
 }
 
 void OutstandingBillsScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    ReportPage::showEvent(event);
     if (!focusWidget()) setFocus(Qt::OtherFocusReason);
     if (!started_) {
         started_ = true;

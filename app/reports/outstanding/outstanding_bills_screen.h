@@ -5,9 +5,8 @@
 // Net Balance footer. Up and Down move through the bills, Enter or a click opens the voucher
 // behind a bill (not an opening bill) and the list is read again once it is closed; Esc closes
 // the page (there is no back arrow).
-#include <QtWidgets/QWidget>
-
 #include "reports/outstanding/outstanding_bills_state.h"
+#include "reports/report_page.h"
 
 class QLabel;
 class QListWidget;
@@ -19,7 +18,7 @@ class CircularProgressIndicator;
 class ElidedLabel;
 class ReportOutputButtons;
 
-class OutstandingBillsScreen final : public QWidget {
+class OutstandingBillsScreen final : public ReportPage {
     Q_OBJECT
   public:
     OutstandingBillsScreen(QString companyId, QString accountCode, QString partyName,
@@ -35,8 +34,7 @@ class OutstandingBillsScreen final : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void retranslate() override;
     void showEvent(QShowEvent* event) override;
 
   private:
@@ -44,7 +42,7 @@ class OutstandingBillsScreen final : public QWidget {
     void fillList();
 
     OutstandingBillsScreenState state_;
-    ElidedLabel* party_;
+    ElidedLabel* party_ = nullptr;
     QLabel* asOn_;
     ReportOutputButtons* buttons_;
     CircularProgressIndicator* progress_;
@@ -54,7 +52,6 @@ class OutstandingBillsScreen final : public QWidget {
     QLabel* empty_;
     QLabel* footerLabels_[3];
     QLabel* footerAmounts_[3];
-    QString lastNotice_;
     bool started_ = false;
 };
 

@@ -107,10 +107,10 @@ void ageingHeadingRow(ReportPageFlow& f) {
 void OutstandingPdfGenerator::_letterhead(ReportPageFlow& f, const QString& address,
                                           const QString& gstin, const QString& companyName,
                                           const QString& title) {
-    f.text(companyName, {.size = 16, .bold = true, .color = PdfCommon::kAccent}, Qt::AlignHCenter);
-    if (!address.trimmed().isEmpty()) f.text(address, {.size = 8}, Qt::AlignHCenter);
-    if (!gstin.trimmed().isEmpty())
-        f.text(QStringLiteral("GSTIN : ") + gstin, {.size = 8, .bold = true}, Qt::AlignHCenter);
+    f.letterhead({.companyName = companyName,
+                  .address = address,
+                  .gstin = gstin,
+                  .nameColor = PdfCommon::kAccent});
     f.space(8);
     f.text(title, {.size = 12, .bold = true}, Qt::AlignHCenter);
     f.space(6);

@@ -8,34 +8,27 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "reports/ledger/ledger_view_screen.h"
 #include "screens/assets/depreciation_schedule_screen.h"
 #include "utils/report_format.h"
-#include "widgets/pages/page_background.h"
 
 namespace orvanta {
 
 PlGroupDrillDownScreen::PlGroupDrillDownScreen(QString companyId, PLHeading heading,
                                                QString fromDate, QString toDate, QWidget* parent)
-    : QWidget(parent),
-      state_(std::move(companyId), std::move(heading), std::move(fromDate), std::move(toDate)) {
-    setObjectName(QStringLiteral("plGroupDrillDownScreen"));
-    setFocusPolicy(Qt::StrongFocus);
-    fillWithPageBackground(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     // The heading's title is fixed English; as a key it finds no text and shows as given.
-    bar_ = new AppBar(state_.title(), AppScreen::reports, AppBar::Leading::backArrow, this);
-    column->addWidget(bar_);
-    total_ = new QLabel(state_.totalText(), this);
+    : ReportPage(QStringLiteral("plGroupDrillDownScreen"), heading.title, AppScreen::reports,
+                 parent, 0, AppBar::Leading::backArrow, Body::fills),
+      state_(std::move(companyId), std::move(heading), std::move(fromDate), std::move(toDate)) {
+    setFocusPolicy(Qt::StrongFocus);
+    QVBoxLayout* column = this->column();
+    total_ = new QLabel(state_.totalText(), body());
     total_->setObjectName(QStringLiteral("plDrillTotal"));
     total_->setStyleSheet(
         QStringLiteral("background: #E5E7EB; font-weight: 700; padding: 10px 16px;"));
     column->addWidget(total_);
-    list_ = new QListWidget(this);
+    list_ = new QListWidget(body());
     list_->setObjectName(QStringLiteral("plDrillList"));
     list_->setStyleSheet(QStringLiteral(
         "QListWidget { border: none; background: white; } QListWidget::item { border-bottom: 1px "
@@ -98,24 +91,12 @@ bool PlGroupDrillDownScreen::eventFilter(QObject* watched, QEvent* event) {
             _openItem(list_->currentRow());
             return true;
         }
-        if (key->key() == Qt::Key_Escape && NavigatorStack::popOnEscape(this, key)) return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return ReportPage::eventFilter(watched, event);
 }
 
-void PlGroupDrillDownScreen::keyPressEvent(QKeyEvent* event) {
-    if (NavigatorStack::popOnEscape(this, event)) return;
-    QWidget::keyPressEvent(event);
-}
-
-void PlGroupDrillDownScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) fill();
-    QWidget::changeEvent(event);
-}
-
-void PlGroupDrillDownScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (qobject_cast<NavigatorStack*>(parentWidget()) && !focusWidget()) list_->setFocus();
+QWidget* PlGroupDrillDownScreen::firstFocus() const {
+    return list_;
 }
 
 }  // namespace orvanta

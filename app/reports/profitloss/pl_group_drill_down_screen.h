@@ -3,18 +3,15 @@
 // "Total: " strip and one entry per own-side line (name, amount, and for a depreciation ledger
 // the note that it opens the depreciation schedule). Up and Down move through the entries,
 // Enter or a click opens one (the Rounded Off line opens nothing), Esc closes the page.
-#include <QtWidgets/QWidget>
-
 #include "reports/profitloss/pl_group_drill_down_state.h"
+#include "reports/report_page.h"
 
 class QLabel;
 class QListWidget;
 
 namespace orvanta {
 
-class AppBar;
-
-class PlGroupDrillDownScreen final : public QWidget {
+class PlGroupDrillDownScreen final : public ReportPage {
     Q_OBJECT
   public:
     PlGroupDrillDownScreen(QString companyId, PLHeading heading, QString fromDate, QString toDate,
@@ -26,16 +23,15 @@ class PlGroupDrillDownScreen final : public QWidget {
     void _openItem(int line);
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    // The entries are written again: a depreciation ledger's note is in the language's words.
+    void retranslate() override { fill(); }
+    QWidget* firstFocus() const override;
 
   private:
     void fill();
 
     PlGroupDrillDownState state_;
-    AppBar* bar_;
     QLabel* total_;
     QListWidget* list_;
 };

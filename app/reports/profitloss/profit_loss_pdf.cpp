@@ -202,11 +202,10 @@ RenderedDocument ProfitLossPdfGenerator::render(const ProfitLossPdfInput& in) {
     paper.title = QStringLiteral("Profit & Loss A/c");
     ReportPageFlow::Parts parts;
     parts.firstPageHeading = [&in](ReportPageFlow& f) {
-        f.text(in.companyName, {.size = 16, .bold = true, .color = kPlGreen}, Qt::AlignHCenter);
-        if (!in.address.trimmed().isEmpty()) f.text(in.address, {.size = 8}, Qt::AlignHCenter);
-        if (!in.gstin.trimmed().isEmpty())
-            f.text(QStringLiteral("GSTIN : ") + in.gstin, {.size = 8, .bold = true},
-                   Qt::AlignHCenter);
+        f.letterhead({.companyName = in.companyName,
+                      .address = in.address,
+                      .gstin = in.gstin,
+                      .nameColor = kPlGreen});
         f.space(6);
         f.text(QStringLiteral("Profit & Loss A/c"), {.size = 12, .bold = true}, Qt::AlignHCenter);
         f.text(plPeriodLine(in.periodEnd), {.size = 9}, Qt::AlignHCenter);

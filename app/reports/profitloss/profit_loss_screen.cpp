@@ -83,14 +83,8 @@ ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
     QWidget* body = this->body();
     QVBoxLayout* column = this->column();
 
-    dates_ = addDateBar(ProfitLossScreenState::firstPickableDate(),
-                        ProfitLossScreenState::lastPickableDate());
-    dates_->addDate(
-        QStringLiteral("plFromDate"), QStringLiteral("From Date"),
-        [this] { return state_.fromDate(); }, [this](const QDate& d) { state_.setFromDate(d); });
-    dates_->addDate(
-        QStringLiteral("plToDate"), QStringLiteral("To Date"), [this] { return state_.toDate(); },
-        [this](const QDate& d) { state_.setToDate(d); });
+    dates_ = addRangeBar(state_, QStringLiteral("plFromDate"), QStringLiteral("From Date"),
+                         QStringLiteral("plToDate"), QStringLiteral("To Date"));
 
     auto* chips = new QHBoxLayout();
     chips->setSpacing(8);

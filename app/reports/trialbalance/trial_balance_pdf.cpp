@@ -85,11 +85,7 @@ RenderedDocument TrialBalancePdfGenerator::render(const TrialBalancePdfInput& in
     paper.title = QStringLiteral("Trial Balance");
     ReportPageFlow::Parts parts;
     parts.firstPageHeading = [&in](ReportPageFlow& f) {
-        f.text(in.companyName, {.size = 16, .bold = true}, Qt::AlignHCenter);
-        if (!in.address.trimmed().isEmpty()) f.text(in.address, {.size = 8}, Qt::AlignHCenter);
-        if (!in.gstin.trimmed().isEmpty())
-            f.text(QStringLiteral("GSTIN : ") + in.gstin, {.size = 8, .bold = true},
-                   Qt::AlignHCenter);
+        f.letterhead({.companyName = in.companyName, .address = in.address, .gstin = in.gstin});
         f.space(8);
         f.text(QStringLiteral("Trial Balance"), {.size = 12, .bold = true}, Qt::AlignHCenter);
         f.space(4);

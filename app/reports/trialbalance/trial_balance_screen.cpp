@@ -57,14 +57,8 @@ TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
     hint_->setWordWrap(true);
     column->addWidget(hint_);
 
-    dates_ = addDateBar(TrialBalanceScreenState::firstPickableDate(),
-                        TrialBalanceScreenState::lastPickableDate());
-    dates_->addDate(
-        QStringLiteral("tbFromDate"), QStringLiteral("From Date"),
-        [this] { return state_.fromDate(); }, [this](const QDate& d) { state_.setFromDate(d); });
-    dates_->addDate(
-        QStringLiteral("tbToDate"), QStringLiteral("To Date"), [this] { return state_.toDate(); },
-        [this](const QDate& d) { state_.setToDate(d); });
+    dates_ = addRangeBar(state_, QStringLiteral("tbFromDate"), QStringLiteral("From Date"),
+                         QStringLiteral("tbToDate"), QStringLiteral("To Date"));
 
     auto* presetsHeading = new QLabel(QStringLiteral("Preset Ranges"), body);
     presetsHeading->setStyleSheet(QStringLiteral("font-weight: 600;"));

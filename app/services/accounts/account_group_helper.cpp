@@ -1,5 +1,7 @@
 #include "services/accounts/account_group_helper.h"
 
+#include <QtCore/QVariantList>
+
 #include <vector>
 
 #include "services/accounts/default_accounts_data.h"
@@ -68,6 +70,21 @@ GroupInClause AccountGroupHelper::inClause(SqliteDatabase& db, const QString& co
     for (qsizetype i = 0; i < clause.codes.size(); ++i) marks << QStringLiteral("?");
     clause.placeholders = marks.join(QStringLiteral(", "));
     return clause;
+}
+
+std::vector<GroupLedger> AccountGroupHelper::ledgersIn(SqliteDatabase& db, const QString& companyId,
+                                                       const QStringList& roots) {
+    const GroupInClause in = inClause(db, companyId, roots);
+    std::vector<GroupLedger> out;
+    if (in.codes.isEmpty()) return out;
+    SqlStatement st(db, QStringLiteral("SELECT account_code, name_en FROM ledgers WHERE "
+                                       "company_id = ? AND group_code IN (") +
+                            in.placeholders + QStringLiteral(") ORDER BY name_en ASC"));
+    QVariantList args{companyId};
+    for (const QString& code : in.codes) args << code;
+    st.bindAll(args);
+    while (st.step()) out.push_back({st.text(0), st.text(1)});
+    return out;
 }
 
 }  // namespace orvanta

@@ -7,6 +7,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <vector>
+
 namespace orvanta {
 
 class SqliteDatabase;
@@ -33,6 +35,12 @@ struct GroupInClause {
     QString placeholders;
 };
 
+// A ledger as a report lists it under its group.
+struct GroupLedger {
+    QString code;
+    QString name;
+};
+
 class AccountGroupHelper {
 public:
     // Every group of the company that belongs to one of the roots, mapped to its root. A root is
@@ -45,6 +53,9 @@ public:
                               const QStringList& roots);
     static GroupInClause inClause(SqliteDatabase& db, const QString& companyId,
                                   const QStringList& roots);
+    // The ledgers of the groups of inClause, in name_en order. RAISES DataError.
+    static std::vector<GroupLedger> ledgersIn(SqliteDatabase& db, const QString& companyId,
+                                              const QStringList& roots);
     // The codes of the 33 seeded groups.
     static const QSet<QString>& seededCodes();
 };

@@ -51,27 +51,6 @@ QStringList bsGroups(std::initializer_list<const char*> codes) {
     return out;
 }
 
-struct BsLedger {
-    QString code;
-    QString name;
-};
-
-// The ledgers of the groups and the user-made groups below them, in name_en order.
-std::vector<BsLedger> bsLedgersInGroups(SqliteDatabase& db, const QString& companyId,
-                                        const QStringList& groups) {
-    const GroupInClause in = AccountGroupHelper::inClause(db, companyId, groups);
-    std::vector<BsLedger> out;
-    if (in.codes.isEmpty()) return out;
-    SqlStatement st(db, QStringLiteral("SELECT account_code, name_en FROM ledgers WHERE "
-                                       "company_id = ? AND group_code IN (") +
-                            in.placeholders + QStringLiteral(") ORDER BY name_en ASC"));
-    QVariantList args{companyId};
-    for (const QString& code : in.codes) args << code;
-    st.bindAll(args);
-    while (st.step()) out.push_back({st.text(0), st.text(1)});
-    return out;
-}
-
 // Adds a line of a signed balance unless it rounds to no paisa.
 void bsAppend(BSHeading& h, const QString& name, double balance, QString textKey = QString()) {
     if (money::isSettled(balance)) return;
@@ -133,7 +112,7 @@ struct BsBooks {
     BSHeading heading(const QStringList& groups, const QString& title) const {
         BSHeading h;
         h.title = title;
-        for (const BsLedger& l : bsLedgersInGroups(db, companyId, groups)) {
+        for (const GroupLedger& l : AccountGroupHelper::ledgersIn(db, companyId, groups)) {
             if (bsTaxLedgers().contains(l.code)) continue;
             bsAppend(h, l.name, balances.value(l.code));
         }
@@ -153,8 +132,8 @@ struct BsBooks {
                 money::toPaise(balances.value(QString::fromLatin1(p.input))));
             bsAppend(h, QString::fromLatin1(p.name), sum);
         }
-        for (const BsLedger& l :
-             bsLedgersInGroups(db, companyId, bsGroups({"GRP_DUTIES_TAXES"}))) {
+        for (const GroupLedger& l :
+             AccountGroupHelper::ledgersIn(db, companyId, bsGroups({"GRP_DUTIES_TAXES"}))) {
             if (bsTaxLedgers().contains(l.code)) continue;
             bsAppend(h, l.name, balances.value(l.code));
         }
@@ -251,13 +230,13 @@ BSHeading bsProfitLossAccount(const BsBooks& books, const LedgerBalanceMap& befo
     h.title = QStringLiteral("Profit & Loss Account");
     const QHash<QString, double> closing =
         bsOwnClosingLines(books.db, books.companyId, books.asOnDate);
-    for (const BsLedger& l :
-         bsLedgersInGroups(books.db, books.companyId, bsGroups({"GRP_PROFIT_LOSS"}))) {
+    for (const GroupLedger& l :
+         AccountGroupHelper::ledgersIn(books.db, books.companyId, bsGroups({"GRP_PROFIT_LOSS"}))) {
         if (bsTaxLedgers().contains(l.code)) continue;
         bsAppend(h, l.name, books.balances.value(l.code) - closing.value(l.code));
     }
     qint64 unclosed = 0;
-    for (const BsLedger& l : bsLedgersInGroups(books.db, books.companyId,
+    for (const GroupLedger& l : AccountGroupHelper::ledgersIn(books.db, books.companyId,
                                                FinancialYearRules::closingRootGroups()))
         unclosed += money::toPaise(before.value(l.code));
     bsAppend(h, QStringLiteral("Earlier Years not Closed"), money::fromPaise(unclosed),

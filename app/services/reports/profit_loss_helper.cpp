@@ -40,26 +40,6 @@ struct PlHeadingSums {
     }
 };
 
-struct PlLedger {
-    QString code;
-    QString name;
-};
-
-// The ledgers of the groups (expanded), in name_en order.
-std::vector<PlLedger> plLedgersInGroups(SqliteDatabase& db, const QString& companyId,
-                                        const QStringList& groups) {
-    const GroupInClause in = AccountGroupHelper::inClause(db, companyId, groups);
-    SqlStatement st(db, QStringLiteral("SELECT account_code, name_en FROM ledgers WHERE "
-                                       "company_id = ? AND group_code IN (") +
-                            in.placeholders + QStringLiteral(") ORDER BY name_en ASC"));
-    QVariantList args{companyId};
-    for (const QString& code : in.codes) args << code;
-    st.bindAll(args);
-    std::vector<PlLedger> ledgers;
-    while (st.step()) ledgers.push_back({st.text(0), st.text(1)});
-    return ledgers;
-}
-
 class PlBuilder {
   public:
     PlBuilder(SqliteDatabase& db, const QString& companyId, const LedgerBalanceMap& moved)
@@ -72,7 +52,7 @@ class PlBuilder {
                           const QSet<QString>& exclude = {}) const {
         PlHeadingSums sums;
         sums.heading.title = title;
-        for (const PlLedger& ledger : plLedgersInGroups(db_, companyId_, groups)) {
+        for (const GroupLedger& ledger : AccountGroupHelper::ledgersIn(db_, companyId_, groups)) {
             if (exclude.contains(ledger.code)) continue;
             const qint64 m = movementOf(ledger.code);
             if (m == 0) continue;
@@ -92,7 +72,7 @@ class PlBuilder {
 
     QSet<QString> codesOf(const QStringList& groups) const {
         QSet<QString> codes;
-        for (const PlLedger& ledger : plLedgersInGroups(db_, companyId_, groups))
+        for (const GroupLedger& ledger : AccountGroupHelper::ledgersIn(db_, companyId_, groups))
             codes.insert(ledger.code);
         return codes;
     }
