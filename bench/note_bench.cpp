@@ -207,22 +207,8 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
     std::sort(wholeMicros.begin(), wholeMicros.end());
     if (!wholeMicros.empty()) st.counters["whole_median_us"] = wholeMicros[wholeMicros.size() / 2];
     b.sync.onRequest = {};
-    const std::optional<QVariant> last = b.db->scalar(
-        QStringLiteral("SELECT MAX(id) FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE' "
-                       "AND company_id = ?"),
-        {kCompany});
-    if (!last || last->isNull()) return;
     // The floor: the duplicate number test, then the plain transaction of the note's rows.
-    bench::floorOfStored(st, 1.0, 200, *b.db, kCompany, QStringLiteral("invoice_master"),
-                         last->toLongLong(), bench::itemBillChildren(),
-                         QStringLiteral("invoice_no"), [&b](const QString& number) {
-                             KeptStatements::scalar(
-                                 *b.db,
-                                 QStringLiteral("SELECT 1 FROM invoice_master WHERE company_id = ? "
-                                                "AND voucher_type = 'CREDIT_NOTE' AND invoice_no = "
-                                                "? LIMIT 1"),
-                                 {kCompany, number});
-                         });
+    bench::floorOfLastBill(st, 1.0, 200, *b.db, kCompany, QStringLiteral("CREDIT_NOTE"));
 }
 
 void BillThroughSaveRoutine(benchmark::State& st) {

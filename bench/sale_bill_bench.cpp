@@ -36,7 +36,6 @@
 #include "plain_save.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
-#include "services/db/kept_statements.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/master_data/app_data_store.h"
@@ -206,21 +205,7 @@ void SaveOnBigBooks(benchmark::State& st) {
     }
     b.sync.onRequest = nullptr;
     Clock::reset();
-    const std::optional<QVariant> last = b.db->scalar(
-        QStringLiteral("SELECT MAX(id) FROM invoice_master WHERE voucher_type = 'SALE' AND "
-                       "company_id = ?"),
-        {kCompany});
-    if (!last || last->isNull()) return;
-    bench::floorOfStored(st, 0.92, 200, *b.db, kCompany, QStringLiteral("invoice_master"),
-                         last->toLongLong(), bench::itemBillChildren(),
-                         QStringLiteral("invoice_no"), [&b](const QString& number) {
-                             KeptStatements::scalar(
-                                 *b.db,
-                                 QStringLiteral("SELECT 1 FROM invoice_master WHERE company_id = ? "
-                                                "AND voucher_type = 'SALE' AND invoice_no = ? "
-                                                "LIMIT 1"),
-                                 {kCompany, number});
-                         });
+    bench::floorOfLastBill(st, 0.92, 200, *b.db, kCompany, QStringLiteral("SALE"));
 }
 
 void DuplicateNumberTest(benchmark::State& st) {
