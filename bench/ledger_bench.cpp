@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -45,6 +46,7 @@
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "sql_replay.h"
+#include "utils/freed_memory.h"
 
 using namespace orvanta;
 
@@ -142,11 +144,18 @@ void BM_OpeningBalanceOfEveryLedger(benchmark::State& state) {
     bench::peakMemory(state);
 }
 
+// The statement of the busiest ledger over the year's first `state.range(0)` months (1, 3 and
+// 12): its cost per line at three sizes beside the floor of each.
 void BM_StatementOfBusiestLedger(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;
+    const QString to = QDate::fromString(kFrom, Qt::ISODate)
+                           .addMonths(int(state.range(0)))
+                           .addDays(-1)
+                           .toString(Qt::ISODate);
     size_t lines = 0;
     for (auto _ : state) {
-        const auto rows = LedgerReportHelper::getLedgerEntries(db, fixture().busiest, kCompany, kFrom, kTo);
+        const auto rows =
+            LedgerReportHelper::getLedgerEntries(db, fixture().busiest, kCompany, kFrom, to);
         lines = rows.size();
         benchmark::DoNotOptimize(rows.data());
     }
@@ -155,11 +164,15 @@ void BM_StatementOfBusiestLedger(benchmark::State& state) {
     state.counters["per_line"] =
         benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
-    const bench::SqlReplay replay = bench::SqlReplay::of(db, [&db] {
-        LedgerReportHelper::getLedgerEntries(db, fixture().busiest, kCompany, kFrom, kTo);
+    const bench::SqlReplay replay = bench::SqlReplay::of(db, [&db, &to] {
+        LedgerReportHelper::getLedgerEntries(db, fixture().busiest, kCompany, kFrom, to);
     });
     for (const QString& sql : replay.texts()) printPlan(db, "statement of the busiest ledger", sql, {});
     bench::goalAndReplayedFloor(state, db, 150, replay);
+    // A shorter stretch is held to 1.3 times its floor.
+    if (state.range(0) != 12) state.counters["goal_ms"] = 1.3 * state.counters["floor_ms"];
+    if (lines > 0)
+        state.counters["floor_per_line_us"] = state.counters["floor_ms"] * 1e3 / double(lines);
     bench::peakMemory(state);
 }
 
@@ -353,6 +366,8 @@ void printBalancePlans() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program's entry sets it.
+    keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     fixture();
@@ -360,6 +375,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_BalancesAsOf", BM_BalancesAsOf)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PeriodBalances", BM_PeriodBalances)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StatementOfBusiestLedger", BM_StatementOfBusiestLedger)
+        ->Arg(1)
+        ->Arg(3)
+        ->Arg(12)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StatementSqlOnly", BM_StatementSqlOnly)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_LedgerViewLoad", BM_LedgerViewLoad)->Unit(benchmark::kMillisecond);

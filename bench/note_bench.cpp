@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_voucher.h"
 #include "ledger_books_generator.h"
@@ -143,7 +144,7 @@ void timeEach(benchmark::State& st, const std::function<void()>& once) {
 void PartiesAndItems(benchmark::State& st) {
     books();
     test::RecordingVoucherDialogs dialogs;
-    NoteScreenState state(NoteKind::credit, kCompany, dialogs);
+    NoteScreenState state(test::processSources(), NoteKind::credit, kCompany, dialogs);
     timeEach(st, [&] { state._loadDbMasterData(); });
     st.counters["parties"] = double(state._parties.size());
     st.counters["items"] = double(state._dbItems.size());
@@ -152,7 +153,7 @@ void PartiesAndItems(benchmark::State& st) {
 void BusiestCustomerBills(benchmark::State& st) {
     Books& b = books();
     test::RecordingVoucherDialogs dialogs;
-    NoteScreenState state(NoteKind::credit, kCompany, dialogs);
+    NoteScreenState state(test::processSources(), NoteKind::credit, kCompany, dialogs);
     state._partyAccountCode = b.busiest;
     timeEach(st, [&] { state._loadPartyBills(); });
     st.counters["bills"] = double(state._partyBills.size());
@@ -176,7 +177,7 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
     std::vector<double> micros, cpuMicros, wholeMicros;
     for (auto _ : st) {
         st.PauseTiming();
-        NoteScreenState state(NoteKind::credit, kCompany, dialogs);
+        NoteScreenState state(test::processSources(), NoteKind::credit, kCompany, dialogs);
         state._loadCompanyProfile();
         state._loadNoteNumber();
         state._noteDate = QDateTime(date, QTime(9, 30));
@@ -206,22 +207,8 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
     std::sort(wholeMicros.begin(), wholeMicros.end());
     if (!wholeMicros.empty()) st.counters["whole_median_us"] = wholeMicros[wholeMicros.size() / 2];
     b.sync.onRequest = {};
-    const std::optional<QVariant> last = b.db->scalar(
-        QStringLiteral("SELECT MAX(id) FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE' "
-                       "AND company_id = ?"),
-        {kCompany});
-    if (!last || last->isNull()) return;
     // The floor: the duplicate number test, then the plain transaction of the note's rows.
-    bench::floorOfStored(st, 1.0, 200, *b.db, kCompany, QStringLiteral("invoice_master"),
-                         last->toLongLong(), bench::itemBillChildren(),
-                         QStringLiteral("invoice_no"), [&b](const QString& number) {
-                             KeptStatements::scalar(
-                                 *b.db,
-                                 QStringLiteral("SELECT 1 FROM invoice_master WHERE company_id = ? "
-                                                "AND voucher_type = 'CREDIT_NOTE' AND invoice_no = "
-                                                "? LIMIT 1"),
-                                 {kCompany, number});
-                         });
+    bench::floorOfLastBill(st, 1.0, 200, *b.db, kCompany, QStringLiteral("CREDIT_NOTE"));
 }
 
 void BillThroughSaveRoutine(benchmark::State& st) {
@@ -246,8 +233,8 @@ void ViewLoad(benchmark::State& st) {
     test::RecordingVoucherDialogs dialogs;
     std::size_t lines = 0;
     timeEach(st, [&] {
-        NoteScreenState state(NoteKind::credit, kCompany, dialogs, QStringLiteral("view"),
-                              id->toLongLong());
+        NoteScreenState state(test::processSources(), NoteKind::credit, kCompany, dialogs,
+                              QStringLiteral("view"), id->toLongLong());
         state._loadVoucherForView();
         lines = state._items.size();
     });

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "bench_goal.h"
@@ -138,6 +139,27 @@ inline void floorOfStored(benchmark::State& state, double goalMs, int runs, Sqli
         rows.front().values.insert(numberColumn, number);
         plainSave(db, companyId, rows);
     });
+}
+
+// The floor of a line whose saves stored item bills of `voucherType` (a sale, a note): the
+// duplicate number test, then the plain transaction of the last such bill's rows, `runs`
+// times.
+inline void floorOfLastBill(benchmark::State& state, double goalMs, int runs, SqliteDatabase& db,
+                            const QString& companyId, const QString& voucherType) {
+    const std::optional<QVariant> last =
+        db.scalar(QStringLiteral("SELECT MAX(id) FROM invoice_master WHERE voucher_type = ? AND "
+                                 "company_id = ?"),
+                  {voucherType, companyId});
+    if (!last || last->isNull()) return;
+    floorOfStored(state, goalMs, runs, db, companyId, QStringLiteral("invoice_master"),
+                  last->toLongLong(), itemBillChildren(), QStringLiteral("invoice_no"),
+                  [&](const QString& number) {
+                      KeptStatements::scalar(
+                          db,
+                          QStringLiteral("SELECT 1 FROM invoice_master WHERE company_id = ? AND "
+                                         "voucher_type = ? AND invoice_no = ? LIMIT 1"),
+                          {companyId, voucherType, number});
+                  });
 }
 
 }  // namespace orvanta::bench

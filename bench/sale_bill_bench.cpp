@@ -9,9 +9,12 @@
 // a one-row transaction with its durable commit on the same file. Both run without
 // the bill-number index (argument 0) and with it (1). Each save is timed on its own; the
 // counters give the median and the 99th percentile in microseconds (the CPU column is the
-// thread's CPU time per save). "PurchaseWithTdsOnBigBooks" saves a job worker's purchase bill
-// (1000 at 18 % with a freight of 100.40) from the save key to the durable commit of the bill
-// and its automatic TDS journal, on the same books.
+// thread's CPU time per save). The save also gives its goal (goal_ms, 1.1 times the floor's
+// 0.84 ms) and its floor: the duplicate number test, then the plain transaction of the last
+// bill's rows (bench/plain_save.h, 200 times after the save's own runs), its median
+// (floor_ms, floor_cpu_ms) and its 99th percentile (floor_p99_ms). "PurchaseWithTdsOnBigBooks"
+// saves a job worker's purchase bill (1000 at 18 % with a freight of 100.40) from the save key to
+// the durable commit of the bill and its automatic TDS journal, on the same books.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -26,9 +29,11 @@
 #include <vector>
 
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "ledger_books_generator.h"
 #include "models/notifiers/app_notifiers.h"
+#include "plain_save.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -77,7 +82,7 @@ void fillFigures(SaleBillScreenState& state) {
 
 void Totals(benchmark::State& st) {
     test::RecordingVoucherDialogs dialogs;
-    SaleBillScreenState state(kCompany, dialogs);
+    SaleBillScreenState state(test::processSources(), kCompany, dialogs);
     fillFigures(state);
     state._extraChargeRows = {
         {QStringLiteral("ACC_DISCOUNT_ALLOWED"), QString(), QStringLiteral("40")},
@@ -162,7 +167,7 @@ void SaveOnBigBooks(benchmark::State& st) {
     std::vector<double> micros, wholeMicros;
     for (auto _ : st) {
         st.PauseTiming();
-        SaleBillScreenState state(kCompany, dialogs);
+        SaleBillScreenState state(test::processSources(), kCompany, dialogs);
         fillFigures(state);
         state._loadCompanyProfile();
         state._loadInvoiceNumber();
@@ -200,6 +205,7 @@ void SaveOnBigBooks(benchmark::State& st) {
     }
     b.sync.onRequest = nullptr;
     Clock::reset();
+    bench::floorOfLastBill(st, 0.92, 200, *b.db, kCompany, QStringLiteral("SALE"));
 }
 
 void DuplicateNumberTest(benchmark::State& st) {
@@ -245,7 +251,7 @@ void PurchaseWithTdsOnBigBooks(benchmark::State& st) {
     int n = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        PurchaseScreenState state(kCompany, dialogs);
+        PurchaseScreenState state(test::processSources(), kCompany, dialogs);
         state._loadCompanyProfile();
         state._invoiceDate = QDateTime(date, QTime(9, 30));
         state._supplierBillNoController = QStringLiteral("JW-") + QString::number(++n);

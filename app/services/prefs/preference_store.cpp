@@ -84,12 +84,30 @@ void PreferenceStore::retryWhileBusy(const std::function<void()>& work) {
     }
 }
 
-void PreferenceStore::writeInTransaction(const std::function<void()>& change) {
-    retryWhileBusy([&] {
-        SqlTransaction txn(*db_, TransactionMode::Immediate);
-        change();
-        txn.commit();
-    });
+void PreferenceStore::writeInTransaction(const std::function<void()>& change, Commit commit) {
+    if (commit == Commit::Durable) {
+        retryWhileBusy([&] {
+            SqlTransaction txn(*db_, TransactionMode::Immediate);
+            change();
+            txn.commit();
+        });
+        ++durableWrites_;
+        return;
+    }
+    // In the write-ahead log a commit under synchronous = NORMAL is appended without a sync:
+    // whole or absent after a power cut, never torn.
+    db_->executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    try {
+        retryWhileBusy([&] {
+            SqlTransaction txn(*db_, TransactionMode::Immediate);
+            change();
+            txn.commit();
+        });
+    } catch (...) {
+        db_->executeScript(QStringLiteral("PRAGMA synchronous = FULL"));
+        throw;
+    }
+    db_->executeScript(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
 void PreferenceStore::reload() {
@@ -146,13 +164,15 @@ std::optional<QStringList> PreferenceStore::getStringList(const QString& key) co
 }
 
 void PreferenceStore::write(const QString& key, const QString& type, const QString& text,
-                            const QVariant& v) {
-    writeInTransaction([&] {
-        db_->execute(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, ?) "
-                                    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, "
-                                    "value = excluded.value"),
-                     {key, type, text});
-    });
+                            const QVariant& v, Commit commit) {
+    writeInTransaction(
+        [&] {
+            db_->execute(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES "
+                                        "(?, ?, ?) ON CONFLICT(key) DO UPDATE SET type = "
+                                        "excluded.type, value = excluded.value"),
+                         {key, type, text});
+        },
+        commit);
     view_[key] = v;
 }
 
@@ -162,6 +182,10 @@ void PreferenceStore::setBool(const QString& key, bool value) {
 }
 void PreferenceStore::setInt(const QString& key, qint64 value) {
     write(key, QStringLiteral("int"), QString::number(value), QVariant::fromValue(value));
+}
+void PreferenceStore::setIntUnsynced(const QString& key, qint64 value) {
+    write(key, QStringLiteral("int"), QString::number(value), QVariant::fromValue(value),
+          Commit::Unsynced);
 }
 void PreferenceStore::setDouble(const QString& key, double value) {
     write(key, QStringLiteral("double"), money::shortestText(value), QVariant(value));

@@ -44,12 +44,20 @@ class PreferenceStore {
 
     void setBool(const QString& key, bool value);
     void setInt(const QString& key, qint64 value);
+    // As setInt, for a number the program heals from elsewhere after a crash (a bill counter,
+    // never below one past the highest number in the books): the commit does not wait for the
+    // disk. The write stays whole or absent after a power cut, and the next durable write of
+    // this store takes it to the disk too.
+    void setIntUnsynced(const QString& key, qint64 value);
     void setDouble(const QString& key, double value);
     void setString(const QString& key, const QString& value);
     void setStringList(const QString& key, const QStringList& value);
     // Writes a value of one of the five types above.
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);
+
+    // The writes of this view whose commit waited for the disk.
+    qint64 durableWrites() const { return durableWrites_; }
 
     // Reads the file again, taking other windows' writes into this view.
     void reload();
@@ -60,10 +68,13 @@ class PreferenceStore {
     void setFailureHookForTests(std::function<QString(const QString& sql)> hook);
 
   private:
-    void write(const QString& key, const QString& type, const QString& text, const QVariant& v);
+    enum class Commit { Durable, Unsynced };
+    void write(const QString& key, const QString& type, const QString& text, const QVariant& v,
+               Commit commit = Commit::Durable);
     // Runs `change` in its own BEGIN IMMEDIATE transaction, again while it is answered busy.
     // RAISES DataError.
-    void writeInTransaction(const std::function<void()>& change);
+    void writeInTransaction(const std::function<void()>& change,
+                            Commit commit = Commit::Durable);
     // Runs `work` again while it fails on another connection's lock, for at most
     // kBusyRetrySeconds. RAISES DataError (any other failure at once).
     void retryWhileBusy(const std::function<void()>& work);
@@ -72,6 +83,7 @@ class PreferenceStore {
     QString path_;
     std::unique_ptr<SqliteDatabase> db_;
     std::map<QString, QVariant> view_;
+    qint64 durableWrites_ = 0;
 };
 
 }  // namespace orvanta

@@ -61,8 +61,11 @@ void VoucherCounterSeries::advance(PreferenceStore& prefs, const QString& compan
                                    std::optional<qint64> highestAfterSave) const {
     const QString counter = key(companyId, "starting_number");
     // From the stored value, not from the number used: a typed number moves it by one too.
-    prefs.setInt(counter, VoucherSeriesNumber::atLeastPastBooks(
-                              prefs.getInt(counter).value_or(kFirstNumber) + 1, highestAfterSave));
+    // Lost in a power cut, the counter is healed at the next proposal, which never goes below
+    // one past the books' highest: the bill's own commit is the save's one sync.
+    prefs.setIntUnsynced(counter,
+                         VoucherSeriesNumber::atLeastPastBooks(
+                             prefs.getInt(counter).value_or(kFirstNumber) + 1, highestAfterSave));
 }
 
 }  // namespace orvanta

@@ -583,10 +583,13 @@ TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
     st->_originalInvoiceId = original;
     st->_originalInvoiceNo = s("INV-12");
     st->_originalInvoiceDate = s("2025-04-02");
+    const qint64 durableBefore = prefs().durableWrites();
     QCoro::waitFor(st->_saveNote());
 
     EXPECT_TRUE(closed);
     EXPECT_EQ(noticeTexts(*st).back(), s("Sale return saved successfully! ✔️"));
+    // The note's commit is the save's one wait for the disk: the counter moves without one.
+    EXPECT_EQ(prefs().durableWrites(), durableBefore);
     const auto header =
         db_->query(s("SELECT * FROM invoice_master WHERE voucher_type = 'CREDIT_NOTE'"));
     ASSERT_EQ(header.size(), 1u);

@@ -321,6 +321,24 @@ TEST_F(SaleBillSave, ATypedNumberStillMovesTheCounterByOne) {
     EXPECT_EQ(prefs().getInt(counterKey()), 8);
 }
 
+// The bill's commit is the save's one wait for the disk: the counter that follows is written
+// without its own (the books heal it after a power cut), and it is still in the file for the
+// next window. A change of the numbering itself stays durable.
+TEST_F(SaleBillSave, TheCounterMovesWithoutADurableWriteOfThePreferences) {
+    SaleBillScreenState state(test::processSources(), kCo, dialogs_);
+    fill(state);
+    const qint64 durableBefore = prefs().durableWrites();
+    save(state);
+    ASSERT_EQ(state.notices.size(), 1u);
+    EXPECT_EQ(state.notices.back().tone, NoticeTone::Success);
+    EXPECT_EQ(prefs().durableWrites(), durableBefore);
+    EXPECT_EQ(prefs().getInt(counterKey()), 1002);
+    EXPECT_EQ(PreferenceStore(prefs().filePath()).getInt(counterKey()), 1002);
+
+    prefs().setInt(counterKey(), 2001);
+    EXPECT_EQ(prefs().durableWrites(), durableBefore + 1);
+}
+
 TEST_F(SaleBillSave, ASeriesGivesItsLetterheadAndNumberAndTheOwnEntryRestoresTheCompanys) {
     BillSeries series;
     series.id = s("S2");
