@@ -384,14 +384,16 @@ struct RandomBooks::Impl {
         if (receipt) {
             ReceiptScreenHooks hooks;
             hooks.askReuseNumber = []() -> QCoro::Task<bool> { co_return false; };
-            ReceiptScreenState st(company.id, s("add"), std::nullopt, dialogs, std::move(hooks));
+            ReceiptScreenState st(test::processSources(), company.id, s("add"), std::nullopt,
+                                  dialogs, std::move(hooks));
             keyBankVoucher(st, k, lines, number);
         } else {
             PaymentScreenHooks hooks;
             hooks.askNextStep = [](bool, bool) -> QCoro::Task<QString> { co_return s("done"); };
             hooks.askPayNow = [](PayNowOffer) -> QCoro::Task<bool> { co_return false; };
             hooks.printAdvice = [](const PaymentAdviceInput&) {};
-            PaymentScreenState st(company.id, s("add"), std::nullopt, dialogs, std::move(hooks));
+            PaymentScreenState st(test::processSources(), company.id, s("add"), std::nullopt,
+                                  dialogs, std::move(hooks));
             keyBankVoucher(st, k, lines, number);
         }
     }
@@ -466,7 +468,8 @@ struct RandomBooks::Impl {
                               QDate) -> QCoro::Task<std::optional<ChallanEntry>> {
             co_return std::nullopt;
         };
-        PaymentScreenState st(company.id, s("add"), std::nullopt, dialogs, std::move(hooks));
+        PaymentScreenState st(test::processSources(), company.id, s("add"), std::nullopt, dialogs,
+                              std::move(hooks));
         st.start();
         st.setVoucherDate(QDateTime(k.date, QTime(15, 0)));
         const QString bank = pick(company.banks);
@@ -542,13 +545,15 @@ struct RandomBooks::Impl {
             k.answer = sharedDialogs->messages.isEmpty() ? QString() : sharedDialogs->messages.back();
         } else if (target.kind == QLatin1String("receipt")) {
             ReceiptScreenHooks hooks;
-            ReceiptScreenState st(company.id, s("view"), target.id, dialogs, std::move(hooks));
+            ReceiptScreenState st(test::processSources(), company.id, s("view"), target.id, dialogs,
+                                  std::move(hooks));
             st.start();
             QCoro::waitFor(st.cancelVoucher());
             if (!st.notices.empty()) k.answer = st.notices.back().text;
         } else {
             PaymentScreenHooks hooks;
-            PaymentScreenState st(company.id, s("view"), target.id, dialogs, std::move(hooks));
+            PaymentScreenState st(test::processSources(), company.id, s("view"), target.id, dialogs,
+                                  std::move(hooks));
             st.start();
             QCoro::waitFor(st.cancelVoucher());
             if (!st.notices.empty()) k.answer = st.notices.back().text;

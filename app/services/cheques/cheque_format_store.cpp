@@ -107,7 +107,11 @@ void ChequeFormatStore::_saveAll(const QString& companyId, const ChequeFormats& 
 }
 
 bool ChequeFormatStore::isEnabled(const QString& companyId) {
-    return PreferenceStore::instance().getBool(switchKey(companyId)).value_or(true);
+    return isEnabled(PreferenceStore::instance(), companyId);
+}
+
+bool ChequeFormatStore::isEnabled(const PreferenceStore& prefs, const QString& companyId) {
+    return prefs.getBool(switchKey(companyId)).value_or(true);
 }
 
 void ChequeFormatStore::setEnabled(const QString& companyId, bool enabled) {
