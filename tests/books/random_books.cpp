@@ -413,8 +413,8 @@ struct RandomBooks::Impl {
     }
 
     void journal(KeyedVoucher& k) {
-        auto st = std::make_shared<JournalVoucherScreenState>(company.id, s("add"), std::nullopt,
-                                                              sharedDialogs);
+        auto st = std::make_shared<JournalVoucherScreenState>(
+            test::processSources(), company.id, s("add"), std::nullopt, sharedDialogs);
         st->start();
         st->setVoucherDate(k.date);
         if (chance(40)) {
@@ -494,8 +494,8 @@ struct RandomBooks::Impl {
     }
 
     void contra(KeyedVoucher& k) {
-        auto st = std::make_shared<ContraVoucherScreenState>(company.id, s("add"), std::nullopt,
-                                                             sharedDialogs);
+        auto st = std::make_shared<ContraVoucherScreenState>(test::processSources(), company.id,
+                                                             s("add"), std::nullopt, sharedDialogs);
         st->start();
         st->setVoucherDate(k.date);
         const bool deposit = chance(50);
@@ -538,8 +538,8 @@ struct RandomBooks::Impl {
             QCoro::waitFor(st.cancelVoucher());
             if (!st.notices.isEmpty()) k.answer = st.notices.back();
         } else if (target.kind == QLatin1String("journal")) {
-            auto st = std::make_shared<JournalVoucherScreenState>(company.id, s("view"), target.id,
-                                                                  sharedDialogs);
+            auto st = std::make_shared<JournalVoucherScreenState>(
+                test::processSources(), company.id, s("view"), target.id, sharedDialogs);
             st->start();
             QCoro::waitFor(st->_cancelVoucherAction());
             k.answer = sharedDialogs->messages.isEmpty() ? QString() : sharedDialogs->messages.back();

@@ -95,8 +95,8 @@ class BankReconKeyed : public ::testing::Test {
         return key(st, lines, number);
     }
     void contra(const QString& debited, const QString& credited, double amount) {
-        auto st = std::make_shared<ContraVoucherScreenState>(kKeyedCo, s("add"), std::nullopt,
-                                                             sharedDialogs_);
+        auto st = std::make_shared<ContraVoucherScreenState>(
+            test::processSources(), kKeyedCo, s("add"), std::nullopt, sharedDialogs_);
         st->start();
         st->setVoucherDate(QDate(2025, 4, 20));
         st->_onGridChanged({dr(debited, amount), cr(credited, amount)});
