@@ -107,7 +107,7 @@ const std::vector<AppRoute>& appRoutes() {
          }},
         {QStringLiteral("/add_item"),
          [](const QVariant& argument) -> QWidget* {
-             return new AddItemScreen(route_args::companyId(argument));
+             return new AddItemScreen(programItemBillSources(), route_args::companyId(argument));
          }},
         voucherRoute<SaleBillScreen>("/sales", "SALE", "vtype_sale", 0xFF2563EB),
         voucherRoute<PurchaseScreen>("/purchase", "PURCHASE", "vtype_purchase", 0xFF1565C0),
