@@ -94,7 +94,10 @@ const std::vector<AppRoute>& appRoutes() {
         plainRoute<WelcomeScreen>("/welcome"),
         {QStringLiteral("/setup"),
          [](const QVariant& argument) -> QWidget* { return new CompanySetupScreen(argument); }},
-        plainRoute<VoucherNumberingScreen>("/voucher_numbering"),
+        {QStringLiteral("/voucher_numbering"),
+         [](const QVariant&) -> QWidget* {
+             return new VoucherNumberingScreen(programItemBillSources());
+         }},
         // The one route that reads only the text form.
         {QStringLiteral("/add_account"),
          [](const QVariant& argument) -> QWidget* {

@@ -115,7 +115,11 @@ bool ChequeFormatStore::isEnabled(const PreferenceStore& prefs, const QString& c
 }
 
 void ChequeFormatStore::setEnabled(const QString& companyId, bool enabled) {
-    PreferenceStore::instance().setBool(switchKey(companyId), enabled);
+    setEnabled(PreferenceStore::instance(), companyId, enabled);
+}
+
+void ChequeFormatStore::setEnabled(PreferenceStore& prefs, const QString& companyId, bool enabled) {
+    prefs.setBool(switchKey(companyId), enabled);
 }
 
 }  // namespace orvanta

@@ -39,6 +39,7 @@ class ChequeFormatStore {
     static bool isEnabled(const PreferenceStore& prefs, const QString& companyId);
     // RAISES DataError when the preference cannot be written.
     static void setEnabled(const QString& companyId, bool enabled);
+    static void setEnabled(PreferenceStore& prefs, const QString& companyId, bool enabled);
 
     static QString formatsKey(const QString& companyId);
     static QString backupKey(const QString& companyId);
