@@ -94,7 +94,10 @@ const std::vector<AppRoute>& appRoutes() {
         plainRoute<WelcomeScreen>("/welcome"),
         {QStringLiteral("/setup"),
          [](const QVariant& argument) -> QWidget* { return new CompanySetupScreen(argument); }},
-        plainRoute<VoucherNumberingScreen>("/voucher_numbering"),
+        {QStringLiteral("/voucher_numbering"),
+         [](const QVariant&) -> QWidget* {
+             return new VoucherNumberingScreen(programItemBillSources());
+         }},
         // The one route that reads only the text form.
         {QStringLiteral("/add_account"),
          [](const QVariant& argument) -> QWidget* {
@@ -107,7 +110,7 @@ const std::vector<AppRoute>& appRoutes() {
          }},
         {QStringLiteral("/add_item"),
          [](const QVariant& argument) -> QWidget* {
-             return new AddItemScreen(route_args::companyId(argument));
+             return new AddItemScreen(programItemBillSources(), route_args::companyId(argument));
          }},
         voucherRoute<SaleBillScreen>("/sales", "SALE", "vtype_sale", 0xFF2563EB),
         voucherRoute<PurchaseScreen>("/purchase", "PURCHASE", "vtype_purchase", 0xFF1565C0),

@@ -384,14 +384,16 @@ struct RandomBooks::Impl {
         if (receipt) {
             ReceiptScreenHooks hooks;
             hooks.askReuseNumber = []() -> QCoro::Task<bool> { co_return false; };
-            ReceiptScreenState st(company.id, s("add"), std::nullopt, dialogs, std::move(hooks));
+            ReceiptScreenState st(test::processSources(), company.id, s("add"), std::nullopt,
+                                  dialogs, std::move(hooks));
             keyBankVoucher(st, k, lines, number);
         } else {
             PaymentScreenHooks hooks;
             hooks.askNextStep = [](bool, bool) -> QCoro::Task<QString> { co_return s("done"); };
             hooks.askPayNow = [](PayNowOffer) -> QCoro::Task<bool> { co_return false; };
             hooks.printAdvice = [](const PaymentAdviceInput&) {};
-            PaymentScreenState st(company.id, s("add"), std::nullopt, dialogs, std::move(hooks));
+            PaymentScreenState st(test::processSources(), company.id, s("add"), std::nullopt,
+                                  dialogs, std::move(hooks));
             keyBankVoucher(st, k, lines, number);
         }
     }
@@ -411,8 +413,8 @@ struct RandomBooks::Impl {
     }
 
     void journal(KeyedVoucher& k) {
-        auto st = std::make_shared<JournalVoucherScreenState>(company.id, s("add"), std::nullopt,
-                                                              sharedDialogs);
+        auto st = std::make_shared<JournalVoucherScreenState>(
+            test::processSources(), company.id, s("add"), std::nullopt, sharedDialogs);
         st->start();
         st->setVoucherDate(k.date);
         if (chance(40)) {
@@ -466,7 +468,8 @@ struct RandomBooks::Impl {
                               QDate) -> QCoro::Task<std::optional<ChallanEntry>> {
             co_return std::nullopt;
         };
-        PaymentScreenState st(company.id, s("add"), std::nullopt, dialogs, std::move(hooks));
+        PaymentScreenState st(test::processSources(), company.id, s("add"), std::nullopt, dialogs,
+                              std::move(hooks));
         st.start();
         st.setVoucherDate(QDateTime(k.date, QTime(15, 0)));
         const QString bank = pick(company.banks);
@@ -491,8 +494,8 @@ struct RandomBooks::Impl {
     }
 
     void contra(KeyedVoucher& k) {
-        auto st = std::make_shared<ContraVoucherScreenState>(company.id, s("add"), std::nullopt,
-                                                             sharedDialogs);
+        auto st = std::make_shared<ContraVoucherScreenState>(test::processSources(), company.id,
+                                                             s("add"), std::nullopt, sharedDialogs);
         st->start();
         st->setVoucherDate(k.date);
         const bool deposit = chance(50);
@@ -535,20 +538,22 @@ struct RandomBooks::Impl {
             QCoro::waitFor(st.cancelVoucher());
             if (!st.notices.isEmpty()) k.answer = st.notices.back();
         } else if (target.kind == QLatin1String("journal")) {
-            auto st = std::make_shared<JournalVoucherScreenState>(company.id, s("view"), target.id,
-                                                                  sharedDialogs);
+            auto st = std::make_shared<JournalVoucherScreenState>(
+                test::processSources(), company.id, s("view"), target.id, sharedDialogs);
             st->start();
             QCoro::waitFor(st->_cancelVoucherAction());
             k.answer = sharedDialogs->messages.isEmpty() ? QString() : sharedDialogs->messages.back();
         } else if (target.kind == QLatin1String("receipt")) {
             ReceiptScreenHooks hooks;
-            ReceiptScreenState st(company.id, s("view"), target.id, dialogs, std::move(hooks));
+            ReceiptScreenState st(test::processSources(), company.id, s("view"), target.id, dialogs,
+                                  std::move(hooks));
             st.start();
             QCoro::waitFor(st.cancelVoucher());
             if (!st.notices.empty()) k.answer = st.notices.back().text;
         } else {
             PaymentScreenHooks hooks;
-            PaymentScreenState st(company.id, s("view"), target.id, dialogs, std::move(hooks));
+            PaymentScreenState st(test::processSources(), company.id, s("view"), target.id, dialogs,
+                                  std::move(hooks));
             st.start();
             QCoro::waitFor(st.cancelVoucher());
             if (!st.notices.empty()) k.answer = st.notices.back().text;

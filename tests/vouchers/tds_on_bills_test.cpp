@@ -124,7 +124,8 @@ class TdsOnBills : public ::testing::Test {
                          billNo, date);
     }
     QStringList journalOf(std::vector<DcLine> lines, const char* billNo, const QDate& date) {
-        auto* screen = new JournalVoucherScreen(kTdsCo, s("add"), std::nullopt, nullptr, dialogs_);
+        auto* screen = new JournalVoucherScreen(test::processSources(), kTdsCo, s("add"),
+                                                std::nullopt, nullptr, dialogs_);
         closed_ = nav_.pushAndWait(screen);
         settle();
         screen->state().setVoucherDate(date);

@@ -17,8 +17,7 @@
 #include "language/app_strings.h"
 #include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "theme/app_colors.h"
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
@@ -59,7 +58,8 @@ QString iconGlyph(const QString& key) {
 
 }  // namespace
 
-VoucherNumberingScreen::VoucherNumberingScreen(QWidget* parent) : QWidget(parent) {
+VoucherNumberingScreen::VoucherNumberingScreen(ItemBillSources sources, QWidget* parent)
+    : QWidget(parent), state_(std::move(sources)) {
     setObjectName(QStringLiteral("voucherNumberingScreen"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -395,18 +395,20 @@ QCoro::Task<> VoucherNumberingScreen::_saveConfiguration() {
     } else {
         // A named local, not a closure inside the co_await: GCC 12 destroys such a temporary
         // twice, and a QPointer released twice corrupts the screen's guard.
-        auto body = [self](CompanyLease& lease) -> QCoro::Task<VoucherNumberingState::SaveResult> {
+        CompanyBooks::Work body = [self, &result](BooksUnit& unit) -> QCoro::Task<bool> {
             std::shared_ptr<SqliteDatabase> db;
             try {
-                db = lease.database();
+                db = unit.database();
             } catch (const std::exception&) {
                 // The row update then reports the missing file; the settings still save.
             }
-            if (!self) co_return VoucherNumberingState::SaveResult{};
-            co_return self->state_.save(db.get());
+            if (!self) co_return false;
+            result = self->state_.save(db.get());
+            co_return result.saved;
         };
         try {
-            result = co_await DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+            auto saving = state_.sources().books->runWithCompany(companyId, std::move(body));
+            co_await std::move(saving);
         } catch (const std::exception& e) {
             result = {false, QStringLiteral("vnum_save_failed"), QString::fromUtf8(e.what())};
         }

@@ -19,7 +19,8 @@ class AppBar;
 class VoucherNumberingScreen final : public QWidget {
     Q_OBJECT
   public:
-    explicit VoucherNumberingScreen(QWidget* parent = nullptr);
+    // `sources`: the preferences the settings are kept in and the books of the open company.
+    explicit VoucherNumberingScreen(ItemBillSources sources, QWidget* parent = nullptr);
 
     const VoucherNumberingState& state() const { return state_; }
     AppBar* appBar() const { return bar_; }

@@ -62,9 +62,11 @@ class UndoableWrites {
         prefs_.set(key, value);
     }
     void chequePrinting(const QString& companyId, bool on) {
-        const bool before = ChequeFormatStore::isEnabled(companyId);
-        chequeUndo_ = [companyId, before] { ChequeFormatStore::setEnabled(companyId, before); };
-        ChequeFormatStore::setEnabled(companyId, on);
+        const bool before = ChequeFormatStore::isEnabled(prefs_, companyId);
+        chequeUndo_ = [this, companyId, before] {
+            ChequeFormatStore::setEnabled(prefs_, companyId, before);
+        };
+        ChequeFormatStore::setEnabled(prefs_, companyId, on);
     }
     // Best effort: the store that just failed may fail again.
     void rollBack() noexcept {
@@ -119,7 +121,7 @@ QString VoucherConfigRow::systemInternalNumber() const {
 }
 
 void VoucherNumberingState::load() {
-    auto& prefs = PreferenceStore::instance();
+    PreferenceStore& prefs = sources_.prefs();
     companyId_ = ActiveCompany::id(prefs);
     const auto flag = [&](const char* name, bool fallback) {
         return prefs.getBool(companyId_ + QString::fromLatin1(name)).value_or(fallback);
@@ -128,7 +130,7 @@ void VoucherNumberingState::load() {
         showBankDetails_ = flag("_show_bank_details", true);
         jobWorker_ = flag("_is_job_worker", false);
         upiOnBill_ = flag("_show_upi_setup", false);
-        chequePrinting_ = ChequeFormatStore::isEnabled(companyId_);
+        chequePrinting_ = ChequeFormatStore::isEnabled(prefs, companyId_);
         upiId_ = prefs.getString(companyId_ + QStringLiteral("_upi_id")).value_or(QString());
     }
     rows_.clear();
@@ -237,8 +239,7 @@ VoucherNumberingState::SaveResult VoucherNumberingState::save(SqliteDatabase* db
                     r.label + QStringLiteral(" \"") + number + QLatin1Char('"')};
     }
 
-    auto& prefs = PreferenceStore::instance();
-    UndoableWrites writes(prefs);
+    UndoableWrites writes(sources_.prefs());
     const auto key = [&](const VoucherConfigRow& r, const char* field) {
         return VoucherConfigPrefs::key(companyId_,
                                        r.key + QLatin1Char('_') + QString::fromLatin1(field));

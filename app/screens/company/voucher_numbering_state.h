@@ -5,7 +5,10 @@
 #include <QtCore/QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "vouchers/common/item_bill_sources.h"
 
 namespace orvanta {
 
@@ -40,6 +43,11 @@ struct VoucherConfigRow {
 
 class VoucherNumberingState {
   public:
+    // `sources`: the preferences the settings are read from and written to.
+    explicit VoucherNumberingState(ItemBillSources sources) : sources_(std::move(sources)) {}
+    // What the state was handed.
+    const ItemBillSources& sources() const { return sources_; }
+
     struct SaveResult {
         bool saved = false;
         QString errorKey;  // string-table key of the red notice
@@ -92,6 +100,7 @@ class VoucherNumberingState {
   private:
     VoucherConfigRow* edit(int index);
 
+    ItemBillSources sources_;
     bool loading_ = true;
     QString companyId_;
     std::vector<VoucherConfigRow> rows_;

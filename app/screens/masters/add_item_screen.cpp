@@ -106,15 +106,16 @@ constexpr int kLongPressMs = 600;
 
 }  // namespace
 
-AddItemScreen::AddItemScreen(QString companyId, QString initialName, OnSaved onSaved,
-                             std::optional<QString> item, QWidget* parent)
+AddItemScreen::AddItemScreen(ItemBillSources sources, QString companyId, QString initialName,
+                             OnSaved onSaved, std::optional<QString> item, QWidget* parent)
     : QWidget(parent),
       companyId_(std::move(companyId)),
       initialName_(std::move(initialName)),
       item_(std::move(item)) {
     setObjectName(QStringLiteral("addItemScreen"));
     fillWithPageBackground(this);
-    state_ = new AddItemScreenState(companyId_, initialName_, std::move(onSaved), item_, this);
+    state_ = new AddItemScreenState(std::move(sources), companyId_, initialName_,
+                                    std::move(onSaved), item_, this);
     const bool gst = state_->gstApplies();
 
     auto* root = new QVBoxLayout(this);

@@ -26,8 +26,10 @@ class AddItemScreen final : public QWidget {
     // Receives the saved name.
     using OnSaved = std::function<void(const QString& name)>;
 
-    AddItemScreen(QString companyId, QString initialName = QString(), OnSaved onSaved = {},
-                  std::optional<QString> item = std::nullopt, QWidget* parent = nullptr);
+    // `sources` are the books the items are read from and saved in.
+    AddItemScreen(ItemBillSources sources, QString companyId, QString initialName = QString(),
+                  OnSaved onSaved = {}, std::optional<QString> item = std::nullopt,
+                  QWidget* parent = nullptr);
     ~AddItemScreen() override;
 
     const QString& companyId() const { return companyId_; }

@@ -9,8 +9,7 @@
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "models/unit_table.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/master_data/hsn_slab_rules.h"
 #include "services/tax/gst/gst_rates.h"
 #include "utils/data_error.h"
@@ -48,10 +47,12 @@ void AddItemScreenState::setLookupDelayForTests(int ms) {
     g_lookupMs = ms;
 }
 
-AddItemScreenState::AddItemScreenState(QString companyId, QString initialName, OnSaved onSaved,
+AddItemScreenState::AddItemScreenState(ItemBillSources sources, QString companyId,
+                                       QString initialName, OnSaved onSaved,
                                        std::optional<QString> editItemName, QObject* parent)
     : QObject(parent),
       name(std::move(initialName)),
+      sources_(std::move(sources)),
       companyId_(std::move(companyId)),
       onSaved_(std::move(onSaved)),
       editItemName_(std::move(editItemName)) {
@@ -89,11 +90,13 @@ QCoro::Task<> AddItemScreenState::openForEdit() {
     try {
         const QString companyId = companyId_;
         const QString wanted = *editItemName_;
-        row = co_await DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [&companyId, &wanted](CompanyLease& lease) -> QCoro::Task<std::optional<QVariantMap>> {
-                co_return ItemMasterStore::findItem(*lease.database(), companyId, wanted);
-            });
+        CompanyBooks::Work find = [&companyId, &wanted,
+                                   &row](BooksUnit& unit) -> QCoro::Task<bool> {
+            row = ItemMasterStore::findItem(*unit.database(), companyId, wanted);
+            co_return true;
+        };
+        auto finding = sources_.books->runWithCompany(companyId, std::move(find));
+        co_await std::move(finding);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading item: ") + messageOf(e);
         co_return;
@@ -125,10 +128,14 @@ void AddItemScreenState::startEdit(const QVariantMap& row) {
 QCoro::Task<std::vector<HsnSearchResult>> AddItemScreenState::hsnOptions(QString text) {
     if (text.trimmed().size() < 2) co_return std::vector<HsnSearchResult>{};
     try {
-        co_return co_await DatabaseHelper::instance().runWithCompany(
-            companyId_, [&text](CompanyLease& lease) -> QCoro::Task<std::vector<HsnSearchResult>> {
-                co_return ItemMasterStore::searchHsn(*lease.database(), text);
-            });
+        std::vector<HsnSearchResult> found;
+        CompanyBooks::Work search = [&text, &found](BooksUnit& unit) -> QCoro::Task<bool> {
+            found = ItemMasterStore::searchHsn(*unit.database(), text);
+            co_return true;
+        };
+        auto searching = sources_.books->runWithCompany(companyId_, std::move(search));
+        co_await std::move(searching);
+        co_return found;
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("HSN master search failed: ") + messageOf(e);
     }
@@ -290,10 +297,13 @@ QCoro::Task<bool> AddItemScreenState::save() {
     const std::optional<QString> editedId = editedId_;
     QStringList names;
     try {
-        names = co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [&companyId, &editedId](CompanyLease& lease) -> QCoro::Task<QStringList> {
-                co_return ItemMasterStore::otherItemNames(*lease.database(), companyId, editedId);
-            });
+        CompanyBooks::Work read = [&companyId, &editedId,
+                                   &names](BooksUnit& unit) -> QCoro::Task<bool> {
+            names = ItemMasterStore::otherItemNames(*unit.database(), companyId, editedId);
+            co_return true;
+        };
+        auto reading = sources_.books->runWithCompany(companyId, std::move(read));
+        co_await std::move(reading);
     } catch (const std::exception& e) {
         names.clear();
         qDebug().noquote() << QStringLiteral("Database Save Error: ") + messageOf(e);
@@ -314,18 +324,21 @@ QCoro::Task<bool> AddItemScreenState::save() {
 
     const bool gst = gstApplies();
     try {
-        const qint64 id = co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [&item, &editedId, gst](CompanyLease& lease) -> QCoro::Task<qint64> {
-                SqliteDatabase& db = *lease.database();
-                // The new code stays in the list even when the item's save fails after it.
-                if (gst && !item.hsnCode.isEmpty() && !ItemMasterStore::hsnExists(db, item.hsnCode))
-                    ItemMasterStore::addHsnCode(db, item.hsnCode, item.gstRate, item.unit);
-                if (editedId) {
-                    ItemMasterStore::updateItem(db, *editedId, item);
-                    co_return 0;
-                }
-                co_return ItemMasterStore::insertItem(db, item);
-            });
+        qint64 id = 0;
+        CompanyBooks::Work store = [&item, &editedId, gst,
+                                    &id](BooksUnit& unit) -> QCoro::Task<bool> {
+            SqliteDatabase& db = *unit.database();
+            // The new code stays in the list even when the item's save fails after it.
+            if (gst && !item.hsnCode.isEmpty() && !ItemMasterStore::hsnExists(db, item.hsnCode))
+                ItemMasterStore::addHsnCode(db, item.hsnCode, item.gstRate, item.unit);
+            if (editedId)
+                ItemMasterStore::updateItem(db, *editedId, item);
+            else
+                id = ItemMasterStore::insertItem(db, item);
+            co_return true;
+        };
+        auto storing = sources_.books->runWithCompany(companyId, std::move(store));
+        co_await std::move(storing);
         if (!self) co_return true;
         saved_ = true;
         if (!editedId_) editedId_ = QString::number(id);
@@ -343,10 +356,14 @@ QCoro::Task<bool> AddItemScreenState::save() {
 QCoro::Task<std::optional<std::vector<QVariantMap>>> AddItemScreenState::existingItems() {
     try {
         const QString companyId = companyId_;
-        co_return co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [&companyId](CompanyLease& lease) -> QCoro::Task<std::vector<QVariantMap>> {
-                co_return ItemMasterStore::listItems(*lease.database(), companyId);
-            });
+        std::vector<QVariantMap> items;
+        CompanyBooks::Work list = [&companyId, &items](BooksUnit& unit) -> QCoro::Task<bool> {
+            items = ItemMasterStore::listItems(*unit.database(), companyId);
+            co_return true;
+        };
+        auto listing = sources_.books->runWithCompany(companyId, std::move(list));
+        co_await std::move(listing);
+        co_return items;
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading items: ") + messageOf(e);
     }
@@ -357,11 +374,12 @@ QCoro::Task<bool> AddItemScreenState::deleteItem(QString id) {
     QPointer<AddItemScreenState> self(this);
     const QString companyId = companyId_;
     try {
-        co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [&companyId, &id](CompanyLease& lease) -> QCoro::Task<bool> {
-                ItemMasterStore::deleteItem(*lease.database(), companyId, id);
-                co_return true;
-            });
+        CompanyBooks::Work remove = [&companyId, &id](BooksUnit& unit) -> QCoro::Task<bool> {
+            ItemMasterStore::deleteItem(*unit.database(), companyId, id);
+            co_return true;
+        };
+        auto removing = sources_.books->runWithCompany(companyId, std::move(remove));
+        co_await std::move(removing);
     } catch (const std::exception& e) {
         if (self)
             Q_EMIT notice(QStringLiteral("Error deleting item: ") + messageOf(e), Tone::error);

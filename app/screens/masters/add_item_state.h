@@ -15,6 +15,7 @@
 
 #include "models/scanned_item_result.h"
 #include "services/items/item_master_store.h"
+#include "vouchers/common/item_bill_sources.h"
 
 namespace orvanta {
 
@@ -30,8 +31,9 @@ class AddItemScreenState final : public QObject {
     static int lookupDelayMs();
     static void setLookupDelayForTests(int ms);
 
-    AddItemScreenState(QString companyId, QString initialName, OnSaved onSaved = {},
-                       std::optional<QString> editItemName = std::nullopt,
+    // `sources` are the books the items are read from and saved in.
+    AddItemScreenState(ItemBillSources sources, QString companyId, QString initialName,
+                       OnSaved onSaved = {}, std::optional<QString> editItemName = std::nullopt,
                        QObject* parent = nullptr);
 
     // Whether GST applies to the open company (the HSN and rate fields show).
@@ -111,6 +113,7 @@ class AddItemScreenState final : public QObject {
     void scheduleLookup(const QString& code, double price);
     ItemRecord record() const;
 
+    ItemBillSources sources_;
     QString companyId_;
     OnSaved onSaved_;
     std::optional<QString> editItemName_;

@@ -107,11 +107,19 @@ void ChequeFormatStore::_saveAll(const QString& companyId, const ChequeFormats& 
 }
 
 bool ChequeFormatStore::isEnabled(const QString& companyId) {
-    return PreferenceStore::instance().getBool(switchKey(companyId)).value_or(true);
+    return isEnabled(PreferenceStore::instance(), companyId);
+}
+
+bool ChequeFormatStore::isEnabled(const PreferenceStore& prefs, const QString& companyId) {
+    return prefs.getBool(switchKey(companyId)).value_or(true);
 }
 
 void ChequeFormatStore::setEnabled(const QString& companyId, bool enabled) {
-    PreferenceStore::instance().setBool(switchKey(companyId), enabled);
+    setEnabled(PreferenceStore::instance(), companyId, enabled);
+}
+
+void ChequeFormatStore::setEnabled(PreferenceStore& prefs, const QString& companyId, bool enabled) {
+    prefs.setBool(switchKey(companyId), enabled);
 }
 
 }  // namespace orvanta

@@ -13,6 +13,8 @@
 
 namespace orvanta {
 
+class PreferenceStore;
+
 // Account code -> format, in stored order.
 using ChequeFormats = std::vector<std::pair<QString, ChequeFormat>>;
 
@@ -34,8 +36,10 @@ class ChequeFormatStore {
 
     // "<company id>_payment_cheque_printing"; true when not set.
     static bool isEnabled(const QString& companyId);
+    static bool isEnabled(const PreferenceStore& prefs, const QString& companyId);
     // RAISES DataError when the preference cannot be written.
     static void setEnabled(const QString& companyId, bool enabled);
+    static void setEnabled(PreferenceStore& prefs, const QString& companyId, bool enabled);
 
     static QString formatsKey(const QString& companyId);
     static QString backupKey(const QString& companyId);

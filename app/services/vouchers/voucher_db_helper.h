@@ -82,6 +82,8 @@ class VoucherDbHelper {
     // The company's ledgers in GRP_CASH_IN_HAND and GRP_BANK_ACCOUNTS (not their sub-groups), by
     // group_code then name_en: banks before cash. RAISES DataError.
     static std::vector<QVariantMap> getBankCashAccounts(const QString& companyId);
+    static std::vector<QVariantMap> getBankCashAccounts(SqliteDatabase& db,
+                                                        const QString& companyId);
     // The first "PURCHASE" of the company with that supplier and bill number, cancelled ones
     // included; nothing when there is none. RAISES DataError.
     static std::optional<QVariantMap> findDuplicateVoucher(const QString& supplierCode,
@@ -146,6 +148,10 @@ class VoucherDbHelper {
     // the opposite of their stored side (a missing side counting as "DR"), so a supplier's
     // opening bill is settled and an earlier advance offsets. RAISES DataError.
     static std::vector<QVariantMap> getOpenItemsForParty(const QString& partyCode,
+                                                         const QString& companyId,
+                                                         const QString& voucherType);
+    static std::vector<QVariantMap> getOpenItemsForParty(SqliteDatabase& db,
+                                                         const QString& partyCode,
                                                          const QString& companyId,
                                                          const QString& voucherType);
 

@@ -92,11 +92,15 @@ qint64 VoucherDbHelper::insertAutoTdsJournal(SqlTransaction& txn, qint64 invoice
 }
 
 std::vector<QVariantMap> VoucherDbHelper::getBankCashAccounts(const QString& companyId) {
-    return sharedDatabase()->query(
-        QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? "
-                       "AND group_code IN ('GRP_CASH_IN_HAND', 'GRP_BANK_ACCOUNTS') "
-                       "ORDER BY group_code ASC, name_en ASC"),
-        {companyId});
+    return getBankCashAccounts(*sharedDatabase(), companyId);
+}
+
+std::vector<QVariantMap> VoucherDbHelper::getBankCashAccounts(SqliteDatabase& db,
+                                                              const QString& companyId) {
+    return db.query(QStringLiteral("SELECT * FROM ledgers WHERE company_id = ? "
+                                   "AND group_code IN ('GRP_CASH_IN_HAND', 'GRP_BANK_ACCOUNTS') "
+                                   "ORDER BY group_code ASC, name_en ASC"),
+                    {companyId});
 }
 
 std::optional<QVariantMap> VoucherDbHelper::findDuplicateVoucher(const QString& supplierCode,

@@ -5,7 +5,7 @@
 #include "language/app_strings.h"
 #include "models/inst_type.h"
 #include "services/accounts/account_group_helper.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/tax/tds/company_tds_helper.h"
 #include "services/vouchers/stores/bank_voucher_store.h"
 #include "services/vouchers/stores/voucher_ledgers.h"
@@ -29,7 +29,7 @@ void debugError(const char* prefix, const std::exception& e) {
 
 }  // namespace
 
-BankVoucherState::BankVoucherState(QString companyId_, QString mode_,
+BankVoucherState::BankVoucherState(ItemBillSources sources, QString companyId_, QString mode_,
                                    std::optional<qint64> voucherId_, QString voucherType_,
                                    VoucherDialogs& engineDialogs, BankVoucherDialogs dialogs)
     : companyId(std::move(companyId_)),
@@ -38,7 +38,8 @@ BankVoucherState::BankVoucherState(QString companyId_, QString mode_,
       voucherType(std::move(voucherType_)),
       allocation(voucherType),
       engineDialogs_(engineDialogs),
-      dialogs_(std::move(dialogs)) {}
+      dialogs_(std::move(dialogs)),
+      sources_(std::move(sources)) {}
 
 BankVoucherState::~BankVoucherState() = default;
 
@@ -88,7 +89,7 @@ QStringList BankVoucherState::bankCashRoots() const {
 
 void BankVoucherState::_loadBankCashAccounts() {
     try {
-        _bankCashAccounts = VoucherDbHelper::getBankCashAccounts(companyId);
+        _bankCashAccounts = VoucherDbHelper::getBankCashAccounts(*books().database(), companyId);
         _changed();
     } catch (const std::exception& e) {
         debugError("Error loading bank/cash accounts: ", e);
@@ -97,7 +98,7 @@ void BankVoucherState::_loadBankCashAccounts() {
 
 void BankVoucherState::_loadParties() {
     try {
-        auto db = DatabaseHelper::instance().database();
+        auto db = books().database();
         const GroupInClause bankCash =
             AccountGroupHelper::inClause(*db, companyId, bankCashRoots());
         const std::vector<QVariantMap> ledgers =
@@ -212,14 +213,14 @@ void BankVoucherState::_pasteVoucher(const VoucherCopy& copy) {
 }
 
 QCoro::Task<> BankVoucherState::_onGridAmountDone(DcLine line) {
-    if (!allocation.opensDialogAfterAmount(line, allocatesBills(), companyId)) co_return;
+    if (!allocation.opensDialogAfterAmount(line, allocatesBills(), books(), companyId)) co_return;
     auto dialog = _showAdjustmentDialog();
     co_await std::move(dialog);
 }
 
 QCoro::Task<> BankVoucherState::_showAdjustmentDialog() {
     const auto life = alive();
-    if (allocation.openItems().empty()) allocation.refresh(companyId);
+    if (allocation.openItems().empty()) allocation.refresh(books(), companyId);
     if (allocation.openItems().empty() || !dialogs_.showAllocation) co_return;
     auto dialog = dialogs_.showAllocation();
     co_await std::move(dialog);

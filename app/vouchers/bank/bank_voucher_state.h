@@ -29,9 +29,13 @@
 #include "services/vouchers/voucher_copy.h"
 #include "utils/lifeline.h"
 #include "vouchers/common/dialogs/bill_wise_allocation.h"
+#include "vouchers/common/item_bill_sources.h"
 
 namespace orvanta {
 
+class CompanyBooks;
+class DriveSyncService;
+class PreferenceStore;
 class SqliteDatabase;
 class VoucherDialogs;
 
@@ -56,11 +60,12 @@ struct BankVoucherDialogs {
 class BankVoucherState {
   public:
     // `voucherType` "PAYMENT" or "RECEIPT"; `mode` "view" shows `voucherId`, anything else adds.
+    // `sources` are the books, preferences and drive the voucher reads and saves through.
     // `engineDialogs` (year question, cancel flow, whether the screen is shown) must outlive
     // the state.
-    BankVoucherState(QString companyId, QString mode, std::optional<qint64> voucherId,
-                     QString voucherType, VoucherDialogs& engineDialogs,
-                     BankVoucherDialogs dialogs);
+    BankVoucherState(ItemBillSources sources, QString companyId, QString mode,
+                     std::optional<qint64> voucherId, QString voucherType,
+                     VoucherDialogs& engineDialogs, BankVoucherDialogs dialogs);
     virtual ~BankVoucherState();
 
     const QString companyId;
@@ -206,11 +211,16 @@ class BankVoucherState {
     void notice(const QString& text, BankVoucherNotice::Tone tone);
     void noticeKey(const QString& key, BankVoucherNotice::Tone tone);
     QStringList bankCashRoots() const;
+    // What the state was handed, asked on every call.
+    CompanyBooks& books() const { return *sources_.books; }
+    PreferenceStore& prefs() const { return sources_.prefs(); }
+    DriveSyncService& drive() const { return sources_.drive(); }
 
     VoucherDialogs& engineDialogs_;
     BankVoucherDialogs dialogs_;
 
   private:
+    ItemBillSources sources_;
     Lifeline life_;
     QString amountText_;
 };

@@ -6,8 +6,7 @@
 
 #include "documents/payment_advice_pdf.h"
 #include "language/app_strings.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/reports/bank_net_banking.h"
 #include "services/vouchers/stores/payment_voucher_lines.h"
 #include "services/vouchers/stores/voucher_ledgers.h"
@@ -75,11 +74,12 @@ QCoro::Task<> PaymentScreenState::_save() {
     std::optional<QString> failure;
     try {
         // The payment goes into this company's database however the selection moves meanwhile.
-        auto unit = DatabaseHelper::instance().runWithCompany(
-            companyId, [this, &life, &adviceRows](CompanyLease& lease) {
-                return saveInCompany(lease, life, adviceRows);
-            });
-        id = co_await std::move(unit);
+        // A named body: GCC destroys a closure temporary inside co_await twice.
+        CompanyBooks::Work body = [this, &life, &adviceRows, &id](BooksUnit& unit) {
+            return saveInCompany(unit, life, adviceRows, id);
+        };
+        auto saving = books().runWithCompany(companyId, std::move(body));
+        co_await std::move(saving);
     } catch (const std::exception& e) {
         failure = messageOf(e);
     }
@@ -98,16 +98,17 @@ QCoro::Task<> PaymentScreenState::_save() {
     co_await std::move(rest);
 }
 
-QCoro::Task<std::optional<qint64>> PaymentScreenState::saveInCompany(
-    CompanyLease& lease, const Lifeline::Watch& life, std::vector<QVariantMap>& adviceRows) {
-    const std::shared_ptr<SqliteDatabase> db = lease.database();
+QCoro::Task<bool> PaymentScreenState::saveInCompany(BooksUnit& unit, const Lifeline::Watch& life,
+                                                    std::vector<QVariantMap>& adviceRows,
+                                                    std::optional<qint64>& saved) {
+    const std::shared_ptr<SqliteDatabase> db = unit.database();
     const QString date = _voucherDate.date().toString(QStringLiteral("yyyy-MM-dd"));
     auto question = VoucherLockHelper::resolveFYMismatch(companyId, engineDialogs_, db, date);
-    const bool goOn = co_await lease.carry(std::move(question));
-    if (life.expired()) co_return std::nullopt;
+    const bool goOn = co_await unit.carry(std::move(question));
+    if (life.expired()) co_return false;
     if (!goOn) {
         stopSaving();
-        co_return std::nullopt;
+        co_return false;
     }
     const QString voucherNo = _instNoController.trimmed();
     BankVoucher payment = voucher(voucherNo, date);
@@ -118,16 +119,17 @@ QCoro::Task<std::optional<qint64>> PaymentScreenState::saveInCompany(
     if (numberTaken(*db, voucherNo)) {
         stopSaving();
         noticeKey(QStringLiteral("payment_duplicate_cheque_no"), Tone::Error);
-        co_return std::nullopt;
+        co_return false;
     }
-    const qint64 id = BankVoucherStore::save(db, payment);
+    const qint64 id = BankVoucherStore::save(db, payment, &drive());
     for (const RowMap& row : payment.clearances)
         adviceRows.push_back(
             {{QStringLiteral("ref_no"), row.value(QStringLiteral("ref_no"))},
              {QStringLiteral("ref_date"), row.value(QStringLiteral("ref_date"))},
              {QStringLiteral("dr_cr"), row.value(QStringLiteral("dr_cr"))},
              {QStringLiteral("amount"), row.value(QStringLiteral("amount_cleared")).toDouble()}});
-    co_return id;
+    saved = id;
+    co_return true;
 }
 
 QCoro::Task<> PaymentScreenState::afterSave(qint64 id, QString dateText,
@@ -237,14 +239,18 @@ PayNowOffer PaymentScreenState::payNowOffer(const QVariantMap& bankRow,
 QCoro::Task<> PaymentScreenState::_askPayNowOnDesktop() {
     QVariantMap bankRow, partyRow;
     try {
-        CompanyLease lease(DatabaseHelper::instance(), companyId);
-        const auto db = lease.database();
-        const auto read = [&](const QString& code) {
-            if (code.isEmpty()) return QVariantMap();
-            return VoucherLedgers::one(*db, companyId, code).value_or(QVariantMap());
+        CompanyBooks::Work reading = [&](BooksUnit& unit) -> QCoro::Task<bool> {
+            const auto db = unit.database();
+            const auto read = [&](const QString& code) {
+                if (code.isEmpty()) return QVariantMap();
+                return VoucherLedgers::one(*db, companyId, code).value_or(QVariantMap());
+            };
+            bankRow = read(_bankCashCode);
+            partyRow = read(_partyCode);
+            co_return true;
         };
-        bankRow = read(_bankCashCode);
-        partyRow = read(_partyCode);
+        auto read = books().runWithCompany(companyId, std::move(reading));
+        co_await std::move(read);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading bank details: ") + messageOf(e);
         bankRow.clear();
@@ -339,14 +345,19 @@ QCoro::Task<> PaymentScreenState::_showChallanDialog(qint64 paymentVoucherId,
     auto question = hooks_.askChallan(std::move(existing), _voucherDate.date());
     const std::optional<ChallanEntry> entry = co_await std::move(question);
     if (life.expired() || !entry) co_return;
-    CompanyLease lease(DatabaseHelper::instance(), companyId);
-    const auto db = lease.database();
-    PaymentTds::storeChallan(*db, paymentVoucherId, entry->bsrCode, entry->challanNo,
-                             entry->challanDate);
-    if (isViewMode()) {
-        _viewChallan = TdsPaymentHelper::challanForPayment(*db, paymentVoucherId);
-        _changed();
-    }
+    std::optional<QVariantMap> stored;
+    CompanyBooks::Work storing = [&](BooksUnit& unit) -> QCoro::Task<bool> {
+        const auto db = unit.database();
+        PaymentTds::storeChallan(*db, paymentVoucherId, entry->bsrCode, entry->challanNo,
+                                 entry->challanDate);
+        if (isViewMode()) stored = TdsPaymentHelper::challanForPayment(*db, paymentVoucherId);
+        co_return true;
+    };
+    auto store = books().runWithCompany(companyId, std::move(storing));
+    co_await std::move(store);
+    if (life.expired() || !isViewMode()) co_return;
+    _viewChallan = stored;
+    _changed();
 }
 
 QCoro::Task<> PaymentScreenState::editViewChallan() {

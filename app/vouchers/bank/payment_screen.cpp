@@ -44,20 +44,22 @@ void PaymentScreen::setChequePrinter(ChequePrinter printer) {
     chequePrinter() = std::move(printer);
 }
 
-PaymentScreen::PaymentScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                             QWidget* parent)
-    : PaymentScreen(std::move(companyId), std::move(mode), voucherId, PaymentScreenHooks{},
-                    parent) {}
+PaymentScreen::PaymentScreen(ItemBillSources sources, QString companyId, QString mode,
+                             std::optional<int> voucherId, QWidget* parent)
+    : PaymentScreen(std::move(sources), std::move(companyId), std::move(mode), voucherId,
+                    PaymentScreenHooks{}, parent) {}
 
-PaymentScreen::PaymentScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                             PaymentScreenHooks hooks, QWidget* parent)
+PaymentScreen::PaymentScreen(ItemBillSources sources, QString companyId, QString mode,
+                             std::optional<int> voucherId, PaymentScreenHooks hooks,
+                             QWidget* parent)
     : BankVoucherScreen(paymentKind(), parent), voucherId_(voucherId) {
     setObjectName(QStringLiteral("paymentScreen"));
     const QString m =
         mode == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("add");
     auto state = std::make_unique<PaymentScreenState>(
-        std::move(companyId), m, voucherId ? std::optional<qint64>(*voucherId) : std::nullopt,
-        engineDialogs(), defaults(std::move(hooks)));
+        std::move(sources), std::move(companyId), m,
+        voucherId ? std::optional<qint64>(*voucherId) : std::nullopt, engineDialogs(),
+        defaults(std::move(hooks)));
     state_ = state.get();
     setUp(std::move(state));
 }

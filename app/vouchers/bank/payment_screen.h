@@ -23,10 +23,11 @@ class PaymentScreen final : public BankVoucherScreen {
 
     // `mode` "view" shows the stored payment `voucherId`; anything else adds one. Hooks left
     // empty take the screen's own dialogs, printing and browser.
-    PaymentScreen(QString companyId, QString mode, std::optional<int> voucherId,
+    PaymentScreen(ItemBillSources sources, QString companyId, QString mode,
+                  std::optional<int> voucherId, QWidget* parent = nullptr);
+    PaymentScreen(ItemBillSources sources, QString companyId, QString mode,
+                  std::optional<int> voucherId, PaymentScreenHooks hooks,
                   QWidget* parent = nullptr);
-    PaymentScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                  PaymentScreenHooks hooks, QWidget* parent = nullptr);
 
     const QString& companyId() const { return state_->companyId; }
     const QString& mode() const { return state_->mode; }

@@ -10,7 +10,7 @@
 
 #include "models/notifiers/app_notifiers.h"
 #include "services/cheques/cheque_format_store.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/tax/tds/company_tds_helper.h"
@@ -43,11 +43,11 @@ QString monthAbbreviation(int month) {
 
 }  // namespace
 
-PaymentScreenState::PaymentScreenState(QString companyId_, QString mode_,
+PaymentScreenState::PaymentScreenState(ItemBillSources sources, QString companyId_, QString mode_,
                                        std::optional<qint64> voucherId_, VoucherDialogs& dialogs,
                                        PaymentScreenHooks hooks)
-    : BankVoucherState(std::move(companyId_), std::move(mode_), voucherId_, kPayment, dialogs,
-                       hooks.common),
+    : BankVoucherState(std::move(sources), std::move(companyId_), std::move(mode_), voucherId_,
+                       kPayment, dialogs, hooks.common),
       hooks_(std::move(hooks)) {
     _voucherDate = Clock::now();
     _tdsDynamic = isTdsDynamicNotifier().value();
@@ -89,9 +89,9 @@ QString PaymentScreenState::composeAddress(const QString& street, const QString&
 
 void PaymentScreenState::_loadCompanyProfile() {
     try {
-        const PreferenceStore& prefs = PreferenceStore::instance();
+        const PreferenceStore& store = prefs();
         const auto pref = [&](const char* suffix) {
-            return prefs.getString(companyId + QString::fromLatin1(suffix)).value_or(QString());
+            return store.getString(companyId + QString::fromLatin1(suffix)).value_or(QString());
         };
         _companyName = pref("_name");
         _companyAddress = composeAddress(pref("_street"), pref("_area"), pref("_district"),
@@ -111,10 +111,10 @@ void PaymentScreenState::_loadCompanyProfile() {
 void PaymentScreenState::_loadPaperSize() {
     try {
         _paperSize =
-            PreferenceStore::instance()
+            prefs()
                 .getString(VoucherConfigPrefs::key(companyId, QStringLiteral("payment_paper_size")))
                 .value_or(QStringLiteral("A4"));
-        _chequePrintingEnabled = ChequeFormatStore::isEnabled(companyId);
+        _chequePrintingEnabled = ChequeFormatStore::isEnabled(prefs(), companyId);
         _changed();
     } catch (const std::exception&) {
         _paperSize = QStringLiteral("A4");
@@ -208,7 +208,7 @@ void PaymentScreenState::_onPartySelected(const QVariantMap& row) {
         _recalcTds(true);
     }
     if (partyIsBillWise()) {
-        allocation.refresh(companyId);
+        allocation.refresh(books(), companyId);
         _changed();
     }
 }
@@ -247,7 +247,7 @@ void PaymentScreenState::_recalcTds(bool refillAmount) {
     if (!_isTdsPayment() || !_tdsMonth || isViewMode()) return;
     try {
         if (refillAmount) {
-            auto db = DatabaseHelper::instance().database();
+            auto db = books().database();
             setAmountText(PaymentTds::dueAmountText(*db, companyId, _partyCode, *_tdsMonth));
         }
         PaymentTds::applyInterest(_extraDebitLines,
@@ -293,7 +293,7 @@ void PaymentScreenState::_autoGenerateInstNo() {
     if (isViewMode() || _instType == kCheque || _bankCashCode.isEmpty()) return;
     const int run = ++instNoRun_;
     try {
-        auto db = DatabaseHelper::instance().database();
+        auto db = books().database();
         const QDate date = _voucherDate.date();
         const qint64 count = BankVoucherStore::countInMonth(*db, companyId, kPayment,
                                                             _bankCashCode, _instType, date);
@@ -314,7 +314,7 @@ void PaymentScreenState::_loadVoucherForView() {
     _loadingVoucher = true;
     _changed();
     try {
-        auto db = DatabaseHelper::instance().database();
+        auto db = books().database();
         const std::optional<Stored> stored = readStored(*db, *voucherId);
         if (stored) {
             const std::optional<QVariantMap> challan =

@@ -16,7 +16,7 @@
 
 namespace orvanta {
 
-class CompanyLease;
+class BooksUnit;
 struct PaymentAdviceInput;
 class VoucherDialogs;
 
@@ -61,8 +61,9 @@ struct PaymentScreenHooks {
 class PaymentScreenState final : public BankVoucherState {
   public:
     // `dialogs` (year question, whether the screen is shown) must outlive the state.
-    PaymentScreenState(QString companyId, QString mode, std::optional<qint64> voucherId,
-                       VoucherDialogs& dialogs, PaymentScreenHooks hooks);
+    PaymentScreenState(ItemBillSources sources, QString companyId, QString mode,
+                       std::optional<qint64> voucherId, VoucherDialogs& dialogs,
+                       PaymentScreenHooks hooks);
     ~PaymentScreenState() override;
 
     // --- Company profile and settings.
@@ -145,9 +146,11 @@ class PaymentScreenState final : public BankVoucherState {
     void amountChanged() override;
 
   private:
-    QCoro::Task<std::optional<qint64>> saveInCompany(CompanyLease& lease,
-                                                     const Lifeline::Watch& life,
-                                                     std::vector<QVariantMap>& adviceRows);
+    // The save from the year question to the commit; the stored id in `saved`, false when it
+    // stopped.
+    QCoro::Task<bool> saveInCompany(BooksUnit& unit, const Lifeline::Watch& life,
+                                    std::vector<QVariantMap>& adviceRows,
+                                    std::optional<qint64>& saved);
     QCoro::Task<> afterSave(qint64 id, QString dateText, std::vector<QVariantMap> adviceRows,
                             qint64 amount);
     void stopSaving();

@@ -30,13 +30,14 @@ BankVoucherScreen::Kind receiptKind() {
 
 }  // namespace
 
-ReceiptScreen::ReceiptScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                             QWidget* parent)
-    : ReceiptScreen(std::move(companyId), std::move(mode), voucherId, ReceiptScreenHooks{},
-                    parent) {}
+ReceiptScreen::ReceiptScreen(ItemBillSources sources, QString companyId, QString mode,
+                             std::optional<int> voucherId, QWidget* parent)
+    : ReceiptScreen(std::move(sources), std::move(companyId), std::move(mode), voucherId,
+                    ReceiptScreenHooks{}, parent) {}
 
-ReceiptScreen::ReceiptScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                             ReceiptScreenHooks hooks, QWidget* parent)
+ReceiptScreen::ReceiptScreen(ItemBillSources sources, QString companyId, QString mode,
+                             std::optional<int> voucherId, ReceiptScreenHooks hooks,
+                             QWidget* parent)
     : BankVoucherScreen(receiptKind(), parent), voucherId_(voucherId) {
     setObjectName(QStringLiteral("receiptScreen"));
     hooks.common = withScreenDialogs(std::move(hooks.common));
@@ -51,8 +52,9 @@ ReceiptScreen::ReceiptScreen(QString companyId, QString mode, std::optional<int>
     const QString m =
         mode == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("add");
     auto state = std::make_unique<ReceiptScreenState>(
-        std::move(companyId), m, voucherId ? std::optional<qint64>(*voucherId) : std::nullopt,
-        engineDialogs(), std::move(hooks));
+        std::move(sources), std::move(companyId), m,
+        voucherId ? std::optional<qint64>(*voucherId) : std::nullopt, engineDialogs(),
+        std::move(hooks));
     state_ = state.get();
     setUp(std::move(state));
 }

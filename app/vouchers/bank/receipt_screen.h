@@ -13,10 +13,11 @@ class ReceiptScreen final : public BankVoucherScreen {
   public:
     // `mode` "view" shows the stored receipt `voucherId`; anything else adds one. Hooks left
     // empty take the screen's own dialogs.
-    ReceiptScreen(QString companyId, QString mode, std::optional<int> voucherId,
+    ReceiptScreen(ItemBillSources sources, QString companyId, QString mode,
+                  std::optional<int> voucherId, QWidget* parent = nullptr);
+    ReceiptScreen(ItemBillSources sources, QString companyId, QString mode,
+                  std::optional<int> voucherId, ReceiptScreenHooks hooks,
                   QWidget* parent = nullptr);
-    ReceiptScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                  ReceiptScreenHooks hooks, QWidget* parent = nullptr);
 
     const QString& companyId() const { return state_->companyId; }
     const QString& mode() const { return state_->mode; }

@@ -3,12 +3,11 @@
 #include <QtCore/QDebug>
 
 #include "language/app_strings.h"
-#include "utils/data_error.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 
@@ -39,11 +38,11 @@ qint64 sum(const std::vector<VoucherExtraLine>& lines) {
 
 }  // namespace
 
-ReceiptScreenState::ReceiptScreenState(QString companyId_, QString mode_,
+ReceiptScreenState::ReceiptScreenState(ItemBillSources sources, QString companyId_, QString mode_,
                                        std::optional<qint64> voucherId_, VoucherDialogs& dialogs,
                                        ReceiptScreenHooks hooks)
-    : BankVoucherState(std::move(companyId_), std::move(mode_), voucherId_, kReceipt, dialogs,
-                       hooks.common),
+    : BankVoucherState(std::move(sources), std::move(companyId_), std::move(mode_), voucherId_,
+                       kReceipt, dialogs, hooks.common),
       hooks_(std::move(hooks)) {
     _voucherDate = Clock::now();
 }
@@ -111,7 +110,7 @@ void ReceiptScreenState::_onPartySelected(const QVariantMap& row) {
     allocation.chooseParty(_partyCode);
     _changed();
     // Whatever its group: an income account with an opening bill is settled too.
-    allocation.refresh(companyId);
+    allocation.refresh(books(), companyId);
     _changed();
 }
 
@@ -156,9 +155,12 @@ QCoro::Task<> ReceiptScreenState::_save() {
     bool saved = false;
     std::optional<QString> failure;
     try {
-        auto unit = DatabaseHelper::instance().runWithCompany(
-            companyId, [this, &life](CompanyLease& lease) { return saveInCompany(lease, life); });
-        saved = co_await std::move(unit);
+        // A named body: GCC destroys a closure temporary inside co_await twice.
+        CompanyBooks::Work body = [this, &life](BooksUnit& unit) {
+            return saveInCompany(unit, life);
+        };
+        auto saving = books().runWithCompany(companyId, std::move(body));
+        saved = co_await std::move(saving);
     } catch (const std::exception& e) {
         failure = messageOf(e);
     }
@@ -177,22 +179,21 @@ QCoro::Task<> ReceiptScreenState::_save() {
     if (onClose) onClose(true);
 }
 
-QCoro::Task<bool> ReceiptScreenState::saveInCompany(CompanyLease& lease,
-                                                    const Lifeline::Watch& life) {
-    const std::shared_ptr<SqliteDatabase> db = lease.database();
+QCoro::Task<bool> ReceiptScreenState::saveInCompany(BooksUnit& unit, const Lifeline::Watch& life) {
+    const std::shared_ptr<SqliteDatabase> db = unit.database();
     const QString voucherNo = _instNoController.trimmed();
     // A failed read raises: the user must learn that nothing was stored.
     if (numberTaken(*db, voucherNo)) {
         if (!hooks_.askReuseNumber) co_return false;
         auto question = hooks_.askReuseNumber();
-        const bool reuse = co_await lease.carry(std::move(question));
+        const bool reuse = co_await unit.carry(std::move(question));
         if (life.expired() || !reuse) co_return false;
     }
     const QString date = _voucherDate.date().toString(QStringLiteral("yyyy-MM-dd"));
     auto fy = VoucherLockHelper::resolveFYMismatch(companyId, engineDialogs_, db, date);
-    const bool goOn = co_await lease.carry(std::move(fy));
+    const bool goOn = co_await unit.carry(std::move(fy));
     if (life.expired() || !goOn) co_return false;
-    BankVoucherStore::save(db, voucher(voucherNo, date));
+    BankVoucherStore::save(db, voucher(voucherNo, date), &drive());
     co_return true;
 }
 
@@ -201,7 +202,7 @@ void ReceiptScreenState::_loadVoucherForView() {
     _loadingVoucher = true;
     _changed();
     try {
-        auto db = DatabaseHelper::instance().database();
+        auto db = books().database();
         if (const std::optional<Stored> stored = readStored(*db, *voucherId)) {
             applyStored(*db, *stored);
             for (VoucherExtraLine& line : _extraCreditLines) line.dispose();

@@ -8,7 +8,7 @@
 
 namespace orvanta {
 
-class CompanyLease;
+class BooksUnit;
 
 struct ReceiptScreenHooks {
     // "⚠️ Already Exists": true only for "Yes, proceed".
@@ -19,8 +19,9 @@ struct ReceiptScreenHooks {
 class ReceiptScreenState final : public BankVoucherState {
   public:
     // `dialogs` (year question, cancel flow, whether the screen is shown) must outlive the state.
-    ReceiptScreenState(QString companyId, QString mode, std::optional<qint64> voucherId,
-                       VoucherDialogs& dialogs, ReceiptScreenHooks hooks);
+    ReceiptScreenState(ItemBillSources sources, QString companyId, QString mode,
+                       std::optional<qint64> voucherId, VoucherDialogs& dialogs,
+                       ReceiptScreenHooks hooks);
     ~ReceiptScreenState() override;
 
     std::vector<VoucherExtraLine> _extraCreditLines;
@@ -50,7 +51,7 @@ class ReceiptScreenState final : public BankVoucherState {
 
   private:
     // The save from the duplicate question to the commit; false when it stopped.
-    QCoro::Task<bool> saveInCompany(CompanyLease& lease, const Lifeline::Watch& life);
+    QCoro::Task<bool> saveInCompany(BooksUnit& unit, const Lifeline::Watch& life);
     void failed(const QString& error);
 
     ReceiptScreenHooks hooks_;

@@ -21,7 +21,7 @@ const char* const kModes[] = {InstType::kDigital, InstType::kCheque, InstType::k
 
 }  // namespace
 
-ContraVoucherScreen::ContraVoucherScreen(QString companyId, QString mode,
+ContraVoucherScreen::ContraVoucherScreen(ItemBillSources sources, QString companyId, QString mode,
                                          std::optional<int> voucherId, QWidget* parent,
                                          std::shared_ptr<VoucherDialogs> dialogs)
     : DcVoucherScreen({.name = QStringLiteral("contra"),
@@ -30,7 +30,7 @@ ContraVoucherScreen::ContraVoucherScreen(QString companyId, QString mode,
                        .rowCount = 2,
                        .newAccountInRow = false},
                       voucherId, parent, std::move(dialogs)) {
-    setUpState(state_, std::move(companyId), mode);
+    setUpState(state_, std::move(sources), std::move(companyId), mode);
 }
 
 void ContraVoucherScreen::addAboveGrid(QWidget* form, QVBoxLayout* layout) {

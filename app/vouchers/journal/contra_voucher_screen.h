@@ -21,8 +21,8 @@ class ContraVoucherScreen final : public DcVoucherScreen {
     Q_OBJECT
   public:
     // `mode` "add" or "view" (the saved voucher `voucherId` read-only).
-    ContraVoucherScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                        QWidget* parent = nullptr,
+    ContraVoucherScreen(ItemBillSources sources, QString companyId, QString mode,
+                        std::optional<int> voucherId, QWidget* parent = nullptr,
                         std::shared_ptr<VoucherDialogs> dialogs = nullptr);
 
     ContraVoucherScreenState& state() { return *state_; }

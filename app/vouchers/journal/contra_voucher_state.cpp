@@ -7,6 +7,7 @@
 
 #include "language/app_strings.h"
 #include "models/inst_type.h"
+#include "services/db/company_books.h"
 #include "services/vouchers/stores/dc_voucher_store.h"
 #include "services/vouchers/stores/voucher_ledgers.h"
 #include "services/vouchers/voucher_db_helper.h"
@@ -33,15 +34,15 @@ const DcVoucherState::Kind& contraKind() {
 
 }  // namespace
 
-ContraVoucherScreenState::ContraVoucherScreenState(QString companyId_, QString mode_,
-                                                   std::optional<qint64> voucherId_,
+ContraVoucherScreenState::ContraVoucherScreenState(ItemBillSources sources, QString companyId_,
+                                                   QString mode_, std::optional<qint64> voucherId_,
                                                    std::shared_ptr<VoucherDialogs> dialogs)
-    : DcVoucherState(contraKind(), std::move(companyId_), std::move(mode_), voucherId_,
-                     std::move(dialogs)) {}
+    : DcVoucherState(std::move(sources), contraKind(), std::move(companyId_), std::move(mode_),
+                     voucherId_, std::move(dialogs)) {}
 
 void ContraVoucherScreenState::_loadBankCashAccounts() {
     try {
-        _bankCashAccounts = VoucherDbHelper::getBankCashAccounts(companyId);
+        _bankCashAccounts = VoucherDbHelper::getBankCashAccounts(*books().database(), companyId);
     } catch (const std::exception& e) {
         qDebug().noquote() << contraText("Error loading bank/cash accounts for contra: ") +
                                   messageOf(e);
@@ -128,7 +129,7 @@ QCoro::Task<> ContraVoucherScreenState::_save() {
 }
 
 void ContraVoucherScreenState::storeRows(const std::shared_ptr<SqliteDatabase>& db) {
-    DcVoucherStore::save(db, ContraVoucher{row()});
+    DcVoucherStore::save(db, ContraVoucher{row()}, &drive());
 }
 
 bool ContraVoucherScreenState::showStored(SqliteDatabase& db) {

@@ -26,7 +26,8 @@ class VoucherDialogs;
 class ContraVoucherScreenState final : public DcVoucherState {
   public:
     // `mode` "view" shows `voucherId`; anything else enters a new contra.
-    ContraVoucherScreenState(QString companyId, QString mode, std::optional<qint64> voucherId,
+    ContraVoucherScreenState(ItemBillSources sources, QString companyId, QString mode,
+                             std::optional<qint64> voucherId,
                              std::shared_ptr<VoucherDialogs> dialogs);
 
     // --- Fields.

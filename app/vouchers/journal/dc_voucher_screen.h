@@ -71,12 +71,13 @@ class DcVoucherScreen : public QWidget {
     const std::shared_ptr<VoucherDialogs>& voucherDialogs() const { return dialogs_; }
     // Takes `state` and builds the page around it.
     void setUp(std::shared_ptr<DcVoucherState> state);
-    // A `State` of `companyId` in `mode` ("view" shows the voucher the screen was made with),
-    // set in `own` before setUp() takes it (the page is drawn from it then); the screen owns it.
+    // A `State` of `companyId` over `sources` in `mode` ("view" shows the voucher the screen was
+    // made with), set in `own` before setUp() takes it (the page is drawn from it then); the screen
+    // owns it.
     template <class State>
-    void setUpState(State*& own, QString companyId, const QString& mode) {
+    void setUpState(State*& own, ItemBillSources sources, QString companyId, const QString& mode) {
         auto state = std::make_shared<State>(
-            std::move(companyId), stateMode(mode),
+            std::move(sources), std::move(companyId), stateMode(mode),
             voucherId_ ? std::optional<qint64>(*voucherId_) : std::nullopt, dialogs_);
         own = state.get();
         setUp(std::move(state));

@@ -6,9 +6,7 @@
 #include <utility>
 
 #include "language/app_strings.h"
-#include "utils/data_error.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/voucher_cancel_helper.h"
@@ -16,6 +14,7 @@
 #include "services/vouchers/voucher_lock_helper.h"
 #include "services/vouchers/voucher_series_number.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 
@@ -31,13 +30,14 @@ void debugError(const QString& prefix, const std::exception& e) {
 
 }  // namespace
 
-DcVoucherState::DcVoucherState(Kind kind, QString companyId_, QString mode_,
-                               std::optional<qint64> voucherId_,
+DcVoucherState::DcVoucherState(ItemBillSources sources, Kind kind, QString companyId_,
+                               QString mode_, std::optional<qint64> voucherId_,
                                std::shared_ptr<VoucherDialogs> dialogs)
     : companyId(std::move(companyId_)),
       mode(std::move(mode_)),
       voucherId(voucherId_),
       _voucherDate(Clock::today()),
+      sources_(std::move(sources)),
       kind_(std::move(kind)),
       dialogs_(std::move(dialogs)) {}
 
@@ -87,9 +87,9 @@ QString DcVoucherState::numberPrefix(const Kind& kind, std::optional<bool> appGe
 }
 
 std::optional<qint64> DcVoucherState::highestInBooks(SqliteDatabase& db) const {
-    PreferenceStore& prefs = PreferenceStore::instance();
-    const QString prefix = numberPrefix(kind_, prefs.getBool(prefKey("app_generated")),
-                                        prefs.getString(prefKey("prefix")));
+    const PreferenceStore& store = prefs();
+    const QString prefix = numberPrefix(kind_, store.getBool(prefKey("app_generated")),
+                                        store.getString(prefKey("prefix")));
     const auto books = kind_.table == QLatin1String("journal_master")
                            ? VoucherSeriesNumber::Books::journals
                            : VoucherSeriesNumber::Books::contras;
@@ -98,19 +98,19 @@ std::optional<qint64> DcVoucherState::highestInBooks(SqliteDatabase& db) const {
 
 void DcVoucherState::_loadVoucherNumber() {
     try {
-        PreferenceStore& prefs = PreferenceStore::instance();
+        const PreferenceStore& store = prefs();
         // A counter behind the books (a window killed after a voucher's commit, before its
         // counter moved) would propose a number already used.
         std::optional<qint64> highest;
         try {
-            highest = highestInBooks(*DatabaseHelper::instance().database());
+            highest = highestInBooks(*books().database());
         } catch (const std::exception& e) {
             debugError(dcText("Error reading the highest ") + kind_.name + dcText(" number: "), e);
         }
         _voucherNoController = proposedNumber(
-            kind_, prefs.getBool(prefKey("app_generated")), prefs.getString(prefKey("prefix")),
+            kind_, store.getBool(prefKey("app_generated")), store.getString(prefKey("prefix")),
             VoucherSeriesNumber::atLeastPastBooks(
-                prefs.getInt(prefKey("starting_number")).value_or(1001), highest));
+                store.getInt(prefKey("starting_number")).value_or(1001), highest));
     } catch (const std::exception& e) {
         debugError(dcText("Error loading ") + kind_.name + dcText(" number: "), e);
         return;
@@ -120,10 +120,10 @@ void DcVoucherState::_loadVoucherNumber() {
 
 void DcVoucherState::advanceNumber() {
     try {
-        PreferenceStore& prefs = PreferenceStore::instance();
+        PreferenceStore& store = prefs();
         const QString key = prefKey("starting_number");
-        prefs.setInt(key, VoucherSeriesNumber::atLeastPastBooks(
-                              prefs.getInt(key).value_or(1001) + 1, highestAfterSave_));
+        store.setInt(key, VoucherSeriesNumber::atLeastPastBooks(
+                              store.getInt(key).value_or(1001) + 1, highestAfterSave_));
     } catch (const std::exception& e) {
         debugError(dcText("Error advancing ") + kind_.name + dcText(" number: "), e);
     }
@@ -144,7 +144,7 @@ void DcVoucherState::_loadVoucherForView() {
     _loadingVoucher = true;
     changed();
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::shared_ptr<SqliteDatabase> db = books().database();
         if (showStored(*db))
             _loaded = true;
         else
@@ -167,8 +167,9 @@ QCoro::Task<> DcVoucherState::storeAndClose() {
     try {
         // The rows go into this company's database however the selection moves meanwhile.
         DcVoucherState* st = this;
-        const auto body = [st](CompanyLease& lease) { return st->_storeInCompany(lease); };
-        stored = co_await DatabaseHelper::instance().runWithCompany(companyId, body);
+        CompanyBooks::Work body = [st](BooksUnit& unit) { return st->_storeInCompany(unit); };
+        auto storing = books().runWithCompany(companyId, std::move(body));
+        stored = co_await std::move(storing);
     } catch (const std::exception& e) {
         debugError(dcText("Error saving ") + kind_.name + dcText(" voucher: "), e);
         _showSnackBar(AppStrings::template_(ownKey("save_error_template"),
@@ -188,11 +189,11 @@ QCoro::Task<> DcVoucherState::storeAndClose() {
     }
 }
 
-QCoro::Task<bool> DcVoucherState::_storeInCompany(CompanyLease& lease) {
-    const std::shared_ptr<SqliteDatabase> db = lease.database();
+QCoro::Task<bool> DcVoucherState::_storeInCompany(BooksUnit& unit) {
+    const std::shared_ptr<SqliteDatabase> db = unit.database();
     if (!shown()) co_return false;
-    const bool goOn = co_await lease.carry(
-        VoucherLockHelper::resolveFYMismatch(companyId, *dialogs_, db, saveDate()));
+    auto question = VoucherLockHelper::resolveFYMismatch(companyId, *dialogs_, db, saveDate());
+    const bool goOn = co_await unit.carry(std::move(question));
     if (!goOn || !shown()) co_return false;
     storeRows(db);
     // Read on the connection of the save, right after its commit: it counts this voucher.

@@ -21,10 +21,14 @@
 
 #include "services/vouchers/stores/dc_line.h"
 #include "services/vouchers/voucher_copy.h"
+#include "vouchers/common/item_bill_sources.h"
 
 namespace orvanta {
 
-class CompanyLease;
+class BooksUnit;
+class CompanyBooks;
+class DriveSyncService;
+class PreferenceStore;
 class SqliteDatabase;
 class VoucherDialogs;
 
@@ -42,9 +46,10 @@ class DcVoucherState : public std::enable_shared_from_this<DcVoucherState> {
         QString ownPrefix;
     };
 
-    // `mode` "view" shows `voucherId`; anything else enters a new voucher.
-    DcVoucherState(Kind kind, QString companyId, QString mode, std::optional<qint64> voucherId,
-                   std::shared_ptr<VoucherDialogs> dialogs);
+    // `mode` "view" shows `voucherId`; anything else enters a new voucher. `sources` are the
+    // books, preferences and drive the voucher reads and saves through.
+    DcVoucherState(ItemBillSources sources, Kind kind, QString companyId, QString mode,
+                   std::optional<qint64> voucherId, std::shared_ptr<VoucherDialogs> dialogs);
     virtual ~DcVoucherState();
 
     const QString companyId;
@@ -129,12 +134,17 @@ class DcVoucherState : public std::enable_shared_from_this<DcVoucherState> {
     void advanceNumber();
     // The text of `key` under this voucher's name ("save_button" → "journal_save_button").
     QString ownKey(const char* key) const;
+    // What the state was handed, asked on every call.
+    CompanyBooks& books() const { return *sources_.books; }
+    PreferenceStore& prefs() const { return sources_.prefs(); }
+    DriveSyncService& drive() const { return sources_.drive(); }
 
   private:
     // The year question, then the rows in one transaction. True when stored. RAISES DataError.
-    QCoro::Task<bool> _storeInCompany(CompanyLease& lease);
+    QCoro::Task<bool> _storeInCompany(BooksUnit& unit);
     QString prefKey(const char* key) const;
 
+    ItemBillSources sources_;
     Kind kind_;
     std::shared_ptr<VoucherDialogs> dialogs_;
     // The highest number of the series in the books after the last save.

@@ -12,7 +12,7 @@
 
 namespace orvanta {
 
-JournalVoucherScreen::JournalVoucherScreen(QString companyId, QString mode,
+JournalVoucherScreen::JournalVoucherScreen(ItemBillSources sources, QString companyId, QString mode,
                                            std::optional<int> voucherId, QWidget* parent,
                                            std::shared_ptr<VoucherDialogs> dialogs)
     : DcVoucherScreen({.name = QStringLiteral("journal"),
@@ -20,7 +20,7 @@ JournalVoucherScreen::JournalVoucherScreen(QString companyId, QString mode,
                        .barColor = AppColors::journalBar,
                        .rowCount = 10},
                       voucherId, parent, std::move(dialogs)) {
-    setUpState(state_, std::move(companyId), mode);
+    setUpState(state_, std::move(sources), std::move(companyId), mode);
 }
 
 void JournalVoucherScreen::addAboveGrid(QWidget* form, QVBoxLayout* layout) {

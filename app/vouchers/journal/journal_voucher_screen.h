@@ -19,8 +19,8 @@ class JournalVoucherScreen final : public DcVoucherScreen {
     Q_OBJECT
   public:
     // `mode` "add" or "view" (the saved voucher `voucherId` read-only).
-    JournalVoucherScreen(QString companyId, QString mode, std::optional<int> voucherId,
-                         QWidget* parent = nullptr,
+    JournalVoucherScreen(ItemBillSources sources, QString companyId, QString mode,
+                         std::optional<int> voucherId, QWidget* parent = nullptr,
                          std::shared_ptr<VoucherDialogs> dialogs = nullptr);
 
     JournalVoucherScreenState& state() { return *state_; }

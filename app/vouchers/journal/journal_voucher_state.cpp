@@ -8,7 +8,7 @@
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "services/accounts/account_group_helper.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/tax/tds/company_tds_helper.h"
 #include "services/vouchers/stores/dc_voucher_store.h"
@@ -54,16 +54,17 @@ qint64 JournalLine::paise() const {
     return amount_text::paise(amountText);
 }
 
-JournalVoucherScreenState::JournalVoucherScreenState(QString companyId_, QString mode_,
+JournalVoucherScreenState::JournalVoucherScreenState(ItemBillSources sources, QString companyId_,
+                                                     QString mode_,
                                                      std::optional<qint64> voucherId_,
                                                      std::shared_ptr<VoucherDialogs> dialogs)
-    : DcVoucherState(journalKind(), std::move(companyId_), std::move(mode_), voucherId_,
-                     std::move(dialogs)),
+    : DcVoucherState(std::move(sources), journalKind(), std::move(companyId_), std::move(mode_),
+                     voucherId_, std::move(dialogs)),
       _lines{JournalLine{.side = s("DR")}, JournalLine{.side = s("CR")}} {}
 
 void JournalVoucherScreenState::_loadLedgers() {
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::shared_ptr<SqliteDatabase> db = books().database();
         std::vector<QVariantMap> rows = VoucherLedgers::all(*db, companyId);
         const QStringList party = AccountGroupHelper::expand(
             *db, companyId, {s("GRP_SUNDRY_DEBTORS"), s("GRP_SUNDRY_CREDITORS")});
@@ -217,7 +218,7 @@ void JournalVoucherScreenState::_loadTdsHistory(const QString& partyCode) {
     const QString key = _historyKey(partyCode);
     _tdsHistoryLoadingKey = key;
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::shared_ptr<SqliteDatabase> db = books().database();
         TdsPartyHistory history = TdsEngine::partyHistory(
             *db, companyId, _dateIso(), partyCode,
             [this](const QString& code) { return _ledgerRow(code); }, _partyGroupCodes,
@@ -415,7 +416,7 @@ void JournalVoucherScreenState::storeRows(const std::shared_ptr<SqliteDatabase>&
         tdsMaster.insert(s("voucher_no"), plan.tdsVoucherNo);
         journal.tds = LinkedTdsJournal{std::move(tdsMaster), plan.tdsEntries};
     }
-    DcVoucherStore::save(db, journal);
+    DcVoucherStore::save(db, journal, &drive());
 }
 
 QCoro::Task<> JournalVoucherScreenState::_save() {

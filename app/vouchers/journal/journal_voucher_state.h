@@ -47,7 +47,8 @@ struct JournalTdsBanner {
 class JournalVoucherScreenState final : public DcVoucherState {
   public:
     // `mode` "view" shows `voucherId`; anything else enters a new journal.
-    JournalVoucherScreenState(QString companyId, QString mode, std::optional<qint64> voucherId,
+    JournalVoucherScreenState(ItemBillSources sources, QString companyId, QString mode,
+                              std::optional<qint64> voucherId,
                               std::shared_ptr<VoucherDialogs> dialogs);
 
     // --- Fields.

@@ -75,7 +75,7 @@ NoteScreen::NoteScreen(ItemBillSources sources, NoteKind kind, QString companyId
             NoticeBar::of(self)->post(text,
                                       success ? NoticeBar::Tone::success : NoticeBar::Tone::error);
     });
-    masters_ = screenSaleBillMasters(this);
+    masters_ = screenSaleBillMasters(this, sources);
     state_ = std::make_unique<NoteScreenState>(
         std::move(sources), kind, std::move(companyId), *dialogs_, std::move(mode),
         voucherId ? std::optional<qint64>(*voucherId) : std::nullopt);

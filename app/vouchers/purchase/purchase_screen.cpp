@@ -581,8 +581,8 @@ QCoro::Task<bool> PurchaseScreen::openMaster(PurchaseMasterRequest request) {
         page = new AddAccountScreen(state_->companyId, request.initialName, request.onSaved,
                                     request.accountCode);
     else
-        page = new AddItemScreen(state_->companyId, request.initialName, request.onSaved,
-                                 request.itemName);
+        page = new AddItemScreen(state_->sources(), state_->companyId, request.initialName,
+                                 request.onSaved, request.itemName);
     const QVariant result = co_await nav->pushAndWait(page);
     co_return result.toBool();
 }

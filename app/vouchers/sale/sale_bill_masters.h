@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "vouchers/common/item_bill_sources.h"
+
 class QWidget;
 
 namespace orvanta {
@@ -30,6 +32,6 @@ class SaleBillMasters {
 };
 
 // The account and item master screens pushed over `screen` on its navigator and awaited.
-std::shared_ptr<SaleBillMasters> screenSaleBillMasters(QWidget* screen);
+std::shared_ptr<SaleBillMasters> screenSaleBillMasters(QWidget* screen, ItemBillSources sources);
 
 }  // namespace orvanta

@@ -83,7 +83,7 @@ SaleBillScreen::SaleBillScreen(ItemBillSources sources, QString companyId, QStri
         });
     }
     core_->dialogs = std::move(dialogs);
-    core_->masters = masters ? std::move(masters) : screenSaleBillMasters(this);
+    core_->masters = masters ? std::move(masters) : screenSaleBillMasters(this, sources);
     core_->state = std::make_unique<SaleBillScreenState>(
         std::move(sources), std::move(companyId), *core_->dialogs,
         mode == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("add"),

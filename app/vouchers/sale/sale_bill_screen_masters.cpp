@@ -13,7 +13,8 @@ namespace {
 // The account and item masters as pages over the bill.
 class QtSaleBillMasters final : public SaleBillMasters {
   public:
-    explicit QtSaleBillMasters(QWidget* screen) : screen_(screen) {}
+    QtSaleBillMasters(QWidget* screen, ItemBillSources sources)
+        : screen_(screen), sources_(std::move(sources)) {}
 
     QCoro::Task<Outcome> openAccount(QString companyId, QString initialName,
                                      std::optional<QString> accountCode) override {
@@ -33,7 +34,7 @@ class QtSaleBillMasters final : public SaleBillMasters {
         if (!nav) co_return Outcome{};
         auto name = std::make_shared<std::optional<QString>>();
         auto* page = new AddItemScreen(
-            std::move(companyId), std::move(initialName),
+            sources_, std::move(companyId), std::move(initialName),
             [name](const QString& saved) { *name = saved; }, std::move(itemName));
         const QVariant result = co_await nav->pushAndWait(page);
         co_return Outcome{result.isValid() && result.toBool(), *name};
@@ -41,12 +42,13 @@ class QtSaleBillMasters final : public SaleBillMasters {
 
   private:
     QPointer<QWidget> screen_;
+    ItemBillSources sources_;
 };
 
 }  // namespace
 
-std::shared_ptr<SaleBillMasters> screenSaleBillMasters(QWidget* screen) {
-    return std::make_shared<QtSaleBillMasters>(screen);
+std::shared_ptr<SaleBillMasters> screenSaleBillMasters(QWidget* screen, ItemBillSources sources) {
+    return std::make_shared<QtSaleBillMasters>(screen, std::move(sources));
 }
 
 }  // namespace orvanta

@@ -10,6 +10,7 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
@@ -82,18 +83,20 @@ class BankReconKeyed : public ::testing::Test {
         hooks.askNextStep = [](bool, bool) -> QCoro::Task<QString> { co_return s("done"); };
         hooks.askPayNow = [](PayNowOffer) -> QCoro::Task<bool> { co_return false; };
         hooks.printAdvice = [](const PaymentAdviceInput&) {};
-        PaymentScreenState st(kKeyedCo, s("add"), std::nullopt, dialogs_, std::move(hooks));
+        PaymentScreenState st(test::processSources(), kKeyedCo, s("add"), std::nullopt, dialogs_,
+                              std::move(hooks));
         return key(st, lines, number);
     }
     qint64 receipt(const std::vector<DcLine>& lines, const char* number) {
         ReceiptScreenHooks hooks;
         hooks.askReuseNumber = []() -> QCoro::Task<bool> { co_return false; };
-        ReceiptScreenState st(kKeyedCo, s("add"), std::nullopt, dialogs_, std::move(hooks));
+        ReceiptScreenState st(test::processSources(), kKeyedCo, s("add"), std::nullopt, dialogs_,
+                              std::move(hooks));
         return key(st, lines, number);
     }
     void contra(const QString& debited, const QString& credited, double amount) {
-        auto st = std::make_shared<ContraVoucherScreenState>(kKeyedCo, s("add"), std::nullopt,
-                                                             sharedDialogs_);
+        auto st = std::make_shared<ContraVoucherScreenState>(
+            test::processSources(), kKeyedCo, s("add"), std::nullopt, sharedDialogs_);
         st->start();
         st->setVoucherDate(QDate(2025, 4, 20));
         st->_onGridChanged({dr(debited, amount), cr(credited, amount)});

@@ -15,6 +15,7 @@
 
 #include "fakes/app_theme_scope.h"
 #include "fakes/debug_capture.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "fakes/sample_company.h"
@@ -73,7 +74,7 @@ class CompanySettingsScreens : public AppTestFixture {
 
 TEST_F(CompanySettingsScreens, NumberingCardsOpenOneAtATimeByKeys) {
     ActiveCompany::setId(kCo, prefs());
-    VoucherNumberingScreen screen;
+    VoucherNumberingScreen screen(test::processSources());
     show(&screen);
     QPushButton* sales = screen.cardHead(0);
     QPushButton* contra = screen.cardHead(3);
@@ -121,7 +122,7 @@ TEST_F(CompanySettingsScreens, SavingTheConfigurationKeepsTheScreensGuardWhole) 
     ActiveCompany::setId(kCo, prefs());
     DatabaseHelper::instance().selectCompany(kCo);
     DebugCapture debug;
-    auto* screen = new VoucherNumberingScreen;
+    auto* screen = new VoucherNumberingScreen(test::processSources());
     show(screen);
     auto* save = screen->findChild<QPushButton*>(s("vnumSave"));
     ASSERT_NE(save, nullptr);
@@ -143,7 +144,7 @@ TEST_F(CompanySettingsScreens, NumberingCardsReadUnderTheThemeInEnglishAndHindi)
     ActiveCompany::setId(kCo, prefs());
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         appLanguageNotifier().setValue(language);
-        VoucherNumberingScreen screen;
+        VoucherNumberingScreen screen(test::processSources());
         show(&screen);
         screen.cardHead(0)->click();
         QTest::qWait(50);

@@ -2,15 +2,18 @@
 // database: defaults, no-company keys, the UPI check, and a failing write leaving nothing.
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
+
 #include "fakes/company_db.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/sample_company.h"
-#include "screens/app_test_fixture.h"
+#include "fakes/utf8_text.h"
 #include "language/app_strings.h"
+#include "screens/app_test_fixture.h"
 #include "screens/company/voucher_numbering_state.h"
 #include "services/cheques/cheque_format_store.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/active_company.h"
-#include "fakes/utf8_text.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -35,7 +38,7 @@ class VoucherNumberingStateTest : public AppTestFixture {
             ActiveCompany::clear(prefs());
         else
             ActiveCompany::setId(companyId, prefs());
-        VoucherNumberingState state;
+        VoucherNumberingState state(test::processSources());
         state.load();
         return state;
     }
@@ -229,6 +232,28 @@ TEST_F(VoucherNumberingStateTest, AFailingWriteLeavesTheStoredSettingsAsTheyWere
     EXPECT_FALSE(prefs().contains(kCo + s("_payment_paper_size")));
     EXPECT_EQ(companyRow().value(s("show_bank_details")).toInt(), 0);  // untouched
     EXPECT_EQ(companyRow().value(s("upi_id")).toString(), s("old"));
+}
+
+// Handed a preference file of its own, the state reads and writes there alone: the process's
+// preferences neither give the company nor take the settings.
+TEST_F(VoucherNumberingStateTest, HandedItsOwnPreferencesItKeepsTheSettingsThere) {
+    ActiveCompany::setId(s("OTHERCO"), prefs());
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    OwnSources sources(db_, own.filePath(s("preferences.db")));
+    ActiveCompany::setId(kCo, sources.prefs);
+    VoucherNumberingState st(sources.sources());
+    st.load();
+    ASSERT_EQ(st.companyId(), kCo);
+    st.setStartingNumberText(contra, s("77"));
+    st.setChequePrinting(false);
+    const auto result = st.save(db_.get());
+    ASSERT_TRUE(result.saved) << result.errorKey.toStdString();
+
+    EXPECT_EQ(sources.prefs.getInt(kCo + s("_contra_starting_number")), 77);
+    EXPECT_FALSE(ChequeFormatStore::isEnabled(sources.prefs, kCo));
+    EXPECT_FALSE(prefs().contains(kCo + s("_contra_starting_number")));
+    EXPECT_TRUE(ChequeFormatStore::isEnabled(prefs(), kCo));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -14,8 +15,10 @@
 
 #include "fakes/app_theme_scope.h"
 #include "fakes/debug_capture.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/sync_log_rows.h"
+#include "fakes/temp_dir.h"
 #include "screens/app_test_fixture.h"
 #include "screens/masters/add_item_screen.h"
 #include "screens/masters/add_item_state.h"
@@ -24,6 +27,7 @@
 #include "services/items/item_master_store.h"
 #include "services/master_data/hsn_slab_rules.h"
 #include "services/tax/gst/gst_rates.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 
@@ -59,7 +63,7 @@ class ItemMaster : public test::AppTestFixture {
     // A form filled with a valid item, ready to save.
     std::unique_ptr<AddItemScreenState> form(const char* name, const char* hsn = "6109",
                                              const char* rate = "5", const char* unit = "pcs") {
-        auto s = std::make_unique<AddItemScreenState>(kCo, t(name));
+        auto s = std::make_unique<AddItemScreenState>(test::processSources(), kCo, t(name));
         s->hsnText = t(hsn);
         s->gstRate = t(rate);
         s->unitTyped(t(unit));
@@ -114,7 +118,7 @@ TEST_F(ItemMaster, PriceRulesOfTheShippedFileAndTheRateTheyFill) {
     } cases[] = {{"6109", "2500", "5"},      {"6109", "2500.01", "18"}, {"61091000", "2500", "5"},
                  {"61091000", "3000", "18"}, {"1006", "99999", "0"},    {"6109", "", "5"}};
     for (const Case& c : cases) {
-        AddItemScreenState s(kCo, QString());
+        AddItemScreenState s(test::processSources(), kCo, QString());
         const auto option = exact(t(c.code));
         s.sellingPrice = t(c.price);
         s.selectHsn(option);
@@ -125,7 +129,7 @@ TEST_F(ItemMaster, PriceRulesOfTheShippedFileAndTheRateTheyFill) {
         EXPECT_TRUE(s.rateAutoFilled());
     }
     // A price change re-runs the rule once after the pause; typing the rate turns Auto off.
-    AddItemScreenState s(kCo, QString());
+    AddItemScreenState s(test::processSources(), kCo, QString());
     s.selectHsn(exact(t("6109")));
     s.sellingPriceChanged(t("2000"));
     s.sellingPriceChanged(t("2600"));
@@ -153,7 +157,7 @@ TEST_F(ItemMaster, RatesUnitsAndNamesAsTheFormTakesThem) {
     EXPECT_EQ(AddItemScreenState::storedText(QVariant(0.25), t("0")), t("0.25"));
     EXPECT_EQ(AddItemScreenState::storedText(QVariant(), t("0.0")), t("0.0"));
 
-    AddItemScreenState s(kCo, QString());
+    AddItemScreenState s(test::processSources(), kCo, QString());
     EXPECT_EQ(s.unitOptions(t("l")), (QStringList{t("LTR"), t("ML")}));
     EXPECT_EQ(s.unitOptions(QString()), AddItemScreenState::units());
     s.unitTyped(t("kg"));
@@ -231,7 +235,8 @@ TEST_F(ItemMaster, SavesItemsWithTheirLogRowsAndAddsUnknownCodes) {
 
     // A code the list lacks is added first; KG is stored as the code KGS.
     QStringList saved;
-    AddItemScreenState s(kCo, t("Loose Tea"), [&saved](const QString& n) { saved.append(n); });
+    AddItemScreenState s(test::processSources(), kCo, t("Loose Tea"),
+                         [&saved](const QString& n) { saved.append(n); });
     s.hsnText = t("9898");
     s.gstRate = t("18");
     s.sellingPrice = t("499.5");
@@ -261,7 +266,7 @@ TEST_F(ItemMaster, SavesItemsWithTheirLogRowsAndAddsUnknownCodes) {
     EXPECT_FALSE(save(*dup, &notices));
     EXPECT_EQ(notices, QStringList{t("An item with this name already exists")});
 
-    AddItemScreenState edit(kCo, QString(), {}, t("loose tea"));
+    AddItemScreenState edit(test::processSources(), kCo, QString(), {}, t("loose tea"));
     QCoro::waitFor(edit.openForEdit());
     ASSERT_TRUE(edit.editedId());
     EXPECT_EQ(edit.name, t("Loose Tea"));
@@ -287,7 +292,7 @@ TEST_F(ItemMaster, SavesItemsWithTheirLogRowsAndAddsUnknownCodes) {
     EXPECT_EQ(log[5].value(t("operation")), t("DELETE"));
 
     // An unknown name opens an empty add form.
-    AddItemScreenState none(kCo, QString(), {}, t("No Such Item"));
+    AddItemScreenState none(test::processSources(), kCo, QString(), {}, t("No Such Item"));
     QCoro::waitFor(none.openForEdit());
     EXPECT_FALSE(none.editedId());
     EXPECT_EQ(none.name, QString());
@@ -314,7 +319,7 @@ TEST_F(ItemMaster, ASecondPressWhileSavingStoresNothingMore) {
 }
 
 TEST_F(ItemMaster, AScanFillsOnlyWhatItRead) {
-    AddItemScreenState s(kCo, t("Kept Name"));
+    AddItemScreenState s(test::processSources(), kCo, t("Kept Name"));
     s.purchasePrice = t("10");
     ScannedItemResult scan;
     scan.hsnCode = t("6109");
@@ -344,7 +349,7 @@ namespace {
 using ItemMasterScreen = ItemMaster;
 
 TEST_F(ItemMasterScreen, KeysPickTheCodeAndUnitAndSaveOnce) {
-    AddItemScreen screen(kCo, t("Cotton Vest"));
+    AddItemScreen screen(test::processSources(), kCo, t("Cotton Vest"));
     screen.resize(900, 900);
     screen.show();
     auto* hsn = screen.findChild<QLineEdit*>(t("itemHsn"));
@@ -394,7 +399,7 @@ TEST_F(ItemMasterScreen, KeysPickTheCodeAndUnitAndSaveOnce) {
 // rows (up to 240 pixels), not squeezed by the scrolling form to a sliver.
 TEST_F(ItemMasterScreen, TheCodeListOpensWideAndTallEnoughForItsRows) {
     const test::AppThemeScope theme;
-    AddItemScreen screen(kCo, t("Cotton Vest"));
+    AddItemScreen screen(test::processSources(), kCo, t("Cotton Vest"));
     screen.resize(1100 - 340, 680);
     screen.show();
     auto* hsn = screen.findChild<QLineEdit*>(t("itemHsn"));
@@ -415,7 +420,7 @@ TEST_F(ItemMasterScreen, TheCodeListOpensWideAndTallEnoughForItsRows) {
 TEST_F(ItemMasterScreen, ALongPressOpensTheItemListAndHindiShows) {
     ASSERT_TRUE(QCoro::waitFor(form("Brass Lota")->save()));
     appLanguageNotifier().setValue(AppLanguage::hindi);
-    AddItemScreen screen(kCo, QString());
+    AddItemScreen screen(test::processSources(), kCo, QString());
     screen.resize(900, 900);
     screen.show();
     screen.state().selectHsn(exact(t("6109")));
@@ -437,6 +442,41 @@ TEST_F(ItemMasterScreen, ALongPressOpensTheItemListAndHindiShows) {
     EXPECT_TRUE(list->item(0)->text().startsWith(t("Brass Lota")));
     QTest::mouseRelease(body, Qt::LeftButton, {}, QPoint(20, 400));
     screen.findChild<QDialog*>(t("itemListSheet"))->reject();
+}
+
+// The item master handed its books, with nothing of the process set up: the item is saved in
+// the database it was handed and read back from it, and no company is selected or opened.
+TEST(ItemMasterHanded, SavesIntoTheBooksItIsHanded) {
+    const test::TempDataRoot processRoot;
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    const std::shared_ptr<SqliteDatabase> db =
+        DatabaseHelper::instance().openDatabase(own.filePath(t("company.db")));
+    test::OwnSources sources(db, own.filePath(t("preferences.db")));
+    isGstApplicableNotifier().setValue(false);
+
+    AddItemScreenState s(sources.sources(), kCo, t("Loose Tea"));
+    s.unitTyped(t("kg"));
+    s.sellingPrice = t("120.55");
+    s.purchasePrice = t("99.1");
+    EXPECT_TRUE(QCoro::waitFor(s.save()));
+    const auto listed = QCoro::waitFor(s.existingItems());
+
+    const auto rows = db->query(t("SELECT item_name, unit, selling_price, purchase_price FROM "
+                                  "items WHERE company_id = ?"),
+                                {kCo});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value(t("item_name")).toString(), t("Loose Tea"));
+    EXPECT_EQ(rows.front().value(t("unit")).toString(), t("KGS"));
+    EXPECT_EQ(money::toPaise(rows.front().value(t("selling_price")).toDouble()), 12055);
+    EXPECT_EQ(money::toPaise(rows.front().value(t("purchase_price")).toDouble()), 9910);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->size(), 1u);
+    // The name check, the save and the list: each one unit of work on the books handed.
+    EXPECT_EQ(sources.books.units, 3);
+    EXPECT_EQ(sources.books.lastCompany, kCo);
+    EXPECT_TRUE(DatabaseHelper::instance().selectedCompany().isEmpty());
+    EXPECT_FALSE(DatabaseHelper::instance().isCompanyOpen(kCo));
 }
 
 }  // namespace

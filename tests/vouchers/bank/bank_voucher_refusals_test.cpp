@@ -7,6 +7,7 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
@@ -80,11 +81,11 @@ class BankVoucherRefusals : public ::testing::TestWithParam<BankKind> {
     std::unique_ptr<BankVoucherState> cheque() {
         std::unique_ptr<BankVoucherState> st;
         if (GetParam().payment)
-            st = std::make_unique<PaymentScreenState>(kCo, s("add"), std::nullopt, dialogs_,
-                                                      PaymentScreenHooks{});
+            st = std::make_unique<PaymentScreenState>(test::processSources(), kCo, s("add"),
+                                                      std::nullopt, dialogs_, PaymentScreenHooks{});
         else
-            st = std::make_unique<ReceiptScreenState>(kCo, s("add"), std::nullopt, dialogs_,
-                                                      ReceiptScreenHooks{});
+            st = std::make_unique<ReceiptScreenState>(test::processSources(), kCo, s("add"),
+                                                      std::nullopt, dialogs_, ReceiptScreenHooks{});
         st->onClose = [this](bool result) { closed_ = result; };
         st->start();
         st->_onGridChanged({party(kParty, 1200), bank(kBank, 1200)});

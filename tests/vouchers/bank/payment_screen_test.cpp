@@ -19,6 +19,7 @@
 #include "fakes/app_theme_scope.h"
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
@@ -99,7 +100,8 @@ class PaymentScreenWidget : public ::testing::Test {
         return h;
     }
     PaymentScreen& open(const char* mode = "add", std::optional<int> id = std::nullopt) {
-        screen_ = std::make_unique<PaymentScreen>(kPaymentScreenCo, s(mode), id, hooks());
+        screen_ = std::make_unique<PaymentScreen>(test::processSources(), kPaymentScreenCo, s(mode),
+                                                  id, hooks());
         screen_->resize(1280, 860);
         screen_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
@@ -411,7 +413,8 @@ TEST_F(PaymentScreenWidget, ReceiptKeysBankNameAndScreenshots) {
          {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::hindi, "hi"}}) {
         appLanguageNotifier().setValue(language);
         const QString suffix = QLatin1Char('_') + s(tag) + s(".png");
-        auto add = std::make_unique<ReceiptScreen>(kPaymentScreenCo, s("add"), std::nullopt);
+        auto add = std::make_unique<ReceiptScreen>(test::processSources(), kPaymentScreenCo,
+                                                   s("add"), std::nullopt);
         add->resize(1280, 860);
         add->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(add.get()));
@@ -430,7 +433,8 @@ TEST_F(PaymentScreenWidget, ReceiptKeysBankNameAndScreenshots) {
         EXPECT_EQ(add->state()._bankNameController, s("Punjab Bank"));
         add.reset();
 
-        auto view = std::make_unique<ReceiptScreen>(kPaymentScreenCo, s("view"), int(id));
+        auto view = std::make_unique<ReceiptScreen>(test::processSources(), kPaymentScreenCo,
+                                                    s("view"), int(id));
         view->resize(1280, 860);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));

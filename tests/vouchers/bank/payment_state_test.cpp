@@ -12,6 +12,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/debug_capture.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
@@ -129,7 +130,8 @@ class Payment : public ::testing::Test {
 
     std::unique_ptr<PaymentScreenState> screen(const char* mode = "add",
                                                std::optional<qint64> id = std::nullopt) {
-        auto st = std::make_unique<PaymentScreenState>(kPaymentStateCo, s(mode), id, dialogs_, world_.hooks());
+        auto st = std::make_unique<PaymentScreenState>(test::processSources(), kPaymentStateCo,
+                                                       s(mode), id, dialogs_, world_.hooks());
         st->onClose = [this](bool result) { closed_ = result; };
         st->onReplaceGridLines = [this](const std::vector<DcLine>& lines) { grid_ = lines; };
         st->start();

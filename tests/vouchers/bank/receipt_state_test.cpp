@@ -6,6 +6,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/debug_capture.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
@@ -65,7 +66,8 @@ class Receipt : public ::testing::Test {
             ++asked_;
             co_return reuse_;
         };
-        auto st = std::make_unique<ReceiptScreenState>(kReceiptCo, s(mode), id, dialogs_, std::move(h));
+        auto st = std::make_unique<ReceiptScreenState>(test::processSources(), kReceiptCo, s(mode),
+                                                       id, dialogs_, std::move(h));
         st->onClose = [this](bool result) { closed_ = result; };
         st->onReplaceGridLines = [this](const std::vector<DcLine>& lines) { grid_ = lines; };
         st->start();
@@ -140,7 +142,8 @@ TEST_F(Receipt, GridLinesBecomeTheReceipt) {
         ++shown;
         co_return;
     };
-    ReceiptScreenState income(kReceiptCo, s("add"), std::nullopt, dialogs_, std::move(h));
+    ReceiptScreenState income(test::processSources(), kReceiptCo, s("add"), std::nullopt, dialogs_,
+                              std::move(h));
     income.start();
     income._onGridChanged({receiptCr(kCommission, 300), receiptDr(kReceiptBank, 300)});
     QCoro::waitFor(income._onGridAmountDone(receiptCr(kCommission, 300)));

@@ -6,6 +6,7 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "services/db/database_helper.h"
@@ -23,6 +24,11 @@ namespace {
 using orvanta::test::kCo;
 const QString kCustomer = s("CUST");
 const QString kSupplier = s("SUPP");
+
+// The process's books, where the fixture's company is selected.
+CompanyBooks& books() {
+    return *processSources().books;
+}
 
 class Allocation : public ::testing::Test {
   public:
@@ -62,7 +68,7 @@ class Allocation : public ::testing::Test {
     BillWiseAllocation allocate(const char* type, const QString& party, const char* amount) {
         BillWiseAllocation a{s(type)};
         a.chooseParty(party);
-        EXPECT_TRUE(a.refresh(kCo));
+        EXPECT_TRUE(a.refresh(books(), kCo));
         a.suggest(s(amount));
         return a;
     }
@@ -285,7 +291,7 @@ TEST_F(Allocation, EditsKeepTheUsersRowsAndAnAllocationAboveTheAmountIsRefused) 
     a.chooseParty(kCustomer);
     EXPECT_TRUE(a.rows().empty());
     a.chooseParty(kSupplier);
-    ASSERT_TRUE(a.refresh(kCo));
+    ASSERT_TRUE(a.refresh(books(), kCo));
     EXPECT_TRUE(a.rows()[0].selected);
     EXPECT_FALSE(a.rows()[0].userEdited);
 }
@@ -364,14 +370,15 @@ TEST_F(Allocation, TheDialogOpensAfterThePartysAmountOnlyWithItems) {
     BillWiseAllocation payment{s("PAYMENT")};
     payment.chooseParty(kSupplier);
     const DcLine party{.side = s("D"), .accountCode = kSupplier, .amount = 500};
-    EXPECT_FALSE(payment.opensDialogAfterAmount(party, true, kCo));  // no open items
+    EXPECT_FALSE(payment.opensDialogAfterAmount(party, true, books(), kCo));  // no open items
     bill("PURCHASE", "P1", "2025-04-01", kSupplier, 1000);
-    EXPECT_FALSE(payment.opensDialogAfterAmount(party, false, kCo));  // not bill-wise
-    EXPECT_FALSE(
-        payment.opensDialogAfterAmount({.side = s("C"), .accountCode = kSupplier}, true, kCo));
-    EXPECT_FALSE(
-        payment.opensDialogAfterAmount({.side = s("D"), .accountCode = s("RENT")}, true, kCo));
-    EXPECT_TRUE(payment.opensDialogAfterAmount(party, true, kCo));  // read first, then opens
+    EXPECT_FALSE(payment.opensDialogAfterAmount(party, false, books(), kCo));  // not bill-wise
+    EXPECT_FALSE(payment.opensDialogAfterAmount({.side = s("C"), .accountCode = kSupplier}, true,
+                                                books(), kCo));
+    EXPECT_FALSE(payment.opensDialogAfterAmount({.side = s("D"), .accountCode = s("RENT")}, true,
+                                                books(), kCo));
+    EXPECT_TRUE(
+        payment.opensDialogAfterAmount(party, true, books(), kCo));  // read first, then opens
     EXPECT_EQ(payment.openItems().size(), 1u);
 
     // A receipt opens it for any party with items.
@@ -379,7 +386,7 @@ TEST_F(Allocation, TheDialogOpensAfterThePartysAmountOnlyWithItems) {
     BillWiseAllocation receipt{s("RECEIPT")};
     receipt.chooseParty(s("ACC_RENT_INCOME"));
     EXPECT_TRUE(receipt.opensDialogAfterAmount(
-        {.side = s("C"), .accountCode = s("ACC_RENT_INCOME")}, false, kCo));
+        {.side = s("C"), .accountCode = s("ACC_RENT_INCOME")}, false, books(), kCo));
 }
 
 TEST_F(Allocation, ItemsOfOneDateComeBillsOpeningJournalsAdvancesEachByRow) {

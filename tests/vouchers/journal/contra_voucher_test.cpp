@@ -16,6 +16,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
@@ -82,8 +83,8 @@ class Contra : public ::testing::Test {
     }
     ContraVoucherScreen* open(std::optional<int> id = std::nullopt) {
         dialogs_->messages.clear();
-        auto* screen =
-            new ContraVoucherScreen(kContraCo, id ? s("view") : s("add"), id, nullptr, dialogs_);
+        auto* screen = new ContraVoucherScreen(test::processSources(), kContraCo,
+                                               id ? s("view") : s("add"), id, nullptr, dialogs_);
         closed_ = nav_.pushAndWait(screen);
         settle();
         return screen;
@@ -277,7 +278,8 @@ TEST_F(Contra, PicturesOfBothScreensForReview) {
             nav_.popToFirst();
             settle();
         };
-        auto* entry = new JournalVoucherScreen(kContraCo, s("add"), std::nullopt, nullptr, dialogs_);
+        auto* entry = new JournalVoucherScreen(test::processSources(), kContraCo, s("add"),
+                                               std::nullopt, nullptr, dialogs_);
         nav_.push(entry);
         settle();
         const std::vector<DcLine> lines{
@@ -288,10 +290,12 @@ TEST_F(Contra, PicturesOfBothScreensForReview) {
         entry->state()._onGridChanged(lines);
         EXPECT_EQ(legibilityFaults(entry->dateButton()), QStringList()) << tag.toStdString();
         shoot(entry, "journal_tds_catch_up");
-        nav_.push(new JournalVoucherScreen(kContraCo, s("view"), int(journal), nullptr, dialogs_));
+        nav_.push(new JournalVoucherScreen(test::processSources(), kContraCo, s("view"),
+                                           int(journal), nullptr, dialogs_));
         shoot(nav_.top(), "journal_view");
 
-        auto* cheque = new ContraVoucherScreen(kContraCo, s("add"), std::nullopt, nullptr, dialogs_);
+        auto* cheque = new ContraVoucherScreen(test::processSources(), kContraCo, s("add"),
+                                               std::nullopt, nullptr, dialogs_);
         nav_.push(cheque);
         settle();
         const std::vector<DcLine> pair{contraDebit("SBI", 15000), contraCredit("ACC_CASH", 15000)};
@@ -305,7 +309,8 @@ TEST_F(Contra, PicturesOfBothScreensForReview) {
             EXPECT_GE(highlightedEntryContrast(cheque->modeField(), i), 4.5)
                 << tag.toStdString() << " " << i;
         shoot(cheque, "contra_cheque");
-        nav_.push(new ContraVoucherScreen(kContraCo, s("view"), int(contra), nullptr, dialogs_));
+        nav_.push(new ContraVoucherScreen(test::processSources(), kContraCo, s("view"), int(contra),
+                                          nullptr, dialogs_));
         shoot(nav_.top(), "contra_view");
     }
 }

@@ -17,6 +17,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sync_log_rows.h"
@@ -55,8 +56,8 @@ struct DcKind {
 
 template <class Screen>
 DcScreen makeDcScreen(std::optional<int> id, std::shared_ptr<VoucherDialogs> dialogs) {
-    auto* screen =
-        new Screen(kKindsCo, id ? s("view") : s("add"), id, nullptr, std::move(dialogs));
+    auto* screen = new Screen(test::processSources(), kKindsCo, id ? s("view") : s("add"), id,
+                              nullptr, std::move(dialogs));
     return {screen, &screen->state()};
 }
 

@@ -18,6 +18,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/debug_capture.h"
 #include "fakes/fake_channels.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
@@ -106,8 +107,8 @@ class Journal : public ::testing::Test {
     }
     JournalVoucherScreen* open(std::optional<int> id = std::nullopt) {
         dialogs_->messages.clear();
-        auto* screen =
-            new JournalVoucherScreen(kJournalCo, id ? s("view") : s("add"), id, nullptr, dialogs_);
+        auto* screen = new JournalVoucherScreen(test::processSources(), kJournalCo,
+                                                id ? s("view") : s("add"), id, nullptr, dialogs_);
         closed_ = nav_.pushAndWait(screen);
         settle();
         return screen;
@@ -242,7 +243,8 @@ TEST_F(Journal, ASaveAskedForWhileOneIsUnderWayLeavesThatOneWhole) {
     // The first save waits on the year question; the second is asked for meanwhile.
     books_->year(2025, true);
     const auto dialogs = std::make_shared<SlowYearAnswer>();
-    auto* j = new JournalVoucherScreen(kJournalCo, s("add"), std::nullopt, nullptr, dialogs);
+    auto* j = new JournalVoucherScreen(test::processSources(), kJournalCo, s("add"), std::nullopt,
+                                       nullptr, dialogs);
     closed_ = nav_.pushAndWait(j);
     settle();
     j->state()._onGridChanged({d("ACC_LEGAL_PROFESSIONAL", 20), c("DELTA", 20)});

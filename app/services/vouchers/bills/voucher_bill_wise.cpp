@@ -813,12 +813,19 @@ double VoucherDbHelper::pendingSaleBalance(SqliteDatabase& db, const QString& co
 std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& partyCode,
                                                                const QString& companyId,
                                                                const QString& voucherType) {
+    return getOpenItemsForParty(*sharedDatabase(), partyCode, companyId, voucherType);
+}
+
+std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(SqliteDatabase& books,
+                                                               const QString& partyCode,
+                                                               const QString& companyId,
+                                                               const QString& voucherType) {
     // On a payment the stored sides of opening bills and on-account amounts read the other way
     // round: a supplier's opening bill (stored "CR") is what the payment settles, and an
     // earlier advance (stored "DR") only offsets it.
     const bool flip = voucherType == QLatin1String("PAYMENT");
     std::vector<QVariantMap> open;
-    auto db = sharedDatabase();
+    SqliteDatabase* const db = &books;
     // The typed items open by more than one paisa, in getBillWiseItems' order.
     for (const BillWiseItem& bill :
          itemsDueAbove(*db, QStringList{partyCode}, companyId, voucherType,

@@ -91,12 +91,13 @@ qint64 BankVoucherStore::write(VoucherSave& save, const BankVoucher& voucher) {
     return id;
 }
 
-qint64 BankVoucherStore::save(const std::shared_ptr<SqliteDatabase>& db,
-                              const BankVoucher& voucher) {
+qint64 BankVoucherStore::save(const std::shared_ptr<SqliteDatabase>& db, const BankVoucher& voucher,
+                              DriveSyncService* drive) {
     if (const QString why = refusal(voucher); !why.isEmpty()) throw DataError(why);
     const RowMap& h = voucher.header;
     VoucherSave save(db, h.value(QStringLiteral("company_id")),
                      h.value(QStringLiteral("voucher_date")), stored_rows::text(h, "voucher_type"));
+    if (drive) save.syncThrough(*drive);
     const qint64 id = write(save, voucher);
     save.commit();
     return id;

@@ -18,6 +18,7 @@
 
 namespace orvanta {
 
+class DriveSyncService;
 class SqliteDatabase;
 class VoucherSave;
 
@@ -50,7 +51,9 @@ class BankVoucherStore {
     // under one batch. Returns the header's id.
     // RAISES DataError with refusal()'s message before anything is written, as VoucherSave does
     // (a locked date among them), and for any failure on the way, with nothing of it kept.
-    static qint64 save(const std::shared_ptr<SqliteDatabase>& db, const BankVoucher& voucher);
+    // The commit asks `drive` for the company's sync (none: the process-wide drive).
+    static qint64 save(const std::shared_ptr<SqliteDatabase>& db, const BankVoucher& voucher,
+                       DriveSyncService* drive = nullptr);
     // The rows of `voucher` written and logged inside `save`, unchecked; the header's id.
     // RAISES DataError.
     static qint64 write(VoucherSave& save, const BankVoucher& voucher);

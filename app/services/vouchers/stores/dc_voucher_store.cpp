@@ -104,13 +104,14 @@ qint64 DcVoucherStore::write(VoucherSave& save, const JournalVoucher& journal) {
 }
 
 qint64 DcVoucherStore::save(const std::shared_ptr<SqliteDatabase>& db,
-                            const JournalVoucher& journal) {
+                            const JournalVoucher& journal, DriveSyncService* drive) {
     if (const QString why = refusal(journal); !why.isEmpty()) throw DataError(why);
     journal_balance::require(journal.entries);
     if (journal.tds) journal_balance::require(journal.tds->entries);
     const RowMap& h = journal.header;
     VoucherSave save(db, h.value(QStringLiteral("company_id")),
                      h.value(QStringLiteral("voucher_date")), QStringLiteral("JOURNAL"));
+    if (drive) save.syncThrough(*drive);
     if (!journal.tds) {
         const qint64 id = write(save, journal);
         save.commit();
@@ -127,11 +128,12 @@ qint64 DcVoucherStore::save(const std::shared_ptr<SqliteDatabase>& db,
     return id;
 }
 
-qint64 DcVoucherStore::save(const std::shared_ptr<SqliteDatabase>& db,
-                            const ContraVoucher& contra) {
+qint64 DcVoucherStore::save(const std::shared_ptr<SqliteDatabase>& db, const ContraVoucher& contra,
+                            DriveSyncService* drive) {
     if (const QString why = refusal(contra); !why.isEmpty()) throw DataError(why);
     VoucherSave save(db, contra.row.value(QStringLiteral("company_id")),
                      contra.row.value(QStringLiteral("voucher_date")), QStringLiteral("CONTRA"));
+    if (drive) save.syncThrough(*drive);
     const qint64 id = save.insertLogged(QStringLiteral("contra_voucher_master"), contra.row);
     save.commit();
     return id;

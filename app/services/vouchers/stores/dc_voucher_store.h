@@ -17,6 +17,7 @@
 
 namespace orvanta {
 
+class DriveSyncService;
 class SqliteDatabase;
 class VoucherSave;
 
@@ -36,10 +37,13 @@ class DcVoucherStore {
     // RAISES DataError with refusal()'s message or journal_balance's before anything is
     // written, as VoucherSave does (a locked date among them), and for any failure on the way,
     // with nothing of it kept.
-    static qint64 save(const std::shared_ptr<SqliteDatabase>& db, const JournalVoucher& journal);
+    // The commit asks `drive` for the company's sync (none: the process-wide drive).
+    static qint64 save(const std::shared_ptr<SqliteDatabase>& db, const JournalVoucher& journal,
+                       DriveSyncService* drive = nullptr);
     // The contra's row, logged; a number taken raises as any failure. Returns its id.
     // RAISES as above.
-    static qint64 save(const std::shared_ptr<SqliteDatabase>& db, const ContraVoucher& contra);
+    static qint64 save(const std::shared_ptr<SqliteDatabase>& db, const ContraVoucher& contra,
+                       DriveSyncService* drive = nullptr);
     // The rows of `journal` written and logged inside `save`, unchecked and numbered as given;
     // the journal's id. RAISES DataError (for a TDS journal whose company_id is not text
     // among them).

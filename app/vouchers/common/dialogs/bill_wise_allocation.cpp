@@ -8,9 +8,10 @@
 #include <utility>
 
 #include "language/app_strings.h"
-#include "utils/data_error.h"
+#include "services/db/company_books.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "vouchers/common/amount_text.h"
 
@@ -98,12 +99,13 @@ void BillWiseAllocation::chooseParty(const QString& accountCode) {
     storedOnAccount_ = 0;
 }
 
-bool BillWiseAllocation::refresh(const QString& companyId) {
+bool BillWiseAllocation::refresh(CompanyBooks& books, const QString& companyId) {
     const QString party = partyCode_;
     if (party.trimmed().isEmpty()) return false;
     loading_ = true;
     try {
-        auto items = VoucherDbHelper::getOpenItemsForParty(party, companyId, voucherType_);
+        auto items = VoucherDbHelper::getOpenItemsForParty(*books.database(), party, companyId,
+                                                           voucherType_);
         loading_ = false;
         return applyOpenItems(party, std::move(items));
     } catch (const DataError& e) {
@@ -136,10 +138,10 @@ bool BillWiseAllocation::applyOpenItems(const QString& readFor, std::vector<QVar
 }
 
 bool BillWiseAllocation::opensDialogAfterAmount(const DcLine& line, bool partyIsBillWise,
-                                                const QString& companyId) {
+                                                CompanyBooks& books, const QString& companyId) {
     if (line.side != partySide() || line.accountCode != partyCode_) return false;
     if (!isReceipt() && !partyIsBillWise) return false;
-    if (openItems_.empty()) refresh(companyId);
+    if (openItems_.empty()) refresh(books, companyId);
     return !openItems_.empty();
 }
 

@@ -22,6 +22,8 @@
 
 namespace orvanta {
 
+class CompanyBooks;
+
 // One open item with what this voucher sets against it.
 struct AllocationRow {
     QString source;               // "invoice", "opening_balance", "journal" or "clearance"
@@ -74,10 +76,11 @@ class BillWiseAllocation {
     const QString& partyCode() const { return partyCode_; }
     // A new party: its code, and no items or rows (edits included).
     void chooseParty(const QString& accountCode);
-    // Reads the open items of the present party for the company and applies them (then a new
-    // suggestion on the last amount). A blank party reads nothing. A failed read goes to the
-    // debug output as "Error loading open items: …" and keeps what was held; returns false then.
-    bool refresh(const QString& companyId);
+    // Reads the open items of the present party for the company from `books` and applies them
+    // (then a new suggestion on the last amount). A blank party reads nothing. A failed read goes
+    // to the debug output as "Error loading open items: …" and keeps what was held; returns false
+    // then.
+    bool refresh(CompanyBooks& books, const QString& companyId);
     // Applies items read for `readFor`; false, and nothing changes, when the party is another
     // one by now.
     bool applyOpenItems(const QString& readFor, std::vector<QVariantMap> items);
@@ -85,7 +88,8 @@ class BillWiseAllocation {
     // After Enter on a line's amount: whether the bill-by-bill dialog opens. Only for the
     // party's own line on the party side, and on a payment only for a bill-wise party; the
     // items are read first when none are held, and it opens only when there are some.
-    bool opensDialogAfterAmount(const DcLine& line, bool partyIsBillWise, const QString& companyId);
+    bool opensDialogAfterAmount(const DcLine& line, bool partyIsBillWise, CompanyBooks& books,
+                                const QString& companyId);
     const std::vector<QVariantMap>& openItems() const { return openItems_; }
 
     // ---- the allocation
