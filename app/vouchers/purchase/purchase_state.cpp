@@ -61,7 +61,7 @@ void PurchaseScreenState::_loadGridConfig() {
 void PurchaseScreenState::_loadCompanyProfile() {
     try {
         const CompanyProfilePrefs profile = CompanyProfilePrefs::read(companyId);
-        _fillLetterhead(profile);
+        letterhead_._fillLetterhead(profile);
         _companyGstin = profile.gstin;
     } catch (const DataError& e) {
         qDebug().noquote() << QStringLiteral("Error loading company profile: ") + e.message();

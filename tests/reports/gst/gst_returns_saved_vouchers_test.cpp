@@ -170,14 +170,14 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
         for (std::size_t i = 0; i < charges.size(); ++i) {
             if (i % 2 == 0) st._addExtraChargeRows();
             st.setChargeSearch(i, s(charges[i].ledger));
-            const std::vector<QVariantMap> found = st.chargeSuggestions(i);
+            const std::vector<QVariantMap> found = st.charges().chargeSuggestions(i);
             ASSERT_FALSE(found.empty()) << charges[i].ledger;
             st.setChargeAccount(i, named(found, charges[i].ledger));
             st.setChargeAmount(i, s(charges[i].amount));
         }
         if (typedCgstAndSgst) {
-            st._cgstController = s(typedCgstAndSgst);
-            st._sgstController = s(typedCgstAndSgst);
+            st.lines()._cgstController = s(typedCgstAndSgst);
+            st.lines()._sgstController = s(typedCgstAndSgst);
         }
         QCoro::waitFor(st._savePurchaseVoucher());
         EXPECT_EQ(count("invoice_master", "PURCHASE"), purchases_ + 1) << billNo;
@@ -193,9 +193,9 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
                                        "invoice_no = ? AND voucher_type = ?"),
                                      {s(against), st.billType()});
         ASSERT_EQ(bill.size(), 1u) << against;
-        st._originalInvoiceId = bill.front().value(s("id")).toLongLong();
-        st._originalInvoiceNo = s(against);
-        st._originalInvoiceDate = bill.front().value(s("invoice_date")).toString();
+        st.originalBill()._originalInvoiceId = bill.front().value(s("id")).toLongLong();
+        st.originalBill()._originalInvoiceNo = s(against);
+        st.originalBill()._originalInvoiceDate = bill.front().value(s("invoice_date")).toString();
         st._onGridChanged(lines);
         QCoro::waitFor(st._saveNote());
         ASSERT_FALSE(st.notices.empty());

@@ -119,14 +119,14 @@ class SaleBillSave : public ::testing::Test {
         state.setPartyName(s("Sharma"));
         ASSERT_EQ(state.partySearch().matches.size(), 1u);
         state._selectParty(state._parties.at(std::size_t(state.partySearch().matches.front())));
-        state._partyNameController = s(" Sharma Stores ");
-        state._partyAddressController = s("Ghumar Mandi, Ludhiana");
-        state._partyPhoneController = s("9800000001");
-        state._partyEmailController = s("sharma@example.in");
-        state._paymentTermsController = s(" 30 ");
+        state.party()._partyNameController = s(" Sharma Stores ");
+        state.party()._partyAddressController = s("Ghumar Mandi, Ludhiana");
+        state.party()._partyPhoneController = s("9800000001");
+        state.party()._partyEmailController = s("sharma@example.in");
+        state.party()._paymentTermsController = s(" 30 ");
         state.setPartyGstin(kPartyGstin);
-        state._extraChargeRows = {{s("ACC_DISCOUNT_ALLOWED"), QString(), s("40")},
-                                  {s("ACC_FREIGHT_OUTWARD"), QString(), s("100.4")}};
+        state.figures()._extraChargeRows = {{s("ACC_DISCOUNT_ALLOWED"), QString(), s("40")},
+                                            {s("ACC_FREIGHT_OUTWARD"), QString(), s("100.4")}};
         state._onGridChanged({line(6, 100, 18, "1001", " Blue "), line(4, 100, 5, "")});
     }
 
@@ -339,13 +339,13 @@ TEST_F(SaleBillSave, ASeriesGivesItsLetterheadAndNumberAndTheOwnEntryRestoresThe
     prefs().remove(kCo + s("_state"));  // a PIN alone stands alone
 
     SaleBillScreenState state(test::processSources(), kCo, dialogs_);
-    state._seriesList = BillSeriesStore::loadAll(kCo);
+    state.letterhead()._seriesList = BillSeriesStore::loadAll(kCo);
     fill(state);
     state._onSeriesChanged(s("S2"));
     EXPECT_EQ(state._invoiceNoController, s("BR-17"));
-    EXPECT_EQ(state._companyName, s("Brand Two"));
-    EXPECT_EQ(state._brandOf, s("Orvanta Traders"));
-    EXPECT_EQ(state._invoiceType, s("JOB_WORK"));
+    EXPECT_EQ(state.letterhead()._companyName, s("Brand Two"));
+    EXPECT_EQ(state.letterhead()._brandOf, s("Orvanta Traders"));
+    EXPECT_EQ(state.letterhead()._invoiceType, s("JOB_WORK"));
 
     VoucherTaxIdSnapshot ids{s("AAACO1234A"), s("LDHO01234A"), s("ABCDE1234F")};
     EXPECT_EQ(state.companySnapshotJson(ids),
@@ -360,16 +360,16 @@ TEST_F(SaleBillSave, ASeriesGivesItsLetterheadAndNumberAndTheOwnEntryRestoresThe
     EXPECT_FALSE(prefs().contains(counterKey()));
 
     SaleBillScreenState next(test::processSources(), kCo, dialogs_);
-    next._seriesList = BillSeriesStore::loadAll(kCo);
+    next.letterhead()._seriesList = BillSeriesStore::loadAll(kCo);
     next._onSeriesChanged(s("S2"));
     EXPECT_EQ(next._invoiceNoController, s("BR-18"));
     next._onSeriesChanged(QString());
     EXPECT_EQ(next._invoiceNoController, s("OV/Sales/1001"));
-    EXPECT_EQ(next._companyName, s("Orvanta Traders"));
-    EXPECT_EQ(next._brandOf, QString());
-    EXPECT_EQ(next._invoiceType, s("TRADER"));
-    EXPECT_EQ(next._companyAddress, s("12 Mall Road\nModel Town, Ludhiana-141001"));
-    EXPECT_TRUE(next._companyBankDetails.empty());
+    EXPECT_EQ(next.letterhead()._companyName, s("Orvanta Traders"));
+    EXPECT_EQ(next.letterhead()._brandOf, QString());
+    EXPECT_EQ(next.letterhead()._invoiceType, s("TRADER"));
+    EXPECT_EQ(next.letterhead()._companyAddress, s("12 Mall Road\nModel Town, Ludhiana-141001"));
+    EXPECT_TRUE(next.letterhead()._companyBankDetails.empty());
 }
 
 TEST_F(SaleBillSave, LetterheadAddress) {
@@ -394,17 +394,17 @@ TEST_F(SaleBillSave, LetterheadAddress) {
         SaleBillScreenState state(test::processSources(), kCo, dialogs_);
         state._loadCompanyProfile();
         EXPECT_FALSE(state._isLoadingProfile);
-        EXPECT_EQ(state._companyAddress, s(c.address));
+        EXPECT_EQ(state.letterhead()._companyAddress, s(c.address));
     }
 }
 
 TEST_F(SaleBillSave, ABuyerWithoutGstinAndAnEwayNumber) {
     SaleBillScreenState state(test::processSources(), kCo, dialogs_);
     fill(state);
-    state._partyLedgerState = s("Delhi");
+    state.party()._partyLedgerState = s("Delhi");
     state.setPartyGstin(QString());
-    state._ewayBillNoController = s(" 123456789012 ");
-    state._ewayBillDate = QDate(2025, 4, 6);
+    state.eway()._ewayBillNoController = s(" 123456789012 ");
+    state.eway()._ewayBillDate = QDate(2025, 4, 6);
     save(state);
     const auto row =
         db_->query(s("SELECT supply_type, customer_state_code, igst_total, "
@@ -434,12 +434,12 @@ TEST_F(SaleBillSave, RefusalsStoreNothingAndLeaveTheCounter) {
     int itemInserts = 0;
     const std::vector<Case> cases = {
         {"11-digit e-way number",
-         [](SaleBillScreenState& st) { st._ewayBillNoController = s("12345678901"); },
+         [](SaleBillScreenState& st) { st.eway()._ewayBillNoController = s("12345678901"); },
          {},
          s("Must be 12 digits")},
         {"no lines", [](SaleBillScreenState& st) { st._onGridChanged({}); }, {}},
         {"no party",
-         [](SaleBillScreenState& st) { st._partyAccountCode = s("  "); },
+         [](SaleBillScreenState& st) { st.party()._partyAccountCode = s("  "); },
          {{s("Please select a party from the list"), NoticeTone::Plain}}},
         {"e-way bill needed, no JSON",
          [](SaleBillScreenState& st) { st._onGridChanged({line(1, 200000, 18, "1001")}); },
@@ -507,7 +507,7 @@ TEST_F(SaleBillSave, RefusalsStoreNothingAndLeaveTheCounter) {
         db_->setFailureHook({});
 
         EXPECT_EQ(state.notices, c.notices);
-        EXPECT_EQ(state._ewayBillNoError, c.fieldError);
+        EXPECT_EQ(state.eway()._ewayBillNoError, c.fieldError);
         EXPECT_EQ(dialogs_.asked, c.asked);
         EXPECT_FALSE(state._isSaving);
         EXPECT_FALSE(closed);
@@ -592,7 +592,7 @@ TEST_F(SaleBillSave, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
         int focused = -1;
         state.onFocusCharge = [&](int row) { focused = row; };
         fill(state);
-        while (!state._extraChargeRows.empty()) state._removeExtraChargeRow(0);
+        while (!state.figures()._extraChargeRows.empty()) state._removeExtraChargeRow(0);
         state._onGridChanged({line(1, 48.97, 5, "3401")});
         state._addExtraChargeRows();
         state.chooseChargeAccount(0, discount);
