@@ -56,7 +56,9 @@ void PurchaseScreenState::_loadDbMasterData() {
 }
 
 QCoro::Task<void> PurchaseScreenState::_checkAiActive() {
-    const std::vector<AiProvider> providers = co_await AiProviderSettings::getConfiguredProviders();
+    const std::function<PreferenceStore&()> prefsOf = sources().prefs;
+    const std::vector<AiProvider> providers =
+        co_await AiProviderSettings::getConfiguredProviders(prefsOf);
     if (!dialogs_.isShown()) co_return;
     _isAiActive = !providers.empty();
     _changed();

@@ -52,7 +52,9 @@ bool SaleBillScreenState::showsChallanScan() const {
 }
 
 QCoro::Task<void> SaleBillScreenState::_checkAiActive() {
-    const std::vector<AiProvider> providers = co_await AiProviderSettings::getConfiguredProviders();
+    const std::function<PreferenceStore&()> prefsOf = sources().prefs;
+    const std::vector<AiProvider> providers =
+        co_await AiProviderSettings::getConfiguredProviders(prefsOf);
     if (!dialogs_.isShown()) co_return;
     scan_._isAiActive = !providers.empty();
     _changed();
