@@ -103,7 +103,7 @@ class TdsOnBills : public ::testing::Test {
         PurchaseScreenState st(test::processSources(), kTdsCo, *dialogs_);
         st._loadCompanyProfile();
         st._loadDbMasterData();
-        st._invoiceDate = QDateTime(date, QTime(9, 30));
+        st.setInvoiceDate(date);
         st._supplierBillNoController = s(billNo);
         for (const QVariantMap& p : st._parties)
             if (p.value(s("account_code")).toString() == s(supplier)) st._selectParty(p);

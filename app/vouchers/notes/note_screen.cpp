@@ -428,7 +428,7 @@ void NoteScreen::pickDate() {
         const bool ok = co_await awaitDialog(std::move(d));
         if (!ok || !c || !screen) co_return;
         NoteScreenState& s = screen->state();
-        s._noteDate = QDateTime(c->selectedDate(), s._noteDate.time());
+        s.setNoteDate(c->selectedDate());
         screen->refresh();
     }(std::move(dialog), cal, self));
 }

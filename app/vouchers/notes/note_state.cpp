@@ -66,6 +66,10 @@ const VoucherCounterSeries& NoteScreenState::numberSeries() const {
     return isDebit() ? VoucherCounterSeries::debitNotes() : VoucherCounterSeries::creditNotes();
 }
 
+void NoteScreenState::setNoteDate(const QDate& date) {
+    _noteDate = QDateTime(date, _noteDate.time());
+}
+
 void NoteScreenState::_changed() {
     if (onChanged) onChanged();
 }

@@ -125,6 +125,8 @@ class NoteScreenState : public ItemBillArgs {
     // --- Note.
     QString _noteNo;
     QDateTime _noteDate;
+    // The note's date as its picker sets it; the time of day stays.
+    void setNoteDate(const QDate& date);
     QString _savedNoteDate;  // view mode: the stored yyyy-mm-dd
     QString _reasonController;
 

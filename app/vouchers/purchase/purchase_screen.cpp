@@ -193,7 +193,7 @@ QWidget* PurchaseScreen::buildForm() {
     date_->setMaximumDate(QDate(2030, 1, 1));
     connect(date_, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
         if (refreshing_) return;
-        state_->_invoiceDate = QDateTime(d, state_->_invoiceDate.time());
+        state_->setInvoiceDate(d);
     });
     billNo_ = new QLineEdit;
     billNo_->setObjectName(QStringLiteral("purchaseBillNo"));

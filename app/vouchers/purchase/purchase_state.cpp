@@ -24,6 +24,10 @@ PurchaseScreenState::PurchaseScreenState(ItemBillSources sources, QString compan
 
 PurchaseScreenState::~PurchaseScreenState() = default;
 
+void PurchaseScreenState::setInvoiceDate(const QDate& date) {
+    _invoiceDate = QDateTime(date, _invoiceDate.time());
+}
+
 void PurchaseScreenState::_changed() {
     if (onChanged) onChanged();
 }

@@ -120,6 +120,8 @@ class PurchaseScreenState : public ItemBillArgs {
     // --- Company and bill (the letterhead and the supplier are parts).
     QString _companyGstin;
     QDateTime _invoiceDate;
+    // The bill's date as its picker sets it; the time of day stays.
+    void setInvoiceDate(const QDate& date);
 
     // --- Master data.
     std::vector<QVariantMap> _parties;

@@ -163,7 +163,7 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
         st._loadCompanyProfile();
         st._loadDbMasterData();
         st._loadInternalNumber();
-        st._invoiceDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
+        st.setInvoiceDate(QDate(2025, 3, day));
         st._supplierBillNoController = s(billNo);
         st._selectParty(partyIn(st._parties, party));
         st._onGridChanged(lines);
@@ -187,7 +187,7 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
               std::vector<DesktopItemLine> lines) {
         NoteScreenState st(test::processSources(), kind, kCo, dialogs_);
         st.start();
-        st._noteDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
+        st.setNoteDate(QDate(2025, 3, day));
         st._selectParty(partyIn(st._parties, party));
         const auto bill = db_->query(s("SELECT id, invoice_date FROM invoice_master WHERE "
                                        "invoice_no = ? AND voucher_type = ?"),
@@ -510,7 +510,7 @@ TEST_F(GstReturnsFromSavedVouchers, ANotesLinesAreReportedAtTheValuesTheNoteTook
         NoteScreenState st(test::processSources(), NoteKind::credit, kCo, dialogs_);
         st.start();
         st.askReplaceItems = nullptr;
-        st._noteDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
+        st.setNoteDate(QDate(2025, 3, day));
         st._selectParty(partyIn(st._parties, "CUSTA"));
         ASSERT_EQ(st._partyBills.size(), 1u);
         QCoro::waitFor(st._selectOriginalBill(st._partyBills.front()));

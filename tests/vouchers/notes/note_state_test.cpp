@@ -182,7 +182,7 @@ class NoteState : public ::testing::Test {
         QCoro::waitFor(st._loadDbMasterData());
         st._loadCompanyProfile();
         st._loadInvoiceNumber();
-        st._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
+        st.setInvoiceDate(QDate(2025, 4, 5));
         for (const QVariantMap& p : st._parties)
             if (p.value(s("account_code")).toString() == s("CUST")) st._selectParty(p);
         st._onGridChanged(lines);
@@ -194,7 +194,7 @@ class NoteState : public ::testing::Test {
         st._loadCompanyProfile();
         st._loadDbMasterData();
         st._loadInternalNumber();
-        st._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
+        st.setInvoiceDate(QDate(2025, 4, 5));
         st._supplierBillNoController = supplierBillNo;
         for (const QVariantMap& p : st._parties)
             if (p.value(s("account_code")).toString() == s("SUPP")) st._selectParty(p);
@@ -666,7 +666,7 @@ TEST_F(NoteState, EveryRefusalStoresNothingAndKeepsTheCounter) {
          {s("fy:2025-26/2024-25")}},
         {"return month locked", NoteKind::debit,
          [](NoteScreenState& st) {
-             st._noteDate = QDateTime(QDate(2025, 4, 5), QTime(9, 0));
+             st.setNoteDate(QDate(2025, 4, 5));
              Clock::setFixed(QDateTime(QDate(2025, 5, 12), QTime(0, 0)));
          },
          lockedMonth},
@@ -730,7 +730,7 @@ TEST_F(NoteState, TheLastMomentsOfAReturnMonthAndTheOtherKindsNumbersStillSave) 
     bill("CREDIT_NOTE", "CUST", "OV/DrNote/1001", "2025-04-01", 1, {}, 1);
     Clock::setFixed(QDateTime(QDate(2025, 5, 11), QTime(23, 59, 59)));
     auto st = note(NoteKind::debit);
-    st->_noteDate = QDateTime(QDate(2025, 4, 5), QTime(9, 0));
+    st->setNoteDate(QDate(2025, 4, 5));
     st->_selectParty(partyOf(*st, "SUPP"));
     st->_onGridChanged({noteLine(1, 100, 18)});
     st->_reasonController = s(" short supply ");
@@ -1222,7 +1222,7 @@ TEST_F(NoteState, TheUploadFileOfADebitNoteMatchesItsGoldenFile) {
     bill("PURCHASE", "KA", "P-2", "2025-04-01", 1);
     prefs().setInt(key("debit_note_starting_number"), 1005);
     auto st = note(NoteKind::debit);
-    st->_noteDate = QDateTime(QDate(2025, 4, 5), QTime(9, 0));
+    st->setNoteDate(QDate(2025, 4, 5));
     st->_selectParty(partyOf(*st, "KA"));
     st->eway()._transporterController = s(" Sidhu Roadways ");
     st->eway()._vehicleNoController = s(" MH12AB1234 ");

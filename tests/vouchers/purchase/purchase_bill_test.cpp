@@ -103,13 +103,26 @@ class PurchaseBill : public ::testing::Test {
             if (p.value(s("account_code")).toString() == s(code)) return p;
         return {};
     }
+    // The charge rows as a user keys them: two rows to each press of the add button, the
+    // ledger picked (or only its name typed), the amount typed.
+    static void keyCharges(PurchaseScreenState& st, const std::vector<PurchaseChargeRow>& rows) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i % 2 == 0) st._addExtraChargeRows();
+            if (rows[i].account)
+                st.setChargeAccount(
+                    i, {{s("account_code"), *rows[i].account}, {s("name_en"), rows[i].searchText}});
+            else
+                st.setChargeSearch(i, rows[i].searchText);
+            st.setChargeAmount(i, rows[i].amountText);
+        }
+    }
     // A bill ready to save: supplier A, INV 12, the given lines and charges, the proposals.
     void fill(PurchaseScreenState& st, std::vector<DesktopItemLine> lines,
               std::vector<PurchaseChargeRow> charges = {}) {
-        st._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
+        st.setInvoiceDate(QDate(2025, 4, 5));
         st._supplierBillNoController = s("INV 12");
         st._selectParty(party("SUPA"));
-        st.charges()._extraChargeRows = std::move(charges);
+        keyCharges(st, charges);
         st._onGridChanged(lines);
     }
     void save(PurchaseScreenState& st) { QCoro::waitFor(st._savePurchaseVoucher()); }
@@ -190,7 +203,7 @@ TEST_F(PurchaseBill, WorkedBillsProposeExactTaxesAndTheRoundOff) {
         SCOPED_TRACE(c.what);
         PurchaseScreenState st(test::processSources(), kCo, dialogs_);
         st.lines()._isIntraState = c.sameState;
-        st.charges()._extraChargeRows = c.charges;
+        keyCharges(st, c.charges);
         st._onGridChanged(c.lines);
         EXPECT_DOUBLE_EQ(st._getEffectiveTotals().taxable, c.taxable);
         EXPECT_EQ(st.lines()._cgstController, s(c.cgst));
@@ -696,7 +709,7 @@ TEST_F(PurchaseBill, ASavedBillIsViewedAsStoredCopiedAndPastedAndCancelled) {
     EXPECT_EQ(copy->extraCharges.size(), 2u);
     PurchaseScreenState& fresh = *state_;
     fresh._selectParty(party("SUPB"));
-    fresh.charges()._extraChargeRows = {{kFreight, s("x"), s("1")}, {}, {}};
+    keyCharges(fresh, {{kFreight, s("x"), s("1")}, {}, {}});
     VoucherCopy gone = *copy;
     gone.partyCode = s("NOBODY");
     fresh._pasteVoucher(gone);
@@ -818,7 +831,7 @@ TEST_F(PurchaseScan, FillsNumberDateAndEveryLineButNeverTheSupplier) {
 
     // No lines: number and date still set; an unreadable date keeps the date.
     answer({{"challan_no", "B-78"}, {"challan_date", "05/04"}});
-    st._invoiceDate = QDateTime(QDate(2025, 4, 9), QTime(9, 0));
+    st.setInvoiceDate(QDate(2025, 4, 9));
     QCoro::waitFor(st._scanBillWithAI());
     EXPECT_EQ(st._supplierBillNoController, s("B-78"));
     EXPECT_EQ(st._invoiceDate.date(), QDate(2025, 4, 9));
