@@ -155,6 +155,14 @@ class SaleBillEntry : public ::testing::Test {
                        "description, amount) VALUES (?, ?, ?, ?)"),
                      {id, s(code), s(code), amount});
     }
+    // A charge row as a user keys it: the ledger picked from those offered, the amount typed.
+    void keyCharge(SaleBillScreenState& state, int row, const char* code, const char* amount) {
+        for (const QVariantMap& ledger : state._chargeAccounts)
+            if (ledger.value(s("account_code")).toString() == s(code))
+                state.chooseChargeAccount(row, ledger);
+        state.setChargeAmount(row, s(amount));
+    }
+
     std::unique_ptr<SaleBillScreenState> viewed(qint64 id) {
         auto state = std::make_unique<SaleBillScreenState>(test::processSources(), kSaleEntryCo,
                                                            dialogs_, s("view"), id);
@@ -303,7 +311,7 @@ TEST_F(SaleBillEntry, ChargeRowsComeInPairsCountWhenSettledAndKeepTheirTextsOnRe
     EXPECT_TRUE(state.chargeSuggestions(1).empty());
 
     state._addExtraChargeRows();
-    state.figures()._extraChargeRows[2] = {s("X_FREIGHT"), s("Cartage Inward"), s("7")};
+    keyCharge(state, 2, "X_FREIGHT", "7");
     state._removeExtraChargeRow(1);
     ASSERT_EQ(state.figures()._extraChargeRows.size(), 3u);
     EXPECT_EQ(state.figures()._extraChargeRows[0].searchText, s("Cartage"));
@@ -418,8 +426,9 @@ TEST_F(SaleBillEntry, CopyOfAViewedBillPastesPartyLinesAndChargesIntoANewOne) {
     storeLine(id, "Bolt", "9999", 3, 7, 12, 0, 0, 3);
     storeCharge(id, "X_FREIGHT", 50);
     auto viewedBill = viewed(id);
-    viewedBill->figures()._extraChargeRows.push_back({s("X_FREIGHT"), s("x"), s("  ")});
-    viewedBill->figures()._extraChargeRows.push_back({s("X_FREIGHT"), s("x"), s("abc")});
+    viewedBill->_addExtraChargeRows();
+    keyCharge(*viewedBill, 1, "X_FREIGHT", "  ");
+    keyCharge(*viewedBill, 2, "X_FREIGHT", "abc");
     const VoucherCopy copy = viewedBill->_copyVoucher();
     EXPECT_EQ(copy.voucherType, s("SALE"));
     EXPECT_FALSE(copy.isEmpty());
@@ -458,7 +467,9 @@ TEST_F(SaleBillEntry, CopyOfAViewedBillPastesPartyLinesAndChargesIntoANewOne) {
 
     // Charges without a line make no copy.
     SaleBillScreenState chargesOnly(test::processSources(), kSaleEntryCo, dialogs_);
-    chargesOnly.figures()._extraChargeRows = {{s("X_FREIGHT"), s("x"), s("10")}};
+    startUp(chargesOnly);
+    chargesOnly._addExtraChargeRows();
+    keyCharge(chargesOnly, 0, "X_FREIGHT", "10");
     EXPECT_TRUE(chargesOnly._copyVoucher().isEmpty());
 }
 

@@ -23,6 +23,7 @@
 #include "services/config/deployment_settings.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
+#include "services/prefs/preference_store.h"
 #include "services/tax/gst/eway_bill_json_builder.h"
 #include "utils/clock.h"
 #include "utils/files/document_saver.h"
@@ -61,7 +62,20 @@ class SaleBillEway : public ::testing::Test {
         ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
         env_.writeDataFile(s("state_master.csv"), shipped.readAll());
         DocumentSaver::setDownloadsFolder(downloads_.path());
-        state_.letterhead()._myGstin = kOwn;
+        // The company as its set-up leaves it: a job worker of Ludhiana.
+        const std::pair<const char*, const char*> profile[] = {
+            {"_name", "Orvanta Traders"},
+            {"_street", "12 Mall Road"},
+            {"_area", "Model Town, Ludhiana"},
+            {"_district", "ludhiana"},
+            {"_state", "Punjab"},
+            {"_pincode", "141001"},
+        };
+        for (const auto& [suffix, value] : profile)
+            PreferenceStore::instance().setString(kCo + s(suffix), s(value));
+        PreferenceStore::instance().setString(kCo + s("_gstin"), kOwn);
+        PreferenceStore::instance().setBool(kCo + s("_is_job_worker"), true);
+        state_._loadCompanyProfile();
     }
     void TearDown() override {
         DocumentSaver::setDownloadsFolder(QString());
@@ -71,11 +85,7 @@ class SaleBillEway : public ::testing::Test {
     // GSTIN given, or without one in the ledger state given.
     void fillBill(SaleBillScreenState& st, const QString& partyGstin,
                   const QString& ledgerState = QString()) {
-        st.letterhead()._companyName = s("Orvanta Traders");
-        st.letterhead()._companyAddress = s("12 Mall Road\nModel Town, Ludhiana, Punjab-141001");
-        st.letterhead()._companyArea = s("Model Town, Ludhiana");
-        st.letterhead()._myGstin = kOwn;
-        st.letterhead()._myPinCode = s("141001");
+        st._loadCompanyProfile();
         st._invoiceNoController = s(" OV/Sales/1024 ");
         st.setInvoiceDate(QDate(2025, 4, 5));
         st.party()._partyAccountCode = s("PARTY1");
@@ -89,7 +99,10 @@ class SaleBillEway : public ::testing::Test {
         st.eway()._transporterController = s(" Sidhu Roadways ");
         st.eway()._vehicleNoController = s(" PB10AB1234 ");
         st.eway()._distanceController = s(" 120 ");
-        st.figures()._extraChargeRows = {{s("ACC_FREIGHT_OUTWARD"), QString(), s("100")}};
+        st._addExtraChargeRows();
+        st.chooseChargeAccount(0, {{s("account_code"), s("ACC_FREIGHT_OUTWARD")},
+                                   {s("name_en"), s("Freight Outward")}});
+        st.setChargeAmount(0, s("100"));
         st._onGridChanged({line("सूती कमीज़ (Cotton shirt)", 6, 100, 18, "1001"),
                            line("Thread", 4, 100, 5, "2002")});
     }

@@ -9,6 +9,7 @@
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
 #include "services/db/db_test_env.h"
+#include "services/prefs/preference_store.h"
 #include "utils/data_error.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
@@ -37,6 +38,18 @@ SaleChargeRow charge(std::optional<QString> account, const char* amount) {
     return {std::move(account), QString(), s(amount)};
 }
 
+// The charge rows as a user keys them: two rows to each press of the add button, the ledger
+// picked from those offered (none for a row without one), the amount typed.
+void keyCharges(SaleBillScreenState& state, const std::vector<SaleChargeRow>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i % 2 == 0) state._addExtraChargeRows();
+        if (rows[i].account)
+            state.chooseChargeAccount(
+                int(i), {{s("account_code"), *rows[i].account}, {s("name_en"), *rows[i].account}});
+        state.setChargeAmount(int(i), rows[i].amountText);
+    }
+}
+
 // The shipped state file, so that ledger states resolve as they do for a user.
 void useShippedStateFile(const DbTestEnv& env) {
     QFile shipped(qEnvironmentVariable("ORVANTA_SOURCE_DIR") + s("/assets/data/state_master.csv"));
@@ -49,13 +62,16 @@ class SaleBillFigures : public ::testing::Test {
     void SetUp() override {
         resetAppNotifiersForTests();
         useShippedStateFile(env_);
-        state_.letterhead()._myGstin = kOwn;
+        // The company's GSTIN as its set-up leaves it.
+        PreferenceStore::instance().setString(kCompany + s("_gstin"), kOwn);
+        state_._loadCompanyProfile();
     }
     void TearDown() override { resetAppNotifiersForTests(); }
 
     DbTestEnv env_;
     RecordingVoucherDialogs dialogs_;
-    SaleBillScreenState state_{test::processSources(), s("OVCOMP001"), dialogs_};
+    const QString kCompany = s("OVCOMP001");
+    SaleBillScreenState state_{test::processSources(), kCompany, dialogs_};
 };
 
 }  // namespace
@@ -138,10 +154,10 @@ TEST_F(SaleBillFigures, WorkedBills) {
         for (const bool inter : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (inter ? " inter" : " intra"));
             isGstApplicableNotifier().setValue(c.gst);
-            SaleBillScreenState state(test::processSources(), s("OVCOMP001"), dialogs_);
-            state.letterhead()._myGstin = kOwn;
+            SaleBillScreenState state(test::processSources(), kCompany, dialogs_);
+            state._loadCompanyProfile();
             state.setPartyGstin(inter ? kDelhi : kLocal);
-            state.figures()._extraChargeRows = c.charges;
+            keyCharges(state, c.charges);
             state._onGridChanged(c.lines);
             EXPECT_EQ(state.party()._isInterState, inter);
             EXPECT_EQ(state.figures()._subtotal, c.taxable);
