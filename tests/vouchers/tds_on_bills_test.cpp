@@ -103,11 +103,11 @@ class TdsOnBills : public ::testing::Test {
         PurchaseScreenState st(test::processSources(), kTdsCo, *dialogs_);
         st._loadCompanyProfile();
         st._loadDbMasterData();
-        st._invoiceDate = QDateTime(date, QTime(9, 30));
+        st.setInvoiceDate(date);
         st._supplierBillNoController = s(billNo);
         for (const QVariantMap& p : st._parties)
             if (p.value(s("account_code")).toString() == s(supplier)) st._selectParty(p);
-        ASSERT_EQ(st._partyAccountCode, s(supplier));
+        ASSERT_EQ(st.supplier()._partyAccountCode, s(supplier));
         st._onGridChanged({DesktopItemLine{s("Stitching"), s("9988"), 18, s("PCS"), 1, taxable,
                                            QString(), true}});
         QCoro::waitFor(st._savePurchaseVoucher());

@@ -56,6 +56,10 @@ QCoro::Task<void> erase(QString name) {
     checked(r, "remove");
 }
 
+PreferenceStore& aiKeysOfTheProcess() {
+    return PreferenceStore::instance();
+}
+
 QStringList namesOf(AiProvider provider) {
     QStringList names{AiProviderSettings::keyName(provider)};
     if (const auto older = AiProviderSettings::olderKeyName(provider)) names << *older;
@@ -81,12 +85,18 @@ std::optional<QString> AiProviderSettings::olderKeyName(AiProvider provider) {
 }
 
 QCoro::Task<std::optional<QString>> AiProviderSettings::getApiKey(AiProvider provider) {
+    const std::function<PreferenceStore&()> prefs = aiKeysOfTheProcess;
+    co_return co_await getApiKey(provider, prefs);
+}
+
+QCoro::Task<std::optional<QString>> AiProviderSettings::getApiKey(
+    AiProvider provider, std::function<PreferenceStore&()> prefsOf) {
     const QStringList names = namesOf(provider);
     for (const QString& name : names)
         if (auto key = co_await fetch(name)) co_return key;
     // A key an earlier version kept in the plain preference store moves into the credential
     // store on its first read; the clear copies go only after the store holds it.
-    PreferenceStore& prefs = PreferenceStore::instance();
+    PreferenceStore& prefs = prefsOf();
     for (const QString& name : names) {
         const QString value = prefs.getString(name).value_or(QString());
         if (value.isEmpty()) continue;
@@ -111,10 +121,16 @@ QCoro::Task<void> AiProviderSettings::saveApiKey(AiProvider provider, QString ke
 }
 
 QCoro::Task<std::vector<AiProvider>> AiProviderSettings::getConfiguredProviders() {
+    const std::function<PreferenceStore&()> prefs = aiKeysOfTheProcess;
+    co_return co_await getConfiguredProviders(prefs);
+}
+
+QCoro::Task<std::vector<AiProvider>> AiProviderSettings::getConfiguredProviders(
+    std::function<PreferenceStore&()> prefs) {
     std::vector<AiProvider> configured;
     for (AiProvider provider : kAllAiProviders) {
         try {
-            if (co_await getApiKey(provider)) configured.push_back(provider);
+            if (co_await getApiKey(provider, prefs)) configured.push_back(provider);
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("AiProviderSettings.getConfiguredProviders: ") +
                                       aiProviderValueName(provider) + QStringLiteral(": ") +

@@ -4,6 +4,7 @@
 // to a company. A key is never written to a log, a notice or an error text.
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "utils/data_error.h"
 
 namespace orvanta {
+
+class PreferenceStore;
 
 // The credential store could not be read or written. The message names the step, never a key.
 class AiKeyStoreError : public DataError {
@@ -34,6 +37,10 @@ class AiProviderSettings {
     // into the credential store and removed from the preference store. RAISES AiKeyStoreError
     // when the credential store fails.
     static QCoro::Task<std::optional<QString>> getApiKey(AiProvider provider);
+    // The same with the earlier version's key looked for in the preferences `prefs` gives,
+    // asked when they are needed.
+    static QCoro::Task<std::optional<QString>> getApiKey(AiProvider provider,
+                                                         std::function<PreferenceStore&()> prefs);
     // Stores the trimmed key under the current name (or removes it when the trimmed key is
     // empty), then removes the older name; both names leave the preference store. RAISES
     // AiKeyStoreError when the credential store fails (a key kept under the older name then
@@ -42,6 +49,9 @@ class AiProviderSettings {
     // The providers with a key, in the order anthropic, openai, gemini. A provider whose key
     // cannot be read counts as not configured (one debug line, without the key).
     static QCoro::Task<std::vector<AiProvider>> getConfiguredProviders();
+    // The same over the preferences `prefs` gives (a state's own, handed to it).
+    static QCoro::Task<std::vector<AiProvider>> getConfiguredProviders(
+        std::function<PreferenceStore&()> prefs);
     // The order every extraction tries the providers in: the configured ones, fixed order.
     static QCoro::Task<std::vector<AiProvider>> getOcrProviderOrder();
 

@@ -1,8 +1,8 @@
 #pragma once
 // The letterhead a bill or note was printed with, read back from its company snapshot over the
-// profile's: every text the snapshot holds replaces the state's field of the same name; the
-// logo, bank details and terms likewise. Shared by the states that view a saved purchase bill,
-// credit note or debit note (each keeps these fields under the same names).
+// profile's: every text the snapshot holds replaces the letterhead's field of the same name
+// (the GSTIN goes to `gstin`); the logo, bank details and terms likewise. Shared by the states
+// that view a saved purchase bill, credit note or debit note.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -21,14 +21,14 @@ inline QString textAt(const Json& object, const char* key) {
 }
 
 // REQUIRES: `company` is an object (callers test it).
-template <class State>
-void apply(const Json& company, State& s) {
+template <class Letterhead>
+void apply(const Json& company, Letterhead& s, QString& gstin) {
     const auto take = [&](const char* key, QString& field) {
         if (company.contains(key) && company[key].is_string()) field = textAt(company, key);
     };
     take("name", s._companyName);
     take("address", s._companyAddress);
-    take("gstin", s._companyGstin);
+    take("gstin", gstin);
     take("msme", s._companyMsme);
     take("phone", s._companyPhone);
     take("email", s._companyEmail);

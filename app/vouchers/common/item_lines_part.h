@@ -42,7 +42,6 @@ class ItemLinesPart {
     // A stored number, or a text that reads as one; else 0 (also for one not finite).
     static double storedNumber(const QVariant& value);
 
-  protected:
     // The grid's report as the lines afresh (GST rates 0 while GST does not apply to the
     // company) with their signature; the pending lines are dropped.
     void _takeGridLines(const std::vector<DesktopItemLine>& lines);

@@ -33,7 +33,6 @@ class VoucherEwayPart {
     // What an update of a saved bill's number and date came to.
     enum class DetailsUpdate { badNumber, failed, stored };
 
-  protected:
     // The upload object's seller end (the letterhead's name and address under `gstin`, with
     // the place, PIN code and state code) and the transport as typed, trimmed.
     void _fillEwayInput(EwayBillJsonInput& in, const VoucherLetterhead& letterhead,

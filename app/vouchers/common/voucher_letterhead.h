@@ -30,7 +30,6 @@ class VoucherLetterhead {
     // The letterhead as a stored bill's company snapshot keeps it, under `gstin`.
     BillLetterhead billLetterhead(const QString& gstin) const;
 
-  protected:
     // Fills every field from `profile`: the address joined (BillLetterhead::joinAddress), the
     // MSME number only when shown and not blank, the bank details only when shown, the UPI id
     // as it stands (a bill that prints it only when shown clears it first), no logo for an

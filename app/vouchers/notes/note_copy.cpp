@@ -14,8 +14,8 @@ namespace orvanta {
 VoucherCopy NoteScreenState::_copyVoucher() const {
     VoucherCopy copy;
     copy.voucherType = voucherType();
-    copy.partyCode = _partyAccountCode;
-    for (const PurchaseItemLine& i : _items)
+    copy.partyCode = party_._partyAccountCode;
+    for (const PurchaseItemLine& i : lines_._items)
         copy.itemLines.push_back({i.name, i.hsn, i.gstRate,
                                   i.unit.isEmpty() ? QStringLiteral("PCS") : i.unit, i.qty, i.rate,
                                   i.description, true});
@@ -31,10 +31,10 @@ void NoteScreenState::_pasteVoucher(const VoucherCopy& copy) {
             break;
         }
     _reasonController = copy.narration;
-    _pendingGridLines = copy.linesForPaste();
-    ++_gridVersion;
+    lines_._pendingGridLines = copy.linesForPaste();
+    ++lines_._gridVersion;
     // The file was made for other lines, also when the party stays.
-    if (isDebit()) _clearEwayMarks();
+    if (isDebit()) eway_._clearEwayMarks();
     _changed();
 }
 
@@ -79,7 +79,7 @@ QCoro::Task<void> NoteScreenState::_reprintNote() {
 QCoro::Task<void> NoteScreenState::cancelVoucher() {
     if (!isViewMode() || !voucherId) co_return;
     const Lifeline::Watch alive = life_.watch();
-    const bool hasEway = isDebit() && !_ewayBillNoController.trimmed().isEmpty();
+    const bool hasEway = isDebit() && !eway_._ewayBillNoController.trimmed().isEmpty();
     const QString table = QStringLiteral("invoice_master");
     const QString type = voucherType();
     const bool cancelled = co_await VoucherCancelHelper::cancelVoucher(

@@ -53,14 +53,14 @@ bool NoteScreenState::_isEwayBillMandatory() const {
     if (!isDebit()) return false;
     const std::optional<qint64> grand = ewayGrandPaise(*this);
     return grand && _ewayLimits.mandatory(isGstApplicableNotifier().value(), *grand,
-                                          !_isIntraState, companyStateCode());
+                                          !lines_._isIntraState, companyStateCode());
 }
 
 bool NoteScreenState::_isEwayBillRequired() const {
     if (!isDebit()) return false;
     const std::optional<qint64> grand = ewayGrandPaise(*this);
     return grand && _ewayLimits.required(isGstApplicableNotifier().value(), *grand,
-                                         !_isIntraState, companyStateCode());
+                                         !lines_._isIntraState, companyStateCode());
 }
 
 Json NoteScreenState::_buildEwayBillJson() const {
@@ -69,12 +69,13 @@ Json NoteScreenState::_buildEwayBillJson() const {
     in.docDate = date_text::slashed(_noteDate.date());
     in.docNo = _noteNo.trimmed();
     in.docType = QStringLiteral("OTH");
-    _fillEwayInput(in, *this, _companyGstin, _companyArea, _companyPincode, companyStateCode());
-    in.toGstin = _partyGstin.trimmed();
-    in.toTrdName = _partyNameController.trimmed();
-    in.toAddr1 = _partyAddress;
-    in.toPlace = _partyCity;
-    in.toPincode = _partyPincode;
+    eway_._fillEwayInput(in, letterhead_, letterhead_._companyGstin, letterhead_._companyArea,
+                         letterhead_._companyPincode, companyStateCode());
+    in.toGstin = party_._partyGstin.trimmed();
+    in.toTrdName = party_._partyNameController.trimmed();
+    in.toAddr1 = party_._partyAddress;
+    in.toPlace = party_._partyCity;
+    in.toPincode = party_._partyPincode;
     // The state the note is decided and stored for: a party without GSTIN goes by its ledger.
     in.toStateCode = customerStateCode();
     in.totalValue = t.taxable;
@@ -83,13 +84,13 @@ Json NoteScreenState::_buildEwayBillJson() const {
     in.igstValue = t.igst;
     in.totInvValue = _grandTotalForEway();
     in.items = itemModels();
-    in.isInterState = !_isIntraState;
+    in.isInterState = !lines_._isIntraState;
     return buildEwayBillJson(in);
 }
 
 QCoro::Task<void> NoteScreenState::_showEwayBillJsonDialog() {
     if (!isDebit()) co_return;
-    if (_items.empty() || _partyAccountCode.trimmed().isEmpty()) {
+    if (lines_._items.empty() || party_._partyAccountCode.trimmed().isEmpty()) {
         _notice(QStringLiteral("dnote_pick_party_and_item"));
         co_return;
     }
@@ -103,8 +104,8 @@ QCoro::Task<void> NoteScreenState::_showEwayBillJsonDialog() {
         co_return;
     }
     // Locked before the file is written, so nothing changes the note meanwhile.
-    _ewayJsonGenerated = true;
-    _isInvoiceLocked = true;
+    eway_._ewayJsonGenerated = true;
+    eway_._isInvoiceLocked = true;
     _changed();
     const QString name = DocumentSaver::buildFileName(QStringLiteral("json"), _noteNo.trimmed(),
                                                       QStringLiteral("DebitNote"),
@@ -114,7 +115,7 @@ QCoro::Task<void> NoteScreenState::_showEwayBillJsonDialog() {
     const std::optional<QString> reason = DocumentSaver::lastError();
     if (alive.expired()) co_return;
     // No file, no JSON: the save must go on asking for it.
-    if (!path) _clearEwayMarks();
+    if (!path) eway_._clearEwayMarks();
     if (path)
         _noticeText(AppStrings::template_(QStringLiteral("dnote_ewb_json_saved_template"),
                                           {{QStringLiteral("path"), *path}}),
@@ -133,14 +134,14 @@ QCoro::Task<void> NoteScreenState::_confirmUnlockInvoice() {
     const Lifeline::Watch alive = life_.watch();
     const bool yes = co_await dialogs_.askUnlockInvoice();
     if (alive.expired() || !yes || !dialogs_.isShown()) co_return;
-    _clearEwayMarks();
+    eway_._clearEwayMarks();
     _changed();
 }
 
 void NoteScreenState::_pasteEwayBillNo(const QString& clipboardText) {
     if (clipboardText.isEmpty()) return;
     // Every digit, not cut to 12: the check at the save or the update tells a wrong length.
-    _ewayBillNoController = EwayBillNumber::digitsOf(clipboardText.trimmed());
+    eway_._ewayBillNoController = EwayBillNumber::digitsOf(clipboardText.trimmed());
     _changed();
 }
 
@@ -148,14 +149,14 @@ QCoro::Task<void> NoteScreenState::_updateEwayBillDetails() {
     if (!voucherId || !isDebit()) co_return;
     const Lifeline::Watch alive = life_.watch();
     const QString company = companyId;
-    const QString number = _ewayBillNoController;
-    const std::optional<QDate> date = _ewayBillDate;
-    const DetailsUpdate done =
-        co_await _storeEwayDetails(sources(), company, *voucherId, number, date);
+    const QString number = eway_._ewayBillNoController;
+    const std::optional<QDate> date = eway_._ewayBillDate;
+    const VoucherEwayPart::DetailsUpdate done =
+        co_await eway_._storeEwayDetails(sources(), company, *voucherId, number, date);
     if (alive.expired()) co_return;
-    if (done == DetailsUpdate::badNumber)
+    if (done == VoucherEwayPart::DetailsUpdate::badNumber)
         _notice(QStringLiteral("dnote_eway_no_must_be_12_digits"), NoteNotice::Tone::error);
-    else if (done == DetailsUpdate::failed)
+    else if (done == VoucherEwayPart::DetailsUpdate::failed)
         _notice(QStringLiteral("dnote_error_updating_details"), NoteNotice::Tone::error);
     else
         _notice(QStringLiteral("dnote_eway_details_updated"), NoteNotice::Tone::success);

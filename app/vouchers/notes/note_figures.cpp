@@ -30,8 +30,8 @@ qint64 noteShare(qint64 amountPaise, qint64 rateHundredths, qint64 divisor) {
 }  // namespace
 
 void NoteScreenState::_onGridChanged(const std::vector<DesktopItemLine>& lines) {
-    _takeGridLines(lines);
-    if (isDebit()) _clearEwayMarks();
+    lines_._takeGridLines(lines);
+    if (isDebit()) eway_._clearEwayMarks();
     _autoFillRoundOff();
 }
 
@@ -43,7 +43,7 @@ NoteScreenState::LinePaise NoteScreenState::taxed(qint64 amountPaise, double gst
     LinePaise p;
     p.amount = amountPaise;
     const qint64 rate = money::rateHundredths(gstRate);
-    if (_isIntraState) {
+    if (lines_._isIntraState) {
         p.cgst = noteShare(p.amount, rate, 20000);
         p.sgst = p.cgst;
     } else {
@@ -54,7 +54,7 @@ NoteScreenState::LinePaise NoteScreenState::taxed(qint64 amountPaise, double gst
 
 PurchaseTotals NoteScreenState::_computeTaxTotals() const {
     qint64 taxable = 0, cgst = 0, sgst = 0, igst = 0;
-    for (const PurchaseItemLine& item : _items) {
+    for (const PurchaseItemLine& item : lines_._items) {
         const LinePaise p = linePaise(item);
         taxable += p.amount;
         cgst += p.cgst;
@@ -75,16 +75,18 @@ std::optional<double> NoteScreenState::readAmount(const QString& text) {
 }
 
 PurchaseTotals NoteScreenState::_getEffectiveTotals() const {
-    return ItemTaxFigures::effective(_computeTaxTotals(), _cgstController, _sgstController,
-                                     _igstController, &NoteScreenState::readAmount);
+    return ItemTaxFigures::effective(_computeTaxTotals(), lines_._cgstController,
+                                     lines_._sgstController, lines_._igstController,
+                                     &NoteScreenState::readAmount);
 }
 
 bool NoteScreenState::returnsAllLeft() const {
-    return _originalInvoiceId && _billLeft && _billLeft->takesAll(returnedLines());
+    return bill_._originalInvoiceId && bill_._billLeft &&
+           bill_._billLeft->takesAll(returnedLines());
 }
 
 NoteScreenState::PaiseFigures NoteScreenState::_allLeft() const {
-    const NoteBillLeft& left = *_billLeft;
+    const NoteBillLeft& left = *bill_._billLeft;
     PaiseFigures f;
     f.taxable = std::max<qint64>(0, left.taxablePaise);
     f.cgst = std::max<qint64>(0, left.cgstPaise);
@@ -111,31 +113,31 @@ void NoteScreenState::_autoFillRoundOff() {
         p.sgst = ItemTaxFigures::twoDecimals(money::fromPaise(f.sgst), sign);
         p.igst = ItemTaxFigures::twoDecimals(money::fromPaise(f.igst), sign);
         p.roundOff = ItemTaxFigures::twoDecimals(money::fromPaise(f.roundOff), sign);
-    } else if (_originalInvoiceId && _billLeft) {
+    } else if (bill_._originalInvoiceId && bill_._billLeft) {
         // Each note rounded up to the rupee would leave the last of several too little: the
         // proposal takes no more than the bill's total has left.
         const qint64 parts = money::toPaise(computed.taxable) + money::toPaise(computed.cgst) +
                              money::toPaise(computed.sgst) + money::toPaise(computed.igst);
-        const qint64 room = std::max<qint64>(0, _billLeft->grandPaise) - parts;
+        const qint64 room = std::max<qint64>(0, bill_._billLeft->grandPaise) - parts;
         if (money::toPaise(readAmount(p.roundOff).value_or(0)) > room)
             p.roundOff = ItemTaxFigures::twoDecimals(money::fromPaise(room), sign);
     }
-    _takeProposals(p);
-    if (isDebit()) _clearEwayMarks();
+    lines_._takeProposals(p);
+    if (isDebit()) eway_._clearEwayMarks();
     _changed();
 }
 
 void NoteScreenState::setFigureText(int field, const QString& text) {
-    QString* fields[] = {&_cgstController, &_sgstController, &_igstController,
-                         &_roundOffController};
+    QString* fields[] = {&lines_._cgstController, &lines_._sgstController, &lines_._igstController,
+                         &lines_._roundOffController};
     if (field < 0 || field > 3) return;
     *fields[field] = text;
-    if (isDebit()) _clearEwayMarks();
+    if (isDebit()) eway_._clearEwayMarks();
     _changed();
 }
 
 double NoteScreenState::roundOff() const {
-    return readAmount(_roundOffController).value_or(0);
+    return readAmount(lines_._roundOffController).value_or(0);
 }
 
 NoteScreenState::PaiseFigures NoteScreenState::paiseFigures() const {
@@ -167,11 +169,11 @@ double NoteScreenState::grandTotal() const {
 }
 
 QString NoteScreenState::quantityNote(const QString& itemName) const {
-    if (!_originalInvoiceId || !_billLeft) return QString();
+    if (!bill_._originalInvoiceId || !bill_._billLeft) return QString();
     std::vector<NoteBillLeft::Line> lines;
     for (const NoteBillLeft::Line& l : returnedLines())
         if (l.itemName == itemName) lines.push_back(l);
-    return _billLeft->quantityRefusal(lines);
+    return bill_._billLeft->quantityRefusal(lines);
 }
 
 }  // namespace orvanta

@@ -29,7 +29,6 @@ class NoteOriginalBill {
     static QString billSubtitle(const QVariantMap& bill);
     static bool isCancelledBill(const QVariantMap& bill);
 
-  protected:
     // No bill linked, nothing left read, the search emptied (the party's bills stay).
     void _unlinkOriginalBill();
 };

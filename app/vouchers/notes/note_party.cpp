@@ -52,18 +52,18 @@ void NoteOriginalBill::_unlinkOriginalBill() {
 // --- The note's party and its bills -------------------------------------------------------------
 
 NoteScreenState::PartySearch NoteScreenState::partySearch() const {
-    const PartyMatches found = matchParties(_parties, _partyNameController);
+    const PartyMatches found = matchParties(_parties, party_._partyNameController);
     PartySearch r;
     r.matches = found.matches;
     r.exact = found.exact;
-    const bool typed = !_partyNameController.trimmed().isEmpty();
+    const bool typed = !party_._partyNameController.trimmed().isEmpty();
     r.showList = typed && !found.exact && !found.matches.empty();
     r.showNotAvailable = typed && !found.exact && found.matches.empty();
     return r;
 }
 
 void NoteScreenState::setPartyName(const QString& text) {
-    _partyNameController = text;
+    party_._partyNameController = text;
     _changed();
 }
 
@@ -71,20 +71,20 @@ void NoteScreenState::_selectParty(const QVariantMap& ledger) {
     const auto text = [&](const char* key) {
         return ItemLinesPart::storedText(ledger.value(QString::fromLatin1(key)));
     };
-    _partyNameController = text("name_en");
-    _partyGstin = text("gstin");
-    _partyAccountCode = text("account_code");
-    _partyAddress = text("address");
-    _partyAddressLine = SaleBillParty::partyAddressLine(ledger);
-    _partyState = text("state");
-    _partyPhone = text("phone");
-    _partyEmail = text("email");
+    party_._partyNameController = text("name_en");
+    party_._partyGstin = text("gstin");
+    party_._partyAccountCode = text("account_code");
+    party_._partyAddress = text("address");
+    party_._partyAddressLine = SaleBillParty::partyAddressLine(ledger);
+    party_._partyState = text("state");
+    party_._partyPhone = text("phone");
+    party_._partyEmail = text("email");
     if (isDebit()) {
-        _partyCity = text("city");
-        _partyPincode = text("pincode");
-        _clearEwayMarks();
+        party_._partyCity = text("city");
+        party_._partyPincode = text("pincode");
+        eway_._clearEwayMarks();
     }
-    _unlinkOriginalBill();
+    bill_._unlinkOriginalBill();
     _checkGstState();
     _changed();
     _loadPartyBills();
@@ -93,24 +93,26 @@ void NoteScreenState::_selectParty(const QVariantMap& ledger) {
 void NoteScreenState::_checkGstState() {
     if (isViewMode()) return;
     const std::optional<bool> intra = ItemTaxFigures::isIntraState(
-        _companyGstin, _partyGstin, !_partyAccountCode.trimmed().isEmpty(), _partyState);
-    if (!intra || *intra == _isIntraState) return;
-    _isIntraState = *intra;
+        letterhead_._companyGstin, party_._partyGstin,
+        !party_._partyAccountCode.trimmed().isEmpty(), party_._partyState);
+    if (!intra || *intra == lines_._isIntraState) return;
+    lines_._isIntraState = *intra;
     // The old split would stay in the fields of the other kind and still count.
     _autoFillRoundOff();
 }
 
 QString NoteScreenState::companyStateCode() const {
-    return ItemTaxFigures::ownStateCode(_companyGstin);
+    return ItemTaxFigures::ownStateCode(letterhead_._companyGstin);
 }
 
 QString NoteScreenState::customerStateCode() const {
-    return ItemTaxFigures::partyStateCode(_companyGstin, _partyGstin,
-                                          !_partyAccountCode.trimmed().isEmpty(), _partyState);
+    return ItemTaxFigures::partyStateCode(letterhead_._companyGstin, party_._partyGstin,
+                                          !party_._partyAccountCode.trimmed().isEmpty(),
+                                          party_._partyState);
 }
 
 void NoteScreenState::_loadPartyBills() {
-    const QString code = _partyAccountCode.trimmed();
+    const QString code = party_._partyAccountCode.trimmed();
     if (code.isEmpty()) {
         _partyBills.clear();
         _changed();
@@ -129,27 +131,28 @@ void NoteScreenState::_loadPartyBills() {
 }
 
 QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
-    if (!_items.empty() && askReplaceItems) {
+    if (!lines_._items.empty() && askReplaceItems) {
         const Lifeline::Watch alive = life_.watch();
         const bool yes = co_await askReplaceItems();
         if (alive.expired() || !yes) co_return;
     }
-    if (isCancelledBill(bill)) {
+    if (NoteOriginalBill::isCancelledBill(bill)) {
         _notice(QStringLiteral("note_bill_cancelled"));
         co_return;
     }
     const qint64 billId = bill.value(QStringLiteral("id")).toLongLong();
-    _billLeft.reset();
+    bill_._billLeft.reset();
     try {
-        _billLeft = NoteBillLeft::read(*books().database(), companyId, billId, voucherType());
+        bill_._billLeft = NoteBillLeft::read(*books().database(), companyId, billId, voucherType());
     } catch (const std::exception& e) {
         // The save reads it again and refuses what it cannot check.
         qDebug().noquote() << QStringLiteral("Error reading what the bill has left: ") +
                                   messageOf(e);
     }
-    _originalInvoiceId = billId;
-    _originalInvoiceNo = ItemLinesPart::storedText(bill.value(QStringLiteral("invoice_no")));
-    _originalInvoiceDate = ItemLinesPart::storedText(bill.value(QStringLiteral("invoice_date")));
+    bill_._originalInvoiceId = billId;
+    bill_._originalInvoiceNo = ItemLinesPart::storedText(bill.value(QStringLiteral("invoice_no")));
+    bill_._originalInvoiceDate =
+        ItemLinesPart::storedText(bill.value(QStringLiteral("invoice_date")));
     _changed();
     std::vector<QVariantMap> rows;
     try {
@@ -159,33 +162,33 @@ QCoro::Task<void> NoteScreenState::_selectOriginalBill(QVariantMap bill) {
         co_return;
     }
     if (!dialogs_.isShown()) co_return;
-    _items.clear();
+    lines_._items.clear();
     for (const QVariantMap& r : rows) {
         // The bill's lines without their descriptions: the note says its own. A sale stores its
         // rate as the line's whole rupees over its quantity; the note's rate is to the paisa, so
         // that its rate times its quantity is its amount.
-        PurchaseItemLine item = storedLine(r);
+        PurchaseItemLine item = ItemLinesPart::storedLine(r);
         item.description.clear();
         item.rate = money::round(item.rate, 2);
         item.amt = item.qty * item.rate;
-        _items.push_back(item);
+        lines_._items.push_back(item);
     }
     // Lines equal to the grid's keep it; others make a new grid at the next build.
-    _pendingGridLines.clear();
-    if (isDebit()) _clearEwayMarks();
+    lines_._pendingGridLines.clear();
+    if (isDebit()) eway_._clearEwayMarks();
     _autoFillRoundOff();
     _noticeText(AppStrings::template_(QStringLiteral("note_items_copied_template"),
                                       {{QStringLiteral("count"), QString::number(rows.size())}}));
 }
 
 void NoteScreenState::removeOriginalBill() {
-    _unlinkOriginalBill();
+    bill_._unlinkOriginalBill();
     _changed();
 }
 
 QCoro::Task<void> NoteScreenState::_promptAddNewParty() {
     if (!masters || isViewMode()) co_return;
-    const QString name = _partyNameController.trimmed();
+    const QString name = party_._partyNameController.trimmed();
     bool exists = false;
     for (const QVariantMap& p : _parties)
         if (p.value(QStringLiteral("name_en")).toString().toLower() == name.toLower())
@@ -206,7 +209,7 @@ QCoro::Task<void> NoteScreenState::_promptAddNewParty() {
 
 QCoro::Task<void> NoteScreenState::_modifyParty() {
     if (!masters || isViewMode()) co_return;
-    const QString code = _partyAccountCode;
+    const QString code = party_._partyAccountCode;
     if (code.isEmpty()) co_return;
     const Lifeline::Watch alive = life_.watch();
     const QString noName;

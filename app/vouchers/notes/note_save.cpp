@@ -54,25 +54,25 @@ void noteTaxesOnFirstTaxedLine(std::vector<InvoiceItemModel>& lines, qint64 cgst
 }  // namespace
 
 QString NoteScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
-    const BillLetterhead letterhead = billLetterhead(_companyGstin);
+    const BillLetterhead letterhead = letterhead_.billLetterhead(letterhead_._companyGstin);
     Json own = Json::object();
-    if (!_brandOf.isEmpty()) {
-        own["seriesId"] = noteJson(_seriesId);
-        own["seriesName"] = noteJson(_companyName);
-        own["brandOf"] = noteJson(_brandOf);
+    if (!letterhead_._brandOf.isEmpty()) {
+        own["seriesId"] = noteJson(letterhead_._seriesId);
+        own["seriesName"] = noteJson(letterhead_._companyName);
+        own["brandOf"] = noteJson(letterhead_._brandOf);
     }
     return BillLetterhead::compactText(letterhead.snapshot(ids, own));
 }
 
 QString NoteScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
     Json o = Json::object();
-    o["name"] = noteJson(_partyNameController.trimmed());
-    o["gstin"] = noteJson(_partyGstin.trimmed());
+    o["name"] = noteJson(party_._partyNameController.trimmed());
+    o["gstin"] = noteJson(party_._partyGstin.trimmed());
     o["pan"] = noteJson(ids.partyPan);
-    o["address"] = noteJson(_partyAddressLine);
-    o["state"] = noteJson(_partyState);
-    o["phone"] = noteJson(_partyPhone);
-    o["email"] = noteJson(_partyEmail);
+    o["address"] = noteJson(party_._partyAddressLine);
+    o["state"] = noteJson(party_._partyState);
+    o["phone"] = noteJson(party_._partyPhone);
+    o["email"] = noteJson(party_._partyEmail);
     return BillLetterhead::compactText(o);
 }
 
@@ -83,12 +83,12 @@ InvoiceModel NoteScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) cons
     m.voucherType = voucherType();
     m.invoiceNo = _noteNo.trimmed();
     m.invoiceDate = noteIsoDate(_noteDate.date());
-    m.accountCode = _partyAccountCode.trimmed();
+    m.accountCode = party_._partyAccountCode.trimmed();
     m.companyStateCode = companyStateCode();
     m.customerStateCode = customerStateCode();
-    m.supplyType =
-        _partyGstin.trimmed().isEmpty() ? QStringLiteral("B2C-Small") : QStringLiteral("B2B");
-    m.originalInvoiceId = _originalInvoiceId;
+    m.supplyType = party_._partyGstin.trimmed().isEmpty() ? QStringLiteral("B2C-Small")
+                                                          : QStringLiteral("B2B");
+    m.originalInvoiceId = bill_._originalInvoiceId;
     m.taxableAmount = money::fromPaise(f.taxable);
     m.cgstTotal = money::fromPaise(f.cgst);
     m.sgstTotal = money::fromPaise(f.sgst);
@@ -101,9 +101,9 @@ InvoiceModel NoteScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) cons
     m.paymentStatus = QStringLiteral("UNPAID");
     m.source = QStringLiteral("MANUAL");
     if (isDebit()) {
-        const QString eway = _ewayBillNoController.trimmed();
+        const QString eway = eway_._ewayBillNoController.trimmed();
         if (!eway.isEmpty()) m.ewayBillNo = eway;
-        if (_ewayBillDate) m.ewayBillDate = noteIsoDate(*_ewayBillDate);
+        if (eway_._ewayBillDate) m.ewayBillDate = noteIsoDate(*eway_._ewayBillDate);
     }
     m.companySnapshotJson = companySnapshotJson(ids);
     m.partySnapshotJson = partySnapshotJson(ids);
@@ -115,9 +115,9 @@ std::vector<InvoiceItemModel> NoteScreenState::itemModels() const {
     // so its lines are brought to it: raised on the last line, lowered from the last line up,
     // none below zero.
     std::vector<qint64> amounts;
-    amounts.reserve(_items.size());
+    amounts.reserve(lines_._items.size());
     qint64 sum = 0;
-    for (const PurchaseItemLine& item : _items) {
+    for (const PurchaseItemLine& item : lines_._items) {
         amounts.push_back(linePaise(item).amount);
         sum += amounts.back();
     }
@@ -128,9 +128,9 @@ std::vector<InvoiceItemModel> NoteScreenState::itemModels() const {
         amounts[i] = next;
     }
     std::vector<InvoiceItemModel> models;
-    models.reserve(_items.size());
-    for (size_t i = 0; i < _items.size(); ++i) {
-        const PurchaseItemLine& item = _items[i];
+    models.reserve(lines_._items.size());
+    for (size_t i = 0; i < lines_._items.size(); ++i) {
+        const PurchaseItemLine& item = lines_._items[i];
         InvoiceItemModel m;
         m.itemName = item.name;
         m.hsnCd = item.hsn;
@@ -174,58 +174,59 @@ std::vector<InvoiceItemModel> NoteScreenState::itemModels() const {
 
 std::vector<NoteBillLeft::Line> NoteScreenState::returnedLines() const {
     std::vector<NoteBillLeft::Line> lines;
-    lines.reserve(_items.size());
-    for (const PurchaseItemLine& item : _items) lines.push_back({item.name, item.qty});
+    lines.reserve(lines_._items.size());
+    for (const PurchaseItemLine& item : lines_._items) lines.push_back({item.name, item.qty});
     return lines;
 }
 
 QString NoteScreenState::billRefusal(SqliteDatabase& db) {
-    if (!_originalInvoiceId) return QString();
-    _billLeft = NoteBillLeft::read(db, companyId, *_originalInvoiceId, voucherType());
-    if (!_billLeft || _billLeft->cancelled) return uiText("note_bill_cancelled");
-    const QString quantity = _billLeft->quantityRefusal(returnedLines());
+    if (!bill_._originalInvoiceId) return QString();
+    bill_._billLeft = NoteBillLeft::read(db, companyId, *bill_._originalInvoiceId, voucherType());
+    if (!bill_._billLeft || bill_._billLeft->cancelled) return uiText("note_bill_cancelled");
+    const QString quantity = bill_._billLeft->quantityRefusal(returnedLines());
     if (!quantity.isEmpty()) return quantity;
     const PaiseFigures f = paiseFigures();
-    return _billLeft->figureRefusal(f.taxable, f.cgst, f.sgst, f.igst, f.grand);
+    return bill_._billLeft->figureRefusal(f.taxable, f.cgst, f.sgst, f.igst, f.grand);
 }
 
 InvoicePrintRecord NoteScreenState::printRecord() const {
     const PaiseFigures f = paiseFigures();
     InvoicePrintRecord r;
     r.voucherType = voucherType();
-    r.companyName = _companyName;
-    r.companyAddress = _companyAddress;
-    r.companyGstin = _companyGstin;
-    r.companyPan = _companyPan;
-    r.companyMsme = _companyMsme;
-    r.companyPhone = _companyPhone;
-    r.companyEmail = _companyEmail;
-    r.companyLogoPath = _companyLogoPath.value_or(QString());
-    r.companyTermsAndConditions = _companyTermsAndConditions;
+    r.companyName = letterhead_._companyName;
+    r.companyAddress = letterhead_._companyAddress;
+    r.companyGstin = letterhead_._companyGstin;
+    r.companyPan = letterhead_._companyPan;
+    r.companyMsme = letterhead_._companyMsme;
+    r.companyPhone = letterhead_._companyPhone;
+    r.companyEmail = letterhead_._companyEmail;
+    r.companyLogoPath = letterhead_._companyLogoPath.value_or(QString());
+    r.companyTermsAndConditions = letterhead_._companyTermsAndConditions;
     if (isDebit()) {
-        r.companyBankDetails = _companyBankDetails;
-        r.companyUpiId = _companyUpiId;
+        r.companyBankDetails = letterhead_._companyBankDetails;
+        r.companyUpiId = letterhead_._companyUpiId;
     } else {
-        r.companyBrandOf = _brandOf;
+        r.companyBrandOf = letterhead_._brandOf;
     }
-    r.partyName = _partyNameController.trimmed();
-    r.partyGstin = _partyGstin.trimmed();
-    r.partyAddress = _partyAddressLine;
-    r.partyState = _partyState;
-    r.partyPhone = _partyPhone;
-    r.partyEmail = _partyEmail;
+    r.partyName = party_._partyNameController.trimmed();
+    r.partyGstin = party_._partyGstin.trimmed();
+    r.partyAddress = party_._partyAddressLine;
+    r.partyState = party_._partyState;
+    r.partyPhone = party_._partyPhone;
+    r.partyEmail = party_._partyEmail;
     r.invoiceNo = _noteNo.trimmed();
     r.invoiceDate = date_text::unpadded(_noteDate.date());
     r.items = itemModels();
     noteTaxesOnFirstTaxedLine(r.items, f.cgst, f.sgst, f.igst);
     r.refDocLabel = isDebit() ? QStringLiteral("Against Purchase Bill")
                               : QStringLiteral("Against Sale Bill");
-    if (_originalInvoiceId) {
-        r.refDocNo = _originalInvoiceNo;
+    if (bill_._originalInvoiceId) {
+        r.refDocNo = bill_._originalInvoiceNo;
         // The bill's date as the note writes its own.
-        const QDate billDate = QDate::fromString(_originalInvoiceDate.value_or(QString()),
+        const QDate billDate = QDate::fromString(bill_._originalInvoiceDate.value_or(QString()),
                                                  QStringLiteral("yyyy-MM-dd"));
-        r.refDocDate = billDate.isValid() ? date_text::unpadded(billDate) : _originalInvoiceDate;
+        r.refDocDate =
+            billDate.isValid() ? date_text::unpadded(billDate) : bill_._originalInvoiceDate;
     }
     r.subtotal = money::fromPaise(f.taxable);
     r.cgst = money::fromPaise(f.cgst);
@@ -256,20 +257,20 @@ void NoteScreenState::_saveFailed(const std::exception& e) {
 
 QCoro::Task<void> NoteScreenState::_saveNote() {
     if (_isSaving || isViewMode()) co_return;
-    if (_partyAccountCode.trimmed().isEmpty()) {
+    if (party_._partyAccountCode.trimmed().isEmpty()) {
         _notice(isDebit() ? QStringLiteral("dnote_pick_party") : QStringLiteral("cn_pick_party"));
         co_return;
     }
-    if (_items.empty()) {
+    if (lines_._items.empty()) {
         _notice(QStringLiteral("note_add_item"));
         co_return;
     }
     if (isDebit()) {
-        if (_isEwayBillMandatory() && !_ewayJsonGenerated) {
+        if (_isEwayBillMandatory() && !eway_._ewayJsonGenerated) {
             _notice(QStringLiteral("dnote_eway_required"));
             co_return;
         }
-        const QString number = _ewayBillNoController.trimmed();
+        const QString number = eway_._ewayBillNoController.trimmed();
         if (!number.isEmpty() && !EwayBillNumber::isTwelveDigits(number)) {
             _notice(QStringLiteral("dnote_eway_no_must_be_12_digits"));
             co_return;
@@ -339,8 +340,8 @@ QCoro::Task<bool> NoteScreenState::_saveInCompany(BooksUnit& unit) {
         _stopSaving(QString(), refusal);
         co_return false;
     }
-    const VoucherTaxIdSnapshot ids =
-        VoucherTaxIdSnapshot::load(*db, prefs(), companyId, voucherId, _partyAccountCode.trimmed());
+    const VoucherTaxIdSnapshot ids = VoucherTaxIdSnapshot::load(*db, prefs(), companyId, voucherId,
+                                                                party_._partyAccountCode.trimmed());
     if (!isDebit()) _applyOriginalBillSeries();
     Note note;
     note.header = invoiceModel(ids);

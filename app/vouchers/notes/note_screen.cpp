@@ -187,7 +187,7 @@ void NoteScreen::rebind() {
                 if (self) self->start(self->state_->_reprintNote());
             };
     } else {
-        if (!st._items.empty())
+        if (!st.lines()._items.empty())
             a.onSave = [self] {
                 if (self) self->start(self->state_->_saveNote());
             };
@@ -244,11 +244,11 @@ void NoteScreen::rebuildGrid() {
     o.onModifyItem = [self](QString name) { return masterForGrid(self, std::move(name), true); };
     gridMasterVersion_ = st._masterDataVersion;
     grid_ = new DesktopItemGrid(std::move(o));
-    grid_->setObjectName(QStringLiteral("item-grid-%1").arg(st._gridVersion));
+    grid_->setObjectName(QStringLiteral("item-grid-%1").arg(st.lines()._gridVersion));
     gridHost_->addWidget(grid_);
     // Made after the form: Tab goes from the reason into the grid, as the page reads.
     grid_->placeInTabOrderAfter(reason_);
-    builtGridVersion_ = st._gridVersion;
+    builtGridVersion_ = st.lines()._gridVersion;
     if (hadFocus) NavigatorStack::focusFirstField(this);
 }
 
@@ -270,7 +270,7 @@ QCoro::Task<std::optional<QString>> NoteScreen::masterForGrid(QPointer<NoteScree
 void NoteScreen::refreshParty() {
     const NoteScreenState& st = *state_;
     const bool view = st.isViewMode();
-    ItemBillTaxSummary::setTextIfChanged(partyName_, st._partyNameController);
+    ItemBillTaxSummary::setTextIfChanged(partyName_, st.party()._partyNameController);
     const NoteScreenState::PartySearch found = st.partySearch();
     const bool list = !view && found.showList;
     QStringList rows;
@@ -289,37 +289,38 @@ void NoteScreen::refreshParty() {
     }
     partyList_->setVisible(list);
     partyMissing_->setVisible(!view && found.showNotAvailable);
-    partyGstin_->setText(st._partyGstin);
-    partyGstin_->setVisible(found.exact && !st._partyGstin.isEmpty());
+    partyGstin_->setText(st.party()._partyGstin);
+    partyGstin_->setVisible(found.exact && !st.party()._partyGstin.isEmpty());
 }
 
 void NoteScreen::refreshLink() {
     const NoteScreenState& st = *state_;
-    const bool party = !st._partyAccountCode.trimmed().isEmpty();
-    const bool linked = st._originalInvoiceId.has_value();
+    const bool party = !st.party()._partyAccountCode.trimmed().isEmpty();
+    const bool linked = st.originalBill()._originalInvoiceId.has_value();
     linkPrompt_->setVisible(!party && !linked);
     linkSearch_->setVisible(party && !linked);
     linked_->setVisible(linked);
     linkedText_->setText(QStringLiteral("Linked: <b>") +
-                         st._originalInvoiceNo.value_or(QString()).toHtmlEscaped() +
+                         st.originalBill()._originalInvoiceNo.value_or(QString()).toHtmlEscaped() +
                          QStringLiteral("</b>"));
-    ItemBillTaxSummary::setTextIfChanged(billSearch_, st._billSearchController);
+    ItemBillTaxSummary::setTextIfChanged(billSearch_, st.originalBill()._billSearchController);
     noBills_->setVisible(st._partyBills.empty());
-    const bool query = !st._billSearchController.trimmed().isEmpty();
+    const bool query = !st.originalBill()._billSearchController.trimmed().isEmpty();
     QStringList rows;
     if (!st._partyBills.empty() && query)
-        for (const QVariantMap& bill : st.billMatches())
+        for (const QVariantMap& bill : st.originalBill().billMatches())
             rows << bill.value(QStringLiteral("invoice_no")).toString() + QLatin1Char('\n') +
-                        NoteScreenState::billSubtitle(bill);
+                        NoteOriginalBill::billSubtitle(bill);
     QStringList shown;
     for (int i = 0; i < billList_->count(); ++i) shown << billList_->item(i)->text();
     if (shown != rows) {
         billList_->clear();
         billList_->addItems(rows);
         // A cancelled bill stays listed, greyed: choosing it is refused.
-        const std::vector<QVariantMap> matches = query ? st.billMatches() : std::vector<QVariantMap>{};
+        const std::vector<QVariantMap> matches =
+            query ? st.originalBill().billMatches() : std::vector<QVariantMap>{};
         for (int i = 0; i < billList_->count() && i < int(matches.size()); ++i)
-            if (NoteScreenState::isCancelledBill(matches[std::size_t(i)]))
+            if (NoteOriginalBill::isCancelledBill(matches[std::size_t(i)]))
                 billList_->item(i)->setForeground(QColor(0x9E, 0x9E, 0x9E));
         if (!rows.isEmpty()) billList_->setCurrentRow(0);
     }
@@ -331,10 +332,10 @@ void NoteScreen::refreshSummary() {
     QString grand;
     try {
         // As saved: a note held to what its bill has left shows the figures it takes.
-        summary_->draw(st.storedTotals(), st);
+        summary_->draw(st.storedTotals(), st.lines());
         grand = ItemBillTaxSummary::twoDecimals(st.grandTotal());
     } catch (const std::exception&) {
-        summary_->draw(PurchaseTotals{}, st);
+        summary_->draw(PurchaseTotals{}, st.lines());
         grand = QStringLiteral("-");  // lines beyond any paisa count: no total to show
     }
     grandTotal_->setText(QStringLiteral("Rs. ") + grand);
@@ -362,10 +363,10 @@ void NoteScreen::refresh() {
                          taxField(3)})
         e->setReadOnly(view);
     reason_->setReadOnly(view);
-    noItems_->setVisible(st._items.empty());
+    noItems_->setVisible(st.lines()._items.empty());
 
-    st.syncGridVersion();
-    if (!loading && builtGridVersion_ != st._gridVersion) rebuildGrid();
+    st.lines().syncGridVersion();
+    if (!loading && builtGridVersion_ != st.lines()._gridVersion) rebuildGrid();
     // The masters loaded after the grid was built.
     if (grid_ && gridMasterVersion_ != st._masterDataVersion) {
         gridMasterVersion_ = st._masterDataVersion;
@@ -385,7 +386,7 @@ void NoteScreen::refresh() {
     }
     // No click, key or focus reaches the form of a viewed or locked note. A field that held the
     // focus hands it to the page's keys, which would otherwise go nowhere.
-    const bool formLocked = view || (st.isDebit() && st._isInvoiceLocked);
+    const bool formLocked = view || (st.isDebit() && st.eway()._isInvoiceLocked);
     QWidget* focused = window()->focusWidget();
     const bool focusInForm = formLocked && focused && form_->isAncestorOf(focused);
     lockBillRegion(form_, formLocked, nullptr);
@@ -395,7 +396,8 @@ void NoteScreen::refresh() {
     print_->setEnabled(!st._isReprinting);
     print_->setIcon(st._isReprinting ? QIcon() : style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     printRing_->setVisible(st._isReprinting);
-    main_->setEnabled(view ? st.voucherId.has_value() : !st._items.empty() && !st._isSaving);
+    main_->setEnabled(view ? st.voucherId.has_value()
+                           : !st.lines()._items.empty() && !st._isSaving);
     busy_->setGeometry(body_->rect());
     busy_->setVisible(st._isSaving);
     if (st._isSaving) busy_->raise();
@@ -426,7 +428,7 @@ void NoteScreen::pickDate() {
         const bool ok = co_await awaitDialog(std::move(d));
         if (!ok || !c || !screen) co_return;
         NoteScreenState& s = screen->state();
-        s._noteDate = QDateTime(c->selectedDate(), s._noteDate.time());
+        s.setNoteDate(c->selectedDate());
         screen->refresh();
     }(std::move(dialog), cal, self));
 }

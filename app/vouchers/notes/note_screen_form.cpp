@@ -159,7 +159,7 @@ QWidget* NoteScreen::buildLinkSection() {
     billSearch_->setPlaceholderText(debit ? uiText("dnote_bill_search_hint")
                                           : uiText("cn_bill_search_hint"));
     connect(billSearch_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        state_->_billSearchController = t;
+        state_->originalBill()._billSearchController = t;
         refresh();
     });
     search->addWidget(new LabeledField(
@@ -170,7 +170,7 @@ QWidget* NoteScreen::buildLinkSection() {
     billList_ = suggestionList("noteBillList");
     ListKeyChooser::attach(billSearch_, billList_, ListKeyChooser::EnterTakes::highlightedRow);
     connect(billList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const auto found = state_->billMatches();
+        const auto found = state_->originalBill().billMatches();
         const int row = billList_->row(item);
         if (row >= 0 && row < int(found.size()))
             start(state_->_selectOriginalBill(found[std::size_t(row)]));
@@ -294,21 +294,21 @@ QWidget* NoteScreen::buildForm() {
     const auto binding = [this] {
         NoteScreenState* s = state_.get();
         EwaySectionBinding b;
-        b.transporter = &s->_transporterController;
-        b.vehicle = &s->_vehicleNoController;
-        b.distance = &s->_distanceController;
-        b.number = &s->_ewayBillNoController;
-        b.date = &s->_ewayBillDate;
+        b.transporter = &s->eway()._transporterController;
+        b.vehicle = &s->eway()._vehicleNoController;
+        b.distance = &s->eway()._distanceController;
+        b.number = &s->eway()._ewayBillNoController;
+        b.date = &s->eway()._ewayBillDate;
         b.texts = [s] {
             EwaySectionBinding::Texts t;
             t.heading = u8("🚚 ") + uiText("ewb_section");
-            t.badge = u8("⚠ ") +
-                      (s->_isEwayBillMandatory()
-                           ? AppStrings::template_(
-                                 QStringLiteral("ewb_required_badge"),
-                                 {{QStringLiteral("tax"), s->_isIntraState ? u8("CGST+SGST")
-                                                                           : u8("IGST")}})
-                           : uiText("note_ewb_optional_badge"));
+            t.badge =
+                u8("⚠ ") + (s->_isEwayBillMandatory()
+                                ? AppStrings::template_(
+                                      QStringLiteral("ewb_required_badge"),
+                                      {{QStringLiteral("tax"),
+                                        s->lines()._isIntraState ? u8("CGST+SGST") : u8("IGST")}})
+                                : uiText("note_ewb_optional_badge"));
             t.transporter = uiText("ewb_transporter_label");
             t.vehicle = uiText("ewb_vehicle_label");
             t.distance = uiText("ewb_distance_label");
@@ -322,7 +322,7 @@ QWidget* NoteScreen::buildForm() {
             return t;
         };
         b.isViewMode = [s] { return s->isViewMode(); };
-        b.isLocked = [s] { return s->_isInvoiceLocked; };
+        b.isLocked = [s] { return s->eway()._isInvoiceLocked; };
         QPointer<NoteScreen> self(this);
         b.generate = [self, s] {
             if (self) self->start(s->_showEwayBillJsonDialog());

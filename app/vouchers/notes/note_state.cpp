@@ -66,6 +66,10 @@ const VoucherCounterSeries& NoteScreenState::numberSeries() const {
     return isDebit() ? VoucherCounterSeries::debitNotes() : VoucherCounterSeries::creditNotes();
 }
 
+void NoteScreenState::setNoteDate(const QDate& date) {
+    _noteDate = QDateTime(date, _noteDate.time());
+}
+
 void NoteScreenState::_changed() {
     if (onChanged) onChanged();
 }
@@ -107,11 +111,11 @@ void NoteScreenState::_loadGridConfig() {
 void NoteScreenState::_loadCompanyProfile() {
     try {
         const CompanyProfilePrefs profile = CompanyProfilePrefs::read(prefs(), companyId);
-        _fillLetterhead(profile);
-        _companyArea = profile.area;
-        _companyPincode = profile.pincode;
-        _companyGstin = profile.gstin;
-        _companyPan = profile.pan;
+        letterhead_._fillLetterhead(profile);
+        letterhead_._companyArea = profile.area;
+        letterhead_._companyPincode = profile.pincode;
+        letterhead_._companyGstin = profile.gstin;
+        letterhead_._companyPan = profile.pan;
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading company profile: ") + messageOf(e);
     }
@@ -122,9 +126,9 @@ void NoteScreenState::_loadCompanyProfile() {
 void NoteScreenState::_applyOriginalBillSeries() {
     if (isDebit()) return;
     Json snapshot;
-    if (_originalInvoiceId) {
+    if (bill_._originalInvoiceId) {
         try {
-            const auto bill = ItemBillStore::header(*books().database(), *_originalInvoiceId);
+            const auto bill = ItemBillStore::header(*books().database(), *bill_._originalInvoiceId);
             if (bill && bill->companySnapshotJson)
                 snapshot = noteSnapshotObject(*bill->companySnapshotJson);
         } catch (const std::exception& e) {
@@ -133,30 +137,31 @@ void NoteScreenState::_applyOriginalBillSeries() {
         }
     }
     if (snapshot.is_object() && !noteJsonText(snapshot, "seriesId").isEmpty()) {
-        _seriesId = noteJsonText(snapshot, "seriesId");
-        _brandOf = noteJsonText(snapshot, "brandOf");
+        letterhead_._seriesId = noteJsonText(snapshot, "seriesId");
+        letterhead_._brandOf = noteJsonText(snapshot, "brandOf");
         const auto take = [&](const char* key, QString& field) {
             if (snapshot.contains(key) && snapshot[key].is_string())
                 field = noteJsonText(snapshot, key);
         };
-        take("name", _companyName);
-        take("address", _companyAddress);
-        take("phone", _companyPhone);
-        take("email", _companyEmail);
+        take("name", letterhead_._companyName);
+        take("address", letterhead_._companyAddress);
+        take("phone", letterhead_._companyPhone);
+        take("email", letterhead_._companyEmail);
         const QString logo = noteJsonText(snapshot, "logoPath");
-        _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
+        letterhead_._companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
         if (snapshot.contains("termsAndConditions") && snapshot["termsAndConditions"].is_array()) {
-            _companyTermsAndConditions.clear();
+            letterhead_._companyTermsAndConditions.clear();
             for (const Json& line : snapshot["termsAndConditions"])
                 if (line.is_string())
-                    _companyTermsAndConditions << QString::fromStdString(line.get<std::string>());
+                    letterhead_._companyTermsAndConditions
+                        << QString::fromStdString(line.get<std::string>());
         }
         _changed();
         return;
     }
-    if (!_brandOf.isEmpty()) {
-        _seriesId.clear();
-        _brandOf.clear();
+    if (!letterhead_._brandOf.isEmpty()) {
+        letterhead_._seriesId.clear();
+        letterhead_._brandOf.clear();
         _loadCompanyProfile();
     }
 }
@@ -225,57 +230,61 @@ void NoteScreenState::_loadVoucherForView() {
         const QDate date = QDate::fromString(note.invoiceDate, QStringLiteral("yyyy-MM-dd"));
         if (date.isValid()) _noteDate = QDateTime(date, _noteDate.time());
         _savedNoteDate = note.invoiceDate;
-        _partyAccountCode = note.accountCode;
-        _isIntraState = note.companyStateCode == note.customerStateCode;
+        party_._partyAccountCode = note.accountCode;
+        lines_._isIntraState = note.companyStateCode == note.customerStateCode;
         const auto plain = [](double v) { return QString::number(v, 'f', 2); };
-        _roundOffController = plain(note.roundOff);
-        _cgstController = plain(note.cgstTotal);
-        _sgstController = plain(note.sgstTotal);
-        _igstController = plain(note.igstTotal);
+        lines_._roundOffController = plain(note.roundOff);
+        lines_._cgstController = plain(note.cgstTotal);
+        lines_._sgstController = plain(note.sgstTotal);
+        lines_._igstController = plain(note.igstTotal);
         _reasonController = note.narration.value_or(QString());
-        _originalInvoiceId = note.originalInvoiceId;
-        _originalInvoiceNo = billNo;
-        _originalInvoiceDate = billDate;
+        bill_._originalInvoiceId = note.originalInvoiceId;
+        bill_._originalInvoiceNo = billNo;
+        bill_._originalInvoiceDate = billDate;
         if (party.is_object()) {
-            _partyNameController = noteJsonText(party, "name");
-            _partyGstin = noteJsonText(party, "gstin");
-            _partyAddress = noteJsonText(party, "address");
-            _partyAddressLine = _partyAddress;
+            party_._partyNameController = noteJsonText(party, "name");
+            party_._partyGstin = noteJsonText(party, "gstin");
+            party_._partyAddress = noteJsonText(party, "address");
+            party_._partyAddressLine = party_._partyAddress;
             // A note saved before its snapshot kept the state prints the ledger's, as it did.
-            _partyState = party.contains("state") ? noteJsonText(party, "state")
-                          : ledger ? storedText(ledger->value(QStringLiteral("state")))
-                                   : QString();
-            _partyPhone = noteJsonText(party, "phone");
-            _partyEmail = noteJsonText(party, "email");
+            party_._partyState =
+                party.contains("state") ? noteJsonText(party, "state")
+                : ledger ? ItemLinesPart::storedText(ledger->value(QStringLiteral("state")))
+                         : QString();
+            party_._partyPhone = noteJsonText(party, "phone");
+            party_._partyEmail = noteJsonText(party, "email");
         } else if (ledger) {
-            _partyNameController = storedText(ledger->value(QStringLiteral("name_en")));
-            _partyGstin = storedText(ledger->value(QStringLiteral("gstin")));
-            _partyAddress = storedText(ledger->value(QStringLiteral("address")));
-            _partyAddressLine = SaleBillParty::partyAddressLine(*ledger);
-            _partyState = storedText(ledger->value(QStringLiteral("state")));
-            _partyPhone = storedText(ledger->value(QStringLiteral("phone")));
-            _partyEmail = storedText(ledger->value(QStringLiteral("email")));
+            party_._partyNameController =
+                ItemLinesPart::storedText(ledger->value(QStringLiteral("name_en")));
+            party_._partyGstin = ItemLinesPart::storedText(ledger->value(QStringLiteral("gstin")));
+            party_._partyAddress =
+                ItemLinesPart::storedText(ledger->value(QStringLiteral("address")));
+            party_._partyAddressLine = SaleBillParty::partyAddressLine(*ledger);
+            party_._partyState = ItemLinesPart::storedText(ledger->value(QStringLiteral("state")));
+            party_._partyPhone = ItemLinesPart::storedText(ledger->value(QStringLiteral("phone")));
+            party_._partyEmail = ItemLinesPart::storedText(ledger->value(QStringLiteral("email")));
         }
         if (isDebit() && !party.is_object() && ledger) {
-            _partyCity = storedText(ledger->value(QStringLiteral("city")));
-            _partyPincode = storedText(ledger->value(QStringLiteral("pincode")));
+            party_._partyCity = ItemLinesPart::storedText(ledger->value(QStringLiteral("city")));
+            party_._partyPincode =
+                ItemLinesPart::storedText(ledger->value(QStringLiteral("pincode")));
         }
         if (company.is_object()) {
-            CompanySnapshotFields::apply(company, *this);
+            CompanySnapshotFields::apply(company, letterhead_, letterhead_._companyGstin);
             if (!isDebit()) {
-                _seriesId = noteJsonText(company, "seriesId");
-                _brandOf = noteJsonText(company, "brandOf");
+                letterhead_._seriesId = noteJsonText(company, "seriesId");
+                letterhead_._brandOf = noteJsonText(company, "brandOf");
             }
         }
         if (isDebit()) {
-            _ewayBillNoController = note.ewayBillNo.value_or(QString());
+            eway_._ewayBillNoController = note.ewayBillNo.value_or(QString());
             if (note.ewayBillDate && !note.ewayBillDate->isEmpty()) {
                 const QDate d = QDate::fromString(*note.ewayBillDate, QStringLiteral("yyyy-MM-dd"));
-                if (d.isValid()) _ewayBillDate = d;
+                if (d.isValid()) eway_._ewayBillDate = d;
             }
         }
-        _items.clear();
-        for (const QVariantMap& r : itemRows) _items.push_back(storedLine(r));
+        lines_._items.clear();
+        for (const QVariantMap& r : itemRows) lines_._items.push_back(ItemLinesPart::storedLine(r));
         // The next build sees the lines moved and makes a new grid of them.
     } catch (const std::exception& e) {
         qDebug().noquote() << (isDebit() ? QStringLiteral("Error loading debit note voucher for view: ")

@@ -62,21 +62,24 @@ struct NoteNotice {
     bool operator==(const NoteNotice&) const = default;
 };
 
-// The state stands on its named parts: the letterhead (note_letterhead.h), the party
-// (note_party.h), the original bill (note_original_bill.h), the item lines with the four typed
-// figures (vouchers/common/item_lines_part.h, the purchase bill's too) and the debit note's
-// e-way part (vouchers/common/voucher_eway_part.h, the sale bill's too); their members keep
-// their names here. What stays is the screen's arguments and progress, the note's own fields,
-// the lists, the callbacks to the screen, and the work that spans the parts: start-up, the
-// party's choice and its bills, the figures, the e-way file, the save and print, copy and
-// paste, the items in place and the cancel. It declares more than forty members because each
-// of those is one call of the screen or one step a test drives; they read in that order below.
-class NoteScreenState : public ItemBillArgs,
-                        public NoteLetterhead,
-                        public NoteParty,
-                        public NoteOriginalBill,
-                        public ItemLinesPart,
-                        public VoucherEwayPart {
+// The state holds its named parts, each an object of its own that knows nothing of the others:
+// the letterhead (note_letterhead.h), the party (note_party.h), the original bill
+// (note_original_bill.h), the item lines with the four typed figures
+// (vouchers/common/item_lines_part.h, the purchase bill's too) and the debit note's e-way part
+// (vouchers/common/voucher_eway_part.h, the sale bill's too); the screen reads and types into
+// them through letterhead(), party(), originalBill(), lines() and eway(). What stays is the
+// screen's arguments and progress, the note's own fields, the lists, the callbacks to the
+// screen, and the work that spans the parts: start-up, the party's choice and its bills, the
+// figures, the e-way file, the save and print, copy and paste, the items in place and the
+// cancel. It declares more than forty members because each of those is one call of the screen
+// or one step a test drives; they read in that order below.
+class NoteScreenState : public ItemBillArgs {
+    NoteLetterhead letterhead_;
+    NoteParty party_;
+    NoteOriginalBill bill_;
+    ItemLinesPart lines_;
+    VoucherEwayPart eway_;
+
   public:
     // `sources` the company's books, preferences and drive; `mode` "view" shows the saved note
     // `voucherId`; any other a new note. `dialogs` (the FY question, the unlock question,
@@ -87,6 +90,22 @@ class NoteScreenState : public ItemBillArgs,
     ~NoteScreenState();
     NoteScreenState(const NoteScreenState&) = delete;
     NoteScreenState& operator=(const NoteScreenState&) = delete;
+
+    // --- The parts.
+    NoteLetterhead& letterhead() { return letterhead_; }
+    const NoteLetterhead& letterhead() const { return letterhead_; }
+    NoteParty& party() { return party_; }
+    const NoteParty& party() const { return party_; }
+    NoteOriginalBill& originalBill() { return bill_; }
+    const NoteOriginalBill& originalBill() const { return bill_; }
+    ItemLinesPart& lines() { return lines_; }
+    const ItemLinesPart& lines() const { return lines_; }
+    VoucherEwayPart& eway() { return eway_; }
+    const VoucherEwayPart& eway() const { return eway_; }
+    // What every note is keyed from, kept on the state under its own names: the chosen party's
+    // bills a note is raised against, and the lines the grid is built from.
+    std::vector<QVariantMap>& _partyBills = bill_._partyBills;
+    std::vector<DesktopItemLine> gridLines() const { return lines_.gridLines(); }
 
     // The screen's arguments: companyId, mode, voucherId, isViewMode() (ItemBillArgs).
     const NoteKind kind;
@@ -106,6 +125,8 @@ class NoteScreenState : public ItemBillArgs,
     // --- Note.
     QString _noteNo;
     QDateTime _noteDate;
+    // The note's date as its picker sets it; the time of day stays.
+    void setNoteDate(const QDate& date);
     QString _savedNoteDate;  // view mode: the stored yyyy-mm-dd
     QString _reasonController;
 

@@ -17,15 +17,16 @@
 namespace orvanta {
 
 PurchaseTotals PurchaseScreenState::_computeTaxTotals() const {
-    PurchaseTotals t = ItemTaxFigures::lineTotals(_items, _isIntraState);
+    PurchaseTotals t = ItemTaxFigures::lineTotals(lines_._items, lines_._isIntraState);
     std::vector<TaxableLine> lines;
-    lines.reserve(_items.size());
-    for (const PurchaseItemLine& item : _items) lines.push_back({item.hsn, item.gstRate, item.amt});
+    lines.reserve(lines_._items.size());
+    for (const PurchaseItemLine& item : lines_._items)
+        lines.push_back({item.hsn, item.gstRate, item.amt});
     // The charges as typed, unrounded: the taxable value keeps the paise of a freight.
-    const double netCharges = this->netCharges();
+    const double netCharges = charges_.netCharges();
     t.taxable += netCharges;
     for (const ChargeShare& share :
-         ExtraChargeGst::split(!_isIntraState, lines, false, netCharges)) {
+         ExtraChargeGst::split(!lines_._isIntraState, lines, false, netCharges)) {
         t.cgst += share.cgst;
         t.sgst += share.sgst;
         t.igst += share.igst;
@@ -35,20 +36,21 @@ PurchaseTotals PurchaseScreenState::_computeTaxTotals() const {
 }
 
 PurchaseTotals PurchaseScreenState::_getEffectiveTotals() const {
-    return ItemTaxFigures::effective(_computeTaxTotals(), _cgstController, _sgstController,
-                                     _igstController, &PurchaseScreenState::readNumber);
+    return ItemTaxFigures::effective(_computeTaxTotals(), lines_._cgstController,
+                                     lines_._sgstController, lines_._igstController,
+                                     &PurchaseChargesPart::readNumber);
 }
 
 void PurchaseScreenState::_autoFillRoundOff() {
     // -0.00 reads as a sign the user did not ask for.
     const ItemTaxFigures::Proposals p =
         ItemTaxFigures::propose(_computeTaxTotals(), ItemTaxFigures::ZeroSign::drop);
-    _takeProposals(p);
+    lines_._takeProposals(p);
     _changed();
 }
 
 double PurchaseScreenState::roundOff() const {
-    return readNumber(_roundOffController).value_or(0);
+    return PurchaseChargesPart::readNumber(_roundOffController).value_or(0);
 }
 
 double PurchaseScreenState::grandTotal() const {
@@ -63,10 +65,10 @@ int PurchaseScreenState::chargeTakingBillBelowZero() const {
     const PurchaseTotals t = _getEffectiveTotals();
     if (money::toPaise(t.taxable) >= 0 && money::toPaise(grandTotal()) >= 0) return -1;
     qint64 lines = 0;
-    for (const PurchaseItemLine& item : _items) lines += money::toPaise(item.amt);
+    for (const PurchaseItemLine& item : lines_._items) lines += money::toPaise(item.amt);
     std::vector<std::optional<qint64>> charges;
-    for (const PurchaseChargeRow& row : _extraChargeRows) {
-        const std::optional<double> amount = readNumber(row.amountText);
+    for (const PurchaseChargeRow& row : charges_._extraChargeRows) {
+        const std::optional<double> amount = PurchaseChargesPart::readNumber(row.amountText);
         if (!row.account || row.account->trimmed().isEmpty() || !amount || *amount <= 0) {
             charges.emplace_back();
             continue;
@@ -78,8 +80,8 @@ int PurchaseScreenState::chargeTakingBillBelowZero() const {
 }
 
 QString PurchaseScreenState::chargeNote(std::size_t index) const {
-    if (index >= _extraChargeRows.size()) return QString();
-    if (figure_limits::refusesAmount(_extraChargeRows[index].amountText))
+    if (index >= charges_._extraChargeRows.size()) return QString();
+    if (figure_limits::refusesAmount(charges_._extraChargeRows[index].amountText))
         return amount_text::tooLargeText();
     if (int(index) == chargeTakingBillBelowZero())
         return AppStrings::of(QStringLiteral("charge_takes_bill_below_zero"));
@@ -87,7 +89,7 @@ QString PurchaseScreenState::chargeNote(std::size_t index) const {
 }
 
 void PurchaseScreenState::_onGridChanged(const std::vector<DesktopItemLine>& lines) {
-    _takeGridLines(lines);
+    lines_._takeGridLines(lines);
     _autoFillRoundOff();
 }
 
@@ -96,13 +98,13 @@ void PurchaseScreenState::_selectParty(const QVariantMap& ledger) {
         const QVariant v = ledger.value(QString::fromLatin1(key));
         return v.isNull() ? QString() : v.toString();
     };
-    _partyNameController = text("name_en");
-    _partyGstinController = text("gstin");
-    _partyAccountCode = text("account_code");
-    _partyAddress = text("address");
-    _partyPhone = text("phone");
-    _partyEmail = text("email");
-    _partyLedgerState = text("state");
+    supplier_._partyNameController = text("name_en");
+    supplier_._partyGstinController = text("gstin");
+    supplier_._partyAccountCode = text("account_code");
+    supplier_._partyAddress = text("address");
+    supplier_._partyPhone = text("phone");
+    supplier_._partyEmail = text("email");
+    supplier_._partyLedgerState = text("state");
     _checkGstState();
     _changed();
 }
@@ -110,9 +112,10 @@ void PurchaseScreenState::_selectParty(const QVariantMap& ledger) {
 void PurchaseScreenState::_checkGstState() {
     if (isViewMode()) return;
     const std::optional<bool> intra = ItemTaxFigures::isIntraState(
-        _companyGstin, _partyGstinController, !_partyAccountCode.trimmed().isEmpty(), _partyLedgerState);
-    if (!intra || *intra == _isIntraState) return;
-    _isIntraState = *intra;
+        _companyGstin, supplier_._partyGstinController,
+        !supplier_._partyAccountCode.trimmed().isEmpty(), supplier_._partyLedgerState);
+    if (!intra || *intra == lines_._isIntraState) return;
+    lines_._isIntraState = *intra;
     _autoFillRoundOff();
 }
 
@@ -121,16 +124,17 @@ QString PurchaseScreenState::companyStateCode() const {
 }
 
 QString PurchaseScreenState::customerStateCode() const {
-    return ItemTaxFigures::partyStateCode(_companyGstin, _partyGstinController,
-                                          !_partyAccountCode.trimmed().isEmpty(), _partyLedgerState);
+    return ItemTaxFigures::partyStateCode(_companyGstin, supplier_._partyGstinController,
+                                          !supplier_._partyAccountCode.trimmed().isEmpty(),
+                                          supplier_._partyLedgerState);
 }
 
 bool PurchaseScreenState::partyQueryIsExact() const {
-    return matchParties(_parties, _partyNameController).exact;
+    return matchParties(_parties, supplier_._partyNameController).exact;
 }
 
 std::vector<QVariantMap> PurchaseScreenState::partySuggestions() const {
-    const PartyMatches found = matchParties(_parties, _partyNameController);
+    const PartyMatches found = matchParties(_parties, supplier_._partyNameController);
     if (found.exact) return {};
     std::vector<QVariantMap> listed;
     for (const int i : found.matches) listed.push_back(_parties[std::size_t(i)]);
@@ -138,28 +142,28 @@ std::vector<QVariantMap> PurchaseScreenState::partySuggestions() const {
 }
 
 void PurchaseScreenState::_addExtraChargeRows() {
-    _extraChargeRows.push_back({});
-    _extraChargeRows.push_back({});
+    charges_._extraChargeRows.push_back({});
+    charges_._extraChargeRows.push_back({});
     _changed();
 }
 
 void PurchaseScreenState::_removeExtraChargeRow(std::size_t index) {
-    if (index >= _extraChargeRows.size()) return;
-    _extraChargeRows.erase(_extraChargeRows.begin() + std::ptrdiff_t(index));
+    if (index >= charges_._extraChargeRows.size()) return;
+    charges_._extraChargeRows.erase(charges_._extraChargeRows.begin() + std::ptrdiff_t(index));
     _autoFillRoundOff();
 }
 
 void PurchaseScreenState::setChargeAccount(std::size_t index, const QVariantMap& ledger) {
-    if (index >= _extraChargeRows.size()) return;
-    PurchaseChargeRow& row = _extraChargeRows[index];
+    if (index >= charges_._extraChargeRows.size()) return;
+    PurchaseChargeRow& row = charges_._extraChargeRows[index];
     row.account = ledger.value(QStringLiteral("account_code")).toString();
     row.searchText = ledger.value(QStringLiteral("name_en")).toString();
     _autoFillRoundOff();
 }
 
 void PurchaseScreenState::setChargeSearch(std::size_t index, const QString& text) {
-    if (index >= _extraChargeRows.size()) return;
-    PurchaseChargeRow& row = _extraChargeRows[index];
+    if (index >= charges_._extraChargeRows.size()) return;
+    PurchaseChargeRow& row = charges_._extraChargeRows[index];
     if (row.searchText == text) return;
     row.searchText = text;
     row.account.reset();
@@ -167,9 +171,9 @@ void PurchaseScreenState::setChargeSearch(std::size_t index, const QString& text
 }
 
 void PurchaseScreenState::setChargeAmount(std::size_t index, const QString& text) {
-    if (index >= _extraChargeRows.size()) return;
-    if (_extraChargeRows[index].amountText == text) return;
-    _extraChargeRows[index].amountText = text;
+    if (index >= charges_._extraChargeRows.size()) return;
+    if (charges_._extraChargeRows[index].amountText == text) return;
+    charges_._extraChargeRows[index].amountText = text;
     _autoFillRoundOff();
 }
 

@@ -85,17 +85,17 @@ QString PurchaseScreenState::_headerVoucherNo() const {
 // --- Snapshots and rows ---------------------------------------------------------------------
 
 QString PurchaseScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
-    return BillLetterhead::compactText(billLetterhead(_companyGstin).snapshot(ids));
+    return BillLetterhead::compactText(letterhead_.billLetterhead(_companyGstin).snapshot(ids));
 }
 
 QString PurchaseScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
     Json o = Json::object();
-    o["name"] = jsonText(_partyNameController.trimmed());
-    o["gstin"] = jsonText(_partyGstinController.trimmed());
+    o["name"] = jsonText(supplier_._partyNameController.trimmed());
+    o["gstin"] = jsonText(supplier_._partyGstinController.trimmed());
     o["pan"] = jsonText(ids.partyPan);
-    o["address"] = jsonText(_partyAddress);
-    o["phone"] = jsonText(_partyPhone);
-    o["email"] = jsonText(_partyEmail);
+    o["address"] = jsonText(supplier_._partyAddress);
+    o["phone"] = jsonText(supplier_._partyPhone);
+    o["email"] = jsonText(supplier_._partyEmail);
     return BillLetterhead::compactText(o);
 }
 
@@ -107,11 +107,11 @@ InvoiceModel PurchaseScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) 
     m.voucherType = kPurchase;
     m.invoiceNo = _supplierBillNoController.trimmed();
     m.invoiceDate = _invoiceDate.date().toString(QStringLiteral("yyyy-MM-dd"));
-    m.accountCode = _partyAccountCode.trimmed();
+    m.accountCode = supplier_._partyAccountCode.trimmed();
     m.companyStateCode = companyStateCode();
     m.customerStateCode = customerStateCode();
-    m.supplyType = _partyGstinController.trimmed().isEmpty() ? QStringLiteral("B2C-Small")
-                                                             : QStringLiteral("B2B");
+    m.supplyType = supplier_._partyGstinController.trimmed().isEmpty() ? QStringLiteral("B2C-Small")
+                                                                       : QStringLiteral("B2B");
     m.taxableAmount = money::round(t.taxable, 2);
     m.cgstTotal = money::round(t.cgst, 2);
     m.sgstTotal = money::round(t.sgst, 2);
@@ -130,7 +130,7 @@ std::optional<PurchaseAutoTds> PurchaseScreenState::_autoTdsForPurchase(SqliteDa
                                                                         double taxable,
                                                                         const QString& date) const {
     if (!isTdsDynamicNotifier().value()) return std::nullopt;
-    const QString code = _partyAccountCode.trimmed();
+    const QString code = supplier_._partyAccountCode.trimmed();
     if (code.isEmpty()) return std::nullopt;
     const std::optional<QVariantMap> ledger = ItemBillStore::ledger(db, companyId, code);
     if (!ledger) return std::nullopt;
@@ -162,26 +162,27 @@ std::optional<PurchaseAutoTds> PurchaseScreenState::_autoTdsForPurchase(SqliteDa
 
 QString PurchaseScreenState::duplicateQuestion(const QVariantMap& earlier) const {
     const QVariant date = earlier.value(QStringLiteral("invoice_date"));
-    return purchaseText("Bill No. \"") + _supplierBillNoController.trimmed() + purchaseText("\" पहले से \"") +
-           _partyNameController.trimmed() + purchaseText("\" के लिए ") +
-           (date.isNull() ? QString() : date.toString()) + purchaseText(" को दर्ज है।\n\nक्या फिर भी सेव करें?");
+    return purchaseText("Bill No. \"") + _supplierBillNoController.trimmed() +
+           purchaseText("\" पहले से \"") + supplier_._partyNameController.trimmed() +
+           purchaseText("\" के लिए ") + (date.isNull() ? QString() : date.toString()) +
+           purchaseText(" को दर्ज है।\n\nक्या फिर भी सेव करें?");
 }
 
 void PurchaseScreenState::clearForm() {
     _supplierBillNoController.clear();
-    _partyNameController.clear();
-    _partyGstinController.clear();
-    _partyAccountCode.clear();
-    _partyAddress.clear();
-    _partyPhone.clear();
-    _partyEmail.clear();
-    _partyLedgerState.clear();
-    _items.clear();
-    _extraChargeRows.clear();
+    supplier_._partyNameController.clear();
+    supplier_._partyGstinController.clear();
+    supplier_._partyAccountCode.clear();
+    supplier_._partyAddress.clear();
+    supplier_._partyPhone.clear();
+    supplier_._partyEmail.clear();
+    supplier_._partyLedgerState.clear();
+    lines_._items.clear();
+    charges_._extraChargeRows.clear();
     _roundOffController = QStringLiteral("0.00");
-    _cgstController.clear();
-    _sgstController.clear();
-    _igstController.clear();
+    lines_._cgstController.clear();
+    lines_._sgstController.clear();
+    lines_._igstController.clear();
     _invoiceDate = Clock::now();
 }
 
@@ -193,11 +194,11 @@ QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
         _notice(purchaseText("कृपया सप्लायर का बिल नंबर भरें।"));
         co_return;
     }
-    if (_partyAccountCode.trimmed().isEmpty()) {
+    if (supplier_._partyAccountCode.trimmed().isEmpty()) {
         _notice(purchaseText("कृपया लिस्ट में से एक सप्लायर चुनें।"));
         co_return;
     }
-    if (_items.empty()) {
+    if (lines_._items.empty()) {
         _notice(purchaseText("कृपया कम से कम एक आइटम जोड़ें।"));
         co_return;
     }
@@ -215,7 +216,7 @@ QCoro::Task<void> PurchaseScreenState::_savePurchaseVoucher() {
             std::optional<QVariantMap> earlier;
             try {
                 earlier = VoucherDbHelper::findDuplicateVoucher(
-                    *unit.database(), _partyAccountCode.trimmed(), companyId,
+                    *unit.database(), supplier_._partyAccountCode.trimmed(), companyId,
                     _supplierBillNoController.trimmed());
             } catch (const std::exception& e) {
                 qDebug().noquote()
@@ -264,17 +265,17 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(BooksUnit& unit, Lifeline::Wat
         _notice(*message);
         co_return;
     }
-    const std::vector<PurchaseCharge> charges = countedCharges();
-    const QString supplier = _partyAccountCode.trimmed();
+    const std::vector<PurchaseCharge> charges = charges_.countedCharges();
+    const QString supplier = supplier_._partyAccountCode.trimmed();
     const InvoiceModel model =
         invoiceModel(VoucherTaxIdSnapshot::load(*db, prefs(), companyId, voucherId, supplier));
     const std::optional<PurchaseAutoTds> tds = _autoTdsForPurchase(*db, model.taxableAmount, date);
 
     PurchaseBill bill;
     bill.header = model;
-    for (const PurchaseItemLine& item : _items) {
+    for (const PurchaseItemLine& item : lines_._items) {
         const double amt = item.amt;
-        const bool intra = _isIntraState;
+        const bool intra = lines_._isIntraState;
         const QString description = item.description.trimmed();
         InvoiceItemModel line;
         line.itemName = item.name;
@@ -296,7 +297,8 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(BooksUnit& unit, Lifeline::Wat
             tds->amount,
             tds->ledgerCode,
             QStringLiteral("TDS against bill ") + _supplierBillNoController.trimmed(),
-            TdsMasterService::autoTdsVoucherNo(_partyNameController, _supplierBillNoController),
+            TdsMasterService::autoTdsVoucherNo(supplier_._partyNameController,
+                                               _supplierBillNoController),
             tds->sectionCode,
             tds->base};
     // The lock test ran above with the dialogs; the save road repeats it and opens the batch.

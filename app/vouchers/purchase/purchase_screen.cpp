@@ -193,7 +193,7 @@ QWidget* PurchaseScreen::buildForm() {
     date_->setMaximumDate(QDate(2030, 1, 1));
     connect(date_, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
         if (refreshing_) return;
-        state_->_invoiceDate = QDateTime(d, state_->_invoiceDate.time());
+        state_->setInvoiceDate(d);
     });
     billNo_ = new QLineEdit;
     billNo_->setObjectName(QStringLiteral("purchaseBillNo"));
@@ -209,7 +209,7 @@ QWidget* PurchaseScreen::buildForm() {
     partyName_->setObjectName(QStringLiteral("purchaseSupplier"));
     partyName_->setPlaceholderText(s("Type supplier name..."));
     connect(partyName_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        state_->_partyNameController = t;
+        state_->supplier()._partyNameController = t;
         refresh();
     });
     content->addWidget(new LabeledField(s("Supplier (Party)"), partyName_));
@@ -253,8 +253,8 @@ QWidget* PurchaseScreen::buildForm() {
     content->addWidget(addCharge_, 0, Qt::AlignLeft);
 
     summary_ = new ItemBillTaxSummary(QStringLiteral("purchase"), [this](int i, const QString& t) {
-        QString* fields[] = {&state_->_cgstController, &state_->_sgstController,
-                             &state_->_igstController, &state_->_roundOffController};
+        QString* fields[] = {&state_->lines()._cgstController, &state_->lines()._sgstController,
+                             &state_->lines()._igstController, &state_->_roundOffController};
         *fields[i] = t;
         refresh();
     });
@@ -331,7 +331,7 @@ void PurchaseScreen::rebind() {
     const bool view = state_->isViewMode();
     VoucherHotkeys::Actions a;
     QPointer<PurchaseScreen> self(this);
-    if (!view && !state_->_items.empty())
+    if (!view && !state_->lines()._items.empty())
         a.onSave = [self] {
             if (self) self->state_->_savePurchaseVoucher();
         };
@@ -369,7 +369,7 @@ void PurchaseScreen::rebuildGrid() {
     DesktopItemGrid::Options o;
     o.masterItems = state_->_dbItems;
     o.priceKeys = {QStringLiteral("purchase_price"), QStringLiteral("selling_price")};
-    o.initialLines = state_->gridLines();
+    o.initialLines = state_->lines().gridLines();
     QPointer<PurchaseScreen> self(this);
     o.onChanged = [self](const std::vector<DesktopItemLine>& lines) {
         if (self) self->state_->_onGridChanged(lines);
@@ -384,11 +384,11 @@ void PurchaseScreen::rebuildGrid() {
     o.onModifyItem = [self](QString name) { return masterForGrid(self, std::move(name), true); };
     gridMasterVersion_ = state_->_masterDataVersion;
     grid_ = new DesktopItemGrid(std::move(o));
-    grid_->setObjectName(QStringLiteral("item-grid-%1").arg(state_->_gridVersion));
+    grid_->setObjectName(QStringLiteral("item-grid-%1").arg(state_->lines()._gridVersion));
     gridHost_->addWidget(grid_);
     // Made after the form: Tab goes from the supplier into the grid, as the page reads.
     grid_->placeInTabOrderAfter(partyName_);
-    builtGridVersion_ = state_->_gridVersion;
+    builtGridVersion_ = state_->lines()._gridVersion;
     if (hadFocus) NavigatorStack::focusFirstField(this);
 }
 
@@ -414,7 +414,7 @@ void PurchaseScreen::rebuildCharges() {
     }
     chargeRows_.clear();
     const bool view = state_->isViewMode();
-    for (std::size_t i = 0; i < state_->_extraChargeRows.size(); ++i) {
+    for (std::size_t i = 0; i < state_->charges()._extraChargeRows.size(); ++i) {
         auto* rowWidget = new QWidget;
         auto* col = new QVBoxLayout(rowWidget);
         col->setContentsMargins(0, 0, 0, 0);
@@ -457,7 +457,7 @@ void PurchaseScreen::rebuildCharges() {
         connect(amount, &QLineEdit::textEdited, this,
                 [this, i](const QString& t) { state_->setChargeAmount(i, t); });
         connect(list, &QListWidget::itemClicked, this, [this, i, list](QListWidgetItem* item) {
-            const auto found = state_->chargeSuggestions(i);
+            const auto found = state_->charges().chargeSuggestions(i);
             const int r = list->row(item);
             if (r >= 0 && r < int(found.size())) state_->setChargeAccount(i, found[std::size_t(r)]);
         });
@@ -485,8 +485,9 @@ void PurchaseScreen::rebuildCharges() {
 }
 
 void PurchaseScreen::syncCharges() {
-    for (std::size_t i = 0; i < chargeRows_.size() && i < state_->_extraChargeRows.size(); ++i) {
-        const PurchaseChargeRow& row = state_->_extraChargeRows[i];
+    for (std::size_t i = 0; i < chargeRows_.size() && i < state_->charges()._extraChargeRows.size();
+         ++i) {
+        const PurchaseChargeRow& row = state_->charges()._extraChargeRows[i];
         QWidget* w = chargeRows_[i];
         ItemBillTaxSummary::setTextIfChanged(
             w->findChild<QLineEdit*>(QStringLiteral("chargeAccount")), row.searchText);
@@ -499,8 +500,8 @@ void PurchaseScreen::syncCharges() {
         w->findChild<QLabel*>(QStringLiteral("chargePrefix"))
             ->setText(PurchaseScreenState::_isDiscountAccount(row.account) ? s("− ₹ ") : s("₹ "));
         auto* list = w->findChild<QListWidget*>(QStringLiteral("chargeSuggestions"));
-        const auto found =
-            state_->isViewMode() ? std::vector<QVariantMap>{} : state_->chargeSuggestions(i);
+        const auto found = state_->isViewMode() ? std::vector<QVariantMap>{}
+                                                : state_->charges().chargeSuggestions(i);
         list->clear();
         for (const QVariantMap& l : found)
             list->addItem(l.value(QStringLiteral("name_en")).toString());
@@ -529,7 +530,7 @@ void PurchaseScreen::refresh() {
 
     if (date_->date() != st._invoiceDate.date()) date_->setDate(st._invoiceDate.date());
     ItemBillTaxSummary::setTextIfChanged(billNo_, st._supplierBillNoController);
-    ItemBillTaxSummary::setTextIfChanged(partyName_, st._partyNameController);
+    ItemBillTaxSummary::setTextIfChanged(partyName_, st.supplier()._partyNameController);
     const auto found = view ? std::vector<QVariantMap>{} : st.partySuggestions();
     partyList_->clear();
     for (const QVariantMap& p : found) {
@@ -539,31 +540,32 @@ void PurchaseScreen::refresh() {
         partyList_->addItem(label);
     }
     partyList_->setVisible(!found.empty());
-    const bool typed = !st._partyNameController.trimmed().isEmpty();
+    const bool typed = !st.supplier()._partyNameController.trimmed().isEmpty();
     partyMissing_->setVisible(!view && typed && !st.partyQueryIsExact() && found.empty());
-    partyGstin_->setText(st._partyGstinController);
-    partyGstin_->setVisible(st.partyQueryIsExact() && !st._partyGstinController.isEmpty());
+    partyGstin_->setText(st.supplier()._partyGstinController);
+    partyGstin_->setVisible(st.partyQueryIsExact() &&
+                            !st.supplier()._partyGstinController.isEmpty());
 
-    noItems_->setVisible(st._items.empty());
-    st.syncGridVersion();
-    if (!loading && builtGridVersion_ != st._gridVersion) rebuildGrid();
+    noItems_->setVisible(st.lines()._items.empty());
+    st.lines().syncGridVersion();
+    if (!loading && builtGridVersion_ != st.lines()._gridVersion) rebuildGrid();
     // The masters loaded after the grid was built (the profile's refresh comes first).
     if (grid_ && gridMasterVersion_ != st._masterDataVersion) {
         gridMasterVersion_ = st._masterDataVersion;
         grid_->setMasterItems(st._dbItems);
     }
 
-    if (chargeRows_.size() != st._extraChargeRows.size())
+    if (chargeRows_.size() != st.charges()._extraChargeRows.size())
         rebuildCharges();
     else
         syncCharges();
     addCharge_->setEnabled(!view);
 
-    summary_->draw(st._getEffectiveTotals(), st);
+    summary_->draw(st._getEffectiveTotals(), st.lines());
     grandTotal_->setText(s("Rs. ") + ItemBillTaxSummary::twoDecimals(st.grandTotal()));
 
     save_->setVisible(!view);
-    save_->setEnabled(!st._items.empty() && !st._isSaving);
+    save_->setEnabled(!st.lines()._items.empty() && !st._isSaving);
     cancel_->setVisible(view);
     cancel_->setEnabled(st.voucherId.has_value());
     busy_->setGeometry(body_->rect());

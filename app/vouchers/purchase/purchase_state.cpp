@@ -24,6 +24,10 @@ PurchaseScreenState::PurchaseScreenState(ItemBillSources sources, QString compan
 
 PurchaseScreenState::~PurchaseScreenState() = default;
 
+void PurchaseScreenState::setInvoiceDate(const QDate& date) {
+    _invoiceDate = QDateTime(date, _invoiceDate.time());
+}
+
 void PurchaseScreenState::_changed() {
     if (onChanged) onChanged();
 }
@@ -61,7 +65,7 @@ void PurchaseScreenState::_loadGridConfig() {
 void PurchaseScreenState::_loadCompanyProfile() {
     try {
         const CompanyProfilePrefs profile = CompanyProfilePrefs::read(companyId);
-        _fillLetterhead(profile);
+        letterhead_._fillLetterhead(profile);
         _companyGstin = profile.gstin;
     } catch (const DataError& e) {
         qDebug().noquote() << QStringLiteral("Error loading company profile: ") + e.message();

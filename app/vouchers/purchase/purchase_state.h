@@ -61,19 +61,22 @@ struct PurchaseMasterRequest {
     std::function<void(const QString&)> onSaved;  // the name the master was saved under
 };
 
-// The state stands on its named parts: the letterhead (vouchers/common/voucher_letterhead.h),
-// the item lines with the four typed figures (vouchers/common/item_lines_part.h, shared with the
-// notes), the extra charges (purchase_charges.h) and the supplier (purchase_supplier.h); their
-// members keep their names here. What stays is the screen's arguments and progress, the lists,
-// the callbacks to the screen, and the work that spans the parts: start-up, the supplier's
-// choice and the same-state decision, the figures, the number, the save, the view, copy and
-// paste, the masters in place and the scan. It declares more than forty members because each of
-// those is one call of the screen or one step a test drives; they read in that order below.
-class PurchaseScreenState : public ItemBillArgs,
-                            public VoucherLetterhead,
-                            public ItemLinesPart,
-                            public PurchaseChargesPart,
-                            public PurchaseSupplierPart {
+// The state holds its named parts, each an object of its own that knows nothing of the others:
+// the letterhead (vouchers/common/voucher_letterhead.h), the item lines with the four typed
+// figures (vouchers/common/item_lines_part.h, shared with the notes), the extra charges
+// (purchase_charges.h) and the supplier (purchase_supplier.h); the screen reads and types into
+// them through letterhead(), lines(), charges() and supplier(). What stays is the screen's
+// arguments and progress, the lists, the callbacks to the screen, and the work that spans the
+// parts: start-up, the supplier's choice and the same-state decision, the figures, the number,
+// the save, the view, copy and paste, the masters in place and the scan. It declares more than
+// forty members because each of those is one call of the screen or one step a test drives; they
+// read in that order below.
+class PurchaseScreenState : public ItemBillArgs {
+    VoucherLetterhead letterhead_;
+    ItemLinesPart lines_;
+    PurchaseChargesPart charges_;
+    PurchaseSupplierPart supplier_;
+
   public:
     // `mode` "view" shows the saved bill `voucherId`; any other a new bill. `dialogs` (the FY
     // question, the cancel flow, whether the screen is still shown) must outlive the state.
@@ -83,6 +86,28 @@ class PurchaseScreenState : public ItemBillArgs,
     ~PurchaseScreenState();
     PurchaseScreenState(const PurchaseScreenState&) = delete;
     PurchaseScreenState& operator=(const PurchaseScreenState&) = delete;
+
+    // --- The parts.
+    VoucherLetterhead& letterhead() { return letterhead_; }
+    const VoucherLetterhead& letterhead() const { return letterhead_; }
+    ItemLinesPart& lines() { return lines_; }
+    const ItemLinesPart& lines() const { return lines_; }
+    PurchaseChargesPart& charges() { return charges_; }
+    const PurchaseChargesPart& charges() const { return charges_; }
+    PurchaseSupplierPart& supplier() { return supplier_; }
+    const PurchaseSupplierPart& supplier() const { return supplier_; }
+    // The fields every purchase is typed through, kept on the state under their own names: the
+    // supplier's bill number, the round-off and the ledgers the charge rows offer.
+    QString& _supplierBillNoController = supplier_._supplierBillNoController;
+    QString& _roundOffController = lines_._roundOffController;
+    std::vector<QVariantMap>& _chargeAccounts = charges_._chargeAccounts;
+    // The parts' own rules, as the screen calls them on the state.
+    static bool _isDiscountAccount(const std::optional<QString>& accountCode) {
+        return PurchaseChargesPart::_isDiscountAccount(accountCode);
+    }
+    static QString _itemsSig(const std::vector<PurchaseItemLine>& items) {
+        return ItemLinesPart::_itemsSig(items);
+    }
 
     // The screen's arguments: companyId, mode, voucherId, isViewMode() (ItemBillArgs).
 
@@ -95,6 +120,8 @@ class PurchaseScreenState : public ItemBillArgs,
     // --- Company and bill (the letterhead and the supplier are parts).
     QString _companyGstin;
     QDateTime _invoiceDate;
+    // The bill's date as its picker sets it; the time of day stays.
+    void setInvoiceDate(const QDate& date);
 
     // --- Master data.
     std::vector<QVariantMap> _parties;

@@ -46,9 +46,9 @@ void PurchaseScreenState::_loadDbMasterData() {
         ++_masterDataVersion;
         _chargeAccounts = CompanyTdsHelper::filterLedgers(masters.others);
         // The names of a viewed bill's charges, now that the ledgers are known.
-        for (PurchaseChargeRow& row : _extraChargeRows)
+        for (PurchaseChargeRow& row : charges_._extraChargeRows)
             if (row.account && row.searchText == *row.account)
-                row.searchText = _chargeAccountName(*row.account);
+                row.searchText = charges_._chargeAccountName(*row.account);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading parties/items: ") + messageOf(e);
     }
@@ -56,7 +56,9 @@ void PurchaseScreenState::_loadDbMasterData() {
 }
 
 QCoro::Task<void> PurchaseScreenState::_checkAiActive() {
-    const std::vector<AiProvider> providers = co_await AiProviderSettings::getConfiguredProviders();
+    const std::function<PreferenceStore&()> prefsOf = sources().prefs;
+    const std::vector<AiProvider> providers =
+        co_await AiProviderSettings::getConfiguredProviders(prefsOf);
     if (!dialogs_.isShown()) co_return;
     _isAiActive = !providers.empty();
     _changed();
@@ -84,51 +86,52 @@ void PurchaseScreenState::_loadVoucherForView() {
         if (party.is_object()) {
             name = jsonText(party, "name");
             gstin = jsonText(party, "gstin");
-            _partyAddress = jsonText(party, "address");
-            _partyPhone = jsonText(party, "phone");
-            _partyEmail = jsonText(party, "email");
+            supplier_._partyAddress = jsonText(party, "address");
+            supplier_._partyPhone = jsonText(party, "phone");
+            supplier_._partyEmail = jsonText(party, "email");
         } else {
             const std::optional<QVariantMap> ledger =
                 ItemBillStore::ledger(*db, bill.companyId, bill.accountCode);
             if (ledger) {
                 const QVariantMap& l = *ledger;
-                name = storedText(l.value(QStringLiteral("name_en")));
-                gstin = storedText(l.value(QStringLiteral("gstin")));
-                _partyAddress = storedText(l.value(QStringLiteral("address")));
-                _partyPhone = storedText(l.value(QStringLiteral("phone")));
-                _partyEmail = storedText(l.value(QStringLiteral("email")));
+                name = ItemLinesPart::storedText(l.value(QStringLiteral("name_en")));
+                gstin = ItemLinesPart::storedText(l.value(QStringLiteral("gstin")));
+                supplier_._partyAddress =
+                    ItemLinesPart::storedText(l.value(QStringLiteral("address")));
+                supplier_._partyPhone = ItemLinesPart::storedText(l.value(QStringLiteral("phone")));
+                supplier_._partyEmail = ItemLinesPart::storedText(l.value(QStringLiteral("email")));
             }
         }
         // The letterhead as billed replaces the profile's where the snapshot has it.
         const Json company =
             OutsideJson::parseOrDiscarded(bill.companySnapshotJson.value_or(QString()),
                                           OutsideJson::kMaxStoredBytes);
-        if (company.is_object()) CompanySnapshotFields::apply(company, *this);
+        if (company.is_object()) CompanySnapshotFields::apply(company, letterhead_, _companyGstin);
         const QDate date = QDate::fromString(bill.invoiceDate, QStringLiteral("yyyy-MM-dd"));
         if (!dialogs_.isShown()) return;
 
         _supplierBillNoController = bill.invoiceNo;
         _savedInvoiceDate = bill.invoiceDate;
         if (date.isValid()) _invoiceDate = QDateTime(date, _invoiceDate.time());
-        _partyAccountCode = bill.accountCode;
-        _isIntraState = bill.companyStateCode == bill.customerStateCode;
+        supplier_._partyAccountCode = bill.accountCode;
+        lines_._isIntraState = bill.companyStateCode == bill.customerStateCode;
         _roundOffController = plainTwoDecimals(bill.roundOff);
-        _cgstController = plainTwoDecimals(bill.cgstTotal);
-        _sgstController = plainTwoDecimals(bill.sgstTotal);
-        _igstController = plainTwoDecimals(bill.igstTotal);
-        _partyNameController = name;
-        _partyGstinController = gstin;
-        _items.clear();
-        for (const QVariantMap& r : itemRows) _items.push_back(storedLine(r));
-        _extraChargeRows.clear();
+        lines_._cgstController = plainTwoDecimals(bill.cgstTotal);
+        lines_._sgstController = plainTwoDecimals(bill.sgstTotal);
+        lines_._igstController = plainTwoDecimals(bill.igstTotal);
+        supplier_._partyNameController = name;
+        supplier_._partyGstinController = gstin;
+        lines_._items.clear();
+        for (const QVariantMap& r : itemRows) lines_._items.push_back(ItemLinesPart::storedLine(r));
+        charges_._extraChargeRows.clear();
         for (const QVariantMap& r : chargeRows) {
             PurchaseChargeRow row;
-            const QString code = storedText(r.value(QStringLiteral("account_code")));
+            const QString code = ItemLinesPart::storedText(r.value(QStringLiteral("account_code")));
             if (!code.isEmpty()) row.account = code;
-            row.searchText = code.isEmpty() ? QString() : _chargeAccountName(code);
-            row.amountText =
-                plainTwoDecimals(std::abs(storedNumber(r.value(QStringLiteral("amount")))));
-            _extraChargeRows.push_back(row);
+            row.searchText = code.isEmpty() ? QString() : charges_._chargeAccountName(code);
+            row.amountText = plainTwoDecimals(
+                std::abs(ItemLinesPart::storedNumber(r.value(QStringLiteral("amount")))));
+            charges_._extraChargeRows.push_back(row);
         }
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading purchase voucher for view: ") +
@@ -141,12 +144,12 @@ void PurchaseScreenState::_loadVoucherForView() {
 std::optional<VoucherCopy> PurchaseScreenState::_copyVoucher() const {
     VoucherCopy copy;
     copy.voucherType = kPurchaseKind;
-    copy.partyCode = _partyAccountCode;
-    for (const PurchaseItemLine& i : _items)
+    copy.partyCode = supplier_._partyAccountCode;
+    for (const PurchaseItemLine& i : lines_._items)
         copy.itemLines.push_back({i.name, i.hsn, i.gstRate,
                                   i.unit.isEmpty() ? QStringLiteral("PCS") : i.unit, i.qty, i.rate,
                                   i.description, true});
-    for (const PurchaseChargeRow& row : _extraChargeRows) {
+    for (const PurchaseChargeRow& row : charges_._extraChargeRows) {
         const QString amount = row.amountText.trimmed();
         if (!row.account || amount.isEmpty()) continue;
         copy.extraCharges.emplace_back(*row.account, amount);
@@ -161,22 +164,22 @@ void PurchaseScreenState::_pasteVoucher(const VoucherCopy& copy) {
             _selectParty(p);
             break;
         }
-    _extraChargeRows.clear();
+    charges_._extraChargeRows.clear();
     for (const auto& [code, amount] : copy.extraCharges) {
         PurchaseChargeRow row;
         row.account = code;
-        row.searchText = _chargeAccountName(code);
+        row.searchText = charges_._chargeAccountName(code);
         row.amountText = amount;
-        _extraChargeRows.push_back(row);
+        charges_._extraChargeRows.push_back(row);
     }
-    _pendingGridLines = copy.linesForPaste();
-    ++_gridVersion;
+    lines_._pendingGridLines = copy.linesForPaste();
+    ++lines_._gridVersion;
     _changed();
 }
 
 QCoro::Task<void> PurchaseScreenState::_promptAddNewParty() {
     if (!openMaster || isViewMode()) co_return;
-    const QString typed = _partyNameController.trimmed();
+    const QString typed = supplier_._partyNameController.trimmed();
     bool exists = false;
     for (const QVariantMap& p : _parties)
         if (p.value(QStringLiteral("name_en")).toString().compare(typed, Qt::CaseInsensitive) == 0)
@@ -222,7 +225,7 @@ QCoro::Task<std::optional<QString>> PurchaseScreenState::_modifyItem(QString ite
 }
 
 QCoro::Task<void> PurchaseScreenState::_modifyParty() {
-    const QString code = _partyAccountCode.trimmed();
+    const QString code = supplier_._partyAccountCode.trimmed();
     if (!openMaster || code.isEmpty()) co_return;
     PurchaseMasterRequest request;
     request.kind = PurchaseMasterRequest::Kind::account;
@@ -248,7 +251,7 @@ QCoro::Task<void> PurchaseScreenState::cancelVoucher() {
 
 void PurchaseScreenState::_addScannedToGrid() {
     std::vector<DesktopItemLine> lines;
-    for (const PurchaseItemLine& i : _items)
+    for (const PurchaseItemLine& i : lines_._items)
         lines.push_back({i.name, i.hsn, i.gstRate,
                          i.unit.isEmpty() ? QStringLiteral("PCS") : i.unit, i.qty, i.rate,
                          i.description, true});
@@ -256,8 +259,8 @@ void PurchaseScreenState::_addScannedToGrid() {
     for (const ScannedChallanItemResult& scanned : _pendingScannedItems)
         lines.push_back(scanned.gridLine());
     _pendingScannedItems.clear();
-    _pendingGridLines = std::move(lines);
-    ++_gridVersion;
+    lines_._pendingGridLines = std::move(lines);
+    ++lines_._gridVersion;
     _changed();
 }
 

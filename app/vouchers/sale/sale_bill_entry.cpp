@@ -21,7 +21,7 @@ QString field(const QVariantMap& row, const char* key) {
 
 SaleBillScreenState::PartySearch SaleBillScreenState::partySearch() const {
     PartySearch search;
-    const QString& text = _partyNameController;
+    const QString& text = party_._partyNameController;
     if (text.isEmpty()) return search;
     // Runs at every keystroke over every party: the names are lower-cased once per list.
     static const QString kName = QStringLiteral("name_en");
@@ -51,8 +51,8 @@ SaleBillScreenState::PartySearch SaleBillScreenState::partySearch() const {
 }
 
 void SaleBillScreenState::setPartyName(const QString& text) {
-    if (text == _partyNameController) return;
-    _partyNameController = text;
+    if (text == party_._partyNameController) return;
+    party_._partyNameController = text;
     _changed();
 }
 
@@ -69,36 +69,37 @@ QString SaleBillParty::partyAddressLine(const QVariantMap& ledger) {
 }
 
 void SaleBillScreenState::_selectParty(const QVariantMap& ledger) {
-    _partyAccountCode = field(ledger, "account_code");
-    _partyNameController = field(ledger, "name_en");
-    _partyGstinController = field(ledger, "gstin");
-    _partyPincodeController = field(ledger, "pincode");
-    _partyCity = field(ledger, "city").trimmed();
-    _partyLedgerState = field(ledger, "state").trimmed();
-    _partyAddressController = partyAddressLine(ledger);
-    _partyPhoneController = field(ledger, "phone");
-    _partyEmailController = field(ledger, "email");
+    party_._partyAccountCode = field(ledger, "account_code");
+    party_._partyNameController = field(ledger, "name_en");
+    party_._partyGstinController = field(ledger, "gstin");
+    party_._partyPincodeController = field(ledger, "pincode");
+    party_._partyCity = field(ledger, "city").trimmed();
+    party_._partyLedgerState = field(ledger, "state").trimmed();
+    party_._partyAddressController = partyAddressLine(ledger);
+    party_._partyPhoneController = field(ledger, "phone");
+    party_._partyEmailController = field(ledger, "email");
     const QVariant terms = ledger.value(QStringLiteral("payment_terms_days"));
-    _paymentTermsController = terms.isValid() && !terms.isNull() ? terms.toString() : QString();
+    party_._paymentTermsController =
+        terms.isValid() && !terms.isNull() ? terms.toString() : QString();
     _changed();
     _checkGstTaxType();
 }
 
 void SaleBillScreenState::_addExtraChargeRows() {
-    _extraChargeRows.push_back({});
-    _extraChargeRows.push_back({});
+    figures_._extraChargeRows.push_back({});
+    figures_._extraChargeRows.push_back({});
     _changed();
 }
 
 void SaleBillScreenState::_removeExtraChargeRow(int index) {
-    if (index < 0 || index >= int(_extraChargeRows.size())) return;
-    _extraChargeRows.erase(_extraChargeRows.begin() + index);
+    if (index < 0 || index >= int(figures_._extraChargeRows.size())) return;
+    figures_._extraChargeRows.erase(figures_._extraChargeRows.begin() + index);
     _calculateTotals();
 }
 
 void SaleBillScreenState::setChargeSearchText(int index, const QString& text) {
-    if (index < 0 || index >= int(_extraChargeRows.size())) return;
-    SaleChargeRow& row = _extraChargeRows[std::size_t(index)];
+    if (index < 0 || index >= int(figures_._extraChargeRows.size())) return;
+    SaleChargeRow& row = figures_._extraChargeRows[std::size_t(index)];
     if (row.searchText == text) return;
     row.searchText = text;
     row.account.reset();
@@ -106,32 +107,33 @@ void SaleBillScreenState::setChargeSearchText(int index, const QString& text) {
 }
 
 void SaleBillScreenState::chooseChargeAccount(int index, const QVariantMap& ledger) {
-    if (index < 0 || index >= int(_extraChargeRows.size())) return;
-    SaleChargeRow& row = _extraChargeRows[std::size_t(index)];
+    if (index < 0 || index >= int(figures_._extraChargeRows.size())) return;
+    SaleChargeRow& row = figures_._extraChargeRows[std::size_t(index)];
     row.account = field(ledger, "account_code");
     row.searchText = field(ledger, "name_en");
     _calculateTotals();
 }
 
 void SaleBillScreenState::setChargeAmount(int index, const QString& text) {
-    if (index < 0 || index >= int(_extraChargeRows.size())) return;
-    SaleChargeRow& row = _extraChargeRows[std::size_t(index)];
+    if (index < 0 || index >= int(figures_._extraChargeRows.size())) return;
+    SaleChargeRow& row = figures_._extraChargeRows[std::size_t(index)];
     if (row.amountText == text) return;
     row.amountText = text;
     _calculateTotals();
 }
 
 bool SaleBillScreenState::chargeRowSettled(int index) const {
-    if (index < 0 || index >= int(_extraChargeRows.size())) return false;
-    const SaleChargeRow& row = _extraChargeRows[std::size_t(index)];
+    if (index < 0 || index >= int(figures_._extraChargeRows.size())) return false;
+    const SaleChargeRow& row = figures_._extraChargeRows[std::size_t(index)];
     return row.account &&
            _chargeAccountName(*row.account).toLower() == row.searchText.trimmed().toLower();
 }
 
 std::vector<int> SaleBillScreenState::chargeSuggestions(int index) const {
     std::vector<int> out;
-    if (index < 0 || index >= int(_extraChargeRows.size())) return out;
-    const QString needle = _extraChargeRows[std::size_t(index)].searchText.trimmed().toLower();
+    if (index < 0 || index >= int(figures_._extraChargeRows.size())) return out;
+    const QString needle =
+        figures_._extraChargeRows[std::size_t(index)].searchText.trimmed().toLower();
     if (needle.isEmpty() || chargeRowSettled(index)) return out;
     for (int i = 0; i < int(_chargeAccounts.size()); ++i)
         if (field(_chargeAccounts[std::size_t(i)], "name_en").toLower().contains(needle))
@@ -141,7 +143,7 @@ std::vector<int> SaleBillScreenState::chargeSuggestions(int index) const {
 
 QCoro::Task<void> SaleBillScreenState::_promptAddNewParty() {
     if (!masters) co_return;
-    const QString typed = _partyNameController.trimmed();
+    const QString typed = party_._partyNameController.trimmed();
     bool exists = false;
     for (const QVariantMap& p : _parties)
         if (field(p, "name_en").compare(typed, Qt::CaseInsensitive) == 0) exists = true;
@@ -173,7 +175,7 @@ QCoro::Task<std::optional<QString>> SaleBillScreenState::_promptAddNewItem(QStri
 
 QCoro::Task<void> SaleBillScreenState::_modifyParty() {
     if (!masters) co_return;
-    const QString code = _partyAccountCode;
+    const QString code = party_._partyAccountCode;
     if (code.isEmpty()) co_return;
     const QString initial;
     const std::optional<QString> edited = code;

@@ -27,8 +27,8 @@ void SaleBillScreenState::_loadEwayBillThresholds() {
     try {
         const std::optional<EwayBillLimits> read = EwayBillLimits::readFile();
         if (!read || !dialogs_.isShown()) return;
-        _intraStateEwbThresholds = read->intraState;
-        _interStateEwbThresholds = read->interState;
+        eway_._intraStateEwbThresholds = read->intraState;
+        eway_._interStateEwbThresholds = read->interState;
         _changed();
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Error loading e-way bill thresholds CSV: ") +
@@ -39,9 +39,10 @@ void SaleBillScreenState::_loadEwayBillThresholds() {
 bool SaleBillScreenState::_isEwayBillRequired() const {
     if (!isGstApplicableNotifier().value()) return false;
     EwayBillLimits limits;
-    limits.intraState = _intraStateEwbThresholds;
-    limits.interState = _interStateEwbThresholds;
-    return limits.required(true, money::toPaise(_grandTotal), _isInterState, companyStateCode());
+    limits.intraState = eway_._intraStateEwbThresholds;
+    limits.interState = eway_._interStateEwbThresholds;
+    return limits.required(true, money::toPaise(figures_._grandTotal), party_._isInterState,
+                           companyStateCode());
 }
 
 Json SaleBillScreenState::_buildEwayBillJson() const {
@@ -49,34 +50,35 @@ Json SaleBillScreenState::_buildEwayBillJson() const {
     in.docDate = date_text::slashed(_invoiceDate.date());
     in.docNo = _invoiceNoController.trimmed();
     in.docType = QStringLiteral("INV");
-    _fillEwayInput(in, *this, _myGstin, _companyArea, _myPinCode, companyStateCode());
-    in.toGstin = _partyGstinController.trimmed();
-    in.toTrdName = _partyNameController.trimmed();
-    in.toAddr1 = _partyAddressController.trimmed();
-    in.toPlace = _partyCity;
-    in.toPincode = _partyPincodeController.trimmed();
+    eway_._fillEwayInput(in, letterhead_, letterhead_._myGstin, letterhead_._companyArea,
+                         letterhead_._myPinCode, companyStateCode());
+    in.toGstin = party_._partyGstinController.trimmed();
+    in.toTrdName = party_._partyNameController.trimmed();
+    in.toAddr1 = party_._partyAddressController.trimmed();
+    in.toPlace = party_._partyCity;
+    in.toPincode = party_._partyPincodeController.trimmed();
     // The state the bill is decided and stored for: an unregistered buyer's ledger state too,
     // so that an IGST file never names the seller's state at both ends.
     in.toStateCode = customerStateCode();
-    in.totalValue = _subtotal;
-    in.cgstValue = _totalCgst;
-    in.sgstValue = _totalSgst;
-    in.igstValue = _totalIgst;
-    in.totInvValue = _grandTotal;
-    in.items = _items;
-    in.isInterState = _isInterState;
+    in.totalValue = figures_._subtotal;
+    in.cgstValue = figures_._totalCgst;
+    in.sgstValue = figures_._totalSgst;
+    in.igstValue = figures_._totalIgst;
+    in.totInvValue = figures_._grandTotal;
+    in.items = figures_._items;
+    in.isInterState = party_._isInterState;
     return buildEwayBillJson(in);
 }
 
 QCoro::Task<void> SaleBillScreenState::_showEwayBillJsonDialog() {
-    if (_items.empty() || _partyAccountCode.trimmed().isEmpty()) {
+    if (figures_._items.empty() || party_._partyAccountCode.trimmed().isEmpty()) {
         _notice(QStringLiteral("sale_select_party_and_item"), NoticeTone::Plain);
         co_return;
     }
     const QByteArray bytes = ewayBillJsonBytes(_buildEwayBillJson());
     // Locked before the file is written, so nothing changes the bill meanwhile.
-    _ewayJsonGenerated = true;
-    _isInvoiceLocked = true;
+    eway_._ewayJsonGenerated = true;
+    eway_._isInvoiceLocked = true;
     _changed();
     const QString name =
         DocumentSaver::buildFileName(QStringLiteral("json"), _invoiceNoController.trimmed(),
@@ -84,7 +86,7 @@ QCoro::Task<void> SaleBillScreenState::_showEwayBillJsonDialog() {
     const std::optional<QString> path = co_await DocumentSaver::saveBytes(bytes, name);
     const std::optional<QString> reason = DocumentSaver::lastError();
     // No file, no JSON: the save must go on asking for it.
-    if (!path) _clearEwayMarks();
+    if (!path) eway_._clearEwayMarks();
     if (!dialogs_.isShown()) co_return;
     SaleBillNotice notice;
     if (path) {
@@ -105,29 +107,29 @@ QCoro::Task<void> SaleBillScreenState::_showEwayBillJsonDialog() {
 QCoro::Task<void> SaleBillScreenState::_confirmUnlockInvoice() {
     const bool yes = co_await dialogs_.askUnlockInvoice();
     if (!yes || !dialogs_.isShown()) co_return;
-    _clearEwayMarks();
+    eway_._clearEwayMarks();
     _changed();
 }
 
 void SaleBillScreenState::_pasteEwayBillNo(const QString& clipboardText) {
     const QString digits = EwayBillNumber::digitsOf(clipboardText);
     if (digits.isEmpty()) return;
-    _ewayBillNoController = digits.left(12);
+    eway_._ewayBillNoController = digits.left(12);
     _changed();
 }
 
 QCoro::Task<void> SaleBillScreenState::_updateEwayBillDetails() {
     if (!voucherId) co_return;
     const QString company = companyId;
-    const QString number = _ewayBillNoController;
-    const std::optional<QDate> date = _ewayBillDate;
-    const DetailsUpdate done =
-        co_await _storeEwayDetails(sources(), company, *voucherId, number, date);
-    if (done == DetailsUpdate::badNumber)
+    const QString number = eway_._ewayBillNoController;
+    const std::optional<QDate> date = eway_._ewayBillDate;
+    const VoucherEwayPart::DetailsUpdate done =
+        co_await eway_._storeEwayDetails(sources(), company, *voucherId, number, date);
+    if (done == VoucherEwayPart::DetailsUpdate::badNumber)
         _notice(QStringLiteral("sale_eway_must_be_12_digits"), NoticeTone::Error);
     else if (!dialogs_.isShown())
         co_return;
-    else if (done == DetailsUpdate::failed)
+    else if (done == VoucherEwayPart::DetailsUpdate::failed)
         _notice(QStringLiteral("sale_error_updating_details"), NoticeTone::Error);
     else
         _notice(QStringLiteral("sale_eway_details_updated"), NoticeTone::Success);

@@ -58,21 +58,22 @@ QVBoxLayout* column(QLabel* caption, QWidget* input) {
 
 EwaySectionBinding EwaySectionBinding::of(SaleBillScreenState& state) {
     EwaySectionBinding b;
-    b.transporter = &state._transporterController;
-    b.vehicle = &state._vehicleNoController;
-    b.distance = &state._distanceController;
-    b.number = &state._ewayBillNoController;
-    b.numberError = &state._ewayBillNoError;
-    b.date = &state._ewayBillDate;
+    b.transporter = &state.eway()._transporterController;
+    b.vehicle = &state.eway()._vehicleNoController;
+    b.distance = &state.eway()._distanceController;
+    b.number = &state.eway()._ewayBillNoController;
+    b.numberError = &state.eway()._ewayBillNoError;
+    b.date = &state.eway()._ewayBillDate;
     SaleBillScreenState* s = &state;
     b.texts = [s] {
         Texts t;
         t.heading = uiText("ewb_section");
-        t.badge = QStringLiteral("⚠ ") +
-                  AppStrings::template_(
-                      QStringLiteral("ewb_required_badge"),
-                      {{QStringLiteral("tax"), s->_isInterState ? QStringLiteral("IGST")
-                                                                : QStringLiteral("CGST+SGST")}});
+        t.badge =
+            QStringLiteral("⚠ ") +
+            AppStrings::template_(
+                QStringLiteral("ewb_required_badge"),
+                {{QStringLiteral("tax"), s->party()._isInterState ? QStringLiteral("IGST")
+                                                                  : QStringLiteral("CGST+SGST")}});
         t.transporter = uiText("ewb_transporter_label");
         t.vehicle = uiText("ewb_vehicle_label");
         t.distance = uiText("ewb_distance_label");
@@ -87,7 +88,7 @@ EwaySectionBinding EwaySectionBinding::of(SaleBillScreenState& state) {
         return t;
     };
     b.isViewMode = [s] { return s->isViewMode(); };
-    b.isLocked = [s] { return s->_isInvoiceLocked; };
+    b.isLocked = [s] { return s->eway()._isInvoiceLocked; };
     b.generate = [s] { s->_showEwayBillJsonDialog(); };
     b.update = [s] { s->_updateEwayBillDetails(); };
     b.unlock = [s] { s->_confirmUnlockInvoice(); };
@@ -312,8 +313,8 @@ SaleBillChallanScanButton::SaleBillChallanScanButton(SaleBillScreenState& state,
 }
 
 void SaleBillChallanScanButton::refresh() {
-    setText(state_._isScanning ? uiText("scanning_progress") : uiText("scan_challan_ocr"));
-    setEnabled(!state_._isScanning);
+    setText(state_.scan()._isScanning ? uiText("scanning_progress") : uiText("scan_challan_ocr"));
+    setEnabled(!state_.scan()._isScanning);
     setVisible(state_.showsChallanScan());
 }
 

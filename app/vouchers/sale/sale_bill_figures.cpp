@@ -61,7 +61,7 @@ InvoiceItemModel SaleBillScreenState::_buildItemModel(const QString& hsn, const 
     } catch (const DataError&) {
         line.gstRate = 0;
     }
-    if (_isInterState) {
+    if (party_._isInterState) {
         line.igstAmount = double(money::taxRoundedUp(taxable, rateHundredths, 1));
     } else {
         const double half = double(money::taxRoundedUp(taxable, rateHundredths, 2));
@@ -81,14 +81,15 @@ qint64 SaleBillFigurePart::lineTaxable(const InvoiceItemModel& line) {
 }
 
 void SaleBillScreenState::_onGridChanged(const std::vector<DesktopItemLine>& lines) {
-    _gridLines = lines;
-    _items.clear();
-    _descriptionControllers.clear();
-    _hasItemDescriptions = false;
+    figures_._gridLines = lines;
+    figures_._items.clear();
+    figures_._descriptionControllers.clear();
+    figures_._hasItemDescriptions = false;
     for (const DesktopItemLine& l : lines) {
-        _items.push_back(_buildItemModel(l.hsn, l.name, l.unit, l.gstRate, l.quantity, l.rate));
-        _descriptionControllers << l.description;
-        if (!l.description.isEmpty()) _hasItemDescriptions = true;
+        figures_._items.push_back(
+            _buildItemModel(l.hsn, l.name, l.unit, l.gstRate, l.quantity, l.rate));
+        figures_._descriptionControllers << l.description;
+        if (!l.description.isEmpty()) figures_._hasItemDescriptions = true;
     }
     _calculateTotals();
 }
@@ -100,8 +101,8 @@ void SaleBillScreenState::_calculateTotals(bool resetEwayJson) {
     qint64 sgst = 0;
     qint64 igst = 0;
     std::vector<TaxableLine> taxable;
-    taxable.reserve(_items.size());
-    for (const InvoiceItemModel& line : _items) {
+    taxable.reserve(figures_._items.size());
+    for (const InvoiceItemModel& line : figures_._items) {
         const qint64 value = lineTaxable(line);
         subtotal += value;
         cgst += money::toPaise(line.cgstAmount);
@@ -110,26 +111,26 @@ void SaleBillScreenState::_calculateTotals(bool resetEwayJson) {
         taxable.push_back({line.hsnCd, line.gstRate, double(value)});
     }
     qint64 netCharges = 0;
-    for (const SaleChargeRow& row : _extraChargeRows)
+    for (const SaleChargeRow& row : figures_._extraChargeRows)
         if (const auto rupees = countedRupees(row)) netCharges += *rupees;
     subtotal += netCharges;
     for (const ChargeShare& share :
-         ExtraChargeGst::split(_isInterState, taxable, true, double(netCharges))) {
+         ExtraChargeGst::split(party_._isInterState, taxable, true, double(netCharges))) {
         cgst += money::toPaise(share.cgst);
         sgst += money::toPaise(share.sgst);
         igst += money::toPaise(share.igst);
     }
-    _subtotal = double(subtotal);
-    _totalCgst = money::fromPaise(cgst);
-    _totalSgst = money::fromPaise(sgst);
-    _totalIgst = money::fromPaise(igst);
-    _grandTotal = money::fromPaise(subtotal * 100 + cgst + sgst + igst);
-    if (resetEwayJson) _ewayJsonGenerated = false;
+    figures_._subtotal = double(subtotal);
+    figures_._totalCgst = money::fromPaise(cgst);
+    figures_._totalSgst = money::fromPaise(sgst);
+    figures_._totalIgst = money::fromPaise(igst);
+    figures_._grandTotal = money::fromPaise(subtotal * 100 + cgst + sgst + igst);
+    if (resetEwayJson) eway_._ewayJsonGenerated = false;
     _changed();
 }
 
 std::optional<QString> SaleBillScreenState::_partyLedgerStateCode() const {
-    return GstStateCodes::codeOfStateName(_partyLedgerState);
+    return GstStateCodes::codeOfStateName(party_._partyLedgerState);
 }
 
 void SaleBillScreenState::_checkGstTaxType() {
@@ -138,24 +139,24 @@ void SaleBillScreenState::_checkGstTaxType() {
         _calculateTotals(false);
         return;
     }
-    const QString own = _myGstin.trimmed();
+    const QString own = letterhead_._myGstin.trimmed();
     if (own.isEmpty()) return;
-    const QString party = _partyGstinController.trimmed();
+    const QString party = party_._partyGstinController.trimmed();
     if (own.size() < 2) return;
-    bool interState = _isInterState;
+    bool interState = party_._isInterState;
     if (party.size() >= 2) {
         interState = own.left(2) != party.left(2);
-    } else if (!_partyAccountCode.trimmed().isEmpty()) {
+    } else if (!party_._partyAccountCode.trimmed().isEmpty()) {
         // A chosen party without GSTIN: the state its ledger names, intra-state when unknown.
         const auto code = _partyLedgerStateCode();
         interState = code && *code != own.left(2);
     } else {
         return;
     }
-    const bool previous = _isInterState;
-    _isInterState = interState;
-    if (!isViewMode() && previous != interState && !_gridLines.empty())
-        _onGridChanged(std::vector<DesktopItemLine>(_gridLines));
+    const bool previous = party_._isInterState;
+    party_._isInterState = interState;
+    if (!isViewMode() && previous != interState && !figures_._gridLines.empty())
+        _onGridChanged(std::vector<DesktopItemLine>(figures_._gridLines));
     else
         _calculateTotals();
 }
@@ -165,15 +166,15 @@ bool SaleBillFigurePart::_isDiscountAccount(const std::optional<QString>& accoun
 }
 
 double SaleBillScreenState::_interStateEwbThreshold() const {
-    return _interStateEwbThresholds.value(companyStateCode(), kDefaultEwbLimit);
+    return eway_._interStateEwbThresholds.value(companyStateCode(), kDefaultEwbLimit);
 }
 
 bool SaleBillScreenState::_isEwayBillMandatory() const {
     EwayBillLimits limits;
-    limits.intraState = _intraStateEwbThresholds;
-    limits.interState = _interStateEwbThresholds;
-    return limits.mandatory(isGstApplicableNotifier().value(), money::toPaise(_grandTotal),
-                            _isInterState, companyStateCode());
+    limits.intraState = eway_._intraStateEwbThresholds;
+    limits.interState = eway_._interStateEwbThresholds;
+    return limits.mandatory(isGstApplicableNotifier().value(), money::toPaise(figures_._grandTotal),
+                            party_._isInterState, companyStateCode());
 }
 
 QString SaleBillFigurePart::_gstStateLabel(const QString& gstin) {
@@ -181,32 +182,35 @@ QString SaleBillFigurePart::_gstStateLabel(const QString& gstin) {
 }
 
 QString SaleBillScreenState::companyStateCode() const {
-    if (isViewMode() && _savedCompanyStateCode && !_savedCompanyStateCode->isEmpty())
-        return *_savedCompanyStateCode;
-    return GstStateCodes::codeOfGstin(_myGstin);
+    if (isViewMode() && party_._savedCompanyStateCode && !party_._savedCompanyStateCode->isEmpty())
+        return *party_._savedCompanyStateCode;
+    return GstStateCodes::codeOfGstin(letterhead_._myGstin);
 }
 
 QString SaleBillScreenState::customerStateCode() const {
-    if (isViewMode() && _savedCustomerStateCode && !_savedCustomerStateCode->isEmpty())
-        return *_savedCustomerStateCode;
-    const QString fromGstin = GstStateCodes::codeOfGstin(_partyGstinController);
+    if (isViewMode() && party_._savedCustomerStateCode &&
+        !party_._savedCustomerStateCode->isEmpty())
+        return *party_._savedCustomerStateCode;
+    const QString fromGstin = GstStateCodes::codeOfGstin(party_._partyGstinController);
     if (!fromGstin.isEmpty()) return fromGstin;
-    if (!_partyAccountCode.trimmed().isEmpty())
+    if (!party_._partyAccountCode.trimmed().isEmpty())
         if (const auto code = _partyLedgerStateCode()) return *code;
     return companyStateCode();
 }
 
 QString SaleBillScreenState::placeOfSupply() const {
-    if (_partyGstinController.trimmed().size() >= 2) return _gstStateLabel(_partyGstinController);
+    if (party_._partyGstinController.trimmed().size() >= 2)
+        return _gstStateLabel(party_._partyGstinController);
     return GstStateCodes::labelOf(customerStateCode());
 }
 
 int SaleBillScreenState::chargeTakingBillBelowZero() const {
-    if (money::toPaise(_subtotal) >= 0 && money::toPaise(_grandTotal) >= 0) return -1;
+    if (money::toPaise(figures_._subtotal) >= 0 && money::toPaise(figures_._grandTotal) >= 0)
+        return -1;
     qint64 lines = 0;
-    for (const InvoiceItemModel& line : _items) lines += lineTaxable(line) * 100;
+    for (const InvoiceItemModel& line : figures_._items) lines += lineTaxable(line) * 100;
     std::vector<std::optional<qint64>> charges;
-    for (const SaleChargeRow& row : _extraChargeRows) {
+    for (const SaleChargeRow& row : figures_._extraChargeRows) {
         const auto rupees = countedRupees(row);
         charges.push_back(rupees ? std::optional<qint64>(*rupees * 100) : std::nullopt);
     }
@@ -214,8 +218,8 @@ int SaleBillScreenState::chargeTakingBillBelowZero() const {
 }
 
 QString SaleBillScreenState::chargeNote(int index) const {
-    if (index < 0 || index >= int(_extraChargeRows.size())) return QString();
-    if (figure_limits::refusesAmount(_extraChargeRows[std::size_t(index)].amountText))
+    if (index < 0 || index >= int(figures_._extraChargeRows.size())) return QString();
+    if (figure_limits::refusesAmount(figures_._extraChargeRows[std::size_t(index)].amountText))
         return amount_text::tooLargeText();
     if (index == chargeTakingBillBelowZero())
         return AppStrings::of(QStringLiteral("charge_takes_bill_below_zero"));
@@ -224,7 +228,7 @@ QString SaleBillScreenState::chargeNote(int index) const {
 
 std::vector<SaleBillCharge> SaleBillScreenState::countedCharges() const {
     std::vector<SaleBillCharge> charges;
-    for (const SaleChargeRow& row : _extraChargeRows) {
+    for (const SaleChargeRow& row : figures_._extraChargeRows) {
         const auto rupees = countedRupees(row);
         if (!rupees) continue;
         const QString code = row.account->trimmed();

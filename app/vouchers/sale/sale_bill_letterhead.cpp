@@ -54,7 +54,7 @@ void SaleBillLetterhead::_fillSaleLetterhead(CompanyProfilePrefs p) {
 
 void SaleBillScreenState::_loadCompanyProfile() {
     try {
-        _fillSaleLetterhead(CompanyProfilePrefs::read(prefs(), companyId));
+        letterhead_._fillSaleLetterhead(CompanyProfilePrefs::read(prefs(), companyId));
         _isLoadingProfile = false;
         _changed();
     } catch (const DataError& e) {
@@ -67,7 +67,8 @@ void SaleBillScreenState::_loadCompanyProfile() {
 }
 
 QString SaleBillScreenState::_numberPrefix() const {
-    if (_selectedSeries && _selectedSeries->ownNumbering) return _selectedSeries->prefix;
+    if (letterhead_._selectedSeries && letterhead_._selectedSeries->ownNumbering)
+        return letterhead_._selectedSeries->prefix;
     return VoucherCounterSeries::sales().prefix(prefs(), companyId);
 }
 
@@ -86,11 +87,10 @@ void SaleBillScreenState::_loadInvoiceNumber() {
         qDebug().noquote() << QStringLiteral("Error reading the highest sale number: ") +
                                   messageOf(e);
     }
-    if (_selectedSeries && _selectedSeries->ownNumbering) {
-        _invoiceNoController =
-            _selectedSeries->prefix +
-            QString::number(
-                VoucherSeriesNumber::atLeastPastBooks(_selectedSeries->nextNumber, highest));
+    if (letterhead_._selectedSeries && letterhead_._selectedSeries->ownNumbering) {
+        _invoiceNoController = letterhead_._selectedSeries->prefix +
+                               QString::number(VoucherSeriesNumber::atLeastPastBooks(
+                                   letterhead_._selectedSeries->nextNumber, highest));
         _changed();
         return;
     }
@@ -103,11 +103,11 @@ void SaleBillScreenState::_loadInvoiceNumber() {
 }
 
 void SaleBillScreenState::_onSeriesChanged(const QString& seriesId) {
-    _selectedSeries.reset();
+    letterhead_._selectedSeries.reset();
     if (!seriesId.isEmpty())
-        for (const BillSeries& s : _seriesList)
+        for (const BillSeries& s : letterhead_._seriesList)
             if (s.id == seriesId) {
-                _selectedSeries = s;
+                letterhead_._selectedSeries = s;
                 break;
             }
     _changed();
@@ -116,13 +116,14 @@ void SaleBillScreenState::_onSeriesChanged(const QString& seriesId) {
 }
 
 void SaleBillScreenState::_advanceNumber() {
-    if (_selectedSeries && _selectedSeries->ownNumbering) {
+    if (letterhead_._selectedSeries && letterhead_._selectedSeries->ownNumbering) {
         try {
-            _selectedSeries->nextNumber = VoucherSeriesNumber::atLeastPastBooks(
-                _selectedSeries->nextNumber + 1, _highestAfterSave);
-            for (BillSeries& s : _seriesList)
-                if (s.id == _selectedSeries->id) s.nextNumber = _selectedSeries->nextNumber;
-            BillSeriesStore::save(prefs(), companyId, *_selectedSeries);
+            letterhead_._selectedSeries->nextNumber = VoucherSeriesNumber::atLeastPastBooks(
+                letterhead_._selectedSeries->nextNumber + 1, _highestAfterSave);
+            for (BillSeries& s : letterhead_._seriesList)
+                if (s.id == letterhead_._selectedSeries->id)
+                    s.nextNumber = letterhead_._selectedSeries->nextNumber;
+            BillSeriesStore::save(prefs(), companyId, *letterhead_._selectedSeries);
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Error advancing bill series number: ") +
                                       QString::fromUtf8(e.what());
@@ -139,26 +140,26 @@ void SaleBillScreenState::_advanceNumber() {
 }
 
 QString SaleBillScreenState::companySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
-    const BillLetterhead letterhead = billLetterhead(_myGstin);
+    const BillLetterhead letterhead = letterhead_.billLetterhead(letterhead_._myGstin);
     Json own = Json::object();
-    if (_selectedSeries) {
-        own["seriesId"] = text(_selectedSeries->id);
-        own["seriesName"] = text(_selectedSeries->name);
-        own["brandOf"] = text(_ownCompanyName);
+    if (letterhead_._selectedSeries) {
+        own["seriesId"] = text(letterhead_._selectedSeries->id);
+        own["seriesName"] = text(letterhead_._selectedSeries->name);
+        own["brandOf"] = text(letterhead_._ownCompanyName);
     }
-    own["invoiceType"] = text(_invoiceType);
+    own["invoiceType"] = text(letterhead_._invoiceType);
     const Json o = letterhead.snapshot(ids, own);
     return BillLetterhead::compactText(o);
 }
 
 QString SaleBillScreenState::partySnapshotJson(const VoucherTaxIdSnapshot& ids) const {
     Json o = Json::object();
-    o["name"] = text(_partyNameController.trimmed());
-    o["gstin"] = text(_partyGstinController.trimmed());
+    o["name"] = text(party_._partyNameController.trimmed());
+    o["gstin"] = text(party_._partyGstinController.trimmed());
     o["pan"] = text(ids.partyPan);
-    o["address"] = text(_partyAddressController.trimmed());
-    o["phone"] = text(_partyPhoneController.trimmed());
-    o["email"] = text(_partyEmailController.trimmed());
+    o["address"] = text(party_._partyAddressController.trimmed());
+    o["phone"] = text(party_._partyPhoneController.trimmed());
+    o["email"] = text(party_._partyEmailController.trimmed());
     return BillLetterhead::compactText(o);
 }
 

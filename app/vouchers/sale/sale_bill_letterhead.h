@@ -25,7 +25,6 @@ class SaleBillLetterhead : public VoucherLetterhead {
     std::vector<BillSeries> _seriesList;
     std::optional<BillSeries> _selectedSeries;
 
-  protected:
     // Fills the letterhead from the company's profile and the chosen series: a chosen series
     // gives its value even when it is empty; the state, GSTIN, PAN and MSME number are always
     // the company's; the UPI id prints only when the company shows it.

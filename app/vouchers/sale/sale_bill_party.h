@@ -38,9 +38,10 @@ class SaleBillParty {
     // "-" and the PIN code when there is one.
     static QString partyAddressLine(const QVariantMap& ledger);
 
-  protected:
-    // The party GSTIN field's text; set through the state, which re-decides the inter-state
-    // flag at every change.
+  private:
+    // The party GSTIN field's text; set through the state alone, which re-decides the
+    // inter-state flag at every change.
+    friend class SaleBillScreenState;
     QString _partyGstinController;
 };
 

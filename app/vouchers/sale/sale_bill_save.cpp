@@ -40,9 +40,9 @@ bool isTwelveDigits(const QString& text) {
 bool SaleBillScreenState::_validateForm() {
     // Checked whether the e-way section is shown or not: a number typed before the section
     // was hidden must not be stored unchecked.
-    const QString number = _ewayBillNoController.trimmed();
+    const QString number = eway_._ewayBillNoController.trimmed();
     const bool ok = number.isEmpty() || isTwelveDigits(number);
-    _ewayBillNoError = ok ? QString() : AppStrings::of(QStringLiteral("ewb_no_length_error"));
+    eway_._ewayBillNoError = ok ? QString() : AppStrings::of(QStringLiteral("ewb_no_length_error"));
     _changed();
     return ok;
 }
@@ -53,25 +53,25 @@ InvoiceModel SaleBillScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) 
     m.voucherType = kSale;
     m.invoiceNo = _invoiceNoController.trimmed();
     m.invoiceDate = saleIsoDate(_invoiceDate.date());
-    m.accountCode = _partyAccountCode.trimmed();
+    m.accountCode = party_._partyAccountCode.trimmed();
     m.companyStateCode = companyStateCode();
     m.customerStateCode = customerStateCode();
-    m.supplyType = _partyGstinController.trimmed().isEmpty() ? QStringLiteral("B2C-Small")
-                                                             : QStringLiteral("B2B");
+    m.supplyType = party_._partyGstinController.trimmed().isEmpty() ? QStringLiteral("B2C-Small")
+                                                                    : QStringLiteral("B2B");
     m.originalInvoiceId.reset();
-    m.taxableAmount = money::round(_subtotal);
-    m.cgstTotal = money::round(_totalCgst);
-    m.sgstTotal = money::round(_totalSgst);
-    m.igstTotal = money::round(_totalIgst);
+    m.taxableAmount = money::round(figures_._subtotal);
+    m.cgstTotal = money::round(figures_._totalCgst);
+    m.sgstTotal = money::round(figures_._totalSgst);
+    m.igstTotal = money::round(figures_._totalIgst);
     m.roundOff = 0;
-    m.grandTotal = money::round(_grandTotal);
+    m.grandTotal = money::round(figures_._grandTotal);
     m.narration.reset();
     m.isCancelled = 0;
     m.paymentStatus = QStringLiteral("UNPAID");
     m.source = QStringLiteral("MANUAL");
-    const QString eway = _ewayBillNoController.trimmed();
+    const QString eway = eway_._ewayBillNoController.trimmed();
     if (!eway.isEmpty()) m.ewayBillNo = eway;
-    if (_ewayBillDate) m.ewayBillDate = saleIsoDate(*_ewayBillDate);
+    if (eway_._ewayBillDate) m.ewayBillDate = saleIsoDate(*eway_._ewayBillDate);
     m.companySnapshotJson = companySnapshotJson(ids);
     m.partySnapshotJson = partySnapshotJson(ids);
     return m;
@@ -80,62 +80,62 @@ InvoiceModel SaleBillScreenState::invoiceModel(const VoucherTaxIdSnapshot& ids) 
 InvoicePrintRecord SaleBillScreenState::printRecord(
     const std::vector<SaleBillCharge>& charges) const {
     InvoicePrintRecord r;
-    r.companyName = _companyName;
-    r.companyBrandOf = _brandOf;
-    r.companyAddress = _companyAddress;
-    r.companyGstin = _myGstin;
-    r.companyPan = _myPan;
-    r.companyMsme = _companyMsme;
-    r.companyPhone = _companyPhone;
-    r.companyEmail = _companyEmail;
-    r.companyLogoPath = _companyLogoPath.value_or(QString());
-    r.companyUpiId = _companyUpiId;
-    r.companyBankDetails = _companyBankDetails;
-    r.companyTermsAndConditions = _companyTermsAndConditions;
+    r.companyName = letterhead_._companyName;
+    r.companyBrandOf = letterhead_._brandOf;
+    r.companyAddress = letterhead_._companyAddress;
+    r.companyGstin = letterhead_._myGstin;
+    r.companyPan = letterhead_._myPan;
+    r.companyMsme = letterhead_._companyMsme;
+    r.companyPhone = letterhead_._companyPhone;
+    r.companyEmail = letterhead_._companyEmail;
+    r.companyLogoPath = letterhead_._companyLogoPath.value_or(QString());
+    r.companyUpiId = letterhead_._companyUpiId;
+    r.companyBankDetails = letterhead_._companyBankDetails;
+    r.companyTermsAndConditions = letterhead_._companyTermsAndConditions;
     r.invoiceNo = _invoiceNoController.trimmed();
     r.invoiceDate = shownDate(_invoiceDate.date());
-    const QString days = _paymentTermsController.trimmed();
+    const QString days = party_._paymentTermsController.trimmed();
     r.creditDays = days.isEmpty() ? QString() : days + QStringLiteral(" Days");
-    r.invoiceType = _invoiceType;
+    r.invoiceType = letterhead_._invoiceType;
     r.challanNo = _challanNoController.trimmed();
     r.challanDate = _challanDate ? shownDate(*_challanDate) : QString();
-    r.ewayBillNo = _ewayBillNoController.trimmed();
-    r.ewayBillDate = _ewayBillDate ? shownDate(*_ewayBillDate) : QString();
+    r.ewayBillNo = eway_._ewayBillNoController.trimmed();
+    r.ewayBillDate = eway_._ewayBillDate ? shownDate(*eway_._ewayBillDate) : QString();
     r.placeOfSupply = placeOfSupply();
-    r.shippingSameAsBilling = _shippingSameAsBilling;
-    r.shippingName = _shippingNameController.trimmed();
-    r.shippingAddress = _shippingAddressController.trimmed();
-    r.shippingState = _shippingStateController.trimmed();
-    r.shippingGstin = _shippingGstinController.trimmed();
-    r.partyName = _partyNameController.trimmed();
-    r.partyAddress = _partyAddressController.trimmed();
-    r.partyGstin = _partyGstinController.trimmed();
-    r.partyPhone = _partyPhoneController.trimmed();
-    r.partyEmail = _partyEmailController.trimmed();
-    r.items = _items;
+    r.shippingSameAsBilling = party_._shippingSameAsBilling;
+    r.shippingName = party_._shippingNameController.trimmed();
+    r.shippingAddress = party_._shippingAddressController.trimmed();
+    r.shippingState = party_._shippingStateController.trimmed();
+    r.shippingGstin = party_._shippingGstinController.trimmed();
+    r.partyName = party_._partyNameController.trimmed();
+    r.partyAddress = party_._partyAddressController.trimmed();
+    r.partyGstin = party_._partyGstinController.trimmed();
+    r.partyPhone = party_._partyPhoneController.trimmed();
+    r.partyEmail = party_._partyEmailController.trimmed();
+    r.items = figures_._items;
     r.extraCharges = charges;
-    r.subtotal = _subtotal;
-    r.cgst = _totalCgst;
-    r.sgst = _totalSgst;
-    r.igst = _totalIgst;
-    r.grandTotal = _grandTotal;
+    r.subtotal = figures_._subtotal;
+    r.cgst = figures_._totalCgst;
+    r.sgst = figures_._totalSgst;
+    r.igst = figures_._totalIgst;
+    r.grandTotal = figures_._grandTotal;
     return r;
 }
 
 QCoro::Task<void> SaleBillScreenState::_saveInvoiceToDatabase() {
     if (_isSaving) co_return;
     if (!_validateForm()) co_return;
-    if (_items.empty()) co_return;
+    if (figures_._items.empty()) co_return;
     // The row's note says why; the save only moves the focus there.
     if (const int charge = chargeTakingBillBelowZero(); charge >= 0) {
         if (onFocusCharge) onFocusCharge(charge);
         co_return;
     }
-    if (_partyAccountCode.trimmed().isEmpty()) {
+    if (party_._partyAccountCode.trimmed().isEmpty()) {
         _notice(QStringLiteral("sale_pick_party_from_list"), NoticeTone::Plain);
         co_return;
     }
-    if (_isEwayBillMandatory() && !_ewayJsonGenerated) {
+    if (_isEwayBillMandatory() && !eway_._ewayJsonGenerated) {
         _notice(QStringLiteral("ewb_required_first"), NoticeTone::Error);
         co_return;
     }
@@ -205,7 +205,7 @@ QCoro::Task<bool> SaleBillScreenState::_saveInCompany(BooksUnit& unit,
     try {
         charges = countedCharges();
         model = invoiceModel(VoucherTaxIdSnapshot::load(*db, prefs(), companyId, voucherId,
-                                                        _partyAccountCode.trimmed()));
+                                                        party_._partyAccountCode.trimmed()));
     } catch (const std::exception& e) {
         _saveFailed(QStringLiteral("Error saving invoice: "), e);
         co_return false;
@@ -233,11 +233,13 @@ QCoro::Task<bool> SaleBillScreenState::_saveInCompany(BooksUnit& unit,
     try {
         SaleBill bill;
         bill.header = std::move(*model);
-        for (std::size_t i = 0; i < _items.size(); ++i) {
-            InvoiceItemModel line = _items[i];
+        for (std::size_t i = 0; i < figures_._items.size(); ++i) {
+            InvoiceItemModel line = figures_._items[i];
             line.itemDescription.reset();
-            if (_hasItemDescriptions && qsizetype(i) < _descriptionControllers.size()) {
-                const QString description = _descriptionControllers.at(qsizetype(i)).trimmed();
+            if (figures_._hasItemDescriptions &&
+                qsizetype(i) < figures_._descriptionControllers.size()) {
+                const QString description =
+                    figures_._descriptionControllers.at(qsizetype(i)).trimmed();
                 if (!description.isEmpty()) line.itemDescription = description;
             }
             bill.lines.push_back(std::move(line));

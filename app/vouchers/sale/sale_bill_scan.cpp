@@ -19,9 +19,9 @@ std::optional<QDate> SaleBillScanPart::_tryParseDdMmYyyy(const QString& text) {
 
 std::vector<DesktopItemLine> SaleBillScreenState::_gridLinesFromItems() const {
     std::vector<DesktopItemLine> lines;
-    lines.reserve(_items.size());
-    for (std::size_t i = 0; i < _items.size(); ++i) {
-        const InvoiceItemModel& item = _items[i];
+    lines.reserve(figures_._items.size());
+    for (std::size_t i = 0; i < figures_._items.size(); ++i) {
+        const InvoiceItemModel& item = figures_._items[i];
         DesktopItemLine line;
         line.name = item.itemName;
         line.hsn = item.hsnCd;
@@ -29,7 +29,7 @@ std::vector<DesktopItemLine> SaleBillScreenState::_gridLinesFromItems() const {
         line.unit = item.uqcCode;
         line.quantity = item.quantity;
         line.rate = item.rate;
-        line.description = _descriptionControllers.value(qsizetype(i));
+        line.description = figures_._descriptionControllers.value(qsizetype(i));
         line.valuesFixed = true;
         lines.push_back(line);
     }
@@ -39,31 +39,33 @@ std::vector<DesktopItemLine> SaleBillScreenState::_gridLinesFromItems() const {
 void SaleBillScreenState::_addScannedToGrid() {
     std::vector<DesktopItemLine> lines = _gridLinesFromItems();
     // Every scanned line goes in: the grid grows past its ten rows rather than lose goods.
-    for (const ScannedChallanItemResult& scanned : _pendingScannedItems)
+    for (const ScannedChallanItemResult& scanned : scan_._pendingScannedItems)
         lines.push_back(scanned.gridLine());
-    _pendingScannedItems.clear();
-    _pendingGridLines = std::move(lines);
-    ++_gridVersion;
+    scan_._pendingScannedItems.clear();
+    scan_._pendingGridLines = std::move(lines);
+    ++scan_._gridVersion;
     _changed();
 }
 
 bool SaleBillScreenState::showsChallanScan() const {
-    return _invoiceType == QLatin1String("JOB_WORK") && _isAiActive;
+    return letterhead_._invoiceType == QLatin1String("JOB_WORK") && scan_._isAiActive;
 }
 
 QCoro::Task<void> SaleBillScreenState::_checkAiActive() {
-    const std::vector<AiProvider> providers = co_await AiProviderSettings::getConfiguredProviders();
+    const std::function<PreferenceStore&()> prefsOf = sources().prefs;
+    const std::vector<AiProvider> providers =
+        co_await AiProviderSettings::getConfiguredProviders(prefsOf);
     if (!dialogs_.isShown()) co_return;
-    _isAiActive = !providers.empty();
+    scan_._isAiActive = !providers.empty();
     _changed();
 }
 
 QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
-    if (_isScanning) co_return;
+    if (scan_._isScanning) co_return;
     const Lifeline::Watch life = life_.watch();
     const std::optional<QString> path = co_await AiScanFile::pick();
     if (life.expired() || !path || !dialogs_.isShown()) co_return;
-    _isScanning = true;
+    scan_._isScanning = true;
     _changed();
     try {
         const QString file = *path;
@@ -73,8 +75,8 @@ QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
         if (!number.isEmpty()) _challanNoController = number;
         if (const auto date = _tryParseDdMmYyyy(challan.challanDate.value_or(QString())))
             _challanDate = date;
-        _pendingScannedItems = challan.items;
-        if (!_pendingScannedItems.empty()) _addScannedToGrid();
+        scan_._pendingScannedItems = challan.items;
+        if (!scan_._pendingScannedItems.empty()) _addScannedToGrid();
         _notice(QStringLiteral("sale_challan_autofilled"), NoticeTone::Success);
     } catch (const std::exception& e) {
         if (life.expired()) co_return;
@@ -88,7 +90,7 @@ QCoro::Task<void> SaleBillScreenState::_scanChallanFromImage() {
         }
     }
     if (life.expired() || !dialogs_.isShown()) co_return;
-    _isScanning = false;
+    scan_._isScanning = false;
     _changed();
 }
 

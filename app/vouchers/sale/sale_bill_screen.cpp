@@ -152,17 +152,19 @@ void SaleBillScreen::refresh() {
         lockBanner_->refresh();
 
         detailsHeading_->setText(uiText("sale_invoice_details"));
-        const bool seriesShown = !view && !s._seriesList.empty();
+        const bool seriesShown = !view && !s.letterhead()._seriesList.empty();
         seriesLabel_->setVisible(seriesShown);
         series_->setVisible(seriesShown);
         seriesLabel_->setText(uiText("bser_series_label"));
         if (seriesShown) {
             const QSignalBlocker block(series_);
             series_->clear();
-            series_->addItem(s._ownCompanyName, QString());
-            for (const BillSeries& b : s._seriesList) series_->addItem(b.name, b.id);
+            series_->addItem(s.letterhead()._ownCompanyName, QString());
+            for (const BillSeries& b : s.letterhead()._seriesList) series_->addItem(b.name, b.id);
             series_->setCurrentIndex(
-                s._selectedSeries ? std::max(0, series_->findData(s._selectedSeries->id)) : 0);
+                s.letterhead()._selectedSeries
+                    ? std::max(0, series_->findData(s.letterhead()._selectedSeries->id))
+                    : 0);
         }
         numberLabel_->setText(uiText("invoice_number_label"));
         setTextKept(number_, s._invoiceNoController);
@@ -180,17 +182,17 @@ void SaleBillScreen::refresh() {
         shipSame_->setText(uiText("sale_ship_same_as_bill"));
         {
             const QSignalBlocker block(shipSame_);
-            shipSame_->setChecked(s._shippingSameAsBilling);
+            shipSame_->setChecked(s.party()._shippingSameAsBilling);
         }
-        shippingFields_->setVisible(!s._shippingSameAsBilling);
+        shippingFields_->setVisible(!s.party()._shippingSameAsBilling);
         shipNameLabel_->setText(uiText("sale_shipping_name_label"));
         shipAddressLabel_->setText(uiText("sale_shipping_address_label"));
         shipStateLabel_->setText(uiText("state_label"));
         shipGstinLabel_->setText(uiText("gstin_optional_label"));
-        setTextKept(shipName_, s._shippingNameController);
-        setTextKept(shipAddress_, s._shippingAddressController);
-        setTextKept(shipState_, s._shippingStateController);
-        setTextKept(shipGstin_, s._shippingGstinController);
+        setTextKept(shipName_, s.party()._shippingNameController);
+        setTextKept(shipAddress_, s.party()._shippingAddressController);
+        setTextKept(shipState_, s.party()._shippingStateController);
+        setTextKept(shipGstin_, s.party()._shippingGstinController);
 
         itemsHeading_->setText(uiText("items_input_section"));
         syncGrid();
@@ -223,7 +225,7 @@ void SaleBillScreen::refresh() {
 
 void SaleBillScreen::syncParty() {
     SaleBillScreenState& s = *core_->state;
-    setTextKept(partyName_, s._partyNameController);
+    setTextKept(partyName_, s.party()._partyNameController);
     const SaleBillScreenState::PartySearch search = s.partySearch();
     partyList_->clear();
     for (int index : search.matches) {
@@ -241,7 +243,7 @@ void SaleBillScreen::syncParty() {
 
 void SaleBillScreen::syncGrid() {
     SaleBillScreenState& s = *core_->state;
-    if (grid_ && gridVersion_ == s._gridVersion) {
+    if (grid_ && gridVersion_ == s.scan()._gridVersion) {
         if (gridMasterVersion_ != s._masterDataVersion) {
             gridMasterVersion_ = s._masterDataVersion;
             grid_->setMasterItems(s._dbItems);
@@ -253,16 +255,17 @@ void SaleBillScreen::syncGrid() {
         grid_->hide();
         grid_->deleteLater();
     }
-    gridVersion_ = s._gridVersion;
+    gridVersion_ = s.scan()._gridVersion;
     gridMasterVersion_ = s._masterDataVersion;
     DesktopItemGrid::Options o;
     o.masterItems = s._dbItems;
     o.priceKeys = {QStringLiteral("selling_price"), QStringLiteral("purchase_price")};
-    o.initialLines = s._pendingGridLines.empty() ? s._gridLinesFromItems() : s._pendingGridLines;
+    o.initialLines =
+        s.scan()._pendingGridLines.empty() ? s._gridLinesFromItems() : s.scan()._pendingGridLines;
     std::weak_ptr<Core> weak = core_;
     o.onChanged = [weak](const std::vector<DesktopItemLine>& lines) {
         if (const auto core = weak.lock()) {
-            core->state->_pendingGridLines.clear();
+            core->state->scan()._pendingGridLines.clear();
             core->state->_onGridChanged(lines);
         }
     };
@@ -279,7 +282,7 @@ void SaleBillScreen::syncGrid() {
         return itemFlow(core, self, std::move(item), true);
     };
     grid_ = new DesktopItemGrid(std::move(o), region_);
-    grid_->setObjectName(QStringLiteral("sale-grid-") + QString::number(s._gridVersion));
+    grid_->setObjectName(QStringLiteral("sale-grid-") + QString::number(s.scan()._gridVersion));
     gridBox_->addWidget(grid_);
     // Made after the page: Tab comes into the grid after the shipping section, as it reads.
     grid_->placeInTabOrderAfter(shipGstin_);
@@ -287,7 +290,7 @@ void SaleBillScreen::syncGrid() {
 
 void SaleBillScreen::syncCharges() {
     SaleBillScreenState& s = *core_->state;
-    const int count = int(s._extraChargeRows.size());
+    const int count = int(s.figures()._extraChargeRows.size());
     if (int(chargeRows_.size()) != count) {
         QWidget* focused = QApplication::focusWidget();
         int focusRow = -1;
@@ -345,7 +348,7 @@ void SaleBillScreen::syncCharges() {
                         const int index = item->data(Qt::UserRole).toInt();
                         QTimer::singleShot(0, this, [this, i, index] {
                             SaleBillScreenState& st = *core_->state;
-                            if (i < int(st._extraChargeRows.size()) && index >= 0 &&
+                            if (i < int(st.figures()._extraChargeRows.size()) && index >= 0 &&
                                 index < int(st._chargeAccounts.size()))
                                 st.chooseChargeAccount(i, st._chargeAccounts[std::size_t(index)]);
                         });
@@ -362,7 +365,7 @@ void SaleBillScreen::syncCharges() {
     }
     for (int i = 0; i < count; ++i) {
         ChargeRowWidgets& w = *chargeRows_[std::size_t(i)];
-        const SaleChargeRow& row = s._extraChargeRows[std::size_t(i)];
+        const SaleChargeRow& row = s.figures()._extraChargeRows[std::size_t(i)];
         w.accountLabel->setText(uiText("account_label"));
         w.account->setPlaceholderText(uiText("type_to_search"));
         setTextKept(w.account, row.searchText);
@@ -401,14 +404,16 @@ void SaleBillScreen::syncSummary() {
         l->setVisible(shown);
         a->setVisible(shown);
     };
-    set("subtotal", uiText("subtotal"), SaleBillScreenState::amountText(s._subtotal), true);
-    set("cgst", QStringLiteral("CGST"), SaleBillScreenState::amountText(s._totalCgst),
-        gst && !s._isInterState);
-    set("sgst", QStringLiteral("SGST"), SaleBillScreenState::amountText(s._totalSgst),
-        gst && !s._isInterState);
-    set("igst", QStringLiteral("IGST"), SaleBillScreenState::amountText(s._totalIgst),
-        gst && s._isInterState);
-    set("grand", uiText("grand_total"), SaleBillScreenState::grandTotalText(s._grandTotal), true);
+    set("subtotal", uiText("subtotal"), SaleBillScreenState::amountText(s.figures()._subtotal),
+        true);
+    set("cgst", QStringLiteral("CGST"), SaleBillScreenState::amountText(s.figures()._totalCgst),
+        gst && !s.party()._isInterState);
+    set("sgst", QStringLiteral("SGST"), SaleBillScreenState::amountText(s.figures()._totalSgst),
+        gst && !s.party()._isInterState);
+    set("igst", QStringLiteral("IGST"), SaleBillScreenState::amountText(s.figures()._totalIgst),
+        gst && s.party()._isInterState);
+    set("grand", uiText("grand_total"),
+        SaleBillScreenState::grandTotalText(s.figures()._grandTotal), true);
 }
 
 QCoro::Task<std::optional<QString>> SaleBillScreen::itemFlow(std::shared_ptr<Core> core,
@@ -446,7 +451,7 @@ QLabel* SaleBillScreen::chargeAmountPrefix(int row) const {
 
 void SaleBillScreen::applyReadOnly() {
     SaleBillScreenState& s = *core_->state;
-    const bool locked = s.isViewMode() || s._isInvoiceLocked;
+    const bool locked = s.isViewMode() || s.eway()._isInvoiceLocked;
     RegionGuard* guard = core_->guard;
     guard->exempt = s.isViewMode() ? nullptr : lockBanner_->unlockButton();
     guard->active = locked;
@@ -484,7 +489,7 @@ void SaleBillScreen::rebindKeys() {
             a.onPrint = [this] { startTask(core_->state->_reprintSaleInvoice()); };
     } else {
         if (!s._isSaving) a.onSave = [this] { startTask(core_->state->_saveInvoiceToDatabase()); };
-        if (!s._isInvoiceLocked) {
+        if (!s.eway()._isInvoiceLocked) {
             a.onAddParty = [this] { startTask(core_->state->_promptAddNewParty()); };
             a.onAddItem = [this] {
                 startTask([](std::shared_ptr<Core> c) -> QCoro::Task<void> {

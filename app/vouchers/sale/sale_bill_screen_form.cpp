@@ -199,7 +199,7 @@ void SaleBillScreen::build() {
     shipSame_ = new QCheckBox(shipCard);
     shipColumn->addWidget(shipSame_);
     connect(shipSame_, &QCheckBox::toggled, this, [this](bool on) {
-        core_->state->_shippingSameAsBilling = on;
+        core_->state->party()._shippingSameAsBilling = on;
         refresh();
     });
     shippingFields_ = new QWidget(shipCard);
@@ -221,14 +221,14 @@ void SaleBillScreen::build() {
     shipGrid->addWidget(shipGstinLabel_, 4, 1);
     shipGrid->addWidget(shipState_, 5, 0);
     shipGrid->addWidget(shipGstin_, 5, 1);
-    const auto bindShip = [this](QLineEdit* edit, QString SaleBillScreenState::*target) {
+    const auto bindShip = [this](QLineEdit* edit, QString SaleBillParty::*target) {
         connect(edit, &QLineEdit::textEdited, this,
-                [this, target](const QString& text) { (*core_->state).*target = text; });
+                [this, target](const QString& text) { core_->state->party().*target = text; });
     };
-    bindShip(shipName_, &SaleBillScreenState::_shippingNameController);
-    bindShip(shipAddress_, &SaleBillScreenState::_shippingAddressController);
-    bindShip(shipState_, &SaleBillScreenState::_shippingStateController);
-    bindShip(shipGstin_, &SaleBillScreenState::_shippingGstinController);
+    bindShip(shipName_, &SaleBillParty::_shippingNameController);
+    bindShip(shipAddress_, &SaleBillParty::_shippingAddressController);
+    bindShip(shipState_, &SaleBillParty::_shippingStateController);
+    bindShip(shipGstin_, &SaleBillParty::_shippingGstinController);
     shipColumn->addWidget(shippingFields_);
     regionColumn->addWidget(shipCard);
 

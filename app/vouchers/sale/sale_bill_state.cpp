@@ -52,8 +52,8 @@ void SaleBillScreenState::setInvoiceDate(const QDate& date) {
 }
 
 void SaleBillScreenState::setPartyGstin(const QString& text) {
-    if (text == _partyGstinController) return;
-    _partyGstinController = text;
+    if (text == party_._partyGstinController) return;
+    party_._partyGstinController = text;
     _checkGstTaxType();
 }
 
@@ -91,7 +91,7 @@ QCoro::Task<void> SaleBillScreenState::_loadSeriesList() {
         co_return;
     }
     if (list.empty()) co_return;
-    _seriesList = std::move(list);
+    letterhead_._seriesList = std::move(list);
     _changed();
 }
 
@@ -110,7 +110,7 @@ QCoro::Task<void> SaleBillScreenState::_loadGridConfig() {
     if (show == _showItemDescription) co_return;
     _showItemDescription = show;
     // The grid takes its columns when it is built: a fresh one, from the lines it holds.
-    ++_gridVersion;
+    ++scan_._gridVersion;
     _changed();
 }
 
@@ -136,7 +136,7 @@ QCoro::Task<void> SaleBillScreenState::_loadDbMasterData() {
     ++_masterDataVersion;
     // Charge rows rebuilt before the accounts arrived showed their codes; a row that still
     // shows its code now shows its account's name.
-    for (SaleChargeRow& row : _extraChargeRows)
+    for (SaleChargeRow& row : figures_._extraChargeRows)
         if (row.account && row.searchText == *row.account)
             row.searchText = _chargeAccountName(*row.account);
     _changed();

@@ -54,21 +54,18 @@ struct SaleBillNotice {
 // A counted charge as the save stores and the print shows it.
 using SaleBillCharge = PrintedCharge;
 
-// The state stands on its named parts: the letterhead with the bill series
-// (sale_bill_letterhead.h), the party and shipping (sale_bill_party.h), the lines, charges and
-// figures (sale_bill_figures.h), the e-way part (sale_bill_eway.h) and the challan scan with the
-// grid's seed (sale_bill_scan.h); their members keep their names here. What stays is the
-// screen's arguments and progress, the bill header, the lists, the callbacks to the screen and
-// the work that spans the parts: start-up, the party's choice, the charge rows, the figures and
-// the e-way test, the view, copy and paste, the masters in place, the number and the save. It
-// declares more than forty members because each of those is one call of the screen or one step
-// a test drives; they read in that order below, each file of sale_bill_*.cpp holding a group.
-class SaleBillScreenState : public ItemBillArgs,
-                            public SaleBillLetterhead,
-                            public SaleBillParty,
-                            public SaleBillFigurePart,
-                            public SaleBillEwayPart,
-                            public SaleBillScanPart {
+// The state holds its named parts, each an object of its own that knows nothing of the others:
+// the letterhead with the bill series (sale_bill_letterhead.h), the party and shipping
+// (sale_bill_party.h), the lines, charges and figures (sale_bill_figures.h), the e-way part
+// (sale_bill_eway.h) and the challan scan with the grid's seed (sale_bill_scan.h); the screen
+// reads and types into them through letterhead(), party(), figures(), eway() and scan(). What
+// stays is the screen's arguments and progress, the bill header, the lists, the callbacks to the
+// screen and the work that spans the parts: start-up, the party's choice, the charge rows, the
+// figures and the e-way test, the view, copy and paste, the masters in place, the number and the
+// save. It declares more than forty members because each of those is one call of the screen or
+// one step a test drives; they read in that order below, each file of sale_bill_*.cpp holding a
+// group.
+class SaleBillScreenState : public ItemBillArgs {
   public:
     // `sources` the company's books, preferences and drive; `mode` "add" or "view"; `dialogs`
     // (the FY question, whether the screen is still shown) must outlive the state.
@@ -77,6 +74,42 @@ class SaleBillScreenState : public ItemBillArgs,
                         std::optional<qint64> voucherId = std::nullopt);
 
     // --- Screen arguments: sources(), companyId, mode, voucherId, isViewMode() (ItemBillArgs).
+
+    // --- The parts.
+    SaleBillLetterhead& letterhead() { return letterhead_; }
+    const SaleBillLetterhead& letterhead() const { return letterhead_; }
+    SaleBillParty& party() { return party_; }
+    const SaleBillParty& party() const { return party_; }
+    SaleBillFigurePart& figures() { return figures_; }
+    const SaleBillFigurePart& figures() const { return figures_; }
+    SaleBillEwayPart& eway() { return eway_; }
+    const SaleBillEwayPart& eway() const { return eway_; }
+    SaleBillScanPart& scan() { return scan_; }
+    const SaleBillScanPart& scan() const { return scan_; }
+    // The parts' own rules, as the screen and the other bills call them on the state.
+    static QString partyAddressLine(const QVariantMap& ledger) {
+        return SaleBillParty::partyAddressLine(ledger);
+    }
+    static QString amountText(double rupees) { return SaleBillFigurePart::amountText(rupees); }
+    static QString grandTotalText(double rupees) {
+        return SaleBillFigurePart::grandTotalText(rupees);
+    }
+    static qint64 lineTaxable(const InvoiceItemModel& line) {
+        return SaleBillFigurePart::lineTaxable(line);
+    }
+    static bool _isDiscountAccount(const std::optional<QString>& accountCode) {
+        return SaleBillFigurePart::_isDiscountAccount(accountCode);
+    }
+    static QString _gstStateLabel(const QString& gstin) {
+        return SaleBillFigurePart::_gstStateLabel(gstin);
+    }
+    static QStringList _parseCsvLine(const QString& line) {
+        return SaleBillEwayPart::_parseCsvLine(line);
+    }
+    static std::optional<QDate> _tryParseDdMmYyyy(const QString& text) {
+        return SaleBillScanPart::_tryParseDdMmYyyy(text);
+    }
+    const QString& partyGstin() const { return party_.partyGstin(); }
 
     // --- Progress.
     bool _isLoadingProfile = true;
@@ -303,6 +336,11 @@ class SaleBillScreenState : public ItemBillArgs,
     // The GST code of the chosen party's ledger state, for a party without GSTIN.
     std::optional<QString> _partyLedgerStateCode() const;
 
+    SaleBillLetterhead letterhead_;
+    SaleBillParty party_;
+    SaleBillFigurePart figures_;
+    SaleBillEwayPart eway_;
+    SaleBillScanPart scan_;
     VoucherDialogs& dialogs_;
     // Expires with the state: the scan checks it after each wait before it touches anything
     // again, for a closed screen has destroyed the state.

@@ -102,63 +102,65 @@ QCoro::Task<void> SaleBillScreenState::_loadVoucherForView() {
         if (const auto date = isoDate(bill.invoiceDate))
             _invoiceDate = QDateTime(*date, _invoiceDate.time());
         _savedInvoiceDate = bill.invoiceDate;
-        _partyAccountCode = bill.accountCode;
+        party_._partyAccountCode = bill.accountCode;
         if (party) {
-            _partyNameController = textOf(*party, "name").value_or(QString());
-            _partyGstinController = textOf(*party, "gstin").value_or(QString());
-            _partyAddressController = textOf(*party, "address").value_or(QString());
-            _partyPhoneController = textOf(*party, "phone").value_or(QString());
-            _partyEmailController = textOf(*party, "email").value_or(QString());
+            party_._partyNameController = textOf(*party, "name").value_or(QString());
+            party_._partyGstinController = textOf(*party, "gstin").value_or(QString());
+            party_._partyAddressController = textOf(*party, "address").value_or(QString());
+            party_._partyPhoneController = textOf(*party, "phone").value_or(QString());
+            party_._partyEmailController = textOf(*party, "email").value_or(QString());
         } else {
-            _partyNameController = viewField(*ledger, "name_en");
-            _partyGstinController = viewField(*ledger, "gstin");
-            _partyAddressController = ledger->isEmpty() ? QString() : partyAddressLine(*ledger);
-            _partyPhoneController = viewField(*ledger, "phone");
-            _partyEmailController = viewField(*ledger, "email");
-            _partyPincodeController = viewField(*ledger, "pincode");
+            party_._partyNameController = viewField(*ledger, "name_en");
+            party_._partyGstinController = viewField(*ledger, "gstin");
+            party_._partyAddressController =
+                ledger->isEmpty() ? QString() : partyAddressLine(*ledger);
+            party_._partyPhoneController = viewField(*ledger, "phone");
+            party_._partyEmailController = viewField(*ledger, "email");
+            party_._partyPincodeController = viewField(*ledger, "pincode");
         }
         if (company) {
-            take(*company, "name", _companyName);
-            take(*company, "invoiceType", _invoiceType);
-            take(*company, "address", _companyAddress);
-            take(*company, "gstin", _myGstin);
-            take(*company, "msme", _companyMsme);
-            take(*company, "phone", _companyPhone);
-            take(*company, "email", _companyEmail);
-            if (company->contains("logoPath")) _companyLogoPath = textOf(*company, "logoPath");
-            take(*company, "upiId", _companyUpiId);
-            _brandOf = textOf(*company, "brandOf").value_or(QString());
+            take(*company, "name", letterhead_._companyName);
+            take(*company, "invoiceType", letterhead_._invoiceType);
+            take(*company, "address", letterhead_._companyAddress);
+            take(*company, "gstin", letterhead_._myGstin);
+            take(*company, "msme", letterhead_._companyMsme);
+            take(*company, "phone", letterhead_._companyPhone);
+            take(*company, "email", letterhead_._companyEmail);
+            if (company->contains("logoPath"))
+                letterhead_._companyLogoPath = textOf(*company, "logoPath");
+            take(*company, "upiId", letterhead_._companyUpiId);
+            letterhead_._brandOf = textOf(*company, "brandOf").value_or(QString());
             const auto bank = company->find("bankDetails");
             if (bank != company->end() && bank->is_object()) {
-                _companyBankDetails.clear();
+                letterhead_._companyBankDetails.clear();
                 for (auto it = bank->begin(); it != bank->end(); ++it)
-                    _companyBankDetails.emplace_back(
+                    letterhead_._companyBankDetails.emplace_back(
                         QString::fromStdString(it.key()),
                         it->is_string() ? QString::fromStdString(it->get<std::string>())
                                         : QString());
             }
             const auto terms = company->find("termsAndConditions");
             if (terms != company->end() && terms->is_array()) {
-                _companyTermsAndConditions.clear();
+                letterhead_._companyTermsAndConditions.clear();
                 for (const Json& line : *terms)
-                    _companyTermsAndConditions
+                    letterhead_._companyTermsAndConditions
                         << (line.is_string() ? QString::fromStdString(line.get<std::string>())
                                              : QString::fromStdString(line.dump()));
             }
         }
-        _ewayBillNoController = bill.ewayBillNo.value_or(QString());
-        _ewayBillDate.reset();
+        eway_._ewayBillNoController = bill.ewayBillNo.value_or(QString());
+        eway_._ewayBillDate.reset();
         if (bill.ewayBillDate && !bill.ewayBillDate->isEmpty())
-            _ewayBillDate = isoDate(*bill.ewayBillDate);
-        _items = std::move(items);
-        _descriptionControllers = descriptions;
-        _hasItemDescriptions = hasDescriptions;
-        _extraChargeRows = std::move(charges);
-        ++_gridVersion;
+            eway_._ewayBillDate = isoDate(*bill.ewayBillDate);
+        figures_._items = std::move(items);
+        figures_._descriptionControllers = descriptions;
+        figures_._hasItemDescriptions = hasDescriptions;
+        figures_._extraChargeRows = std::move(charges);
+        ++scan_._gridVersion;
         // As a return reads the bill: inter-state when the two stored codes differ.
-        _savedCompanyStateCode = bill.companyStateCode;
-        _savedCustomerStateCode = bill.customerStateCode;
-        _isInterState =
+        party_._savedCompanyStateCode = bill.companyStateCode;
+        party_._savedCustomerStateCode = bill.customerStateCode;
+        party_._isInterState =
             !bill.companyStateCode.isEmpty() && bill.companyStateCode != bill.customerStateCode;
         _isLoadingVoucher = false;
         _calculateTotals(false);
@@ -185,9 +187,9 @@ QCoro::Task<void> SaleBillScreenState::_reprintSaleInvoice() {
 VoucherCopy SaleBillScreenState::_copyVoucher() const {
     VoucherCopy copy;
     copy.voucherType = QStringLiteral("SALE");
-    copy.partyCode = _partyAccountCode;
+    copy.partyCode = party_._partyAccountCode;
     copy.itemLines = _gridLinesFromItems();
-    for (const SaleChargeRow& row : _extraChargeRows) {
+    for (const SaleChargeRow& row : figures_._extraChargeRows) {
         const QString amount = row.amountText.trimmed();
         if (!row.account || row.account->isEmpty() || amount.isEmpty()) continue;
         copy.extraCharges.emplace_back(*row.account, amount);
@@ -201,12 +203,12 @@ void SaleBillScreenState::_pasteVoucher(const VoucherCopy& copy) {
             _selectParty(QVariantMap(p));
             break;
         }
-    _extraChargeRows.clear();
+    figures_._extraChargeRows.clear();
     for (const auto& [code, amount] : copy.extraCharges)
-        _extraChargeRows.push_back({code, _chargeAccountName(code), amount});
+        figures_._extraChargeRows.push_back({code, _chargeAccountName(code), amount});
     // The fresh grid links the lines to this company's items and reports them.
-    _pendingGridLines = copy.linesForPaste();
-    ++_gridVersion;
+    scan_._pendingGridLines = copy.linesForPaste();
+    ++scan_._gridVersion;
     _calculateTotals();
 }
 

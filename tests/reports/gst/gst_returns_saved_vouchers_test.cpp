@@ -163,21 +163,21 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
         st._loadCompanyProfile();
         st._loadDbMasterData();
         st._loadInternalNumber();
-        st._invoiceDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
+        st.setInvoiceDate(QDate(2025, 3, day));
         st._supplierBillNoController = s(billNo);
         st._selectParty(partyIn(st._parties, party));
         st._onGridChanged(lines);
         for (std::size_t i = 0; i < charges.size(); ++i) {
             if (i % 2 == 0) st._addExtraChargeRows();
             st.setChargeSearch(i, s(charges[i].ledger));
-            const std::vector<QVariantMap> found = st.chargeSuggestions(i);
+            const std::vector<QVariantMap> found = st.charges().chargeSuggestions(i);
             ASSERT_FALSE(found.empty()) << charges[i].ledger;
             st.setChargeAccount(i, named(found, charges[i].ledger));
             st.setChargeAmount(i, s(charges[i].amount));
         }
         if (typedCgstAndSgst) {
-            st._cgstController = s(typedCgstAndSgst);
-            st._sgstController = s(typedCgstAndSgst);
+            st.lines()._cgstController = s(typedCgstAndSgst);
+            st.lines()._sgstController = s(typedCgstAndSgst);
         }
         QCoro::waitFor(st._savePurchaseVoucher());
         EXPECT_EQ(count("invoice_master", "PURCHASE"), purchases_ + 1) << billNo;
@@ -187,15 +187,15 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
               std::vector<DesktopItemLine> lines) {
         NoteScreenState st(test::processSources(), kind, kCo, dialogs_);
         st.start();
-        st._noteDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
+        st.setNoteDate(QDate(2025, 3, day));
         st._selectParty(partyIn(st._parties, party));
         const auto bill = db_->query(s("SELECT id, invoice_date FROM invoice_master WHERE "
                                        "invoice_no = ? AND voucher_type = ?"),
                                      {s(against), st.billType()});
         ASSERT_EQ(bill.size(), 1u) << against;
-        st._originalInvoiceId = bill.front().value(s("id")).toLongLong();
-        st._originalInvoiceNo = s(against);
-        st._originalInvoiceDate = bill.front().value(s("invoice_date")).toString();
+        st.originalBill()._originalInvoiceId = bill.front().value(s("id")).toLongLong();
+        st.originalBill()._originalInvoiceNo = s(against);
+        st.originalBill()._originalInvoiceDate = bill.front().value(s("invoice_date")).toString();
         st._onGridChanged(lines);
         QCoro::waitFor(st._saveNote());
         ASSERT_FALSE(st.notices.empty());
@@ -510,7 +510,7 @@ TEST_F(GstReturnsFromSavedVouchers, ANotesLinesAreReportedAtTheValuesTheNoteTook
         NoteScreenState st(test::processSources(), NoteKind::credit, kCo, dialogs_);
         st.start();
         st.askReplaceItems = nullptr;
-        st._noteDate = QDateTime(QDate(2025, 3, day), QTime(11, 0));
+        st.setNoteDate(QDate(2025, 3, day));
         st._selectParty(partyIn(st._parties, "CUSTA"));
         ASSERT_EQ(st._partyBills.size(), 1u);
         QCoro::waitFor(st._selectOriginalBill(st._partyBills.front()));

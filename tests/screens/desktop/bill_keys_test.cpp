@@ -159,7 +159,7 @@ TEST_F(BillKeys, APurchaseRowPicksAnItemOfTheMaster) {
     EXPECT_EQ(grid->cell(0, Cell::rate)->text(), u8("40"));  // the purchase price
     type("3");
     key(Qt::Key_Return);
-    EXPECT_EQ(dynamic_cast<PurchaseScreen*>(top())->state()._items.size(), 1u);
+    EXPECT_EQ(dynamic_cast<PurchaseScreen*>(top())->state().lines()._items.size(), 1u);
 }
 
 TEST_F(BillKeys, FiguresTooLargeForABillAreRefusedBesideTheirCellAndTheBillStays) {

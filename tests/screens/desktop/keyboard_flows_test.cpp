@@ -128,13 +128,13 @@ TEST_F(KeyboardFlows, APurchaseBillIsEnteredAndSavedWithTheKeysAlone) {
         {"\"bal\"", "purchaseSupplier"},
         {"Down", "purchaseSupplier"},
         {"Return", "purchaseSupplier",
-         [&] { EXPECT_EQ(state()._partyAccountCode, s("ACC_BALAJI")); }},
+         [&] { EXPECT_EQ(state().supplier()._partyAccountCode, s("ACC_BALAJI")); }},
         {"Tab", "gridItem0"},
         {"\"ri\"", "gridItem0"},
         {"Return", "gridQty0"},
         {"\"2\"", "gridQty0"},
         {"Return", "gridUnit0"},
-        {"Return", "gridRate0", [&] { EXPECT_EQ(state()._items.size(), 1u); }},
+        {"Return", "gridRate0", [&] { EXPECT_EQ(state().lines()._items.size(), 1u); }},
         {"F2", "purchaseDate",
          [&] {
              EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_master WHERE voucher_type = 'PURCHASE'"),
@@ -664,7 +664,7 @@ TEST_F(KeyboardFlows, AddAnotherStartsTheGroupFieldEmpty) {
 // new row's account field, Down and Enter choose, Tab goes on to its amount.
 TEST_F(KeyboardFlows, AChargeAccountIsChosenFromItsListWithTheKeys) {
     auto charge = [&]() -> std::optional<QString> {
-        const auto& rows = top<PurchaseScreen>()->state()._extraChargeRows;
+        const auto& rows = top<PurchaseScreen>()->state().charges()._extraChargeRows;
         return rows.empty() ? std::nullopt : rows.front().account;
     };
     h_->run({

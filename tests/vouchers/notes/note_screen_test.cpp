@@ -204,14 +204,14 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
         {"Tab", "notePartyList"},
         {"Return", "noteBillSearch",
          [&] {
-             EXPECT_EQ(note()->state()._partyAccountCode, s("ACC_ALPHA"));
+             EXPECT_EQ(note()->state().party()._partyAccountCode, s("ACC_ALPHA"));
              EXPECT_FALSE(note()->partyList()->isVisible());
          }},
         {"\"12\"", "noteBillSearch", [&] { EXPECT_EQ(note()->billList()->count(), 1); }},
         {"Tab", "noteBillList"},
         {"Return", "noteReason",
          [&] {
-             EXPECT_EQ(note()->state()._items.size(), 2u);
+             EXPECT_EQ(note()->state().lines()._items.size(), 2u);
              EXPECT_EQ(note()->grid()->objectName(), s("item-grid-1"));
              EXPECT_TRUE(note()->linkedPanel()->isVisible());
          }},
@@ -273,7 +273,7 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
          [&] {
              ASSERT_NE(note(), nullptr);
              EXPECT_TRUE(note()->state().isViewMode());
-             EXPECT_EQ(note()->state()._items.size(), 2u);
+             EXPECT_EQ(note()->state().lines()._items.size(), 2u);
          }},
         {"", "voucherHotkeys",
          [&] {
@@ -314,10 +314,10 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
         {"Alt+F12", "noteParty",
          [&] {
              NoteScreenState& st = note()->state();
-             EXPECT_EQ(st._partyAccountCode, s("ACC_ALPHA"));
-             ASSERT_EQ(st._items.size(), 2u);
-             EXPECT_EQ(st._items[1].name, s("Nut"));
-             EXPECT_DOUBLE_EQ(st._items[1].qty, 3);
+             EXPECT_EQ(st.party()._partyAccountCode, s("ACC_ALPHA"));
+             ASSERT_EQ(st.lines()._items.size(), 2u);
+             EXPECT_EQ(st.lines()._items[1].name, s("Nut"));
+             EXPECT_DOUBLE_EQ(st.lines()._items[1].qty, 3);
              shows("dsk_paste_done");
          }},
         {"PgUp", "voucherHotkeys", [&] { EXPECT_TRUE(note()->state().isViewMode()); }},
@@ -341,14 +341,15 @@ TEST_F(NoteScreens, EnterInThePartyOrBillFieldTakesTheHighlightedMatch) {
         {"Up", "noteParty", [&] { EXPECT_EQ(note()->partyList()->currentRow(), 0); }},
         {"Return", "noteBillSearch",
          [&] {
-             EXPECT_EQ(note()->state()._partyAccountCode, s("ACC_ALPHA"));
+             EXPECT_EQ(note()->state().party()._partyAccountCode, s("ACC_ALPHA"));
              EXPECT_FALSE(note()->partyList()->isVisible());
          }},
         {"\"INV\"", "noteBillSearch", [&] { EXPECT_EQ(note()->billList()->count(), 1); }},
         {"Return", "noteReason",
          [&] {
-             EXPECT_EQ(note()->state()._originalInvoiceId, std::optional<qint64>(sale12_));
-             EXPECT_EQ(note()->state()._items.size(), 2u);
+             EXPECT_EQ(note()->state().originalBill()._originalInvoiceId,
+                       std::optional<qint64>(sale12_));
+             EXPECT_EQ(note()->state().lines()._items.size(), 2u);
          }},
     });
     h_->shell()->content()->pop();
@@ -358,7 +359,7 @@ TEST_F(NoteScreens, EnterInThePartyOrBillFieldTakesTheHighlightedMatch) {
         {"\"alp\"", "noteParty"},
         {"Down", "noteParty"},
         {"Return", "noteBillSearch",
-         [&] { EXPECT_EQ(note()->state()._partyAccountCode, s("ACC_ALPS")); }},
+         [&] { EXPECT_EQ(note()->state().party()._partyAccountCode, s("ACC_ALPS")); }},
     });
 }
 
@@ -385,7 +386,7 @@ TEST_F(NoteScreens, TheEnglishCaptionsHoldNoHindiWord) {
         h_->run({{key, "noteParty"}});
         NoteScreenState& st = note()->state();
         // A line large enough for the debit note's e-way bill section.
-        st._items = {{s("Bolt"), s("7318"), s("PCS"), 400, 150, 60000, 18, QString()}};
+        st.lines()._items = {{s("Bolt"), s("7318"), s("PCS"), 400, 150, 60000, 18, QString()}};
         note()->refresh();
         HomeShellHarness::settle(100);
         EXPECT_EQ(hindiIn(captions(note())), QStringList());
@@ -466,7 +467,7 @@ TEST_F(NoteScreens, TheKeysOfANewNoteFollowItsLines) {
         {"Alt+F12", "noteParty",
          [&] {
              shows("dsk_paste_other_type");
-             EXPECT_TRUE(screen->state()._items.empty());
+             EXPECT_TRUE(screen->state().lines()._items.empty());
          }},
         {"PgDown", "noteParty", [&] { shows("dsk_no_more_vouchers"); }},
         {"Alt+X", "noteParty", [&] { EXPECT_EQ(note(), screen); }},
@@ -524,7 +525,7 @@ TEST_F(NoteScreens, AViewedNoteAnswersOnlyItsOwnKeys) {
         {"", "voucherHotkeys",
          [&] {
              ASSERT_NE(note(), nullptr);
-             EXPECT_EQ(note()->state()._items.size(), 1u);
+             EXPECT_EQ(note()->state().lines()._items.size(), 1u);
              EXPECT_TRUE(note()->grid()->cell(0, DesktopItemGridState::Cell::item)->isReadOnly());
          }},
         {"F2", "voucherHotkeys"},
@@ -540,7 +541,7 @@ TEST_F(NoteScreens, AViewedNoteAnswersOnlyItsOwnKeys) {
              EXPECT_FALSE(NoticeBar::of(h_->topPage())
                               ->pendingTexts()
                               .contains(text("dsk_paste_done")));
-             EXPECT_EQ(note()->state()._gridVersion, 1);
+             EXPECT_EQ(note()->state().lines()._gridVersion, 1);
          }},
         {"PgDown", "voucherHotkeys",
          [&] {
@@ -621,10 +622,10 @@ TEST_F(NoteScreens, TheLinesComeFromTheGridAndANewGridOnlyWhenTheyMovedFromOutsi
     DesktopItemLine noRate = fixedLine("Nut", 1, 0, 5);
     st._onGridChanged({fixedLine("Bolt", 2, 100, 18)});
     settle();
-    ASSERT_EQ(st._items.size(), 1u);
-    EXPECT_DOUBLE_EQ(st._items[0].amt, 200);
-    EXPECT_EQ(st._cgstController, s("18.00"));
-    EXPECT_EQ(st._itemsSignature, s("Bolt|2.0|100.0|PCS|"));
+    ASSERT_EQ(st.lines()._items.size(), 1u);
+    EXPECT_DOUBLE_EQ(st.lines()._items[0].amt, 200);
+    EXPECT_EQ(st.lines()._cgstController, s("18.00"));
+    EXPECT_EQ(st.lines()._itemsSignature, s("Bolt|2.0|100.0|PCS|"));
     EXPECT_EQ(n->grid()->objectName(), s("item-grid-0"));
     EXPECT_FALSE(n->noItemsLabel()->isVisible());
     EXPECT_TRUE(n->mainButton()->isEnabled());
@@ -632,9 +633,9 @@ TEST_F(NoteScreens, TheLinesComeFromTheGridAndANewGridOnlyWhenTheyMovedFromOutsi
     isGstApplicableNotifier().setValue(false);
     st._onGridChanged({fixedLine("Bolt", 3, 33.333, 18)});
     settle();
-    EXPECT_DOUBLE_EQ(st._items[0].gstRate, 0);
-    EXPECT_DOUBLE_EQ(st._items[0].amt, 3 * 33.333);
-    EXPECT_EQ(money::toMilli(st._items[0].amt), 99999);
+    EXPECT_DOUBLE_EQ(st.lines()._items[0].gstRate, 0);
+    EXPECT_DOUBLE_EQ(st.lines()._items[0].amt, 3 * 33.333);
+    EXPECT_EQ(money::toMilli(st.lines()._items[0].amt), 99999);
     EXPECT_EQ(n->grid()->objectName(), s("item-grid-0"));
     EXPECT_EQ(n->summaryTitle()->text(), s("Bill Summary"));
     EXPECT_EQ(n->taxableLabel()->text(), s("Sub Total"));
@@ -644,15 +645,15 @@ TEST_F(NoteScreens, TheLinesComeFromTheGridAndANewGridOnlyWhenTheyMovedFromOutsi
     // An original bill with the same lines keeps the grid; the lines are the bill's.
     st._onGridChanged({fixedLine("Bolt", 2, 100, 0)});
     st._selectParty(st._parties.at(0));  // Alpha Traders, whose INV-12 has Bolt and Nut
-    const int version = st._gridVersion;
+    const int version = st.lines()._gridVersion;
     db().execute(s("DELETE FROM invoice_item_entries WHERE invoice_id = ? AND item_name = 'Nut'"),
                  {sale12_});
     st.askReplaceItems = nullptr;  // the question answered yes
     QCoro::waitFor(st._selectOriginalBill(st._partyBills.at(0)));
     settle();
-    EXPECT_EQ(st._gridVersion, version);
-    ASSERT_EQ(st._items.size(), 1u);
-    EXPECT_DOUBLE_EQ(st._items[0].gstRate, 18) << "the bill's rate";
+    EXPECT_EQ(st.lines()._gridVersion, version);
+    ASSERT_EQ(st.lines()._items.size(), 1u);
+    EXPECT_DOUBLE_EQ(st.lines()._items[0].gstRate, 18) << "the bill's rate";
 
     // A paste makes a new grid, which fills the lines from today's master and reports them.
     db().execute(s("UPDATE items SET gst_rate = 5 WHERE item_name = 'Bolt'"));
@@ -664,18 +665,19 @@ TEST_F(NoteScreens, TheLinesComeFromTheGridAndANewGridOnlyWhenTheyMovedFromOutsi
     copy.itemLines = {fixedLine("Bolt", 4, 100, 18), noRate};
     st._pasteVoucher(copy);
     settle();
-    EXPECT_EQ(st._gridVersion, version + 1);
+    EXPECT_EQ(st.lines()._gridVersion, version + 1);
     EXPECT_EQ(n->grid()->objectName(), QStringLiteral("item-grid-%1").arg(version + 1));
-    ASSERT_EQ(st._items.size(), 1u) << "a line without a rate is no line";
-    EXPECT_DOUBLE_EQ(st._items[0].gstRate, 5);
-    EXPECT_DOUBLE_EQ(st._items[0].qty, 4);
-    EXPECT_EQ(st._partyAccountCode, s("ACC_ALPHA")) << "a party not listed keeps the present one";
+    ASSERT_EQ(st.lines()._items.size(), 1u) << "a line without a rate is no line";
+    EXPECT_DOUBLE_EQ(st.lines()._items[0].gstRate, 5);
+    EXPECT_DOUBLE_EQ(st.lines()._items[0].qty, 4);
+    EXPECT_EQ(st.party()._partyAccountCode, s("ACC_ALPHA"))
+        << "a party not listed keeps the present one";
     EXPECT_EQ(n->reasonField()->toPlainText(), s("Damaged"));
     st._pasteVoucher(copy);
     settle();
-    EXPECT_EQ(st._items.size(), 1u);
-    EXPECT_DOUBLE_EQ(st._items[0].qty, 4) << "twice is once";
-    EXPECT_EQ(st._gridVersion, version + 2);
+    EXPECT_EQ(st.lines()._items.size(), 1u);
+    EXPECT_DOUBLE_EQ(st.lines()._items[0].qty, 4) << "twice is once";
+    EXPECT_EQ(st.lines()._gridVersion, version + 2);
 
     // A saved note of twelve lines: a new grid that holds them all.
     std::vector<Line> twelve;
@@ -686,8 +688,8 @@ TEST_F(NoteScreens, TheLinesComeFromTheGridAndANewGridOnlyWhenTheyMovedFromOutsi
     settle();
     NoteScreen* view = note();
     ASSERT_NE(view, n);
-    EXPECT_EQ(view->state()._items.size(), 12u);
-    EXPECT_EQ(view->state()._gridVersion, 1);
+    EXPECT_EQ(view->state().lines()._items.size(), 12u);
+    EXPECT_EQ(view->state().lines()._gridVersion, 1);
     EXPECT_EQ(view->grid()->objectName(), s("item-grid-1"));
     EXPECT_GE(view->grid()->state().rowCount(), 12);
     EXPECT_EQ(view->grid()->cell(11, DesktopItemGridState::Cell::quantity)->text(), s("12"));
@@ -715,7 +717,7 @@ TEST_F(NoteScreens, ACopiedLineBeyondWhatIsLeftShowsItsNoteBesideTheQuantity) {
         st.askReplaceItems = nullptr;
         for (const QVariantMap& b : st._partyBills)
             if (b.value(s("id")).toLongLong() == sold) QCoro::waitFor(st._selectOriginalBill(b));
-        ASSERT_EQ(st._originalInvoiceId, sold);
+        ASSERT_EQ(st.originalBill()._originalInvoiceId, sold);
     };
     {
         NoteScreenState first(test::processSources(), NoteKind::credit, id(), dialogs);
@@ -745,13 +747,13 @@ TEST_F(NoteScreens, ACopiedLineBeyondWhatIsLeftShowsItsNoteBesideTheQuantity) {
 TEST_F(NoteScreens, ADebitNotesGridReportUnlocksIt) {
     h_->run({{"Ctrl+D", "noteParty", [&] { ASSERT_NE(top<DebitNoteScreen>(), nullptr); }}});
     NoteScreenState& st = note()->state();
-    st._ewayJsonGenerated = st._isInvoiceLocked = true;
+    st.eway()._ewayJsonGenerated = st.eway()._isInvoiceLocked = true;
     note()->refresh();
     EXPECT_FALSE(note()->partyField()->isEnabled());
     st._onGridChanged({fixedLine("Bolt", 2, 100, 18)});
     HomeShellHarness::settle();
-    EXPECT_FALSE(st._ewayJsonGenerated);
-    EXPECT_FALSE(st._isInvoiceLocked);
+    EXPECT_FALSE(st.eway()._ewayJsonGenerated);
+    EXPECT_FALSE(st.eway()._isInvoiceLocked);
     EXPECT_EQ(note()->grid()->objectName(), s("item-grid-0"));
     EXPECT_TRUE(note()->partyField()->isEnabled());
 }
@@ -828,8 +830,8 @@ TEST_F(NoteScreens, ThePageShowsEachLookAndLocksTheFormArea) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(1)).center());
     HomeShellHarness::settle();
-    EXPECT_EQ(st._partyAccountCode, s("ACC_ALPS"));
-    EXPECT_FALSE(st._isIntraState);
+    EXPECT_EQ(st.party()._partyAccountCode, s("ACC_ALPS"));
+    EXPECT_FALSE(st.lines()._isIntraState);
     EXPECT_TRUE(n->partyGstinLabel()->isVisible());
     EXPECT_TRUE(n->billSearchField()->isVisible());
     QTest::keyClicks(n->billSearchField(), s("13"));
@@ -882,7 +884,7 @@ TEST_F(NoteScreens, ADebitNoteShowsItsEwayBillAndLocksAllButItsNumber) {
     EXPECT_FALSE(n->ewayNumberSection()->updateButton()->isVisible());
 
     QTest::mouseClick(n->ewaySection()->generateButton(), Qt::LeftButton);
-    ASSERT_TRUE(HomeShellHarness::waitFor([&] { return st._isInvoiceLocked; }));
+    ASSERT_TRUE(HomeShellHarness::waitFor([&] { return st.eway()._isInvoiceLocked; }));
     HomeShellHarness::settle();
     EXPECT_TRUE(n->lockBanner()->isVisible());
     for (QWidget* w : std::initializer_list<QWidget*>{n->partyField(), n->dateButton(),
@@ -902,7 +904,7 @@ TEST_F(NoteScreens, ADebitNoteShowsItsEwayBillAndLocksAllButItsNumber) {
     copy.itemLines = {fixedLine("Nut", 2, 5, 5)};
     VoucherHotkeys::copied() = copy;
     h_->run({{"Alt+F12", "voucherHotkeys"}});
-    EXPECT_FALSE(st._isInvoiceLocked);
+    EXPECT_FALSE(st.eway()._isInvoiceLocked);
     EXPECT_TRUE(n->partyField()->isEnabled());
 
     // Viewed: the number, its date and Update still react.
@@ -1002,13 +1004,13 @@ TEST_F(NoteScreens, Screenshots) {
         for (const QVariantMap& p : st._parties)
             if (p.value(s("account_code")) == s("ACC_GAMMA")) st._selectParty(p);
         // Lines from outside the grid (as a saved note's): the grid is built from them.
-        st._items = {{s("Bolt"), s("7318"), s("PCS"), 400, 150, 60000, 18, QString()}};
+        st.lines()._items = {{s("Bolt"), s("7318"), s("PCS"), 400, 150, 60000, 18, QString()}};
         st._autoFillRoundOff();
         HomeShellHarness::settle(200);
         note()->findChild<QScrollArea*>()->ensureWidgetVisible(note()->ewayNumberSection());
         HomeShellHarness::settle(100);
         shoot(note(), name("debit_eway").c_str());
-        st._ewayJsonGenerated = st._isInvoiceLocked = true;
+        st.eway()._ewayJsonGenerated = st.eway()._isInvoiceLocked = true;
         note()->refresh();
         HomeShellHarness::settle(200);
         shoot(note(), name("debit_locked").c_str());

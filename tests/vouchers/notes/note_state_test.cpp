@@ -182,7 +182,7 @@ class NoteState : public ::testing::Test {
         QCoro::waitFor(st._loadDbMasterData());
         st._loadCompanyProfile();
         st._loadInvoiceNumber();
-        st._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
+        st.setInvoiceDate(QDate(2025, 4, 5));
         for (const QVariantMap& p : st._parties)
             if (p.value(s("account_code")).toString() == s("CUST")) st._selectParty(p);
         st._onGridChanged(lines);
@@ -194,7 +194,7 @@ class NoteState : public ::testing::Test {
         st._loadCompanyProfile();
         st._loadDbMasterData();
         st._loadInternalNumber();
-        st._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
+        st.setInvoiceDate(QDate(2025, 4, 5));
         st._supplierBillNoController = supplierBillNo;
         for (const QVariantMap& p : st._parties)
             if (p.value(s("account_code")).toString() == s("SUPP")) st._selectParty(p);
@@ -216,7 +216,7 @@ class NoteState : public ::testing::Test {
         for (const QVariantMap& b : st->_partyBills)
             if (b.value(s("id")).toLongLong() == billId)
                 QCoro::waitFor(st->_selectOriginalBill(b));
-        EXPECT_EQ(st->_originalInvoiceId, billId);
+        EXPECT_EQ(st->originalBill()._originalInvoiceId, billId);
         return st;
     }
     // Each line's quantity typed over in the grid, which reports its lines.
@@ -304,19 +304,19 @@ TEST_F(NoteState, AGridReportProposesPaisaTaxesAndAWholeRupeeGrandTotal) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.amount);
             NoteScreenState st(test::processSources(), kind, kCo, dialogs_);
-            st._isIntraState = c.intra;
+            st.lines()._isIntraState = c.intra;
             st._onGridChanged({noteLine(1, c.amount, c.gst)});
-            EXPECT_EQ(st._cgstController, s(c.cgst));
-            EXPECT_EQ(st._sgstController, s(c.sgst));
-            EXPECT_EQ(st._igstController, s(c.igst));
-            EXPECT_EQ(st._roundOffController, s(c.roundOff));
+            EXPECT_EQ(st.lines()._cgstController, s(c.cgst));
+            EXPECT_EQ(st.lines()._sgstController, s(c.sgst));
+            EXPECT_EQ(st.lines()._igstController, s(c.igst));
+            EXPECT_EQ(st.lines()._roundOffController, s(c.roundOff));
             EXPECT_EQ(st.paiseFigures().grand, c.grandPaise);
             EXPECT_EQ(money::toPaise(st.grandTotal()), c.grandPaise);
         }
     // The purchase bill keeps its unsigned zero.
     NoteScreenState empty(test::processSources(), NoteKind::credit, kCo, dialogs_);
     empty._onGridChanged({});
-    EXPECT_EQ(empty._roundOffController, s("0.00"));
+    EXPECT_EQ(empty.lines()._roundOffController, s("0.00"));
     EXPECT_EQ(empty.paiseFigures().grand, 0);
 }
 
@@ -325,10 +325,10 @@ TEST_F(NoteState, TypedTaxesCountWhenTheyAreNumbersWithinRange) {
     st._onGridChanged({noteLine(1, 333.33, 5)});
     st.setFigureText(0, s("10"));
     EXPECT_EQ(st.paiseFigures().grand, 35167);
-    EXPECT_EQ(st._roundOffController, s("0.01"));
+    EXPECT_EQ(st.lines()._roundOffController, s("0.01"));
 
     NoteScreenState inter(test::processSources(), NoteKind::debit, kCo, dialogs_);
-    inter._isIntraState = false;
+    inter.lines()._isIntraState = false;
     inter._onGridChanged({noteLine(1, 100, 5)});
     for (const char* typed : {"abc", "1e17", ""}) {
         inter.setFigureText(2, s(typed));
@@ -358,24 +358,25 @@ TEST_F(NoteState, ThePartyDecidesTheTaxKindAndAChangedKindProposesAfresh) {
         SCOPED_TRACE(c.party);
         auto st = note(NoteKind::credit);
         st->_selectParty(partyOf(*st, c.party));
-        EXPECT_EQ(st->_isIntraState, c.intra);
+        EXPECT_EQ(st->lines()._isIntraState, c.intra);
         EXPECT_EQ(st->customerStateCode(), s(c.customerCode));
     }
     // An own GSTIN of one character decides nothing.
     prefs().setString(kCo + s("_gstin"), s("2"));
     auto own = note(NoteKind::credit);
-    own->_isIntraState = false;
+    own->lines()._isIntraState = false;
     own->_selectParty(partyOf(*own, "URP"));
-    EXPECT_FALSE(own->_isIntraState);
+    EXPECT_FALSE(own->lines()._isIntraState);
 
     // Intra first, then a party of another state: the old split leaves the fields.
     profile("27AAACO1234A1Z5");
     auto st = note(NoteKind::credit);
     st->_selectParty(partyOf(*st, "URP"));
     st->_onGridChanged({noteLine(1, 1000, 18)});
-    EXPECT_EQ(st->_cgstController, s("90.00"));
+    EXPECT_EQ(st->lines()._cgstController, s("90.00"));
     st->_selectParty(partyOf(*st, "KA"));
-    EXPECT_EQ(QStringList({st->_cgstController, st->_sgstController, st->_igstController}),
+    EXPECT_EQ(QStringList({st->lines()._cgstController, st->lines()._sgstController,
+                           st->lines()._igstController}),
               QStringList({s("0.00"), s("0.00"), s("180.00")}));
     const InvoiceModel m = st->invoiceModel({});
     EXPECT_EQ(m.cgstTotal, 0);
@@ -448,10 +449,12 @@ TEST_F(NoteState, OffersPartiesWithABillOfTheirKindAndTheLetterheadOfTheProfile)
                                            s("Sharma Stores")}));
     EXPECT_EQ(names(*note(NoteKind::debit)), QStringList({s("Beta Mills")}));
 
-    EXPECT_EQ(credit->_companyAddress, s("12 Mall Road\nModel Town Ludhiana, Punjab-141001"));
-    EXPECT_EQ(credit->_companyTermsAndConditions, QStringList({s("Goods once sold"), s("E&OE")}));
-    EXPECT_EQ(credit->_companyBankDetails.size(), 4u);  // shown unless switched off
-    EXPECT_TRUE(credit->_companyMsme.isEmpty());        // hidden unless switched on
+    EXPECT_EQ(credit->letterhead()._companyAddress,
+              s("12 Mall Road\nModel Town Ludhiana, Punjab-141001"));
+    EXPECT_EQ(credit->letterhead()._companyTermsAndConditions,
+              QStringList({s("Goods once sold"), s("E&OE")}));
+    EXPECT_EQ(credit->letterhead()._companyBankDetails.size(), 4u);  // shown unless switched off
+    EXPECT_TRUE(credit->letterhead()._companyMsme.isEmpty());        // hidden unless switched on
     EXPECT_FALSE(credit->_isLoadingProfile);
 }
 
@@ -461,9 +464,9 @@ TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
     st->_selectParty(partyOf(*st, "CUST"));
     st->_reasonController = s("  damaged  ");
     st->_onGridChanged({noteLine(2, 100, 18)});
-    st->_originalInvoiceId = original;
-    st->_originalInvoiceNo = s("INV-12");
-    st->_originalInvoiceDate = s("2025-04-02");
+    st->originalBill()._originalInvoiceId = original;
+    st->originalBill()._originalInvoiceNo = s("INV-12");
+    st->originalBill()._originalInvoiceDate = s("2025-04-02");
     QCoro::waitFor(st->_saveNote());
     const qint64 saved = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
     db_->execute(s("UPDATE ledgers SET name_en = 'Sharma & Sons' WHERE account_code = 'CUST'"));
@@ -471,13 +474,13 @@ TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
     NoteScreenState view(test::processSources(), NoteKind::credit, kCo, dialogs_, s("view"), saved);
     view.start();
     EXPECT_EQ(view._noteNo, s("OV/CrNote/1001"));
-    EXPECT_EQ(view._partyNameController, s("Sharma Stores"));
+    EXPECT_EQ(view.party()._partyNameController, s("Sharma Stores"));
     EXPECT_EQ(view._reasonController, s("damaged"));
-    EXPECT_EQ(view._originalInvoiceNo, s("INV-12"));
-    EXPECT_EQ(view._cgstController, s("18.00"));
-    EXPECT_EQ(view._items.size(), 1u);
-    EXPECT_EQ(view._items.front().amt, 200);
-    EXPECT_TRUE(view._isIntraState);
+    EXPECT_EQ(view.originalBill()._originalInvoiceNo, s("INV-12"));
+    EXPECT_EQ(view.lines()._cgstController, s("18.00"));
+    EXPECT_EQ(view.lines()._items.size(), 1u);
+    EXPECT_EQ(view.lines()._items.front().amt, 200);
+    EXPECT_TRUE(view.lines()._isIntraState);
     EXPECT_FALSE(view._isLoadingVoucher);
 
     // Without a party snapshot the ledger as it is now.
@@ -485,13 +488,13 @@ TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
     NoteScreenState plain(test::processSources(), NoteKind::credit, kCo, dialogs_, s("view"),
                           saved);
     plain.start();
-    EXPECT_EQ(plain._partyNameController, s("Sharma & Sons"));
+    EXPECT_EQ(plain.party()._partyNameController, s("Sharma & Sons"));
 
     NoteScreenState missing(test::processSources(), NoteKind::credit, kCo, dialogs_, s("view"),
                             9999);
     missing.start();
     EXPECT_TRUE(missing._noteNo.isEmpty());
-    EXPECT_TRUE(missing._items.empty());
+    EXPECT_TRUE(missing.lines()._items.empty());
     EXPECT_FALSE(missing._isLoadingVoucher);
 }
 
@@ -508,7 +511,7 @@ TEST_F(NoteState, AReprintPrintsThePartyAsTheFirstPrintDid) {
             st->askReplaceItems = nullptr;
             QCoro::waitFor(st->_selectOriginalBill(b));
         }
-    ASSERT_EQ(st->_originalInvoiceId, original);
+    ASSERT_EQ(st->originalBill()._originalInvoiceId, original);
     st->_onGridChanged({noteLine(2, 100, 18)});
     QCoro::waitFor(st->_saveNote());
     ASSERT_EQ(printed_.size(), 1u);
@@ -580,9 +583,9 @@ TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
     st->onClose = [&](bool ok) { closed = ok; };
     st->_selectParty(partyOf(*st, "CUST"));
     st->_onGridChanged({noteLine(2, 100, 18), noteLine(3, 33.333, 5, "Nut", "7318")});
-    st->_originalInvoiceId = original;
-    st->_originalInvoiceNo = s("INV-12");
-    st->_originalInvoiceDate = s("2025-04-02");
+    st->originalBill()._originalInvoiceId = original;
+    st->originalBill()._originalInvoiceNo = s("INV-12");
+    st->originalBill()._originalInvoiceDate = s("2025-04-02");
     const qint64 durableBefore = prefs().durableWrites();
     QCoro::waitFor(st->_saveNote());
 
@@ -660,15 +663,16 @@ TEST_F(NoteState, EveryRefusalStoresNothingAndKeepsTheCounter) {
     const QString lockedMonth = AppStrings::of(s("vlock_gstr1_month_locked"));
     const std::vector<Case> cases = {
         {"no party", NoteKind::credit,
-         [](NoteScreenState& st) { st._partyAccountCode = s(" "); },
+         [](NoteScreenState& st) { st.party()._partyAccountCode = s(" "); },
          s("Please choose a customer from the list.")},
         {"no line", NoteKind::debit, [](NoteScreenState& st) { st._onGridChanged({}); },
          s("Please add at least one item.")},
         {"debit note above its e-way limit without JSON", NoteKind::debit,
          [](NoteScreenState& st) { st._onGridChanged({noteLine(1, 90000, 18)}); },
-         s("An E-Way Bill is required for this amount — press \"Generate E-Way Bill JSON\" first.")},
+         s("An E-Way Bill is required for this amount — press \"Generate E-Way Bill JSON\" "
+           "first.")},
         {"debit note e-way number of 13 digits", NoteKind::debit,
-         [](NoteScreenState& st) { st._ewayBillNoController = s("1234567890123"); },
+         [](NoteScreenState& st) { st.eway()._ewayBillNoController = s("1234567890123"); },
          s("E-Way Bill No. must be exactly 12 digits.")},
         {"number of a cancelled credit note", NoteKind::credit,
          [this](NoteScreenState&) {
@@ -684,15 +688,17 @@ TEST_F(NoteState, EveryRefusalStoresNothingAndKeepsTheCounter) {
              });
          },
          s("Error while saving: database is locked")},
-        {"Change Date", NoteKind::credit,
+        {"Change Date",
+         NoteKind::credit,
          [this](NoteScreenState&) {
              FinancialYearHelper::setActiveFY(*db_, kCo, 2024);
              dialogs_.switchYear = false;
          },
-         QString(), {s("fy:2025-26/2024-25")}},
+         QString(),
+         {s("fy:2025-26/2024-25")}},
         {"return month locked", NoteKind::debit,
          [](NoteScreenState& st) {
-             st._noteDate = QDateTime(QDate(2025, 4, 5), QTime(9, 0));
+             st.setNoteDate(QDate(2025, 4, 5));
              Clock::setFixed(QDateTime(QDate(2025, 5, 12), QTime(0, 0)));
          },
          lockedMonth},
@@ -756,7 +762,7 @@ TEST_F(NoteState, TheLastMomentsOfAReturnMonthAndTheOtherKindsNumbersStillSave) 
     bill("CREDIT_NOTE", "CUST", "OV/DrNote/1001", "2025-04-01", 1, {}, 1);
     Clock::setFixed(QDateTime(QDate(2025, 5, 11), QTime(23, 59, 59)));
     auto st = note(NoteKind::debit);
-    st->_noteDate = QDateTime(QDate(2025, 4, 5), QTime(9, 0));
+    st->setNoteDate(QDate(2025, 4, 5));
     st->_selectParty(partyOf(*st, "SUPP"));
     st->_onGridChanged({noteLine(1, 100, 18)});
     st->_reasonController = s(" short supply ");
@@ -805,8 +811,8 @@ TEST_F(NoteState, ACreditNoteAgainstASeriesBillCarriesTheSeriesLetterhead) {
     auto st = note(NoteKind::credit);
     st->_selectParty(partyOf(*st, "CUST"));
     st->_onGridChanged({noteLine(1, 100, 18)});
-    st->_originalInvoiceId = original;
-    st->_originalInvoiceNo = s("INV-7");
+    st->originalBill()._originalInvoiceId = original;
+    st->originalBill()._originalInvoiceNo = s("INV-7");
     QCoro::waitFor(st->_saveNote());
     const Json snap = Json::parse(
         db_->scalar(s("SELECT company_snapshot_json FROM invoice_master WHERE voucher_type = "
@@ -835,12 +841,12 @@ TEST_F(NoteState, ACreditNoteAgainstASeriesBillCarriesTheSeriesLetterhead) {
     // A bill without a series brings the company's own letterhead back.
     NoteScreenState again(test::processSources(), NoteKind::credit, kCo, dialogs_);
     again.start();
-    again._brandOf = s("Orvanta Traders");
-    again._companyName = s("Shree Fabrics");
-    again._originalInvoiceId = bill("SALE", "CUST", "INV-8", "2025-04-02", 10);
+    again.letterhead()._brandOf = s("Orvanta Traders");
+    again.letterhead()._companyName = s("Shree Fabrics");
+    again.originalBill()._originalInvoiceId = bill("SALE", "CUST", "INV-8", "2025-04-02", 10);
     again._applyOriginalBillSeries();
-    EXPECT_EQ(again._companyName, s("Orvanta Traders"));
-    EXPECT_TRUE(again._brandOf.isEmpty());
+    EXPECT_EQ(again.letterhead()._companyName, s("Orvanta Traders"));
+    EXPECT_TRUE(again.letterhead()._brandOf.isEmpty());
 }
 
 // --- Link ------------------------------------------------------------------------------------
@@ -866,35 +872,35 @@ TEST_F(NoteState, TheOriginalBillIsFoundByNumberAndItsItemsReplaceTheLinesOnlyWh
     for (const QVariantMap& b : st->_partyBills) order << b.value(s("invoice_no")).toString();
     EXPECT_EQ(order, QStringList({s("INV-120"), s("INV-12"), s("INV-3")}));
 
-    EXPECT_TRUE(st->billMatches().empty());
-    st->_billSearchController = s("12");
-    const auto found = st->billMatches();
+    EXPECT_TRUE(st->originalBill().billMatches().empty());
+    st->originalBill()._billSearchController = s("12");
+    const auto found = st->originalBill().billMatches();
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[1].value(s("invoice_no")).toString(), s("INV-12"));
-    EXPECT_EQ(NoteScreenState::billSubtitle(found[1]), s("2025-04-10 | ₹1289"));
+    EXPECT_EQ(NoteOriginalBill::billSubtitle(found[1]), s("2025-04-10 | ₹1289"));
 
     st->_onGridChanged({noteLine(1, 10, 0)});
     QCoro::waitFor(st->_selectOriginalBill(found[1]));
     EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(st->_originalInvoiceId.has_value());
-    EXPECT_EQ(st->_items.size(), 1u);
+    EXPECT_FALSE(st->originalBill()._originalInvoiceId.has_value());
+    EXPECT_EQ(st->lines()._items.size(), 1u);
 
     answer = true;
     QCoro::waitFor(st->_selectOriginalBill(found[1]));
-    EXPECT_EQ(st->_originalInvoiceId, inv12);
-    ASSERT_EQ(st->_items.size(), 2u);
-    EXPECT_EQ(st->_items[0].unit, s("PCS"));
-    EXPECT_EQ(st->_items[1].qty, 12);
-    EXPECT_EQ(st->_items[1].amt, 12 * 55.5);
-    EXPECT_EQ(st->_cgstController, s("61.65"));  // 45 + 16.65
+    EXPECT_EQ(st->originalBill()._originalInvoiceId, inv12);
+    ASSERT_EQ(st->lines()._items.size(), 2u);
+    EXPECT_EQ(st->lines()._items[0].unit, s("PCS"));
+    EXPECT_EQ(st->lines()._items[1].qty, 12);
+    EXPECT_EQ(st->lines()._items[1].amt, 12 * 55.5);
+    EXPECT_EQ(st->lines()._cgstController, s("61.65"));  // 45 + 16.65
     EXPECT_EQ(noticeTexts(*st).back(),
               s("2 items of the bill copied — remove what is not being returned or reduce its "
                 "quantity."));
 
     st->removeOriginalBill();
-    EXPECT_FALSE(st->_originalInvoiceId.has_value());
-    EXPECT_TRUE(st->_billSearchController.isEmpty());
-    EXPECT_EQ(st->_items.size(), 2u);
+    EXPECT_FALSE(st->originalBill()._originalInvoiceId.has_value());
+    EXPECT_TRUE(st->originalBill()._billSearchController.isEmpty());
+    EXPECT_EQ(st->lines()._items.size(), 2u);
 }
 
 // A credit note against a sale of 25 Soap once returned 100 and reversed four times the bill's
@@ -922,7 +928,7 @@ TEST_F(NoteState, ANoteReturnsNoMoreThanItsBillHasLeft) {
                 if (b.value(s("id")).toLongLong() == sold) bill = b;
             st->askReplaceItems = nullptr;
             QCoro::waitFor(st->_selectOriginalBill(bill));
-            EXPECT_EQ(st->_originalInvoiceId, sold);
+            EXPECT_EQ(st->originalBill()._originalInvoiceId, sold);
             st->_onGridChanged({noteLine(qty, 41.5, 18, "Soap")});
             QCoro::waitFor(st->_saveNote());
             return st;
@@ -952,7 +958,7 @@ TEST_F(NoteState, ANoteReturnsNoMoreThanItsBillHasLeft) {
                      {s(noteType)});  // cancelled notes return nothing
         auto st = note(kind);
         st->_selectParty(partyOf(*st, party));
-        st->_originalInvoiceId = sold;
+        st->originalBill()._originalInvoiceId = sold;
         st->_onGridChanged({noteLine(5, 41.5, 18, "Soap")});
         st->setFigureText(0, s("500"));
         QCoro::waitFor(st->_saveNote());
@@ -975,7 +981,7 @@ TEST_F(NoteState, TheLastNoteTakesExactlyWhatIsLeftWhateverTheRoundingBefore) {
         auto st = note(NoteKind::debit);
         st->_selectParty(partyOf(*st, "SUPP"));
         QCoro::waitFor(st->_selectOriginalBill(st->_partyBills.at(0)));
-        ASSERT_EQ(st->_originalInvoiceId, sold);
+        ASSERT_EQ(st->originalBill()._originalInvoiceId, sold);
         st->_onGridChanged({noteLine(1, 0.335, 0, "Pin")});
         st->setFigureText(3, s("0"));
         QCoro::waitFor(st->_saveNote());
@@ -1073,14 +1079,14 @@ TEST_F(NoteState, AReturnOfAllThatIsLeftReversesExactlyWhatTheBillHasLeft) {
     EXPECT_EQ(notesFigures(sale), (Figures{48960, 1224, 1224, 0, 51400}));
 
     auto rest = against(NoteKind::credit, sale);
-    ASSERT_EQ(rest->_items.size(), 1u);
-    EXPECT_EQ(rest->_items[0].qty, 25);
+    ASSERT_EQ(rest->lines()._items.size(), 1u);
+    EXPECT_EQ(rest->lines()._items[0].qty, 25);
     EXPECT_EQ(rest->quantityNote(s("Soap")),
               s("Soap: the bill has 15 left to return; this note returns 25."));
     typeQuantity(*rest, 15);
     EXPECT_EQ(rest->quantityNote(s("Soap")), QString());
-    EXPECT_EQ(rest->_cgstController, s("18.76"));
-    EXPECT_EQ(rest->_roundOffController, s("0.08"));
+    EXPECT_EQ(rest->lines()._cgstController, s("18.76"));
+    EXPECT_EQ(rest->lines()._roundOffController, s("0.08"));
     QCoro::waitFor(rest->_saveNote());
     EXPECT_EQ(figuresOf(s("id = ?"), {lastOf("CREDIT_NOTE")}),
               (Figures{73440, 1876, 1876, 0, 77200}));
@@ -1146,13 +1152,14 @@ TEST_F(NoteState, ACancelledBillIsListedMarkedAndCannotBeLinked) {
     auto st = note(NoteKind::credit);
     st->_selectParty(partyOf(*st, "CUST"));
     ASSERT_EQ(st->_partyBills.size(), 1u);
-    EXPECT_EQ(NoteScreenState::billSubtitle(st->_partyBills.at(0)), s("2025-04-02 | ₹59 | Cancelled"));
+    EXPECT_EQ(NoteOriginalBill::billSubtitle(st->_partyBills.at(0)),
+              s("2025-04-02 | ₹59 | Cancelled"));
     QCoro::waitFor(st->_selectOriginalBill(st->_partyBills.at(0)));
-    EXPECT_FALSE(st->_originalInvoiceId.has_value());
-    EXPECT_TRUE(st->_items.empty());
+    EXPECT_FALSE(st->originalBill()._originalInvoiceId.has_value());
+    EXPECT_TRUE(st->lines()._items.empty());
     EXPECT_EQ(noticeTexts(*st).back(), s("This bill is cancelled: a note cannot be linked to it."));
     // Nor saved against it by another road.
-    st->_originalInvoiceId = cancelled;
+    st->originalBill()._originalInvoiceId = cancelled;
     st->_onGridChanged({noteLine(1, 10, 18, "Soap")});
     QCoro::waitFor(st->_saveNote());
     EXPECT_EQ(noticeTexts(*st).back(), s("This bill is cancelled: a note cannot be linked to it."));
@@ -1179,14 +1186,14 @@ TEST_F(NoteState, TheDebitNotesEwayBillFollowsTheOwnStatesLimits) {
         SCOPED_TRACE(c.what);
         NoteScreenState st(test::processSources(), NoteKind::debit, kCo, dialogs_);
         st._loadCompanyProfile();
-        st._isIntraState = c.intra;
+        st.lines()._isIntraState = c.intra;
         st._onGridChanged({noteLine(1, c.amount, 0)});
         st.setFigureText(3, s("0.00"));  // the paisa above the limit is not rounded away
         EXPECT_EQ(money::toPaise(st._grandTotalForEway()), money::toPaise(c.amount));
         EXPECT_EQ(st._isEwayBillRequired(), c.required);
         EXPECT_EQ(st._isEwayBillMandatory(), c.mandatory);
         NoteScreenState credit(test::processSources(), NoteKind::credit, kCo, dialogs_);
-        credit._isIntraState = c.intra;
+        credit.lines()._isIntraState = c.intra;
         credit._onGridChanged({noteLine(1, c.amount, 0)});
         credit.setFigureText(3, s("0.00"));
         EXPECT_FALSE(credit._isEwayBillRequired());
@@ -1205,7 +1212,7 @@ TEST_F(NoteState, TheUploadFileLocksTheNoteAndEveryListedChangeUnlocksIt) {
     auto st = note(NoteKind::debit);
     const auto generate = [&] {
         QCoro::waitFor(st->_showEwayBillJsonDialog());
-        return st->_ewayJsonGenerated && st->_isInvoiceLocked;
+        return st->eway()._ewayJsonGenerated && st->eway()._isInvoiceLocked;
     };
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"tax edit", [&] { st->setFigureText(1, s("1")); }},
@@ -1219,17 +1226,17 @@ TEST_F(NoteState, TheUploadFileLocksTheNoteAndEveryListedChangeUnlocksIt) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(generate());
         change();
-        EXPECT_FALSE(st->_ewayJsonGenerated);
-        EXPECT_FALSE(st->_isInvoiceLocked);
+        EXPECT_FALSE(st->eway()._ewayJsonGenerated);
+        EXPECT_FALSE(st->eway()._isInvoiceLocked);
     }
     // The date, the reason and the transport fields leave the lock on.
     ASSERT_TRUE(generate());
     st->_reasonController = s("rusted");
-    st->_transporterController = s("Sidhu Roadways");
-    EXPECT_TRUE(st->_isInvoiceLocked);
+    st->eway()._transporterController = s("Sidhu Roadways");
+    EXPECT_TRUE(st->eway()._isInvoiceLocked);
     dialogs_.unlockInvoice = true;
     QCoro::waitFor(st->_confirmUnlockInvoice());
-    EXPECT_FALSE(st->_isInvoiceLocked);
+    EXPECT_FALSE(st->eway()._isInvoiceLocked);
 
     // A file that cannot be written leaves no JSON behind: the save asks for it again.
     QFile blocker(downloads_.filePath(s("plain")));
@@ -1247,11 +1254,11 @@ TEST_F(NoteState, TheUploadFileOfADebitNoteMatchesItsGoldenFile) {
     bill("PURCHASE", "KA", "P-2", "2025-04-01", 1);
     prefs().setInt(key("debit_note_starting_number"), 1005);
     auto st = note(NoteKind::debit);
-    st->_noteDate = QDateTime(QDate(2025, 4, 5), QTime(9, 0));
+    st->setNoteDate(QDate(2025, 4, 5));
     st->_selectParty(partyOf(*st, "KA"));
-    st->_transporterController = s(" Sidhu Roadways ");
-    st->_vehicleNoController = s(" MH12AB1234 ");
-    st->_distanceController = s(" 850 ");
+    st->eway()._transporterController = s(" Sidhu Roadways ");
+    st->eway()._vehicleNoController = s(" MH12AB1234 ");
+    st->eway()._distanceController = s(" 850 ");
     st->_onGridChanged({noteLine(4, 12500, 18), noteLine(10, 99.99, 5, "Nut", "7318")});
     QCoro::waitFor(st->_showEwayBillJsonDialog());
     EXPECT_EQ(st->notices.back().tone, NoteNotice::Tone::success);
@@ -1278,11 +1285,11 @@ TEST_F(NoteState, ASavedDebitNoteTakesThePortalsNumberAndDateLater) {
     NoteScreenState view(test::processSources(), NoteKind::debit, kCo, dialogs_, s("view"), id);
     view.start();
     view._pasteEwayBillNo(s(" EWB 1234-5678-9012-3 "));
-    EXPECT_EQ(view._ewayBillNoController, s("1234567890123"));
+    EXPECT_EQ(view.eway()._ewayBillNoController, s("1234567890123"));
     QCoro::waitFor(view._updateEwayBillDetails());
     EXPECT_EQ(view.notices.back().text, s("E-Way Bill No. must be exactly 12 digits."));
     view._pasteEwayBillNo(s("123456789012"));
-    view._ewayBillDate = QDate(2025, 4, 21);
+    view.eway()._ewayBillDate = QDate(2025, 4, 21);
     const qint64 logBefore = count("sync_log");
     QCoro::waitFor(view._updateEwayBillDetails());
     EXPECT_EQ(view.notices.back().text, s("E-Way Bill details updated."));
@@ -1324,13 +1331,14 @@ TEST_F(NoteState, APartyMadeInPlaceIsChosenOnlyWhenItHasABillOfTheKind) {
     st->setPartyName(s("Gupta Traders"));
     QCoro::waitFor(st->_promptAddNewParty());
     EXPECT_EQ(masters.opened, QStringList{s("new:Gupta Traders")});
-    EXPECT_TRUE(st->_partyAccountCode.isEmpty());  // no sale bill yet: not offered
+    EXPECT_TRUE(st->party()._partyAccountCode.isEmpty());  // no sale bill yet: not offered
 
     masters.store = {};
     st->_selectParty(partyOf(*st, "CUST"));
-    st->_originalInvoiceId = 1;
+    st->originalBill()._originalInvoiceId = 1;
     QCoro::waitFor(st->_modifyParty());
     EXPECT_EQ(masters.opened.back(), s("edit:CUST"));
-    EXPECT_EQ(st->_partyAccountCode, s("CUST"));
-    EXPECT_FALSE(st->_originalInvoiceId.has_value());  // chosen again: the link is removed
+    EXPECT_EQ(st->party()._partyAccountCode, s("CUST"));
+    EXPECT_FALSE(
+        st->originalBill()._originalInvoiceId.has_value());  // chosen again: the link is removed
 }

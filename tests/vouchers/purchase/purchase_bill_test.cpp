@@ -103,13 +103,26 @@ class PurchaseBill : public ::testing::Test {
             if (p.value(s("account_code")).toString() == s(code)) return p;
         return {};
     }
+    // The charge rows as a user keys them: two rows to each press of the add button, the
+    // ledger picked (or only its name typed), the amount typed.
+    static void keyCharges(PurchaseScreenState& st, const std::vector<PurchaseChargeRow>& rows) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i % 2 == 0) st._addExtraChargeRows();
+            if (rows[i].account)
+                st.setChargeAccount(
+                    i, {{s("account_code"), *rows[i].account}, {s("name_en"), rows[i].searchText}});
+            else
+                st.setChargeSearch(i, rows[i].searchText);
+            st.setChargeAmount(i, rows[i].amountText);
+        }
+    }
     // A bill ready to save: supplier A, INV 12, the given lines and charges, the proposals.
     void fill(PurchaseScreenState& st, std::vector<DesktopItemLine> lines,
               std::vector<PurchaseChargeRow> charges = {}) {
-        st._invoiceDate = QDateTime(QDate(2025, 4, 5), QTime(9, 30));
+        st.setInvoiceDate(QDate(2025, 4, 5));
         st._supplierBillNoController = s("INV 12");
         st._selectParty(party("SUPA"));
-        st._extraChargeRows = std::move(charges);
+        keyCharges(st, charges);
         st._onGridChanged(lines);
     }
     void save(PurchaseScreenState& st) { QCoro::waitFor(st._savePurchaseVoucher()); }
@@ -189,13 +202,13 @@ TEST_F(PurchaseBill, WorkedBillsProposeExactTaxesAndTheRoundOff) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PurchaseScreenState st(test::processSources(), kCo, dialogs_);
-        st._isIntraState = c.sameState;
-        st._extraChargeRows = c.charges;
+        st.lines()._isIntraState = c.sameState;
+        keyCharges(st, c.charges);
         st._onGridChanged(c.lines);
         EXPECT_DOUBLE_EQ(st._getEffectiveTotals().taxable, c.taxable);
-        EXPECT_EQ(st._cgstController, s(c.cgst));
-        EXPECT_EQ(st._sgstController, s(c.sgst));
-        EXPECT_EQ(st._igstController, s(c.igst));
+        EXPECT_EQ(st.lines()._cgstController, s(c.cgst));
+        EXPECT_EQ(st.lines()._sgstController, s(c.sgst));
+        EXPECT_EQ(st.lines()._igstController, s(c.igst));
         EXPECT_EQ(st._roundOffController, s(c.roundOff));
         EXPECT_EQ(st.grandTotal(), c.grand);
         // What is stored adds up to the paisa: taxable value, taxes and round-off make the total.
@@ -211,9 +224,9 @@ TEST_F(PurchaseBill, WorkedBillsProposeExactTaxesAndTheRoundOff) {
 TEST_F(PurchaseBill, TypedFiguresCountAsTypedAndTheStateOfTheSupplierMovesTheTax) {
     PurchaseScreenState& st = *state_;
     st._onGridChanged({line(1, 1000, 18)});
-    st._cgstController = s("91");
+    st.lines()._cgstController = s("91");
     EXPECT_EQ(st.grandTotal(), 1181);
-    st._cgstController = s("  ");
+    st.lines()._cgstController = s("  ");
     EXPECT_EQ(st.grandTotal(), 1180);  // an emptied field falls back to the computed tax
     st._roundOffController = s("abc");
     EXPECT_EQ(st.grandTotal(), 1180);
@@ -227,16 +240,16 @@ TEST_F(PurchaseBill, TypedFiguresCountAsTypedAndTheStateOfTheSupplierMovesTheTax
     ledger("NOSTATE", "Nogst Nowhere", "GRP_SUNDRY_CREDITORS", "", "", "");
     st._loadDbMasterData();
     st._selectParty(party("DELHI"));
-    EXPECT_FALSE(st._isIntraState);
-    EXPECT_EQ(st._igstController, s("180.00"));
-    EXPECT_EQ(st._cgstController, s("0.00"));
-    EXPECT_EQ(st._sgstController, s("0.00"));
+    EXPECT_FALSE(st.lines()._isIntraState);
+    EXPECT_EQ(st.lines()._igstController, s("180.00"));
+    EXPECT_EQ(st.lines()._cgstController, s("0.00"));
+    EXPECT_EQ(st.lines()._sgstController, s("0.00"));
     // A supplier without GSTIN is decided by the state of its ledger, not by the last supplier.
     const std::pair<const char*, bool> cases[] = {
         {"NOGST", true}, {"NOGSTD", false}, {"SUPA", true}, {"NOSTATE", true}};
     for (const auto& [code, intra] : cases) {
         st._selectParty(party(code));
-        EXPECT_EQ(st._isIntraState, intra) << code;
+        EXPECT_EQ(st.lines()._isIntraState, intra) << code;
     }
     // Without an own GSTIN the flag never moves.
     prefs().setString(kCo + s("_gstin"), QString());
@@ -244,7 +257,7 @@ TEST_F(PurchaseBill, TypedFiguresCountAsTypedAndTheStateOfTheSupplierMovesTheTax
     noGstin._loadCompanyProfile();
     noGstin._parties = st._parties;
     noGstin._selectParty(party("DELHI"));
-    EXPECT_TRUE(noGstin._isIntraState);
+    EXPECT_TRUE(noGstin.lines()._isIntraState);
 }
 
 TEST_F(PurchaseBill, StoresTheBillToThePaisaWithItsLinesChargesAndOneBatch) {
@@ -303,12 +316,12 @@ TEST_F(PurchaseBill, StoresTheBillToThePaisaWithItsLinesChargesAndOneBatch) {
     EXPECT_EQ(sync_.requests, QStringList{kCo});
 
     // The form is empty for the next bill, with the next number.
-    EXPECT_TRUE(st._items.empty());
-    EXPECT_TRUE(st._extraChargeRows.empty());
-    EXPECT_TRUE(st._partyAccountCode.isEmpty());
+    EXPECT_TRUE(st.lines()._items.empty());
+    EXPECT_TRUE(st.charges()._extraChargeRows.empty());
+    EXPECT_TRUE(st.supplier()._partyAccountCode.isEmpty());
     EXPECT_TRUE(st._supplierBillNoController.isEmpty());
     EXPECT_EQ(st._roundOffController, s("0.00"));
-    EXPECT_TRUE(st._cgstController.isEmpty() && st._igstController.isEmpty());
+    EXPECT_TRUE(st.lines()._cgstController.isEmpty() && st.lines()._igstController.isEmpty());
     EXPECT_EQ(st._invoiceDate, Clock::now());
     EXPECT_EQ(st._internalNumber, s("PUR-25-26/0002"));
     EXPECT_FALSE(st._isSaving);
@@ -338,7 +351,7 @@ TEST_F(PurchaseBill, ACorrectedTaxIsStoredInTheHeaderOnlyAndTheStateCodesFollowT
         st._parties = state_->_parties;
         fill(st, {line(1, 1000, 18)});
         st._selectParty(party(c.supplier));
-        if (c.cgst) st._cgstController = s(c.cgst);
+        if (c.cgst) st.lines()._cgstController = s(c.cgst);
         save(st);
         const auto h = db_->query(s("SELECT * FROM invoice_master")).at(0);
         EXPECT_EQ(h.value(s("supply_type")).toString(), s(c.supply));
@@ -371,7 +384,7 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
         db_->execute(s("DELETE FROM ledgers WHERE account_code = 'JW'"));
         ledger("JW", "M/s. Alpha & Sons", "GRP_JOB_WORKER", "03ABCPA1234A1Z1", c.pan);
         PurchaseScreenState st(test::processSources(), kCo, dialogs_);
-        st._partyAccountCode = s("JW");
+        st.supplier()._partyAccountCode = s("JW");
         const auto tds = st._autoTdsForPurchase(*db_, c.taxable, s("2025-04-05"));
         if (c.tds == 0) {
             EXPECT_FALSE(tds);
@@ -390,13 +403,13 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
                  {kCo});
     db_->execute(s("UPDATE ledgers SET group_code = 'GRP_USER_JW' WHERE account_code = 'JW'"));
     PurchaseScreenState st(test::processSources(), kCo, dialogs_);
-    st._partyAccountCode = s("JW");
+    st.supplier()._partyAccountCode = s("JW");
     const QString day = s("2025-04-05");
     EXPECT_TRUE(st._autoTdsForPurchase(*db_, 40000, day));
-    st._partyAccountCode = s("SUPA");
+    st.supplier()._partyAccountCode = s("SUPA");
     EXPECT_FALSE(st._autoTdsForPurchase(*db_, 40000, day));
     isTdsDynamicNotifier().setValue(false);
-    st._partyAccountCode = s("JW");
+    st.supplier()._partyAccountCode = s("JW");
     EXPECT_FALSE(st._autoTdsForPurchase(*db_, 40000, day));
     isTdsDynamicNotifier().setValue(true);
 
@@ -465,12 +478,12 @@ TEST_F(PurchaseBill, TheSaveRoadRefusesAsksAndRollsBack) {
          {},
          0},
         {"no supplier",
-         [](PurchaseScreenState& st) { st._partyAccountCode.clear(); },
+         [](PurchaseScreenState& st) { st.supplier()._partyAccountCode.clear(); },
          {s("कृपया लिस्ट में से एक सप्लायर चुनें।")},
          {},
          0},
         {"no item",
-         [](PurchaseScreenState& st) { st._items.clear(); },
+         [](PurchaseScreenState& st) { st.lines()._items.clear(); },
          {s("कृपया कम से कम एक आइटम जोड़ें।")},
          {},
          0},
@@ -547,7 +560,8 @@ TEST_F(PurchaseBill, TheSaveRoadRefusesAsksAndRollsBack) {
             EXPECT_EQ(count("sync_log"), logBefore);
             EXPECT_EQ(count("journal_master"), 0);
             EXPECT_FALSE(prefs().contains(counterKey()));
-            EXPECT_FALSE(st._items.empty() && c.notices.isEmpty()) << "the form stays filled";
+            EXPECT_FALSE(st.lines()._items.empty() && c.notices.isEmpty())
+                << "the form stays filled";
         }
     }
 }
@@ -616,40 +630,40 @@ TEST_F(PurchaseBill, SuppliersChargesAndTheGridsLines) {
     for (const auto& l : st._chargeAccounts) {
         EXPECT_FALSE(suppliers.contains(l.value(s("account_code")).toString()));
     }
-    st._partyNameController = s("  mill");
+    st.supplier()._partyNameController = s("  mill");
     ASSERT_EQ(st.partySuggestions().size(), 1u);
-    st._partyNameController = s("beta mills");
+    st.supplier()._partyNameController = s("beta mills");
     EXPECT_TRUE(st.partySuggestions().empty());  // exact: nothing listed, nothing chosen
-    EXPECT_TRUE(st._partyAccountCode.isEmpty());
+    EXPECT_TRUE(st.supplier()._partyAccountCode.isEmpty());
 
     st._addExtraChargeRows();
-    ASSERT_EQ(st._extraChargeRows.size(), 2u);
+    ASSERT_EQ(st.charges()._extraChargeRows.size(), 2u);
     st.setChargeSearch(0, s("truck"));
-    ASSERT_EQ(st.chargeSuggestions(0).size(), 1u);
-    st.setChargeAccount(0, st.chargeSuggestions(0).front());
-    EXPECT_TRUE(st.chargeSuggestions(0).empty());
+    ASSERT_EQ(st.charges().chargeSuggestions(0).size(), 1u);
+    st.setChargeAccount(0, st.charges().chargeSuggestions(0).front());
+    EXPECT_TRUE(st.charges().chargeSuggestions(0).empty());
     st._onGridChanged({line(1, 1000, 18)});
     st.setChargeAmount(0, s("100"));
-    EXPECT_EQ(st._cgstController, s("99.00"));
+    EXPECT_EQ(st.lines()._cgstController, s("99.00"));
     st.setChargeSearch(0, s("Cartage"));  // typing clears the chosen account
-    EXPECT_EQ(st._cgstController, s("90.00"));
+    EXPECT_EQ(st.lines()._cgstController, s("90.00"));
     st._removeExtraChargeRow(0);
-    EXPECT_EQ(st._extraChargeRows.size(), 1u);
+    EXPECT_EQ(st.charges()._extraChargeRows.size(), 1u);
 
     // The grid's own edits keep its generation; lines from outside raise it.
-    EXPECT_FALSE(st.syncGridVersion());
-    EXPECT_EQ(PurchaseScreenState::_itemsSig(st._items), s("Bolt|1.0|1000.0|PCS|"));
+    EXPECT_FALSE(st.lines().syncGridVersion());
+    EXPECT_EQ(ItemLinesPart::_itemsSig(st.lines()._items), s("Bolt|1.0|1000.0|PCS|"));
     DesktopItemLine described = line(2, 10.5, 18);
     described.description = s("M8");
     st._onGridChanged({described});
-    EXPECT_EQ(st._itemsSignature, s("Bolt|2.0|10.5|PCS|M8"));
-    EXPECT_FALSE(st.syncGridVersion());
-    EXPECT_EQ(st._gridVersion, 0);
+    EXPECT_EQ(st.lines()._itemsSignature, s("Bolt|2.0|10.5|PCS|M8"));
+    EXPECT_FALSE(st.lines().syncGridVersion());
+    EXPECT_EQ(st.lines()._gridVersion, 0);
 
     isGstApplicableNotifier().setValue(false);
     st._onGridChanged({line(1, 100, 18), line(2, 50, 5)});
-    for (const auto& item : st._items) EXPECT_EQ(item.gstRate, 0);
-    EXPECT_EQ(st._cgstController, s("0.00"));
+    for (const auto& item : st.lines()._items) EXPECT_EQ(item.gstRate, 0);
+    EXPECT_EQ(st.lines()._cgstController, s("0.00"));
 }
 
 TEST_F(PurchaseBill, ASavedBillIsViewedAsStoredCopiedAndPastedAndCancelled) {
@@ -669,22 +683,23 @@ TEST_F(PurchaseBill, ASavedBillIsViewedAsStoredCopiedAndPastedAndCancelled) {
     view._loadDbMasterData();
     view._loadVoucherForView();
     EXPECT_FALSE(view._isLoadingVoucher);
-    EXPECT_EQ(view._companyName, s("Orvanta Traders"));  // the letterhead as billed
+    EXPECT_EQ(view.letterhead()._companyName, s("Orvanta Traders"));  // the letterhead as billed
     EXPECT_EQ(view._supplierBillNoController, s("INV 12"));
     EXPECT_EQ(view._headerVoucherNo(), s("INV 12"));
     EXPECT_EQ(view._savedInvoiceDate, s("2025-04-05"));
     EXPECT_EQ(view._invoiceDate.date(), QDate(2025, 4, 5));
-    EXPECT_EQ(view._partyNameController, s("M/s. Alpha & Sons"));
-    EXPECT_FALSE(view._isIntraState);
+    EXPECT_EQ(view.supplier()._partyNameController, s("M/s. Alpha & Sons"));
+    EXPECT_FALSE(view.lines()._isIntraState);
     EXPECT_EQ(view._roundOffController, s("0.40"));
-    EXPECT_EQ(view._cgstController, s("74.70"));  // 780 + 50 net charges, at 18 % in halves
-    EXPECT_EQ(view._items.size(), 12u);
-    EXPECT_EQ(view.gridLines().size(), 12u);
-    ASSERT_EQ(view._extraChargeRows.size(), 2u);
-    EXPECT_EQ(view._extraChargeRows[0].searchText, s("Cartage by Truck"));
-    EXPECT_EQ(view._extraChargeRows[1].amountText, s("50.00"));
-    EXPECT_EQ(view._extraChargeRows[1].searchText, view._chargeAccountName(kDiscount));
-    EXPECT_TRUE(view.syncGridVersion());
+    EXPECT_EQ(view.lines()._cgstController, s("74.70"));  // 780 + 50 net charges, at 18 % in halves
+    EXPECT_EQ(view.lines()._items.size(), 12u);
+    EXPECT_EQ(view.lines().gridLines().size(), 12u);
+    ASSERT_EQ(view.charges()._extraChargeRows.size(), 2u);
+    EXPECT_EQ(view.charges()._extraChargeRows[0].searchText, s("Cartage by Truck"));
+    EXPECT_EQ(view.charges()._extraChargeRows[1].amountText, s("50.00"));
+    EXPECT_EQ(view.charges()._extraChargeRows[1].searchText,
+              view.charges()._chargeAccountName(kDiscount));
+    EXPECT_TRUE(view.lines().syncGridVersion());
 
     // Copy: every line with values fixed, charges with amounts; a paste into a new bill.
     const auto copy = view._copyVoucher();
@@ -694,25 +709,26 @@ TEST_F(PurchaseBill, ASavedBillIsViewedAsStoredCopiedAndPastedAndCancelled) {
     EXPECT_EQ(copy->extraCharges.size(), 2u);
     PurchaseScreenState& fresh = *state_;
     fresh._selectParty(party("SUPB"));
-    fresh._extraChargeRows = {{kFreight, s("x"), s("1")}, {}, {}};
+    keyCharges(fresh, {{kFreight, s("x"), s("1")}, {}, {}});
     VoucherCopy gone = *copy;
     gone.partyCode = s("NOBODY");
     fresh._pasteVoucher(gone);
-    EXPECT_EQ(fresh._partyAccountCode, s("SUPB"));  // a supplier gone keeps the present one
-    EXPECT_EQ(fresh._extraChargeRows.size(), 2u);
-    EXPECT_EQ(fresh._pendingGridLines.size(), 12u);
-    EXPECT_FALSE(fresh._pendingGridLines[0].valuesFixed);
-    EXPECT_EQ(fresh._gridVersion, 1);
+    EXPECT_EQ(fresh.supplier()._partyAccountCode,
+              s("SUPB"));  // a supplier gone keeps the present one
+    EXPECT_EQ(fresh.charges()._extraChargeRows.size(), 2u);
+    EXPECT_EQ(fresh.lines()._pendingGridLines.size(), 12u);
+    EXPECT_FALSE(fresh.lines()._pendingGridLines[0].valuesFixed);
+    EXPECT_EQ(fresh.lines()._gridVersion, 1);
     fresh._pasteVoucher(*copy);
-    EXPECT_EQ(fresh._partyAccountCode, s("SUPA"));
+    EXPECT_EQ(fresh.supplier()._partyAccountCode, s("SUPA"));
     // The fresh grid fills HSN and rate from the master and reports all twelve.
     DesktopItemGridState grid(
         {{{s("item_name"), s("Bolt")}, {s("hsn_code"), s("7318")}, {s("gst_rate"), 12.0}}}, {},
-        fresh._pendingGridLines, [](const std::vector<DesktopItemLine>&) {});
+        fresh.lines()._pendingGridLines, [](const std::vector<DesktopItemLine>&) {});
     fresh._onGridChanged(grid.lines());
-    EXPECT_EQ(fresh._items[0].gstRate, 12);
-    EXPECT_EQ(fresh._items.size(), 12u);
-    EXPECT_TRUE(fresh._pendingGridLines.empty());
+    EXPECT_EQ(fresh.lines()._items[0].gstRate, 12);
+    EXPECT_EQ(fresh.lines()._items.size(), 12u);
+    EXPECT_TRUE(fresh.lines()._pendingGridLines.empty());
 
     // Cancel through the engine's flow.
     dialogs_.userConfirmed = true;
@@ -734,21 +750,21 @@ TEST_F(PurchaseBill, AViewedBillFallsBackToItsLedgerAndToTheEmptyForm) {
                  {id});
     PurchaseScreenState view(test::processSources(), kCo, dialogs_, s("view"), id);
     view._loadVoucherForView();
-    EXPECT_EQ(view._partyNameController, s("M/s. Alpha & Sons"));
-    EXPECT_EQ(view._partyGstinController, s("03ABCPA1234A1Z1"));
+    EXPECT_EQ(view.supplier()._partyNameController, s("M/s. Alpha & Sons"));
+    EXPECT_EQ(view.supplier()._partyGstinController, s("03ABCPA1234A1Z1"));
     EXPECT_EQ(view._invoiceDate, Clock::now());  // unreadable: today stays
     EXPECT_EQ(view._savedInvoiceDate, s("5th April"));
 
     db_->execute(s("DELETE FROM ledgers WHERE account_code = 'SUPA'"));
     PurchaseScreenState gone(test::processSources(), kCo, dialogs_, s("view"), id);
     gone._loadVoucherForView();
-    EXPECT_TRUE(gone._partyNameController.isEmpty());
-    EXPECT_TRUE(gone._partyGstinController.isEmpty());
+    EXPECT_TRUE(gone.supplier()._partyNameController.isEmpty());
+    EXPECT_TRUE(gone.supplier()._partyGstinController.isEmpty());
 
     PurchaseScreenState unknown(test::processSources(), kCo, dialogs_, s("view"), 999);
     unknown._loadVoucherForView();
     EXPECT_FALSE(unknown._isLoadingVoucher);
-    EXPECT_TRUE(unknown._items.empty());
+    EXPECT_TRUE(unknown.lines()._items.empty());
     EXPECT_TRUE(unknown.notices.isEmpty());
 }
 
@@ -805,21 +821,21 @@ TEST_F(PurchaseScan, FillsNumberDateAndEveryLineButNeverTheSupplier) {
     QCoro::waitFor(st._scanBillWithAI());
     EXPECT_EQ(st._supplierBillNoController, s("B-77"));
     EXPECT_EQ(st._invoiceDate.date(), QDate(2025, 4, 5));
-    ASSERT_EQ(st._pendingGridLines.size(), 15u);
-    EXPECT_EQ(st._pendingGridLines[3],
+    ASSERT_EQ(st.lines()._pendingGridLines.size(), 15u);
+    EXPECT_EQ(st.lines()._pendingGridLines[3],
               (DesktopItemLine{s("Nut 1"), QString(), 0, s("KG"), 1, 2.5, QString(), false}));
-    EXPECT_EQ(st._gridVersion, 1);
-    EXPECT_TRUE(st._partyAccountCode.isEmpty());
+    EXPECT_EQ(st.lines()._gridVersion, 1);
+    EXPECT_TRUE(st.supplier()._partyAccountCode.isEmpty());
     EXPECT_EQ(st.notices.back(), s("बिल सफलतापूर्वक स्कैन हो गया! विवरण की जाँच करें।"));
     EXPECT_FALSE(st._isSaving);
 
     // No lines: number and date still set; an unreadable date keeps the date.
     answer({{"challan_no", "B-78"}, {"challan_date", "05/04"}});
-    st._invoiceDate = QDateTime(QDate(2025, 4, 9), QTime(9, 0));
+    st.setInvoiceDate(QDate(2025, 4, 9));
     QCoro::waitFor(st._scanBillWithAI());
     EXPECT_EQ(st._supplierBillNoController, s("B-78"));
     EXPECT_EQ(st._invoiceDate.date(), QDate(2025, 4, 9));
-    EXPECT_EQ(st._gridVersion, 1);
+    EXPECT_EQ(st.lines()._gridVersion, 1);
 
     // A failure keeps what was filled and tells the error.
     server_.respondWith(500, "down", "text/plain");
@@ -873,15 +889,15 @@ TEST_F(PurchaseBill, MastersCreatedInPlaceComeBackChosen) {
         co_return true;
     };
     // A typed name that exists opens an empty form; a new one is handed over.
-    st._partyNameController = s(" beta MILLS ");
+    st.supplier()._partyNameController = s(" beta MILLS ");
     QCoro::waitFor(st._promptAddNewParty());
-    st._partyNameController = s(" Navin ");
+    st.supplier()._partyNameController = s(" Navin ");
     QCoro::waitFor(st._promptAddNewParty());
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].initialName, QString());
     EXPECT_EQ(opened[1].initialName, s("Navin"));
-    EXPECT_EQ(st._partyAccountCode, s("NEW"));  // reloaded and chosen, ignoring case
-    EXPECT_FALSE(st._isIntraState);
+    EXPECT_EQ(st.supplier()._partyAccountCode, s("NEW"));  // reloaded and chosen, ignoring case
+    EXPECT_FALSE(st.lines()._isIntraState);
 
     EXPECT_EQ(QCoro::waitFor(st._promptAddNewItem()), s("Hex Nut"));
     EXPECT_EQ(opened.back().initialName, QString());
@@ -890,7 +906,7 @@ TEST_F(PurchaseBill, MastersCreatedInPlaceComeBackChosen) {
     saveIt = false;
     EXPECT_FALSE(QCoro::waitFor(st._promptAddNewItem(s("Washer"))));
     EXPECT_FALSE(QCoro::waitFor(st._modifyItem(s("Bolt"))));
-    EXPECT_TRUE(st._items.empty()) << "nothing goes into a row";
+    EXPECT_TRUE(st.lines()._items.empty()) << "nothing goes into a row";
 
     PurchaseScreenState view(test::processSources(), kCo, dialogs_, s("view"), 1);
     view.openMaster = st.openMaster;

@@ -119,7 +119,7 @@ TEST_F(PurchaseScreenTest, SaveIsOfferedOnlyWithAnItemAndTheKeysFollowTheMode) {
     // One press of the add-charge button gives two rows.
     QTest::mouseClick(screen->addChargeButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(st._extraChargeRows.size(), 2u);
+    EXPECT_EQ(st.charges()._extraChargeRows.size(), 2u);
 
     // A supplier of another state moves the tax to the one IGST row.
     st._selectParty(st._parties.at(0));
@@ -170,7 +170,7 @@ TEST_F(PurchaseScreenTest, ASavedBillIsShownReadOnlyWithItsCancel) {
           "'7318', 'PCS', 10, 100, 18, 0, 0, 180)"),
         {id});
     PurchaseScreen* screen = open("view", id);
-    EXPECT_EQ(screen->state()._items.size(), 1u);
+    EXPECT_EQ(screen->state().lines()._items.size(), 1u);
     EXPECT_EQ(screen->grid()->objectName(), s("item-grid-1"));
     EXPECT_EQ(screen->grid()->state().rowCount() >= 1, true);
     EXPECT_FALSE(screen->saveButton()->isVisible());
@@ -198,9 +198,9 @@ TEST_F(PurchaseScreenTest, ScreenshotsOfANewBillInEnglishAndHindi) {
         PurchaseScreenState& st = screen->state();
         st._supplierBillNoController = s("INV 12");
         st._selectParty(st._parties.at(0));
-        st._extraChargeRows = {{s("ACC_FREIGHT_INWARD"), s("Freight"), s("100.40")}};
+        st.charges()._extraChargeRows = {{s("ACC_FREIGHT_INWARD"), s("Freight"), s("100.40")}};
         // Lines from outside the grid (as a saved bill's): the grid is built from them.
-        st._items = {{s("Bolt"), s("7318"), s("PCS"), 10, 100, 1000, 18, QString()}};
+        st.lines()._items = {{s("Bolt"), s("7318"), s("PCS"), 10, 100, 1000, 18, QString()}};
         st._autoFillRoundOff();
         settle();
         shoot(*screen, name);

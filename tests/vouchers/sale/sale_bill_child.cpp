@@ -48,10 +48,10 @@ int main(int argc, char** argv) {
         SaleBillScreenState state(test::processSources(), company, dialogs);
         state._loadCompanyProfile();
         state._loadInvoiceNumber();
-        state._partyAccountCode = QStringLiteral("PARTY1");
-        state._partyNameController = QStringLiteral("Sharma Stores");
+        state.party()._partyAccountCode = QStringLiteral("PARTY1");
+        state.party()._partyNameController = QStringLiteral("Sharma Stores");
         state.setPartyGstin(QStringLiteral("07BBBCP5678B1Z2"));
-        state._extraChargeRows = {
+        state.figures()._extraChargeRows = {
             {QStringLiteral("ACC_FREIGHT_OUTWARD"), QString(), QStringLiteral("100")}};
         std::vector<DesktopItemLine> lines;
         for (int i = 1; i <= 5; ++i)

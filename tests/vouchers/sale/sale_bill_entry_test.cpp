@@ -155,6 +155,14 @@ class SaleBillEntry : public ::testing::Test {
                        "description, amount) VALUES (?, ?, ?, ?)"),
                      {id, s(code), s(code), amount});
     }
+    // A charge row as a user keys it: the ledger picked from those offered, the amount typed.
+    void keyCharge(SaleBillScreenState& state, int row, const char* code, const char* amount) {
+        for (const QVariantMap& ledger : state._chargeAccounts)
+            if (ledger.value(s("account_code")).toString() == s(code))
+                state.chooseChargeAccount(row, ledger);
+        state.setChargeAmount(row, s(amount));
+    }
+
     std::unique_ptr<SaleBillScreenState> viewed(qint64 id) {
         auto state = std::make_unique<SaleBillScreenState>(test::processSources(), kSaleEntryCo,
                                                            dialogs_, s("view"), id);
@@ -188,7 +196,7 @@ TEST_F(SaleBillEntry, StartUpReadsPartiesByNameAndEveryOtherLedgerButTdsPayables
     }
     EXPECT_TRUE(freight);
     EXPECT_FALSE(state._showItemDescription);
-    EXPECT_TRUE(state._seriesList.empty());
+    EXPECT_TRUE(state.letterhead()._seriesList.empty());
     EXPECT_EQ(state._invoiceNoController, s("OV/Sales/1001"));
 
     // Closed before the loads arrive: nothing changes.
@@ -222,22 +230,22 @@ TEST_F(SaleBillEntry, PartyFieldListsMatchesAndChoosingFillsTheParty) {
         EXPECT_EQ(search.matches, c.matches);
         EXPECT_EQ(search.showList, c.list);
         EXPECT_EQ(search.showNotAvailable, c.missing);
-        EXPECT_TRUE(state._partyAccountCode.isEmpty());
+        EXPECT_TRUE(state.party()._partyAccountCode.isEmpty());
     }
 
     state._selectParty(party(state, "P_ALPHA"));
-    EXPECT_EQ(state._partyAddressController, s("12 Mall Rd, Ludhiana, Punjab-141001"));
-    EXPECT_EQ(state._paymentTermsController, s("30"));
-    EXPECT_EQ(state._partyCity, s("Ludhiana"));
+    EXPECT_EQ(state.party()._partyAddressController, s("12 Mall Rd, Ludhiana, Punjab-141001"));
+    EXPECT_EQ(state.party()._paymentTermsController, s("30"));
+    EXPECT_EQ(state.party()._partyCity, s("Ludhiana"));
     EXPECT_EQ(SaleBillScreenState::partyAddressLine({{s("pincode"), s(" 141001 ")}}), s("-141001"));
     // A party without terms after one with 30 empties them; without GSTIN its ledger state
     // gives the place of supply.
     state._selectParty(party(state, "P_GAMMA"));
-    EXPECT_EQ(state._paymentTermsController, QString());
+    EXPECT_EQ(state.party()._paymentTermsController, QString());
 
     state._selectParty(party(state, "P_ALPHA"));
     state.setPartyName(s("Alpha Traders (Ludhiana)"));
-    EXPECT_EQ(state._partyAccountCode, s("P_ALPHA"));
+    EXPECT_EQ(state.party()._partyAccountCode, s("P_ALPHA"));
     EXPECT_TRUE(state.partySnapshotJson({}).contains(s("\"name\":\"Alpha Traders (Ludhiana)\"")));
 }
 
@@ -246,10 +254,10 @@ TEST_F(SaleBillEntry, AnotherStatesPartyTurnsEveryLineToIgstAndItsLedgerStateGiv
     startUp(state);
     state._selectParty(party(state, "P_ALPHA"));
     state._onGridChanged({entryLine(6, 100, 18, "1001"), entryLine(4, 100, 5, "2002")});
-    ASSERT_FALSE(state._isInterState);
+    ASSERT_FALSE(state.party()._isInterState);
     state._selectParty(party(state, "P_BETA"));
-    EXPECT_TRUE(state._isInterState);
-    for (const InvoiceItemModel& l : state._items) {
+    EXPECT_TRUE(state.party()._isInterState);
+    for (const InvoiceItemModel& l : state.figures()._items) {
         EXPECT_GT(l.igstAmount, 0);
         EXPECT_EQ(l.cgstAmount, 0);
     }
@@ -258,7 +266,7 @@ TEST_F(SaleBillEntry, AnotherStatesPartyTurnsEveryLineToIgstAndItsLedgerStateGiv
     db_->execute(s("UPDATE ledgers SET state = 'Delhi' WHERE account_code = 'P_GAMMA'"));
     QCoro::waitFor(state._loadDbMasterData());
     state._selectParty(party(state, "P_GAMMA"));
-    EXPECT_EQ(state._partyLedgerState, s("Delhi"));
+    EXPECT_EQ(state.party()._partyLedgerState, s("Delhi"));
     EXPECT_EQ(state.customerStateCode(), s("07"));
     EXPECT_EQ(state.placeOfSupply(), s("Delhi (07)"));
 }
@@ -267,8 +275,8 @@ TEST_F(SaleBillEntry, ChargeRowsComeInPairsCountWhenSettledAndKeepTheirTextsOnRe
     SaleBillScreenState state(test::processSources(), kSaleEntryCo, dialogs_);
     startUp(state);
     state._addExtraChargeRows();
-    ASSERT_EQ(state._extraChargeRows.size(), 2u);
-    EXPECT_EQ(state._subtotal, 0);
+    ASSERT_EQ(state.figures()._extraChargeRows.size(), 2u);
+    EXPECT_EQ(state.figures()._subtotal, 0);
 
     const QVariantMap freight{{s("account_code"), s("X_FREIGHT")},
                               {s("name_en"), s("Cartage Inward")}};
@@ -283,31 +291,32 @@ TEST_F(SaleBillEntry, ChargeRowsComeInPairsCountWhenSettledAndKeepTheirTextsOnRe
     for (const Amount& a : {Amount{"12.5", 13}, Amount{"12.4", 12}, Amount{"0", 0}, Amount{"", 0},
                             Amount{"abc", 0}}) {
         state.setChargeAmount(0, s(a.text));
-        EXPECT_EQ(state._subtotal, a.subtotal) << a.text;
+        EXPECT_EQ(state.figures()._subtotal, a.subtotal) << a.text;
     }
     state.setChargeAmount(0, s("500"));
     state.chooseChargeAccount(
         1, {{s("account_code"), s("ACC_DISCOUNT_ALLOWED")}, {s("name_en"), s("Discount")}});
     state.setChargeAmount(1, s("100"));
-    EXPECT_EQ(state._subtotal, 400);
-    EXPECT_TRUE(SaleBillScreenState::_isDiscountAccount(state._extraChargeRows[1].account));
+    EXPECT_EQ(state.figures()._subtotal, 400);
+    EXPECT_TRUE(
+        SaleBillScreenState::_isDiscountAccount(state.figures()._extraChargeRows[1].account));
 
     // Typing in a settled row: no account (no longer counted), the suggestions open again.
     state.setChargeSearchText(0, s("Cartage"));
-    EXPECT_FALSE(state._extraChargeRows[0].account.has_value());
-    EXPECT_EQ(state._subtotal, -100);
+    EXPECT_FALSE(state.figures()._extraChargeRows[0].account.has_value());
+    EXPECT_EQ(state.figures()._subtotal, -100);
     EXPECT_EQ(state.chargeSuggestions(0).size(), 1u);
     EXPECT_TRUE(state.chargeSuggestions(1).empty());
     state.setChargeSearchText(1, s("zzz"));
     EXPECT_TRUE(state.chargeSuggestions(1).empty());
 
     state._addExtraChargeRows();
-    state._extraChargeRows[2] = {s("X_FREIGHT"), s("Cartage Inward"), s("7")};
+    keyCharge(state, 2, "X_FREIGHT", "7");
     state._removeExtraChargeRow(1);
-    ASSERT_EQ(state._extraChargeRows.size(), 3u);
-    EXPECT_EQ(state._extraChargeRows[0].searchText, s("Cartage"));
-    EXPECT_EQ(state._extraChargeRows[1].amountText, s("7"));
-    EXPECT_EQ(state._subtotal, 7);
+    ASSERT_EQ(state.figures()._extraChargeRows.size(), 3u);
+    EXPECT_EQ(state.figures()._extraChargeRows[0].searchText, s("Cartage"));
+    EXPECT_EQ(state.figures()._extraChargeRows[1].amountText, s("7"));
+    EXPECT_EQ(state.figures()._subtotal, 7);
 }
 
 TEST_F(SaleBillEntry, ViewLoadShowsTheBillAsSavedAndItsFiguresAgain) {
@@ -327,26 +336,26 @@ TEST_F(SaleBillEntry, ViewLoadShowsTheBillAsSavedAndItsFiguresAgain) {
 
     auto state = viewed(id);
     EXPECT_FALSE(state->_isLoadingVoucher);
-    EXPECT_EQ(state->_partyNameController, s("Alpha Old Name"));
-    EXPECT_EQ(state->_partyAddressController, s("Old Road"));
-    EXPECT_EQ(state->_companyName, s("Series Letterhead"));
-    EXPECT_EQ(state->_brandOf, QString());      // the snapshot names no brand
-    EXPECT_EQ(state->_myPan, s("AAACO1234A"));  // today's, never the snapshot's
-    EXPECT_EQ(state->_companyTermsAndConditions, QStringList{s("T1")});
+    EXPECT_EQ(state->party()._partyNameController, s("Alpha Old Name"));
+    EXPECT_EQ(state->party()._partyAddressController, s("Old Road"));
+    EXPECT_EQ(state->letterhead()._companyName, s("Series Letterhead"));
+    EXPECT_EQ(state->letterhead()._brandOf, QString());      // the snapshot names no brand
+    EXPECT_EQ(state->letterhead()._myPan, s("AAACO1234A"));  // today's, never the snapshot's
+    EXPECT_EQ(state->letterhead()._companyTermsAndConditions, QStringList{s("T1")});
     EXPECT_EQ(state->_invoiceNoController, s("OV/Sales/1001"));
     EXPECT_EQ(state->_invoiceDate.date(), QDate(2025, 4, 5));
     EXPECT_EQ(state->_savedInvoiceDate, s("2025-04-05"));
-    EXPECT_EQ(state->_ewayBillNoController, s("123456789012"));
-    EXPECT_EQ(state->_ewayBillDate, QDate(2025, 4, 6));
-    ASSERT_EQ(state->_extraChargeRows.size(), 1u);
-    EXPECT_EQ(state->_extraChargeRows[0].searchText, s("Cartage Inward"));
-    EXPECT_EQ(state->_extraChargeRows[0].amountText, s("100.00"));
+    EXPECT_EQ(state->eway()._ewayBillNoController, s("123456789012"));
+    EXPECT_EQ(state->eway()._ewayBillDate, QDate(2025, 4, 6));
+    ASSERT_EQ(state->figures()._extraChargeRows.size(), 1u);
+    EXPECT_EQ(state->figures()._extraChargeRows[0].searchText, s("Cartage Inward"));
+    EXPECT_EQ(state->figures()._extraChargeRows[0].amountText, s("100.00"));
     EXPECT_EQ(state->_gridLinesFromItems().size(), 2u);
-    EXPECT_EQ(state->_subtotal, 1100);
-    EXPECT_EQ(state->_totalCgst, 71);
-    EXPECT_EQ(state->_totalSgst, 71);
-    EXPECT_EQ(state->_totalIgst, 0);
-    EXPECT_EQ(state->_grandTotal, 1242);
+    EXPECT_EQ(state->figures()._subtotal, 1100);
+    EXPECT_EQ(state->figures()._totalCgst, 71);
+    EXPECT_EQ(state->figures()._totalSgst, 71);
+    EXPECT_EQ(state->figures()._totalIgst, 0);
+    EXPECT_EQ(state->figures()._grandTotal, 1242);
 }
 
 TEST_F(SaleBillEntry, ViewLoadFallsBackToTheLedgerAndKeepsWhatCannotBeRead) {
@@ -356,15 +365,16 @@ TEST_F(SaleBillEntry, ViewLoadFallsBackToTheLedgerAndKeepsWhatCannotBeRead) {
     storeLine(plain, "Item 1001", "1001", 1, 1000, 18, 90, 90, 0);
     storeCharge(plain, "ACC_DISCOUNT_ALLOWED", -250);
     auto state = viewed(plain);
-    EXPECT_EQ(state->_partyNameController, s("Alpha Traders"));
+    EXPECT_EQ(state->party()._partyNameController, s("Alpha Traders"));
     EXPECT_EQ(state->partyGstin(), s("03AAAPA1111A1Z1"));
-    EXPECT_EQ(state->_partyPincodeController, s("141001"));
-    EXPECT_EQ(state->_partyAddressController, s("12 Mall Rd, Ludhiana, Punjab-141001"));
+    EXPECT_EQ(state->party()._partyPincodeController, s("141001"));
+    EXPECT_EQ(state->party()._partyAddressController, s("12 Mall Rd, Ludhiana, Punjab-141001"));
     EXPECT_EQ(state->_invoiceDate.date(), QDate(2025, 4, 20));  // unreadable: today stays
-    ASSERT_EQ(state->_extraChargeRows.size(), 1u);
-    EXPECT_EQ(state->_extraChargeRows[0].amountText, s("250.00"));
-    EXPECT_TRUE(SaleBillScreenState::_isDiscountAccount(state->_extraChargeRows[0].account));
-    EXPECT_EQ(state->_subtotal, 750);
+    ASSERT_EQ(state->figures()._extraChargeRows.size(), 1u);
+    EXPECT_EQ(state->figures()._extraChargeRows[0].amountText, s("250.00"));
+    EXPECT_TRUE(
+        SaleBillScreenState::_isDiscountAccount(state->figures()._extraChargeRows[0].account));
+    EXPECT_EQ(state->figures()._subtotal, 750);
 
     // An IGST bill to an unregistered party of another state shows IGST only.
     const qint64 igst = storeBill({{s("account_code"), s("P_GAMMA")},
@@ -372,16 +382,16 @@ TEST_F(SaleBillEntry, ViewLoadFallsBackToTheLedgerAndKeepsWhatCannotBeRead) {
                                    {s("invoice_no"), s("OV/Sales/1002")}});
     storeLine(igst, "Item 1001", "1001", 1, 1000, 18, 0, 0, 180);
     auto inter = viewed(igst);
-    EXPECT_TRUE(inter->_isInterState);
-    EXPECT_EQ(inter->_totalIgst, 180);
-    EXPECT_EQ(inter->_totalCgst, 0);
+    EXPECT_TRUE(inter->party()._isInterState);
+    EXPECT_EQ(inter->figures()._totalIgst, 180);
+    EXPECT_EQ(inter->figures()._totalCgst, 0);
     EXPECT_EQ(inter->placeOfSupply(), s("Delhi (07)"));
 
     // An unknown id: the empty read-only form.
     auto none = viewed(9999);
     EXPECT_FALSE(none->_isLoadingVoucher);
     EXPECT_TRUE(none->_invoiceNoController.isEmpty());
-    EXPECT_TRUE(none->_items.empty());
+    EXPECT_TRUE(none->figures()._items.empty());
 }
 
 TEST_F(SaleBillEntry, ReprintGivesOneRecordPerPressWithTodaysPanAndThePlaceOfSupply) {
@@ -416,8 +426,9 @@ TEST_F(SaleBillEntry, CopyOfAViewedBillPastesPartyLinesAndChargesIntoANewOne) {
     storeLine(id, "Bolt", "9999", 3, 7, 12, 0, 0, 3);
     storeCharge(id, "X_FREIGHT", 50);
     auto viewedBill = viewed(id);
-    viewedBill->_extraChargeRows.push_back({s("X_FREIGHT"), s("x"), s("  ")});
-    viewedBill->_extraChargeRows.push_back({s("X_FREIGHT"), s("x"), s("abc")});
+    viewedBill->_addExtraChargeRows();
+    keyCharge(*viewedBill, 1, "X_FREIGHT", "  ");
+    keyCharge(*viewedBill, 2, "X_FREIGHT", "abc");
     const VoucherCopy copy = viewedBill->_copyVoucher();
     EXPECT_EQ(copy.voucherType, s("SALE"));
     EXPECT_FALSE(copy.isEmpty());
@@ -430,18 +441,19 @@ TEST_F(SaleBillEntry, CopyOfAViewedBillPastesPartyLinesAndChargesIntoANewOne) {
     target._addExtraChargeRows();
     const QString number = target._invoiceNoController;
     const QDateTime date = target._invoiceDate;
-    const int version = target._gridVersion;
+    const int version = target.scan()._gridVersion;
     target._pasteVoucher(copy);
-    EXPECT_EQ(target._partyAccountCode, s("P_BETA"));
-    EXPECT_EQ(target._partyNameController, s("Beta Supplies"));
-    EXPECT_TRUE(target._isInterState);
-    ASSERT_EQ(target._extraChargeRows.size(), 2u);
-    EXPECT_EQ(target._extraChargeRows[0].searchText, s("Cartage Inward"));
-    EXPECT_EQ(target._subtotal, 50);  // "abc" does not count
-    EXPECT_EQ(target._gridVersion, version + 1);
-    ASSERT_EQ(target._pendingGridLines.size(), 1u);
-    EXPECT_FALSE(target._pendingGridLines[0].valuesFixed);  // the grid relinks it to the master
-    EXPECT_EQ(target._pendingGridLines[0].quantity, 3);
+    EXPECT_EQ(target.party()._partyAccountCode, s("P_BETA"));
+    EXPECT_EQ(target.party()._partyNameController, s("Beta Supplies"));
+    EXPECT_TRUE(target.party()._isInterState);
+    ASSERT_EQ(target.figures()._extraChargeRows.size(), 2u);
+    EXPECT_EQ(target.figures()._extraChargeRows[0].searchText, s("Cartage Inward"));
+    EXPECT_EQ(target.figures()._subtotal, 50);  // "abc" does not count
+    EXPECT_EQ(target.scan()._gridVersion, version + 1);
+    ASSERT_EQ(target.scan()._pendingGridLines.size(), 1u);
+    EXPECT_FALSE(
+        target.scan()._pendingGridLines[0].valuesFixed);  // the grid relinks it to the master
+    EXPECT_EQ(target.scan()._pendingGridLines[0].quantity, 3);
     EXPECT_EQ(target._invoiceNoController, number);
     EXPECT_EQ(target._invoiceDate, date);
 
@@ -450,12 +462,14 @@ TEST_F(SaleBillEntry, CopyOfAViewedBillPastesPartyLinesAndChargesIntoANewOne) {
     other.partyCode = s("X_FREIGHT");
     other.extraCharges.clear();
     target._pasteVoucher(other);
-    EXPECT_EQ(target._partyAccountCode, s("P_BETA"));
-    EXPECT_TRUE(target._extraChargeRows.empty());
+    EXPECT_EQ(target.party()._partyAccountCode, s("P_BETA"));
+    EXPECT_TRUE(target.figures()._extraChargeRows.empty());
 
     // Charges without a line make no copy.
     SaleBillScreenState chargesOnly(test::processSources(), kSaleEntryCo, dialogs_);
-    chargesOnly._extraChargeRows = {{s("X_FREIGHT"), s("x"), s("10")}};
+    startUp(chargesOnly);
+    chargesOnly._addExtraChargeRows();
+    keyCharge(chargesOnly, 0, "X_FREIGHT", "10");
     EXPECT_TRUE(chargesOnly._copyVoucher().isEmpty());
 }
 
@@ -476,8 +490,8 @@ TEST_F(SaleBillEntry, MastersInPlaceOpenWithTheRightNameAndPickWhatWasSaved) {
     masters.answer = {false, std::nullopt};
     QCoro::waitFor(state._promptAddNewParty());
     EXPECT_EQ(masters.opened, (QStringList{s("account::"), s("account:Zed:")}));
-    EXPECT_EQ(state._partyAccountCode, s("P_DELTA"));
-    EXPECT_EQ(state._partyNameController, s("Zed"));  // the closed master changed nothing
+    EXPECT_EQ(state.party()._partyAccountCode, s("P_DELTA"));
+    EXPECT_EQ(state.party()._partyNameController, s("Zed"));  // the closed master changed nothing
 
     // Modify without a chosen party does nothing; with one it reloads and refills it.
     SaleBillScreenState fresh(test::processSources(), kSaleEntryCo, dialogs_);

@@ -62,7 +62,7 @@ class BillHost : public QWidget {
         scan->refresh();
         eway->refresh();
         number->refresh();
-        lockBillRegion(region, state_._isInvoiceLocked && !state_.isViewMode(),
+        lockBillRegion(region, state_.eway()._isInvoiceLocked && !state_.isViewMode(),
                        banner->unlockButton());
     }
     SaleBillScreenState& state_;
@@ -90,9 +90,9 @@ class SaleBillEwaySections : public ::testing::Test {
         resetAppNotifiersForTests();
         AppLanguageNotifier::resetForTests();
         DocumentSaver::setDownloadsFolder(downloads_.path());
-        state_._myGstin = s("03AAACO1234A1Z5");
+        state_.letterhead()._myGstin = s("03AAACO1234A1Z5");
         state_._invoiceNoController = s("OV/Sales/1024");
-        state_._partyAccountCode = s("PARTY1");
+        state_.party()._partyAccountCode = s("PARTY1");
         state_.setPartyGstin(s("07CCCCD9012C1Z9"));
         DesktopItemLine l;
         l.name = s("Loom");
@@ -102,7 +102,7 @@ class SaleBillEwaySections : public ::testing::Test {
         l.quantity = 1;
         l.rate = 60000;
         state_._onGridChanged({l});
-        state_._isAiActive = true;
+        state_.scan()._isAiActive = true;
     }
     void TearDown() override {
         DocumentSaver::setDownloadsFolder(QString());
@@ -125,7 +125,7 @@ TEST_F(SaleBillEwaySections, AfterGenerateOnlyUnlockReactsInTheBillRegion) {
     EXPECT_FALSE(host.banner->isVisible());
 
     QTest::mouseClick(host.eway->generateButton(), Qt::LeftButton);
-    ASSERT_TRUE(state_._isInvoiceLocked);
+    ASSERT_TRUE(state_.eway()._isInvoiceLocked);
     EXPECT_TRUE(QFile::exists(downloads_.filePath(s("Orvanta/Sale-1024_EWB.json"))));
     EXPECT_TRUE(host.banner->isVisible());
     shoot(host, s("sale_bill_locked_en.png"));
@@ -145,12 +145,12 @@ TEST_F(SaleBillEwaySections, AfterGenerateOnlyUnlockReactsInTheBillRegion) {
         EXPECT_TRUE(w->isEnabledTo(&host));
     host.number->numberField()->setFocus();
     QTest::keyClicks(host.number->numberField(), s("12ab34"));
-    EXPECT_EQ(state_._ewayBillNoController, s("1234"));
+    EXPECT_EQ(state_.eway()._ewayBillNoController, s("1234"));
 
     dialogs_.unlockInvoice = true;
     QTest::mouseClick(host.banner->unlockButton(), Qt::LeftButton);
-    EXPECT_FALSE(state_._isInvoiceLocked);
-    EXPECT_FALSE(state_._ewayJsonGenerated);
+    EXPECT_FALSE(state_.eway()._isInvoiceLocked);
+    EXPECT_FALSE(state_.eway()._ewayJsonGenerated);
     EXPECT_TRUE(host.party->isEnabledTo(&host));
     EXPECT_TRUE(host.eway->generateButton()->isEnabledTo(&host));
     EXPECT_FALSE(host.banner->isVisible());
@@ -171,14 +171,14 @@ TEST_F(SaleBillEwaySections, PasteTakesTheFirstTwelveDigits) {
 // "--/--/----" until a date is chosen, then the date.
 TEST_F(SaleBillEwaySections, ReadUnderTheThemeInEnglishAndHindi) {
     const test::AppThemeScope theme;
-    state_._transporterController = s("Sidhu Roadways");
-    state_._vehicleNoController = s("PB10AB1234");
-    state_._distanceController = s("120");
+    state_.eway()._transporterController = s("Sidhu Roadways");
+    state_.eway()._vehicleNoController = s("PB10AB1234");
+    state_.eway()._distanceController = s("120");
     for (const auto& [language, tag] :
          {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::hindi, "hi"}}) {
         appLanguageNotifier().setValue(language);
         {
-            state_._ewayBillDate.reset();
+            state_.eway()._ewayBillDate.reset();
             QWidget bare;
             auto* number = new SaleBillEwayNumberSection(state_, &bare);
             number->resize(720, number->sizeHint().height());
@@ -188,7 +188,7 @@ TEST_F(SaleBillEwaySections, ReadUnderTheThemeInEnglishAndHindi) {
             ASSERT_EQ(number->dateBox()->text(), s("--/--/----"));
             EXPECT_EQ(test::legibilityFaults(number->dateBox()), QStringList()) << tag;
         }
-        state_._ewayBillDate = QDate(2025, 4, 7);
+        state_.eway()._ewayBillDate = QDate(2025, 4, 7);
         QWidget page;
         page.setObjectName(s("page"));
         page.setStyleSheet(s("QWidget#page { background: #F0F4F8; }"));

@@ -23,6 +23,7 @@
 #include "services/config/deployment_settings.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
+#include "services/prefs/preference_store.h"
 #include "services/tax/gst/eway_bill_json_builder.h"
 #include "utils/clock.h"
 #include "utils/files/document_saver.h"
@@ -61,7 +62,20 @@ class SaleBillEway : public ::testing::Test {
         ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
         env_.writeDataFile(s("state_master.csv"), shipped.readAll());
         DocumentSaver::setDownloadsFolder(downloads_.path());
-        state_._myGstin = kOwn;
+        // The company as its set-up leaves it: a job worker of Ludhiana.
+        const std::pair<const char*, const char*> profile[] = {
+            {"_name", "Orvanta Traders"},
+            {"_street", "12 Mall Road"},
+            {"_area", "Model Town, Ludhiana"},
+            {"_district", "ludhiana"},
+            {"_state", "Punjab"},
+            {"_pincode", "141001"},
+        };
+        for (const auto& [suffix, value] : profile)
+            PreferenceStore::instance().setString(kCo + s(suffix), s(value));
+        PreferenceStore::instance().setString(kCo + s("_gstin"), kOwn);
+        PreferenceStore::instance().setBool(kCo + s("_is_job_worker"), true);
+        state_._loadCompanyProfile();
     }
     void TearDown() override {
         DocumentSaver::setDownloadsFolder(QString());
@@ -71,25 +85,24 @@ class SaleBillEway : public ::testing::Test {
     // GSTIN given, or without one in the ledger state given.
     void fillBill(SaleBillScreenState& st, const QString& partyGstin,
                   const QString& ledgerState = QString()) {
-        st._companyName = s("Orvanta Traders");
-        st._companyAddress = s("12 Mall Road\nModel Town, Ludhiana, Punjab-141001");
-        st._companyArea = s("Model Town, Ludhiana");
-        st._myGstin = kOwn;
-        st._myPinCode = s("141001");
+        st._loadCompanyProfile();
         st._invoiceNoController = s(" OV/Sales/1024 ");
         st.setInvoiceDate(QDate(2025, 4, 5));
-        st._partyAccountCode = s("PARTY1");
-        st._partyNameController = s(" Sharma Stores ");
-        st._partyAddressController = s(" Ghumar Mandi ");
-        st._partyPincodeController = s(" 141008 ");
-        st._partyCity = s("Ludhiana");
-        st._partyLedgerState = ledgerState;
+        st.party()._partyAccountCode = s("PARTY1");
+        st.party()._partyNameController = s(" Sharma Stores ");
+        st.party()._partyAddressController = s(" Ghumar Mandi ");
+        st.party()._partyPincodeController = s(" 141008 ");
+        st.party()._partyCity = s("Ludhiana");
+        st.party()._partyLedgerState = ledgerState;
         st.setPartyGstin(partyGstin);
         st._checkGstTaxType();
-        st._transporterController = s(" Sidhu Roadways ");
-        st._vehicleNoController = s(" PB10AB1234 ");
-        st._distanceController = s(" 120 ");
-        st._extraChargeRows = {{s("ACC_FREIGHT_OUTWARD"), QString(), s("100")}};
+        st.eway()._transporterController = s(" Sidhu Roadways ");
+        st.eway()._vehicleNoController = s(" PB10AB1234 ");
+        st.eway()._distanceController = s(" 120 ");
+        st._addExtraChargeRows();
+        st.chooseChargeAccount(0, {{s("account_code"), s("ACC_FREIGHT_OUTWARD")},
+                                   {s("name_en"), s("Freight Outward")}});
+        st.setChargeAmount(0, s("100"));
         st._onGridChanged({line("सूती कमीज़ (Cotton shirt)", 6, 100, 18, "1001"),
                            line("Thread", 4, 100, 5, "2002")});
     }
@@ -128,9 +141,9 @@ TEST_F(SaleBillEway, SectionsShowAboveTheOwnStatesLimit) {
     };
     for (const Case& c : cases) {
         isGstApplicableNotifier().setValue(c.gst);
-        state_._myGstin = s(c.own);
-        state_._isInterState = c.inter;
-        state_._grandTotal = c.total;
+        state_.letterhead()._myGstin = s(c.own);
+        state_.party()._isInterState = c.inter;
+        state_.figures()._grandTotal = c.total;
         EXPECT_EQ(state_._isEwayBillRequired(), c.shown) << c.what;
         EXPECT_EQ(state_._isEwayBillMandatory(), c.mandatory) << c.what;
     }
@@ -139,7 +152,7 @@ TEST_F(SaleBillEway, SectionsShowAboveTheOwnStatesLimit) {
 TEST_F(SaleBillEway, TheLimitsFileReplacesBothMapsOnlyWithAUsableLimit) {
     EXPECT_EQ(SaleBillScreenState::_parseCsvLine(s(R"("03","Punjab, India",75000)")),
               (QStringList{s("03"), s("Punjab, India"), s("75000")}));
-    const QMap<QString, double> builtIn = state_._intraStateEwbThresholds;
+    const QMap<QString, double> builtIn = state_.eway()._intraStateEwbThresholds;
     struct Case {
         const char* what;
         const char* file;
@@ -161,8 +174,8 @@ TEST_F(SaleBillEway, TheLimitsFileReplacesBothMapsOnlyWithAUsableLimit) {
         SaleBillScreenState st(test::processSources(), kCo, dialogs_);
         env_.writeDataFile(s("eway_bill_state_thresholds.csv"), c.file);
         st._loadEwayBillThresholds();
-        EXPECT_EQ(st._intraStateEwbThresholds, c.intra) << c.what;
-        EXPECT_EQ(st._interStateEwbThresholds, c.inter) << c.what;
+        EXPECT_EQ(st.eway()._intraStateEwbThresholds, c.intra) << c.what;
+        EXPECT_EQ(st.eway()._interStateEwbThresholds, c.inter) << c.what;
     }
     // With only three fields every inter-state limit is 50,000.
     env_.writeDataFile(s("eway_bill_state_thresholds.csv"), "h\n03,Punjab,75000\n");
@@ -199,8 +212,8 @@ TEST_F(SaleBillEway, UploadFilesMatchTheGoldenFilesByteForByte) {
 TEST_F(SaleBillEway, GenerateLocksTheBillAndSavesTheFile) {
     fillBill(state_, s("07CCCCD9012C1Z9"));
     QCoro::waitFor(state_._showEwayBillJsonDialog());
-    EXPECT_TRUE(state_._ewayJsonGenerated);
-    EXPECT_TRUE(state_._isInvoiceLocked);
+    EXPECT_TRUE(state_.eway()._ewayJsonGenerated);
+    EXPECT_TRUE(state_.eway()._isInvoiceLocked);
     ASSERT_EQ(state_.notices.size(), 1u);
     EXPECT_EQ(state_.notices[0],
               (SaleBillNotice{s("E-Way Bill JSON saved:\nDownload/Orvanta/Sale-1024_EWB.json"),
@@ -211,16 +224,16 @@ TEST_F(SaleBillEway, GenerateLocksTheBillAndSavesTheFile) {
 
     // A recompute clears the JSON flag; the lock stays until the user unlocks.
     state_._calculateTotals();
-    EXPECT_FALSE(state_._ewayJsonGenerated);
-    EXPECT_TRUE(state_._isInvoiceLocked);
+    EXPECT_FALSE(state_.eway()._ewayJsonGenerated);
+    EXPECT_TRUE(state_.eway()._isInvoiceLocked);
     dialogs_.unlockInvoice = false;
     QCoro::waitFor(state_._confirmUnlockInvoice());
-    EXPECT_TRUE(state_._isInvoiceLocked);
-    state_._ewayJsonGenerated = true;
+    EXPECT_TRUE(state_.eway()._isInvoiceLocked);
+    state_.eway()._ewayJsonGenerated = true;
     dialogs_.unlockInvoice = true;
     QCoro::waitFor(state_._confirmUnlockInvoice());
-    EXPECT_FALSE(state_._isInvoiceLocked);
-    EXPECT_FALSE(state_._ewayJsonGenerated);
+    EXPECT_FALSE(state_.eway()._isInvoiceLocked);
+    EXPECT_FALSE(state_.eway()._ewayJsonGenerated);
     EXPECT_EQ(dialogs_.asked, (QStringList{s("unlock"), s("unlock")}));
     // The save asks for the JSON again (above the inter-state limit).
     state_._onGridChanged({line("Loom", 1, 60000, 18, "8446")});
@@ -236,8 +249,8 @@ TEST_F(SaleBillEway, AFileThatWasNotSavedLeavesTheBillUnlocked) {
     DocumentSaver::setDownloadsFolder(downloads_.filePath(s("plain/Downloads")));
     fillBill(state_, s("03BBBCP5678B1Z2"));
     QCoro::waitFor(state_._showEwayBillJsonDialog());
-    EXPECT_FALSE(state_._ewayJsonGenerated);
-    EXPECT_FALSE(state_._isInvoiceLocked);
+    EXPECT_FALSE(state_.eway()._ewayJsonGenerated);
+    EXPECT_FALSE(state_.eway()._isInvoiceLocked);
     ASSERT_EQ(state_.notices.size(), 1u);
     EXPECT_EQ(state_.notices[0].tone, NoticeTone::Error);
     EXPECT_TRUE(state_.notices[0].text.startsWith(s("Could not save the E-Way Bill JSON: ")));
@@ -249,11 +262,11 @@ TEST_F(SaleBillEway, AFileThatWasNotSavedLeavesTheBillUnlocked) {
         SaleBillScreenState st(test::processSources(), kCo, dialogs_);
         fillBill(st, s("03BBBCP5678B1Z2"));
         if (missing == 0)
-            st._partyAccountCode = s("  ");
+            st.party()._partyAccountCode = s("  ");
         else
             st._onGridChanged({});
         QCoro::waitFor(st._showEwayBillJsonDialog());
-        EXPECT_FALSE(st._isInvoiceLocked);
+        EXPECT_FALSE(st.eway()._isInvoiceLocked);
         ASSERT_EQ(st.notices.size(), 1u);
         EXPECT_EQ(st.notices[0].text, AppStrings::of(s("sale_select_party_and_item")));
     }
@@ -267,9 +280,9 @@ TEST_F(SaleBillEway, PastedNumbersKeepTheirFirstTwelveDigits) {
         {"", "999999999999"},
     };
     for (const auto& [clipboard, expected] : cases) {
-        state_._ewayBillNoController = s("999999999999");
+        state_.eway()._ewayBillNoController = s("999999999999");
         state_._pasteEwayBillNo(s(clipboard));
-        EXPECT_EQ(state_._ewayBillNoController, s(expected)) << clipboard;
+        EXPECT_EQ(state_.eway()._ewayBillNoController, s(expected)) << clipboard;
     }
 }
 
@@ -301,19 +314,19 @@ TEST_F(SaleBillEway, ASavedBillTakesTheNumberAndDateWithItsLogRow) {
 
     SaleBillScreenState view(test::processSources(), kCo, dialogs_, s("view"), id);
     // 11 digits: nothing written.
-    view._ewayBillNoController = s("12345678901");
+    view.eway()._ewayBillNoController = s("12345678901");
     QCoro::waitFor(view._updateEwayBillDetails());
     EXPECT_EQ(stored().value(s("eway_bill_no")).toString(), s("111111111111"));
     EXPECT_EQ(logRows(), 0);
     EXPECT_TRUE(sync.requests.isEmpty());
     // Twelve digits and a date on a cancelled bill, then an empty number and no date.
-    view._ewayBillNoController = s(" 351000012345 ");
-    view._ewayBillDate = QDate(2025, 4, 7);
+    view.eway()._ewayBillNoController = s(" 351000012345 ");
+    view.eway()._ewayBillDate = QDate(2025, 4, 7);
     QCoro::waitFor(view._updateEwayBillDetails());
     EXPECT_EQ(stored().value(s("eway_bill_no")).toString(), s("351000012345"));
     EXPECT_EQ(stored().value(s("eway_bill_date")).toString(), s("2025-04-07"));
-    view._ewayBillNoController.clear();
-    view._ewayBillDate.reset();
+    view.eway()._ewayBillNoController.clear();
+    view.eway()._ewayBillDate.reset();
     QCoro::waitFor(view._updateEwayBillDetails());
     EXPECT_TRUE(stored().value(s("eway_bill_no")).isNull());
     EXPECT_TRUE(stored().value(s("eway_bill_date")).isNull());
@@ -411,7 +424,7 @@ class SaleBillScan : public SaleBillEway {
 TEST_F(SaleBillScan, TheButtonShowsForAJobWorkerWithAKey) {
     QCoro::waitFor(state_._checkAiActive());
     EXPECT_TRUE(state_.showsChallanScan());
-    state_._invoiceType = s("TRADER");
+    state_.letterhead()._invoiceType = s("TRADER");
     EXPECT_FALSE(state_.showsChallanScan());
     keys_.clear();
     SaleBillScreenState noKey(test::processSources(), kCo, dialogs_);
@@ -451,25 +464,25 @@ TEST_F(SaleBillScan, EveryScannedLineGoesIntoTheGrid) {
                 {"challan_date", "05/04/2025"},
                 {"items", items(c.scanned)}});
         QCoro::waitFor(st._scanChallanFromImage());
-        ASSERT_EQ(int(st._pendingGridLines.size()), c.filled + c.scanned) << c.what;
-        EXPECT_EQ(st._gridVersion, 1);
-        EXPECT_TRUE(st._pendingScannedItems.empty());
+        ASSERT_EQ(int(st.scan()._pendingGridLines.size()), c.filled + c.scanned) << c.what;
+        EXPECT_EQ(st.scan()._gridVersion, 1);
+        EXPECT_TRUE(st.scan()._pendingScannedItems.empty());
         EXPECT_EQ(st._challanNoController, s("JW/77"));
         EXPECT_EQ(st._challanDate, QDate(2025, 4, 5));
-        const DesktopItemLine& first = st._pendingGridLines[std::size_t(c.filled)];
+        const DesktopItemLine& first = st.scan()._pendingGridLines[std::size_t(c.filled)];
         EXPECT_EQ(first, (DesktopItemLine{s("Shirt 1"), QString(), 0, s("KGS"), 1, 10.5, QString(),
                                           false}));
         if (c.filled) {
-            EXPECT_TRUE(st._pendingGridLines[0].valuesFixed);
+            EXPECT_TRUE(st.scan()._pendingGridLines[0].valuesFixed);
         }
         // The grid built from the seed keeps every line.
-        DesktopItemGridState grid({}, {}, st._pendingGridLines,
+        DesktopItemGridState grid({}, {}, st.scan()._pendingGridLines,
                                   [](const std::vector<DesktopItemLine>&) {});
         EXPECT_EQ(grid.rowCount(), c.filled + c.scanned);
         EXPECT_EQ(grid.row(grid.rowCount() - 1).itemText, s("Shirt 12"));
         EXPECT_EQ(st.notices.back(), (SaleBillNotice{AppStrings::of(s("sale_challan_autofilled")),
                                                      NoticeTone::Success}));
-        EXPECT_FALSE(st._isScanning);
+        EXPECT_FALSE(st.scan()._isScanning);
     }
 }
 
@@ -494,8 +507,8 @@ TEST_F(SaleBillScan, AnswersWithoutLinesOrWithUnreadableDatesKeepWhatTheyCannotF
         scan();
         EXPECT_EQ(state_._challanNoController, c.number) << c.answer.dump();
         EXPECT_EQ(state_._challanDate, c.date) << c.answer.dump();
-        EXPECT_EQ(state_._gridVersion, 0);
-        EXPECT_TRUE(state_._pendingGridLines.empty());
+        EXPECT_EQ(state_.scan()._gridVersion, 0);
+        EXPECT_TRUE(state_.scan()._pendingGridLines.empty());
     }
 }
 
@@ -536,8 +549,8 @@ TEST_F(SaleBillScan, CancelAndFailuresChangeNothing) {
             << c.what;
         EXPECT_EQ(state_._challanNoController, s("OLD-1")) << c.what;
         EXPECT_EQ(state_._challanDate, QDate(2025, 1, 1)) << c.what;
-        EXPECT_EQ(state_._gridVersion, 0) << c.what;
-        EXPECT_FALSE(state_._isScanning) << c.what;
+        EXPECT_EQ(state_.scan()._gridVersion, 0) << c.what;
+        EXPECT_FALSE(state_.scan()._isScanning) << c.what;
     }
     EXPECT_TRUE(AppStrings::template_(s("sale_scan_failed_template"), {{s("error"), s("E")}})
                     .contains(s("E")));

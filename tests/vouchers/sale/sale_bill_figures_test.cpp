@@ -9,6 +9,7 @@
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
 #include "services/db/db_test_env.h"
+#include "services/prefs/preference_store.h"
 #include "utils/data_error.h"
 #include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
@@ -37,6 +38,18 @@ SaleChargeRow charge(std::optional<QString> account, const char* amount) {
     return {std::move(account), QString(), s(amount)};
 }
 
+// The charge rows as a user keys them: two rows to each press of the add button, the ledger
+// picked from those offered (none for a row without one), the amount typed.
+void keyCharges(SaleBillScreenState& state, const std::vector<SaleChargeRow>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i % 2 == 0) state._addExtraChargeRows();
+        if (rows[i].account)
+            state.chooseChargeAccount(
+                int(i), {{s("account_code"), *rows[i].account}, {s("name_en"), *rows[i].account}});
+        state.setChargeAmount(int(i), rows[i].amountText);
+    }
+}
+
 // The shipped state file, so that ledger states resolve as they do for a user.
 void useShippedStateFile(const DbTestEnv& env) {
     QFile shipped(qEnvironmentVariable("ORVANTA_SOURCE_DIR") + s("/assets/data/state_master.csv"));
@@ -49,13 +62,16 @@ class SaleBillFigures : public ::testing::Test {
     void SetUp() override {
         resetAppNotifiersForTests();
         useShippedStateFile(env_);
-        state_._myGstin = kOwn;
+        // The company's GSTIN as its set-up leaves it.
+        PreferenceStore::instance().setString(kCompany + s("_gstin"), kOwn);
+        state_._loadCompanyProfile();
     }
     void TearDown() override { resetAppNotifiersForTests(); }
 
     DbTestEnv env_;
     RecordingVoucherDialogs dialogs_;
-    SaleBillScreenState state_{test::processSources(), s("OVCOMP001"), dialogs_};
+    const QString kCompany = s("OVCOMP001");
+    SaleBillScreenState state_{test::processSources(), kCompany, dialogs_};
 };
 
 }  // namespace
@@ -138,17 +154,17 @@ TEST_F(SaleBillFigures, WorkedBills) {
         for (const bool inter : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (inter ? " inter" : " intra"));
             isGstApplicableNotifier().setValue(c.gst);
-            SaleBillScreenState state(test::processSources(), s("OVCOMP001"), dialogs_);
-            state._myGstin = kOwn;
+            SaleBillScreenState state(test::processSources(), kCompany, dialogs_);
+            state._loadCompanyProfile();
             state.setPartyGstin(inter ? kDelhi : kLocal);
-            state._extraChargeRows = c.charges;
+            keyCharges(state, c.charges);
             state._onGridChanged(c.lines);
-            EXPECT_EQ(state._isInterState, inter);
-            EXPECT_EQ(state._subtotal, c.taxable);
-            EXPECT_EQ(state._totalCgst, inter ? 0 : c.cgst);
-            EXPECT_EQ(state._totalSgst, inter ? 0 : c.cgst);
-            EXPECT_EQ(state._totalIgst, inter ? c.igst : 0);
-            EXPECT_EQ(state._grandTotal, inter ? c.grandInter : c.grandIntra);
+            EXPECT_EQ(state.party()._isInterState, inter);
+            EXPECT_EQ(state.figures()._subtotal, c.taxable);
+            EXPECT_EQ(state.figures()._totalCgst, inter ? 0 : c.cgst);
+            EXPECT_EQ(state.figures()._totalSgst, inter ? 0 : c.cgst);
+            EXPECT_EQ(state.figures()._totalIgst, inter ? c.igst : 0);
+            EXPECT_EQ(state.figures()._grandTotal, inter ? c.grandInter : c.grandIntra);
         }
     }
     isGstApplicableNotifier().setValue(true);
@@ -158,8 +174,8 @@ TEST_F(SaleBillFigures, LinesCarryTheirOwnWholeRupeeTaxes) {
     state_.setPartyGstin(kLocal);
     state_._onGridChanged({line(3, 10.333, 18), line(6, 100, 18), line(4, 100, 5, ""),
                            line(0, 12.5, 18), line(1, 2500, 40)});
-    ASSERT_EQ(state_._items.size(), 5u);
-    const auto& i = state_._items;
+    ASSERT_EQ(state_.figures()._items.size(), 5u);
+    const auto& i = state_.figures()._items;
     EXPECT_DOUBLE_EQ(i[0].rate, 31.0 / 3);  // quantity x rate gives the rounded taxable value
     EXPECT_EQ(SaleBillScreenState::lineTaxable(i[0]), 31);
     EXPECT_EQ(i[0].cgstAmount, 3);
@@ -186,15 +202,15 @@ TEST_F(SaleBillFigures, LinesCarryTheirOwnWholeRupeeTaxes) {
 TEST_F(SaleBillFigures, ThePartysStateDecidesIntraOrInterState) {
     state_.setPartyGstin(kLocal);
     state_._onGridChanged({line(2, 50, 28), line(3, 10.333, 18)});
-    EXPECT_EQ(state_._items[0].cgstAmount, 14);
+    EXPECT_EQ(state_.figures()._items[0].cgstAmount, 14);
 
     // Another state's party rebuilds every line to IGST.
-    state_._partyAccountCode = s("DELHI_PARTY");
+    state_.party()._partyAccountCode = s("DELHI_PARTY");
     state_.setPartyGstin(kDelhi);
-    EXPECT_TRUE(state_._isInterState);
-    EXPECT_EQ(state_._items[0].igstAmount, 28);
-    EXPECT_EQ(state_._items[1].igstAmount, 6);
-    EXPECT_EQ(state_._items[0].cgstAmount + state_._items[1].sgstAmount, 0);
+    EXPECT_TRUE(state_.party()._isInterState);
+    EXPECT_EQ(state_.figures()._items[0].igstAmount, 28);
+    EXPECT_EQ(state_.figures()._items[1].igstAmount, 6);
+    EXPECT_EQ(state_.figures()._items[0].cgstAmount + state_.figures()._items[1].sgstAmount, 0);
     EXPECT_EQ(state_.customerStateCode(), s("07"));
     EXPECT_EQ(state_.placeOfSupply(), s("Delhi (07)"));
 
@@ -212,30 +228,30 @@ TEST_F(SaleBillFigures, ThePartysStateDecidesIntraOrInterState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ledgerState);
-        state_._isInterState = true;  // as a party of Delhi left it
-        state_._partyAccountCode = s("CASH_BUYER");
-        state_._partyLedgerState = s(c.ledgerState);
+        state_.party()._isInterState = true;  // as a party of Delhi left it
+        state_.party()._partyAccountCode = s("CASH_BUYER");
+        state_.party()._partyLedgerState = s(c.ledgerState);
         state_.setPartyGstin(QString());
-        EXPECT_EQ(state_._isInterState, c.inter);
-        EXPECT_EQ(state_._items[0].igstAmount, c.inter ? 28 : 0);
-        EXPECT_EQ(state_._items[0].cgstAmount, c.inter ? 0 : 14);
+        EXPECT_EQ(state_.party()._isInterState, c.inter);
+        EXPECT_EQ(state_.figures()._items[0].igstAmount, c.inter ? 28 : 0);
+        EXPECT_EQ(state_.figures()._items[0].cgstAmount, c.inter ? 0 : 14);
         EXPECT_EQ(state_.customerStateCode(), s(c.customerCode));
         EXPECT_EQ(state_.placeOfSupply(), s(c.place));
         state_.setPartyGstin(kDelhi);
     }
 
     // Without a chosen party a GSTIN of one character changes nothing; the second decides.
-    state_._partyAccountCode.clear();
-    state_._isInterState = true;
+    state_.party()._partyAccountCode.clear();
+    state_.party()._isInterState = true;
     state_.setPartyGstin(s("0"));
-    EXPECT_TRUE(state_._isInterState);
+    EXPECT_TRUE(state_.party()._isInterState);
     state_.setPartyGstin(s("03"));
-    EXPECT_FALSE(state_._isInterState);
+    EXPECT_FALSE(state_.party()._isInterState);
 
     // An own GSTIN of one character still changes nothing.
-    state_._myGstin = s("0");
+    state_.letterhead()._myGstin = s("0");
     state_.setPartyGstin(kDelhi);
-    EXPECT_FALSE(state_._isInterState);
+    EXPECT_FALSE(state_.party()._isInterState);
 }
 
 TEST_F(SaleBillFigures, PlaceOfSupplyLabels) {
@@ -257,7 +273,7 @@ TEST_F(SaleBillFigures, EwayBillIsMandatoryAboveTheStatesLimit) {
         bool gst;
         bool mandatory;
     };
-    state_._interStateEwbThresholds.insert(s("03"), 75000);
+    state_.eway()._interStateEwbThresholds.insert(s("03"), 75000);
     const Case cases[] = {
         {"GST off", "03", false, 500000, false, false},
         {"total 0", "03", false, 0, true, false},
@@ -274,10 +290,10 @@ TEST_F(SaleBillFigures, EwayBillIsMandatoryAboveTheStatesLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         isGstApplicableNotifier().setValue(c.gst);
-        state_._myGstin = s(c.own) + s("AAACO1234A1Z5");
-        if (QString::fromLatin1(c.own).isEmpty()) state_._myGstin.clear();
-        state_._isInterState = c.inter;
-        state_._grandTotal = c.total;
+        state_.letterhead()._myGstin = s(c.own) + s("AAACO1234A1Z5");
+        if (QString::fromLatin1(c.own).isEmpty()) state_.letterhead()._myGstin.clear();
+        state_.party()._isInterState = c.inter;
+        state_.figures()._grandTotal = c.total;
         EXPECT_EQ(state_._isEwayBillMandatory(), c.mandatory);
     }
 }
@@ -285,18 +301,18 @@ TEST_F(SaleBillFigures, EwayBillIsMandatoryAboveTheStatesLimit) {
 TEST_F(SaleBillFigures, EveryRecomputeButTheViewLoadClearsTheEwayJsonFlag) {
     state_.setPartyGstin(kLocal);
     state_._onGridChanged({line(1, 100, 18)});
-    state_._ewayJsonGenerated = true;
+    state_.eway()._ewayJsonGenerated = true;
     state_._calculateTotals(false);  // the view load
-    EXPECT_TRUE(state_._ewayJsonGenerated);
+    EXPECT_TRUE(state_.eway()._ewayJsonGenerated);
     const std::vector<std::function<void()>> changes = {
         [&] { state_._onGridChanged({line(2, 100, 18)}); },
         [&] { state_._calculateTotals(); },
         [&] { state_.setPartyGstin(kDelhi); },
     };
     for (const auto& change : changes) {
-        state_._ewayJsonGenerated = true;
+        state_.eway()._ewayJsonGenerated = true;
         change();
-        EXPECT_FALSE(state_._ewayJsonGenerated);
+        EXPECT_FALSE(state_.eway()._ewayJsonGenerated);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QTemporaryDir>
 
+#include "fakes/fake_channels.h"
 #include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
@@ -117,6 +118,28 @@ TEST(SaleBillHanded, SavesIntoTheBooksItIsHandedWithNothingOfTheProcessSetUp) {
          it.hasNext();)
         written << it.next();
     EXPECT_EQ(written, QStringList());
+}
+
+// Whether the challan scan is offered is decided from the preferences the state was handed: a
+// key an earlier version left there counts and moves into the credential store.
+TEST(SaleBillHanded, TheScanLooksForAnEarlierKeyInItsOwnPreferences) {
+    const TempDataRoot processRoot;
+    FakeChannels channels;
+    std::map<std::string, std::string> kept;
+    channels.fakeSecureStore(kept);
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    const std::shared_ptr<SqliteDatabase> db =
+        DatabaseHelper::instance().openDatabase(own.filePath(s("company.db")));
+    OwnSources sources(db, own.filePath(s("preferences.db")));
+    sources.prefs.setString(s("ai_api_key_claude"), s("sk-older"));
+
+    RecordingVoucherDialogs dialogs;
+    SaleBillScreenState state(sources.sources(), kCo, dialogs);
+    QCoro::waitFor(state._checkAiActive());
+    EXPECT_TRUE(state.scan()._isAiActive);
+    EXPECT_EQ(kept["ai_api_key_anthropic"], "sk-older");
+    EXPECT_FALSE(sources.prefs.contains(s("ai_api_key_claude")));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
+#include "services/prefs/company_profile_prefs.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/bills/bill_series_store.h"
@@ -93,6 +94,12 @@ class SaleBillSave : public ::testing::Test {
                        "group_code, pan_no, state) VALUES (?, 'PARTY1', 'Sharma Stores', "
                        "'Sharma Stores', 'GRP_SUNDRY_DEBTORS', 'ABCDE1234F', 'Punjab')"),
                      {kCo});
+        // The ledgers the charge rows are keyed against.
+        db_->execute(s("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
+                       "group_code) VALUES (?, 'ACC_FREIGHT_OUTWARD', 'Freight Outward', "
+                       "'Freight Outward', 'GRP_INDIRECT_EXPENSE'), (?, 'ACC_DISCOUNT_ALLOWED', "
+                       "'Discount Allowed', 'Discount Allowed', 'GRP_INDIRECT_EXPENSE')"),
+                     {kCo, kCo});
     }
     void TearDown() override {
         if (db_) orvanta::test::expectEveryLogRowNamed(*db_);
@@ -109,25 +116,31 @@ class SaleBillSave : public ::testing::Test {
     // (one with a description, one without HSN), a discount of 40 and freight of 100.4.
     void fill(SaleBillScreenState& state) {
         QCoro::waitFor(state._loadDbMasterData());
-        state._chargeAccounts = {
-            {{s("account_code"), s("ACC_FREIGHT_OUTWARD")}, {s("name_en"), s("Freight Outward")}},
-            {{s("account_code"), s("ACC_DISCOUNT_ALLOWED")},
-             {s("name_en"), s("Discount Allowed")}}};
         state._loadCompanyProfile();
         state._loadInvoiceNumber();
         state.setInvoiceDate(QDate(2025, 4, 5));
         state.setPartyName(s("Sharma"));
         ASSERT_EQ(state.partySearch().matches.size(), 1u);
         state._selectParty(state._parties.at(std::size_t(state.partySearch().matches.front())));
-        state._partyNameController = s(" Sharma Stores ");
-        state._partyAddressController = s("Ghumar Mandi, Ludhiana");
-        state._partyPhoneController = s("9800000001");
-        state._partyEmailController = s("sharma@example.in");
-        state._paymentTermsController = s(" 30 ");
+        state.party()._partyNameController = s(" Sharma Stores ");
+        state.party()._partyAddressController = s("Ghumar Mandi, Ludhiana");
+        state.party()._partyPhoneController = s("9800000001");
+        state.party()._partyEmailController = s("sharma@example.in");
+        state.party()._paymentTermsController = s(" 30 ");
         state.setPartyGstin(kPartyGstin);
-        state._extraChargeRows = {{s("ACC_DISCOUNT_ALLOWED"), QString(), s("40")},
-                                  {s("ACC_FREIGHT_OUTWARD"), QString(), s("100.4")}};
+        state._addExtraChargeRows();
+        keyCharge(state, 0, "ACC_DISCOUNT_ALLOWED", "40");
+        keyCharge(state, 1, "ACC_FREIGHT_OUTWARD", "100.4");
         state._onGridChanged({line(6, 100, 18, "1001", " Blue "), line(4, 100, 5, "")});
+    }
+
+    // A charge row as a user keys it: the ledger picked from those offered, the amount typed.
+    static void keyCharge(SaleBillScreenState& state, int row, const char* code,
+                          const char* amount) {
+        for (const QVariantMap& ledger : state._chargeAccounts)
+            if (ledger.value(s("account_code")).toString() == s(code))
+                state.chooseChargeAccount(row, ledger);
+        state.setChargeAmount(row, s(amount));
     }
 
     void save(SaleBillScreenState& state) { QCoro::waitFor(state._saveInvoiceToDatabase()); }
@@ -357,13 +370,13 @@ TEST_F(SaleBillSave, ASeriesGivesItsLetterheadAndNumberAndTheOwnEntryRestoresThe
     prefs().remove(kCo + s("_state"));  // a PIN alone stands alone
 
     SaleBillScreenState state(test::processSources(), kCo, dialogs_);
-    state._seriesList = BillSeriesStore::loadAll(kCo);
+    QCoro::waitFor(state._loadSeriesList());
     fill(state);
     state._onSeriesChanged(s("S2"));
     EXPECT_EQ(state._invoiceNoController, s("BR-17"));
-    EXPECT_EQ(state._companyName, s("Brand Two"));
-    EXPECT_EQ(state._brandOf, s("Orvanta Traders"));
-    EXPECT_EQ(state._invoiceType, s("JOB_WORK"));
+    EXPECT_EQ(state.letterhead()._companyName, s("Brand Two"));
+    EXPECT_EQ(state.letterhead()._brandOf, s("Orvanta Traders"));
+    EXPECT_EQ(state.letterhead()._invoiceType, s("JOB_WORK"));
 
     VoucherTaxIdSnapshot ids{s("AAACO1234A"), s("LDHO01234A"), s("ABCDE1234F")};
     EXPECT_EQ(state.companySnapshotJson(ids),
@@ -378,16 +391,57 @@ TEST_F(SaleBillSave, ASeriesGivesItsLetterheadAndNumberAndTheOwnEntryRestoresThe
     EXPECT_FALSE(prefs().contains(counterKey()));
 
     SaleBillScreenState next(test::processSources(), kCo, dialogs_);
-    next._seriesList = BillSeriesStore::loadAll(kCo);
+    QCoro::waitFor(next._loadSeriesList());
     next._onSeriesChanged(s("S2"));
     EXPECT_EQ(next._invoiceNoController, s("BR-18"));
     next._onSeriesChanged(QString());
     EXPECT_EQ(next._invoiceNoController, s("OV/Sales/1001"));
-    EXPECT_EQ(next._companyName, s("Orvanta Traders"));
-    EXPECT_EQ(next._brandOf, QString());
-    EXPECT_EQ(next._invoiceType, s("TRADER"));
-    EXPECT_EQ(next._companyAddress, s("12 Mall Road\nModel Town, Ludhiana-141001"));
-    EXPECT_TRUE(next._companyBankDetails.empty());
+    EXPECT_EQ(next.letterhead()._companyName, s("Orvanta Traders"));
+    EXPECT_EQ(next.letterhead()._brandOf, QString());
+    EXPECT_EQ(next.letterhead()._invoiceType, s("TRADER"));
+    EXPECT_EQ(next.letterhead()._companyAddress, s("12 Mall Road\nModel Town, Ludhiana-141001"));
+    EXPECT_TRUE(next.letterhead()._companyBankDetails.empty());
+}
+
+// The letterhead part alone, with no state around it: a chosen series gives its own value even
+// where it is empty, while the tax ids stay the company's and its name goes under the brand.
+TEST(SaleBillLetterheadPart, AChosenSeriesPrintsItsOwnLetterheadUnderTheCompanysTaxIds) {
+    CompanyProfilePrefs profile;
+    profile.name = s("Orvanta Traders");
+    profile.street = s("12 Mall Road");
+    profile.state = s("Punjab");
+    profile.pincode = s("141001");
+    profile.gstin = s("03AAACO1234A1Z5");
+    profile.pan = s("AAACO1234A");
+    profile.mobile = s("9876543210");
+    profile.upiId = s("orvanta@upi");
+    SaleBillLetterhead part;
+    part._fillSaleLetterhead(profile);
+    EXPECT_EQ(part._companyName, s("Orvanta Traders"));
+    EXPECT_EQ(part._companyAddress, s("12 Mall Road\nPunjab-141001"));
+    EXPECT_EQ(part._companyPhone, s("9876543210"));
+    EXPECT_EQ(part._companyUpiId, QString());  // the UPI id prints only when shown
+    EXPECT_EQ(part._invoiceType, s("TRADER"));
+    EXPECT_EQ(part._brandOf, QString());
+
+    BillSeries series;
+    series.id = s("S2");
+    series.name = s("Brand Two");
+    series.pincode = s("141008");
+    series.isJobWorker = true;
+    part._selectedSeries = series;
+    profile.showUpi = true;
+    part._fillSaleLetterhead(profile);
+    EXPECT_EQ(part._companyName, s("Brand Two"));
+    EXPECT_EQ(part._companyAddress, s("Punjab-141008"));
+    EXPECT_EQ(part._companyPhone, QString());
+    EXPECT_EQ(part._companyUpiId, s("orvanta@upi"));
+    EXPECT_EQ(part._myGstin, s("03AAACO1234A1Z5"));
+    EXPECT_EQ(part._myPan, s("AAACO1234A"));
+    EXPECT_EQ(part._myPinCode, s("141008"));
+    EXPECT_EQ(part._invoiceType, s("JOB_WORK"));
+    EXPECT_EQ(part._ownCompanyName, s("Orvanta Traders"));
+    EXPECT_EQ(part._brandOf, s("Orvanta Traders"));
 }
 
 TEST_F(SaleBillSave, LetterheadAddress) {
@@ -412,17 +466,17 @@ TEST_F(SaleBillSave, LetterheadAddress) {
         SaleBillScreenState state(test::processSources(), kCo, dialogs_);
         state._loadCompanyProfile();
         EXPECT_FALSE(state._isLoadingProfile);
-        EXPECT_EQ(state._companyAddress, s(c.address));
+        EXPECT_EQ(state.letterhead()._companyAddress, s(c.address));
     }
 }
 
 TEST_F(SaleBillSave, ABuyerWithoutGstinAndAnEwayNumber) {
     SaleBillScreenState state(test::processSources(), kCo, dialogs_);
     fill(state);
-    state._partyLedgerState = s("Delhi");
+    state.party()._partyLedgerState = s("Delhi");
     state.setPartyGstin(QString());
-    state._ewayBillNoController = s(" 123456789012 ");
-    state._ewayBillDate = QDate(2025, 4, 6);
+    state.eway()._ewayBillNoController = s(" 123456789012 ");
+    state.eway()._ewayBillDate = QDate(2025, 4, 6);
     save(state);
     const auto row =
         db_->query(s("SELECT supply_type, customer_state_code, igst_total, "
@@ -452,12 +506,12 @@ TEST_F(SaleBillSave, RefusalsStoreNothingAndLeaveTheCounter) {
     int itemInserts = 0;
     const std::vector<Case> cases = {
         {"11-digit e-way number",
-         [](SaleBillScreenState& st) { st._ewayBillNoController = s("12345678901"); },
+         [](SaleBillScreenState& st) { st.eway()._ewayBillNoController = s("12345678901"); },
          {},
          s("Must be 12 digits")},
         {"no lines", [](SaleBillScreenState& st) { st._onGridChanged({}); }, {}},
         {"no party",
-         [](SaleBillScreenState& st) { st._partyAccountCode = s("  "); },
+         [](SaleBillScreenState& st) { st.party()._partyAccountCode = s("  "); },
          {{s("Please select a party from the list"), NoticeTone::Plain}}},
         {"e-way bill needed, no JSON",
          [](SaleBillScreenState& st) { st._onGridChanged({line(1, 200000, 18, "1001")}); },
@@ -525,7 +579,7 @@ TEST_F(SaleBillSave, RefusalsStoreNothingAndLeaveTheCounter) {
         db_->setFailureHook({});
 
         EXPECT_EQ(state.notices, c.notices);
-        EXPECT_EQ(state._ewayBillNoError, c.fieldError);
+        EXPECT_EQ(state.eway()._ewayBillNoError, c.fieldError);
         EXPECT_EQ(dialogs_.asked, c.asked);
         EXPECT_FALSE(state._isSaving);
         EXPECT_FALSE(closed);
@@ -610,7 +664,7 @@ TEST_F(SaleBillSave, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
         int focused = -1;
         state.onFocusCharge = [&](int row) { focused = row; };
         fill(state);
-        while (!state._extraChargeRows.empty()) state._removeExtraChargeRow(0);
+        while (!state.figures()._extraChargeRows.empty()) state._removeExtraChargeRow(0);
         state._onGridChanged({line(1, 48.97, 5, "3401")});
         state._addExtraChargeRows();
         state.chooseChargeAccount(0, discount);

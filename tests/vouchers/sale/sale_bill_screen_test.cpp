@@ -191,11 +191,11 @@ TEST_F(SaleBillScreenTest, AddModeKeysSaveOnceAndStepToSavedBills) {
     EXPECT_EQ(masters_->opened, QStringList{s("account:")});
 
     fill(*screen);
-    ASSERT_EQ(screen->state()._items.size(), 3u);
+    ASSERT_EQ(screen->state().figures()._items.size(), 3u);
     // Relinked to the item master by name: its HSN code and rate, the typed quantity and rate.
-    EXPECT_EQ(screen->state()._items[2].hsnCd, s("7319"));
-    EXPECT_EQ(screen->state()._items[2].gstRate, 12);
-    EXPECT_EQ(screen->state()._items[1].quantity, 200);
+    EXPECT_EQ(screen->state().figures()._items[2].hsnCd, s("7319"));
+    EXPECT_EQ(screen->state().figures()._items[2].gstRate, 12);
+    EXPECT_EQ(screen->state().figures()._items[1].quantity, 200);
     const qint64 before = bills();
     QTest::keyClick(screen->hotkeys(), Qt::Key_F2);
     QTest::keyClick(screen->hotkeys(), Qt::Key_F2);
@@ -220,7 +220,7 @@ TEST_F(SaleBillScreenTest, ViewModeTakesNoInputButReprintsAndCancels) {
     ASSERT_EQ(screen->state()._invoiceNoController, s("S7"));
     EXPECT_FALSE(screen->saveButton()->isVisible());
     EXPECT_TRUE(screen->reprintButton()->isVisible());
-    EXPECT_EQ(screen->state()._extraChargeRows.at(0).searchText, s("Cartage Outward"));
+    EXPECT_EQ(screen->state().figures()._extraChargeRows.at(0).searchText, s("Cartage Outward"));
 
     for (const auto& [k, m] : {std::pair{Qt::Key_F2, Mods()}, std::pair{Qt::Key_F3, Mods()},
                                std::pair{Qt::Key_F12, Mods(Qt::AltModifier)}})
@@ -253,14 +253,14 @@ TEST_F(SaleBillScreenTest, ViewModeTakesNoInputButReprintsAndCancels) {
 TEST_F(SaleBillScreenTest, ALockedBillTakesOnlyUnlockInItsRegionWhileSaveStillWorks) {
     SaleBillScreen* screen = open();
     fill(*screen);
-    screen->state()._isInvoiceLocked = true;
+    screen->state().eway()._isInvoiceLocked = true;
     screen->refresh();
     QTest::mouseClick(screen->partyField(), Qt::LeftButton);
     QTest::keyClicks(screen->partyField(), s("zz"));
     QTest::mouseClick(screen->addChargeButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(screen->state()._partyNameController, s("Alpha Traders"));
-    EXPECT_EQ(screen->state()._extraChargeRows.size(), 2u);
+    EXPECT_EQ(screen->state().party()._partyNameController, s("Alpha Traders"));
+    EXPECT_EQ(screen->state().figures()._extraChargeRows.size(), 2u);
     QTest::mouseClick(screen->lockBanner()->unlockButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(dialogs_->asked, QStringList{s("unlock")});
@@ -273,14 +273,14 @@ TEST_F(SaleBillScreenTest, ALockedBillTakesOnlyUnlockInItsRegionWhileSaveStillWo
 
     // Unlocked again, the region takes input.
     SaleBillScreen* next = open();
-    next->state()._isInvoiceLocked = true;
+    next->state().eway()._isInvoiceLocked = true;
     next->refresh();
-    next->state()._isInvoiceLocked = false;
+    next->state().eway()._isInvoiceLocked = false;
     next->refresh();
     next->partyField()->setFocus();
     QTest::keyClicks(next->partyField(), s("ALP"));
     settle();
-    EXPECT_EQ(next->state()._partyNameController, s("ALP"));
+    EXPECT_EQ(next->state().party()._partyNameController, s("ALP"));
 }
 
 TEST_F(SaleBillScreenTest, TheGridsOwnKeysActOnTheGridAndThePartyFieldLists) {
@@ -292,7 +292,7 @@ TEST_F(SaleBillScreenTest, TheGridsOwnKeysActOnTheGridAndThePartyFieldLists) {
     using Cell = DesktopItemGridState::Cell;
     grid->cell(0, Cell::item)->setFocus();
     key(grid->cell(0, Cell::item), Qt::Key_F9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state()._items.size() == 2u; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state().figures()._items.size() == 2u; }));
     grid->cell(2, Cell::item)->setFocus();
     key(grid->cell(2, Cell::item), Qt::Key_F7);
     EXPECT_EQ(grid->cell(2, Cell::item)->text(), s("Washer"));
@@ -313,11 +313,11 @@ TEST_F(SaleBillScreenTest, TheGridsOwnKeysActOnTheGridAndThePartyFieldLists) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(0)).center());
     settle();
-    EXPECT_EQ(screen->state()._partyAccountCode, s("P_ALPHA"));
+    EXPECT_EQ(screen->state().party()._partyAccountCode, s("P_ALPHA"));
     EXPECT_FALSE(screen->partyList()->isVisible());  // the name now stands in full
 
     // A charge row from the keyboard and a click on its suggestion.
-    const double before = screen->state()._subtotal;
+    const double before = screen->state().figures()._subtotal;
     QTest::mouseClick(screen->addChargeButton(), Qt::LeftButton);
     settle();
     ASSERT_NE(screen->chargeAccountField(3), nullptr);
@@ -331,7 +331,7 @@ TEST_F(SaleBillScreenTest, TheGridsOwnKeysActOnTheGridAndThePartyFieldLists) {
     EXPECT_EQ(screen->chargeAccountField(3)->text(), s("Cartage Outward"));
     QTest::keyClicks(screen->chargeAmountField(3), s("12.5"));
     settle();
-    EXPECT_EQ(screen->state()._subtotal, before + 13);
+    EXPECT_EQ(screen->state().figures()._subtotal, before + 13);
     EXPECT_EQ(screen->chargeAmountPrefix(3)->text(), s("₹ "));
     EXPECT_EQ(screen->chargeAmountPrefix(1)->text(), s("− ₹ "));
 
@@ -351,8 +351,8 @@ TEST_F(SaleBillScreenTest, SummaryRowsFollowGstAndTheTaxTypeAndRoundTheGrandTota
     EXPECT_TRUE(shown("cgst") && shown("sgst") && !shown("igst"));
     st._selectParty(party(*screen, "P_BETA"));
     EXPECT_TRUE(!shown("cgst") && !shown("sgst") && shown("igst"));
-    st._subtotal = 100.5;
-    st._grandTotal = 100.5;
+    st.figures()._subtotal = 100.5;
+    st.figures()._grandTotal = 100.5;
     screen->refresh();
     EXPECT_EQ(screen->summaryAmount("subtotal")->text(), QStringLiteral("₹100.50"));
     EXPECT_EQ(screen->summaryAmount("grand")->text(), QStringLiteral("₹101"));
@@ -392,7 +392,7 @@ TEST_F(SaleBillScreenTest, ReadsUnderTheThemeAndScreenshots) {
     appLanguageNotifier().setValue(AppLanguage::english);
     nav_.resize(1920, 1080);
     shoot(&nav_, "sale_bill_new_en_maximised.png");
-    screen->state()._isInvoiceLocked = true;
+    screen->state().eway()._isInvoiceLocked = true;
     screen->refresh();
     shoot(&nav_, "sale_bill_locked_en.png");
     nav_.resize(1100, 680);
