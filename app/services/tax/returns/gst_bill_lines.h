@@ -1,10 +1,11 @@
 #pragma once
 // The item lines of bills as the GST returns count them: each bill's lines carry between them
-// exactly the bill's header values. A sale or purchase bill's extra charges fall on the lines
-// that bore them, each group of HSN code and rate taking the share and tax the bill's own split
-// gave it (ExtraChargeGst); whatever else the header holds beyond its lines (the typed taxes of
-// a purchase, a note's held figures, rounding) falls on the bill's first taxed line (lowest line
-// id whose GST rate is not 0; the first line when none is taxed). A line at 0 % that carries no
+// exactly the bill's header values. A sale or purchase bill's extra charges (its saved charge
+// rows, a discount below zero) fall on the lines that bore them, each group of HSN code and rate
+// taking the share and tax the bill's own split gave it (ExtraChargeGst); whatever else the
+// header holds beyond its lines and charges (the typed taxes of a purchase, the paise a purchase
+// rounds off its unrounded lines, a note's held figures) falls on the bill's first taxed line
+// (lowest line id whose GST rate is not 0; the first line when none is taxed). A line at 0 % that carries no
 // tax is a nil-rated supply, its share of the charges included. Shared by the GSTR-1 and GSTR-9
 // returns.
 #include <QtCore/QString>
@@ -142,17 +143,20 @@ class GstBillLines {
         kBillGrand,
     };
     // A bill whose lines forEachOfBills reads: its id, its type (a text that outlives the
-    // call) and its header's taxable value, CGST, SGST and IGST.
+    // call) and its header's taxable value, CGST, SGST and IGST; the reader fills in its
+    // charges.
     struct Head {
         qint64 id = 0;
         const QString* voucherType = nullptr;
         double header[4] = {0, 0, 0, 0};
-        size_t tag = 0;  // the caller's
+        size_t tag = 0;       // the caller's
+        double charges = 0;   // the sum of its saved charge rows, set by the reader
     };
     // The adjusted lines of `bills` (read however the caller likes: their header values as
     // forEach would put them), handed to `take` one bill at a time in bill id, then line id
     // order. Sorts `bills` by id. The lines are read by ranges of bill ids from the lines'
-    // index, with no join: lines of other bills in a range are passed over.
+    // index, with no join: lines of other bills in a range are passed over; their charges
+    // likewise from the charge rows' index.
     // RAISES DataError when a statement fails or an amount of a line is not a number (naming
     // the bill), and whatever `take` raises.
     static void forEachOfBills(
