@@ -572,3 +572,14 @@ TEST_F(GstReturnsFromSavedVouchers, TheAnnualNilRatedSuppliesAreTheExactSumOfThe
     EXPECT_EQ(r.jsonTable4["b2c"]["txval"], 903.0);
     EXPECT_EQ(r.jsonTable5["total_tover"]["txval"], 2709.0);
 }
+
+// Rice 0.285 kg and 0.5 kg on one bill: 0.785 kg, which the returns print as 0.79 (a half at
+// two places, away from zero); the doubles of the two quantities add up to 0.78499999...
+TEST_F(GstReturnsFromSavedVouchers, TheHsnTablesAddTheQuantitiesAsKeyed) {
+    sale(3, "CUSTA",
+         {item("Rice", "1006", 0, "KGS", 0.285, 40), item("Rice", "1006", 0, "KGS", 0.5, 40)});
+    const Json g1 = Gstr1JsonBuilder::build(*db_, kCo, kMarchFrom, kOwnGstin, kMarchTo);
+    EXPECT_EQ(g1["hsn"]["hsn_b2b"][0]["qty"], 0.79);
+    const Json g9 = Gstr9JsonBuilder::build(*db_, kCo, kMarchFrom, kMarchTo, kOwnGstin);
+    EXPECT_EQ(g9["table17"]["items"][0]["qty"], 0.79);
+}

@@ -58,6 +58,19 @@ class GstSum {
     double outside_ = 0;
 };
 
+// A running sum of quantities, kept exactly in millionths of a unit: a quantity is a decimal of
+// a few places as keyed (three at most), so the sum is that of the decimals, and a total that is
+// a half at two places rounds the way the paper says. A quantity's double, 0.285, lies a hair
+// below its decimal; summed as doubles, 0.285 and 0.5 would print 0.78.
+class GstQuantitySum {
+  public:
+    void add(double quantity) { millionths_ += std::llround(quantity * 1e6); }
+    double value() const { return static_cast<double>(millionths_) / 1e6; }
+
+  private:
+    qint64 millionths_ = 0;
+};
+
 // Taxable value and the three taxes, summed.
 struct GstAmounts {
     GstSum taxable;

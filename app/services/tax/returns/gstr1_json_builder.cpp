@@ -236,7 +236,7 @@ void gstNil(GstWriter& w, const Gstr1SummaryResult& s) {
 }
 
 struct GstHsnGroup {
-    GstSum quantity;
+    GstQuantitySum quantity;
     GstAmounts amounts;
 };
 using GstHsnKey = std::tuple<QString, double, QString>;  // code, rate, unit
@@ -269,7 +269,7 @@ void gstHsnEntries(GstWriter& w, const GstHsnGroups& groups) {
         w.member("hsn_sc", std::get<0>(key));
         w.member("uqc", std::get<2>(key));
         w.member("rt", std::get<1>(key));
-        gstAmount(w, "qty", g.quantity);
+        w.member("qty", Gstr1JsonBuilder::_r2(g.quantity.value()));
         gstAmount(w, "txval", g.amounts.taxable);
         gstAmount(w, "iamt", g.amounts.igst);
         gstAmount(w, "camt", g.amounts.cgst);

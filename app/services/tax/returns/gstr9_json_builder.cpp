@@ -89,7 +89,7 @@ struct G9HsnGroup {
     // Where the group is first met in bill id, then line id, order: the bill and the line's
     // place among its bill's lines (which are read in id order).
     std::pair<qint64, size_t> first;
-    GstSum quantity;
+    GstQuantitySum quantity;
     GstAmounts amounts;
 };
 
@@ -190,7 +190,7 @@ class G9HsnTable {
             e["desc"] = descriptions.value(g.key.code).toStdString();
             e["uqc"] = g.key.unit.toStdString();
             e["rt"] = g.key.rate;
-            e["qty"] = r2(g.quantity);
+            e["qty"] = Gstr1JsonBuilder::_r2(g.quantity.value());
             e["txval"] = r2(g.amounts.taxable);
             e["iamt"] = r2(g.amounts.igst);
             e["camt"] = r2(g.amounts.cgst);
