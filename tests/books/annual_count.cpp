@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "books/counted_bills.h"
+#include "books/csv_cells.h"
 #include "books/returns_count.h"
 #include "fakes/utf8_text.h"
 #include "reports/gst/gstr9_excel_exporter.h"
@@ -101,39 +102,6 @@ Json hsnTable(SqliteDatabase& db, const std::vector<Bill>& bills, const QString&
                              {"csamt", 0}});
     }
     return items;
-}
-
-// The cells of a CSV text: fields by commas, rows by CR LF, quoted fields with doubled quotes.
-std::vector<QStringList> csvCells(const QString& text) {
-    std::vector<QStringList> rows(1);
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
-                field += c, ++i;
-            else if (c == QLatin1Char('"'))
-                quoted = false;
-            else
-                field += c;
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            rows.back() << field;
-            field.clear();
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() &&
-                   text.at(i + 1) == QLatin1Char('\n')) {
-            rows.back() << field;
-            field.clear();
-            rows.emplace_back();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    rows.back() << field;
-    return rows;
 }
 
 // A printed figure in paise; a cell that is not two decimals is a fault.
@@ -236,11 +204,8 @@ QStringList AnnualCount::faults(const QString& from, const QString& to) const {
 
     const QString name = s("GSTR-9 %1..%2").arg(from, to);
     try {
-        // The annual return sums its nil-rated lines in milli-rupees, line by line, and spreads
-        // a purchase's header rounding with its charges: a figure may stand a paisa off the
-        // exact count.
         ReturnsCount::compare(doc, Gstr9JsonBuilder::build(db_, company_, from, to, gstin_), name,
-                              out, 1);
+                              out);
     } catch (const std::exception& e) {
         return out << s("%1 refused: %2").arg(name, QString::fromUtf8(e.what()));
     }
@@ -289,8 +254,8 @@ QStringList AnnualCount::faults(const QString& from, const QString& to) const {
         {"6A2 - Net ITC of the Year", itc},
         {"Total Turnover (as declared)", n5},
     };
-    // Each printed row is rounded on its own: a total may differ from the sum of its printed
-    // rows by a paisa; and the rows as the JSON's figures, by a paisa from the exact count.
+    // Each printed row is the exact count rounded once; a subtotal, rounded on its own, may
+    // differ from the sum of the printed rows above it by a paisa.
     const auto within = [](const Figure& a, const Figure& b) {
         return std::llabs(a.taxable - b.taxable) <= 1 && std::llabs(a.cgst - b.cgst) <= 1 &&
                std::llabs(a.sgst - b.sgst) <= 1 && std::llabs(a.igst - b.igst) <= 1;
@@ -299,7 +264,7 @@ QStringList AnnualCount::faults(const QString& from, const QString& to) const {
         const auto it = printed.find(s(label));
         if (it == printed.end())
             out << s("%1 CSV: no row %2").arg(name, s(label));
-        else if (!within(it->second, want))
+        else if (it->second != want)
             out << s("%1 CSV: %2 prints %3, the count %4")
                        .arg(name, s(label), shownFigure(it->second), shownFigure(want));
     }

@@ -595,8 +595,16 @@ struct RandomBooks::Impl {
         k.rowsAfter = rows();
         if (k.kind != QLatin1String("cancel") && !k.table.isEmpty()) {
             // A new row of its master table is what was saved; the notices only tell.
-            const qint64 id = lastId(k.table.toUtf8().constData());
+            qint64 id = lastId(k.table.toUtf8().constData());
             const bool added = k.rowsAfter > k.rowsBefore;
+            // A journal that took TDS saved its TDS journal after it: the record names the
+            // journal keyed.
+            if (added && k.table == QLatin1String("journal_master"))
+                id = db->scalar(s("SELECT COALESCE(tds_against_journal_id, id) FROM "
+                                  "journal_master WHERE id = ?"),
+                                {id})
+                         .value_or(id)
+                         .toLongLong();
             k.saved = added;
             k.id = added ? id : 0;
         } else if (k.kind == QLatin1String("none")) {

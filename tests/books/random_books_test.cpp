@@ -20,6 +20,7 @@
 #include "books/printed_reports.h"
 #include "books/random_books.h"
 #include "books/returns_count.h"
+#include "books/tds_count.h"
 #include "fakes/utf8_text.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
@@ -370,6 +371,8 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
         const QDate yearStart(lastDay.month() >= 4 ? lastDay.year() : lastDay.year() - 1, 4, 1);
         result.faults << AnnualCount(books.db(), books.company().id, books.company().gstin)
                              .faults(yearStart.toString(Qt::ISODate), lastDay.toString(Qt::ISODate));
+        result.faults << TdsQuarterCount(books.db(), books.company().id, s("Random Traders"))
+                             .faults(books.keyed(), lastDay);
         result.faults << printedTrialBalanceFaults(books.db(), books.company().id,
                                                    yearStart.toString(Qt::ISODate),
                                                    lastDay.toString(Qt::ISODate), count);

@@ -327,7 +327,7 @@ QStringList ReturnsCount::gstr1Faults(const QString& from, const QString& to,
 }
 
 void ReturnsCount::compare(const Json& expected, const Json& actual, const QString& path,
-                           QStringList& out, qint64 slackPaise) {
+                           QStringList& out) {
     if (out.size() >= 40) return;
     const auto differ = [&](const QString& what) { out << s("%1: %2").arg(path, what); };
     if (expected.is_object()) {
@@ -341,7 +341,7 @@ void ReturnsCount::compare(const Json& expected, const Json& actual, const QStri
                        .arg(have.join(s(",")), want.join(s(","))));
         for (const auto& [k, v] : expected.items())
             if (actual.contains(k))
-                compare(v, actual[k], path + s(".") + QString::fromStdString(k), out, slackPaise);
+                compare(v, actual[k], path + s(".") + QString::fromStdString(k), out);
         return;
     }
     if (expected.is_array()) {
@@ -359,7 +359,7 @@ void ReturnsCount::compare(const Json& expected, const Json& actual, const QStri
                                                                         : nullptr;
             const QString name =
                 named ? s(" ") + QString::fromStdString(e[named].get<std::string>()) : QString();
-            compare(e, actual[i], path + s("[%1%2]").arg(i).arg(name), out, slackPaise);
+            compare(e, actual[i], path + s("[%1%2]").arg(i).arg(name), out);
         }
         return;
     }
@@ -368,8 +368,8 @@ void ReturnsCount::compare(const Json& expected, const Json& actual, const QStri
             actual.is_number() && expected.is_number_integer() == actual.is_number_integer() &&
             (expected.is_number_integer()
                  ? expected.get<qint64>() == actual.get<qint64>()
-                 : std::llabs(std::llround(expected.get<double>() * 100) -
-                              std::llround(actual.get<double>() * 100)) <= slackPaise);
+                 : std::llround(expected.get<double>() * 100) ==
+                       std::llround(actual.get<double>() * 100));
         if (!same) differ(s("the return %1, the count %2").arg(shown(actual), shown(expected)));
         return;
     }

@@ -45,10 +45,9 @@ class ReturnsCount {
                             const std::vector<KeyedVoucher>& keyed) const;
 
     // The differences of `actual` from `expected` under `path`: keys and their order, array
-    // lengths, texts, and numbers to the paisa, or within `slackPaise` (integers exactly, and of
-    // the same kind).
+    // lengths, texts, and numbers to the paisa (integers exactly, and of the same kind).
     static void compare(const Json& expected, const Json& actual, const QString& path,
-                        QStringList& out, qint64 slackPaise = 0);
+                        QStringList& out);
 
   private:
     SqliteDatabase& db_;

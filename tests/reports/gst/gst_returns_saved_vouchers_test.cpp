@@ -536,17 +536,50 @@ TEST_F(GstReturnsFromSavedVouchers, ANotesLinesAreReportedAtTheValuesTheNoteTook
     EXPECT_EQ(r.jsonTable5["cr_nt"]["txval"], 576.44);
 }
 
-// Tea of 10.2 kg and of 2.725 kg on one bill (1,020 and 273, a sale's lines being whole rupees):
-// 12.925 kg, reported to two places as 12.93 in both returns' HSN tables (the doubles of the two
-// quantities add to a hair below 12.925).
-TEST_F(GstReturnsFromSavedVouchers, AnHsnGroupsQuantityIsTheSumOfTheQuantitiesAsTyped) {
-    sale(3, "CUSTA",
-         {item("Tea", "0902", 5, "KGS", 10.2, 100), item("Tea", "0902", 5, "KGS", 2.725, 100)});
-    const Json d = Gstr1JsonBuilder::build(*db_, kCo, kMarchFrom, kOwnGstin, kMarchTo);
-    ASSERT_EQ(d["hsn"]["hsn_b2b"].size(), 1u);
-    EXPECT_EQ(d["hsn"]["hsn_b2b"][0]["qty"], 12.93);
-    EXPECT_EQ(d["hsn"]["hsn_b2b"][0]["txval"], 1293.0);
+// Drives 1.5 x 10.01 on four lines at 18 % and rice 1 x 100 at 0 %, with freight of 100: the
+// purchase takes its lines unrounded (15.015 each) and its header rounds once, 260.06, where the
+// lines as billed (15.02 each) and the freight make 260.08. The freight is shared by taxable
+// value, 37.53 on the drives' 60.08 and 62.47 on the rice's 100; the two paise the header
+// rounded off fall on the first taxed line, the drives (97.59), not over the freight's shares.
+TEST_F(GstReturnsFromSavedVouchers, APurchasesRoundedOffPaiseFallOnItsFirstTaxedLine) {
+    std::vector<DesktopItemLine> lines(4, item("Drive", "8471", 18, "NOS", 1.5, 10.01));
+    lines.push_back(item("Rice", "1006", 0, "KGS", 1, 100));
+    purchase(10, "SUPA", "BM/91", lines, {{"Freight & Forwarding Charges", "100"}});
+    const QVariantMap bill =
+        db_->query(s("SELECT taxable_amount, cgst_total FROM invoice_master")).front();
+    EXPECT_EQ(money::toPaise(bill.value(s("taxable_amount")).toDouble()), 26006);
+    const double cgst = bill.value(s("cgst_total")).toDouble();
+
     const Json g9 = Gstr9JsonBuilder::build(*db_, kCo, kMarchFrom, kMarchTo, kOwnGstin);
-    ASSERT_EQ(g9["table17"]["items"].size(), 1u);
-    EXPECT_EQ(g9["table17"]["items"][0]["qty"], 12.93);
+    EXPECT_EQ(hsnOf(g9["table18"]["items"]),
+              (Cells{{"8471", 97.59, cgst, 0}, {"1006", 162.47, 0, 0}}));
+}
+
+// Nine sales to a walk-in buyer, each of rice and wheat 1 x 100 at 0 % and tea 1 x 100 at 5 %
+// with freight of 1: each 0 % line takes a third of a rupee of the freight, 100.333... The
+// year's nil-rated supplies are the nine bills' eighteen such lines, 1,806 exactly, and 4A the
+// rest of the 2,709 taxable: 903, as GSTR-1 reports them; not a line rounded at a time.
+TEST_F(GstReturnsFromSavedVouchers, TheAnnualNilRatedSuppliesAreTheExactSumOfTheirLines) {
+    for (int day = 1; day <= 9; ++day)
+        sale(day, "CUSTU",
+             {item("Rice", "1006", 0, "KGS", 1, 100), item("Wheat", "1001", 0, "KGS", 1, 100),
+              item("Tea", "0902", 5, "KGS", 1, 100)},
+             {{"Freight & Forwarding Charges", "1"}});
+    const Json g1 = Gstr1JsonBuilder::build(*db_, kCo, kMarchFrom, kOwnGstin, kMarchTo);
+    EXPECT_EQ(g1["nil"]["inv"][0]["nil_amt"], 1806.0);
+    const Gstr9SummaryResult r = Gstr9ReturnHelper::getAnnualData(*db_, kCo, kMarchFrom, kMarchTo);
+    EXPECT_EQ(r.jsonTable5["nil"]["txval"], 1806.0);
+    EXPECT_EQ(r.jsonTable4["b2c"]["txval"], 903.0);
+    EXPECT_EQ(r.jsonTable5["total_tover"]["txval"], 2709.0);
+}
+
+// Rice 0.285 kg and 0.5 kg on one bill: 0.785 kg, which the returns print as 0.79 (a half at
+// two places, away from zero); the doubles of the two quantities add up to 0.78499999...
+TEST_F(GstReturnsFromSavedVouchers, TheHsnTablesAddTheQuantitiesAsKeyed) {
+    sale(3, "CUSTA",
+         {item("Rice", "1006", 0, "KGS", 0.285, 40), item("Rice", "1006", 0, "KGS", 0.5, 40)});
+    const Json g1 = Gstr1JsonBuilder::build(*db_, kCo, kMarchFrom, kOwnGstin, kMarchTo);
+    EXPECT_EQ(g1["hsn"]["hsn_b2b"][0]["qty"], 0.79);
+    const Json g9 = Gstr9JsonBuilder::build(*db_, kCo, kMarchFrom, kMarchTo, kOwnGstin);
+    EXPECT_EQ(g9["table17"]["items"][0]["qty"], 0.79);
 }

@@ -38,6 +38,8 @@ struct GstBillSpec {
     bool cancelled = false;
     qint64 original = 0;
     QString companyState = QStringLiteral("03");
+    // The bill's extra charge rows as its save writes them, a discount below zero.
+    std::vector<double> charges{};
 };
 
 class GstBooks : public Books {
@@ -83,6 +85,12 @@ class GstBooks : public Books {
                          {id, l.hsn, l.unit, l.qty, l.rate, l.discount, l.gstRate,
                           inter ? 0.0 : tax / 2, inter ? 0.0 : tax / 2, inter ? tax : 0.0});
         }
+        for (const double amount : b.charges)
+            db().execute(QStringLiteral("INSERT INTO invoice_extra_charges (invoice_id, "
+                                        "account_code, amount) VALUES (?, ?, ?)"),
+                         {id, amount < 0 ? QStringLiteral("ACC_DISCOUNT_ALLOWED")
+                                         : QStringLiteral("ACC_FREIGHT_OUTWARD"),
+                          amount});
         return id;
     }
 };
@@ -115,7 +123,8 @@ inline MarchBills writeMarchBills(GstBooks& books) {
                       .taxable = 1100,
                       .cgst = 71,
                       .sgst = 71,
-                      .grand = 1242});
+                      .grand = 1242,
+                      .charges = {100}});
     m.b = books.bill({.no = QStringLiteral("OV/Sales/1002"),
                       .date = QStringLiteral("2025-03-06"),
                       .party = QStringLiteral("CUS_B"),
@@ -124,7 +133,8 @@ inline MarchBills writeMarchBills(GstBooks& books) {
                       .lines = twoRates,
                       .taxable = 1100,
                       .igst = 141,
-                      .grand = 1241});
+                      .grand = 1241,
+                      .charges = {100}});
     m.c = books.bill({.no = QStringLiteral("OV/Sales/1003"),
                       .date = QStringLiteral("2025-03-10"),
                       .party = QStringLiteral("CUS_C"),

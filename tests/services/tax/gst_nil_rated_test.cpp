@@ -55,7 +55,8 @@ class NilRated : public ::testing::Test {
                       .taxable = 8100,
                       .cgst = 52.5,
                       .sgst = 52.5,
-                      .grand = 8205});
+                      .grand = 8205,
+                      .charges = {100}});
         books_->bill({.no = q("N/2"),
                       .date = q("2025-03-04"),
                       .party = q("CUS_D"),

@@ -316,7 +316,8 @@ TEST_F(GstSummary, BillLinesCarryTheirBillsHeaderForAnyVoucherType) {
                       .taxable = 1300,
                       .cgst = 100.01,
                       .sgst = 100.01,
-                      .grand = 1500.02});
+                      .grand = 1500.02,
+                      .charges = {100}});
     books_->bill({.no = QStringLiteral("S/1"),
                   .date = QStringLiteral("2025-03-09"),
                   .party = QStringLiteral("SUP"),

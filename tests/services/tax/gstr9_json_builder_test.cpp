@@ -138,7 +138,7 @@ TEST_F(Gstr9Json, HsnEntriesByCodeRateAndUnitWithEachBillsHeaderOnItsLines) {
     books_->party(QStringLiteral("SUP"), QStringLiteral("03SUPPL0000S1Z1"),
                   QStringLiteral("GRP_SUNDRY_CREDITORS"));
     const auto bill = [](const char* type, const char* date, std::vector<GstLineSpec> lines,
-                         double taxable, double halfTax) {
+                         double taxable, double halfTax, std::vector<double> charges = {}) {
         return GstBillSpec{
             .type = QString::fromLatin1(type),
             .no = QStringLiteral("B"),
@@ -150,7 +150,8 @@ TEST_F(Gstr9Json, HsnEntriesByCodeRateAndUnitWithEachBillsHeaderOnItsLines) {
             .taxable = taxable,
             .cgst = halfTax,
             .sgst = halfTax,
-            .grand = taxable + 2 * halfTax};
+            .grand = taxable + 2 * halfTax,
+            .charges = std::move(charges)};
     };
     const GstLineSpec computer{1, 500, 18, QStringLiteral("8471")};
     struct Case {
@@ -192,7 +193,7 @@ TEST_F(Gstr9Json, HsnEntriesByCodeRateAndUnitWithEachBillsHeaderOnItsLines) {
          {bill("SALE", "2024-06-01",
                {{1, 1000, 18, QStringLiteral("1001")},
                 {1, 200, 5, QStringLiteral("2002"), QStringLiteral("KGS")}},
-               1300, 104)},
+               1300, 104, {100})},
          {"1001 NOS 18.0 1.0 1083.33 0.0 98.0 98.0", "2002 KGS 5.0 1.0 216.67 0.0 6.0 6.0"},
          {}},
         {"groups stand in the order of bill ids, not dates",

@@ -1,5 +1,7 @@
 #include "gst_bill_lines.h"
 
+#include <QtCore/QHash>
+
 #include <algorithm>
 #include <iterator>
 #include <optional>
@@ -106,24 +108,20 @@ const QString& gstHsnOf(const GstLineView& line) {
     return *line.hsnCode;
 }
 
-// Spreads a sale or purchase bill's net extra charges over its lines (`first` up to `end`)
-// with the split the bill itself made of them: the charges are what the header's taxable value
-// holds beyond the lines, the tax is integrated when the header or a line carries any, and a
-// sale rounds each group's tax up to whole rupees where a purchase keeps it exact. A group's
-// share and its tax go on the group's first line. Notes carry no charges.
+// Spreads a sale or purchase bill's net extra charges (the sum of its saved charge rows) over
+// its lines (`first` up to `end`) with the split the bill itself made of them: the tax is
+// integrated when the header or a line carries any, and a sale rounds each group's tax up to
+// whole rupees where a purchase keeps it exact. A group's share and its tax go on the group's
+// first line. Notes carry no charges.
 template <typename Line>
 void gstSpreadCharges(std::vector<Line>& lines, size_t first, size_t end, const double header[4],
-                      const QString& voucherType) {
+                      const QString& voucherType, double netCharges) {
     const bool sale = voucherType == QLatin1String("SALE");
     if (!sale && voucherType != QLatin1String("PURCHASE")) return;
-    GstSum itemsTaxable;
-    bool interState = !money::isSettled(header[3]);
-    for (size_t i = first; i < end; ++i) {
-        itemsTaxable.add(lines[i].taxableValue);
-        interState = interState || !money::isSettled(lines[i].igst);
-    }
-    const double netCharges = header[0] - itemsTaxable.value();
     if (money::toPaise(netCharges) == 0) return;
+    bool interState = !money::isSettled(header[3]);
+    for (size_t i = first; i < end; ++i)
+        interState = interState || !money::isSettled(lines[i].igst);
     std::vector<TaxableLine> taxable;
     taxable.reserve(end - first);
     for (size_t i = first; i < end; ++i)
@@ -148,12 +146,13 @@ void gstSpreadCharges(std::vector<Line>& lines, size_t first, size_t end, const 
 
 // Puts the bill's charges on the lines that bore them, then the rest of its header values, less
 // its lines, on its first taxed line (its first line when none is taxed): the lines from
-// `first` up to `end`. So the lines add up to the header: what a purchase's typed taxes or a
-// note's held figures differ from its lines by falls there.
+// `first` up to `end`. So the lines add up to the header: what a purchase's typed taxes and the
+// paise it rounded off its lines, or a note's held figures, differ from its lines and charges
+// by falls there.
 template <typename Line>
 void gstAdjustBill(std::vector<Line>& lines, size_t first, size_t end, const double header[4],
-                   const QString& voucherType) {
-    gstSpreadCharges(lines, first, end, header, voucherType);
+                   const QString& voucherType, double netCharges) {
+    gstSpreadCharges(lines, first, end, header, voucherType, netCharges);
     size_t at = first;
     for (size_t i = first; i < end; ++i)
         if (money::rateHundredths(lines[i].gstRate) != 0) {
@@ -243,10 +242,24 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
         marks.join(QStringLiteral(", ")) +
         QStringLiteral(") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ? "
                        "ORDER BY im.invoice_date, im.id, ie.id");
-    SqlStatement st(db, sql);
     QVariantList args = {companyId};
     for (const QString& t : voucherTypes) args << t;
     args << from << to;
+    // The net charges of the same bills, by bill.
+    QHash<qint64, double> chargesOf;
+    {
+        SqlStatement charges(
+            db, QStringLiteral("SELECT ec.invoice_id, TOTAL(ec.amount) FROM invoice_extra_charges "
+                               "ec JOIN invoice_master im ON im.id = ec.invoice_id WHERE "
+                               "im.company_id = ? AND ") +
+                    QString::fromLatin1(GstBillLines::kIndexedTypes) +
+                    QStringLiteral(" AND im.voucher_type IN (") + marks.join(QStringLiteral(", ")) +
+                    QStringLiteral(") AND im.is_cancelled = 0 AND im.invoice_date BETWEEN ? AND ? "
+                                   "GROUP BY ec.invoice_id"));
+        charges.bindAll(args);
+        while (charges.step()) chargesOf.insert(charges.int64(0), charges.number(1).value_or(0));
+    }
+    SqlStatement st(db, sql);
     st.bindAll(args);
 
     GstTextPool typesPool, hsnPool, unitPool;
@@ -257,7 +270,8 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
     double header[4] = {0, 0, 0, 0};
     const auto close = [&] {
         if (lines.size() > first)
-            gstAdjustBill(lines, first, lines.size(), header, lines[first].voucherType);
+            gstAdjustBill(lines, first, lines.size(), header, lines[first].voucherType,
+                          chargesOf.value(bill));
         billDone(lines, first);
     };
     const auto number = [&](int column) {
@@ -318,9 +332,13 @@ struct GstBillLines::ViewReader::State {
           st(database, QStringLiteral("SELECT ie.invoice_id, ie.hsn_cd, ie.uqc_code, ") +
                            gstLineAmountColumns().join(QStringLiteral(", ")) +
                            QStringLiteral(" FROM invoice_item_entries ie WHERE ie.invoice_id "
-                                          "BETWEEN ? AND ? ORDER BY ie.invoice_id, ie.id")) {}
+                                          "BETWEEN ? AND ? ORDER BY ie.invoice_id, ie.id")),
+          charges(database, QStringLiteral("SELECT invoice_id, TOTAL(amount) FROM "
+                                           "invoice_extra_charges WHERE invoice_id BETWEEN ? AND "
+                                           "? GROUP BY invoice_id ORDER BY invoice_id")) {}
     SqliteDatabase& db;
     SqlStatement st;
+    SqlStatement charges;  // the net charges of the bills of a range
     GstTextPool hsnPool, unitPool;
     // The current bill's lines are the first `count`: no line is made or freed per row.
     std::vector<GstLineView> lines;
@@ -344,11 +362,21 @@ void GstBillLines::ViewReader::read(
     std::vector<GstLineView>& lines = s.lines;
     size_t count = 0;
     gstEachRun(st, bills, [&](size_t at, size_t end) {
+        // The run's charges first, each on its bill (those of other bills in the range passed
+        // over).
+        for (size_t i = at; i < end; ++i) bills[i].charges = 0;
+        s.charges.reset();
+        s.charges.bindAll({bills[at].id, bills[end - 1].id});
+        for (size_t i = at; s.charges.step();) {
+            const qint64 id = s.charges.int64(0);
+            while (i < end && bills[i].id < id) ++i;
+            if (i < end && bills[i].id == id) bills[i].charges = s.charges.number(1).value_or(0);
+        }
         size_t next = at;  // the first bill of the run whose lines may still come
         const Head* bill = nullptr;
         const auto close = [&] {
             if (count > 0) {
-                gstAdjustBill(lines, 0, count, bill->header, *bill->voucherType);
+                gstAdjustBill(lines, 0, count, bill->header, *bill->voucherType, bill->charges);
                 for (size_t i = 0; i < count; ++i) take(*bill, lines[i]);
                 count = 0;
             }

@@ -1,10 +1,11 @@
 #pragma once
 // The item lines of bills as the GST returns count them: each bill's lines carry between them
-// exactly the bill's header values. A sale or purchase bill's extra charges fall on the lines
-// that bore them, each group of HSN code and rate taking the share and tax the bill's own split
-// gave it (ExtraChargeGst); whatever else the header holds beyond its lines (the typed taxes of
-// a purchase, a note's held figures, rounding) falls on the bill's first taxed line (lowest line
-// id whose GST rate is not 0; the first line when none is taxed). A line at 0 % that carries no
+// exactly the bill's header values. A sale or purchase bill's extra charges (its saved charge
+// rows, a discount below zero) fall on the lines that bore them, each group of HSN code and rate
+// taking the share and tax the bill's own split gave it (ExtraChargeGst); whatever else the
+// header holds beyond its lines and charges (the typed taxes of a purchase, the paise a purchase
+// rounds off its unrounded lines, a note's held figures) falls on the bill's first taxed line
+// (lowest line id whose GST rate is not 0; the first line when none is taxed). A line at 0 % that carries no
 // tax is a nil-rated supply, its share of the charges included. Shared by the GSTR-1 and GSTR-9
 // returns.
 #include <QtCore/QString>
@@ -57,17 +58,14 @@ class GstSum {
     double outside_ = 0;
 };
 
-// A running sum of quantities as they were typed: each in millionths of its unit (more places
-// than a quantity is typed with), so 5.1 + 7.825 is 12.925 and reports as 12.93, where the sum
-// of their doubles lies a hair below and would report 12.92.
+// A running sum of quantities, kept exactly in millionths of a unit: a quantity is a decimal of
+// a few places as keyed (three at most), so the sum is that of the decimals, and a total that is
+// a half at two places rounds the way the paper says. A quantity's double, 0.285, lies a hair
+// below its decimal; summed as doubles, 0.285 and 0.5 would print 0.78.
 class GstQuantitySum {
   public:
     void add(double quantity) { millionths_ += std::llround(quantity * 1e6); }
-    // The sum to two places, halves away from zero.
-    double value() const {
-        const qint64 hundredths = (std::llabs(millionths_) + 5000) / 10000;
-        return double(millionths_ < 0 ? -hundredths : hundredths) / 100.0;
-    }
+    double value() const { return static_cast<double>(millionths_) / 1e6; }
 
   private:
     qint64 millionths_ = 0;
@@ -158,17 +156,20 @@ class GstBillLines {
         kBillGrand,
     };
     // A bill whose lines forEachOfBills reads: its id, its type (a text that outlives the
-    // call) and its header's taxable value, CGST, SGST and IGST.
+    // call) and its header's taxable value, CGST, SGST and IGST; the reader fills in its
+    // charges.
     struct Head {
         qint64 id = 0;
         const QString* voucherType = nullptr;
         double header[4] = {0, 0, 0, 0};
-        size_t tag = 0;  // the caller's
+        size_t tag = 0;       // the caller's
+        double charges = 0;   // the sum of its saved charge rows, set by the reader
     };
     // The adjusted lines of `bills` (read however the caller likes: their header values as
     // forEach would put them), handed to `take` one bill at a time in bill id, then line id
     // order. Sorts `bills` by id. The lines are read by ranges of bill ids from the lines'
-    // index, with no join: lines of other bills in a range are passed over.
+    // index, with no join: lines of other bills in a range are passed over; their charges
+    // likewise from the charge rows' index.
     // RAISES DataError when a statement fails or an amount of a line is not a number (naming
     // the bill), and whatever `take` raises.
     static void forEachOfBills(

@@ -57,9 +57,9 @@ GstSectionRow g9Heading(const QString& label) {
 
 }  // namespace
 
-Gstr9Amount Gstr9BillTotals::Milli::amount() const {
+Gstr9Amount Gstr9BillTotals::Milli::amount(const GstSum& nil) const {
     const auto rupees = [](qint64 milli) { return static_cast<double>(milli) / 1000.0; };
-    return {rupees(taxable), rupees(cgst), rupees(sgst), rupees(igst), 0};
+    return {rupees(taxable) - nil.value(), rupees(cgst), rupees(sgst), rupees(igst), 0};
 }
 
 Gstr9BillTotals::Milli& Gstr9BillTotals::typeSums(QByteArrayView type) {
@@ -110,33 +110,27 @@ Gstr9BillTotals::Side Gstr9BillTotals::add(const SqlStatement& st, double (&amou
 
 void Gstr9BillTotals::addLine(Side side, const GstLineView& line) {
     if (!takesLines(side) || !GstBillLines::isNilRated(line)) return;
-    const qint64 value = money::toMilli(line.taxableValue);
     (side == kRegisteredSale ? nilRegistered_
                              : side == kUnregisteredSale ? nilUnregistered_ : nilNotes_)
-        .taxable += value;
-    if (side != kCreditNote) nilSales_.taxable += value;
+        .add(line.taxableValue);
+    if (side != kCreditNote) nilSales_.add(line.taxableValue);
 }
 
 Gstr9Sales Gstr9BillTotals::sales() const {
-    Milli registered = registered_, unregistered = unregistered_;
-    registered.taxable -= nilRegistered_.taxable;
-    unregistered.taxable -= nilUnregistered_.taxable;
-    return {registered.amount(), unregistered.amount()};
+    return {registered_.amount(nilRegistered_), unregistered_.amount(nilUnregistered_)};
 }
 
 Gstr9Amount Gstr9BillTotals::ofType(const QString& voucherType) const {
     if (voucherType == QLatin1String("SALE"))
-        return Milli{registered_.taxable + unregistered_.taxable - nilSales_.taxable,
+        return Milli{registered_.taxable + unregistered_.taxable,
                      registered_.cgst + unregistered_.cgst, registered_.sgst + unregistered_.sgst,
                      registered_.igst + unregistered_.igst}
-            .amount();
+            .amount(nilSales_);
     const QByteArray type = voucherType.toUtf8();
     for (const auto& [name, sums] : types_)
-        if (name == type) {
-            Milli m = sums;
-            if (voucherType == QLatin1String("CREDIT_NOTE")) m.taxable -= nilNotes_.taxable;
-            return m.amount();
-        }
+        if (name == type)
+            return voucherType == QLatin1String("CREDIT_NOTE") ? sums.amount(nilNotes_)
+                                                                : sums.amount();
     return {};
 }
 

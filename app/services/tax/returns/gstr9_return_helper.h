@@ -35,8 +35,10 @@ struct Gstr9Sales {
 // The header sums of a period's bills, fed one bill at a time: sale bills ("SALE") to the side
 // of their party's GSTIN (GstReturnHelper's rule: the snapshot as billed decides, else the party
 // ledger's; registered when not empty), every other type by its own; then the nil-rated lines
-// of the sale bills and credit notes, fed one line at a time. Kept in whole milli-rupees, so the
-// order in which the bills and lines come changes no figure. Cess is 0.
+// of the sale bills and credit notes, fed one line at a time. The headers are kept in whole
+// milli-rupees and the nil-rated lines (their values carry unrounded shares of charges) in exact
+// sums (GstSum), as the GSTR-1 return sums them, so the order in which the bills and lines come
+// changes no figure and each figure is the exact count rounded once. Cess is 0.
 class Gstr9BillTotals {
   public:
     Gstr9BillTotals(SqliteDatabase& db, const QString& companyId) : ledgers_(db, companyId) {}
@@ -65,8 +67,8 @@ class Gstr9BillTotals {
     // credit notes left out; zero when none came.
     Gstr9Amount ofType(const QString& voucherType) const;
     // The nil-rated lines of the sale bills, and of the credit notes (taxable value only).
-    Gstr9Amount nilRatedSales() const { return nilSales_.amount(); }
-    Gstr9Amount nilRatedNotes() const { return nilNotes_.amount(); }
+    Gstr9Amount nilRatedSales() const { return {nilSales_.value(), 0, 0, 0, 0}; }
+    Gstr9Amount nilRatedNotes() const { return {nilNotes_.value(), 0, 0, 0, 0}; }
 
     // Taxable value and the three taxes in whole milli-rupees.
     struct Milli {
@@ -74,7 +76,8 @@ class Gstr9BillTotals {
         qint64 cgst = 0;
         qint64 sgst = 0;
         qint64 igst = 0;
-        Gstr9Amount amount() const;
+        // The amount, `nil` taken off its taxable value.
+        Gstr9Amount amount(const GstSum& nil = {}) const;
     };
 
   private:
@@ -83,8 +86,9 @@ class Gstr9BillTotals {
     GstSnapshotGstins snapshots_;
     GstLedgerGstins ledgers_;
     Milli registered_, unregistered_;
-    // The nil-rated lines by side; each is also in its bill's sums until those are read.
-    Milli nilRegistered_, nilUnregistered_, nilNotes_, nilSales_;
+    // The nil-rated lines' taxable values by side; each is also in its bill's sums until those
+    // are read.
+    GstSum nilRegistered_, nilUnregistered_, nilNotes_, nilSales_;
     std::vector<std::pair<QByteArray, Milli>> types_;  // in the order first met
     qsizetype lastType_ = -1;
 };
