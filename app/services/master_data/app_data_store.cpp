@@ -1,6 +1,5 @@
 #include "app_data_store.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -15,6 +14,7 @@
 #include "services/cloud/cloud_function_error.h"
 #include "utils/data_error.h"
 #include "services/master_data/master_data_check.h"
+#include "services/paths/assets_folder.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
@@ -23,11 +23,6 @@
 namespace orvanta {
 
 namespace {
-QString& assets() {
-    static QString folder;
-    return folder;
-}
-
 std::optional<QByteArray> readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -123,14 +118,9 @@ const QStringList& AppDataStore::fileNames() {
     return names;
 }
 
-void AppDataStore::setAssetsFolder(const QString& folder) {
-    assets() = folder;
-}
+void AppDataStore::setAssetsFolder(const QString& folder) { AssetsFolder::set(folder); }
 
-QString AppDataStore::assetsFolder() {
-    if (!assets().isEmpty()) return assets();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
-}
+QString AppDataStore::assetsFolder() { return AssetsFolder::path(); }
 
 QString AppDataStore::cacheFolder() {
     const QString support = DesktopPaths::applicationSupportFolder();

@@ -14,7 +14,8 @@ class AppDataStore {
     // The eight updatable files, in the order the daily check lists them.
     static const QStringList& fileNames();
 
-    // The engine's assets folder (the folder that holds "assets/"), set by the application entry.
+    // The engine's assets folder (the folder that holds "assets/"), set by the application entry
+    // (AssetsFolder).
     static void setAssetsFolder(const QString& folder);
     static QString assetsFolder();
     // <application-support folder>/app_data; empty when there is no application-support folder.
