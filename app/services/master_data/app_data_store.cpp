@@ -10,8 +10,8 @@
 #include <cmath>
 #include <limits>
 
-#include "services/cloud/cloud_function_client.h"
-#include "services/cloud/cloud_function_error.h"
+#include "services/cloud/functions/cloud_function_client.h"
+#include "services/cloud/functions/cloud_function_error.h"
 #include "utils/data_error.h"
 #include "services/master_data/master_data_check.h"
 #include "services/paths/assets_folder.h"
