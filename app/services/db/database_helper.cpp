@@ -8,12 +8,12 @@
 #include "utils/data_error.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/company_schema.h"
+#include "services/db/ledger_indexes.h"
 #include "services/db/schema_migrations.h"
 #include "services/db/snapshot_table.h"
 #include "services/db/sqlite_database.h"
 #include "services/paths/company_folders.h"
 #include "services/paths/desktop_paths.h"
-#include "services/reports/ledger_indexes.h"
 #include "services/reports/ledger_month_totals.h"
 
 namespace orvanta {
