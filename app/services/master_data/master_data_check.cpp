@@ -7,7 +7,7 @@
 #include "services/db/hsn_master_helper.h"
 #include "services/master_data/depreciation_rate_service.h"
 #include "services/master_data/eway_bill_thresholds.h"
-#include "services/master_data/master_csv.h"
+#include "utils/files/master_csv.h"
 #include "services/master_data/screen_saver_quotes.h"
 #include "services/master_data/state_alpha_code_mapper.h"
 #include "services/master_data/tax_master_engine.h"
