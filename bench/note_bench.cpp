@@ -40,7 +40,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
-#include "services/reports/ledger_indexes.h"
+#include "services/db/ledger_indexes.h"
 #include "utils/clock.h"
 #include "vouchers/notes/note_state.h"
 

@@ -40,7 +40,7 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/master_data/app_data_store.h"
 #include "services/prefs/preference_store.h"
-#include "services/reports/ledger_indexes.h"
+#include "services/db/ledger_indexes.h"
 #include "utils/clock.h"
 #include "vouchers/purchase/purchase_state.h"
 #include "vouchers/sale/sale_bill_state.h"

@@ -24,7 +24,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
-#include "services/reports/ledger_indexes.h"
+#include "services/db/ledger_indexes.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 using namespace orvanta;

@@ -2,8 +2,9 @@
 """scripts/check-layers over a small tree: it names the planted climbs (a store including a page,
 also in angle brackets; the hosts' shared logic and the plug-ins' support including by a bare
 name what their include folders give), a quoted include of no file of the tree, and the listed
-climb that has gone; it passes the listed one, the includes downward, the ones between two rooms
-of one floor, those inside a room, a system header and a generated .moc. Then the project's own
+climb that has gone, a loop of three rooms of one floor and a listed loop that has gone; it passes
+the listed climb and the listed loop, the includes downward, one between two rooms of one floor
+outside any loop, those inside a room, a system header and a generated .moc. Then the project's own
 layers.tsv over planted screens: a voucher room including the home shell or a report climbs."""
 import os
 import shutil
@@ -26,6 +27,11 @@ expected = [
     " of plugins/registry (floor 3), a floor above it",
     "layers-climbs.tsv: app/utils/money.h no longer includes app/services/db/store.h from below: "
     "take the line out",
+    "app/screens/five, app/screens/four, app/screens/three (floor 19) include one another round a "
+    "loop: app/screens/five/page.h:2 includes app/screens/three/page.h; app/screens/three/page.h:2 "
+    "includes app/screens/four/page.h; app/screens/four/page.h:2 includes app/screens/five/page.h",
+    "layers-loops.tsv: app/screens/six, app/screens/seven no longer include one another round a "
+    "loop: take the line out, or write the loop that is left",
 ]
 failures = []
 if done.returncode != 1:

@@ -16,9 +16,9 @@
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "navigation/app_bar.h"
+#include "navigation/home_shell_link.h"
 #include "navigation/navigator_stack.h"
 #include "screens/company/api_screen.h"
-#include "screens/desktop/desktop_home_shell.h"
 #include "services/prefs/app_language_store.h"
 #include "theme/app_colors.h"
 #include "theme/control_styles.h"
@@ -56,9 +56,7 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget* parent)
     : QWidget(parent), state_([&] {
           if (!services.closeCompany)
               services.closeCompany = [this]() -> QCoro::Task<> {
-                  QWidget* w = this;
-                  while (w && !qobject_cast<DesktopHomeShell*>(w)) w = w->parentWidget();
-                  if (auto* shell = qobject_cast<DesktopHomeShell*>(w))
+                  if (HomeShellLink* shell = HomeShellLink::of(this))
                       co_await shell->closeCompany();
                   else
                       closeOpenCompany();

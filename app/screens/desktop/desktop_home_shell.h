@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 
+#include "navigation/home_shell_link.h"
 #include "screens/desktop/menu/desktop_flyout_menu.h"
 #include "screens/desktop/desktop_home_shell_state.h"
 #include "screens/desktop/desktop_shell_services.h"
@@ -24,7 +25,7 @@ class NavigatorStack;
 class ShellSidePanel;
 class TextFieldKeyPass;
 
-class DesktopHomeShell final : public QWidget {
+class DesktopHomeShell final : public QWidget, public HomeShellLink {
     Q_OBJECT
   public:
     static constexpr int kPanelWidth = 340;
@@ -47,13 +48,14 @@ class DesktopHomeShell final : public QWidget {
 
     // After a company was opened: back to the root without asking, record reloaded, no
     // dashboard, no highlight, focus on the shell.
-    QCoro::Task<> companyOpened();
+    QCoro::Task<> companyOpened() override;
     // Closes the open company (see the .cpp for the order of its steps).
-    QCoro::Task<> closeCompany();
+    QCoro::Task<> closeCompany() override;
     // Closes the open company when it is `companyId`.
-    QCoro::Task<> companyDeleted(QString companyId);
+    QCoro::Task<> companyDeleted(QString companyId) override;
     // Selection and active-company preferences back in line with the record.
-    QCoro::Task<> restoreOpenCompanyPrefs();
+    QCoro::Task<> restoreOpenCompanyPrefs() override;
+    QString openCompanyId() const override { return state_.companyId(); }
     QCoro::Task<> changeUserPassword();
     // Closes the open company (awaited), then shows the control panel's open-company view.
     QCoro::Task<> openCompanyList();

@@ -1,7 +1,6 @@
 #include "screens/desktop/desktop_home_shell_state.h"
 
 #include <algorithm>
-#include <set>
 
 #include "language/app_strings.h"
 #include "services/prefs/preference_store.h"
@@ -305,19 +304,9 @@ bool DesktopHomeShellState::isShellKey(int key, Qt::KeyboardModifiers modifiers)
 DesktopHomeShellState::FyChoices DesktopHomeShellState::fyChoices(
     const QDate& today, const std::vector<int>& storedStartYears,
     std::optional<int> activeStartYear) {
-    FyChoices c;
-    c.current = activeStartYear ? *activeStartYear : today.year() - (today.month() < 4 ? 1 : 0);
-    std::set<int, std::greater<int>> years(storedStartYears.begin(), storedStartYears.end());
-    years.insert(c.current);
-    c.years.assign(years.begin(), years.end());
-    const int next = c.years.front() + 1;
-    if (today >= QDate(next, 3, 15)) c.newYear = next;
-    return c;
+    return YearChoices::of(today, storedStartYears, activeStartYear);
 }
 
-QString DesktopHomeShellState::fyLabel(int startYear) {
-    return QString::number(startYear) + QLatin1Char('-') +
-           QString::number((startYear + 1) % 100).rightJustified(2, QLatin1Char('0'));
-}
+QString DesktopHomeShellState::fyLabel(int startYear) { return YearChoices::label(startYear); }
 
 }  // namespace orvanta

@@ -13,6 +13,7 @@
 #include "screens/desktop/companies/open_company_info.h"
 #include "screens/desktop/menu/desktop_menu_node.h"
 #include "screens/desktop/shell_command.h"
+#include "screens/desktop/years/year_choices.h"
 
 namespace orvanta {
 
@@ -77,14 +78,11 @@ class DesktopHomeShellState {
     static bool isShellKey(int key, Qt::KeyboardModifiers modifiers);
 
     // ---- financial years (pure) ------------------------------------------------------------
-    struct FyChoices {
-        int current = 0;
-        std::optional<int> newYear;  // offered from 15 March of its start year on
-        std::vector<int> years;      // current and stored, once each, newest first
-    };
+    using FyChoices = YearChoices;
+    // YearChoices::of.
     static FyChoices fyChoices(const QDate& today, const std::vector<int>& storedStartYears,
                                std::optional<int> activeStartYear);
-    // "2025-26".
+    // "2025-26" (YearChoices::label).
     static QString fyLabel(int startYear);
 
   private:

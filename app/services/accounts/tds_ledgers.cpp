@@ -20,4 +20,10 @@ std::vector<TdsLedger> TdsLedgers::list(SqliteDatabase& db, const QString& compa
     return out;
 }
 
+bool TdsLedgers::isPayableCode(const std::optional<QString>& accountCode) {
+    if (!accountCode) return false;
+    return accountCode->startsWith(QLatin1String("ACC_TDS_")) &&
+           *accountCode != QLatin1String("ACC_TDS_RECEIVABLE");
+}
+
 }  // namespace orvanta

@@ -3,6 +3,7 @@
 // dashboard list them, by name_en.
 #include <QtCore/QString>
 
+#include <optional>
 #include <vector>
 
 namespace orvanta {
@@ -22,6 +23,9 @@ class TdsLedgers {
 
     // RAISES DataError.
     static std::vector<TdsLedger> list(SqliteDatabase& db, const QString& companyId, Which which);
+    // True for codes beginning "ACC_TDS_" other than "ACC_TDS_RECEIVABLE": the ledgers of TDS
+    // payable, which a voucher's TDS lines credit.
+    static bool isPayableCode(const std::optional<QString>& accountCode);
 };
 
 }  // namespace orvanta

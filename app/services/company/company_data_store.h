@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "services/paths/company_folders.h"
 #include "services/prefs/preference_store.h"
 #include "utils/json.h"
 
@@ -22,7 +23,7 @@ class CompanyDataStore {
   public:
     // Flag preference: true once the legacy single database was split into company folders (or
     // found not to need it).
-    static constexpr const char* kFoldersMarkerKey = "desktop_company_folders_v1";
+    static constexpr const char* kFoldersMarkerKey = CompanyFolders::kMarkerKey;
     // String-list preference: the legacy companies a split left in the legacy file because
     // their identifiers could not name a folder. Reported at every start; one that has become
     // valid and has no folder is split then.
@@ -34,25 +35,18 @@ class CompanyDataStore {
 
     // ---- paths -------------------------------------------------------------------------------
 
-    // The data root, decided by the first call and kept for the life of the process:
-    // <system drive>/Orvanta/DATA when it can be created and a probe file written there, else
-    // <application-support folder in force>/DATA.
-    // RAISES DataError when even the fallback cannot be created (nothing is remembered then).
+    // The data root (CompanyFolders::root).
     static QString root();
-    // <root>/<company id>, the identifier used as it is; creates nothing.
-    // RAISES DataError for an identifier that is not a plain folder name (empty, ".", "..", or
-    // holding a path separator).
+    // <root>/<company id> (CompanyFolders::folderPath).
     static QString folderPath(const QString& companyId);
-    // <root>/<company id>/company.db; creates the company folder with its parents.
-    // RAISES DataError as folderPath, or when the folder cannot be created.
+    // <root>/<company id>/company.db, the folder made (CompanyFolders::dbPath).
     static QString dbPath(const QString& companyId);
     // Forgets the data root and the test seams (tests).
     static void resetForTests();
 
     // ---- folders and identifiers -------------------------------------------------------------
 
-    // Names of the folders directly in the data root that directly hold "company.db", sorted
-    // by their lower-case forms. RAISES DataError when the data root cannot be had.
+    // Names of the folders of the data root that hold "company.db" (CompanyFolders::ids).
     static QStringList folderIds();
     // The first of OVCOMP001, OVCOMP002, ... (past 999 simply longer) whose "<id>_name"
     // preference is absent and that is, without regard to case, not a folderIds() name, or is

@@ -9,6 +9,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/locks/company_window_lock.h"
+#include "services/paths/company_folders.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 
@@ -52,17 +53,7 @@ bool leftUnsaved(const QString& companyId, const PreferenceStore& prefs,
 }
 }  // namespace
 
-QStringList CompanyDataStore::folderIds() {
-    const QDir rootDir(root());
-    QStringList ids;
-    for (const QString& name :
-         rootDir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        if (QFileInfo(rootDir.filePath(name) + QStringLiteral("/company.db")).isFile()) ids << name;
-    }
-    std::stable_sort(ids.begin(), ids.end(),
-                     [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
-    return ids;
-}
+QStringList CompanyDataStore::folderIds() { return CompanyFolders::ids(); }
 
 QString CompanyDataStore::nextCompanyId(const PreferenceStore& prefs) {
     const QStringList ids = folderIds();

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "services/master_data/app_data_store.h"
+#include "services/paths/assets_folder.h"
 #include "utils/outside_json.h"
 
 namespace orvanta {
@@ -107,7 +107,7 @@ DeploymentSettings DeploymentSettings::fromJson(const Json& json) {
 const DeploymentSettings& DeploymentSettings::instance() {
     if (!slot()) {
         Json json;
-        QFile f(QDir(AppDataStore::assetsFolder())
+        QFile f(QDir(AssetsFolder::path())
                     .filePath(QStringLiteral("assets/config/deployment.json")));
         // An edited file that is no JSON, too large or nested too deep leaves every default.
         if (f.open(QIODevice::ReadOnly)) {

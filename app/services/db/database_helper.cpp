@@ -5,15 +5,15 @@
 
 #include <sqlite3.h>
 
-#include "services/company/company_data_store.h"
 #include "utils/data_error.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/company_schema.h"
+#include "services/db/ledger_indexes.h"
 #include "services/db/schema_migrations.h"
 #include "services/db/snapshot_table.h"
 #include "services/db/sqlite_database.h"
+#include "services/paths/company_folders.h"
 #include "services/paths/desktop_paths.h"
-#include "services/reports/ledger_indexes.h"
 #include "services/reports/ledger_month_totals.h"
 
 namespace orvanta {
@@ -127,7 +127,7 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::companyDatabase(const QString& c
     opening_.insert(companyId);
     std::shared_ptr<SqliteDatabase> db;
     try {
-        db = openDatabase(CompanyDataStore::dbPath(companyId));
+        db = openDatabase(CompanyFolders::dbPath(companyId));
     } catch (...) {
         opening_.remove(companyId);
         throw;

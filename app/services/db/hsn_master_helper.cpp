@@ -8,8 +8,8 @@
 
 #include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
-#include "services/master_data/app_data_store.h"
-#include "services/master_data/master_csv.h"
+#include "services/paths/data_files.h"
+#include "utils/files/master_csv.h"
 
 namespace orvanta {
 
@@ -75,7 +75,7 @@ Columns findColumns(const QStringList& headers) {
 // Returns the debug line to write, or nullopt when the file gave no usable data and the samples
 // must be seeded (the reason already written).
 std::optional<QString> seedFromFile(SqliteDatabase& db) {
-    const auto bytes = AppDataStore::readDataFile(QStringLiteral("hsn_sac.csv"));
+    const auto bytes = DataFiles::read(QStringLiteral("hsn_sac.csv"));
     if (!bytes) throw DataError(QStringLiteral("hsn_sac.csv cannot be read"));
     // Every row is read and checked before the first insert.
     const HsnMasterHelper::FileRows file = HsnMasterHelper::parseFile(decodeUtf8(*bytes));

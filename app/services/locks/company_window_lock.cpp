@@ -5,7 +5,7 @@
 #include <map>
 
 #include "file_lock.h"
-#include "services/company/company_data_store.h"
+#include "services/paths/company_folders.h"
 #include "utils/data_error.h"
 
 namespace orvanta {
@@ -28,7 +28,7 @@ QString companyBaseName(const QString& key) {
 }  // namespace
 
 QString CompanyWindowLock::_dir() {
-    const QString dir = QDir(CompanyDataStore::root()).filePath(QStringLiteral(".locks"));
+    const QString dir = QDir(CompanyFolders::root()).filePath(QStringLiteral(".locks"));
     if (!QDir().mkpath(dir)) throw DataError(QStringLiteral("Cannot create folder ") + dir);
     return dir;
 }

@@ -1,21 +1,20 @@
 #include "app_data_store.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
-#include <QtCore/QStringDecoder>
 
 #include <cmath>
 #include <limits>
 
-#include "services/cloud/cloud_function_client.h"
-#include "services/cloud/cloud_function_error.h"
+#include "services/cloud/functions/cloud_function_client.h"
+#include "services/cloud/functions/cloud_function_error.h"
 #include "utils/data_error.h"
 #include "services/master_data/master_data_check.h"
-#include "services/paths/desktop_paths.h"
+#include "services/paths/assets_folder.h"
+#include "services/paths/data_files.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
 #include "utils/json.h"
@@ -23,45 +22,6 @@
 namespace orvanta {
 
 namespace {
-QString& assets() {
-    static QString folder;
-    return folder;
-}
-
-std::optional<QByteArray> readAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
-}
-
-std::optional<QString> strictUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
-}
-
-// The cached copy of `name` when it is readable, valid UTF-8 and not blank.
-std::optional<QByteArray> usableCachedBytes(const QString& name) {
-    const auto path = AppDataStore::_cacheFile(name);
-    if (!path) return std::nullopt;
-    auto bytes = readAll(*path);
-    if (!bytes) return std::nullopt;
-    const auto text = strictUtf8(*bytes);
-    if (!text || text->trimmed().isEmpty()) return std::nullopt;
-    return bytes;
-}
-
-QString shippedPath(const QString& assetPath) {
-    return QDir(AppDataStore::assetsFolder()).filePath(assetPath);
-}
-
-QString readShipped(const QString& assetPath) {
-    auto bytes = readAll(shippedPath(assetPath));
-    if (!bytes) throw DataError(QStringLiteral("Unable to load asset: ") + assetPath);
-    return QString::fromUtf8(*bytes);
-}
-
 QString todayText() {
     const QDate d = Clock::today();
     return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
@@ -123,40 +83,20 @@ const QStringList& AppDataStore::fileNames() {
     return names;
 }
 
-void AppDataStore::setAssetsFolder(const QString& folder) {
-    assets() = folder;
-}
+void AppDataStore::setAssetsFolder(const QString& folder) { AssetsFolder::set(folder); }
 
-QString AppDataStore::assetsFolder() {
-    if (!assets().isEmpty()) return assets();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
-}
+QString AppDataStore::assetsFolder() { return AssetsFolder::path(); }
 
-QString AppDataStore::cacheFolder() {
-    const QString support = DesktopPaths::applicationSupportFolder();
-    if (support.isEmpty()) return QString();
-    return QDir(support).filePath(QStringLiteral("app_data"));
-}
+QString AppDataStore::cacheFolder() { return DataFiles::cacheFolder(); }
 
 std::optional<QString> AppDataStore::_cacheFile(const QString& name) {
-    // Only plain file names: a name can never reach outside the cache folder.
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
-        name == QStringLiteral(".") || name == QStringLiteral(".."))
-        return std::nullopt;
-    const QString folder = cacheFolder();
-    if (folder.isEmpty()) return std::nullopt;
-    return QDir(folder).filePath(name);
+    return DataFiles::cacheFile(name);
 }
 
-QString AppDataStore::load(const QString& assetPath) {
-    const QString name = QFileInfo(assetPath).fileName();
-    if (auto cached = usableCachedBytes(name)) return QString::fromUtf8(*cached);
-    return readShipped(assetPath);
-}
+QString AppDataStore::load(const QString& assetPath) { return DataFiles::load(assetPath); }
 
 std::optional<QByteArray> AppDataStore::readDataFile(const QString& name) {
-    if (auto cached = usableCachedBytes(name)) return cached;
-    return readAll(shippedPath(QStringLiteral("assets/data/") + name));
+    return DataFiles::read(name);
 }
 
 bool AppDataStore::isValid(const QString& name, const QString& content, const QString& shipped) {
@@ -195,7 +135,7 @@ QCoro::Task<> AppDataStore::dailyCheck() {
             if (!fileNames().contains(name) || !entry.is_object()) continue;
             const QString content = receivedContent(entry);
             const qint64 version = receivedVersion(name, entry);
-            const QString shipped = readShipped(QStringLiteral("assets/data/") + name);
+            const QString shipped = DataFiles::shipped(QStringLiteral("assets/data/") + name);
             if (const auto problem = MasterDataCheck::problem(name, content, shipped)) {
                 qDebug().noquote() << (QStringLiteral("AppDataStore: ") + name +
                                        QStringLiteral(" v") + QString::number(version) +

@@ -14,17 +14,16 @@ class AppDataStore {
     // The eight updatable files, in the order the daily check lists them.
     static const QStringList& fileNames();
 
-    // The engine's assets folder (the folder that holds "assets/"), set by the application entry.
+    // The engine's assets folder (the folder that holds "assets/"), set by the application entry
+    // (AssetsFolder).
     static void setAssetsFolder(const QString& folder);
     static QString assetsFolder();
-    // <application-support folder>/app_data; empty when there is no application-support folder.
+    // <application-support folder>/app_data (DataFiles::cacheFolder).
     static QString cacheFolder();
 
-    // The text of a data file given its asset path ("assets/data/state_master.csv"): the cached
-    // copy of that file name when it exists, reads as UTF-8 and is not blank, else the shipped
-    // asset. RAISES DataError when the shipped asset cannot be read.
+    // The text of a data file given its asset path, the cached copy first (DataFiles::load).
     static QString load(const QString& assetPath);
-    // The same choice by file name ("hsn_sac.csv"), as bytes; nullopt when neither can be read.
+    // The same choice by file name, as bytes (DataFiles::read).
     static std::optional<QByteArray> readDataFile(const QString& name);
 
     // Whether `content` received for `name` may replace the file whose shipped text is
@@ -38,7 +37,7 @@ class AppDataStore {
     // its version and the problem (file, line, column and reason).
     static QCoro::Task<> dailyCheck();
 
-    // The cache file of `name`; nullopt when there is no application-support folder.
+    // The cache file of `name` (DataFiles::cacheFile).
     static std::optional<QString> _cacheFile(const QString& name);
 
     // Preference keys.

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "services/master_data/app_data_store.h"
-#include "services/master_data/master_csv.h"
+#include "utils/files/master_csv.h"
 
 namespace orvanta {
 

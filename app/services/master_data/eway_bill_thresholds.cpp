@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "services/master_data/master_csv.h"
+#include "utils/files/master_csv.h"
 
 namespace orvanta {
 

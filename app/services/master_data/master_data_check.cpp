@@ -7,12 +7,12 @@
 #include "services/db/hsn_master_helper.h"
 #include "services/master_data/depreciation_rate_service.h"
 #include "services/master_data/eway_bill_thresholds.h"
-#include "services/master_data/master_csv.h"
+#include "utils/files/master_csv.h"
 #include "services/master_data/screen_saver_quotes.h"
 #include "services/master_data/state_alpha_code_mapper.h"
 #include "services/master_data/tax_master_engine.h"
 #include "services/master_data/tds_master_service.h"
-#include "services/master_import/master_importer.h"
+#include "services/master_data/unit_master_file.h"
 
 namespace orvanta {
 
@@ -39,7 +39,7 @@ const std::map<QString, Reader>& readers() {
         {QStringLiteral("state_master.csv"),
          [](const QString& t) { return StateAlphaCodeMapper::parse(t).size(); }},
         {QStringLiteral("unit_master.csv"),
-         [](const QString& t) { return MasterImporter::readUnitFile(t).size(); }},
+         [](const QString& t) { return UnitMasterFile::read(t).size(); }},
         {QStringLiteral("eway_bill_state_thresholds.csv"),
          [](const QString& t) {
              return std::size_t(EwayBillThresholds::parse(t).intraState.size());

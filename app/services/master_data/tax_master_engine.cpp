@@ -7,7 +7,7 @@
 
 #include "utils/data_error.h"
 #include "services/master_data/app_data_store.h"
-#include "services/master_data/master_csv.h"
+#include "utils/files/master_csv.h"
 #include "services/master_data/income_tax_calculator.h"
 #include "utils/money.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "services/master_data/app_data_store.h"
-#include "services/master_data/master_csv.h"
+#include "utils/files/master_csv.h"
 #include "utils/money.h"
 
 namespace orvanta {

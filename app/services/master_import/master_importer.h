@@ -8,13 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "services/master_data/unit_master_file.h"
 #include "services/master_import/master_import_plan.h"
 #include "utils/files/sheet_file.h"
 
 namespace orvanta {
-
-// Unit code (upper case) -> unit name, in the order the codes were first added.
-using UnitTable = std::vector<std::pair<QString, QString>>;
 
 class SqliteDatabase;
 
@@ -55,9 +53,7 @@ class MasterImporter {
     // and upper-cased, the name trimmed; a code already in the table keeps its place and takes
     // the new name. RAISES what readUnitFile raises.
     static UnitTable parseUnits(const QString& text);
-    // The unit file's own "code,name" lines after its heading, in file order: blank lines and
-    // lines with a blank code left out. RAISES DataError naming the file and line for a line of
-    // other than two comma-separated parts.
+    // The unit file's own lines (UnitMasterFile::read).
     static UnitTable readUnitFile(const QString& text);
 };
 

@@ -11,7 +11,6 @@
 
 #include "folder_copy.h"
 #include "utils/data_error.h"
-#include "services/prefs/preference_store.h"
 #include "system_path_provider.h"
 
 namespace orvanta {
@@ -159,7 +158,7 @@ void DesktopPaths::_copyIfFresh(const QString& from, const QString& to) {
     if (!QFileInfo(from).isDir()) return;
     if (absolute(from) == absolute(to)) return;
     // SYSTEM counts as in use as soon as either store has its file there.
-    if (QFileInfo::exists(join(to, QString::fromLatin1(PreferenceStore::kFileName))) ||
+    if (QFileInfo::exists(join(to, QString::fromLatin1(kPreferencesFileName))) ||
         QFileInfo::exists(join(to, QString::fromLatin1(kSecureStoreFileName))))
         return;
     // The platform folder's books go to the data root (_copyBooksIfFresh), not into SYSTEM.

@@ -10,6 +10,8 @@ class DesktopPaths {
   public:
     // Name of the secure credential store's file in the application-support folder.
     static constexpr const char* kSecureStoreFileName = "orvanta_secure_storage.dat";
+    // Name of the preference store's file in the application-support folder.
+    static constexpr const char* kPreferencesFileName = "orvanta_preferences.db";
 
     // `SystemDrive` when set, else "C:" on Windows and the user's home folder elsewhere.
     static QString systemDrive();

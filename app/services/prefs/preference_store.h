@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "services/paths/desktop_paths.h"
+
 namespace orvanta {
 
 class SqliteDatabase;
@@ -19,7 +21,7 @@ class SqliteDatabase;
 class PreferenceStore {
   public:
     // File name of the store inside the application-support folder.
-    static constexpr const char* kFileName = "orvanta_preferences.db";
+    static constexpr const char* kFileName = DesktopPaths::kPreferencesFileName;
 
     // The process-wide store, opened on first use in DesktopPaths::applicationSupportFolder().
     // RAISES DataError when the file cannot be opened.

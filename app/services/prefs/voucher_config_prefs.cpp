@@ -1,6 +1,6 @@
 #include "voucher_config_prefs.h"
 
-#include "services/company/company_data_store.h"
+#include "services/paths/company_folders.h"
 
 namespace orvanta {
 
@@ -17,9 +17,9 @@ QString VoucherConfigPrefs::key(const QString& companyId, const QString& key) {
 
 void VoucherConfigPrefs::migrateToPerCompany(PreferenceStore& prefs) {
     if (prefs.getBool(QString::fromLatin1(kMovedFlagKey)) == true) return;
-    const QStringList companies = CompanyDataStore::folderIds();
+    const QStringList companies = CompanyFolders::ids();
     if (companies.isEmpty() &&
-        prefs.getBool(QString::fromLatin1(CompanyDataStore::kFoldersMarkerKey)) != true)
+        prefs.getBool(QString::fromLatin1(CompanyFolders::kMarkerKey)) != true)
         return;
     for (const char* type : kVoucherTypes) {
         for (const char* field : kFields) {

@@ -12,6 +12,7 @@
 
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
+#include "services/db/ledger_month_tables.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_lines.h"
@@ -24,8 +25,7 @@ std::atomic<bool> cacheEnabled{true};
 
 // ---- the objects -----------------------------------------------------------------------------
 
-constexpr const char* kTables[] = {"ledger_month_totals", "ledger_month_days",
-                                   "ledger_month_marks", "ledger_month_version"};
+constexpr const auto& kTables = LedgerMonthTables::kNames;
 // Tables of the cache's earlier layouts, dropped with it.
 constexpr const char* kFormerTables[] = {"ledger_month_dirty"};
 
@@ -425,11 +425,7 @@ qint64 LedgerMonthTotals::version() {
     return computed;
 }
 
-QStringList LedgerMonthTotals::tableNames() {
-    QStringList names;
-    for (const char* t : kTables) names << u(t);
-    return names;
-}
+QStringList LedgerMonthTotals::tableNames() { return LedgerMonthTables::names(); }
 
 void LedgerMonthTotals::drop(SqliteDatabase& db) {
     for (const Trigger& t : triggers())

@@ -23,7 +23,7 @@
 #include "services/helpers/helper_process.h"
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
-#include "services/reports/ledger_indexes.h"
+#include "services/db/ledger_indexes.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 

@@ -6,8 +6,8 @@
 #include "fakes/fake_channels.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/temp_dir.h"
-#include "services/cloud/cloud_function_client.h"
-#include "services/cloud/cloud_function_error.h"
+#include "services/cloud/functions/cloud_function_client.h"
+#include "services/cloud/functions/cloud_function_error.h"
 #include "services/paths/desktop_paths.h"
 #include "services/prefs/preference_store.h"
 

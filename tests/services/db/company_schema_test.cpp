@@ -5,7 +5,7 @@
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
-#include "services/reports/ledger_indexes.h"
+#include "services/db/ledger_indexes.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/vouchers/voucher_db_helper.h"
 

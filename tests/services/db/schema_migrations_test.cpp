@@ -10,7 +10,7 @@
 #include "services/db/migration_steps.h"
 #include "services/db/old_schema_fixture.h"
 #include "services/db/schema_catalogue.h"
-#include "services/reports/ledger_indexes.h"
+#include "services/db/ledger_indexes.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/db/schema_migrations.h"
 #include "services/db/schema_repair.h"

@@ -8,7 +8,7 @@
 #include "fakes/debug_capture.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/temp_dir.h"
-#include "services/cloud/cloud_function_client.h"
+#include "services/cloud/functions/cloud_function_client.h"
 #include "utils/data_error.h"
 #include "services/master_data/app_data_store.h"
 #include "services/paths/desktop_paths.h"

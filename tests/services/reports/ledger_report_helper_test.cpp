@@ -5,7 +5,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/sample_company.h"
 #include "services/db/database_helper.h"
-#include "services/reports/ledger_indexes.h"
+#include "services/db/ledger_indexes.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/db/old_schema_fixture.h"
 #include "services/db/db_test_env.h"

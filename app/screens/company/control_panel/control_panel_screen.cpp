@@ -13,10 +13,10 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/home_shell_link.h"
 #include "navigation/navigator_stack.h"
 #include "screens/company/control_panel/control_panel_dialogs.h"
 #include "screens/desktop/companies/desktop_company_list_page.h"
-#include "screens/desktop/desktop_home_shell.h"
 #include "screens/desktop/years/closed_year_changes_dialog.h"
 #include "screens/security/company_security_service.h"
 #include "services/company/company_data_store.h"
@@ -46,25 +46,27 @@ class EnterClicks final : public QObject {
     }
 };
 
+// The home shell as the panel's state sees it; the widget is watched, so a shell that has gone
+// is asked nothing.
 class ShellLink final : public PanelShellLink {
   public:
-    explicit ShellLink(DesktopHomeShell* shell) : shell_(shell) {}
-    bool alive() const override { return !shell_.isNull(); }
-    QString openCompanyId() const override {
-        return shell_ ? shell_->state().companyId() : QString();
-    }
+    explicit ShellLink(HomeShellLink* shell)
+        : widget_(dynamic_cast<QWidget*>(shell)), shell_(shell) {}
+    bool alive() const override { return !widget_.isNull(); }
+    QString openCompanyId() const override { return widget_ ? shell_->openCompanyId() : QString(); }
     QCoro::Task<> companyOpened() override {
-        if (shell_) co_await shell_->companyOpened();
+        if (widget_) co_await shell_->companyOpened();
     }
     QCoro::Task<> companyDeleted(QString companyId) override {
-        if (shell_) co_await shell_->companyDeleted(companyId);
+        if (widget_) co_await shell_->companyDeleted(companyId);
     }
     QCoro::Task<> restoreOpenCompanyPrefs() override {
-        if (shell_) co_await shell_->restoreOpenCompanyPrefs();
+        if (widget_) co_await shell_->restoreOpenCompanyPrefs();
     }
 
   private:
-    QPointer<DesktopHomeShell> shell_;
+    QPointer<QWidget> widget_;
+    HomeShellLink* shell_;
 };
 
 }  // namespace
@@ -621,7 +623,7 @@ QCoro::Task<std::optional<FyAnswer>> ControlPanelScreen::chooseOpenYear(QString 
 }
 
 std::shared_ptr<PanelShellLink> ControlPanelScreen::shell() {
-    DesktopHomeShell* shell = DesktopHomeShell::maybeOf(this);
+    HomeShellLink* shell = HomeShellLink::of(this);
     if (!shell) return nullptr;
     return std::make_shared<ShellLink>(shell);
 }

@@ -3,7 +3,7 @@
 #include <QtCore/QStringList>
 
 #include "language/app_strings.h"
-#include "screens/desktop/desktop_home_shell_state.h"
+#include "screens/desktop/years/year_choices.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -62,14 +62,14 @@ QString ClosedYearChangesTexts::netResult(int fyStartYear, double netProfitLoss)
     const bool profit = money::toPaise(netProfitLoss) >= 0;
     return AppStrings::of(profit ? QStringLiteral("vlock_net_profit")
                                  : QStringLiteral("vlock_net_loss")) +
-           QStringLiteral(" (") + DesktopHomeShellState::fyLabel(fyStartYear) +
+           QStringLiteral(" (") + YearChoices::label(fyStartYear) +
            QStringLiteral("): ") + amount(netProfitLoss);
 }
 
 QString ClosedYearChangesTexts::title(int fyStartYear) {
     return AppStrings::template_(
         QStringLiteral("fychg_title_template"),
-        {{QStringLiteral("fy"), DesktopHomeShellState::fyLabel(fyStartYear)}});
+        {{QStringLiteral("fy"), YearChoices::label(fyStartYear)}});
 }
 
 }  // namespace orvanta

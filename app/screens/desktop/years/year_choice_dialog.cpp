@@ -12,7 +12,7 @@
 namespace orvanta {
 
 YearChoiceDialog::YearChoiceDialog(const QString& companyName,
-                                   const DesktopHomeShellState::FyChoices& choices, QWidget* parent)
+                                   const YearChoices& choices, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("changeFyDialog"));
     setWindowTitle(AppStrings::of(QStringLiteral("dsk_help_change_fy")));
@@ -30,7 +30,7 @@ YearChoiceDialog::YearChoiceDialog(const QString& companyName,
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     auto addOption = [&](int year, const QString& subtitle, bool current) {
-        QString text = QStringLiteral("\U0001F4C5  ") + DesktopHomeShellState::fyLabel(year);
+        QString text = QStringLiteral("\U0001F4C5  ") + YearChoices::label(year);
         if (!subtitle.isEmpty()) text += QStringLiteral("\n") + subtitle;
         auto* button = new QPushButton(text, list);
         button->setCheckable(true);
@@ -48,7 +48,7 @@ YearChoiceDialog::YearChoiceDialog(const QString& companyName,
         addOption(*choices.newYear,
                   AppStrings::template_(QStringLiteral("cp_switch_new_fy_template"),
                                         {{QStringLiteral("range"),
-                                          DesktopHomeShellState::fyLabel(*choices.newYear)}}),
+                                          YearChoices::label(*choices.newYear)}}),
                   false);
     for (int year : choices.years) {
         const QString subtitle =
@@ -65,7 +65,7 @@ YearChoiceDialog::YearChoiceDialog(const QString& companyName,
 }
 
 QCoro::Task<std::optional<int>> YearChoiceDialog::ask(QWidget* context, QString companyName,
-                                                      DesktopHomeShellState::FyChoices choices) {
+                                                      YearChoices choices) {
     QPointer<YearChoiceDialog> dialog(new YearChoiceDialog(companyName, choices, context));
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->open();

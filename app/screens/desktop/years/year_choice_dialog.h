@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "screens/desktop/desktop_home_shell_state.h"
+#include "screens/desktop/years/year_choices.h"
 
 class QPushButton;
 
@@ -15,7 +15,7 @@ namespace orvanta {
 class YearChoiceDialog final : public QDialog {
     Q_OBJECT
   public:
-    YearChoiceDialog(const QString& companyName, const DesktopHomeShellState::FyChoices& choices,
+    YearChoiceDialog(const QString& companyName, const YearChoices& choices,
                      QWidget* parent = nullptr);
 
     std::optional<int> chosen() const { return chosen_; }
@@ -24,7 +24,7 @@ class YearChoiceDialog final : public QDialog {
 
     // Shows the dialog over `context` and resumes with the chosen year.
     static QCoro::Task<std::optional<int>> ask(QWidget* context, QString companyName,
-                                               DesktopHomeShellState::FyChoices choices);
+                                               YearChoices choices);
 
   private:
     std::optional<int> chosen_;

@@ -1,6 +1,7 @@
 #include "company_tds_helper.h"
 
 #include "models/notifiers/app_notifiers.h"
+#include "services/accounts/tds_ledgers.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
@@ -49,9 +50,7 @@ std::vector<QVariantMap> CompanyTdsHelper::filterLedgers(const std::vector<QVari
 }
 
 bool CompanyTdsHelper::isTdsPayableCode(const std::optional<QString>& accountCode) {
-    if (!accountCode) return false;
-    return accountCode->startsWith(QLatin1String("ACC_TDS_")) &&
-           *accountCode != QLatin1String("ACC_TDS_RECEIVABLE");
+    return TdsLedgers::isPayableCode(accountCode);
 }
 
 }  // namespace orvanta

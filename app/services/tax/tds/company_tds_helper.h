@@ -26,7 +26,8 @@ public:
     // The rows as given while TDS applies; else a copy without the rows whose account_code is a
     // TDS payable code (rows without a code stay).
     static std::vector<QVariantMap> filterLedgers(const std::vector<QVariantMap>& rows);
-    // True for codes beginning "ACC_TDS_" other than "ACC_TDS_RECEIVABLE".
+    // True for codes beginning "ACC_TDS_" other than "ACC_TDS_RECEIVABLE"
+    // (TdsLedgers::isPayableCode).
     static bool isTdsPayableCode(const std::optional<QString>& accountCode);
 
     static QString _modeKey(const QString& companyId);

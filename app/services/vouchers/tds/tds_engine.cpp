@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <map>
 
+#include "services/accounts/tds_ledgers.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/tds_master_service.h"
-#include "services/tax/tds/company_tds_helper.h"
 #include "utils/data_error.h"
 #include "utils/money.h"
 
@@ -81,7 +81,7 @@ std::optional<TdsBillHeads> TdsEngine::billHeads(const std::vector<TdsLineInput>
                                                  const QStringList& jobWorkPaidGroups,
                                                  const std::vector<TdsSection>& sections) {
     for (const TdsLineInput& l : lines)
-        if (!l.isDebit && CompanyTdsHelper::isTdsPayableCode(l.accountCode)) return std::nullopt;
+        if (!l.isDebit && TdsLedgers::isPayableCode(l.accountCode)) return std::nullopt;
 
     const TdsLineInput* partyLine = nullptr;
     std::optional<QVariantMap> party;
@@ -114,7 +114,7 @@ std::optional<TdsBillHeads> TdsEngine::billHeads(const std::vector<TdsLineInput>
             gstPaise += money::toPaise(l.amount);
             continue;
         }
-        if (!row || CompanyTdsHelper::isTdsPayableCode(l.accountCode)) continue;
+        if (!row || TdsLedgers::isPayableCode(l.accountCode)) continue;
         const QString group = textOf(*row, "group_code").value_or(QString());
         if (!group.isEmpty() && partyGroups.contains(group)) continue;
         const auto rule = TdsMasterService::resolve(

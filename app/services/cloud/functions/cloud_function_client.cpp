@@ -8,7 +8,7 @@
 #include <QtNetwork/QNetworkRequest>
 
 #include "platform/message_channel.h"
-#include "services/cloud/cloud_function_error.h"
+#include "services/cloud/functions/cloud_function_error.h"
 #include "services/prefs/preference_store.h"
 #include "utils/outside_json.h"
 
