@@ -9,6 +9,7 @@
 
 #include "documents/pdf_common.h"
 #include "services/vouchers/bills/extra_charge_gst.h"
+#include "utils/data_error.h"
 #include "utils/files/document_saver.h"
 #include "utils/money.h"
 #include "utils/text/upi_id.h"
@@ -649,9 +650,16 @@ std::optional<QString> VoucherPdfLayout::upiPayload(const VoucherPdfInput& in) {
            QStringLiteral("&am=") + two(in.grandTotal) + QStringLiteral("&cu=INR");
 }
 
+// Quantity x rate to the paisa on the two numbers as written, as the bill took it (3 x 2.675 is
+// 8.03, where the binary product says 8.0249999), less the line's discount.
 double VoucherPdfLayout::lineAmount(const InvoiceItemModel& item) {
-    return money::fromPaise(money::toPaise(item.quantity * item.rate) -
-                            money::toPaise(item.discountAmount));
+    qint64 product = 0;
+    try {
+        product = money::roundedProductPaise(item.quantity, item.rate);
+    } catch (const DataError&) {
+        product = money::toPaise(item.quantity * item.rate);
+    }
+    return money::fromPaise(product - money::toPaise(item.discountAmount));
 }
 
 std::vector<VoucherTaxGroup> VoucherPdfLayout::taxGroups(const VoucherPdfInput& in) {
@@ -675,8 +683,11 @@ std::vector<VoucherTaxGroup> VoucherPdfLayout::taxGroups(const VoucherPdfInput& 
     qint64 net = 0;
     for (const VoucherCharge& c : in.extraCharges) net += money::toPaise(c.amount.value_or(0));
     const bool roundUp = in.voucherTypeCode == QStringLiteral("SALE");
-    for (const ChargeShare& s :
-         ExtraChargeGst::split(in.igstTotal > 0, lines, roundUp, money::fromPaise(net))) {
+    const std::vector<ChargeShare> shares =
+        ExtraChargeGst::split(in.igstTotal > 0, lines, roundUp, money::fromPaise(net));
+    qint64 withCharges = net;  // the lines and the charges, in paise
+    for (const TaxableLine& l : lines) withCharges += money::toPaise(l.taxable);
+    for (const ChargeShare& s : shares) {
         const auto it = index.find(ExtraChargeGst::key(s.hsn, s.rate));
         if (it == index.end()) continue;
         VoucherTaxGroup& g = groups[it.value()];
@@ -684,6 +695,18 @@ std::vector<VoucherTaxGroup> VoucherPdfLayout::taxGroups(const VoucherPdfInput& 
         g.cgst = money::round(g.cgst + s.cgst, 2);
         g.sgst = money::round(g.sgst + s.sgst, 2);
         g.igst = money::round(g.igst + s.igst, 2);
+    }
+    // Each group's share is rounded to the paisa on its own: what the rounded shares leave of
+    // the charges falls on the first taxed group (the first when none is taxed), so the column
+    // makes the lines and the charges.
+    if (!shares.empty() && !groups.empty()) {
+        qint64 printed = 0;
+        for (const VoucherTaxGroup& g : groups) printed += money::toPaise(g.taxable);
+        auto first = std::find_if(groups.begin(), groups.end(), [](const VoucherTaxGroup& g) {
+            return money::toPaise(g.rate) != 0;
+        });
+        if (first == groups.end()) first = groups.begin();
+        first->taxable = money::fromPaise(money::toPaise(first->taxable) + withCharges - printed);
     }
     return groups;
 }

@@ -16,6 +16,7 @@
 #include "fakes/utf8_text.h"
 #include "utils/data_error.h"
 #include "utils/files/document_saver.h"
+#include "utils/money.h"
 #include "utils/task_error.h"
 
 using namespace orvanta;
@@ -364,6 +365,23 @@ TEST(VoucherPdf, ChargesSpreadWithTaxRoundedUp) {
     const RenderedDocument doc = VoucherPdfLayout::render(in);
     EXPECT_EQ(count(doc, LaidOutBox::Kind::filler, s("item rows")), 0);
     EXPECT_EQ(VoucherPdfLayout::taxGroups(in).size(), 1u);
+}
+
+// A line's amount is its quantity times its rate as written (3 x 2.675 is 8.03, where the binary
+// product is 8.02499…); three groups' shares of a rupee of freight are a third each, rounded to
+// 0.33: the first taxed group takes the paisa left, so the column makes the lines and the freight.
+TEST(VoucherPdf, TheTaxSummaryMakesTheLinesAndTheCharges) {
+    EXPECT_EQ(money::toPaise(VoucherPdfLayout::lineAmount(item("A", "1001", 3, 2.675, 0, 0, 0))),
+              803);
+    VoucherPdfInput in = bill();
+    in.items = {item("Rice", "1006", 1, 100, 0, 0, 0), item("Tea", "0902", 1, 100, 5, 3, 3),
+                item("Bolt", "7318", 1, 100, 18, 9, 9)};
+    in.extraCharges = {{s("Freight"), 1.0}};
+    const auto groups = VoucherPdfLayout::taxGroups(in);
+    ASSERT_EQ(groups.size(), 3u);
+    std::vector<qint64> taxable;
+    for (const VoucherTaxGroup& g : groups) taxable.push_back(money::toPaise(g.taxable));
+    EXPECT_EQ(taxable, (std::vector<qint64>{10033, 10034, 10033}));
 }
 
 TEST(VoucherPdf, IgstZeroPrintsCgstAndSgst) {
