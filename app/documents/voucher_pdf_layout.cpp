@@ -703,7 +703,7 @@ std::vector<VoucherTaxGroup> VoucherPdfLayout::taxGroups(const VoucherPdfInput& 
         qint64 printed = 0;
         for (const VoucherTaxGroup& g : groups) printed += money::toPaise(g.taxable);
         auto first = std::find_if(groups.begin(), groups.end(), [](const VoucherTaxGroup& g) {
-            return money::toPaise(g.rate) != 0;
+            return money::rateHundredths(g.rate) != 0;
         });
         if (first == groups.end()) first = groups.begin();
         first->taxable = money::fromPaise(money::toPaise(first->taxable) + withCharges - printed);
