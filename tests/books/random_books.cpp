@@ -87,14 +87,36 @@ struct RandomBooks::Impl {
     }
     static QString text(double value) { return QString::number(value, 'f', 2); }
 
+    // A year's closing journal is posted by the switch into the next year, not by the voucher
+    // whose save asked for the switch: its rows are no voucher's.
+    static QString notClosing(const char* table) {
+        if (qstrcmp(table, "journal_master") == 0)
+            return s(" WHERE voucher_no NOT LIKE 'FYCLOSE-%'");
+        if (qstrcmp(table, "journal_entries") == 0)
+            return s(
+                " WHERE journal_id NOT IN (SELECT id FROM journal_master WHERE voucher_no "
+                "LIKE 'FYCLOSE-%')");
+        return QString();
+    }
     qint64 rows() const {
         qint64 n = 0;
         for (const char* table : kVoucherTables)
-            n += db->scalar(s("SELECT COUNT(*) FROM ") + s(table))->toLongLong();
+            n +=
+                db->scalar(s("SELECT COUNT(*) FROM ") + s(table) + notClosing(table))->toLongLong();
         return n;
     }
     qint64 lastId(const char* table) const {
-        return db->scalar(s("SELECT COALESCE(MAX(id), 0) FROM ") + s(table))->toLongLong();
+        return db->scalar(s("SELECT COALESCE(MAX(id), 0) FROM ") + s(table) + notClosing(table))
+            ->toLongLong();
+    }
+    // The newest closing journal: its id and the year it closes (0, 0 when none).
+    std::pair<qint64, int> lastClosing() const {
+        const auto rows =
+            db->query(s("SELECT id, voucher_no FROM journal_master WHERE "
+                        "voucher_no LIKE 'FYCLOSE-%' ORDER BY id DESC LIMIT 1"));
+        if (rows.empty()) return {0, 0};
+        return {rows.front().value(s("id")).toLongLong(),
+                rows.front().value(s("voucher_no")).toString().mid(8).toInt()};
     }
 
     void setUp() {
@@ -582,6 +604,7 @@ struct RandomBooks::Impl {
         dialogs.messages.clear();
         sharedDialogs->messages.clear();
         k.rowsBefore = rows();
+        const qint64 closingBefore = lastClosing().first;
         if (k.kind == QLatin1String("sale")) sale(k);
         else if (k.kind == QLatin1String("purchase")) purchase(k);
         else if (k.kind == QLatin1String("credit_note")) note(k, NoteKind::credit);
@@ -593,6 +616,8 @@ struct RandomBooks::Impl {
         else if (k.kind == QLatin1String("tds_payment")) tdsPayment(k);
         else cancel(k);
         k.rowsAfter = rows();
+        if (const auto [closing, year] = lastClosing(); closing != closingBefore)
+            k.closedYear = year;
         if (k.kind != QLatin1String("cancel") && !k.table.isEmpty()) {
             // A new row of its master table is what was saved; the notices only tell.
             qint64 id = lastId(k.table.toUtf8().constData());

@@ -36,6 +36,11 @@ struct KeyedVoucher {
     qint64 id = 0;         // its row there; 0 when refused
     qint64 rowsBefore = 0;  // rows of every voucher table before the save
     qint64 rowsAfter = 0;   // and after it
+    // The start year of the year closed while it was keyed: its date switched the books into a
+    // new year, and the switch closed the year before (whether the save then went on or not).
+    // 0 when no year was closed. The closing's journal is no row of the voucher's own, and is
+    // left out of the rows above.
+    int closedYear = 0;
 };
 
 struct RandomBooksRun {

@@ -172,16 +172,15 @@ QStringList sheetAgainstTheCount(SqliteDatabase& db, const QString& company, con
         if (moved && !closed)
             out << QStringLiteral("%1-%2 is not closed").arg(year - 1).arg(year % 100);
     }
-    // The closing was posted by the first voucher keyed into the new year; what was cancelled
+    // The closing was posted when a voucher's date first switched the books into the new year
+    // (a voucher refused before it asked for the switch closed nothing); what was cancelled
     // after it the closing had already cleared.
     std::set<std::pair<QString, qint64>> cancelledSince;
     bool closedBefore = false;
     for (const KeyedVoucher& k : keyed) {
         if (closedBefore && k.saved && k.kind == QLatin1String("cancel"))
             cancelledSince.insert({k.table, k.id});
-        if (k.kind != QLatin1String("cancel") && k.kind != QLatin1String("none") &&
-            k.date >= QDate(year, 4, 1))
-            closedBefore = true;
+        if (k.closedYear == year - 1) closedBefore = true;
     }
     out << count.yearEndFaults(year - 1, cancelledSince);
     return out;
