@@ -580,6 +580,8 @@ struct RandomBooks::Impl {
             QCoro::waitFor(st.cancelVoucher());
             if (!st.notices.empty()) k.answer = st.notices.back().text;
         }
+        // The cancel flow tells its outcome on the screen's message line, not among its notices.
+        if (k.answer.isEmpty() && !dialogs.messages.isEmpty()) k.answer = dialogs.messages.back();
     }
 
     void keyOne(KeyedVoucher& k) {
