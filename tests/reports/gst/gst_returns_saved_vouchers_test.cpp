@@ -584,6 +584,21 @@ TEST_F(GstReturnsFromSavedVouchers, ChargeSharesOnAHalfPaisaRoundAwayFromZeroInT
               (Cells{{"1512", 141.75, 0, 7.09}, {"8471", 708.75, 0, 127.58}}));
 }
 
+// Two purchases from Delhi Mills, each of oil 100 at 5 % and then a drive at 18 %: 100.80, whose
+// exact IGST is 18.144, and 123.45, 22.221. The drives' IGST in the inward HSN table is their
+// sum, 40.365, a half paisa: 40.37. The oil takes what each header holds beyond its drive,
+// 23.14 - 18.144 and 27.22 - 22.221: 9.995, so 10.00.
+TEST_F(GstReturnsFromSavedVouchers, AnHsnsExactTaxesFromSeveralBillsAddUpAsWritten) {
+    ledger("SUPD", "Delhi Mills", "GRP_SUNDRY_CREDITORS", "07EEECD5678E1Z2", "");
+    purchase(10, "SUPD", "DM/8",
+             {item("Oil", "1512", 5, "LTR", 1, 100), item("Drive", "8471", 18, "NOS", 1, 100.80)});
+    purchase(11, "SUPD", "DM/9",
+             {item("Oil", "1512", 5, "LTR", 1, 100), item("Drive", "8471", 18, "NOS", 1, 123.45)});
+    const Json g9 = Gstr9JsonBuilder::build(*db_, kCo, kMarchFrom, kMarchTo, kOwnGstin);
+    EXPECT_EQ(hsnOf(g9["table18"]["items"]),
+              (Cells{{"1512", 200, 0, 10}, {"8471", 224.25, 0, 40.37}}));
+}
+
 // Nine sales to a walk-in buyer, each of rice and wheat 1 x 100 at 0 % and tea 1 x 100 at 5 %
 // with freight of 1: each 0 % line takes a third of a rupee of the freight, 100.333... The
 // year's nil-rated supplies are the nine bills' eighteen such lines, 1,806 exactly, and 4A the
