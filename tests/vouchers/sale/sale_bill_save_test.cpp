@@ -145,6 +145,26 @@ class SaleBillSave : public ::testing::Test {
     }
 
     void save(SaleBillScreenState& state) { QCoro::waitFor(state._saveInvoiceToDatabase()); }
+    // A new bill to Sharma Stores of `lines` with a pair of empty charge rows, no bill stored
+    // before it; a refused save's focus is written to `focused`.
+    void chargedBill(SaleBillScreenState& state, const std::vector<DesktopItemLine>& lines,
+                     int& focused) {
+        db_->execute(s("DELETE FROM invoice_master"));
+        printed_.clear();
+        state.onFocusCharge = [&focused](int row) { focused = row; };
+        fill(state);
+        while (!state.figures()._extraChargeRows.empty()) state._removeExtraChargeRow(0);
+        state._onGridChanged(lines);
+        state._addExtraChargeRows();
+    }
+    // The save refused with the focus on the first charge row: nothing stored or printed.
+    void expectRefusedAtFirstCharge(const SaleBillScreenState& state, int focused,
+                                    qint64 before) {
+        EXPECT_EQ(focused, 0);
+        EXPECT_EQ(storedRows(), before);
+        EXPECT_FALSE(state._isSaving);
+        EXPECT_TRUE(printed_.empty());
+    }
 
     qint64 count(const char* table) {
         return db_->scalar(s("SELECT COUNT(*) FROM ") + s(table))->toLongLong();
@@ -642,15 +662,9 @@ TEST_F(SaleBillSave, AChargeOnItemsWorthNoRupeeIsRefusedBesideIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        db_->execute(s("DELETE FROM invoice_master"));
-        printed_.clear();
         SaleBillScreenState state(test::processSources(), kCo, dialogs_);
         int focused = -1;
-        state.onFocusCharge = [&](int row) { focused = row; };
-        fill(state);
-        while (!state.figures()._extraChargeRows.empty()) state._removeExtraChargeRow(0);
-        state._onGridChanged(c.lines);
-        state._addExtraChargeRows();
+        chargedBill(state, c.lines, focused);
         state.chooseChargeAccount(0, freight);
         state.setChargeAmount(0, s("269.98"));
         EXPECT_EQ(state.chargeNote(0), c.saved ? QString() : worthNothing);
@@ -664,10 +678,7 @@ TEST_F(SaleBillSave, AChargeOnItemsWorthNoRupeeIsRefusedBesideIt) {
             EXPECT_EQ(money::toPaise(bill.value(s("cgst_total")).toDouble()), 2600);
             continue;
         }
-        EXPECT_EQ(focused, 0);
-        EXPECT_EQ(storedRows(), before);
-        EXPECT_FALSE(state._isSaving);
-        EXPECT_TRUE(printed_.empty());
+        expectRefusedAtFirstCharge(state, focused, before);
     }
 }
 
@@ -707,15 +718,9 @@ TEST_F(SaleBillSave, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        db_->execute(s("DELETE FROM invoice_master"));
-        printed_.clear();
         SaleBillScreenState state(test::processSources(), kCo, dialogs_);
         int focused = -1;
-        state.onFocusCharge = [&](int row) { focused = row; };
-        fill(state);
-        while (!state.figures()._extraChargeRows.empty()) state._removeExtraChargeRow(0);
-        state._onGridChanged({line(1, 48.97, 5, "3401")});
-        state._addExtraChargeRows();
+        chargedBill(state, {line(1, 48.97, 5, "3401")}, focused);
         state.chooseChargeAccount(0, discount);
         state.setChargeAmount(0, s(c.discount));
         state.chooseChargeAccount(1, freight);
@@ -729,9 +734,6 @@ TEST_F(SaleBillSave, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
             EXPECT_GE(db_->scalar(s("SELECT grand_total FROM invoice_master"))->toDouble(), 0);
             continue;
         }
-        EXPECT_EQ(focused, 0);
-        EXPECT_EQ(storedRows(), before);
-        EXPECT_FALSE(state._isSaving);
-        EXPECT_TRUE(printed_.empty());
+        expectRefusedAtFirstCharge(state, focused, before);
     }
 }
