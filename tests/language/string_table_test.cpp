@@ -126,8 +126,8 @@ TEST(StringTable, HoldsEveryKeyWithEnglishAndTheQuotedPlaceholders) {
     const auto rows = StringTableFile::readCompiledIn();
     std::map<QString, StringTableFile::Row> byKey;
     for (const auto& row : rows) byKey.emplace(row.key, row);
-    ASSERT_EQ(rows.size(), 1304u);
-    ASSERT_EQ(byKey.size(), 1304u);
+    ASSERT_EQ(rows.size(), 1305u);
+    ASSERT_EQ(byKey.size(), 1305u);
     ASSERT_EQ(ownKeys().size(), 91u);
 
     int listedWithPlaceholders = 0, templatesWithPlaceholders = 0;

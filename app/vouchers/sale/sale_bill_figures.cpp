@@ -223,7 +223,18 @@ QString SaleBillScreenState::chargeNote(int index) const {
         return amount_text::tooLargeText();
     if (index == chargeTakingBillBelowZero())
         return AppStrings::of(QStringLiteral("charge_takes_bill_below_zero"));
+    if (index == chargeOnItemsWorthNothing())
+        return AppStrings::of(QStringLiteral("charge_on_items_worth_nothing"));
     return QString();
+}
+
+int SaleBillScreenState::chargeOnItemsWorthNothing() const {
+    for (const InvoiceItemModel& line : figures_._items)
+        if (lineTaxable(line) != 0) return -1;
+    for (std::size_t i = 0; i < figures_._extraChargeRows.size(); ++i)
+        if (const auto rupees = countedRupees(figures_._extraChargeRows[i]); rupees && *rupees != 0)
+            return int(i);
+    return -1;
 }
 
 std::vector<SaleBillCharge> SaleBillScreenState::countedCharges() const {

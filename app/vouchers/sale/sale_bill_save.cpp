@@ -127,10 +127,11 @@ QCoro::Task<void> SaleBillScreenState::_saveInvoiceToDatabase() {
     if (!_validateForm()) co_return;
     if (figures_._items.empty()) co_return;
     // The row's note says why; the save only moves the focus there.
-    if (const int charge = chargeTakingBillBelowZero(); charge >= 0) {
-        if (onFocusCharge) onFocusCharge(charge);
-        co_return;
-    }
+    for (const int charge : {chargeTakingBillBelowZero(), chargeOnItemsWorthNothing()})
+        if (charge >= 0) {
+            if (onFocusCharge) onFocusCharge(charge);
+            co_return;
+        }
     if (party_._partyAccountCode.trimmed().isEmpty()) {
         _notice(QStringLiteral("sale_pick_party_from_list"), NoticeTone::Plain);
         co_return;

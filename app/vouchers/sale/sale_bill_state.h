@@ -244,8 +244,12 @@ class SaleBillScreenState : public ItemBillArgs {
     // which the lines and the charges so far are worth less than nothing); -1 when the bill is
     // worth nothing or more.
     int chargeTakingBillBelowZero() const;
+    // The first charge row of a bill whose item lines come to no rupee: such a charge has no
+    // item's value to share its GST by, so it would stand untaxed. -1 when the items are worth
+    // something or no row charges a rupee.
+    int chargeOnItemsWorthNothing() const;
     // What the charge row's amount shows beside it: that the limit refuses it, that it takes
-    // the bill below zero, or nothing.
+    // the bill below zero, that the items are worth nothing, or nothing.
     QString chargeNote(int index) const;
 
     // --- E-way bill section.

@@ -555,6 +555,50 @@ TEST_F(GstReturnsFromSavedVouchers, APurchasesRoundedOffPaiseFallOnItsFirstTaxed
               (Cells{{"8471", 97.59, cgst, 0}, {"1006", 162.47, 0, 0}}));
 }
 
+// Shares of the charges that fall on a half paisa: the returns round each rate's exact taxable
+// value and tax half away from zero, whichever line takes what the header holds beyond the
+// others.
+// - A sale to Sharma Stores of tea 107 at 5 % and a drive 893 at 18 % with freight of 75: the
+//   tea's share is 75 x 107 / 1,000 = 8.025, so 115.025 at 5 % (CGST and SGST 3 on the tea and 1
+//   on its share), and the drive's 66.975, so 959.975 at 18 % (81 and 7).
+// - A purchase from Delhi Mills of oil 100 at 5 % and a drive 500 at 18 % with freight of 250.50:
+//   shares 41.75 and 208.75, IGST 5 + 2.0875 on the oil and 90 + 37.575 on the drive; the header
+//   holds the 134.66 they round to, so the oil's IGST is 134.66 - 127.575 = 7.085.
+TEST_F(GstReturnsFromSavedVouchers, ChargeSharesOnAHalfPaisaRoundAwayFromZeroInTheReturns) {
+    sale(3, "CUSTA", {item("Tea", "0902", 5, "KGS", 1, 107), item("Drive", "8471", 18, "NOS", 1, 893)},
+         {{"Freight & Forwarding Charges", "75"}});
+    ledger("SUPD", "Delhi Mills", "GRP_SUNDRY_CREDITORS", "07EEECD5678E1Z2", "");
+    purchase(10, "SUPD", "DM/7",
+             {item("Oil", "1512", 5, "LTR", 1, 100), item("Drive", "8471", 18, "NOS", 1, 500)},
+             {{"Freight & Forwarding Charges", "250.50"}});
+    const QVariantMap bought =
+        db_->query(s("SELECT igst_total FROM invoice_master WHERE voucher_type = 'PURCHASE'"))
+            .front();
+    EXPECT_EQ(money::toPaise(bought.value(s("igst_total")).toDouble()), 13466);
+
+    const Json g1 = Gstr1JsonBuilder::build(*db_, kCo, kMarchFrom, kOwnGstin, kMarchTo);
+    EXPECT_EQ(itemsOf(g1["b2b"][0]["inv"][0]), (Cells{{"5.0", 115.03, 4, 0}, {"18.0", 959.98, 88, 0}}));
+    const Json g9 = Gstr9JsonBuilder::build(*db_, kCo, kMarchFrom, kMarchTo, kOwnGstin);
+    EXPECT_EQ(hsnOf(g9["table17"]["items"]), (Cells{{"0902", 115.03, 4, 0}, {"8471", 959.98, 88, 0}}));
+    EXPECT_EQ(hsnOf(g9["table18"]["items"]),
+              (Cells{{"1512", 141.75, 0, 7.09}, {"8471", 708.75, 0, 127.58}}));
+}
+
+// Two purchases from Delhi Mills, each of oil 100 at 5 % and then a drive at 18 %: 100.80, whose
+// exact IGST is 18.144, and 123.45, 22.221. The drives' IGST in the inward HSN table is their
+// sum, 40.365, a half paisa: 40.37. The oil takes what each header holds beyond its drive,
+// 23.14 - 18.144 and 27.22 - 22.221: 9.995, so 10.00.
+TEST_F(GstReturnsFromSavedVouchers, AnHsnsExactTaxesFromSeveralBillsAddUpAsWritten) {
+    ledger("SUPD", "Delhi Mills", "GRP_SUNDRY_CREDITORS", "07EEECD5678E1Z2", "");
+    purchase(10, "SUPD", "DM/8",
+             {item("Oil", "1512", 5, "LTR", 1, 100), item("Drive", "8471", 18, "NOS", 1, 100.80)});
+    purchase(11, "SUPD", "DM/9",
+             {item("Oil", "1512", 5, "LTR", 1, 100), item("Drive", "8471", 18, "NOS", 1, 123.45)});
+    const Json g9 = Gstr9JsonBuilder::build(*db_, kCo, kMarchFrom, kMarchTo, kOwnGstin);
+    EXPECT_EQ(hsnOf(g9["table18"]["items"]),
+              (Cells{{"1512", 200, 0, 10}, {"8471", 224.25, 0, 40.37}}));
+}
+
 // Nine sales to a walk-in buyer, each of rice and wheat 1 x 100 at 0 % and tea 1 x 100 at 5 %
 // with freight of 1: each 0 % line takes a third of a rupee of the freight, 100.333... The
 // year's nil-rated supplies are the nine bills' eighteen such lines, 1,806 exactly, and 4A the

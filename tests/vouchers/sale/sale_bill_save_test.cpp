@@ -22,6 +22,7 @@
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/bills/bill_series_store.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 using namespace orvanta;
@@ -144,6 +145,26 @@ class SaleBillSave : public ::testing::Test {
     }
 
     void save(SaleBillScreenState& state) { QCoro::waitFor(state._saveInvoiceToDatabase()); }
+    // A new bill to Sharma Stores of `lines` with a pair of empty charge rows, no bill stored
+    // before it; a refused save's focus is written to `focused`.
+    void chargedBill(SaleBillScreenState& state, const std::vector<DesktopItemLine>& lines,
+                     int& focused) {
+        db_->execute(s("DELETE FROM invoice_master"));
+        printed_.clear();
+        state.onFocusCharge = [&focused](int row) { focused = row; };
+        fill(state);
+        while (!state.figures()._extraChargeRows.empty()) state._removeExtraChargeRow(0);
+        state._onGridChanged(lines);
+        state._addExtraChargeRows();
+    }
+    // The save refused with the focus on the first charge row: nothing stored or printed.
+    void expectRefusedAtFirstCharge(const SaleBillScreenState& state, int focused,
+                                    qint64 before) {
+        EXPECT_EQ(focused, 0);
+        EXPECT_EQ(storedRows(), before);
+        EXPECT_FALSE(state._isSaving);
+        EXPECT_TRUE(printed_.empty());
+    }
 
     qint64 count(const char* table) {
         return db_->scalar(s("SELECT COUNT(*) FROM ") + s(table))->toLongLong();
@@ -622,6 +643,45 @@ TEST_F(SaleBillSave, ASecondSaveWhileTheFirstWaitsStoresOneBill) {
     EXPECT_EQ(sync_.requests, QStringList{kCo});
 }
 
+// A sale's lines are whole rupees: a bolt of 0.118 kg at 2.15 is a line of no rupee, and freight
+// of 269.98 on it once saved 270 with no GST, there being no item's value to share the freight's
+// tax by. The freight says so beside its amount, and the save stores nothing and puts the focus
+// there; an item worth a rupee takes the freight and its tax (CGST 1 + 25 at 18 %).
+TEST_F(SaleBillSave, AChargeOnItemsWorthNoRupeeIsRefusedBesideIt) {
+    const QString worthNothing = s("The items come to ₹0: this charge has no item value to carry its GST");
+    const QVariantMap freight{{s("account_code"), s("ACC_FREIGHT_OUTWARD")},
+                              {s("name_en"), s("Freight Outward")}};
+    struct Case {
+        const char* what;
+        std::vector<DesktopItemLine> lines;
+        bool saved;
+    } cases[] = {
+        {"the repro", {line(0.118, 2.15, 18, "7318")}, false},
+        {"two lines of no rupee", {line(0.118, 2.15, 18, "7318"), line(0.2, 1.2, 5, "7317")}, false},
+        {"a line of a rupee", {line(0.118, 4.25, 18, "7318")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaleBillScreenState state(test::processSources(), kCo, dialogs_);
+        int focused = -1;
+        chargedBill(state, c.lines, focused);
+        state.chooseChargeAccount(0, freight);
+        state.setChargeAmount(0, s("269.98"));
+        EXPECT_EQ(state.chargeNote(0), c.saved ? QString() : worthNothing);
+        const qint64 before = storedRows();
+        save(state);
+        if (c.saved) {
+            ASSERT_EQ(count("invoice_master"), 1);
+            const QVariantMap bill =
+                db_->query(s("SELECT taxable_amount, cgst_total FROM invoice_master")).front();
+            EXPECT_EQ(money::toPaise(bill.value(s("taxable_amount")).toDouble()), 27100);
+            EXPECT_EQ(money::toPaise(bill.value(s("cgst_total")).toDouble()), 2600);
+            continue;
+        }
+        expectRefusedAtFirstCharge(state, focused, before);
+    }
+}
+
 // The taken-number test of a save looks up one index entry instead of walking every sale.
 TEST_F(SaleBillSave, TheTakenNumberTestSearchesTheNumberIndex) {
     QStringList plan;
@@ -658,15 +718,9 @@ TEST_F(SaleBillSave, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        db_->execute(s("DELETE FROM invoice_master"));
-        printed_.clear();
         SaleBillScreenState state(test::processSources(), kCo, dialogs_);
         int focused = -1;
-        state.onFocusCharge = [&](int row) { focused = row; };
-        fill(state);
-        while (!state.figures()._extraChargeRows.empty()) state._removeExtraChargeRow(0);
-        state._onGridChanged({line(1, 48.97, 5, "3401")});
-        state._addExtraChargeRows();
+        chargedBill(state, {line(1, 48.97, 5, "3401")}, focused);
         state.chooseChargeAccount(0, discount);
         state.setChargeAmount(0, s(c.discount));
         state.chooseChargeAccount(1, freight);
@@ -680,9 +734,6 @@ TEST_F(SaleBillSave, ADiscountThatTakesTheBillBelowZeroIsRefusedBesideIt) {
             EXPECT_GE(db_->scalar(s("SELECT grand_total FROM invoice_master"))->toDouble(), 0);
             continue;
         }
-        EXPECT_EQ(focused, 0);
-        EXPECT_EQ(storedRows(), before);
-        EXPECT_FALSE(state._isSaving);
-        EXPECT_TRUE(printed_.empty());
+        expectRefusedAtFirstCharge(state, focused, before);
     }
 }

@@ -108,39 +108,135 @@ const QString& gstHsnOf(const GstLineView& line) {
     return *line.hsnCode;
 }
 
-// Spreads a sale or purchase bill's net extra charges (the sum of its saved charge rows) over
-// its lines (`first` up to `end`) with the split the bill itself made of them: the tax is
-// integrated when the header or a line carries any, and a sale rounds each group's tax up to
-// whole rupees where a purchase keeps it exact. A group's share and its tax go on the group's
-// first line. Notes carry no charges.
+// A bill's amounts while its charges are spread and its header put on its lines: whole
+// millionths of a paisa, so that a share that is a half paisa on paper stays one, and the
+// first taxed line takes exactly what the header holds beyond the others. In doubles the
+// header less the other lines lands a hair either side of such a half.
+__extension__ typedef __int128 GstUnits;
+constexpr GstUnits kGstUnitsPerPaisa = 1'000'000;
+
+// An amount in units: its paise as written, and what it holds below a paisa (a purchase's exact
+// taxes) to the unit.
+// RAISES DataError as money::toPaise().
+GstUnits gstUnitsOf(double rupees) {
+    const qint64 paise = money::toPaise(rupees);
+    const double below = rupees - money::fromPaise(paise);
+    return GstUnits(paise) * kGstUnitsPerPaisa + std::llround(below * 1e8);
+}
+
+double gstRupeesOf(GstUnits units) {
+    return static_cast<double>(units) / 1e8 + 0.0;
+}
+
+// n / d rounded half away from zero on the magnitude, the sign of n kept; d > 0.
+GstUnits gstDivided(GstUnits n, GstUnits d) {
+    const GstUnits magnitude = n < 0 ? -n : n;
+    const GstUnits q = (2 * magnitude + d) / (2 * d);
+    return n < 0 ? -q : q;
+}
+
+// a x b / d rounded as gstDivided; nullopt when a x b (or the doubling) leaves 127 bits.
+std::optional<GstUnits> gstShareOf(GstUnits a, GstUnits b, GstUnits d) {
+    GstUnits n = 0;
+    if (__builtin_mul_overflow(a, b, &n) || n > (GstUnits(1) << 125) || n < -(GstUnits(1) << 125))
+        return std::nullopt;
+    return gstDivided(n, d);
+}
+
+// The four amounts of a line in units.
+struct GstLineUnits {
+    GstUnits v[4] = {0, 0, 0, 0};  // taxable value, CGST, SGST, IGST
+};
+
 template <typename Line>
-void gstSpreadCharges(std::vector<Line>& lines, size_t first, size_t end, const double header[4],
+GstLineUnits gstUnitsOfLine(const Line& line) {
+    return {{gstUnitsOf(line.taxableValue), gstUnitsOf(line.cgst), gstUnitsOf(line.sgst),
+             gstUnitsOf(line.igst)}};
+}
+
+// Spreads a sale or purchase bill's net extra charges (the sum of its saved charge rows) over
+// its lines (`first` up to `end`, their units in `units`) as the bill's own split of them did:
+// each group of HSN code and rate takes the charges times its taxable value over the lines'
+// total, and the tax at its rate on that share, integrated when the header or a line carries
+// any. A sale's taxes are the split's own, each rounded up to whole rupees; a purchase's are
+// exact, as its share. A group's share and its tax go on the group's first line. Notes carry no
+// charges.
+template <typename Line>
+void gstSpreadCharges(const std::vector<Line>& lines, size_t first, size_t end,
+                      std::vector<GstLineUnits>& units, const double header[4],
                       const QString& voucherType, double netCharges) {
     const bool sale = voucherType == QLatin1String("SALE");
     if (!sale && voucherType != QLatin1String("PURCHASE")) return;
-    if (money::toPaise(netCharges) == 0) return;
+    const qint64 chargesPaise = money::toPaise(netCharges);
+    if (chargesPaise == 0) return;
     bool interState = !money::isSettled(header[3]);
     for (size_t i = first; i < end; ++i)
         interState = interState || !money::isSettled(lines[i].igst);
+    // The groups in the order their keys first occur: the first line of each and its taxable
+    // value.
+    QStringList keys;
+    std::vector<size_t> firstOf;
+    std::vector<GstUnits> taxableOf;
     std::vector<TaxableLine> taxable;
     taxable.reserve(end - first);
-    for (size_t i = first; i < end; ++i)
-        taxable.push_back({gstHsnOf(lines[i]), lines[i].gstRate, lines[i].taxableValue});
-    const std::vector<ChargeShare> shares =
-        ExtraChargeGst::split(interState, taxable, sale, netCharges);
-    if (shares.empty()) return;
-    // The shares stand in the order in which each group's key first occurs among the lines.
-    QStringList keys;
+    GstUnits total = 0;
     for (size_t i = first; i < end; ++i) {
-        const QString key = ExtraChargeGst::key(taxable[i - first].hsn, taxable[i - first].rate);
-        if (keys.contains(key)) continue;
-        const ChargeShare& share = shares[static_cast<size_t>(keys.size())];
-        keys << key;
-        Line& line = lines[i];
-        line.taxableValue += share.share;
-        line.cgst += share.cgst;
-        line.sgst += share.sgst;
-        line.igst += share.igst;
+        const QString& hsn = gstHsnOf(lines[i]);
+        taxable.push_back({hsn, lines[i].gstRate, lines[i].taxableValue});
+        const QString key = ExtraChargeGst::key(hsn, lines[i].gstRate);
+        qsizetype at = keys.indexOf(key);
+        if (at < 0) {
+            at = keys.size();
+            keys << key;
+            firstOf.push_back(i);
+            taxableOf.push_back(0);
+        }
+        const GstUnits value = units[i - first].v[0];
+        taxableOf[size_t(at)] += value;
+        total += value;
+    }
+    if (gstDivided(total, kGstUnitsPerPaisa) <= 0) return;
+    // A sale's taxes on the shares are the whole rupees its split rounded them up to.
+    std::vector<ChargeShare> split;
+    if (sale) {
+        split = ExtraChargeGst::split(interState, taxable, true, netCharges);
+        if (split.size() != firstOf.size()) return;
+    }
+    const GstUnits charges = GstUnits(chargesPaise) * kGstUnitsPerPaisa;
+    const GstUnits halves = interState ? 1 : 2;
+    for (size_t k = 0; k < firstOf.size(); ++k) {
+        GstLineUnits& line = units[firstOf[k] - first];
+        const double rate = lines[firstOf[k]].gstRate;
+        const std::optional<GstUnits> share = gstShareOf(charges, taxableOf[k], total);
+        line.v[0] += share ? *share
+                           : GstUnits(static_cast<double>(charges) *
+                                      static_cast<double>(taxableOf[k]) /
+                                      static_cast<double>(total));
+        GstUnits tax[3] = {0, 0, 0};  // CGST, SGST, IGST
+        if (sale) {
+            tax[0] = gstUnitsOf(split[k].cgst);
+            tax[1] = gstUnitsOf(split[k].sgst);
+            tax[2] = gstUnitsOf(split[k].igst);
+        } else {
+            // The charges x group / total x rate (hundredths of a percent) / 10000, halved within
+            // the state, rounded once.
+            const qint64 hundredths = money::rateHundredths(rate);
+            GstUnits part = 0;
+            if (const std::optional<GstUnits> n =
+                    gstShareOf(charges, taxableOf[k] * hundredths, total * 10000 * halves))
+                part = *n;
+            else
+                part = GstUnits(static_cast<double>(charges) * static_cast<double>(taxableOf[k]) *
+                                static_cast<double>(hundredths) /
+                                (static_cast<double>(total) * 10000.0 * double(halves)));
+            if (interState) {
+                tax[2] = part;
+            } else {
+                tax[0] = part;
+                tax[1] = part;
+            }
+        }
+        for (int t = 0; t < 3; ++t) line.v[1 + t] += tax[t];
     }
 }
 
@@ -152,21 +248,29 @@ void gstSpreadCharges(std::vector<Line>& lines, size_t first, size_t end, const 
 template <typename Line>
 void gstAdjustBill(std::vector<Line>& lines, size_t first, size_t end, const double header[4],
                    const QString& voucherType, double netCharges) {
-    gstSpreadCharges(lines, first, end, header, voucherType, netCharges);
+    thread_local std::vector<GstLineUnits> units;
+    units.clear();
+    for (size_t i = first; i < end; ++i) units.push_back(gstUnitsOfLine(lines[i]));
+    gstSpreadCharges(lines, first, end, units, header, voucherType, netCharges);
     size_t at = first;
     for (size_t i = first; i < end; ++i)
         if (money::rateHundredths(lines[i].gstRate) != 0) {
             at = i;
             break;
         }
-    GstAmounts others;
-    for (size_t i = first; i < end; ++i)
-        if (i != at) gstAddLine(others, lines[i], 1);
-    Line& head = lines[at];
-    head.taxableValue = header[0] - others.taxable.value();
-    head.cgst = header[1] - others.cgst.value();
-    head.sgst = header[2] - others.sgst.value();
-    head.igst = header[3] - others.igst.value();
+    for (int k = 0; k < 4; ++k) {
+        GstUnits rest = gstUnitsOf(header[k]);
+        for (const GstLineUnits& u : units) rest -= u.v[k];
+        units[at - first].v[k] += rest;
+    }
+    for (size_t i = first; i < end; ++i) {
+        const GstLineUnits& u = units[i - first];
+        Line& line = lines[i];
+        line.taxableValue = gstRupeesOf(u.v[0]);
+        line.cgst = gstRupeesOf(u.v[1]);
+        line.sgst = gstRupeesOf(u.v[2]);
+        line.igst = gstRupeesOf(u.v[3]);
+    }
 }
 
 // Makes `into` share `text`, unless it already does.

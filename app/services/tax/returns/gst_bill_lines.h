@@ -12,10 +12,11 @@
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 
-#include <bit>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "utils/money.h"
@@ -25,35 +26,40 @@ namespace orvanta {
 class SqliteDatabase;
 class SqlStatement;
 
-// A running sum of amounts, kept exactly in units of 2^-64 rupee: the same amounts give the same
-// sum in any order, and that sum is the double nearest their exact total (bits of an amount
-// below 2^-64 rupee aside), so a total that is a half paisa on paper rounds the way the paper
-// says. Amounts from 2^53 rupees on, infinities and NaN, and whatever would carry the sum past
-// 2^63 rupees, are added as doubles beside it.
+// A running sum of amounts, kept exactly in millionths of a paisa, each amount taken as its
+// decimal to that place: the same amounts give the same sum in any order, and that sum is the
+// double nearest their decimal total, so a total that is a half paisa on paper rounds the way
+// the paper says. (Summed as binary fractions, 1234.5675 and 1636.8175 would come to a double a
+// hair below 2871.385.) Amounts from 10^15 rupees on, infinities and NaN are added as doubles
+// beside it.
 class GstSum {
   public:
     void add(double v) {
-        const auto bits = std::bit_cast<quint64>(v);
-        const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-        if (biased == 0) return;  // zero, or below 2^-1022: no part of a rupee that counts
-        // v = +-m * 2^(biased - 1075), m of 53 bits; in units, m * 2^(biased - 1011).
-        const int shift = biased - 1011;
-        if (shift > 64) {
+        if (!(std::abs(v) < 1e15)) {
             outside_ += v;
             return;
         }
-        const qint64 m = static_cast<qint64>((bits & 0xfffffffffffffULL) | (1ULL << 52));
-        Units u = 0;
-        if (shift >= 0)
-            u = static_cast<Units>(m) << shift;  // below 2^117
-        else if (shift > -53)
-            u = m >> -shift;  // what lies below 2^-64 rupee is dropped
-        if (__builtin_add_overflow(units_, (bits >> 63) ? -u : u, &units_)) outside_ += v;
+        const qint64 paise = money::toPaise(v);
+        const double below = v - money::fromPaise(paise);
+        units_ += static_cast<Units>(paise) * kPerPaisa + std::llround(below * 1e8);
     }
-    double value() const { return std::ldexp(static_cast<double>(units_), -64) + outside_; }
+    double value() const {
+        constexpr Units kExact = Units(1) << 53;
+        if (units_ > -kExact && units_ < kExact)
+            return static_cast<double>(units_) / 1e8 + outside_;
+        // Beyond the integers a double holds: the nearest double of the decimal, from its text.
+        const Units magnitude = units_ < 0 ? -units_ : units_;
+        std::string digits;
+        for (Units m = magnitude; m > 0; m /= 10) digits.insert(digits.begin(), char('0' + int(m % 10)));
+        const std::string text = (units_ < 0 ? "-" : "") + digits + "e-8";
+        double out = 0;
+        std::from_chars(text.data(), text.data() + text.size(), out);
+        return out + outside_;
+    }
 
   private:
     __extension__ typedef __int128 Units;
+    static constexpr Units kPerPaisa = 1'000'000;
     Units units_ = 0;
     double outside_ = 0;
 };
