@@ -269,7 +269,7 @@ QStringList printedGroupBalancesFaults(SqliteDatabase& db, const QString& compan
         printedBalances(printedText(OutstandingPdfGenerator::renderSummary(head, rows).bytes)),
         s("printed ") + where, rows, counted);
     out << balancesFaults(sheetBalances(OutstandingPdfGenerator::summarySheet(head, rows)),
-                          where + s("' sheet"), rows, counted);
+                          s("the sheet of ") + where, rows, counted);
     return out;
 }
 
@@ -308,7 +308,7 @@ QStringList printedBillWiseFaults(SqliteDatabase& db, const QString& company, bo
             printedBills(printedText(OutstandingBillsPdfGenerator::buildDocument(in).bytes)),
             s("printed ") + where, billWise.bills.size(), inBills, balance);
         out << billsFaults(sheetBills(OutstandingBillsPdfGenerator::sheet(in)),
-                           where + s("'s sheet"), billWise.bills.size(), inBills, balance);
+                           s("the sheet of the ") + where, billWise.bills.size(), inBills, balance);
     }
     return out;
 }
