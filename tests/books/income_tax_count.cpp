@@ -110,8 +110,8 @@ Counted countedTax(const Income& in) {
         const int below = i + 1 < std::size(kLines)
                               ? (in.isNew ? kLines[i + 1].newPercent : kLines[i + 1].oldPercent)
                               : 0;
-        c.surcharge =
-            share(normalTax, rate, 100) + share(before - normalTax, std::min(rate, 15), 100);
+        // One product rounded once: the normal income's tax at the rate, the gains' at most 15 %.
+        c.surcharge = (normalTax * rate + (before - normalTax) * std::min(rate, 15) + 50) / 100;
         if (rate > below) {
             // The tax and surcharge on an income of the threshold itself: the normal income kept,
             // the gains cut to fit (111A first); a line that leaves the gains out cuts the normal

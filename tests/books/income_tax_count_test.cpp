@@ -49,6 +49,8 @@ TEST(IncomeTaxCount, TheEngineAndThePrintedComputationMakeTheCount) {
         {"new, 10 over 1 Cr", {true, 10075010}},
         {"old, 1 Cr and a rupee by 111A", {false, 10050000, 0, 1}},
         {"new, 1 Cr crossed by gains", {true, 9075000, 0, 1000003}},
+        {"old, 1 Cr crossed with gains, the surcharge on a half paisa",
+         {false, 16443639, 0, 3314325, 545132}},
         // 2,00,00,000: 25 % on the normal income only.
         {"new, at 2 Cr", {true, 20075000}},
         {"new, 10 over 2 Cr", {true, 20075010}},
