@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "books/printed_figures.h"
 #include "documents/invoice_pdf_generator.h"
 #include "documents/voucher_pdf_layout.h"
 #include "fakes/pdf_tool.h"
@@ -33,17 +34,6 @@ namespace orvanta::test {
 
 namespace {
 
-// A printed figure with Indian digit grouping ("-1,23,456.78") in paise.
-qint64 groupedPaise(const QString& text) {
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const qint64 p = QString(text)
-                         .remove(QLatin1Char('-'))
-                         .remove(QLatin1Char(','))
-                         .remove(QLatin1Char('.'))
-                         .toLongLong();
-    return negative ? -p : p;
-}
-
 // One row of one side of a two-sided table as printed: its label, whether it is set in under
 // a heading, its figure.
 struct SideRow {
@@ -56,35 +46,6 @@ struct TwoSides {
     Side left;
     Side right;
 };
-
-// The text of a printed document, its ligatures ("ﬁ") written out as letters.
-QString printedText(const QByteArray& pdf) {
-    const PdfTool tool(pdf);
-    return tool.text().normalized(QString::NormalizationForm_KC);
-}
-
-const QRegularExpression& printedAmount() {
-    static const QRegularExpression amount(QStringLiteral("-?[0-9][0-9,]*\\.[0-9]{2}"));
-    return amount;
-}
-
-// The figures of a `pdftotext -layout` line, each summed under the column whose title ends
-// nearest its end (`ends`: each title's end on its line).
-std::map<QString, qint64> figuresByColumn(const QString& line, const std::map<QString, int>& ends) {
-    std::map<QString, qint64> cells;
-    for (auto it = printedAmount().globalMatch(line); it.hasNext();) {
-        const auto m = it.next();
-        QString column;
-        int best = INT_MAX;
-        for (const auto& [title, end] : ends)
-            if (std::abs(int(m.capturedEnd()) - end) < best) {
-                best = std::abs(int(m.capturedEnd()) - end);
-                column = title;
-            }
-        cells[column] += groupedPaise(m.captured());
-    }
-    return cells;
-}
 
 // One printed word and where it stands across the page, in points.
 struct PrintedWord {
@@ -723,48 +684,6 @@ QStringList printedBillsFaults(SqliteDatabase& db, const QString& company,
     }
     return out;
 }
-
-namespace {
-
-// The rows of a printed table whose title line holds every one of `titles`: each line opening
-// with a serial number, and the line opening with `totalLabel`; a figure goes to the title
-// whose end it lies nearest. The titles repeat atop every page and may move with it.
-struct PrintedColumns {
-    std::vector<std::map<QString, qint64>> rows;
-    std::optional<std::map<QString, qint64>> total;
-};
-PrintedColumns printedColumns(const QString& text, const QStringList& titles,
-                              const QString& totalLabel) {
-    static const QRegularExpression serial(QStringLiteral("^\\s*[0-9]+\\s+\\S"));
-    PrintedColumns out;
-    std::map<QString, int> ends;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (std::all_of(titles.begin(), titles.end(),
-                        [&line](const QString& t) { return line.contains(t); })) {
-            // A title inside another ("Total" in "Total Tax") is found after those before it.
-            int from = 0;
-            for (const QString& t : titles) {
-                const int at = int(line.indexOf(t, from));
-                ends[t] = at + int(t.size());
-                from = at + int(t.size());
-            }
-            continue;
-        }
-        if (ends.empty()) continue;
-        const bool isTotal = line.trimmed().startsWith(totalLabel);
-        if (!isTotal && !serial.match(line).hasMatch()) continue;
-        const std::map<QString, qint64> cells = figuresByColumn(line, ends);
-        if (cells.empty()) continue;
-        if (isTotal) {
-            out.total = cells;
-            break;
-        }
-        out.rows.push_back(cells);
-    }
-    return out;
-}
-
-}  // namespace
 
 QStringList printedAgeingFaults(SqliteDatabase& db, const QString& company, bool debtors,
                                 const QString& day, const BooksCount& count) {

@@ -17,6 +17,8 @@
 
 #include "books/annual_count.h"
 #include "books/books_count.h"
+#include "books/income_tax_count.h"
+#include "books/printed_accounts.h"
 #include "books/printed_reports.h"
 #include "books/random_books.h"
 #include "books/returns_count.h"
@@ -392,8 +394,12 @@ SeedResult runSeed(quint32 seed, const std::set<int>& dropped) {
         for (const bool debtors : {true, false})
             result.faults << printedAgeingFaults(books.db(), books.company().id, debtors,
                                                  lastDay.toString(Qt::ISODate), count);
-        std::printf("seed %u: the reports and the first and largest of %zu bills printed and "
-                    "read back in %.1f s\n",
+        result.faults << printedAccountsFaults(books.db(), books.company().id,
+                                               yearStart.toString(Qt::ISODate),
+                                               lastDay.toString(Qt::ISODate), count);
+        result.faults << drawnComputationsFaults(seed);
+        std::printf("seed %u: the reports, the first and largest of %zu bills and five "
+                    "computations of income tax printed and read back in %.1f s\n",
                     seed, printed.size(), double(printing.elapsed()) / 1000.0);
         if (!result.faults.isEmpty())
             result.failedAt =

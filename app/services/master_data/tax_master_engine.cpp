@@ -210,8 +210,13 @@ TaxRegimeResult TaxMasterEngine::_computeRegime(const std::vector<TaxSlabRow>& a
         const double rateBelow =
             i + 1 < std::size(kSurchargeLines) ? rateOf(kSurchargeLines[i + 1]) : 0.0;
         const double gainsPart = money::round(taxBefore - r.taxAfterRebate);
-        r.surcharge = money::round(rate * r.taxAfterRebate +
-                                   std::min(rate, kGainsSurchargeCap) * gainsPart);
+        // In whole paise from the rates in whole percent: a product on a half paisa rounds up,
+        // wherever its nearest double falls.
+        const qint64 percent = qRound64(rate * 100);
+        const qint64 gainsPercent = qRound64(std::min(rate, kGainsSurchargeCap) * 100);
+        r.surcharge = money::fromPaise((percent * money::toPaise(r.taxAfterRebate) +
+                                        gainsPercent * money::toPaise(gainsPart) + 50) /
+                                       100);
         // Marginal relief: past a threshold, tax and surcharge may exceed the tax and surcharge
         // on an income of the threshold by no more than the income above it; only where the
         // rate steps up. The Act does not say how an income of the threshold is made up: it
