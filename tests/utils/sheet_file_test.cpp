@@ -206,6 +206,12 @@ TEST(SheetFileXlsx, RefusedFilesSayWhy) {
     // A byte inside the first member's deflated data (after its 30-byte header and name).
     const qsizetype data = 30 + qsizetype(strlen("xl/worksheets/sheet1.xml")) + 8;
     flipped[data] = char(flipped[data] ^ 0x55);
+    // A DOCTYPE in a comment whose bytes the reader's first 64 KiB chunk cuts in two.
+    const QByteArray sheetOpening =
+        xml(QByteArray("<worksheet xmlns=\"") + kMain + "\"><sheetData>") + "<!--";
+    const QByteArray acrossChunks = workbookOf(
+        {{"S", "<!--" + QByteArray(65536 - 4 - sheetOpening.size(), '-').replace("--", "- ") +
+                   "<!DOCTYPE -->"}});
     QByteArray deep;
     for (int i = 0; i < 65; ++i) deep += "<d>";
     for (int i = 0; i < 65; ++i) deep += "</d>";
@@ -221,6 +227,7 @@ TEST(SheetFileXlsx, RefusedFilesSayWhy) {
         {"old workbook", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(100, '\0'), notXlsx},
         {"doctype", zipOf({{"xl/workbook.xml", xml("<!DOCTYPE w [<!ENTITY e \"x\">]><w/>")}}),
          notXlsx},
+        {"doctype across two chunks", acrossChunks, notXlsx},
         {"row past the last", workbookOf({{"S", "<row r=\"1048577\"/>"}}), notXlsx},
         {"column past XFD", workbookOf({{"S", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"}}),
          notXlsx},
@@ -403,6 +410,31 @@ TEST(SheetFileXlsx, TenThousandRowsReadToTheLastCell) {
     const std::vector<SheetTable> back = SheetFile::read(SheetFile::writeXlsx({big}));
     ASSERT_EQ(back[0].rows.size(), 10001u);
     EXPECT_EQ(back[0].rows.back().value(13), QStringLiteral("r10000c13"));
+}
+
+// The reader takes a member 64 KiB at a time: texts, multi-byte characters and numbers cut by
+// a chunk's end read whole, in the shared strings and in the worksheet.
+TEST(SheetFileXlsx, CellsCutByTheReadersChunksReadWhole) {
+    QString longText;
+    for (int i = 0; i < 100000; ++i) longText += i % 7 ? QChar(0x0915 + i % 30) : QChar(u'a');
+    QByteArray rows, shared = "<si><t>" + longText.toUtf8() + "</t></si><si><t>Debtors</t></si>";
+    Rows expected;
+    for (int n = 1; n <= 6000; ++n) {
+        const QByteArray at = QByteArray::number(n);
+        const QByteArray amount = QByteArray::number(100000 + n) + ".25";
+        rows += "<row r=\"" + at + "\"><c r=\"A" + at + "\"><v>" + amount + "</v></c><c r=\"B" +
+                at + "\" t=\"s\"><v>" + QByteArray::number(n % 2) + "</v></c>";
+        if (n == 3000)
+            rows += "<c r=\"C" + at + "\" t=\"inlineStr\"><is><t>" + longText.toUtf8() +
+                    "</t></is></c>";
+        rows += "</row>";
+        expected.push_back(r(QString::fromLatin1(amount), n % 2 ? q("Debtors") : longText));
+        if (n == 3000) expected.back() << longText;
+    }
+    ASSERT_GT(rows.size(), 5 * 65536);
+    const Rows read = rowsOf(workbookOf({{"S", rows}}, shared));
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], expected[i]) << "row " << i + 1;
 }
 
 TEST(SheetFileNumbers, NumberCellTexts) {

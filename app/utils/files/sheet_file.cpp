@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -194,16 +195,51 @@ class Archive {
         }
     }
 
-    // The member's bytes inflated in memory, or nothing when there is no member of that exact
-    // path. RAISES SheetFormatError past the caps or for a damaged member.
-    std::optional<QByteArray> member(const QString& path) {
+    // A member's inflated bytes, handed out a chunk at a time. The size the directory states:
+    // a member that states more than the caps allow is refused before a byte is inflated, and
+    // one inflating past what it states is refused as soon as it does (a bomb whose directory
+    // lies stops there, not at the cap).
+    class Member {
+      public:
+        // The next bytes of the member into `chunk` (no more than its capacity); false at its
+        // end. RAISES SheetFormatError past the caps or for a damaged member.
+        bool next(QByteArray& chunk) {
+            chunk.resize(0);
+            if (done_) return false;
+            // One byte more than may come, to see a member that goes on past its bound.
+            const zip_uint64_t room =
+                std::min<zip_uint64_t>(zip_uint64_t(kChunk), zip_uint64_t(bound_ - given_) + 1);
+            chunk.resize(qsizetype(room));
+            const zip_int64_t got = zip_fread(file_.get(), chunk.data(), room);
+            if (got < 0) fail(zip_file_get_error(file_.get()));
+            chunk.resize(qsizetype(got));
+            if (given_ + got > bound_) tooLarge();
+            given_ += got;
+            totalLeft_ -= got;
+            done_ = got == 0;
+            return !done_;
+        }
+        qint64 statedSize() const { return stated_ ? bound_ : -1; }
+
+      private:
+        friend class Archive;
+        static constexpr qint64 kChunk = 64 * 1024;
+        Member(zip_file_t* file, qint64 bound, bool stated, qint64& totalLeft)
+            : file_(file), bound_(bound), stated_(stated), totalLeft_(totalLeft) {}
+        std::unique_ptr<zip_file_t, ZipFileCloser> file_;
+        qint64 bound_;
+        bool stated_;
+        qint64& totalLeft_;
+        qint64 given_ = 0;
+        bool done_ = false;
+    };
+
+    // The member of that exact path opened for inflating, or nothing when there is none.
+    // RAISES SheetFormatError for a member stating more than the caps allow.
+    std::optional<Member> open(const QString& path) {
         const QByteArray name = path.toUtf8();
         const zip_int64_t index = zip_name_locate(zip_.get(), name.constData(), ZIP_FL_ENC_RAW);
         if (index < 0) return std::nullopt;
-        // The size the directory states: a member that states more than the caps allow is
-        // refused before a byte is inflated, and one inflating past what it states is refused
-        // as soon as it does, so the buffer never grows beyond the stated size (a bomb whose
-        // directory lies stops there, not at the cap).
         qint64 bound = std::min(memberCap_, totalLeft_);
         bool stated = false;
         zip_stat_t stat;
@@ -214,23 +250,21 @@ class Archive {
             bound = qint64(stat.size);
             stated = true;
         }
-        std::unique_ptr<zip_file_t, ZipFileCloser> file(
-            zip_fopen_index(zip_.get(), zip_uint64_t(index), 0));
+        zip_file_t* file = zip_fopen_index(zip_.get(), zip_uint64_t(index), 0);
         if (!file) fail(zip_get_error(zip_.get()));
+        return Member(file, bound, stated, totalLeft_);
+    }
+
+    // The member's bytes inflated whole in memory (the small members), or nothing when there
+    // is no member of that exact path. RAISES SheetFormatError as open() and Member::next do.
+    std::optional<QByteArray> member(const QString& path) {
+        std::optional<Member> m = open(path);
+        if (!m) return std::nullopt;
         QByteArray out;
-        if (stated) out.reserve(qsizetype(bound));
-        std::array<char, 64 * 1024> chunk{};
-        for (;;) {
-            // One byte more than may come, to see a member that goes on past its bound.
-            const zip_uint64_t room = zip_uint64_t(bound - out.size()) + 1;
-            const zip_int64_t got =
-                zip_fread(file.get(), chunk.data(), std::min<zip_uint64_t>(chunk.size(), room));
-            if (got < 0) fail(zip_file_get_error(file.get()));
-            if (got == 0) break;
-            if (out.size() + got > bound) tooLarge();
-            out.append(chunk.data(), qsizetype(got));
-        }
-        totalLeft_ -= out.size();
+        if (m->statedSize() >= 0) out.reserve(qsizetype(m->statedSize()));
+        QByteArray chunk;
+        chunk.reserve(Member::kChunk);
+        while (m->next(chunk)) out.append(chunk);
         return out;
     }
 
@@ -292,40 +326,72 @@ std::vector<pugi::xml_node> kids(pugi::xml_node element, const QString& name) {
     return out;
 }
 
-// A streaming pass over a large member (worksheet, shared strings): the handler sees every
-// token with the element depth (the root is 1); a DTD, nesting past the limit or broken XML
-// stops the pass.
+// A streaming pass over a large member (worksheet, shared strings), fed a chunk at a time:
+// the handler sees every token with the element depth (the root is 1); a DTD, nesting past the
+// limit or broken XML stops the pass. Only a chunk's text is decoded at a time, so a member is
+// never held as one text.
 class XmlPass {
   public:
-    explicit XmlPass(const QByteArray& xml) : reader_(xml) { refuseDoctype(xml); }
+    // Over the member's bytes as `next(chunk)` gives them (false at the end).
+    using Source = std::function<bool(QByteArray&)>;
+    explicit XmlPass(Source next) : next_(std::move(next)) {}
+
+    // Over bytes held whole, handed to the reader a chunk at a time.
+    static Source sliced(const QByteArray& xml) {
+        return [&xml, at = qsizetype(0)](QByteArray& chunk) mutable {
+            constexpr qsizetype kSlice = 64 * 1024;
+            chunk = xml.mid(at, kSlice);
+            at += chunk.size();
+            return !chunk.isEmpty();
+        };
+    }
 
     template <typename OnStart, typename OnText, typename OnEnd>
     void run(OnStart onStart, OnText onText, OnEnd onEnd) {
         int depth = 0;
-        while (!reader_.atEnd()) {
-            switch (reader_.readNext()) {
-                case QXmlStreamReader::DTD:
-                case QXmlStreamReader::EntityReference:
-                    notWorkbook();
-                case QXmlStreamReader::StartElement:
-                    if (++depth > kMaxDepth) notWorkbook();
-                    onStart(depth, reader_.name(), reader_.attributes());
-                    break;
-                case QXmlStreamReader::EndElement:
-                    onEnd(depth);
-                    --depth;
-                    break;
-                case QXmlStreamReader::Characters:
-                    onText(reader_.text());
-                    break;
-                default:
-                    break;
+        QByteArray chunk;
+        for (;;) {
+            while (!reader_.atEnd()) {
+                switch (reader_.readNext()) {
+                    case QXmlStreamReader::DTD:
+                    case QXmlStreamReader::EntityReference:
+                        notWorkbook();
+                    case QXmlStreamReader::StartElement:
+                        if (++depth > kMaxDepth) notWorkbook();
+                        onStart(depth, reader_.name(), reader_.attributes());
+                        break;
+                    case QXmlStreamReader::EndElement:
+                        onEnd(depth);
+                        --depth;
+                        break;
+                    case QXmlStreamReader::Characters:
+                        onText(reader_.text());
+                        break;
+                    default:
+                        break;
+                }
             }
+            if (reader_.error() != QXmlStreamReader::PrematureEndOfDocumentError || !next_(chunk))
+                break;
+            refuseDoctypeIn(chunk);
+            reader_.addData(chunk);
         }
         if (reader_.hasError()) throw SheetFormatError(reader_.errorString());
     }
 
   private:
+    // A DOCTYPE anywhere in the bytes, across chunks too, is refused.
+    void refuseDoctypeIn(const QByteArray& chunk) {
+        static constexpr QByteArrayView kDoctype = "<!DOCTYPE";
+        const qsizetype keep = kDoctype.size() - 1;
+        if (QByteArray(carried_ + chunk.left(keep)).contains(kDoctype) ||
+            chunk.contains(kDoctype))
+            notWorkbook();
+        carried_ = QByteArray(carried_ + chunk.right(keep)).right(keep);
+    }
+
+    Source next_;
+    QByteArray carried_;  // the last bytes of the chunk before, to find a DOCTYPE across two
     QXmlStreamReader reader_;
 };
 
@@ -341,7 +407,12 @@ class RichText {
             tDepth_ = depth;
     }
     void text(QStringView text) {
-        if (tDepth_ && !skipDepth_) out_ += text;
+        if (!tDepth_ || skipDepth_) return;
+        // Most items are one run of text: held at its size, not at a growing buffer's.
+        if (out_.isEmpty())
+            out_ = text.toString();
+        else
+            out_ += text;
     }
     void end(int depth) {
         if (depth == skipDepth_) skipDepth_ = 0;
@@ -395,31 +466,37 @@ QString decodeEscapes(const QString& text) {
     return out;
 }
 
-std::vector<QString> sharedStrings(const QByteArray& xml) {
+// The shared strings, trimmed as their cells read them; `xml` is freed once it is read.
+std::vector<QString> sharedStrings(QByteArray xml) {
     std::vector<QString> out;
     RichText rich;
     bool inItem = false;
-    XmlPass(xml).run(
-        [&](int depth, QStringView name, const QXmlStreamAttributes&) {
-            if (depth == 2 && name == u"si") {
-                inItem = true;
-                rich.take();
-            } else if (inItem) {
-                rich.start(depth, name);
-            }
-        },
-        [&](QStringView text) {
-            if (inItem) rich.text(text);
-        },
-        [&](int depth) {
-            if (!inItem) return;
-            if (depth == 2) {
-                out.push_back(decodeEscapes(rich.take()));
-                inItem = false;
-            } else {
-                rich.end(depth);
-            }
-        });
+    XmlPass(XmlPass::sliced(xml))
+        .run(
+            [&](int depth, QStringView name, const QXmlStreamAttributes& attrs) {
+                if (depth == 1) {
+                    // The count the file gives, within the cap of cells, saves growing the list.
+                    const qint64 count = attrs.value(QLatin1String("uniqueCount")).toLongLong();
+                    out.reserve(size_t(std::clamp<qint64>(count, 0, kMaxCells)));
+                } else if (depth == 2 && name == u"si") {
+                    inItem = true;
+                    rich.take();
+                } else if (inItem) {
+                    rich.start(depth, name);
+                }
+            },
+            [&](QStringView text) {
+                if (inItem) rich.text(text);
+            },
+            [&](int depth) {
+                if (!inItem) return;
+                if (depth == 2) {
+                    out.push_back(decodeEscapes(rich.take()).trimmed());
+                    inItem = false;
+                } else {
+                    rich.end(depth);
+                }
+            });
     return out;
 }
 
@@ -435,33 +512,45 @@ int columnOf(QStringView reference) {
     return column - 1;
 }
 
-// A worksheet's rows. Shared-string cells are filled in by fillShared() once the shared
-// strings are read (they are read beside the worksheet, on another thread).
+// A worksheet's rows. The shared strings are read beside the worksheet, on another thread:
+// a shared-string cell read before they are ready waits for them in a list, filled in as soon
+// as they are (or by fillShared() at the end); one read after is set at once.
 class WorksheetReader {
   public:
-    explicit WorksheetReader(qint64& cellsLeft) : cellsLeft_(cellsLeft) {}
+    // `sharedIfReady` gives the shared strings once they are read, nothing before.
+    using SharedIfReady = std::function<const std::vector<QString>*()>;
+    WorksheetReader(qint64& cellsLeft, SharedIfReady sharedIfReady)
+        : cellsLeft_(cellsLeft), sharedIfReady_(std::move(sharedIfReady)) {}
 
-    void read(const QByteArray& xml) {
-        XmlPass(xml).run(
-            [this](int d, QStringView n, const QXmlStreamAttributes& a) { start(d, n, a); },
-            [this](QStringView t) { text(t); }, [this](int d) { end(d); });
+    // The worksheet inflated a chunk at a time into the XML reader.
+    void read(Archive::Member& member) {
+        XmlPass([&member](QByteArray& chunk) { return member.next(chunk); })
+            .run([this](int d, QStringView n, const QXmlStreamAttributes& a) { start(d, n, a); },
+                 [this](QStringView t) { text(t); }, [this](int d) { end(d); });
     }
 
     // The rows with every shared-string cell set from `shared` (an index out of range: "").
     std::vector<QStringList> fillShared(const std::vector<QString>& shared) {
-        for (const SharedCell& c : sharedCells_)
-            if (c.index >= 0 && c.index < qint64(shared.size()))
-                rows_[c.row][c.column] = shared[size_t(c.index)].trimmed();
+        fillWaiting(shared);
         return std::move(rows_);
     }
 
   private:
     enum class CellType { number, shared, inlineString, formulaText, boolean };
+    // Rows and columns are bounded by the sheet's limits; an index past any list of shared
+    // strings (or none) is kNoString.
     struct SharedCell {
-        size_t row;
-        qsizetype column;
-        qint64 index;
+        quint32 row;
+        quint32 column;
+        size_t index;
     };
+    static constexpr size_t kNoString = size_t(-1);
+
+    void fillWaiting(const std::vector<QString>& shared) {
+        for (const SharedCell& c : sharedCells_)
+            if (c.index < shared.size()) rows_[c.row][c.column] = shared[c.index];
+        sharedCells_ = {};
+    }
 
     static CellType typeOf(QStringView t) {
         if (t == u"s") return CellType::shared;
@@ -472,7 +561,9 @@ class WorksheetReader {
     }
 
     void start(int depth, QStringView name, const QXmlStreamAttributes& attrs) {
-        if (depth == 2 && name == u"sheetData" && !sheetDataSeen_) {
+        if (depth == 2 && name == u"dimension" && !sheetDataSeen_) {
+            reserveRows(attrs.value(QLatin1String("ref")));
+        } else if (depth == 2 && name == u"sheetData" && !sheetDataSeen_) {
             sheetDataSeen_ = true;
             inSheetData_ = true;
         } else if (inSheetData_ && depth == 3 && name == u"row") {
@@ -514,6 +605,7 @@ class WorksheetReader {
             inCell_ = false;
         } else if (inRow_ && depth == 3) {
             inRow_ = false;
+            width_ = rows_.back().size();
         } else if (inSheetData_ && depth == 2) {
             inSheetData_ = false;
         }
@@ -526,7 +618,21 @@ class WorksheetReader {
         if (number > kMaxRow) notWorkbook();
         while (qint64(rows_.size()) + 1 < number) addRow();
         addRow();
+        // A sheet's rows are mostly as wide as the one before: held at that size.
+        rows_.back().reserve(width_);
         inRow_ = true;
+        if (!shared_ && ++rowsSinceLook_ % 256 == 0 && (shared_ = sharedIfReady_()))
+            fillWaiting(*shared_);
+    }
+
+    // The rows the dimension ("A1:C400000") gives, within the sheet's limits and the cap of
+    // cells, saves growing the list.
+    void reserveRows(QStringView ref) {
+        const qsizetype colon = ref.lastIndexOf(u':');
+        QStringView last = ref.mid(colon + 1);
+        while (!last.isEmpty() && !last.front().isDigit()) last = last.mid(1);
+        const qint64 rows = last.toLongLong();
+        rows_.reserve(size_t(std::clamp<qint64>(rows, 0, std::min<qint64>(kMaxRow, kMaxCells))));
     }
 
     void addRow() {
@@ -551,14 +657,21 @@ class WorksheetReader {
         if (cellType_ == CellType::shared) {
             bool ok = false;
             const qlonglong index = QStringView(v_).trimmed().toLongLong(&ok);
+            if (shared_) {
+                row[column] = ok && index >= 0 && index < qint64(shared_->size())
+                                  ? shared_->at(size_t(index))
+                                  : QString();
+                return;
+            }
             row[column] = QString();
-            sharedCells_.push_back({rows_.size() - 1, column, ok ? index : -1});
+            sharedCells_.push_back({quint32(rows_.size() - 1), quint32(column),
+                                    ok && index >= 0 ? size_t(index) : kNoString});
             return;
         }
         // A later cell of the same place wins over a shared string waiting for it.
         for (auto it = sharedCells_.rbegin();
              it != sharedCells_.rend() && it->row == rows_.size() - 1;) {
-            if (it->column == column)
+            if (it->column == quint32(column))
                 it = decltype(it)(sharedCells_.erase(std::next(it).base()));
             else
                 ++it;
@@ -598,6 +711,10 @@ class WorksheetReader {
     static constexpr int kNextColumn = -2;
 
     qint64& cellsLeft_;
+    SharedIfReady sharedIfReady_;
+    const std::vector<QString>* shared_ = nullptr;  // once ready
+    qint64 rowsSinceLook_ = 0;
+    qsizetype width_ = 0;  // of the row before
     std::vector<QStringList> rows_;
     std::vector<SharedCell> sharedCells_;
     RichText rich_;
@@ -610,7 +727,8 @@ class WorksheetReader {
 
 void readSheets(Archive& archive, const std::vector<pugi::xml_node>& sheets,
                 const QHash<QString, QString>& targets, qint64& cellsLeft,
-                std::vector<SheetTable>& out, std::vector<WorksheetReader>& readers);
+                const WorksheetReader::SharedIfReady& sharedIfReady, std::vector<SheetTable>& out,
+                std::vector<WorksheetReader>& readers);
 
 std::vector<SheetTable> readWorkbook(const QByteArray& bytes) {
     Archive archive(bytes);
@@ -623,13 +741,21 @@ std::vector<SheetTable> readWorkbook(const QByteArray& bytes) {
     // as it would be were they read one after the other.
     std::future<std::vector<QString>> sharedReading;
     if (std::optional<QByteArray> xml = archive.member(QStringLiteral("xl/sharedStrings.xml")))
-        sharedReading =
-            std::async(std::launch::async, [xml = std::move(*xml)] { return sharedStrings(xml); });
+        sharedReading = std::async(std::launch::async, [xml = std::move(*xml)]() mutable {
+            return sharedStrings(std::move(xml));
+        });
     auto shared =
         [&sharedReading,
          read = std::optional<std::vector<QString>>()]() mutable -> const std::vector<QString>& {
         if (!read) read = sharedReading.valid() ? sharedReading.get() : std::vector<QString>();
         return *read;
+    };
+
+    const WorksheetReader::SharedIfReady sharedIfReady = [&]() -> const std::vector<QString>* {
+        if (sharedReading.valid() &&
+            sharedReading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return nullptr;
+        return &shared();
     };
 
     QHash<QString, QString> targets;
@@ -647,7 +773,7 @@ std::vector<SheetTable> readWorkbook(const QByteArray& bytes) {
             kids(rootOf(workbook), QStringLiteral("sheets"));
         if (!sheetsLists.empty())
             readSheets(archive, kids(sheetsLists.front(), QStringLiteral("sheet")), targets,
-                       cellsLeft, out, readers);
+                       cellsLeft, sharedIfReady, out, readers);
     } catch (const SheetFormatError&) {
         shared();  // the shared strings' own error comes first
         throw;
@@ -660,7 +786,8 @@ std::vector<SheetTable> readWorkbook(const QByteArray& bytes) {
 // The sheets of the workbook in order, each read by its reader (rows left to fillShared).
 void readSheets(Archive& archive, const std::vector<pugi::xml_node>& sheets,
                 const QHash<QString, QString>& targets, qint64& cellsLeft,
-                std::vector<SheetTable>& out, std::vector<WorksheetReader>& readers) {
+                const WorksheetReader::SharedIfReady& sharedIfReady, std::vector<SheetTable>& out,
+                std::vector<WorksheetReader>& readers) {
     for (const pugi::xml_node sheet : sheets) {
         QString relId;
         for (const pugi::xml_attribute a : sheet.attributes()) {
@@ -674,8 +801,8 @@ void readSheets(Archive& archive, const std::vector<pugi::xml_node>& sheets,
             target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
         SheetTable table;
         table.name = QString::fromUtf8(sheet.attribute("name").value());
-        WorksheetReader reader(cellsLeft);
-        if (const auto xml = archive.member(path)) reader.read(*xml);
+        WorksheetReader reader(cellsLeft, sharedIfReady);
+        if (std::optional<Archive::Member> member = archive.open(path)) reader.read(*member);
         out.push_back(std::move(table));
         readers.push_back(std::move(reader));
     }
