@@ -27,10 +27,6 @@ namespace {
 const QString kPayment = QStringLiteral("PAYMENT");
 const QString kCheque = QStringLiteral("CHQ");
 
-QString columnText(const QVariantMap& row, const char* column) {
-    return row.value(QString::fromLatin1(column)).toString();
-}
-
 void debugPaymentError(const char* prefix, const std::exception& e) {
     qDebug().noquote() << QString::fromLatin1(prefix) + messageOf(e);
 }
