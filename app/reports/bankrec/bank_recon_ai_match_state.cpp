@@ -4,6 +4,7 @@
 #include <QtCore/QPointer>
 
 #include "language/app_strings.h"
+#include "reports/bankrec/bank_recon_clearing.h"
 #include "services/ai/ai_provider_manager.h"
 #include "services/ai/ai_provider_settings.h"
 #include "services/ai/single_entity_ai_scanner.h"
@@ -200,19 +201,9 @@ QCoro::Task<std::optional<int>> BankReconAiMatchState::confirmAndSave() {
         if (l.selected && l.match && l.clearingIso) clearings.push_back({*l.clearingIso, *l.match});
     if (clearings.empty()) co_return 0;
     QPointer<BankReconAiMatchState> self(this);
-    const QString companyId = companyId_;
-    const QString bank = bankCode_;
-    QString failure;
-    try {
-        auto write = [&](SqliteDatabase&) {
-            BankReconciliationHelper::setClearedAll(bank, companyId, clearings);
-            return true;
-        };
-        co_await runOnCompanyDatabase(companyId, write);
-    } catch (const std::exception& e) {
-        failure = messageOf(e);
-        if (failure.isEmpty()) failure = QStringLiteral("The entries could not be cleared");
-    }
+    auto writing = bank_recon_clearing::set(companyId_, bankCode_, clearings,
+                                            QStringLiteral("The entries could not be cleared"));
+    const QString failure = co_await std::move(writing);
     if (!self) co_return std::nullopt;
     if (!failure.isEmpty()) {
         Q_EMIT failed(failure);

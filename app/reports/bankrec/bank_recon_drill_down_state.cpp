@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "reports/bankrec/bank_recon_clearing.h"
 #include "services/db/database_helper.h"
 #include "services/reports/bank_reconciliation_helper.h"
 #include "services/reports/ledger_report_helper.h"
@@ -137,19 +138,11 @@ QCoro::Task<> BankReconDrillDownState::clearCurrent(QString clrIso, bool full) {
         for (BankTxnRow& s : siblingsOf(current_)) rows.push_back(std::move(s));
     std::vector<BankReconciliationHelper::Clearing> clearings;
     for (const BankTxnRow& r : rows) clearings.push_back({clrIso, r});
-    const QString companyId = companyId_;
-    const QString bank = bankCode_;
-    QString failure;
-    try {
-        auto write = [&](SqliteDatabase&) {
-            BankReconciliationHelper::setClearedAll(bank, companyId, clearings);
-            return true;
-        };
-        co_await runOnCompanyDatabase(companyId, write);
-    } catch (const std::exception& e) {
-        failure = ddFailure(e, "The entry could not be cleared");
+    auto writing = bank_recon_clearing::set(companyId_, bankCode_, std::move(clearings),
+                                            QStringLiteral("The entry could not be cleared"));
+    const QString failure = co_await std::move(writing);
+    if (!failure.isEmpty())
         qDebug().noquote() << QStringLiteral("BankReconDrillDown.clear: ") + failure;
-    }
     if (!self) co_return;
     if (!failure.isEmpty()) {
         Q_EMIT failed(failure);
@@ -166,18 +159,9 @@ QCoro::Task<> BankReconDrillDownState::clearCurrent(QString clrIso, bool full) {
 
 QCoro::Task<> BankReconDrillDownState::undo(std::vector<BankTxnRow> rows) {
     QPointer<BankReconDrillDownState> self(this);
-    const QString companyId = companyId_;
-    const QString bank = bankCode_;
-    QString failure;
-    try {
-        auto write = [&](SqliteDatabase&) {
-            BankReconciliationHelper::unsetClearedAll(bank, companyId, rows);
-            return true;
-        };
-        co_await runOnCompanyDatabase(companyId, write);
-    } catch (const std::exception& e) {
-        failure = ddFailure(e, "The clearing could not be undone");
-    }
+    auto writing = bank_recon_clearing::unset(companyId_, bankCode_, std::move(rows),
+                                              QStringLiteral("The clearing could not be undone"));
+    const QString failure = co_await std::move(writing);
     if (!self) co_return;
     if (!failure.isEmpty()) {
         Q_EMIT failed(failure);

@@ -21,7 +21,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "screens/imports/import_preview_model.h"
 #include "screens/imports/import_preview_page.h"
@@ -70,16 +69,9 @@ class StandardBusyImportDialogs final : public BusyImportDialogs {
 
     QCoro::Task<std::optional<QString>> pick(QString title, std::vector<Option> options,
                                              bool withCreateNew) override {
-        if (!parent_) co_return std::nullopt;
-        auto* picker = new TargetPickerDialog(title, options, withCreateNew, parent_);
-        picker->setAttribute(Qt::WA_DeleteOnClose, false);
-        QPointer<QWidget> back = parent_->window()->focusWidget();
-        QPointer<TargetPickerDialog> guard(picker);
-        const int result = co_await runBusyPanel(picker);
-        std::optional<QString> chosen;
-        if (guard && result == QDialog::Accepted) chosen = guard->chosen();
-        if (back) back->setFocus();
-        co_return chosen;
+        auto asking = TargetPickerDialog::ask(parent_, std::move(title), std::move(options),
+                                              withCreateNew, false);
+        co_return co_await std::move(asking);
     }
     QCoro::Task<> showFailure(QString text) override {
         if (!parent_) co_return;
@@ -253,13 +245,7 @@ void BusyImportScreen::leave(bool imported) {
 }
 
 void BusyImportScreen::build() {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(
-        new AppBar(QStringLiteral("bimp_title"), AppScreen::welcome, AppBar::Leading::logo, this));
-    pages_ = new QStackedWidget(this);
-    root->addWidget(pages_, 1);
+    pages_ = ImportPreviewPage::screenPages(this, QStringLiteral("bimp_title"));
 
     busyPage_ = ImportPreviewPage::busyPage(pages_, "busyImportProgress", &progress_);
     pages_->addWidget(busyPage_);

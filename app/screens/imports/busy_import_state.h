@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "screens/imports/import_item_row.h"
 #include "screens/imports/import_preview_filter.h"
 #include "screens/imports/import_target_option.h"
 #include "services/busy_import/busy_import_plan.h"
@@ -63,15 +64,7 @@ class BusyImportScreenState : public QObject {
         QString target;
         bool targetNew = true;
     };
-    struct ItemRow {
-        bool tickOn = false;
-        bool tickEnabled = false;
-        QString name;
-        QString unit;
-        QString hsn;
-        QString gstRate;
-        QString salePrice;
-    };
+    using ItemRow = ImportItemRow;
 
     BusyImportScreenState(QString companyId, BusyData data,
                           std::unique_ptr<BusyImportDialogs> dialogs, QObject* parent = nullptr);

@@ -9,12 +9,14 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "navigation/app_bar.h"
 #include "screens/imports/import_preview_model.h"
 #include "widgets/icons/circular_progress_indicator.h"
 
@@ -149,6 +151,16 @@ void ImportPreviewPage::turnTab(bool back) {
     const int n = tabs_->count();
     tabs_->setCurrentIndex((tabs_->currentIndex() + (back ? n - 1 : 1)) % n);
     view(tabs_->currentIndex())->setFocus();
+}
+
+QStackedWidget* ImportPreviewPage::screenPages(QWidget* screen, const QString& titleKey) {
+    auto* root = new QVBoxLayout(screen);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(new AppBar(titleKey, AppScreen::welcome, AppBar::Leading::logo, screen));
+    auto* pages = new QStackedWidget(screen);
+    root->addWidget(pages, 1);
+    return pages;
 }
 
 QWidget* ImportPreviewPage::busyPage(QWidget* parent, const char* name, QLabel** line) {

@@ -13,6 +13,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QStackedWidget;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -55,6 +56,9 @@ class ImportPreviewPage final : public QWidget {
     bool flipTick(QTableView* view);
     // Ctrl+Tab (Ctrl+Shift+Tab: `back`): the next (previous) tab, its rows focused.
     void turnTab(bool back);
+    // The frame of an import's screen, filling `screen`: the app bar titled by the string
+    // table's `titleKey` over the stack of the screen's pages, which it gives.
+    static QStackedWidget* screenPages(QWidget* screen, const QString& titleKey);
     // The busy page of an import: the ring and a line under it named `name`.
     static QWidget* busyPage(QWidget* parent, const char* name, QLabel** line);
 

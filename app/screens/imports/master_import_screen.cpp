@@ -20,7 +20,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
-#include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
 #include "platform/message_channel.h"
 #include "screens/imports/import_preview_model.h"
@@ -118,20 +117,9 @@ class StandardMasterImportDialogs final : public MasterImportDialogs {
     }
     QCoro::Task<std::optional<QString>> pick(QString title, std::vector<Option> options,
                                              bool withCreateNew) override {
-        if (!parent_) co_return std::nullopt;
-        auto* picker = new TargetPickerDialog(title, options, withCreateNew, parent_);
-        picker->setAttribute(Qt::WA_DeleteOnClose, false);
-        QPointer<QWidget> back = parent_->window()->focusWidget();
-        QPointer<TargetPickerDialog> guard(picker);
-        const int result = co_await openAndWait(picker);
-        std::optional<QString> chosen;
-        if (guard && result == QDialog::Accepted) chosen = guard->chosen();
-        if (guard) guard->deleteLater();
-        if (back) {
-            back->window()->activateWindow();
-            back->setFocus();
-        }
-        co_return chosen;
+        auto asking = TargetPickerDialog::ask(parent_, std::move(title), std::move(options),
+                                              withCreateNew, true);
+        co_return co_await std::move(asking);
     }
 
   private:
@@ -224,13 +212,7 @@ void MasterImportScreen::keep(QCoro::Task<> task) {
 }
 
 void MasterImportScreen::build() {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(
-        new AppBar(QStringLiteral("mimp_title"), AppScreen::welcome, AppBar::Leading::logo, this));
-    pages_ = new QStackedWidget(this);
-    root->addWidget(pages_, 1);
+    pages_ = ImportPreviewPage::screenPages(this, QStringLiteral("mimp_title"));
 
     // Start page.
     start_ = new QWidget(pages_);

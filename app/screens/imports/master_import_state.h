@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "screens/imports/import_item_row.h"
 #include "screens/imports/import_preview_filter.h"
 #include "screens/imports/import_target_option.h"
 #include "services/master_import/master_import_plan.h"
@@ -54,14 +55,7 @@ class MasterImportScreenState : public QObject {
         QString remark;
         Tone remarkTone = Tone::grey;
     };
-    struct ItemRow {
-        bool tickOn = false;
-        bool tickEnabled = false;
-        QString name;
-        QString unit;
-        QString hsn;
-        QString gstRate;
-        QString salePrice;
+    struct ItemRow : ImportItemRow {
         QString remark;
         Tone remarkTone = Tone::grey;
     };

@@ -9,8 +9,30 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "language/app_strings.h"
+#include "widgets/pages/dialog_wait.h"
 
 namespace orvanta {
+
+QCoro::Task<std::optional<QString>> TargetPickerDialog::ask(QPointer<QWidget> parent, QString title,
+                                                            std::vector<Option> options,
+                                                            bool withCreateNew, bool reactivate) {
+    if (!parent) co_return std::nullopt;
+    auto* picker = new TargetPickerDialog(title, std::move(options), withCreateNew, parent);
+    // Deleted once its answer has come: the answer is queued to the dialog itself.
+    picker->setAttribute(Qt::WA_DeleteOnClose, false);
+    QPointer<QWidget> back = parent->window()->focusWidget();
+    QPointer<TargetPickerDialog> guard(picker);
+    auto waiting = openAndWait(picker);
+    const int result = co_await std::move(waiting);
+    std::optional<QString> chosen;
+    if (guard && result == QDialog::Accepted) chosen = guard->chosen();
+    if (guard) guard->deleteLater();
+    if (back) {
+        if (reactivate) back->window()->activateWindow();
+        back->setFocus();
+    }
+    co_return chosen;
+}
 
 TargetPickerDialog::TargetPickerDialog(const QString& title, std::vector<Option> options,
                                        bool withCreateNew, QWidget* parent)

@@ -111,6 +111,12 @@ QPushButton* BankVoucherScreen::wideButton(QWidget* parent, QVBoxLayout* column,
     return b;
 }
 
+void BankVoucherScreen::addCancelButton(QVBoxLayout* body, const QString& text, const char* name) {
+    cancel_ = wideButton(body->parentWidget(), body, text, name);
+    cancel_->setStyleSheet(QStringLiteral("background: #C62828; color: white;"));
+    connect(cancel_, &QPushButton::clicked, this, [this] { state_->cancelVoucher(); });
+}
+
 void BankVoucherScreen::build() {
     const bool view = state_->isViewMode();
     auto* outer = new QVBoxLayout(this);
@@ -328,6 +334,7 @@ void BankVoucherScreen::refresh() {
         save_->setEnabled(!st._saving);
         save_->setText(st._saving ? QStringLiteral("…") : kind_.saveText);
     }
+    if (cancel_) cancel_->setEnabled(st.loadedVoucherId.has_value());
     refreshOwn();
     // The side panel shows the allocation, which the bill-by-bill dialog and a paste change
     // without the grid.

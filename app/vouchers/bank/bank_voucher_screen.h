@@ -61,6 +61,21 @@ class BankVoucherScreen : public QWidget {
     // Takes `state`, builds the page around it, runs its start-up and builds the grid from its
     // lines.
     void setUp(std::unique_ptr<BankVoucherState> state);
+    // Makes the screen's state from what both screens are given (`mode` "view" shows the stored
+    // voucher `voucherId`, anything else adds one) and sets it up; `own` points at it before its
+    // start-up draws the screen. The base owns it.
+    template <class State, class Hooks>
+    void setUpState(State*& own, ItemBillSources sources, QString companyId, const QString& mode,
+                    std::optional<int> voucherId, Hooks hooks) {
+        const QString m =
+            mode == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("add");
+        auto state =
+            std::make_unique<State>(std::move(sources), std::move(companyId), m,
+                                    voucherId ? std::optional<qint64>(*voucherId) : std::nullopt,
+                                    engineDialogs(), std::move(hooks));
+        own = state.get();
+        setUp(std::move(state));
+    }
 
     // Below the grid, before the narration (add mode and view mode).
     virtual void addSections(QVBoxLayout* /*form*/) {}
@@ -73,6 +88,9 @@ class BankVoucherScreen : public QWidget {
 
     QPushButton* wideButton(QWidget* parent, QVBoxLayout* column, const QString& text,
                             const char* name);
+    // The red button at the foot of view mode that cancels the viewed voucher; enabled while a
+    // stored voucher is shown.
+    void addCancelButton(QVBoxLayout* body, const QString& text, const char* name);
 
   private:
     void build();
@@ -98,6 +116,7 @@ class BankVoucherScreen : public QWidget {
     QLineEdit* bankName_ = nullptr;
     QPlainTextEdit* narration_ = nullptr;
     QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     bool refreshing_ = false;
 };
 

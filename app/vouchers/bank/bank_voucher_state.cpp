@@ -19,10 +19,6 @@ namespace orvanta {
 
 namespace {
 
-QString bankRowText(const QVariantMap& row, const char* column) {
-    return row.value(QString::fromLatin1(column)).toString();
-}
-
 void debugError(const char* prefix, const std::exception& e) {
     qDebug().noquote() << QString::fromLatin1(prefix) + messageOf(e);
 }
@@ -70,12 +66,12 @@ std::vector<QVariantMap> BankVoucherState::accountsFor(const QString& side) cons
 QString BankVoucherState::_accountName(const QString& code) const {
     if (const auto it = _accountNames.constFind(code); it != _accountNames.constEnd()) return *it;
     for (const QVariantMap& row : _bankCashAccounts)
-        if (bankRowText(row, "account_code") == code) {
-            const QString name = bankRowText(row, "name_en");
+        if (columnText(row, "account_code") == code) {
+            const QString name = columnText(row, "name_en");
             return name.isEmpty() ? code : name;
         }
     for (const QVariantMap& row : _parties)
-        if (bankRowText(row, "account_code") == code) return bankRowText(row, "name_en");
+        if (columnText(row, "account_code") == code) return columnText(row, "name_en");
     return code;
 }
 
@@ -110,8 +106,8 @@ void BankVoucherState::_loadParties() {
         _billWiseGroupCodes = QSet<QString>(billWise.begin(), billWise.end());
         if (_partyGroupCode.isEmpty() && !_partyCode.isEmpty()) {
             for (const QVariantMap& row : ledgers)
-                if (bankRowText(row, "account_code") == _partyCode) {
-                    _partyGroupCode = bankRowText(row, "group_code");
+                if (columnText(row, "account_code") == _partyCode) {
+                    _partyGroupCode = columnText(row, "group_code");
                     break;
                 }
         }
@@ -135,35 +131,35 @@ std::optional<BankVoucherState::Stored> BankVoucherState::readStored(SqliteDatab
 QVariantMap BankVoucherState::applyStored(SqliteDatabase& db, const Stored& stored) {
     const QVariantMap& h = stored.header;
     _accountNames = VoucherLedgers::names(db, companyId);
-    const QString partyCode = bankRowText(h, "account_code");
+    const QString partyCode = columnText(h, "account_code");
     const QVariantMap party = VoucherLedgers::one(db, companyId, partyCode).value_or(QVariantMap());
 
-    _viewVoucherDate = bankRowText(h, "voucher_date");
+    _viewVoucherDate = columnText(h, "voucher_date");
     const QDate date = QDate::fromString(_viewVoucherDate, QStringLiteral("yyyy-MM-dd"));
     if (date.isValid()) _voucherDate = QDateTime(date, QTime(0, 0));
     _partyCode = partyCode;
-    _partyNameController = bankRowText(party, "name_en");
-    _partyGstin = bankRowText(party, "gstin");
-    _partyAddress = bankRowText(party, "address");
-    _partyGroupCode = bankRowText(party, "group_code");
-    _bankCashCode = bankRowText(h, "bank_cash_account_code");
-    _mainNarration = bankRowText(h, "main_narration");
-    _bankNarration = bankRowText(h, "bank_narration");
+    _partyNameController = columnText(party, "name_en");
+    _partyGstin = columnText(party, "gstin");
+    _partyAddress = columnText(party, "address");
+    _partyGroupCode = columnText(party, "group_code");
+    _bankCashCode = columnText(h, "bank_cash_account_code");
+    _mainNarration = columnText(h, "main_narration");
+    _bankNarration = columnText(h, "bank_narration");
     const QVariant rawType = h.value(QStringLiteral("inst_type"));
     _instType = InstType::normalize(
         rawType.isNull() ? std::nullopt : std::optional<QString>(rawType.toString()),
         QStringLiteral("CHQ"));
-    _instNoController = bankRowText(h, "inst_no");
-    _bankNameController = bankRowText(h, "bank_name");
-    _narrationController = bankRowText(h, "narration");
+    _instNoController = columnText(h, "inst_no");
+    _bankNameController = columnText(h, "bank_name");
+    _narrationController = columnText(h, "narration");
 
     qint64 partyExtras = 0;
     _bankLines.clear();
     for (const QVariantMap& row : stored.extraLines) {
-        if (bankRowText(row, "line_side") == QLatin1String("BANK")) {
+        if (columnText(row, "line_side") == QLatin1String("BANK")) {
             _bankLines.emplace_back(VoucherExtraLine::Init{
-                bankRowText(row, "account_code"), row.value(QStringLiteral("amount")).toDouble(),
-                bankRowText(row, "narration")});
+                columnText(row, "account_code"), row.value(QStringLiteral("amount")).toDouble(),
+                columnText(row, "narration")});
         } else {
             partyExtras += amount_text::paise(row.value(QStringLiteral("amount")).toString());
         }
@@ -303,6 +299,21 @@ std::vector<RowMap> BankVoucherState::extraLineRows() const {
 
 void BankVoucherState::_changed() {
     if (onChanged) onChanged();
+}
+
+QString BankVoucherState::columnText(const QVariantMap& row, const char* column) {
+    return row.value(QString::fromLatin1(column)).toString();
+}
+
+bool BankVoucherState::startSave(const std::optional<QString>& failedCheck) {
+    if (_saving) return false;
+    if (failedCheck) {
+        notice(*failedCheck, BankVoucherNotice::Tone::Error);
+        return false;
+    }
+    _saving = true;
+    _changed();
+    return true;
 }
 
 void BankVoucherState::notice(const QString& text, BankVoucherNotice::Tone tone) {

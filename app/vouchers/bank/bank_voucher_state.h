@@ -209,6 +209,11 @@ class BankVoucherState {
     virtual void amountChanged() {}
     void _changed();
     void notice(const QString& text, BankVoucherNotice::Tone tone);
+    // Starts a save: false while one runs or when `failedCheck` holds a message, which shows as
+    // an error; else the state is saving from now on.
+    bool startSave(const std::optional<QString>& failedCheck);
+    // The text in a read row's `column`; empty where it has none.
+    static QString columnText(const QVariantMap& row, const char* column);
     void noticeKey(const QString& key, BankVoucherNotice::Tone tone);
     QStringList bankCashRoots() const;
     // What the state was handed, asked on every call.

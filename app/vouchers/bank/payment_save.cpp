@@ -29,10 +29,6 @@ namespace {
 const QString kPaymentKind = QStringLiteral("PAYMENT");
 using Tone = BankVoucherNotice::Tone;
 
-QString rowText(const QVariantMap& row, const char* column) {
-    return row.value(QString::fromLatin1(column)).toString();
-}
-
 QString shownDate(const QDateTime& date) {
     return date_text::hyphenated(date.date());
 }
@@ -59,13 +55,7 @@ std::optional<QString> PaymentScreenState::firstFailedCheck() const {
 }
 
 QCoro::Task<> PaymentScreenState::_save() {
-    if (_saving) co_return;
-    if (const auto message = firstFailedCheck()) {
-        notice(*message, Tone::Error);
-        co_return;
-    }
-    _saving = true;
-    _changed();
+    if (!startSave(firstFailedCheck())) co_return;
     const Lifeline::Watch life = alive();
     const qint64 amount = _mainAmount();
     const QString dateText = shownDate(_voucherDate);
@@ -214,20 +204,22 @@ void PaymentScreenState::_resetFormForNewEntry() {
 PayNowOffer PaymentScreenState::payNowOffer(const QVariantMap& bankRow,
                                             const QVariantMap& partyRow) const {
     PayNowOffer offer;
-    offer.bankName = rowText(bankRow, "name_en");
-    QString address = rowText(bankRow, "net_banking_url").trimmed();
+    offer.bankName = columnText(bankRow, "name_en");
+    QString address = columnText(bankRow, "net_banking_url").trimmed();
     if (address.isEmpty())
-        address = BankNetBanking::urlForIfsc(rowText(bankRow, "bank_ifsc_code")).value_or(QString());
+        address =
+            BankNetBanking::urlForIfsc(columnText(bankRow, "bank_ifsc_code")).value_or(QString());
     offer.site = BankNetBanking::parse(address);
     // A bank's login page over plain http would send the password in the clear.
     if (offer.site && offer.site->scheme() == QLatin1String("http"))
         offer.site->setScheme(QStringLiteral("https"));
-    const QString partyName =
-        rowText(partyRow, "name_en").isEmpty() ? _partyNameController : rowText(partyRow, "name_en");
+    const QString partyName = columnText(partyRow, "name_en").isEmpty()
+                                  ? _partyNameController
+                                  : columnText(partyRow, "name_en");
     const std::pair<const char*, QString> rows[] = {
         {"paynow_party", partyName.trimmed()},
-        {"acc_account_number_label", rowText(partyRow, "bank_account_no").trimmed()},
-        {"acc_ifsc_label", rowText(partyRow, "bank_ifsc_code").trimmed()},
+        {"acc_account_number_label", columnText(partyRow, "bank_account_no").trimmed()},
+        {"acc_ifsc_label", columnText(partyRow, "bank_ifsc_code").trimmed()},
         {"paynow_amount", amount_text::twoDecimals(firstBankAmount())},
     };
     for (const auto& [label, value] : rows)
@@ -299,7 +291,7 @@ PaymentAdviceInput PaymentScreenState::adviceInput(const QString& date,
     // The bills' dates as the advice writes its own, not as they are stored.
     for (QVariantMap& row : rows) {
         const QDate stored =
-            QDate::fromString(rowText(row, "ref_date"), QStringLiteral("yyyy-MM-dd"));
+            QDate::fromString(columnText(row, "ref_date"), QStringLiteral("yyyy-MM-dd"));
         if (stored.isValid()) row.insert(QStringLiteral("ref_date"), date_text::hyphenated(stored));
     }
     in.billRows = std::move(rows);

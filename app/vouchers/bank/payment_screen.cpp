@@ -54,14 +54,8 @@ PaymentScreen::PaymentScreen(ItemBillSources sources, QString companyId, QString
                              QWidget* parent)
     : BankVoucherScreen(paymentKind(), parent), voucherId_(voucherId) {
     setObjectName(QStringLiteral("paymentScreen"));
-    const QString m =
-        mode == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("add");
-    auto state = std::make_unique<PaymentScreenState>(
-        std::move(sources), std::move(companyId), m,
-        voucherId ? std::optional<qint64>(*voucherId) : std::nullopt, engineDialogs(),
-        defaults(std::move(hooks)));
-    state_ = state.get();
-    setUp(std::move(state));
+    setUpState(state_, std::move(sources), std::move(companyId), mode, voucherId,
+               defaults(std::move(hooks)));
 }
 
 PaymentScreenHooks PaymentScreen::defaults(PaymentScreenHooks h) {
@@ -110,10 +104,7 @@ void PaymentScreen::addViewButtons(QVBoxLayout* body) {
     connect(reprint, &QPushButton::clicked, this, [this] { state_->_reprintVoucher(); });
     chequeButton_ = wideButton(parent, body, uiText("chq_print_cheque"), "paymentPrintCheque");
     connect(chequeButton_, &QPushButton::clicked, this, [this] { state_->_printCheque(); });
-    cancelButton_ =
-        wideButton(parent, body, uiText("payment_cancel_voucher_button"), "paymentCancelVoucher");
-    cancelButton_->setStyleSheet(QStringLiteral("background: #C62828; color: white;"));
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { state_->cancelVoucher(); });
+    addCancelButton(body, uiText("payment_cancel_voucher_button"), "paymentCancelVoucher");
 }
 
 void PaymentScreen::refreshOwn() {
@@ -128,7 +119,6 @@ void PaymentScreen::refreshOwn() {
                               : std::nullopt);
     if (challanButton_) challanButton_->setVisible(st._viewChallan && st.loadedVoucherId);
     if (chequeButton_) chequeButton_->setVisible(st._canPrintCheque());
-    if (cancelButton_) cancelButton_->setEnabled(st.loadedVoucherId.has_value());
 }
 
 std::function<void()> PaymentScreen::printAction() {

@@ -48,7 +48,6 @@ class PaymentScreen final : public BankVoucherScreen {
     TdsMonthSection* tdsSection_ = nullptr;
     QPushButton* challanButton_ = nullptr;
     QPushButton* chequeButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
 };
 
 }  // namespace orvanta

@@ -11,6 +11,7 @@
 #include "models/notifiers/app_notifiers.h"
 #include "services/cheques/cheque_format_store.h"
 #include "services/db/company_books.h"
+#include "services/prefs/company_profile_prefs.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/tax/tds/company_tds_helper.h"
@@ -26,10 +27,6 @@ namespace {
 
 const QString kPayment = QStringLiteral("PAYMENT");
 const QString kCheque = QStringLiteral("CHQ");
-
-QString columnText(const QVariantMap& row, const char* column) {
-    return row.value(QString::fromLatin1(column)).toString();
-}
 
 void debugPaymentError(const char* prefix, const std::exception& e) {
     qDebug().noquote() << QString::fromLatin1(prefix) + messageOf(e);
@@ -89,19 +86,14 @@ QString PaymentScreenState::composeAddress(const QString& street, const QString&
 
 void PaymentScreenState::_loadCompanyProfile() {
     try {
-        const PreferenceStore& store = prefs();
-        const auto pref = [&](const char* suffix) {
-            return store.getString(companyId + QString::fromLatin1(suffix)).value_or(QString());
-        };
-        _companyName = pref("_name");
-        _companyAddress = composeAddress(pref("_street"), pref("_area"), pref("_district"),
-                                         pref("_state"), pref("_pincode"));
-        _companyGstin = pref("_gstin");
-        _companyPan = pref("_pan");
-        _companyMobile = pref("_mobile");
-        _companyEmail = pref("_email");
-        const QString logo = pref("_logo_path");
-        _companyLogoPath = logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
+        const CompanyProfilePrefs p = CompanyProfilePrefs::read(prefs(), companyId);
+        _companyName = p.name;
+        _companyAddress = composeAddress(p.street, p.area, p.district, p.state, p.pincode);
+        _companyGstin = p.gstin;
+        _companyPan = p.pan;
+        _companyMobile = p.mobile;
+        _companyEmail = p.email;
+        _companyLogoPath = p.logoPath.isEmpty() ? std::nullopt : std::optional<QString>(p.logoPath);
         _changed();
     } catch (const std::exception& e) {
         debugPaymentError("Error loading company profile: ", e);

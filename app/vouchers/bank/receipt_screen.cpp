@@ -49,14 +49,7 @@ ReceiptScreen::ReceiptScreen(ItemBillSources sources, QString companyId, QString
             co_return co_await std::move(asking);
         };
     }
-    const QString m =
-        mode == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("add");
-    auto state = std::make_unique<ReceiptScreenState>(
-        std::move(sources), std::move(companyId), m,
-        voucherId ? std::optional<qint64>(*voucherId) : std::nullopt, engineDialogs(),
-        std::move(hooks));
-    state_ = state.get();
-    setUp(std::move(state));
+    setUpState(state_, std::move(sources), std::move(companyId), mode, voucherId, std::move(hooks));
 }
 
 std::unique_ptr<QDialog> ReceiptScreen::reuseNumberDialog(QWidget* parent) {
@@ -89,14 +82,7 @@ std::unique_ptr<QDialog> ReceiptScreen::reuseNumberDialog(QWidget* parent) {
 }
 
 void ReceiptScreen::addViewButtons(QVBoxLayout* body) {
-    cancelButton_ = wideButton(body->parentWidget(), body, uiText("receipt_cancel_voucher_button"),
-                               "receiptCancelVoucher");
-    cancelButton_->setStyleSheet(QStringLiteral("background: #C62828; color: white;"));
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { state_->cancelVoucher(); });
-}
-
-void ReceiptScreen::refreshOwn() {
-    if (cancelButton_) cancelButton_->setEnabled(state_->loadedVoucherId.has_value());
+    addCancelButton(body, uiText("receipt_cancel_voucher_button"), "receiptCancelVoucher");
 }
 
 }  // namespace orvanta

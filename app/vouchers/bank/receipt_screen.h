@@ -29,12 +29,10 @@ class ReceiptScreen final : public BankVoucherScreen {
 
   protected:
     void addViewButtons(QVBoxLayout* body) override;
-    void refreshOwn() override;
 
   private:
     std::optional<int> voucherId_;
     ReceiptScreenState* state_ = nullptr;  // owned by the base
-    QPushButton* cancelButton_ = nullptr;
 };
 
 }  // namespace orvanta

@@ -18,10 +18,6 @@ namespace {
 const QString kReceipt = QStringLiteral("RECEIPT");
 using Tone = BankVoucherNotice::Tone;
 
-QString receiptText(const QVariantMap& row, const char* column) {
-    return row.value(QString::fromLatin1(column)).toString();
-}
-
 std::vector<VoucherExtraLine> extraLines(const std::vector<DcLine>& lines) {
     std::vector<VoucherExtraLine> out;
     for (size_t i = 1; i < lines.size(); ++i)
@@ -93,7 +89,7 @@ void ReceiptScreenState::_onGridChanged(const std::vector<DcLine>& lines) {
     _changed();
     if (partyChanged && !newParty.isEmpty()) {
         for (const QVariantMap& row : _parties)
-            if (receiptText(row, "account_code") == newParty) {
+            if (columnText(row, "account_code") == newParty) {
                 _onPartySelected(row);
                 break;
             }
@@ -103,10 +99,10 @@ void ReceiptScreenState::_onGridChanged(const std::vector<DcLine>& lines) {
 }
 
 void ReceiptScreenState::_onPartySelected(const QVariantMap& row) {
-    _partyNameController = receiptText(row, "name_en");
-    _partyCode = receiptText(row, "account_code");
-    _partyGstin = receiptText(row, "gstin");
-    _partyGroupCode = receiptText(row, "group_code");
+    _partyNameController = columnText(row, "name_en");
+    _partyCode = columnText(row, "account_code");
+    _partyGstin = columnText(row, "gstin");
+    _partyGroupCode = columnText(row, "group_code");
     allocation.chooseParty(_partyCode);
     _changed();
     // Whatever its group: an income account with an opening bill is settled too.
@@ -144,13 +140,7 @@ void ReceiptScreenState::failed(const QString& error) {
 }
 
 QCoro::Task<> ReceiptScreenState::_save() {
-    if (_saving) co_return;
-    if (const auto message = firstFailedCheck()) {
-        notice(*message, Tone::Error);
-        co_return;
-    }
-    _saving = true;
-    _changed();
+    if (!startSave(firstFailedCheck())) co_return;
     const Lifeline::Watch life = alive();
     bool saved = false;
     std::optional<QString> failure;
@@ -208,10 +198,11 @@ void ReceiptScreenState::_loadVoucherForView() {
             for (VoucherExtraLine& line : _extraCreditLines) line.dispose();
             _extraCreditLines.clear();
             for (const QVariantMap& row : stored->extraLines)
-                if (receiptText(row, "line_side") != QLatin1String("BANK"))
-                    _extraCreditLines.emplace_back(VoucherExtraLine::Init{
-                        receiptText(row, "account_code"), row.value(QStringLiteral("amount")).toDouble(),
-                        receiptText(row, "narration")});
+                if (columnText(row, "line_side") != QLatin1String("BANK"))
+                    _extraCreditLines.emplace_back(
+                        VoucherExtraLine::Init{columnText(row, "account_code"),
+                                               row.value(QStringLiteral("amount")).toDouble(),
+                                               columnText(row, "narration")});
             _gridLines = _formLines();
         }
     } catch (const std::exception& e) {

@@ -69,12 +69,7 @@ NoticeBar::Tone barTone(NoteNotice::Tone tone) {
 NoteScreen::NoteScreen(ItemBillSources sources, NoteKind kind, QString companyId, QString mode,
                        std::optional<int> voucherId, QWidget* parent)
     : QWidget(parent), ItemBillScreenParts<NoteScreenState>(voucherId) {
-    QPointer<NoteScreen> self(this);
-    dialogs_ = QtVoucherDialogs::forVoucherScreen(this, [self](const QString& text, bool success) {
-        if (self)
-            NoticeBar::of(self)->post(text,
-                                      success ? NoticeBar::Tone::success : NoticeBar::Tone::error);
-    });
+    dialogs_ = ItemBillScreenKit::dialogsOver(this);
     masters_ = screenSaleBillMasters(this, sources);
     state_ = std::make_unique<NoteScreenState>(
         std::move(sources), kind, std::move(companyId), *dialogs_, std::move(mode),
@@ -89,18 +84,7 @@ NoteScreen::NoteScreen(ItemBillSources sources, NoteKind kind, QString companyId
     };
     state_->askReplaceItems = [this] { return askReplaceItems(); };
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget;
-    auto* loading = new QWidget;
-    auto* loadingBox = new QVBoxLayout(loading);
-    loadingBox->addWidget(new CircularProgressIndicator(36), 0, Qt::AlignCenter);
-    pages_->addWidget(loading);
-    pages_->addWidget(buildForm());
-    hotkeys_ = new VoucherHotkeys(state_->companyId, state_->voucherType(),
-                                  state_->isViewMode() ? state_->voucherId : std::nullopt, {},
-                                  pages_, dialogs_);
-    outer->addWidget(hotkeys_);
+    addPages(this, state_->voucherType(), [this] { return buildForm(); });
     connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, [this] { retranslate(); });
     retranslate();
     refresh();
@@ -214,13 +198,7 @@ void NoteScreen::rebind() {
 
 void NoteScreen::rebuildGrid() {
     // A new grid is a new set of lines (viewed, copied in, pasted): the keys start at the top.
-    const bool hadFocus = grid_ && grid_->isAncestorOf(window()->focusWidget());
-    if (grid_) {
-        gridHost_->removeWidget(grid_);
-        grid_->hide();
-        grid_->deleteLater();
-        grid_ = nullptr;
-    }
+    const bool hadFocus = dropGrid(this);
     NoteScreenState& st = *state_;
     DesktopItemGrid::Options o;
     o.masterItems = st._dbItems;
@@ -250,21 +228,6 @@ void NoteScreen::rebuildGrid() {
     grid_->placeInTabOrderAfter(reason_);
     builtGridVersion_ = st.lines()._gridVersion;
     if (hadFocus) NavigatorStack::focusFirstField(this);
-}
-
-QCoro::Task<std::optional<QString>> NoteScreen::masterForGrid(QPointer<NoteScreen> self,
-                                                               QString name, bool modify) {
-    if (!self) co_return std::nullopt;
-    std::optional<QString> saved;
-    if (modify)
-        saved = co_await self->state_->_modifyItem(name);
-    else
-        saved = co_await self->state_->_promptAddNewItem(name);
-    if (self && self->grid_) {
-        self->gridMasterVersion_ = self->state_->_masterDataVersion;
-        self->grid_->setMasterItems(self->state_->_dbItems);
-    }
-    co_return saved;
 }
 
 void NoteScreen::refreshParty() {
@@ -365,13 +328,7 @@ void NoteScreen::refresh() {
     reason_->setReadOnly(view);
     noItems_->setVisible(st.lines()._items.empty());
 
-    st.lines().syncGridVersion();
-    if (!loading && builtGridVersion_ != st.lines()._gridVersion) rebuildGrid();
-    // The masters loaded after the grid was built.
-    if (grid_ && gridMasterVersion_ != st._masterDataVersion) {
-        gridMasterVersion_ = st._masterDataVersion;
-        grid_->setMasterItems(st._dbItems);
-    }
+    syncGrid(loading, [this] { rebuildGrid(); });
     refreshSummary();
 
     const bool ewayShown = st.isDebit() && st._isEwayBillRequired();
@@ -398,9 +355,7 @@ void NoteScreen::refresh() {
     printRing_->setVisible(st._isReprinting);
     main_->setEnabled(view ? st.voucherId.has_value()
                            : !st.lines()._items.empty() && !st._isSaving);
-    busy_->setGeometry(body_->rect());
-    busy_->setVisible(st._isSaving);
-    if (st._isSaving) busy_->raise();
+    coverWhileSaving();
     rebind();
     refreshing_ = false;
 }
@@ -434,29 +389,16 @@ void NoteScreen::pickDate() {
 }
 
 QCoro::Task<bool> NoteScreen::askReplaceItems() {
-    auto dialog = std::make_unique<QDialog>(this);
-    dialog->setObjectName(QStringLiteral("noteReplaceItems"));
-    dialog->setWindowTitle(uiText("note_replace_items_title"));
-    auto* box = new QVBoxLayout(dialog.get());
-    auto* title = new QLabel(uiText("note_replace_items_title"));
-    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
-    box->addWidget(title);
-    auto* body = new QLabel(uiText("note_replace_items_body"));
-    body->setWordWrap(true);
-    box->addWidget(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* no = new QPushButton(uiButtonText("cancel"));
-    no->setObjectName(QStringLiteral("noteReplaceNo"));
-    auto* yes = new QPushButton(uiButtonText("note_replace_items_continue"));
-    yes->setObjectName(QStringLiteral("noteReplaceYes"));
-    connect(no, &QPushButton::clicked, dialog.get(), &QDialog::reject);
-    connect(yes, &QPushButton::clicked, dialog.get(), &QDialog::accept);
-    buttons->addWidget(no);
-    buttons->addWidget(yes);
-    box->addLayout(buttons);
-    no->setFocus();
-    co_return co_await awaitDialog(std::move(dialog));
+    ItemBillScreenKit::Question q;
+    q.name = QStringLiteral("noteReplaceItems");
+    q.windowTitle = q.title = uiText("note_replace_items_title");
+    q.body = uiText("note_replace_items_body");
+    q.noText = uiButtonText("cancel");
+    q.noName = QStringLiteral("noteReplaceNo");
+    q.yesText = uiButtonText("note_replace_items_continue");
+    q.yesName = QStringLiteral("noteReplaceYes");
+    auto asking = ItemBillScreenKit::ask(this, std::move(q));
+    co_return co_await std::move(asking);
 }
 
 }  // namespace orvanta

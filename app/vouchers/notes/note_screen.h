@@ -83,8 +83,6 @@ class NoteScreen : public QWidget, public ItemBillScreenParts<NoteScreenState> {
     QWidget* buildLinkSection();
     QWidget* buildBottomBar();
     void rebuildGrid();
-    static QCoro::Task<std::optional<QString>> masterForGrid(QPointer<NoteScreen> self,
-                                                             QString name, bool modify);
     void refreshParty();
     void refreshLink();
     void refreshSummary();

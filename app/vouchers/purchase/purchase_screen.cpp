@@ -71,12 +71,7 @@ PurchaseScreen::PurchaseScreen(ItemBillSources sources, QString companyId, QStri
                                std::optional<int> voucherId, QWidget* parent)
     : QWidget(parent), ItemBillScreenParts<PurchaseScreenState>(voucherId) {
     setObjectName(QStringLiteral("purchaseScreen"));
-    QPointer<PurchaseScreen> self(this);
-    dialogs_ = QtVoucherDialogs::forVoucherScreen(this, [self](const QString& text, bool success) {
-        if (self)
-            NoticeBar::of(self)->post(text,
-                                      success ? NoticeBar::Tone::success : NoticeBar::Tone::error);
-    });
+    dialogs_ = ItemBillScreenKit::dialogsOver(this);
     state_ = std::make_unique<PurchaseScreenState>(
         std::move(sources), std::move(companyId), *dialogs_, std::move(mode),
         voucherId ? std::optional<qint64>(*voucherId) : std::nullopt);
@@ -94,18 +89,7 @@ PurchaseScreen::PurchaseScreen(ItemBillSources sources, QString companyId, QStri
     state_->askDuplicate = [this](QString text) { return askDuplicate(std::move(text)); };
     state_->openMaster = [this](PurchaseMasterRequest r) { return openMaster(std::move(r)); };
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget;
-    auto* loading = new QWidget;
-    auto* loadingBox = new QVBoxLayout(loading);
-    loadingBox->addWidget(new CircularProgressIndicator(36), 0, Qt::AlignCenter);
-    pages_->addWidget(loading);
-    pages_->addWidget(buildForm());
-    hotkeys_ = new VoucherHotkeys(state_->companyId, QStringLiteral("PURCHASE"),
-                                  state_->isViewMode() ? state_->voucherId : std::nullopt, {},
-                                  pages_, dialogs_);
-    outer->addWidget(hotkeys_);
+    addPages(this, QStringLiteral("PURCHASE"), [this] { return buildForm(); });
     connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, [this] { retranslate(); });
     retranslate();
     rebind();
@@ -358,14 +342,7 @@ void PurchaseScreen::rebind() {
 
 void PurchaseScreen::rebuildGrid() {
     // A new grid is a new bill (saved, pasted, scanned): the keys start at the top of the page.
-    // (The window's focused control, also while a dialog over it has the keys.)
-    const bool hadFocus = grid_ && grid_->isAncestorOf(window()->focusWidget());
-    if (grid_) {
-        gridHost_->removeWidget(grid_);
-        grid_->hide();
-        grid_->deleteLater();
-        grid_ = nullptr;
-    }
+    const bool hadFocus = dropGrid(this);
     DesktopItemGrid::Options o;
     o.masterItems = state_->_dbItems;
     o.priceKeys = {QStringLiteral("purchase_price"), QStringLiteral("selling_price")};
@@ -390,18 +367,6 @@ void PurchaseScreen::rebuildGrid() {
     grid_->placeInTabOrderAfter(partyName_);
     builtGridVersion_ = state_->lines()._gridVersion;
     if (hadFocus) NavigatorStack::focusFirstField(this);
-}
-
-QCoro::Task<std::optional<QString>> PurchaseScreen::masterForGrid(QPointer<PurchaseScreen> self,
-                                                                   QString name, bool modify) {
-    if (!self) co_return std::nullopt;
-    std::optional<QString> saved;
-    if (modify)
-        saved = co_await self->state_->_modifyItem(name);
-    else
-        saved = co_await self->state_->_promptAddNewItem(name);
-    if (self && self->grid_) self->grid_->setMasterItems(self->state_->_dbItems);
-    co_return saved;
 }
 
 void PurchaseScreen::rebuildCharges() {
@@ -547,13 +512,8 @@ void PurchaseScreen::refresh() {
                             !st.supplier()._partyGstinController.isEmpty());
 
     noItems_->setVisible(st.lines()._items.empty());
-    st.lines().syncGridVersion();
-    if (!loading && builtGridVersion_ != st.lines()._gridVersion) rebuildGrid();
     // The masters loaded after the grid was built (the profile's refresh comes first).
-    if (grid_ && gridMasterVersion_ != st._masterDataVersion) {
-        gridMasterVersion_ = st._masterDataVersion;
-        grid_->setMasterItems(st._dbItems);
-    }
+    syncGrid(loading, [this] { rebuildGrid(); });
 
     if (chargeRows_.size() != st.charges()._extraChargeRows.size())
         rebuildCharges();
@@ -568,9 +528,7 @@ void PurchaseScreen::refresh() {
     save_->setEnabled(!st.lines()._items.empty() && !st._isSaving);
     cancel_->setVisible(view);
     cancel_->setEnabled(st.voucherId.has_value());
-    busy_->setGeometry(body_->rect());
-    busy_->setVisible(st._isSaving);
-    if (st._isSaving) busy_->raise();
+    coverWhileSaving();
     rebind();
     refreshing_ = false;
 }
@@ -590,28 +548,16 @@ QCoro::Task<bool> PurchaseScreen::openMaster(PurchaseMasterRequest request) {
 }
 
 QCoro::Task<bool> PurchaseScreen::askDuplicate(QString text) {
-    auto dialog = std::make_unique<QDialog>(this);
-    dialog->setWindowTitle(s("Bill No. पहले से मौजूद है"));
-    auto* box = new QVBoxLayout(dialog.get());
-    auto* title = new QLabel(s("<span style='color:#EF6C00'>⚠</span> Bill No. पहले से मौजूद है"));
-    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
-    box->addWidget(title);
-    auto* body = new QLabel(text);
-    body->setWordWrap(true);
-    box->addWidget(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* no = new QPushButton(s("रद्द करें"));
-    auto* yes = new QPushButton(s("फिर भी सेव करें"));
-    yes->setStyleSheet(
-        QStringLiteral("QPushButton { background: #EF6C00; color: white; padding: 6px 16px; }"));
-    connect(no, &QPushButton::clicked, dialog.get(), &QDialog::reject);
-    connect(yes, &QPushButton::clicked, dialog.get(), &QDialog::accept);
-    buttons->addWidget(no);
-    buttons->addWidget(yes);
-    box->addLayout(buttons);
-    no->setFocus();
-    co_return co_await awaitDialog(std::move(dialog));
+    ItemBillScreenKit::Question q;
+    q.windowTitle = s("Bill No. पहले से मौजूद है");
+    q.title = s("<span style='color:#EF6C00'>⚠</span> Bill No. पहले से मौजूद है");
+    q.body = std::move(text);
+    q.noText = s("रद्द करें");
+    q.yesText = s("फिर भी सेव करें");
+    q.yesStyle =
+        QStringLiteral("QPushButton { background: #EF6C00; color: white; padding: 6px 16px; }");
+    auto asking = ItemBillScreenKit::ask(this, std::move(q));
+    co_return co_await std::move(asking);
 }
 
 }  // namespace orvanta

@@ -53,9 +53,6 @@ class PurchaseScreen final : public QWidget,
   private:
     QWidget* buildForm();
     void rebuildGrid();
-    // The grid's create (or, with `modify`, modify) item callback.
-    static QCoro::Task<std::optional<QString>> masterForGrid(QPointer<PurchaseScreen> self,
-                                                             QString name, bool modify);
     void rebuildCharges();
     void syncCharges();
     void rebind();

@@ -52,17 +52,9 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
                  refresh();
              }) {
     setObjectName(QStringLiteral("desktopDcGrid"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* tableBox = new QWidget(this);
-    auto* tableColumn = new QVBoxLayout(tableBox);
-    tableColumn->setContentsMargins(0, 0, 0, 0);
-    tableColumn->setSpacing(4);
-    auto* table = new QWidget(tableBox);
-    grid_ = new QGridLayout(table);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(4);
-    grid_->setVerticalSpacing(0);
+    const TableFrame frame = addTableFrame();
+    QWidget* table = frame.table;
+    grid_ = frame.grid;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     addHeader(grid_,
@@ -70,9 +62,8 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
                "dsk_grid_credit", "dsk_grid_short_narration"},
               {left, Qt::AlignCenter, left, right, right, left});
     rows_.resize(static_cast<size_t>(state_.rowCount()));
-    for (int r = 0; r < state_.rowCount(); ++r) buildRow(r, grid_, rowLine(r));
-    const int totalLine = rowLine(state_.rowCount());
-    addTotalBand(grid_, totalLine);
+    const int totalLine = addRows(grid_, state_.rowCount(),
+                                  [this](int row, int line) { buildRow(row, grid_, line); });
     difference_ = new QLabel(table);
     difference_->setObjectName(QStringLiteral("dcDifference"));
     debitTotal_ = new QLabel(table);
@@ -87,15 +78,12 @@ DesktopDcGrid::DesktopDcGrid(Options options, QWidget* parent)
     grid_->setColumnStretch(3, 2);
     grid_->setColumnStretch(4, 2);
     grid_->setColumnStretch(5, 3);
-    tableColumn->addWidget(table);
-    addNoticeAndHint(tableColumn, tableBox, "dsk_pick_account_from_list", "dsk_add_new_account",
-                     "dsk_dc_grid_hint");
-    outer->addWidget(tableBox, 1);
+    closeTable(frame, "dsk_pick_account_from_list", "dsk_add_new_account", "dsk_dc_grid_hint");
 
     if (options_.infoBuilder) {
         side_ =
             addSidePanel(QStringLiteral("voucherInfoPanel"), "dsk_voucher_info", 240, &sideBody_);
-        outer->addWidget(side_, 0, Qt::AlignTop);
+        frame.outer->addWidget(side_, 0, Qt::AlignTop);
     }
     addOverlays(grid_, QStringLiteral("dcFigureNote"));
     refresh();

@@ -60,17 +60,9 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
                  }
              }) {
     setObjectName(QStringLiteral("desktopItemGrid"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* tableBox = new QWidget(this);
-    auto* tableColumn = new QVBoxLayout(tableBox);
-    tableColumn->setContentsMargins(0, 0, 0, 0);
-    tableColumn->setSpacing(4);
-    auto* table = new QWidget(tableBox);
-    auto* grid = new QGridLayout(table);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(0);
+    const TableFrame frame = addTableFrame();
+    QWidget* table = frame.table;
+    QGridLayout* grid = frame.grid;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     addHeader(grid,
@@ -78,9 +70,8 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
                "dsk_grid_amount"},
               {left, left, right, left, right, right});
     rows_.resize(static_cast<size_t>(state_.rowCount()));
-    for (int r = 0; r < state_.rowCount(); ++r) buildRow(r, grid, rowLine(r));
-    const int totalLine = rowLine(state_.rowCount());
-    addTotalBand(grid, totalLine);
+    const int totalLine = addRows(grid, state_.rowCount(),
+                                  [this, grid](int row, int line) { buildRow(row, grid, line); });
     qtyTotal_ = new QLabel(table);
     amountTotal_ = new QLabel(table);
     for (QLabel* l : {qtyTotal_, amountTotal_}) {
@@ -95,13 +86,10 @@ DesktopItemGrid::DesktopItemGrid(Options options, QWidget* parent)
     grid->setColumnStretch(4, 1);
     grid->setColumnStretch(5, 1);
     grid->setColumnMinimumWidth(0, 36);
-    tableColumn->addWidget(table);
-    addNoticeAndHint(tableColumn, tableBox, "dsk_pick_item_from_list", "dsk_add_new_item",
-                     "dsk_grid_item_hint");
-    outer->addWidget(tableBox, 1);
+    closeTable(frame, "dsk_pick_item_from_list", "dsk_add_new_item", "dsk_grid_item_hint");
 
     side_ = addSidePanel(QStringLiteral("itemInfoPanel"), "dsk_item_info", 220, &sideBody_);
-    outer->addWidget(side_, 0, Qt::AlignTop);
+    frame.outer->addWidget(side_, 0, Qt::AlignTop);
     addOverlays(grid, QStringLiteral("gridFigureNote"));
 
     refresh();

@@ -93,6 +93,37 @@ QToolButton* EntryGrid::addRemoveButton(QGridLayout* grid, int line) {
     return remove;
 }
 
+EntryGrid::TableFrame EntryGrid::addTableFrame() {
+    TableFrame f;
+    f.outer = new QHBoxLayout(this);
+    f.outer->setContentsMargins(0, 0, 0, 0);
+    f.box = new QWidget(this);
+    f.column = new QVBoxLayout(f.box);
+    f.column->setContentsMargins(0, 0, 0, 0);
+    f.column->setSpacing(4);
+    f.table = new QWidget(f.box);
+    f.grid = new QGridLayout(f.table);
+    f.grid->setContentsMargins(0, 0, 0, 0);
+    f.grid->setHorizontalSpacing(4);
+    f.grid->setVerticalSpacing(0);
+    return f;
+}
+
+int EntryGrid::addRows(QGridLayout* grid, int rowCount,
+                       const std::function<void(int row, int line)>& buildRow) {
+    for (int r = 0; r < rowCount; ++r) buildRow(r, rowLine(r));
+    const int totalLine = rowLine(rowCount);
+    addTotalBand(grid, totalLine);
+    return totalLine;
+}
+
+void EntryGrid::closeTable(const TableFrame& frame, const char* textKey, const char* actionKey,
+                           const char* hintKey) {
+    frame.column->addWidget(frame.table);
+    addNoticeAndHint(frame.column, frame.box, textKey, actionKey, hintKey);
+    frame.outer->addWidget(frame.box, 1);
+}
+
 void EntryGrid::addTotalBand(QGridLayout* grid, int line) {
     auto* band = new QWidget(grid->parentWidget());
     band->setStyleSheet(QStringLiteral("background: #E2E8F0; color: #1A1A1A;"));

@@ -13,12 +13,14 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "widgets/fields/text_field_key_pass.h"
 
 class QFrame;
 class QGridLayout;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -62,6 +64,24 @@ class EntryGrid : public QWidget, public KeyClaimer {
               QWidget* parent);
 
     // --- Building, in the order the grid is laid out ---
+    // The table's frame: its box at the grid's left (a side panel may stand beside it), the
+    // column in the box, and the table with its layout, set into the column by closeTable.
+    struct TableFrame {
+        QHBoxLayout* outer = nullptr;
+        QWidget* box = nullptr;
+        QVBoxLayout* column = nullptr;
+        QWidget* table = nullptr;
+        QGridLayout* grid = nullptr;
+    };
+    TableFrame addTableFrame();
+    // The rows, each built by `buildRow(row, line)`, and the total band under them; gives the
+    // band's line.
+    static int addRows(QGridLayout* grid, int rowCount,
+                       const std::function<void(int row, int line)>& buildRow);
+    // The table into its column with the notice and the hint under it (see addNoticeAndHint),
+    // and the box into the grid.
+    void closeTable(const TableFrame& frame, const char* textKey, const char* actionKey,
+                    const char* hintKey);
     // The grid line of a row's cells (the header is line 0); the line under it is the room of
     // the figure note.
     static int rowLine(int row) { return 2 * row + 1; }
