@@ -4,7 +4,7 @@
 
 #include "screens/app_test_fixture.h"
 #include "widgets/bars/desktop_title_bar.h"
-#include "widgets/buttons/caption_button.h"
+#include "widgets/bars/caption_button.h"
 #include "widgets/elided_label.h"
 
 using namespace orvanta;

@@ -24,7 +24,7 @@
 
 #include "services/db/sqlite_database.h"
 #include "services/db/ledger_month_tables.h"
-#include "services/reports/voucher_bulk_write.h"
+#include "services/db/ledger/voucher_bulk_write.h"
 #include "utils/data_error.h"
 #include "utils/outside_json.h"
 

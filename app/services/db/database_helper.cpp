@@ -8,13 +8,13 @@
 #include "utils/data_error.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/company_schema.h"
+#include "services/db/ledger/ledger_month_cache.h"
 #include "services/db/ledger_indexes.h"
 #include "services/db/schema_migrations.h"
 #include "services/db/snapshot_table.h"
 #include "services/db/sqlite_database.h"
 #include "services/paths/company_folders.h"
 #include "services/paths/desktop_paths.h"
-#include "services/reports/ledger_month_totals.h"
 
 namespace orvanta {
 
@@ -73,7 +73,7 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
         db->setUserVersion(kSchemaVersion);
     } else if (stored < kSchemaVersion) {
         // The upgrade steps rebuild voucher tables; the month totals are made afresh after them.
-        LedgerMonthTotals::drop(*db);
+        LedgerMonthCache::drop(*db);
         _onUpgrade(db, stored, kSchemaVersion);
         db->setUserVersion(kSchemaVersion);
     }
@@ -91,7 +91,7 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
     }
     if (stored <= kSchemaVersion) {
         // A newer file keeps deriving: its program may write vouchers without our triggers.
-        LedgerMonthTotals::ensure(*db, [this, &path](int done, int total) {
+        LedgerMonthCache::ensure(*db, [this, &path](int done, int total) {
             if (done == 0)
                 qDebug().noquote() << "DatabaseHelper: preparing the books of" << path << "("
                                    << total << "days to total)";

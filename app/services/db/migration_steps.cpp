@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "services/accounts/ledger_merges.h"
+#include "services/db/chart/ledger_merges.h"
 #include "utils/data_error.h"
 #include "services/db/hsn_master_helper.h"
 #include "services/db/schema_catalogue.h"

@@ -3,7 +3,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
-#include "services/accounts/tds_section_map.h"
+#include "services/db/chart/tds_section_map.h"
 
 #include <algorithm>
 #include <map>

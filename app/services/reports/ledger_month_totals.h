@@ -16,11 +16,11 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
-#include "services/reports/ledger_balance.h"
+#include "services/db/ledger/ledger_balance.h"
+#include "services/db/ledger/ledger_month_cache.h"
 
 namespace orvanta {
 
@@ -28,33 +28,19 @@ class SqliteDatabase;
 
 class LedgerMonthTotals {
   public:
-    // The revision of the cache's own layout and of how the balances sum the posting rule's
-    // lines, raised by hand when either changes. A change to the rule itself needs none: the
-    // stored version() follows the rule's text.
-    static constexpr int kVersion = 2;
-    // The version of the derivation the cache holds (kVersion with a hash of the posting rule
-    // and the triggers); another stored version rebuilds it. Positive, below 2^62.
-    static qint64 version();
-
-    // Called with how many days were derived so far and how many are to derive, before each
-    // and once more at the end; not called when nothing is rebuilt.
-    using Progress = std::function<void(int done, int total)>;
-
-    // Makes the cache when it is missing, incomplete, its triggers differ from these or it
-    // holds another version: drops all of it and rebuilds every day and month of every company.
-    // REQUIRES: a writable file of this program's schema, inside a transaction.
-    // RAISES DataError.
-    static void ensure(SqliteDatabase& db, const Progress& progress = {});
-    // Drops the tables and triggers (a schema upgrade runs on the books alone).
-    static void drop(SqliteDatabase& db);
-    // The cache's tables; no copy, snapshot or identifier rewrite of a company takes them.
-    static QStringList tableNames();
-    // Whether the tables, the version and every trigger are as ensure() makes them.
-    static bool intact(SqliteDatabase& db);
-    // Re-derives the company's marked days and sums their months afresh, in one savepoint,
-    // and clears their marks. False when the cache is not intact or a recompute failed
-    // (rolled back; the marks stay).
-    static bool refresh(SqliteDatabase& db, const QString& companyId);
+    // The cache's objects and upkeep (LedgerMonthCache), under the names the reads have.
+    static constexpr int kVersion = LedgerMonthCache::kVersion;
+    using Progress = LedgerMonthCache::Progress;
+    static qint64 version() { return LedgerMonthCache::version(); }
+    static void ensure(SqliteDatabase& db, const Progress& progress = {}) {
+        LedgerMonthCache::ensure(db, progress);
+    }
+    static void drop(SqliteDatabase& db) { LedgerMonthCache::drop(db); }
+    static QStringList tableNames() { return LedgerMonthCache::tableNames(); }
+    static bool intact(SqliteDatabase& db) { return LedgerMonthCache::intact(db); }
+    static bool refresh(SqliteDatabase& db, const QString& companyId) {
+        return LedgerMonthCache::refresh(db, companyId);
+    }
 
     // The cached forms of LedgerReportHelper's reads, equal to their derivations; nullopt
     // where the cache cannot answer. RAISES DataError.

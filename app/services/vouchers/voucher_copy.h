@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "models/desktop_item_line.h"
-#include "services/vouchers/stores/dc_line.h"
+#include "services/vouchers/dc_line.h"
 
 namespace orvanta {
 

@@ -6,8 +6,7 @@
 #include <cmath>
 
 #include "language/app_strings.h"
-#include "models/notifiers/app_notifiers.h"
-#include "services/fy/financial_year_helper.h"
+#include "services/fy/rules/financial_year_rules.h"
 #include "utils/clock.h"
 #include "utils/money.h"
 
@@ -61,7 +60,7 @@ std::optional<QString> VoucherLockHelper::checkLocked(const QString& date,
                                                       const QString& voucherType) {
     if (isGstr1Locked(voucherType, date))
         return AppStrings::of(QStringLiteral("vlock_gstr1_month_locked"));
-    if (FinancialYearHelper::isDateLocked(date))
+    if (FinancialYearRules::isDateLocked(date))
         return AppStrings::of(QStringLiteral("vlock_fy_locked"));
     return std::nullopt;
 }
@@ -69,25 +68,6 @@ std::optional<QString> VoucherLockHelper::checkLocked(const QString& date,
 QString VoucherLockHelper::fyLabel(int startYear) {
     return QString::number(startYear) + QLatin1Char('-') +
            QStringLiteral("%1").arg((startYear + 1) % 100, 2, 10, QLatin1Char('0'));
-}
-
-QCoro::Task<bool> VoucherLockHelper::resolveFYMismatch(QString companyId, VoucherDialogs& dialogs,
-                                                       std::shared_ptr<SqliteDatabase> db,
-                                                       QString date) {
-    const int dateFy = FinancialYearHelper::fyStartYearForDate(date);
-    const std::optional<int> active = FinancialYearHelper::getActiveFYStartYear(*db, companyId);
-    if (!active || *active == dateFy) co_return true;
-    if (!dialogs.isShown()) co_return false;
-    const bool switchYear =
-        co_await dialogs.askSwitchFinancialYear(fyLabel(dateFy), fyLabel(*active));
-    if (!switchYear) co_return false;
-    if (dialogs.isShown()) co_await dialogs.showClosedYearChanges(db, companyId, dateFy);
-    // From here the year is switched even when the screen has gone meanwhile.
-    const std::optional<FyClosingResult> closing =
-        FinancialYearHelper::setActiveFY(*db, companyId, dateFy);
-    activeFYStartYearNotifier().setValue(dateFy);
-    if (closing && dialogs.isShown()) co_await showClosingSummaryDialog(dialogs, *closing);
-    co_return true;
 }
 
 std::optional<ClosingSummaryView> VoucherLockHelper::closingSummary(const FyClosingResult& result) {

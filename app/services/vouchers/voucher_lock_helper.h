@@ -1,11 +1,11 @@
 #pragma once
-// Whether a voucher date may still be written, and the settling of a date outside the active
-// financial year before a save. Two locks: a sale, purchase, credit or debit note's month locks
-// after the 11th of the next month, 23:59:59 (its GSTR-1 is over); every voucher of a financial
-// year locks after 30 September, 23:59:59, of the year in which it ends. Now comes from Clock.
+// Whether a voucher date may still be written, and the closing summary a switch of the active
+// year shows (VoucherYearCheck settles a date outside that year). Two locks: a sale, purchase,
+// credit or debit note's month locks after the 11th of the next month, 23:59:59 (its GSTR-1 is
+// over); every voucher of a financial year locks after 30 September, 23:59:59, of the year in
+// which it ends. Now comes from Clock.
 #include <QtCore/QString>
 
-#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -14,8 +14,6 @@
 #include "services/vouchers/voucher_dialogs.h"
 
 namespace orvanta {
-
-class SqliteDatabase;
 
 class VoucherLockHelper {
   public:
@@ -27,14 +25,6 @@ class VoucherLockHelper {
     // The return-month lock alone: false for other types and for a date whose year or month is
     // no number.
     static bool isGstr1Locked(const QString& voucherType, const QString& date);
-
-    // True when the save may go on with the date as it is: the company has no active year, the
-    // date lies in it, or the user chose "Switch FY" (the year is then made active, with the
-    // closed-years changes shown before and the closing summary after, while the screen is
-    // shown). False when the caller must stop so the user can change the date. RAISES DataError
-    // from the database.
-    static QCoro::Task<bool> resolveFYMismatch(QString companyId, VoucherDialogs& dialogs,
-                                               std::shared_ptr<SqliteDatabase> db, QString date);
 
     // Shows the closing summary of a year (nothing when it was already closed or the screen is
     // gone).

@@ -7,6 +7,7 @@
 #include "documents/payment_advice_pdf.h"
 #include "language/app_strings.h"
 #include "services/db/company_books.h"
+#include "services/fy/voucher_year_check.h"
 #include "services/reports/bank_net_banking.h"
 #include "services/vouchers/stores/payment_voucher_lines.h"
 #include "services/vouchers/stores/voucher_ledgers.h"
@@ -14,7 +15,6 @@
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
-#include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 #include "utils/date_text.h"
@@ -93,7 +93,7 @@ QCoro::Task<bool> PaymentScreenState::saveInCompany(BooksUnit& unit, const Lifel
                                                     std::optional<qint64>& saved) {
     const std::shared_ptr<SqliteDatabase> db = unit.database();
     const QString date = _voucherDate.date().toString(QStringLiteral("yyyy-MM-dd"));
-    auto question = VoucherLockHelper::resolveFYMismatch(companyId, engineDialogs_, db, date);
+    auto question = VoucherYearCheck::resolveFYMismatch(companyId, engineDialogs_, db, date);
     const bool goOn = co_await unit.carry(std::move(question));
     if (life.expired()) co_return false;
     if (!goOn) {

@@ -4,8 +4,8 @@
 
 #include "language/app_strings.h"
 #include "services/db/company_books.h"
+#include "services/fy/voucher_year_check.h"
 #include "services/vouchers/voucher_db_helper.h"
-#include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 #include "utils/money.h"
@@ -180,7 +180,7 @@ QCoro::Task<bool> ReceiptScreenState::saveInCompany(BooksUnit& unit, const Lifel
         if (life.expired() || !reuse) co_return false;
     }
     const QString date = _voucherDate.date().toString(QStringLiteral("yyyy-MM-dd"));
-    auto fy = VoucherLockHelper::resolveFYMismatch(companyId, engineDialogs_, db, date);
+    auto fy = VoucherYearCheck::resolveFYMismatch(companyId, engineDialogs_, db, date);
     const bool goOn = co_await unit.carry(std::move(fy));
     if (life.expired() || !goOn) co_return false;
     BankVoucherStore::save(db, voucher(voucherNo, date), &drive());

@@ -7,11 +7,11 @@
 
 #include "language/app_strings.h"
 #include "services/db/company_books.h"
+#include "services/fy/voucher_year_check.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_dialogs.h"
-#include "services/vouchers/voucher_lock_helper.h"
 #include "services/vouchers/voucher_series_number.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
@@ -192,7 +192,7 @@ QCoro::Task<> DcVoucherState::storeAndClose() {
 QCoro::Task<bool> DcVoucherState::_storeInCompany(BooksUnit& unit) {
     const std::shared_ptr<SqliteDatabase> db = unit.database();
     if (!shown()) co_return false;
-    auto question = VoucherLockHelper::resolveFYMismatch(companyId, *dialogs_, db, saveDate());
+    auto question = VoucherYearCheck::resolveFYMismatch(companyId, *dialogs_, db, saveDate());
     const bool goOn = co_await unit.carry(std::move(question));
     if (!goOn || !shown()) co_return false;
     storeRows(db);

@@ -7,6 +7,7 @@
 
 #include "language/app_strings.h"
 #include "services/db/company_books.h"
+#include "services/fy/voucher_year_check.h"
 #include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
@@ -324,7 +325,7 @@ QCoro::Task<bool> NoteScreenState::_saveInCompany(BooksUnit& unit) {
     }
     const QString date = noteIsoDate(_noteDate.date());
     const Lifeline::Watch alive = life_.watch();
-    QCoro::Task<bool> askYear = VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date);
+    QCoro::Task<bool> askYear = VoucherYearCheck::resolveFYMismatch(companyId, dialogs_, db, date);
     const bool goOn = co_await unit.carry(std::move(askYear));
     if (alive.expired()) co_return false;
     if (!goOn || !dialogs_.isShown()) {

@@ -12,6 +12,7 @@
 #include "services/accounts/account_group_helper.h"
 #include "services/ai/scanned_results.h"
 #include "services/db/company_books.h"
+#include "services/fy/voucher_year_check.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
@@ -259,7 +260,7 @@ QCoro::Task<void> PurchaseScreenState::_saveSteps(BooksUnit& unit, Lifeline::Wat
     if (!dialogs_.isShown()) co_return;
     const std::shared_ptr<SqliteDatabase> db = unit.database();
     const bool yearResolved =
-        co_await unit.carry(VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date));
+        co_await unit.carry(VoucherYearCheck::resolveFYMismatch(companyId, dialogs_, db, date));
     if (life.expired() || !yearResolved) co_return;
     if (const auto message = VoucherLockHelper::checkLocked(date, kPurchase)) {
         _notice(*message);

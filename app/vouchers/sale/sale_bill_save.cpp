@@ -7,6 +7,7 @@
 
 #include "language/app_strings.h"
 #include "services/db/company_books.h"
+#include "services/fy/voucher_year_check.h"
 #include "services/vouchers/stores/item_bill_store.h"
 #include "services/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_lock_helper.h"
@@ -217,7 +218,7 @@ QCoro::Task<bool> SaleBillScreenState::_saveInCompany(BooksUnit& unit,
     }
     try {
         const bool goOn = co_await unit.carry(
-            VoucherLockHelper::resolveFYMismatch(companyId, dialogs_, db, date));
+            VoucherYearCheck::resolveFYMismatch(companyId, dialogs_, db, date));
         if (!goOn) {
             _stopSaving(QString(), NoticeTone::Plain);
             co_return false;

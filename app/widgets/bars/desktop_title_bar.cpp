@@ -12,7 +12,7 @@
 #include "language/app_strings.h"
 #include "platform/window_control.h"
 #include "theme/app_theme.h"
-#include "widgets/buttons/caption_button.h"
+#include "widgets/bars/caption_button.h"
 #include "widgets/elided_label.h"
 #include "widgets/icons/asset_image.h"
 

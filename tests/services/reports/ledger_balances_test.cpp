@@ -468,7 +468,7 @@ class MonthTotalsSteps {
     std::mt19937 rng_;
 };
 
-class LedgerMonthCache : public LedgerBalances {
+class MonthTotalsCache : public LedgerBalances {
   protected:
     // Every read through the cache equals its derivation, to the paisa, for every code.
     void expectCachedEqualsDerived(const QString& where) {
@@ -684,7 +684,7 @@ class LedgerMonthCache : public LedgerBalances {
 
 }  // namespace
 
-TEST_F(LedgerMonthCache, CachedReadsEqualTheDerivationAfterEveryKindOfWrite) {
+TEST_F(MonthTotalsCache, CachedReadsEqualTheDerivationAfterEveryKindOfWrite) {
     RandomBooks books(*books_, 5);
     {
         SqlTransaction txn(*db_);
@@ -728,7 +728,7 @@ TEST_F(LedgerMonthCache, CachedReadsEqualTheDerivationAfterEveryKindOfWrite) {
 
 // A month in which many accounts change is summed again whole from its days, one in which a
 // few change only for those: both equal the derivation.
-TEST_F(LedgerMonthCache, AMonthIsSummedFromItsDaysForManyAccountsAndForFew) {
+TEST_F(MonthTotalsCache, AMonthIsSummedFromItsDaysForManyAccountsAndForFew) {
     RandomBooks books(*books_, 6);
     books.write(60);
     LedgerReportHelper::balancesAsOf(*db_, kCo, QStringLiteral("9999-12-31"));
@@ -762,7 +762,7 @@ TEST_F(LedgerMonthCache, AMonthIsSummedFromItsDaysForManyAccountsAndForFew) {
     expectEqual("an account gone from the day");
 }
 
-TEST_F(LedgerMonthCache, AFailedRecomputeKeepsItsMarksAndTheReadDerives) {
+TEST_F(MonthTotalsCache, AFailedRecomputeKeepsItsMarksAndTheReadDerives) {
     RandomBooks books(*books_, 3);
     books.write(120);
     LedgerReportHelper::balancesAsOf(*db_, kCo, QStringLiteral("9999-12-31"));
@@ -781,7 +781,7 @@ TEST_F(LedgerMonthCache, AFailedRecomputeKeepsItsMarksAndTheReadDerives) {
     EXPECT_EQ(marked(), 0);
 }
 
-TEST_F(LedgerMonthCache, ChangedObjectsAreNotTrustedAndTheNextOpenRebuildsThem) {
+TEST_F(MonthTotalsCache, ChangedObjectsAreNotTrustedAndTheNextOpenRebuildsThem) {
     RandomBooks books(*books_, 4);
     books.write(50);
     const std::pair<const char*, const char*> damages[] = {

@@ -10,6 +10,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/fy/financial_year_helper.h"
+#include "services/fy/voucher_year_check.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "utils/clock.h"
 
@@ -116,7 +117,7 @@ class FyMismatch : public ::testing::Test {
         resetAppNotifiersForTests();
     }
     bool resolve(const char* date) {
-        return QCoro::waitFor(VoucherLockHelper::resolveFYMismatch(kCo, dialogs_, db_, s(date)));
+        return QCoro::waitFor(VoucherYearCheck::resolveFYMismatch(kCo, dialogs_, db_, s(date)));
     }
     DbTestEnv env_;
     std::shared_ptr<SqliteDatabase> db_;

@@ -13,7 +13,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "language/app_strings.h"
-#include "vouchers/common/amount_text.h"
+#include "vouchers/common/amounts/amount_text.h"
 #include "vouchers/common/dialogs/bill_wise_allocation.h"
 
 namespace orvanta {

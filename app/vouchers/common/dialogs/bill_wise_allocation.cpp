@@ -13,7 +13,7 @@
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/data_error.h"
 #include "utils/money.h"
-#include "vouchers/common/amount_text.h"
+#include "vouchers/common/amounts/amount_text.h"
 
 namespace orvanta {
 

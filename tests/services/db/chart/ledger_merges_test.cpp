@@ -2,7 +2,7 @@
 
 #include "fakes/company_db.h"
 #include "services/db/db_test_env.h"
-#include "services/accounts/ledger_merges.h"
+#include "services/db/chart/ledger_merges.h"
 #include "services/db/sqlite_database.h"
 
 using namespace orvanta;

@@ -4,8 +4,8 @@
 
 #include "fakes/company_db.h"
 #include "services/db/db_test_env.h"
-#include "services/accounts/default_accounts_data.h"
-#include "services/accounts/tds_section_map.h"
+#include "services/db/chart/default_accounts_data.h"
+#include "services/db/chart/tds_section_map.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 

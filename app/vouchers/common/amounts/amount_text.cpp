@@ -1,4 +1,4 @@
-#include "vouchers/common/amount_text.h"
+#include "vouchers/common/amounts/amount_text.h"
 
 #include "language/app_strings.h"
 #include "utils/data_error.h"

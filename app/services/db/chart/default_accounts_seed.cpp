@@ -1,5 +1,5 @@
 // The seed lists of the default chart of accounts: the one place where these rows are written.
-#include "services/accounts/default_accounts_data.h"
+#include "services/db/chart/default_accounts_data.h"
 
 namespace orvanta {
 

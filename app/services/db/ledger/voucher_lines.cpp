@@ -1,4 +1,4 @@
-#include "voucher_lines.h"
+#include "services/db/ledger/voucher_lines.h"
 
 #include <QtCore/QByteArrayView>
 

@@ -1,8 +1,8 @@
-#include "voucher_bulk_write.h"
+#include "services/db/ledger/voucher_bulk_write.h"
 
 #include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
-#include "services/reports/ledger_month_totals.h"
+#include "services/db/ledger/ledger_month_cache.h"
 
 namespace orvanta {
 
@@ -28,7 +28,7 @@ constexpr qint64 kIndexSortKiB = 16 * 1024;
 
 VoucherBulkWrite::VoucherBulkWrite(SqliteDatabase& db, const QString& companyId)
     : db_(db), companyId_(companyId) {
-    if (LedgerMonthTotals::intact(db_)) {
+    if (LedgerMonthCache::intact(db_)) {
         SqlStatement st(db_, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
                                             "'trigger' AND name GLOB 'ledger_month_*'"));
         while (st.step()) triggers_.emplace_back(st.text(0), st.text(1));

@@ -1,4 +1,4 @@
-#include "services/accounts/tds_section_map.h"
+#include "services/db/chart/tds_section_map.h"
 
 namespace orvanta {
 

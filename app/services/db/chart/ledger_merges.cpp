@@ -1,4 +1,4 @@
-#include "services/accounts/ledger_merges.h"
+#include "services/db/chart/ledger_merges.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "services/accounts/default_accounts_data.h"
+#include "services/db/chart/default_accounts_data.h"
 #include "services/db/sqlite_database.h"
 #include "utils/money.h"
 

@@ -1,8 +1,8 @@
-#include "services/accounts/default_accounts_data.h"
+#include "services/db/chart/default_accounts_data.h"
 
 #include <QtCore/QStringList>
 
-#include "services/accounts/tds_section_map.h"
+#include "services/db/chart/tds_section_map.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 
