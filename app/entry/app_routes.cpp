@@ -102,6 +102,7 @@ const std::vector<AppRoute>& appRoutes() {
         {QStringLiteral("/add_account"),
          [](const QVariant& argument) -> QWidget* {
              return new AddAccountScreen(
+                 programItemBillSources(),
                  argument.typeId() == QMetaType::QString ? argument.toString() : QString());
          }},
         {QStringLiteral("/transaction"),
