@@ -25,6 +25,7 @@
 #include "screens/eservices/e_services_screen.h"
 #include "screens/masters/account/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
+#include "services/config/deployment_settings.h"
 #include "vouchers/bank/payment_screen.h"
 #include "vouchers/bank/receipt_screen.h"
 #include "vouchers/common/list/voucher_list_screen.h"
@@ -89,7 +90,11 @@ AppRoute voucherRoute(const char* name, const char* typeCode, const char* titleK
 
 const std::vector<AppRoute>& appRoutes() {
     static const std::vector<AppRoute> routes{
-        plainRoute<ApiScreen>("/api_config"),
+        {QStringLiteral("/api_config"),
+         [](const QVariant&) -> QWidget* {
+             return new ApiScreen(programItemBillSources(),
+                                  DeploymentSettings::instance().aiKeyPages);
+         }},
         plainRoute<ControlPanelScreen>("/control_panel"),
         plainRoute<WelcomeScreen>("/welcome"),
         {QStringLiteral("/setup"),
