@@ -98,7 +98,9 @@ const std::vector<AppRoute>& appRoutes() {
         plainRoute<ControlPanelScreen>("/control_panel"),
         plainRoute<WelcomeScreen>("/welcome"),
         {QStringLiteral("/setup"),
-         [](const QVariant& argument) -> QWidget* { return new CompanySetupScreen(argument); }},
+         [](const QVariant& argument) -> QWidget* {
+             return new CompanySetupScreen(programItemBillSources(), argument);
+         }},
         {QStringLiteral("/voucher_numbering"),
          [](const QVariant&) -> QWidget* {
              return new VoucherNumberingScreen(programItemBillSources());
