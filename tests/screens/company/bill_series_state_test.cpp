@@ -244,7 +244,8 @@ TEST(BillSeriesHanded, KeepsTheSeriesInThePreferencesItIsHanded) {
     EXPECT_TRUE(unused.canDelete());
     EXPECT_TRUE(unused.remove().ok);
     EXPECT_TRUE(BillSeriesStore::loadAll(sources.prefs, kCo).empty());
-    company.expectProcessUntouched();
+    // The fixtures before it leave a company selected in the process; only its files count.
+    EXPECT_EQ(filesUnder(company.processRoot.path()), QStringList());
 }
 
 }  // namespace
