@@ -25,6 +25,7 @@
 #include "screens/eservices/e_services_screen.h"
 #include "screens/masters/account/add_account_screen.h"
 #include "screens/masters/add_item_screen.h"
+#include "services/config/deployment_settings.h"
 #include "vouchers/bank/payment_screen.h"
 #include "vouchers/bank/receipt_screen.h"
 #include "vouchers/common/list/voucher_list_screen.h"
@@ -89,11 +90,17 @@ AppRoute voucherRoute(const char* name, const char* typeCode, const char* titleK
 
 const std::vector<AppRoute>& appRoutes() {
     static const std::vector<AppRoute> routes{
-        plainRoute<ApiScreen>("/api_config"),
+        {QStringLiteral("/api_config"),
+         [](const QVariant&) -> QWidget* {
+             return new ApiScreen(programItemBillSources(),
+                                  DeploymentSettings::instance().aiKeyPages);
+         }},
         plainRoute<ControlPanelScreen>("/control_panel"),
         plainRoute<WelcomeScreen>("/welcome"),
         {QStringLiteral("/setup"),
-         [](const QVariant& argument) -> QWidget* { return new CompanySetupScreen(argument); }},
+         [](const QVariant& argument) -> QWidget* {
+             return new CompanySetupScreen(programItemBillSources(), argument);
+         }},
         {QStringLiteral("/voucher_numbering"),
          [](const QVariant&) -> QWidget* {
              return new VoucherNumberingScreen(programItemBillSources());
@@ -102,6 +109,7 @@ const std::vector<AppRoute>& appRoutes() {
         {QStringLiteral("/add_account"),
          [](const QVariant& argument) -> QWidget* {
              return new AddAccountScreen(
+                 programItemBillSources(),
                  argument.typeId() == QMetaType::QString ? argument.toString() : QString());
          }},
         {QStringLiteral("/transaction"),

@@ -2,6 +2,7 @@
 
 #include "services/cloud/drive_sync_service.h"
 #include "services/db/company_books.h"
+#include "services/lookup/pincode_lookup.h"
 #include "services/prefs/preference_store.h"
 
 namespace orvanta {
@@ -12,6 +13,7 @@ const ItemBillSources& programItemBillSources() {
         &books,
         []() -> PreferenceStore& { return PreferenceStore::instance(); },
         []() -> DriveSyncService& { return DriveSyncService::instance(); },
+        []() -> PincodeLookup& { return PincodeLookup::instance(); },
     };
     return sources;
 }

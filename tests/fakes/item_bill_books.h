@@ -11,6 +11,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/db/company_books.h"
+#include "services/lookup/pincode_lookup.h"
 #include "services/prefs/preference_store.h"
 #include "vouchers/common/item_bill_sources.h"
 
@@ -23,6 +24,7 @@ inline const ItemBillSources& processSources() {
         &books,
         []() -> PreferenceStore& { return PreferenceStore::instance(); },
         []() -> DriveSyncService& { return DriveSyncService::instance(); },
+        []() -> PincodeLookup& { return PincodeLookup::instance(); },
     };
     return sources;
 }
@@ -57,18 +59,21 @@ class OneDatabaseBooks final : public CompanyBooks {
     std::shared_ptr<SqliteDatabase> db_;
 };
 
-// A test's own sources: books over `db`, the preference file `prefsPath`, a counting drive.
+// A test's own sources: books over `db`, the preference file `prefsPath`, a counting drive and
+// a PIN-code look-up of its own.
 struct OwnSources {
     OwnSources(std::shared_ptr<SqliteDatabase> db, const QString& prefsPath)
         : books(std::move(db)), prefs(prefsPath), drive(syncs) {}
     ItemBillSources sources() {
         return {&books, [this]() -> PreferenceStore& { return prefs; },
-                [this]() -> DriveSyncService& { return drive; }};
+                [this]() -> DriveSyncService& { return drive; },
+                [this]() -> PincodeLookup& { return pincodes; }};
     }
     OneDatabaseBooks books;
     PreferenceStore prefs;
     CountingDriveSync::Log syncs;
     CountingDriveSync drive;
+    PincodeLookup pincodes;
 };
 
 }  // namespace orvanta::test

@@ -5,10 +5,7 @@
 // the backup.
 #include <gtest/gtest.h>
 
-#include <QtCore/QDirIterator>
-#include <QtCore/QTemporaryDir>
-
-#include "fakes/item_bill_books.h"
+#include "fakes/own_company.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
 #include "fakes/temp_dir.h"
@@ -42,34 +39,6 @@ bool offers(const std::vector<QVariantMap>& rows, const QString& code) {
         if (row.value(s("account_code")).toString() == code) return true;
     return false;
 }
-
-QStringList filesUnder(const QString& root) {
-    QStringList written;
-    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-         it.hasNext();)
-        written << it.next();
-    return written;
-}
-
-// The process's data root, an empty folder that must stay empty, and a company database with
-// its preference file of the test's own.
-struct OwnCompany {
-    OwnCompany() {
-        EXPECT_TRUE(own.isValid());
-        db = DatabaseHelper::instance().openDatabase(own.filePath(s("company.db")));
-        sources = std::make_unique<OwnSources>(db, own.filePath(s("preferences.db")));
-    }
-    // Nothing of the process was used: no company selected or open, no file under its root.
-    void expectProcessUntouched() const {
-        EXPECT_TRUE(DatabaseHelper::instance().selectedCompany().isEmpty());
-        EXPECT_FALSE(DatabaseHelper::instance().isCompanyOpen(kCo));
-        EXPECT_EQ(filesUnder(processRoot.path()), QStringList());
-    }
-    const TempDataRoot processRoot;
-    QTemporaryDir own;
-    std::shared_ptr<SqliteDatabase> db;
-    std::unique_ptr<OwnSources> sources;
-};
 
 TEST(VouchersHanded, BankVoucherSavesIntoTheBooksItIsHanded) {
     struct Case {

@@ -12,7 +12,6 @@
 
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
-#include "screens/masters/account/add_account_screen.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/pages/figure_guard.h"
 
@@ -206,7 +205,9 @@ QCoro::Task<> BuyAssetScreen::addAccount() {
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) co_return;
     QPointer<BuyAssetScreen> self(this);
-    QCoro::Task<QVariant> adding = nav->pushAndWait(new AddAccountScreen(companyId()));
+    // The route table hands the account master the program's books.
+    QCoro::Task<QVariant> adding =
+        nav->pushNamedAndWait(QStringLiteral("/add_account"), companyId());
     const QVariant result = co_await adding;
     if (!self) co_return;
     if (result.toBool()) {

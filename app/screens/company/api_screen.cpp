@@ -74,10 +74,9 @@ const char* const kApiTopSkipStyle =
 
 }  // namespace
 
-ApiScreen::ApiScreen(QWidget* parent) : ApiScreen(ApiScreenHooks{}, parent) {}
-
-ApiScreen::ApiScreen(ApiScreenHooks hooks, QWidget* parent)
-    : QWidget(parent), state_(std::move(hooks)) {
+ApiScreen::ApiScreen(ItemBillSources sources, AiKeyPages keyPages, ApiScreenHooks hooks,
+                     QWidget* parent)
+    : QWidget(parent), state_(std::move(sources), std::move(keyPages), std::move(hooks)) {
     setObjectName(QStringLiteral("apiScreen"));
     build();
     retranslate();

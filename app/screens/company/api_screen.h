@@ -21,9 +21,10 @@ class CircularProgressIndicator;
 class ApiScreen final : public QWidget {
     Q_OBJECT
   public:
-    explicit ApiScreen(QWidget* parent = nullptr);
-    // Tests hand in their own browser.
-    explicit ApiScreen(ApiScreenHooks hooks, QWidget* parent = nullptr);
+    // `sources` give the preferences the provider's choice is kept in; `keyPages` where each
+    // provider's keys are made. Tests hand in their own browser through `hooks`.
+    ApiScreen(ItemBillSources sources, AiKeyPages keyPages, ApiScreenHooks hooks = {},
+              QWidget* parent = nullptr);
 
     const ApiScreenState& state() const { return state_; }
     QComboBox* providerList() const { return provider_; }

@@ -5,12 +5,13 @@
 #include "language/app_strings.h"
 #include "platform/launcher.h"
 #include "services/ai/ai_provider_settings.h"
-#include "services/config/deployment_settings.h"
+#include "services/prefs/preference_store.h"
 #include "utils/data_error.h"
 
 namespace orvanta {
 
-ApiScreenState::ApiScreenState(ApiScreenHooks hooks) : hooks_(std::move(hooks)) {
+ApiScreenState::ApiScreenState(ItemBillSources sources, AiKeyPages keyPages, ApiScreenHooks hooks)
+    : sources_(std::move(sources)), keyPages_(std::move(keyPages)), hooks_(std::move(hooks)) {
     if (!hooks_.openWebAddress)
         hooks_.openWebAddress = [](QUrl url) { return Launcher::openWebAddress(std::move(url)); };
 }
@@ -21,8 +22,8 @@ const QStringList& ApiScreenState::choices() {
     return names;
 }
 
-QUrl ApiScreenState::keyPageAddress(const QString& choice) {
-    const AiKeyPages& pages = DeploymentSettings::instance().aiKeyPages;
+QUrl ApiScreenState::keyPageAddress(const QString& choice) const {
+    const AiKeyPages& pages = keyPages_;
     switch (aiProviderFromScreenName(choice)) {
         case AiProvider::openai:
             return pages.openai;
@@ -36,14 +37,14 @@ QUrl ApiScreenState::keyPageAddress(const QString& choice) {
 
 QCoro::Task<ApiScreenState::Outcome> ApiScreenState::load() {
     const std::shared_ptr<Values> d = d_;
-    d->choice = AiProviderSettings::selectedProviderName();
+    d->choice = AiProviderSettings::selectedProviderName(sources_.prefs());
     d->loading = true;
     const int editsBefore = d->edits;
     std::optional<QString> key;
     bool failed = false;
     try {
         QCoro::Task<std::optional<QString>> reading =
-            AiProviderSettings::getApiKey(aiProviderFromScreenName(d->choice));
+            AiProviderSettings::getApiKey(aiProviderFromScreenName(d->choice), sources_.prefs);
         key = co_await std::move(reading);
     } catch (const DataError& e) {
         qDebug().noquote() << "ApiScreen load error:" << e.message();
@@ -91,9 +92,9 @@ QCoro::Task<ApiScreenState::Outcome> ApiScreenState::save() {
     d->saving = true;
     bool failed = false;
     try {
-        AiProviderSettings::setSelectedProviderName(d->choice);
-        QCoro::Task<void> storing =
-            AiProviderSettings::saveApiKey(aiProviderFromScreenName(d->choice), d->keyText);
+        AiProviderSettings::setSelectedProviderName(sources_.prefs(), d->choice);
+        QCoro::Task<void> storing = AiProviderSettings::saveApiKey(
+            aiProviderFromScreenName(d->choice), d->keyText, sources_.prefs);
         co_await std::move(storing);
     } catch (const DataError& e) {
         qDebug().noquote() << "ApiScreen save error:" << e.message();

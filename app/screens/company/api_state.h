@@ -16,6 +16,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/ai/ai_provider.h"
+#include "services/config/deployment_settings.h"
+#include "vouchers/common/item_bill_sources.h"
 
 namespace orvanta {
 
@@ -33,13 +35,12 @@ class ApiScreenState {
         ignored,  // a save was already running, or the stored key is still being read
     };
 
-    explicit ApiScreenState(ApiScreenHooks hooks = {});
+    // `sources` give the preferences the provider's choice is kept in (its books and drive are
+    // not used); `keyPages` where each provider's keys are made.
+    ApiScreenState(ItemBillSources sources, AiKeyPages keyPages, ApiScreenHooks hooks = {});
 
     // "Gemini", "ChatGPT", "Claude": the drop-down list's entries, in this order.
     static const QStringList& choices();
-    // The page on which a user makes a key for the provider of `choice` (a deployment setting).
-    static QUrl keyPageAddress(const QString& choice);
-
     // Reads the preference "ai_provider" (none: "Gemini") and that provider's stored key into
     // the field. The field is left as it is when the user chose another provider or edited the
     // field meanwhile. failed: the store could not be read (the field stays empty).
@@ -78,7 +79,12 @@ class ApiScreenState {
         // Counts the user's changes of choice and field, so that a late load overwrites none.
         int edits = 0;
     };
+    // The page on which a user makes a key for the provider of `choice`.
+    QUrl keyPageAddress(const QString& choice) const;
+
     std::shared_ptr<Values> d_ = std::make_shared<Values>();
+    ItemBillSources sources_;
+    AiKeyPages keyPages_;
     ApiScreenHooks hooks_;
 };
 

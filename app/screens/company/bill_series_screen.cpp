@@ -22,7 +22,6 @@
 #include "language/app_strings.h"
 #include "navigation/app_bar.h"
 #include "navigation/navigator_stack.h"
-#include "services/db/database_helper.h"
 #include "theme/control_styles.h"
 #include "widgets/bars/notice_bar.h"
 
@@ -51,8 +50,9 @@ QVBoxLayout* scrollingBody(QWidget* page, QVBoxLayout* root) {
 
 }  // namespace
 
-BillSeriesScreen::BillSeriesScreen(QString companyId, bool openNew, QWidget* parent)
-    : QWidget(parent), state_(std::move(companyId)), openNew_(openNew) {
+BillSeriesScreen::BillSeriesScreen(ItemBillSources sources, QString companyId, bool openNew,
+                                   QWidget* parent)
+    : QWidget(parent), state_(std::move(sources), std::move(companyId)), openNew_(openNew) {
     setObjectName(QStringLiteral("billSeriesScreen"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -124,15 +124,17 @@ QCoro::Task<> BillSeriesScreen::_edit(std::optional<BillSeries> series) {
     if (!nav) co_return;
     const bool isNew = !series.has_value();
     BillSeries s = isNew ? state_.newSeries() : *series;
-    auto* form = new _BillSeriesForm(state_.companyId(), s, isNew, state_.reservedNamesFor(s.id));
+    auto* form = new _BillSeriesForm(state_.sources(), state_.companyId(), s, isNew,
+                                     state_.reservedNamesFor(s.id));
     co_await nav->pushAndWait(form);
     if (self) self->_load();
 }
 
-_BillSeriesForm::_BillSeriesForm(QString companyId, BillSeries series, bool isNew,
-                                 QStringList reservedNames, QWidget* parent)
+_BillSeriesForm::_BillSeriesForm(ItemBillSources sources, QString companyId, BillSeries series,
+                                 bool isNew, QStringList reservedNames, QWidget* parent)
     : QWidget(parent),
-      state_(std::move(companyId), std::move(series), isNew, std::move(reservedNames)) {
+      state_(std::move(sources), std::move(companyId), std::move(series), isNew,
+             std::move(reservedNames)) {
     setObjectName(QStringLiteral("billSeriesForm"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -277,20 +279,7 @@ QLineEdit* _BillSeriesForm::field(const QString& key) const {
 }
 
 void _BillSeriesForm::_loadCompany() {
-    BillSeriesFormState::UsedCheck check;
-    std::shared_ptr<SqliteDatabase> db;
-    if (!state_.isNew()) {
-        try {
-            db = DatabaseHelper::instance().database();
-        } catch (const std::exception&) {
-            // No database to ask: the check below then fails closed.
-        }
-        check = [db](const QString& companyId, const QString& seriesId) -> bool {
-            if (!db) throw std::runtime_error("the company database is not open");
-            return BillSeriesFormState::usedIn(*db)(companyId, seriesId);
-        };
-    }
-    state_.loadCompany(check);
+    state_.loadCompany();
     legal_->setText(QStringLiteral("🔒 %1: %2<br>🔒 %3: %4<br>🔒 %5: %6")
                         .arg(uiText("bser_legal_name"), state_.legalName().toHtmlEscaped(),
                              uiText("bser_gstin"), state_.gstin().toHtmlEscaped(), uiText("state_label"),

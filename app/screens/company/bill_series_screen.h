@@ -23,7 +23,9 @@ namespace orvanta {
 class BillSeriesScreen final : public QWidget {
     Q_OBJECT
   public:
-    BillSeriesScreen(QString companyId, bool openNew, QWidget* parent = nullptr);
+    // `sources` the company's preferences and books.
+    BillSeriesScreen(ItemBillSources sources, QString companyId, bool openNew,
+                     QWidget* parent = nullptr);
 
     const BillSeriesListState& state() const { return state_; }
     QPushButton* addButton() const { return add_; }
@@ -46,8 +48,8 @@ class BillSeriesScreen final : public QWidget {
 class _BillSeriesForm final : public QWidget {
     Q_OBJECT
   public:
-    _BillSeriesForm(QString companyId, BillSeries series, bool isNew, QStringList reservedNames,
-                    QWidget* parent = nullptr);
+    _BillSeriesForm(ItemBillSources sources, QString companyId, BillSeries series, bool isNew,
+                    QStringList reservedNames, QWidget* parent = nullptr);
 
     const BillSeriesFormState& state() const { return state_; }
     QLineEdit* field(const QString& key) const;

@@ -3,6 +3,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
 
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/vouchers/bills/bill_series_store.h"
 
@@ -10,10 +11,8 @@ namespace orvanta {
 
 namespace {
 
-QString pref(const QString& companyId, const char* suffix) {
-    return PreferenceStore::instance()
-        .getString(companyId + QString::fromLatin1(suffix))
-        .value_or(QString());
+QString pref(const PreferenceStore& prefs, const QString& companyId, const char* suffix) {
+    return prefs.getString(companyId + QString::fromLatin1(suffix)).value_or(QString());
 }
 
 // A GST invoice number is at most 16 characters.
@@ -22,13 +21,14 @@ constexpr int kMaxBillNumberLength = 16;
 }  // namespace
 
 void BillSeriesListState::load() {
-    list_ = BillSeriesStore::loadAll(companyId_);
-    companyName_ = pref(companyId_, "_name");
+    const PreferenceStore& prefs = sources_.prefs();
+    list_ = BillSeriesStore::loadAll(prefs, companyId_);
+    companyName_ = pref(prefs, companyId_, "_name");
     loading_ = false;
 }
 
 BillSeries BillSeriesListState::newSeries() const {
-    return BillSeriesStore::prefilled(companyId_, BillSeriesStore::newId(list_));
+    return BillSeriesStore::prefilled(sources_.prefs(), companyId_, BillSeriesStore::newId(list_));
 }
 
 QStringList BillSeriesListState::reservedNamesFor(const QString& seriesId) const {
@@ -48,9 +48,10 @@ const QStringList& BillSeriesFormState::fieldKeys() {
     return keys;
 }
 
-BillSeriesFormState::BillSeriesFormState(QString companyId, BillSeries series, bool isNew,
-                                         QStringList reservedNames)
-    : companyId_(std::move(companyId)),
+BillSeriesFormState::BillSeriesFormState(ItemBillSources sources, QString companyId,
+                                         BillSeries series, bool isNew, QStringList reservedNames)
+    : sources_(std::move(sources)),
+      companyId_(std::move(companyId)),
       s_(std::move(series)),
       isNew_(isNew),
       reserved_(std::move(reservedNames)),
@@ -91,9 +92,23 @@ void BillSeriesFormState::loadCompany(const UsedCheck& isUsed) {
             used_ = true;
         }
     }
-    legalName_ = pref(companyId_, "_name");
-    gstin_ = pref(companyId_, "_gstin");
-    state_ = pref(companyId_, "_state");
+    const PreferenceStore& prefs = sources_.prefs();
+    legalName_ = pref(prefs, companyId_, "_name");
+    gstin_ = pref(prefs, companyId_, "_gstin");
+    state_ = pref(prefs, companyId_, "_state");
+}
+
+void BillSeriesFormState::loadCompany() {
+    UsedCheck check;
+    if (!isNew_) {
+        CompanyBooks* const books = sources_.books;
+        check = [books](const QString& companyId, const QString& seriesId) -> bool {
+            // A database that cannot be had raises: the check then fails closed.
+            const std::shared_ptr<SqliteDatabase> db = books->database();
+            return BillSeriesStore::isUsed(*db, companyId, seriesId);
+        };
+    }
+    loadCompany(check);
 }
 
 BillSeriesFormState::Result BillSeriesFormState::save() {
@@ -133,7 +148,7 @@ BillSeriesFormState::Result BillSeriesFormState::save() {
     out.logoPath =
         logoPath_.isEmpty() ? QString() : BillSeriesStore::adoptLogo(companyId_, out.id, logoPath_);
     try {
-        BillSeriesStore::save(companyId_, out);
+        BillSeriesStore::save(sources_.prefs(), companyId_, out);
     } catch (const std::exception& e) {
         return {false, QStringLiteral("bser_save_failed"), QString::fromUtf8(e.what())};
     }
@@ -145,7 +160,7 @@ BillSeriesFormState::Result BillSeriesFormState::save() {
 BillSeriesFormState::Result BillSeriesFormState::remove() {
     if (!canDelete()) return {false, QStringLiteral("bser_used_note"), {}};
     try {
-        BillSeriesStore::delete_(companyId_, s_.id);
+        BillSeriesStore::delete_(sources_.prefs(), companyId_, s_.id);
     } catch (const std::exception& e) {
         return {false, QStringLiteral("bser_save_failed"), QString::fromUtf8(e.what())};
     }

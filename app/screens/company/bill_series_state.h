@@ -1,7 +1,8 @@
 #pragma once
 // What the bill-series list and its form decide, apart from their widgets: the list and the
 // company's name, a new series' pre-filled values, the names a series must not take, the
-// checks of a save, and whether a series may be deleted.
+// checks of a save, and whether a series may be deleted. Both read and keep the series in the
+// preferences they are handed; the form asks the books it is handed whether a bill uses one.
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "services/vouchers/bills/bill_series.h"
+#include "vouchers/common/item_bill_sources.h"
 
 namespace orvanta {
 
@@ -17,7 +19,9 @@ class SqliteDatabase;
 
 class BillSeriesListState {
   public:
-    explicit BillSeriesListState(QString companyId) : companyId_(std::move(companyId)) {}
+    // `sources` the company's preferences (its books and drive are not used).
+    BillSeriesListState(ItemBillSources sources, QString companyId)
+        : sources_(std::move(sources)), companyId_(std::move(companyId)) {}
 
     void load();
     bool loading() const { return loading_; }
@@ -30,7 +34,10 @@ class BillSeriesListState {
     // The company's name and every other series' name (those whose id differs from `seriesId`).
     QStringList reservedNamesFor(const QString& seriesId) const;
 
+    const ItemBillSources& sources() const { return sources_; }
+
   private:
+    ItemBillSources sources_;
     QString companyId_;
     QString companyName_;
     std::vector<BillSeries> list_;
@@ -47,7 +54,8 @@ class BillSeriesFormState {
     // Whether a bill of the company names the series; may raise.
     using UsedCheck = std::function<bool(const QString& companyId, const QString& seriesId)>;
 
-    BillSeriesFormState(QString companyId, BillSeries series, bool isNew,
+    // `sources` the company's preferences and books (its drive is not used).
+    BillSeriesFormState(ItemBillSources sources, QString companyId, BillSeries series, bool isNew,
                         QStringList reservedNames);
 
     // The fields by key ("name", "street", ... "prefix", "nextNumber").
@@ -65,6 +73,8 @@ class BillSeriesFormState {
     // Reads the company's legal name, GSTIN and state, and for a saved series whether bills
     // use it. A check that fails counts as used: no delete is offered for it.
     void loadCompany(const UsedCheck& isUsed);
+    // The same, asking the books it was handed.
+    void loadCompany();
     // The check on the company's database.
     static UsedCheck usedIn(SqliteDatabase& db);
 
@@ -83,6 +93,7 @@ class BillSeriesFormState {
     Result remove();
 
   private:
+    ItemBillSources sources_;
     QString companyId_;
     BillSeries s_;
     bool isNew_;

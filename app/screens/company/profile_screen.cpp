@@ -18,7 +18,6 @@
 #include "navigation/app_bar.h"
 #include "navigation/home_shell_link.h"
 #include "navigation/navigator_stack.h"
-#include "screens/company/api_screen.h"
 #include "services/prefs/app_language_store.h"
 #include "theme/app_colors.h"
 #include "theme/control_styles.h"
@@ -119,7 +118,8 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget* parent)
             [this] { _toggleScreenSaver(!state_.screenSaverOn()); });
     connect(saverSwitch_, &QCheckBox::clicked, this, [this](bool on) { _toggleScreenSaver(on); });
     connect(apiCard_, &QPushButton::clicked, this, [this] {
-        if (auto* nav = NavigatorStack::of(this)) nav->push(new ApiScreen);
+        // The route table hands the key page the program's preferences.
+        if (auto* nav = NavigatorStack::of(this)) nav->pushNamed(QStringLiteral("/api_config"));
     });
     connect(logout_, &QPushButton::clicked, this, [this] { _confirmLogout(); });
     connect(&AppLanguageNotifier::instance(), &AppLanguageNotifier::changed, this,

@@ -481,8 +481,7 @@ double AccountMasterStore::openingTotal(SqliteDatabase& db, const QString& compa
     return total;
 }
 
-bool AccountMasterStore::companyShowsMsme(const QString& companyId) {
-    auto& prefs = PreferenceStore::instance();
+bool AccountMasterStore::companyShowsMsme(PreferenceStore& prefs, const QString& companyId) {
     const bool shows =
         prefs.getBool(companyId + QStringLiteral("_show_msme_number")).value_or(false);
     const QString number =

@@ -20,6 +20,7 @@
 
 namespace orvanta {
 
+class PreferenceStore;
 class SqliteDatabase;
 
 class AccountMasterStore {
@@ -77,8 +78,8 @@ class AccountMasterStore {
     // The sum of the opening balances of the company's ledgers but `skipCode`. RAISES DataError.
     static double openingTotal(SqliteDatabase& db, const QString& companyId,
                                const std::optional<QString>& skipCode);
-    // Whether the company prints an MSME number (its setting on and a number given).
-    static bool companyShowsMsme(const QString& companyId);
+    // Whether the company prints an MSME number (its setting on and a number given in `prefs`).
+    static bool companyShowsMsme(PreferenceStore& prefs, const QString& companyId);
 };
 
 }  // namespace orvanta

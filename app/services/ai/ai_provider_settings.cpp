@@ -108,6 +108,12 @@ QCoro::Task<std::optional<QString>> AiProviderSettings::getApiKey(
 }
 
 QCoro::Task<void> AiProviderSettings::saveApiKey(AiProvider provider, QString key) {
+    const std::function<PreferenceStore&()> prefs = aiKeysOfTheProcess;
+    co_await saveApiKey(provider, std::move(key), prefs);
+}
+
+QCoro::Task<void> AiProviderSettings::saveApiKey(AiProvider provider, QString key,
+                                                 std::function<PreferenceStore&()> prefs) {
     // The new key is stored before the older name goes: a store that fails on the way leaves
     // the key the user had.
     const QString trimmed = key.trimmed();
@@ -116,8 +122,8 @@ QCoro::Task<void> AiProviderSettings::saveApiKey(AiProvider provider, QString ke
     else
         co_await store(keyName(provider), trimmed);
     if (const auto older = olderKeyName(provider)) co_await erase(*older);
-    PreferenceStore& prefs = PreferenceStore::instance();
-    for (const QString& name : namesOf(provider)) prefs.remove(name);
+    PreferenceStore& kept = prefs();
+    for (const QString& name : namesOf(provider)) kept.remove(name);
 }
 
 QCoro::Task<std::vector<AiProvider>> AiProviderSettings::getConfiguredProviders() {
@@ -145,13 +151,20 @@ QCoro::Task<std::vector<AiProvider>> AiProviderSettings::getOcrProviderOrder() {
 }
 
 QString AiProviderSettings::selectedProviderName() {
-    return PreferenceStore::instance()
-        .getString(providerPreferenceKey())
-        .value_or(QStringLiteral("Gemini"));
+    return selectedProviderName(PreferenceStore::instance());
+}
+
+QString AiProviderSettings::selectedProviderName(const PreferenceStore& prefs) {
+    return prefs.getString(providerPreferenceKey()).value_or(QStringLiteral("Gemini"));
 }
 
 void AiProviderSettings::setSelectedProviderName(const QString& screenName) {
-    PreferenceStore::instance().setString(providerPreferenceKey(), screenName);
+    setSelectedProviderName(PreferenceStore::instance(), screenName);
+}
+
+void AiProviderSettings::setSelectedProviderName(PreferenceStore& prefs,
+                                                 const QString& screenName) {
+    prefs.setString(providerPreferenceKey(), screenName);
 }
 
 }  // namespace orvanta

@@ -46,6 +46,9 @@ class AiProviderSettings {
     // AiKeyStoreError when the credential store fails (a key kept under the older name then
     // stays).
     static QCoro::Task<void> saveApiKey(AiProvider provider, QString key);
+    // The same with the key's names removed from the preferences `prefs` gives.
+    static QCoro::Task<void> saveApiKey(AiProvider provider, QString key,
+                                        std::function<PreferenceStore&()> prefs);
     // The providers with a key, in the order anthropic, openai, gemini. A provider whose key
     // cannot be read counts as not configured (one debug line, without the key).
     static QCoro::Task<std::vector<AiProvider>> getConfiguredProviders();
@@ -58,6 +61,9 @@ class AiProviderSettings {
     // The key screen's choice: the preference, "Gemini" when none.
     static QString selectedProviderName();
     static void setSelectedProviderName(const QString& screenName);
+    // The same in the preferences `prefs`.
+    static QString selectedProviderName(const PreferenceStore& prefs);
+    static void setSelectedProviderName(PreferenceStore& prefs, const QString& screenName);
 };
 
 }  // namespace orvanta

@@ -8,6 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -45,5 +48,21 @@ class DatabaseBooks final : public CompanyBooks {
     std::shared_ptr<SqliteDatabase> database() override;
     QCoro::Task<bool> runWithCompany(QString companyId, Work work) override;
 };
+
+// Runs `f(SqliteDatabase&)` as one unit of work on `books` and returns its result, or passes on
+// its error. `f` is the caller's named object and must outlive the awaiting of the task.
+template <typename F>
+QCoro::Task<std::invoke_result_t<F&, SqliteDatabase&>> runOnBooks(CompanyBooks& books,
+                                                                  QString companyId, F& f) {
+    std::optional<std::invoke_result_t<F&, SqliteDatabase&>> result;
+    CompanyBooks::Work work = [&f, &result](BooksUnit& unit) -> QCoro::Task<bool> {
+        const std::shared_ptr<SqliteDatabase> db = unit.database();
+        result.emplace(f(*db));
+        co_return true;
+    };
+    auto running = books.runWithCompany(std::move(companyId), std::move(work));
+    co_await std::move(running);
+    co_return std::move(*result);
+}
 
 }  // namespace orvanta

@@ -73,7 +73,7 @@ BankVoucherDialogs BankVoucherScreen::withScreenDialogs(BankVoucherDialogs d) {
             if (!nav) co_return std::nullopt;
             auto savedName = std::make_shared<QString>();
             auto* page = new AddAccountScreen(
-                self->state_->companyId, name,
+                self->state_->sources(), self->state_->companyId, name,
                 code ? AddAccountScreen::OnSaved{}
                      : AddAccountScreen::OnSaved([savedName](const QString& n) { *savedName = n; }),
                 code);

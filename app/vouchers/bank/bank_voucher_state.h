@@ -203,6 +203,8 @@ class BankVoucherState {
     // Whether the party is set against its open items (the receipt's always; the payment's
     // only when bill-wise): the dialog after its amount and the panel's bill references.
     virtual bool allocatesBills() const { return true; }
+    // What the state was handed, for the masters it opens.
+    const ItemBillSources& sources() const { return sources_; }
 
   protected:
     // Runs after every change of the amount text.

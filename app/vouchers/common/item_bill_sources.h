@@ -1,8 +1,9 @@
 #pragma once
 // What an item bill's state is handed for its company: the books its stores read and save in,
-// the preferences it reads and writes, and the drive that backs a save up. Each is asked on every
-// call and held by none of them, so the program's selection, leases and replaced services apply
-// as they stand at that moment. The program's sources are put together in app/entry/; a test
+// the preferences it reads and writes, the drive that backs a save up, and the PIN-code look-up
+// that fills a party's city and state (the account master opened over a bill). Each is asked on
+// every call and held by none of them, so the program's selection, leases and replaced services
+// apply as they stand at that moment. The program's sources are put together in app/entry/; a test
 // hands books over a database of its own, a preference file of its own and a counting drive.
 #include <functional>
 
@@ -10,6 +11,7 @@ namespace orvanta {
 
 class CompanyBooks;
 class DriveSyncService;
+class PincodeLookup;
 class PreferenceStore;
 
 struct ItemBillSources {
@@ -17,6 +19,7 @@ struct ItemBillSources {
     CompanyBooks* books = nullptr;
     std::function<PreferenceStore&()> prefs;
     std::function<DriveSyncService&()> drive;
+    std::function<PincodeLookup&()> pincodes;
 };
 
 }  // namespace orvanta

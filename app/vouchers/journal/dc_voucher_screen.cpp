@@ -278,9 +278,9 @@ QCoro::Task<std::optional<QString>> DcVoucherScreen::addAccountFromGrid(QString 
     auto saved = std::make_shared<QString>();
     AddAccountScreen::OnSaved keep;
     if (kind_.newAccountInRow) keep = [saved](const QString& name) { *saved = name; };
-    auto* screen = new AddAccountScreen(state_->companyId,
-                                        kind_.newAccountInRow ? typedName : QString(),
-                                        std::move(keep));
+    auto* screen =
+        new AddAccountScreen(state_->sources(), state_->companyId,
+                             kind_.newAccountInRow ? typedName : QString(), std::move(keep));
     auto pushed = nav->pushAndWait(screen);
     const QVariant result = co_await std::move(pushed);
     if (!self || !result.toBool()) co_return std::nullopt;
@@ -293,7 +293,8 @@ QCoro::Task<> DcVoucherScreen::modifyAccountFromGrid(QString accountCode) {
     QPointer<DcVoucherScreen> self(this);
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) co_return;
-    auto* screen = new AddAccountScreen(state_->companyId, QString(), {}, accountCode);
+    auto* screen =
+        new AddAccountScreen(state_->sources(), state_->companyId, QString(), {}, accountCode);
     const QVariant result = co_await nav->pushAndWait(screen);
     if (self && result.toBool()) state_->loadAccounts();
 }

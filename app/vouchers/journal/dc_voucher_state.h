@@ -110,6 +110,8 @@ class DcVoucherState : public std::enable_shared_from_this<DcVoucherState> {
 
     void _showSnackBar(const QString& message, bool success = false);
     VoucherDialogs& dialogs() { return *dialogs_; }
+    // What the state was handed, for the masters it opens.
+    const ItemBillSources& sources() const { return sources_; }
 
   protected:
     // The save once its checks have passed: the rows stored in the company's database, the

@@ -538,8 +538,8 @@ QCoro::Task<bool> PurchaseScreen::openMaster(PurchaseMasterRequest request) {
     if (!nav) co_return false;
     QWidget* page = nullptr;
     if (request.kind == PurchaseMasterRequest::Kind::account)
-        page = new AddAccountScreen(state_->companyId, request.initialName, request.onSaved,
-                                    request.accountCode);
+        page = new AddAccountScreen(state_->sources(), state_->companyId, request.initialName,
+                                    request.onSaved, request.accountCode);
     else
         page = new AddItemScreen(state_->sources(), state_->companyId, request.initialName,
                                  request.onSaved, request.itemName);

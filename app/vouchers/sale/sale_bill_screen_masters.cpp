@@ -22,7 +22,7 @@ class QtSaleBillMasters final : public SaleBillMasters {
         if (!nav) co_return Outcome{};
         auto name = std::make_shared<std::optional<QString>>();
         auto* page = new AddAccountScreen(
-            std::move(companyId), std::move(initialName),
+            sources_, std::move(companyId), std::move(initialName),
             [name](const QString& saved) { *name = saved; }, std::move(accountCode));
         const QVariant result = co_await nav->pushAndWait(page);
         co_return Outcome{result.isValid() && result.toBool(), *name};

@@ -2,6 +2,7 @@
 // Skip, Esc, the provider list, paste and the key-page link do to the store and the page, and a
 // store that fails.
 #include <gtest/gtest.h>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "fakes/item_bill_books.h"
 #include "fakes/qstring_print.h"
 #include "language/app_language_notifier.h"
 #include "navigation/navigator_stack.h"
@@ -55,7 +57,8 @@ class ApiKeyScreen : public AppTestFixture {
             if (browser_ == Browser::fails) throw DataError(ak("launcher: no such plug-in"));
             co_return browser_ == Browser::opens;
         };
-        auto* screen = new ApiScreen(std::move(hooks));
+        auto* screen = new ApiScreen(processSources(), DeploymentSettings::instance().aiKeyPages,
+                                     std::move(hooks));
         nav_.push(screen);
         EXPECT_TRUE(QTest::qWaitFor([screen] { return !screen->state().loading(); }, 2000));
         return screen;
@@ -349,7 +352,7 @@ TEST_F(ApiKeyScreen, ASaveBeforeTheStoredKeyArrivedRemovesNothingAndARunningSave
             answer();
         }
     };
-    auto* screen = new ApiScreen(ApiScreenHooks{});
+    auto* screen = new ApiScreen(processSources(), DeploymentSettings::instance().aiKeyPages);
     nav_.push(screen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !waiting.empty(); }, 2000));
     QTest::keyClick(screen->keyField(), Qt::Key_Return);
@@ -389,4 +392,39 @@ TEST_F(ApiKeyScreen, TheTextsFollowTheInterfaceLanguage) {
     EXPECT_EQ(child<QPushButton>(screen, "apiKeyLink")->text(), ak("Gemini API Key पाएँ ↗"));
     EXPECT_EQ(screen->saveButton()->text(), ak("सेटिंग सेव करें"));
     appLanguageNotifier().setValue(AppLanguage::english);
+}
+
+// The page handed its own preferences and key pages: the choice is read from them and kept in
+// them, the earlier version's key found there moves into the credential store, and the link
+// opens the page it was handed; the process's preferences are not asked.
+TEST_F(ApiKeyScreen, KeepsTheChoiceInThePreferencesItIsHanded) {
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    OwnSources sources(nullptr, own.filePath(ak("preferences.db")));
+    sources.prefs.setString(ak("ai_provider"), ak("Claude"));
+    sources.prefs.setString(ak("ai_api_key_claude"), ak("older-key"));
+    PreferenceStore::instance().setString(ak("ai_provider"), ak("ChatGPT"));
+    AiKeyPages pages;
+    pages.anthropic = QUrl(ak("https://keys.example/own-claude"));
+    ApiScreenHooks hooks;
+    hooks.openWebAddress = [this](QUrl url) -> QCoro::Task<bool> {
+        opened_.push_back(url);
+        co_return true;
+    };
+    auto* screen = new ApiScreen(sources.sources(), pages, std::move(hooks));
+    nav_.push(screen);
+    ASSERT_TRUE(QTest::qWaitFor([screen] { return !screen->state().loading(); }, 2000));
+    EXPECT_EQ(screen->providerList()->currentText(), ak("Claude"));
+    EXPECT_EQ(screen->keyField()->text(), ak("older-key"));
+    EXPECT_EQ(stored("ai_api_key_anthropic"), std::optional<std::string>("older-key"));
+    EXPECT_EQ(sources.prefs.getString(ak("ai_api_key_claude")), std::nullopt);
+
+    QTest::mouseClick(child<QPushButton>(screen, "apiKeyLink"), Qt::LeftButton);
+    EXPECT_EQ(opened_, std::vector<QUrl>{QUrl(ak("https://keys.example/own-claude"))});
+    typeInto(screen->keyField(), ak("new-key"));
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !results_.empty(); }, 2000));
+    EXPECT_EQ(stored("ai_api_key_anthropic"), std::optional<std::string>("new-key"));
+    EXPECT_EQ(sources.prefs.getString(ak("ai_provider")), ak("Claude"));
+    EXPECT_EQ(PreferenceStore::instance().getString(ak("ai_provider")), ak("ChatGPT"));
 }

@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 
 #include "fakes/books_fixture.h"
+#include "fakes/own_company.h"
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "screens/app_test_fixture.h"
@@ -39,16 +40,17 @@ class BillSeriesStateTest : public AppTestFixture {
         return b;
     }
     BillSeriesFormState form(const BillSeries& series, bool isNew) {
-        BillSeriesListState list(kCo);
+        BillSeriesListState list(processSources(), kCo);
         list.load();
-        BillSeriesFormState f(kCo, series, isNew, list.reservedNamesFor(series.id));
+        BillSeriesFormState f(processSources(), kCo, series, isNew,
+                              list.reservedNamesFor(series.id));
         f.loadCompany([](const QString&, const QString&) { return false; });
         return f;
     }
 };
 
 TEST_F(BillSeriesStateTest, NewIdsAndThePrefilledForm) {
-    BillSeriesListState list(kCo);
+    BillSeriesListState list(processSources(), kCo);
     list.load();
     const BillSeries first = list.newSeries();
     EXPECT_EQ(first.id, s("S2"));
@@ -142,7 +144,7 @@ TEST_F(BillSeriesStateTest, DeleteIsOfferedOnlyWhenNoBillIsKnownToUseTheSeries) 
     };
     const BillSeries series = BillSeriesStore::loadAll(kCo).at(0);
     const auto formOn = [&] {
-        BillSeriesFormState f(kCo, series, false, {});
+        BillSeriesFormState f(processSources(), kCo, series, false, {});
         f.loadCompany(BillSeriesFormState::usedIn(*db));
         return f;
     };
@@ -159,13 +161,13 @@ TEST_F(BillSeriesStateTest, DeleteIsOfferedOnlyWhenNoBillIsKnownToUseTheSeries) 
     used.setField(s("district"), s("Ludhiana"));
     EXPECT_TRUE(used.save().ok);  // still editable
 
-    BillSeriesFormState failing(kCo, series, false, {});
+    BillSeriesFormState failing(processSources(), kCo, series, false, {});
     failing.loadCompany(
         [](const QString&, const QString&) -> bool { throw DataError(s("database is locked")); });
     EXPECT_TRUE(failing.used());
     EXPECT_FALSE(failing.canDelete());
 
-    BillSeriesFormState unused(kCo, named("S9", "Nine"), false, {});
+    BillSeriesFormState unused(processSources(), kCo, named("S9", "Nine"), false, {});
     unused.loadCompany([](const QString&, const QString&) { return false; });
     BillSeriesStore::save(kCo, named("S9", "Nine"));
     EXPECT_TRUE(unused.remove().ok);
@@ -199,6 +201,51 @@ TEST_F(BillSeriesStateTest, LogoOfABadIdWritesNoFileAndACancelledPickKeepsTheLog
     good.pickLogo(picked);
     ASSERT_TRUE(good.save().ok);
     EXPECT_EQ(good.series().logoPath, folder + s("/series_S2_logo.png"));
+}
+
+// The list and the form handed their own preferences and books, with nothing of the process set
+// up: the series are read from and kept in those preferences, and whether a bill uses one is
+// asked of those books.
+TEST(BillSeriesHanded, KeepsTheSeriesInThePreferencesItIsHanded) {
+    OwnCompany company;
+    OwnSources& sources = *company.sources;
+    sources.prefs.setString(kCo + s("_name"), s("Own Traders"));
+    sources.prefs.setString(kCo + s("_street"), s("7 Canal Road"));
+
+    BillSeriesListState list(sources.sources(), kCo);
+    list.load();
+    EXPECT_EQ(list.companyName(), s("Own Traders"));
+    const BillSeries fresh = list.newSeries();
+    EXPECT_EQ(fresh.street, s("7 Canal Road"));
+    BillSeriesFormState form(sources.sources(), kCo, fresh, true, list.reservedNamesFor(fresh.id));
+    form.loadCompany();
+    form.setField(s("name"), s("Own Traders"));
+    EXPECT_EQ(form.save().errorKey, s("bser_err_name_taken"));
+    form.setField(s("name"), s("Canal Brand"));
+    ASSERT_TRUE(form.save().ok);
+    list.load();
+    ASSERT_EQ(list.series().size(), 1u);
+    EXPECT_EQ(list.series().front().name, s("Canal Brand"));
+    EXPECT_EQ(BillSeriesStore::loadAll(sources.prefs, kCo).size(), 1u);
+
+    // A bill of its own books names the series: no delete is offered.
+    Books books(*company.db, kCo, false);
+    const qint64 bill =
+        books.bill({.type = s("SALE"), .no = s("1"), .date = s("2025-05-01"), .party = s("C")});
+    company.db->execute(s("UPDATE invoice_master SET company_snapshot_json = ? WHERE id = ?"),
+                        {QString(s(R"({"seriesId": ")") + fresh.id + s(R"("})")), bill});
+    BillSeriesFormState saved(sources.sources(), kCo, list.series().front(), false, {});
+    saved.loadCompany();
+    EXPECT_TRUE(saved.used());
+    EXPECT_FALSE(saved.remove().ok);
+    company.db->execute(s("DELETE FROM invoice_master"));
+    BillSeriesFormState unused(sources.sources(), kCo, list.series().front(), false, {});
+    unused.loadCompany();
+    EXPECT_TRUE(unused.canDelete());
+    EXPECT_TRUE(unused.remove().ok);
+    EXPECT_TRUE(BillSeriesStore::loadAll(sources.prefs, kCo).empty());
+    // The fixtures before it leave a company selected in the process; only its files count.
+    EXPECT_EQ(filesUnder(company.processRoot.path()), QStringList());
 }
 
 }  // namespace

@@ -291,11 +291,11 @@ TEST_F(CompanySettingsScreens, SeriesListOpensThePrefilledFormAtOnce) {
 
     NavigatorStack root;
     root.resize(900, 1000);
-    root.push(new BillSeriesScreen(kCo, false));
+    root.push(new BillSeriesScreen(processSources(), kCo, false));
     root.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
     shoot(&root, "series_list");
-    root.push(new BillSeriesScreen(kCo, true));
+    root.push(new BillSeriesScreen(processSources(), kCo, true));
     for (int i = 0; i < 20 && root.depth() < 3; ++i) QTest::qWait(10);
     ASSERT_EQ(root.depth(), 3);
     auto* form = qobject_cast<_BillSeriesForm*>(root.top());

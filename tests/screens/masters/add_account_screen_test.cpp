@@ -17,6 +17,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "fakes/app_theme_scope.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "fakes/sample_company.h"
@@ -71,7 +72,8 @@ class AccountScreen : public ::testing::Test {
         Clock::reset();
     }
     AddAccountScreen& open(std::optional<QString> code = std::nullopt) {
-        screen_ = std::make_unique<AddAccountScreen>(kCo, QString(), nullptr, code);
+        screen_ =
+            std::make_unique<AddAccountScreen>(processSources(), kCo, QString(), nullptr, code);
         screen_->resize(900, 1000);
         screen_->show();
         EXPECT_TRUE(until([&] { return !screen_->state()._isLoading; }));
@@ -244,8 +246,8 @@ TEST_F(AccountScreen, BillDialogAddsOnlyRealBillsAndCancelKeepsTheList) {
     open();
     pick("GRP_SUNDRY_DEBTORS");
     screen_->state().setOpeningAmount(s("1000"));
-    screen_->state()._openingBills = {{std::nullopt, s("A"), QDate(2025, 4, 1), 600},
-                                      {std::nullopt, s("B"), QDate(2025, 4, 2), 400}};
+    screen_->state().setOpeningBills({{std::nullopt, s("A"), QDate(2025, 4, 1), 600},
+                                      {std::nullopt, s("B"), QDate(2025, 4, 2), 400}});
     screen_->refresh();
     auto* row = child<QPushButton>("billBreakdownRow");
     EXPECT_TRUE(row->text().contains(s("2 bills — ₹1000.00")));
@@ -281,9 +283,10 @@ TEST_F(AccountScreen, BillDialogAddsOnlyRealBillsAndCancelKeepsTheList) {
     EXPECT_TRUE(until([&] { return !gone; }));
     EXPECT_EQ(screen_->state()._openingBills.size(), 2u);
 
-    screen_->state()._issuedItems = {{std::nullopt, s("1"), QDate(2025, 4, 1), 1},
-                                     {std::nullopt, s("2"), QDate(2025, 4, 1), 1},
-                                     {std::nullopt, s("3"), QDate(2025, 4, 1), 1}};
+    screen_->state().setUnclearedCheques({{std::nullopt, s("1"), QDate(2025, 4, 1), 1},
+                                          {std::nullopt, s("2"), QDate(2025, 4, 1), 1},
+                                          {std::nullopt, s("3"), QDate(2025, 4, 1), 1}},
+                                         {});
     screen_->refresh();
     EXPECT_TRUE(child<QPushButton>("bankBreakdownRow")
                     ->text()
@@ -296,17 +299,27 @@ TEST_F(AccountScreen, BillDialogAddsOnlyRealBillsAndCancelKeepsTheList) {
 TEST_F(AccountScreen, ReadsUnderTheThemeInEnglishAndHindi) {
     const AppThemeScope theme;
     isGstApplicableNotifier().setValue(true);
+    // Stock opening at 1000 Dr: the banner shows what the creditor's opening leaves of it.
+    {
+        AddAccountState stock(processSources(), kCo);
+        QCoro::waitFor(stock._initAndLoadData());
+        stock._nameController = s("Opening Stock");
+        for (const auto& g : stock._groups)
+            if (g.code == s("GRP_STOCK_IN_HAND")) stock._onGroupPicked(g);
+        stock.setOpeningAmount(s("1000"));
+        ASSERT_EQ(QCoro::waitFor(stock._saveAccount()).kind,
+                  AddAccountState::SaveResult::Kind::inserted);
+    }
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         const QString tag = language == AppLanguage::hindi ? s("hi") : s("en");
         appLanguageNotifier().setValue(language);
         auto& screen = open();
-        screen.state()._diffBaseline = 1000;
         pick("GRP_SUNDRY_CREDITORS");
         screen.state()._nameController = s("Sharma Traders");
         screen.state().setGstin(s("27ABCDE1234F1Z5"));
-        screen.state()._openingSide = s("Cr");
+        screen.state().setOpeningSide(s("Cr"));
         screen.state().setOpeningAmount(s("400"));
-        screen.state()._openingBills = {{std::nullopt, s("INV-7"), QDate(2025, 3, 3), 400}};
+        screen.state().setOpeningBills({{std::nullopt, s("INV-7"), QDate(2025, 3, 3), 400}});
         screen.refresh();
         shoot(screen, s("account_creditor_") + tag + s(".png"));
         EXPECT_EQ(legibilityFaults(&screen), QStringList()) << tag.toStdString();
@@ -324,8 +337,8 @@ TEST_F(AccountScreen, ReadsUnderTheThemeInEnglishAndHindi) {
 
         pick("GRP_FIXED_ASSETS");
         auto& st = screen.state();
-        st._selectedAssetCategory = st._assetCategories.front().first;
-        st._selectedAssetRate = st._assetCategories.front().second.front();
+        st.pickAssetCategory(st._assetCategories.front().first);
+        st.pickAssetType(0);
         st.pickPurchaseDate(QDate(2025, 10, 20));
         shoot(screen, s("account_asset_") + tag + s(".png"));
 

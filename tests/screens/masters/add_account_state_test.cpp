@@ -5,10 +5,14 @@
 
 #include <QtCore/QFile>
 
+#include <algorithm>
+
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
 #include "fakes/fake_http_server.h"
+#include "fakes/item_bill_books.h"
+#include "fakes/own_company.h"
 #include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
@@ -22,6 +26,7 @@
 #include "services/master_data/depreciation_rate_service.h"
 #include "services/reports/bank_net_banking.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -55,7 +60,8 @@ class AccountMaster : public ::testing::Test {
     }
 
     std::unique_ptr<AddAccountState> open(std::optional<QString> code = std::nullopt) {
-        auto st = std::make_unique<AddAccountState>(kCo, QString(), nullptr, code);
+        auto st =
+            std::make_unique<AddAccountState>(processSources(), kCo, QString(), nullptr, code);
         last_ = QCoro::waitFor(st->_initAndLoadData());
         return st;
     }
@@ -114,14 +120,14 @@ TEST_F(AccountMaster, OpeningIsSignedByItsSideAndByTheGroup) {
         SCOPED_TRACE(c.group + QString::number(n).toStdString());
         auto st = open();
         st->_nameController = s("Account ") + QString::number(++n);
-        st->_openingSide = s(c.side);
+        st->setOpeningSide(s(c.side));
         pick(*st, c.group);
         if (QString::fromLatin1(c.group) == s("GRP_SUNDRY_DEBTORS")) {
             st->setPan(s("ABCDE1234F"));
             st->setPincode(s("141001"));
         }
         st->setOpeningAmount(s(c.amount));
-        st->_openingBills.push_back({std::nullopt, s("B1"), QDate(2025, 1, 5), 100});
+        st->setOpeningBills({{std::nullopt, s("B1"), QDate(2025, 1, 5), 100}});
         Clock::setFixed(Clock::now().addMSecs(1));
         const auto r = save(*st);
         ASSERT_EQ(r.kind, Kind::inserted) << r.message.toStdString();
@@ -151,8 +157,8 @@ TEST_F(AccountMaster, ANewAssetGetsItsDepreciationLedgerInTheSameBatch) {
     auto st = open();
     st->_nameController = s("Plant");
     pick(*st, "GRP_FIXED_ASSETS");
-    st->_selectedAssetCategory = st->_assetCategories.front().first;
-    st->_selectedAssetRate = st->_assetCategories.front().second.front();
+    st->pickAssetCategory(st->_assetCategories.front().first);
+    st->pickAssetType(0);
     st->setOpeningAmount(s("250000"));
     EXPECT_EQ(st->_purchaseDate->date(), QDate(2023, 3, 31));  // the last ended year
     const auto r = save(*st);
@@ -192,7 +198,7 @@ TEST_F(AccountMaster, ANewAssetGetsItsDepreciationLedgerInTheSameBatch) {
 TEST_F(AccountMaster, AFailureAtTheChequeInsertLeavesNoRowAtAll) {
     auto st = open();
     fillParty(*st, "Sharma Traders");
-    st->_issuedItems.push_back({std::nullopt, s("CHQ1"), QDate(2025, 3, 1), 500});
+    st->setUnclearedCheques({{std::nullopt, s("CHQ1"), QDate(2025, 3, 1), 500}}, {});
     const int ledgersBefore = count("SELECT COUNT(*) FROM ledgers");
     db_->setFailureHook([](const QString& sql) {
         return sql.contains(s("INSERT INTO opening_balance_bank_items")) ? s("disk full")
@@ -212,14 +218,14 @@ TEST_F(AccountMaster, AFailureAtTheChequeInsertLeavesNoRowAtAll) {
 TEST_F(AccountMaster, OpeningRowsKeepTheirIdsAndClearingDates) {
     auto st = open();
     fillParty(*st, "Gupta Sons");
-    st->_openingSide = s("Cr");
+    st->setOpeningSide(s("Cr"));
     st->setOpeningAmount(s("1000"));
-    st->_openingBills = {{std::nullopt, s("INV-1"), QDate(2025, 1, 5), 600},
+    st->setOpeningBills({{std::nullopt, s("INV-1"), QDate(2025, 1, 5), 600},
                          {std::nullopt, s("INV-2"), QDate(2025, 2, 1), 400},
-                         {std::nullopt, s("INV-3"), QDate(2025, 2, 9), 50}};
-    st->_depositedItems = {{std::nullopt, s("D1"), QDate(2025, 3, 2), 70}};
-    st->_issuedItems = {{std::nullopt, s("I1"), QDate(2025, 3, 5), 80},
-                        {std::nullopt, s("I2"), QDate(2025, 3, 6), 90}};
+                         {std::nullopt, s("INV-3"), QDate(2025, 2, 9), 50}});
+    st->setUnclearedCheques({{std::nullopt, s("I1"), QDate(2025, 3, 5), 80},
+                             {std::nullopt, s("I2"), QDate(2025, 3, 6), 90}},
+                            {{std::nullopt, s("D1"), QDate(2025, 3, 2), 70}});
     const auto r = save(*st);
     ASSERT_EQ(r.kind, Kind::inserted);
     const auto bills =
@@ -259,12 +265,17 @@ TEST_F(AccountMaster, OpeningRowsKeepTheirIdsAndClearingDates) {
     ASSERT_EQ(edit->_issuedItems.size(), 2u);
     // Change INV-1, drop INV-3 (only a cancelled receipt names it), add INV-4; change I1,
     // drop I2, add a deposit.
-    edit->_openingBills[0].amount = 650;
-    edit->_openingBills.erase(edit->_openingBills.begin() + 2);
-    edit->_openingBills.push_back({std::nullopt, s("INV-4"), QDate(2025, 3, 1), 10});
-    edit->_issuedItems[0].refNo = s("I1-A");
-    edit->_issuedItems.pop_back();
-    edit->_depositedItems.push_back({std::nullopt, s("D2"), QDate(2025, 3, 9), 5});
+    std::vector<OpeningBill> changedBills = edit->_openingBills;
+    changedBills[0].amount = 650;
+    changedBills.erase(changedBills.begin() + 2);
+    changedBills.push_back({std::nullopt, s("INV-4"), QDate(2025, 3, 1), 10});
+    edit->setOpeningBills(changedBills);
+    std::vector<UnclearedBankItem> issued = edit->_issuedItems;
+    issued[0].refNo = s("I1-A");
+    issued.pop_back();
+    std::vector<UnclearedBankItem> deposited = edit->_depositedItems;
+    deposited.push_back({std::nullopt, s("D2"), QDate(2025, 3, 9), 5});
+    edit->setUnclearedCheques(issued, deposited);
     ASSERT_EQ(save(*edit).kind, Kind::updated);
     const auto after =
         db_->query(s("SELECT id, bill_ref, amount FROM opening_balance_bills "
@@ -286,7 +297,9 @@ TEST_F(AccountMaster, OpeningRowsKeepTheirIdsAndClearingDates) {
 
     // Removing the bill a live receipt settles is refused and changes nothing.
     auto third = open(r.code);
-    third->_openingBills.erase(third->_openingBills.begin());
+    std::vector<OpeningBill> withoutFirst(third->_openingBills.begin() + 1,
+                                          third->_openingBills.end());
+    third->setOpeningBills(withoutFirst);
     third->_nameController = s("Gupta Sons Renamed");
     const auto refused = save(*third);
     EXPECT_EQ(refused.kind, Kind::refused);
@@ -318,8 +331,8 @@ TEST_F(AccountMaster, DeleteIsRefusedWhileAnythingNamesTheAccount) {
     auto st = open();
     st->_nameController = s("Lathe");
     pick(*st, "GRP_FIXED_ASSETS");
-    st->_selectedAssetCategory = st->_assetCategories.front().first;
-    st->_selectedAssetRate = st->_assetCategories.front().second.front();
+    st->pickAssetCategory(st->_assetCategories.front().first);
+    st->pickAssetType(0);
     st->pickPurchaseDate(QDate(2024, 5, 1));
     const QString asset = save(*st).code;
     const QString dep = asset + s("_DEP");
@@ -346,7 +359,7 @@ TEST_F(AccountMaster, DeleteIsRefusedWhileAnythingNamesTheAccount) {
     // A party with opening bills stays; the one shown in the form resets it when deleted.
     auto party = open();
     fillParty(*party, "Bill Holder");
-    party->_openingBills.push_back({std::nullopt, s("X"), QDate(2025, 1, 1), 5});
+    party->setOpeningBills({{std::nullopt, s("X"), QDate(2025, 1, 1), 5}});
     const QString holder = save(*party).code;
     EXPECT_FALSE(QCoro::waitFor(party->_deleteAccount(holder)).ok);
     auto plain = open();
@@ -368,7 +381,7 @@ TEST_F(AccountMaster, UpdateOfAVanishedAccountLogsNothing) {
     auto edit = open(code);
     db_->execute(s("DELETE FROM ledgers WHERE account_code = ?"), {code});
     const int logs = count("SELECT COUNT(*) FROM sync_log");
-    edit->_openingBills.push_back({std::nullopt, s("B"), QDate(2025, 1, 1), 1});
+    edit->setOpeningBills({{std::nullopt, s("B"), QDate(2025, 1, 1), 1}});
     EXPECT_EQ(save(*edit).kind, Kind::failed);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sync_log"), logs);
     EXPECT_EQ(count("SELECT COUNT(*) FROM opening_balance_bills"), 0);
@@ -427,23 +440,23 @@ TEST_F(AccountMaster, TheFormChecksRunOnTheFieldsShown) {
          },
          "pan", "acc_invalid_pan"},
         {[](auto& a) { a.setPincode(s(" ")); }, "pincode", "acc_required"},
-        {[](auto& a) { a._isMsmeRegistered = true; }, "msme", "acc_msme_number_required"},
+        {[](auto& a) { a.setMsmeRegistered(true); }, "msme", "acc_msme_number_required"},
         {[](auto& a) {
-             a._isMsmeRegistered = true;
+             a.setMsmeRegistered(true);
              a._msmeNoController = s("UDYAM-PB-01-0000001");
              a._paymentTermsController = s("46");
          },
          "paymentTerms", "acc_payment_terms_max_45"},
         {[](auto& a) {
-             a._isMsmeRegistered = true;
+             a.setMsmeRegistered(true);
              a._msmeNoController = s("UDYAM-PB-01-0000001");
          },
          "paymentTerms", "acc_payment_terms_required_msme"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        AddAccountState a(kCo);
-        a._groups = st->_groups;
+        const auto opened = open();
+        AddAccountState& a = *opened;
         a._nameController = s("P");
         pick(a, "GRP_SUNDRY_CREDITORS");
         a.setPincode(s("141001"));
@@ -475,17 +488,21 @@ TEST_F(AccountMaster, DatesBannerAndBillTotals) {
     EXPECT_TRUE(AddAccountState::_isLessThan180DaysInFY(QDate(2023, 10, 5)));
     EXPECT_FALSE(AddAccountState::_isLessThan180DaysInFY(QDate(2023, 10, 4)));
 
-    AddAccountState st(kCo);
-    st._diffBaseline = 1000;
-    st._openingSide = s("Cr");
-    st.setOpeningAmount(s("400"));
-    EXPECT_EQ(st.diffInBooksText(), s("🔴 Diff in Books: ₹600.00 (Credit Short)"));
-    st.setOpeningAmount(s("1000"));
-    EXPECT_FALSE(st.diffInBooksText().has_value());
-    st.setOpeningAmount(s("1,000"));
-    EXPECT_EQ(st.diffInBooksText(), s("🔴 Diff in Books: ₹1000.00 (Credit Short)"));
-    st.setOpeningAmount(s("1500"));
-    EXPECT_EQ(st.diffInBooksText(), s("🔴 Diff in Books: ₹500.00 (Debit Short)"));
+    // The banner adds the typed opening to the other accounts' openings, here one of 1000 Dr.
+    auto other = open();
+    fillParty(*other, "Baseline Party");
+    other->setOpeningAmount(s("1000"));
+    ASSERT_EQ(save(*other).kind, Kind::inserted);
+    auto st = open();
+    st->setOpeningSide(s("Cr"));
+    st->setOpeningAmount(s("400"));
+    EXPECT_EQ(st->diffInBooksText(), s("🔴 Diff in Books: ₹600.00 (Credit Short)"));
+    st->setOpeningAmount(s("1000"));
+    EXPECT_FALSE(st->diffInBooksText().has_value());
+    st->setOpeningAmount(s("1,000"));
+    EXPECT_EQ(st->diffInBooksText(), s("🔴 Diff in Books: ₹1000.00 (Credit Short)"));
+    st->setOpeningAmount(s("1500"));
+    EXPECT_EQ(st->diffInBooksText(), s("🔴 Diff in Books: ₹500.00 (Debit Short)"));
 
     const std::vector<OpeningBill> bills{{std::nullopt, s("A"), {}, 600},
                                          {std::nullopt, s("B"), {}, 400}};
@@ -657,7 +674,7 @@ class PincodeAutoFill : public AccountMaster {
 };
 
 TEST_F(PincodeAutoFill, AsksOncePerPinAndFillsTheCityRules) {
-    AddAccountState st(kCo);
+    AddAccountState st(processSources(), kCo);
     const std::tuple<const char*, const char*, const char*> offices[] = {
         {"Ludhiana", "Ludhiana", "Ludhiana"},
         {"", "Ludhiana", "Ludhiana"},
@@ -706,7 +723,7 @@ TEST_F(PincodeAutoFill, AsksOncePerPinAndFillsTheCityRules) {
 }
 
 TEST_F(PincodeAutoFill, AnAnswerForAnOlderPinIsDroppedAndAVerifiedCityStays) {
-    AddAccountState st(kCo);
+    AddAccountState st(processSources(), kCo);
     next_ = {200, office("Old Town", "Ludhiana")};
     server_.setHandler([this](const HttpRequest& r) {
         return r.path.endsWith("141008") ? HttpResponse{404, "[]"} : next_;
@@ -717,7 +734,7 @@ TEST_F(PincodeAutoFill, AnAnswerForAnOlderPinIsDroppedAndAVerifiedCityStays) {
         QCoro::waitFor(QCoro::sleepFor(5ms));
     EXPECT_TRUE(st._cityController.isEmpty());
 
-    AddAccountState verified(kCo);
+    AddAccountState verified(processSources(), kCo);
     verified.applyVerifiedTaxpayer({s("03ABCDE1234F1Z5"),
                                     true,
                                     s("Sharma Traders"),
@@ -731,6 +748,75 @@ TEST_F(PincodeAutoFill, AnAnswerForAnOlderPinIsDroppedAndAVerifiedCityStays) {
     EXPECT_EQ(verified._nameController, s("Sharma Traders"));
     EXPECT_EQ(verified._verifiedGstin, s("03ABCDE1234F1Z5"));
     EXPECT_EQ(verified.pincode(), s("143001"));
+}
+
+// The account master handed its books, preferences and PIN-code look-up, with nothing of the
+// process set up: the groups come from the books it was handed, the company's MSME setting
+// (which makes a debtor's payment terms mandatory) from its own preferences, the city from its
+// own look-up, and what a user keys is saved there in one unit of work.
+TEST(AccountMasterHanded, SavesIntoTheBooksItIsHanded) {
+    Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1700000000000));
+    OwnCompany company;
+    OwnSources& sources = *company.sources;
+    sources.prefs.setBool(kCo + s("_show_msme_number"), true);
+    sources.prefs.setString(kCo + s("_msme"), s("UDYAM-PB-01-0000009"));
+    FakeHttpServer server;
+    server.setHandler([](const HttpRequest&) {
+        return HttpResponse{200, QByteArray(R"([{"Status": "Success", "PostOffice": [{"Name": )"
+                                            R"("Ludhiana", "District": "Ludhiana", "State": )"
+                                            R"("Punjab"}]}])")};
+    });
+    DeploymentSettings settings = DeploymentSettings::fromJson(Json::object());
+    settings.pincodeLookupBaseUrl = server.baseUrl();
+    DeploymentSettings::setForTests(settings);
+
+    AddAccountState st(sources.sources(), kCo);
+    QCoro::waitFor(st._initAndLoadData());
+    st._nameController = s("Gupta Traders");
+    const auto debtors = std::find_if(st._groups.begin(), st._groups.end(), [](const auto& g) {
+        return g.code == s("GRP_SUNDRY_DEBTORS");
+    });
+    ASSERT_NE(debtors, st._groups.end());
+    st._onGroupPicked(*debtors);
+    st.setPan(s("ABCDE1234F"));
+    st.setPincode(s("141001"));
+    while (st._pincodeLoading) QCoro::waitFor(QCoro::sleepFor(5ms));
+    EXPECT_EQ(st._cityController, s("Ludhiana"));
+    EXPECT_EQ(st._stateController, s("Punjab"));
+    EXPECT_EQ(server.requests().size(), 1u);
+    st.setOpeningSide(s("Cr"));
+    st.setOpeningAmount(s("2500.75"));
+    st.setOpeningBills({{std::nullopt, s("INV-9"), QDate(2025, 3, 1), 2500.75}});
+
+    const int unitsBefore = sources.books.units;
+    const auto refused = QCoro::waitFor(st._saveAccount());
+    EXPECT_EQ(refused.kind, Kind::refused);
+    EXPECT_EQ(refused.fieldErrors.value(s("paymentTerms")), s("acc_payment_terms_required_msme"));
+    st._paymentTermsController = s("30");
+    const auto saved = QCoro::waitFor(st._saveAccount());
+    ASSERT_EQ(saved.kind, Kind::inserted) << saved.message.toStdString();
+    EXPECT_EQ(sources.books.units, unitsBefore + 1);
+    EXPECT_EQ(sources.books.lastCompany, kCo);
+
+    const auto rows = company.db->query(
+        s("SELECT name_en, group_code, opening_balance, city, payment_terms_days FROM ledgers "
+          "WHERE company_id = ? AND account_code = ?"),
+        {kCo, saved.code});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value(s("name_en")).toString(), s("Gupta Traders"));
+    EXPECT_EQ(rows.front().value(s("group_code")).toString(), s("GRP_SUNDRY_DEBTORS"));
+    EXPECT_EQ(money::toPaise(rows.front().value(s("opening_balance")).toDouble()), -250075);
+    EXPECT_EQ(rows.front().value(s("city")).toString(), s("Ludhiana"));
+    EXPECT_EQ(rows.front().value(s("payment_terms_days")).toInt(), 30);
+    const auto bills = company.db->query(
+        s("SELECT bill_ref, amount, dr_cr FROM opening_balance_bills WHERE account_code = ?"),
+        {saved.code});
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(money::toPaise(bills.front().value(s("amount")).toDouble()), 250075);
+    EXPECT_EQ(bills.front().value(s("dr_cr")).toString(), s("CR"));
+    company.expectProcessUntouched();
+    DeploymentSettings::resetForTests();
+    Clock::reset();
 }
 
 }  // namespace

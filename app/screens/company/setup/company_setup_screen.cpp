@@ -165,7 +165,8 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
     QCoro::Task<> openBillSeries(QString companyId, bool openNew) override {
         NavigatorStack* nav = NavigatorStack::of(screen_);
         if (!nav) co_return;
-        co_await nav->pushAndWait(new BillSeriesScreen(companyId, openNew));
+        auto* page = new BillSeriesScreen(screen_->sources(), companyId, openNew);
+        co_await nav->pushAndWait(page);
     }
     QCoro::Task<bool> importBusyData(QString companyId) override {
         QCoro::Task<bool> flow = BusyImportFlow::start(screen_, companyId);
@@ -214,11 +215,13 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
 
 // ---- the screen -----------------------------------------------------------------------
 
-CompanySetupScreen::CompanySetupScreen(QVariant routeArgument, QWidget* parent)
+CompanySetupScreen::CompanySetupScreen(ItemBillSources sources, QVariant routeArgument,
+                                       QWidget* parent)
     : QWidget(parent),
       routeArgument_(std::move(routeArgument)),
       dialogs_(std::make_unique<Dialogs>(this)),
-      state_(std::make_unique<CompanySetupState>(routeArgument_, dialogs_.get())) {
+      state_(std::make_unique<CompanySetupState>(routeArgument_, dialogs_.get())),
+      sources_(std::move(sources)) {
     setObjectName(s("companySetupScreen"));
     fillWithPageBackground(this);
     longPress_ = new QTimer(this);

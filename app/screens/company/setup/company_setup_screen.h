@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "screens/company/setup/company_setup_state.h"
+#include "vouchers/common/item_bill_sources.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,10 +31,12 @@ class GstinVerifyRow;
 class CompanySetupScreen final : public QWidget {
     Q_OBJECT
   public:
-    explicit CompanySetupScreen(QVariant routeArgument, QWidget* parent = nullptr);
+    // `sources` are handed on to the pages it opens (the bill series).
+    CompanySetupScreen(ItemBillSources sources, QVariant routeArgument, QWidget* parent = nullptr);
     ~CompanySetupScreen() override;
 
     const QVariant& routeArgument() const { return routeArgument_; }
+    const ItemBillSources& sources() const { return sources_; }
     CompanySetupState& state() { return *state_; }
 
     // For tests and pictures: the fields by their role.
@@ -67,6 +70,7 @@ class CompanySetupScreen final : public QWidget {
     QVariant routeArgument_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<CompanySetupState> state_;
+    ItemBillSources sources_;
 
     GstinVerifyRow* gstinRow_ = nullptr;
     QLineEdit* gstin_ = nullptr;

@@ -7,9 +7,8 @@
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "services/accounts/account_group_store.h"
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 
@@ -107,7 +106,7 @@ QCoro::Task<> AddAccountState::_loadGroupsFromDatabase() {
         auto work0 = [id = companyId](SqliteDatabase& db) {
             return AccountGroupStore::groups(db, id);
         };
-        std::vector<AccountGroupOption> groups = co_await runOnCompanyDatabase(companyId, work0);
+        std::vector<AccountGroupOption> groups = co_await _onBooks(work0);
         if (alive.expired()) co_return;
         _groups = std::move(groups);
     } catch (const std::exception& e) {
@@ -140,7 +139,7 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::addGroup(
             AccountGroupStore::add(db, id, g);
             return 0;
         };
-        co_await runOnCompanyDatabase(companyId, work1);
+        co_await _onBooks(work1);
     } catch (const std::exception& e) {
         co_return GroupResult{
             false,
@@ -175,7 +174,7 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::renameGroup(AccountGr
             return AccountGroupStore::rename(db, id, group.code, nameEn,
                                              nameHi.isEmpty() ? nameEn : nameHi);
         };
-        const bool renamed = co_await runOnCompanyDatabase(companyId, work2);
+        const bool renamed = co_await _onBooks(work2);
         if (!renamed) throw DataError(QStringLiteral("the group no longer exists"));
     } catch (const std::exception& e) {
         co_return GroupResult{
@@ -200,7 +199,7 @@ QCoro::Task<QString> AddAccountState::groupDeleteRefusal(AccountGroupOption grou
         auto work3 = [&, id = companyId](SqliteDatabase& db) {
             return AccountGroupStore::use(db, id, group.code);
         };
-        const AccountGroupStore::Use why = co_await runOnCompanyDatabase(companyId, work3);
+        const AccountGroupStore::Use why = co_await _onBooks(work3);
         if (why == AccountGroupStore::Use::ledgers) co_return uiText("acc_group_has_accounts_cannot_delete");
         if (why == AccountGroupStore::Use::subgroups) co_return uiText("acc_group_has_subgroups_cannot_delete");
         co_return QString();
@@ -220,7 +219,7 @@ QCoro::Task<AddAccountState::GroupResult> AddAccountState::deleteGroup(AccountGr
         auto work4 = [&, id = companyId](SqliteDatabase& db) {
             return AccountGroupStore::remove(db, id, group.code);
         };
-        const AccountGroupStore::Use use = co_await runOnCompanyDatabase(companyId, work4);
+        const AccountGroupStore::Use use = co_await _onBooks(work4);
         const QString refusal = use == AccountGroupStore::Use::ledgers
                                     ? uiText("acc_group_has_accounts_cannot_delete")
                                 : use == AccountGroupStore::Use::subgroups

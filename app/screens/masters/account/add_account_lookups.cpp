@@ -6,7 +6,6 @@
 #include <QtCore/QDebug>
 
 #include "services/accounts/account_master_store.h"
-#include "services/db/database_helper.h"
 #include "services/lookup/pincode_lookup.h"
 #include "services/tax/tds/company_tds_helper.h"
 
@@ -18,7 +17,7 @@ QCoro::Task<std::vector<QVariantMap>> AddAccountState::existingAccounts() {
     auto work11 = [id = companyId](SqliteDatabase& db) {
         return AccountMasterStore::ledgerRows(db, id);
     };
-    auto rows = co_await runOnCompanyDatabase(companyId, work11);
+    auto rows = co_await _onBooks(work11);
     co_return CompanyTdsHelper::filterLedgers(rows);
 }
 
@@ -38,7 +37,7 @@ QCoro::Task<QStringList> AddAccountState::_otherAccountNames() {
     auto work12 = [id = companyId, skip = _editingAccountCode](SqliteDatabase& db) {
         return AccountMasterStore::otherNames(db, id, skip);
     };
-    co_return co_await runOnCompanyDatabase(companyId, work12);
+    co_return co_await _onBooks(work12);
 }
 
 // ---- fills from outside ---------------------------------------------------------------
@@ -55,7 +54,8 @@ QCoro::Task<> AddAccountState::_handlePincodeAutoFetch() {
     ++pincodeInFlight_;
     _pincodeLoading = true;
     _changed();
-    const PincodeLookup::Answer answer = co_await PincodeLookup::instance().lookUp(pin);
+    auto asking = sources_.pincodes().lookUp(pin);
+    const PincodeLookup::Answer answer = co_await std::move(asking);
     if (alive.expired()) co_return;
     // An answer for a PIN the field no longer holds would overwrite the newer PIN's place.
     const bool current = _pincodeController.trimmed() == pin;

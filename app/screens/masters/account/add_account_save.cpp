@@ -7,7 +7,6 @@
 
 #include "language/app_strings.h"
 #include "services/accounts/account_master_store.h"
-#include "services/db/database_helper.h"
 
 namespace orvanta {
 
@@ -33,7 +32,7 @@ QCoro::Task<AddAccountState::SaveResult> AddAccountState::_saveAccount() {
     try {
         const LedgerAccount account = _accountValue();
         auto work9 = [&account](SqliteDatabase& db) { return AccountMasterStore::save(db, account); };
-        const AccountMasterStore::Saved saved = co_await runOnCompanyDatabase(companyId, work9);
+        const AccountMasterStore::Saved saved = co_await _onBooks(work9);
         result.code = saved.code;
         switch (saved.kind) {
             case AccountMasterStore::Saved::Kind::inserted:
@@ -127,7 +126,7 @@ QCoro::Task<AddAccountState::DeleteResult> AddAccountState::_deleteAccount(QStri
         auto work10 = [id = companyId, code = accountCode](SqliteDatabase& db) {
             return AccountMasterStore::remove(db, id, code);
         };
-        const AccountMasterStore::Removal removal = co_await runOnCompanyDatabase(companyId, work10);
+        const AccountMasterStore::Removal removal = co_await _onBooks(work10);
         if (removal == AccountMasterStore::Removal::inUse) {
             result.message = uiText("acc_account_in_use_cannot_delete");
             co_return result;

@@ -64,12 +64,14 @@ void AddAccountScreen::setGstinVerifier(GstinVerifier v) {
     verifier() = std::move(v);
 }
 
-AddAccountScreen::AddAccountScreen(QString companyId, QString initialName, OnSaved onSaved,
-                                   std::optional<QString> accountCode, QWidget* parent)
+AddAccountScreen::AddAccountScreen(ItemBillSources sources, QString companyId, QString initialName,
+                                   OnSaved onSaved, std::optional<QString> accountCode,
+                                   QWidget* parent)
     : QWidget(parent), initialName_(initialName), onSaved_(onSaved) {
     setObjectName(QStringLiteral("addAccountScreen"));
-    state_ = std::make_unique<AddAccountState>(std::move(companyId), std::move(initialName),
-                                               std::move(onSaved), std::move(accountCode));
+    state_ = std::make_unique<AddAccountState>(std::move(sources), std::move(companyId),
+                                               std::move(initialName), std::move(onSaved),
+                                               std::move(accountCode));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

@@ -43,8 +43,10 @@ class AddAccountScreen final : public QWidget {
                                                                                     QString gstin)>;
     static void setGstinVerifier(GstinVerifier verifier);
 
-    AddAccountScreen(QString companyId, QString initialName = QString(), OnSaved onSaved = {},
-                     std::optional<QString> accountCode = std::nullopt, QWidget* parent = nullptr);
+    // `sources` the company's books, preferences and PIN-code look-up.
+    AddAccountScreen(ItemBillSources sources, QString companyId, QString initialName = QString(),
+                     OnSaved onSaved = {}, std::optional<QString> accountCode = std::nullopt,
+                     QWidget* parent = nullptr);
     ~AddAccountScreen() override;
 
     const QString& companyId() const { return state_->companyId; }

@@ -206,8 +206,7 @@ QCoro::Task<> AddAccountScreen::_showOpeningBalanceBreakdownDialog() {
     const int r = co_await runDialog(d);
     if (d) d->deleteLater();
     if (!self || r != QDialog::Accepted) co_return;
-    state_->_openingBills = *copy;
-    refresh();
+    state_->setOpeningBills(*copy);
 }
 
 QCoro::Task<std::optional<UnclearedBankItem>> AddAccountScreen::_showAddBankItemDialog(
@@ -307,9 +306,7 @@ QCoro::Task<> AddAccountScreen::_showBankBreakdownDialog() {
     const int r = co_await runDialog(d);
     if (d) d->deleteLater();
     if (!self || r != QDialog::Accepted) co_return;
-    state_->_issuedItems = *issued;
-    state_->_depositedItems = *deposited;
-    refresh();
+    state_->setUnclearedCheques(*issued, *deposited);
 }
 
 }  // namespace orvanta

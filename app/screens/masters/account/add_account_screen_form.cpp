@@ -185,16 +185,11 @@ void AddAccountScreen::buildForm() {
     form->addWidget(fieldRow(typeCol, "assetType", "acc_asset_type_label"));
     connect(category_, &QComboBox::activated, this, [this](int index) {
         if (refreshing_ || index < 0) return;
-        state_->_selectedAssetCategory = category_->itemText(index);
-        state_->_selectedAssetRate.reset();
-        refresh();
+        state_->pickAssetCategory(category_->itemText(index));
     });
     connect(assetType_, &QComboBox::activated, this, [this](int index) {
-        if (refreshing_ || index < 0 || !state_->_selectedAssetCategory) return;
-        for (const auto& [cat, rates] : state_->_assetCategories)
-            if (cat == *state_->_selectedAssetCategory && index < int(rates.size()))
-                state_->_selectedAssetRate = rates[size_t(index)];
-        refresh();
+        if (refreshing_) return;
+        state_->pickAssetType(index);
     });
     auto* dateCol = new QWidget(body);
     auto* dv = new QVBoxLayout(dateCol);
@@ -289,8 +284,7 @@ void AddAccountScreen::buildForm() {
     form->addWidget(msme_);
     connect(msme_, &QCheckBox::toggled, this, [this](bool on) {
         if (refreshing_) return;
-        state_->_isMsmeRegistered = on;
-        refresh();
+        state_->setMsmeRegistered(on);
     });
     msmeNo_ = addLine("msmeNoField", "acc_msme_reg_no_label");
     form->addWidget(fieldRow(msmeNo_, "msme", "acc_msme_reg_no_label"));
@@ -329,10 +323,8 @@ void AddAccountScreen::buildForm() {
     form->addWidget(fieldRow(openBox, "opening", "acc_opening_balance_label"));
     connect(opening_, &QLineEdit::textEdited, this,
             [this](const QString& text) { state_->setOpeningAmount(text); });
-    connect(side_, &QComboBox::activated, this, [this](int index) {
-        state_->_openingSide = side_->itemText(index);
-        refresh();
-    });
+    connect(side_, &QComboBox::activated, this,
+            [this](int index) { state_->setOpeningSide(side_->itemText(index)); });
     billRow_ = new QPushButton(body);
     billRow_->setObjectName(QStringLiteral("billBreakdownRow"));
     form->addWidget(billRow_);

@@ -11,9 +11,6 @@
 #include "models/notifiers/app_notifiers.h"
 #include "services/accounts/account_master_store.h"
 #include "services/accounts/default_accounts_data.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
-#include "services/lookup/pincode_lookup.h"
 #include "services/master_data/depreciation_rate_service.h"
 #include "services/master_data/gst_state_codes.h"
 #include "services/master_data/tds_master_service.h"
@@ -42,12 +39,13 @@ const QRegularExpression& panPattern() {
 
 }  // namespace
 
-AddAccountState::AddAccountState(QString companyId_, QString initialName, OnSaved onSaved_,
-                                 std::optional<QString> editAccountCode_)
+AddAccountState::AddAccountState(ItemBillSources sources, QString companyId_, QString initialName,
+                                 OnSaved onSaved_, std::optional<QString> editAccountCode_)
     : companyId(std::move(companyId_)),
       onSaved(std::move(onSaved_)),
       editAccountCode(std::move(editAccountCode_)),
-      _nameController(std::move(initialName)) {}
+      _nameController(std::move(initialName)),
+      sources_(std::move(sources)) {}
 
 AddAccountState::~AddAccountState() = default;
 
@@ -107,6 +105,42 @@ void AccountBankPart::_clearBankPart() {
 void AddAccountState::pickPurchaseDate(const QDate& date) {
     _purchaseDate = QDateTime(date, QTime(0, 0));
     _purchaseDateChosen = true;
+    _changed();
+}
+
+void AddAccountState::setOpeningSide(const QString& side) {
+    _openingSide = side;
+    _changed();
+}
+
+void AddAccountState::setMsmeRegistered(bool on) {
+    _isMsmeRegistered = on;
+    _changed();
+}
+
+void AddAccountState::pickAssetCategory(const QString& category) {
+    _selectedAssetCategory = category;
+    _selectedAssetRate.reset();
+    _changed();
+}
+
+void AddAccountState::pickAssetType(int index) {
+    if (!_selectedAssetCategory || index < 0) return;
+    for (const auto& [category, rates] : _assetCategories)
+        if (category == *_selectedAssetCategory && index < int(rates.size()))
+            _selectedAssetRate = rates[size_t(index)];
+    _changed();
+}
+
+void AddAccountState::setOpeningBills(std::vector<OpeningBill> bills) {
+    _openingBills = std::move(bills);
+    _changed();
+}
+
+void AddAccountState::setUnclearedCheques(std::vector<UnclearedBankItem> issued,
+                                          std::vector<UnclearedBankItem> deposited) {
+    _issuedItems = std::move(issued);
+    _depositedItems = std::move(deposited);
     _changed();
 }
 
@@ -269,7 +303,7 @@ bool AddAccountState::_isPaymentTermsMandatory() const {
 // ---- loading --------------------------------------------------------------------------
 
 void AddAccountState::_loadCompanyMsmeStatus() {
-    _companyShowsMsme = AccountMasterStore::companyShowsMsme(companyId);
+    _companyShowsMsme = AccountMasterStore::companyShowsMsme(sources_.prefs(), companyId);
 }
 
 void AccountAssetPart::_loadAssetCategories() {
@@ -287,7 +321,7 @@ QCoro::Task<> AddAccountState::_loadDiffBaseline() {
         auto work5 = [id = companyId, skip = _editingAccountCode](SqliteDatabase& db) {
             return AccountMasterStore::openingTotal(db, id, skip);
         };
-        const double sum = co_await runOnCompanyDatabase(companyId, work5);
+        const double sum = co_await _onBooks(work5);
         if (alive.expired()) co_return;
         _diffBaseline = sum;
         _changed();
@@ -306,7 +340,7 @@ QCoro::Task<AddAccountState::OpenResult> AddAccountState::_initAndLoadData() {
             DefaultAccountsData::seedCompany(db, id);
             return 0;
         };
-        co_await runOnCompanyDatabase(companyId, work6);
+        co_await _onBooks(work6);
         if (alive.expired()) co_return OpenResult::newAccount;
         co_await _loadGroupsFromDatabase();
         if (alive.expired()) co_return OpenResult::newAccount;
@@ -321,7 +355,7 @@ QCoro::Task<AddAccountState::OpenResult> AddAccountState::_initAndLoadData() {
         auto work7 = [id = companyId, code = *editAccountCode](SqliteDatabase& db) {
             return AccountMasterStore::ledgerRow(db, id, code);
         };
-        const std::optional<QVariantMap> row = co_await runOnCompanyDatabase(companyId, work7);
+        const std::optional<QVariantMap> row = co_await _onBooks(work7);
         if (alive.expired() || !row) co_return OpenResult::newAccount;
         co_return co_await _startEdit(*row);
     } catch (const std::exception& e) {
@@ -418,7 +452,7 @@ QCoro::Task<AddAccountState::OpenResult> AddAccountState::_startEdit(QVariantMap
         auto work8 = [id = companyId, code](SqliteDatabase& db) {
             return AccountMasterStore::openingRows(db, id, code);
         };
-        AccountOpeningRows rows = co_await runOnCompanyDatabase(companyId, work8);
+        AccountOpeningRows rows = co_await _onBooks(work8);
         if (alive.expired() || _editingAccountCode != code) co_return OpenResult::editing;
         _openingBills = std::move(rows.bills);
         _carriedSettlements = std::move(rows.carried);

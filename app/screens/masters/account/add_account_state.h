@@ -5,7 +5,8 @@
 // cheques, the "Diff in Books" banner, the GSTIN, PIN-code and IFSC fills, and the custom
 // groups. Every read and write goes through the account master's stores
 // (services/accounts/account_master_store.h, account_group_store.h) in a unit of work on the
-// screen's company.
+// books it is handed; the company's MSME setting comes from the preferences it is handed and
+// the PIN-code fill from the look-up it is handed.
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
@@ -30,8 +31,10 @@
 #include "screens/masters/account/add_account_group_part.h"
 #include "screens/masters/account/add_account_tax_ids.h"
 #include "services/accounts/account_master.h"
+#include "services/db/company_books.h"
 #include "services/master_data/tds_section.h"
 #include "utils/lifeline.h"
+#include "vouchers/common/item_bill_sources.h"
 
 class QWidget;
 
@@ -56,8 +59,9 @@ class AddAccountState : public AccountGroupPart,
   public:
     using OnSaved = std::function<void(const QString& name)>;
 
-    AddAccountState(QString companyId, QString initialName = QString(), OnSaved onSaved = {},
-                    std::optional<QString> editAccountCode = std::nullopt);
+    // `sources` the company's books, preferences and PIN-code look-up (its drive is not used).
+    AddAccountState(ItemBillSources sources, QString companyId, QString initialName = QString(),
+                    OnSaved onSaved = {}, std::optional<QString> editAccountCode = std::nullopt);
     ~AddAccountState();
     AddAccountState(const AddAccountState&) = delete;
     AddAccountState& operator=(const AddAccountState&) = delete;
@@ -102,6 +106,20 @@ class AddAccountState : public AccountGroupPart,
     void setIfscByUser(const QString& text);
     // A purchase date the user picked.
     void pickPurchaseDate(const QDate& date);
+    // The side of the opening balance, "Dr" or "Cr".
+    void setOpeningSide(const QString& side);
+    // The MSME switch.
+    void setMsmeRegistered(bool on);
+    // An asset category picked: its asset type is to be picked again.
+    void pickAssetCategory(const QString& category);
+    // The asset type at `index` of the picked category's rates; nothing without a category or
+    // for an index outside them.
+    void pickAssetType(int index);
+    // The opening bills as the breakdown dialog leaves them.
+    void setOpeningBills(std::vector<OpeningBill> bills);
+    // The uncleared cheques as their dialog leaves them.
+    void setUnclearedCheques(std::vector<UnclearedBankItem> issued,
+                             std::vector<UnclearedBankItem> deposited);
 
     // ---- start-up and editing -----------------------------------------------------------
     enum class OpenResult { newAccount, editing, bankAccount };
@@ -213,10 +231,16 @@ class AddAccountState : public AccountGroupPart,
     void _changed() const;
     void _loadCompanyMsmeStatus();
     void _applyRow(const QVariantMap& row);
+    // Runs `f(SqliteDatabase&)` as one unit of work on the handed books for the company.
+    template <typename F>
+    auto _onBooks(F& f) {
+        return runOnBooks(*sources_.books, companyId, f);
+    }
     // The form as the value the store saves. REQUIRES: a group, and for a fixed asset its rate
     // and purchase date.
     LedgerAccount _accountValue() const;
 
+    ItemBillSources sources_;
     QString _pincodeController;
     int pincodeInFlight_ = 0;  // look-ups running; the spinner shows while any does
     // Shared with running coroutines, which stop when it is gone.

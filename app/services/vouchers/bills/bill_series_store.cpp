@@ -92,9 +92,14 @@ void BillSeriesStore::save(PreferenceStore& prefs, const QString& companyId,
 }
 
 void BillSeriesStore::delete_(const QString& companyId, const QString& seriesId) {
-    std::vector<BillSeries> list = loadAll(companyId);
+    delete_(PreferenceStore::instance(), companyId, seriesId);
+}
+
+void BillSeriesStore::delete_(PreferenceStore& prefs, const QString& companyId,
+                              const QString& seriesId) {
+    std::vector<BillSeries> list = loadAll(prefs, companyId);
     std::erase_if(list, [&](const BillSeries& s) { return s.id == seriesId; });
-    _saveAll(PreferenceStore::instance(), companyId, list);
+    _saveAll(prefs, companyId, list);
 }
 
 QString BillSeriesStore::newId(const std::vector<BillSeries>& list) {
@@ -104,7 +109,11 @@ QString BillSeriesStore::newId(const std::vector<BillSeries>& list) {
 }
 
 BillSeries BillSeriesStore::prefilled(const QString& companyId, const QString& seriesId) {
-    const PreferenceStore& prefs = PreferenceStore::instance();
+    return prefilled(PreferenceStore::instance(), companyId, seriesId);
+}
+
+BillSeries BillSeriesStore::prefilled(const PreferenceStore& prefs, const QString& companyId,
+                                      const QString& seriesId) {
     const auto text = [&](const char* key) {
         return prefs.getString(companyId + QLatin1Char('_') + QString::fromLatin1(key))
             .value_or(QString());

@@ -28,12 +28,15 @@ class BillSeriesStore {
     static void save(PreferenceStore& prefs, const QString& companyId, const BillSeries& series);
     // Removes every series with the id (checks no use, removes no logo); writes the list back.
     static void delete_(const QString& companyId, const QString& seriesId);
+    static void delete_(PreferenceStore& prefs, const QString& companyId, const QString& seriesId);
     // "S" + one more than the highest number among the ids ("S7" -> 7; others count 0), and
     // never below S2.
     static QString newId(const std::vector<BillSeries>& list);
     // A new, unsaved series with the id, its letterhead from the company profile preferences;
     // no name or logo, own numbering off, no prefix, next number 1.
     static BillSeries prefilled(const QString& companyId, const QString& seriesId);
+    static BillSeries prefilled(const PreferenceStore& prefs, const QString& companyId,
+                                const QString& seriesId);
     // The path to keep in logoPath: the picked file copied to "series_<id>_logo<ext>" in the
     // company folder (ext lower-cased, ".png" when the name has none). On any failure, a missing
     // file, or an id that is not "S" and digits, the picked path itself. Never raises.

@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "company_setup_form.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
@@ -61,7 +62,8 @@ class CompanySetupScreenTest : public AppTestFixture {
         AppTestFixture::TearDown();
     }
     std::unique_ptr<CompanySetupScreen> show() {
-        auto screen = std::make_unique<CompanySetupScreen>(QVariant(kSetupScreenCo));
+        auto screen =
+            std::make_unique<CompanySetupScreen>(processSources(), QVariant(kSetupScreenCo));
         screen->resize(900, 1900);
         screen->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
