@@ -132,7 +132,7 @@ QCoro::Task<void> SaleBillScreenState::_loadDbMasterData() {
     }
     _parties = std::move(parties);
     _dbItems = std::move(items);
-    _chargeAccounts = CompanyTdsHelper::filterLedgers(others);
+    _chargeAccounts = CompanyTdsHelper::filterLedgers(others, prefs(), companyId);
     ++_masterDataVersion;
     // Charge rows rebuilt before the accounts arrived showed their codes; a row that still
     // shows its code now shows its account's name.
