@@ -51,6 +51,11 @@ void SaleBillScreenState::setInvoiceDate(const QDate& date) {
     _invoiceDate = QDateTime(date, _invoiceDate.time());
 }
 
+void SaleBillScreenState::setEwayBillDate(std::optional<QDate> date) {
+    eway_._ewayBillDate = date;
+    _changed();
+}
+
 void SaleBillScreenState::setPartyGstin(const QString& text) {
     if (text == party_._partyGstinController) return;
     party_._partyGstinController = text;
