@@ -69,6 +69,7 @@ class TdsOnBills : public ::testing::Test {
         db_ = DatabaseHelper::instance().database();
         books_ = std::make_unique<Books>(*db_, kTdsCo);
         PreferenceStore::instance().setString(kTdsCo + s("_gstin"), s("03AAACO1234A1Z5"));
+        PreferenceStore::instance().setString(kTdsCo + s("_tan"), s("LDHO01234A"));
         party("MEHTA", "Mehta Associates", "GRP_SUNDRY_CREDITORS", "ABCPS9876Q");
         isTdsApplicableNotifier().setValue(true);
         isTdsDynamicNotifier().setValue(true);

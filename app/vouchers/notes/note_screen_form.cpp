@@ -299,6 +299,7 @@ QWidget* NoteScreen::buildForm() {
         b.distance = &s->eway()._distanceController;
         b.number = &s->eway()._ewayBillNoController;
         b.date = &s->eway()._ewayBillDate;
+        b.setDate = [s](const QDate& date) { s->setEwayBillDate(date); };
         b.texts = [s] {
             EwaySectionBinding::Texts t;
             t.heading = u8("🚚 ") + uiText("ewb_section");

@@ -70,6 +70,11 @@ void NoteScreenState::setNoteDate(const QDate& date) {
     _noteDate = QDateTime(date, _noteDate.time());
 }
 
+void NoteScreenState::setEwayBillDate(std::optional<QDate> date) {
+    eway_._ewayBillDate = date;
+    _changed();
+}
+
 void NoteScreenState::_changed() {
     if (onChanged) onChanged();
 }

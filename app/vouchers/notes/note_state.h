@@ -127,6 +127,8 @@ class NoteScreenState : public ItemBillArgs {
     QDateTime _noteDate;
     // The note's date as its picker sets it; the time of day stays.
     void setNoteDate(const QDate& date);
+    // The e-way bill's date as its picker sets it; none clears it.
+    void setEwayBillDate(std::optional<QDate> date);
     QString _savedNoteDate;  // view mode: the stored yyyy-mm-dd
     QString _reasonController;
 

@@ -44,7 +44,7 @@ void PurchaseScreenState::_loadDbMasterData() {
         _parties = std::move(masters.parties);
         _dbItems = std::move(masters.items);
         ++_masterDataVersion;
-        _chargeAccounts = CompanyTdsHelper::filterLedgers(masters.others);
+        _chargeAccounts = CompanyTdsHelper::filterLedgers(masters.others, prefs(), companyId);
         // The names of a viewed bill's charges, now that the ledgers are known.
         for (PurchaseChargeRow& row : charges_._extraChargeRows)
             if (row.account && row.searchText == *row.account)

@@ -65,6 +65,7 @@ EwaySectionBinding EwaySectionBinding::of(SaleBillScreenState& state) {
     b.numberError = &state.eway()._ewayBillNoError;
     b.date = &state.eway()._ewayBillDate;
     SaleBillScreenState* s = &state;
+    b.setDate = [s](const QDate& date) { s->setEwayBillDate(date); };
     b.texts = [s] {
         Texts t;
         t.heading = uiText("ewb_section");
@@ -261,7 +262,10 @@ void SaleBillEwayNumberSection::pickDate() {
     connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
     connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
     if (dialog.exec() != QDialog::Accepted) return;
-    *b_.date = calendar->selectedDate();
+    if (b_.setDate)
+        b_.setDate(calendar->selectedDate());
+    else
+        *b_.date = calendar->selectedDate();
     refresh();
 }
 

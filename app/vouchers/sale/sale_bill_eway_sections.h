@@ -33,6 +33,7 @@ struct EwaySectionBinding {
     QString* number = nullptr;
     QString* numberError = nullptr;  // none: the voucher keeps no error of the number
     std::optional<QDate>* date = nullptr;
+    std::function<void(const QDate&)> setDate;  // the picked date; none: written into `date`
     std::function<Texts()> texts;  // asked at every redraw (language, tax kind)
     std::function<bool()> isViewMode;
     std::function<bool()> isLocked;

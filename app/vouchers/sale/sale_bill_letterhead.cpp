@@ -103,13 +103,14 @@ void SaleBillScreenState::_loadInvoiceNumber() {
 }
 
 void SaleBillScreenState::_onSeriesChanged(const QString& seriesId) {
-    letterhead_._selectedSeries.reset();
+    std::optional<BillSeries> chosen;
     if (!seriesId.isEmpty())
         for (const BillSeries& s : letterhead_._seriesList)
             if (s.id == seriesId) {
-                letterhead_._selectedSeries = s;
+                chosen = s;
                 break;
             }
+    letterhead_.chooseSeries(std::move(chosen));
     _changed();
     _loadCompanyProfile();
     _loadInvoiceNumber();

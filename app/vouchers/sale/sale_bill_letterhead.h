@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "services/vouchers/bills/bill_series.h"
@@ -24,6 +25,8 @@ class SaleBillLetterhead : public VoucherLetterhead {
     QString _brandOf;  // the company's own name while a series is chosen
     std::vector<BillSeries> _seriesList;
     std::optional<BillSeries> _selectedSeries;
+    // The series the bill is printed under; none: the company's own letterhead.
+    void chooseSeries(std::optional<BillSeries> series) { _selectedSeries = std::move(series); }
 
     // Fills the letterhead from the company's profile and the chosen series: a chosen series
     // gives its value even when it is empty; the state, GSTIN, PAN and MSME number are always

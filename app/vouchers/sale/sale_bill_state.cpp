@@ -51,6 +51,11 @@ void SaleBillScreenState::setInvoiceDate(const QDate& date) {
     _invoiceDate = QDateTime(date, _invoiceDate.time());
 }
 
+void SaleBillScreenState::setEwayBillDate(std::optional<QDate> date) {
+    eway_._ewayBillDate = date;
+    _changed();
+}
+
 void SaleBillScreenState::setPartyGstin(const QString& text) {
     if (text == party_._partyGstinController) return;
     party_._partyGstinController = text;
@@ -132,7 +137,7 @@ QCoro::Task<void> SaleBillScreenState::_loadDbMasterData() {
     }
     _parties = std::move(parties);
     _dbItems = std::move(items);
-    _chargeAccounts = CompanyTdsHelper::filterLedgers(others);
+    _chargeAccounts = CompanyTdsHelper::filterLedgers(others, prefs(), companyId);
     ++_masterDataVersion;
     // Charge rows rebuilt before the accounts arrived showed their codes; a row that still
     // shows its code now shows its account's name.

@@ -125,6 +125,8 @@ class SaleBillScreenState : public ItemBillArgs {
     std::optional<QDate> _challanDate;
     // The bill's date as its picker sets it; the time of day stays.
     void setInvoiceDate(const QDate& date);
+    // The e-way bill's date as its picker sets it; none clears it.
+    void setEwayBillDate(std::optional<QDate> date);
 
     // --- Master data (read-only copies, replaced whole by _loadDbMasterData; whoever else
     // replaces _parties raises _masterDataVersion).

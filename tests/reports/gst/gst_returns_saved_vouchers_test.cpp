@@ -193,9 +193,15 @@ class GstReturnsFromSavedVouchers : public ::testing::Test {
                                        "invoice_no = ? AND voucher_type = ?"),
                                      {s(against), st.billType()});
         ASSERT_EQ(bill.size(), 1u) << against;
-        st.originalBill()._originalInvoiceId = bill.front().value(s("id")).toLongLong();
-        st.originalBill()._originalInvoiceNo = s(against);
-        st.originalBill()._originalInvoiceDate = bill.front().value(s("invoice_date")).toString();
+        // The bill picked from the party's bills.
+        const qint64 billId = bill.front().value(s("id")).toLongLong();
+        for (const QVariantMap& b : st._partyBills)
+            if (b.value(s("id")).toLongLong() == billId)
+                QCoro::waitFor(st._selectOriginalBill(b));
+        ASSERT_EQ(st.originalBill()._originalInvoiceId, billId) << against;
+        EXPECT_EQ(st.originalBill()._originalInvoiceNo, s(against));
+        EXPECT_EQ(st.originalBill()._originalInvoiceDate,
+                  bill.front().value(s("invoice_date")).toString());
         st._onGridChanged(lines);
         QCoro::waitFor(st._saveNote());
         ASSERT_FALSE(st.notices.empty());

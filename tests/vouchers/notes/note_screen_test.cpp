@@ -54,6 +54,10 @@ using Step = HomeShellHarness::Step;
 
 namespace {
 
+DesktopItemLine fixedLine(const char* name, double qty, double rate, double gst) {
+    return {s(name), s("7318"), gst, s("PCS"), qty, rate, QString(), true};
+}
+
 class NoteScreens : public AppTestFixture {
   protected:
     void SetUp() override {
@@ -385,8 +389,8 @@ TEST_F(NoteScreens, TheEnglishCaptionsHoldNoHindiWord) {
         SCOPED_TRACE(key);
         h_->run({{key, "noteParty"}});
         NoteScreenState& st = note()->state();
-        // A line large enough for the debit note's e-way bill section.
-        st.lines()._items = {{s("Bolt"), s("7318"), s("PCS"), 400, 150, 60000, 18, QString()}};
+        // A line large enough for the debit note's e-way bill section, as the grid reports it.
+        st._onGridChanged({fixedLine("Bolt", 400, 150, 18)});
         note()->refresh();
         HomeShellHarness::settle(100);
         EXPECT_EQ(hindiIn(captions(note())), QStringList());
@@ -604,10 +608,6 @@ class AnsweringMasters final : public SaleBillMasters {
     QString companyId_;
 };
 
-DesktopItemLine fixedLine(const char* name, double qty, double rate, double gst) {
-    return {s(name), s("7318"), gst, s("PCS"), qty, rate, QString(), true};
-}
-
 }  // namespace
 
 // The lines the state takes from the grid and from outside it, and when the grid is made anew.
@@ -747,7 +747,12 @@ TEST_F(NoteScreens, ACopiedLineBeyondWhatIsLeftShowsItsNoteBesideTheQuantity) {
 TEST_F(NoteScreens, ADebitNotesGridReportUnlocksIt) {
     h_->run({{"Ctrl+D", "noteParty", [&] { ASSERT_NE(top<DebitNoteScreen>(), nullptr); }}});
     NoteScreenState& st = note()->state();
-    st.eway()._ewayJsonGenerated = st.eway()._isInvoiceLocked = true;
+    // The upload file made for the supplier's note, which locks it.
+    for (const QVariantMap& p : st._parties)
+        if (p.value(s("account_code")) == s("ACC_BETA")) st._selectParty(p);
+    st._onGridChanged({fixedLine("Bolt", 1, 100, 18)});
+    QCoro::waitFor(st._showEwayBillJsonDialog());
+    ASSERT_TRUE(st.eway()._ewayJsonGenerated && st.eway()._isInvoiceLocked);
     note()->refresh();
     EXPECT_FALSE(note()->partyField()->isEnabled());
     st._onGridChanged({fixedLine("Bolt", 2, 100, 18)});
@@ -1003,14 +1008,19 @@ TEST_F(NoteScreens, Screenshots) {
         NoteScreenState& st = note()->state();
         for (const QVariantMap& p : st._parties)
             if (p.value(s("account_code")) == s("ACC_GAMMA")) st._selectParty(p);
-        // Lines from outside the grid (as a saved note's): the grid is built from them.
-        st.lines()._items = {{s("Bolt"), s("7318"), s("PCS"), 400, 150, 60000, 18, QString()}};
+        // Lines from outside the grid (a pasted note's): the grid is built from them.
+        VoucherCopy copy;
+        copy.voucherType = s("DEBIT_NOTE");
+        copy.itemLines = {fixedLine("Bolt", 400, 150, 18)};
+        st._pasteVoucher(copy);
+        HomeShellHarness::settle();
         st._autoFillRoundOff();
         HomeShellHarness::settle(200);
         note()->findChild<QScrollArea*>()->ensureWidgetVisible(note()->ewayNumberSection());
         HomeShellHarness::settle(100);
         shoot(note(), name("debit_eway").c_str());
-        st.eway()._ewayJsonGenerated = st.eway()._isInvoiceLocked = true;
+        QCoro::waitFor(st._showEwayBillJsonDialog());
+        ASSERT_TRUE(st.eway()._isInvoiceLocked);
         note()->refresh();
         HomeShellHarness::settle(200);
         shoot(note(), name("debit_locked").c_str());

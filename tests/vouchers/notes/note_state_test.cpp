@@ -213,11 +213,15 @@ class NoteState : public ::testing::Test {
     std::unique_ptr<NoteScreenState> against(NoteKind kind, qint64 billId) {
         auto st = note(kind);
         st->_selectParty(partyOf(*st, kind == NoteKind::debit ? "SUPP" : "CUST"));
-        for (const QVariantMap& b : st->_partyBills)
-            if (b.value(s("id")).toLongLong() == billId)
-                QCoro::waitFor(st->_selectOriginalBill(b));
-        EXPECT_EQ(st->originalBill()._originalInvoiceId, billId);
+        link(*st, billId);
         return st;
+    }
+    // The bill picked from the chosen party's bills.
+    static void link(NoteScreenState& st, qint64 billId) {
+        for (const QVariantMap& b : st._partyBills)
+            if (b.value(s("id")).toLongLong() == billId)
+                QCoro::waitFor(st._selectOriginalBill(b));
+        EXPECT_EQ(st.originalBill()._originalInvoiceId, billId);
     }
     // Each line's quantity typed over in the grid, which reports its lines.
     static void typeQuantity(NoteScreenState& st, double qty) {
@@ -251,6 +255,24 @@ class NoteState : public ::testing::Test {
     Figures billFigures(qint64 id) { return figuresOf(s("id = ?"), {id}); }
     Figures notesFigures(qint64 billId) {
         return figuresOf(s("original_invoice_id = ? AND is_cancelled = 0"), {billId});
+    }
+    // A customer and a supplier of Delhi besides those of Punjab, each with a bill, so that the
+    // notes offer them.
+    void otherStateParties() {
+        ledger("DLC", "Delhi Mart", "GRP_SUNDRY_DEBTORS", "07DDDDM1234D1Z1", "Delhi");
+        ledger("DLS", "Delhi Mills", "GRP_SUNDRY_CREDITORS", "07EEEEM1234E1Z1", "Delhi");
+        bill("SALE", "CUST", "PB-1", "2025-04-01", 1);
+        bill("PURCHASE", "SUPP", "PBP-1", "2025-04-01", 1);
+        bill("SALE", "DLC", "DL-1", "2025-04-01", 1);
+        bill("PURCHASE", "DLS", "DLP-1", "2025-04-01", 1);
+    }
+    // A new note for a party of the company's state, or of Delhi (otherStateParties()).
+    std::unique_ptr<NoteScreenState> partyNote(NoteKind kind, bool intra) {
+        auto st = note(kind);
+        const bool credit = kind == NoteKind::credit;
+        st->_selectParty(partyOf(*st, intra ? (credit ? "CUST" : "SUPP") : (credit ? "DLC" : "DLS")));
+        EXPECT_EQ(st->lines()._isIntraState, intra);
+        return st;
     }
     QVariantMap partyOf(const NoteScreenState& st, const char* code) {
         for (const QVariantMap& p : st._parties)
@@ -300,11 +322,12 @@ TEST_F(NoteState, AGridReportProposesPaisaTaxesAndAWholeRupeeGrandTotal) {
         {100.004, 0, true, "0.00", "0.00", "0.00", "0.00", 10000},  // a line of 100.00
         {107.00, 5, true, "2.68", "2.68", "0.00", "-0.36", 11200},
     };
+    otherStateParties();
     for (const NoteKind kind : {NoteKind::credit, NoteKind::debit})
         for (const Case& c : cases) {
             SCOPED_TRACE(c.amount);
-            NoteScreenState st(test::processSources(), kind, kCo, dialogs_);
-            st.lines()._isIntraState = c.intra;
+            auto note = partyNote(kind, c.intra);
+            NoteScreenState& st = *note;
             st._onGridChanged({noteLine(1, c.amount, c.gst)});
             EXPECT_EQ(st.lines()._cgstController, s(c.cgst));
             EXPECT_EQ(st.lines()._sgstController, s(c.sgst));
@@ -327,8 +350,9 @@ TEST_F(NoteState, TypedTaxesCountWhenTheyAreNumbersWithinRange) {
     EXPECT_EQ(st.paiseFigures().grand, 35167);
     EXPECT_EQ(st.lines()._roundOffController, s("0.01"));
 
-    NoteScreenState inter(test::processSources(), NoteKind::debit, kCo, dialogs_);
-    inter.lines()._isIntraState = false;
+    otherStateParties();
+    auto interNote = partyNote(NoteKind::debit, false);
+    NoteScreenState& inter = *interNote;
     inter._onGridChanged({noteLine(1, 100, 5)});
     for (const char* typed : {"abc", "1e17", ""}) {
         inter.setFigureText(2, s(typed));
@@ -361,10 +385,12 @@ TEST_F(NoteState, ThePartyDecidesTheTaxKindAndAChangedKindProposesAfresh) {
         EXPECT_EQ(st->lines()._isIntraState, c.intra);
         EXPECT_EQ(st->customerStateCode(), s(c.customerCode));
     }
-    // An own GSTIN of one character decides nothing.
-    prefs().setString(kCo + s("_gstin"), s("2"));
+    // An own GSTIN of one character decides nothing: the other state's party's mark stays.
     auto own = note(NoteKind::credit);
-    own->lines()._isIntraState = false;
+    own->_selectParty(partyOf(*own, "KA"));
+    ASSERT_FALSE(own->lines()._isIntraState);
+    prefs().setString(kCo + s("_gstin"), s("2"));
+    own->_loadCompanyProfile();
     own->_selectParty(partyOf(*own, "URP"));
     EXPECT_FALSE(own->lines()._isIntraState);
 
@@ -463,10 +489,10 @@ TEST_F(NoteState, AViewedNoteShowsItsSnapshotsAndAnUnknownIdAnEmptyForm) {
     auto st = note(NoteKind::credit);
     st->_selectParty(partyOf(*st, "CUST"));
     st->_reasonController = s("  damaged  ");
+    link(*st, original);
     st->_onGridChanged({noteLine(2, 100, 18)});
-    st->originalBill()._originalInvoiceId = original;
-    st->originalBill()._originalInvoiceNo = s("INV-12");
-    st->originalBill()._originalInvoiceDate = s("2025-04-02");
+    EXPECT_EQ(st->originalBill()._originalInvoiceNo, s("INV-12"));
+    EXPECT_EQ(st->originalBill()._originalInvoiceDate, s("2025-04-02"));
     QCoro::waitFor(st->_saveNote());
     const qint64 saved = db_->scalar(s("SELECT MAX(id) FROM invoice_master"))->toLongLong();
     db_->execute(s("UPDATE ledgers SET name_en = 'Sharma & Sons' WHERE account_code = 'CUST'"));
@@ -582,10 +608,10 @@ TEST_F(NoteState, ASavedCreditNoteStoresPaiseFiguresLineTaxesLogRowsAndPrints) {
     bool closed = false;
     st->onClose = [&](bool ok) { closed = ok; };
     st->_selectParty(partyOf(*st, "CUST"));
+    link(*st, original);
     st->_onGridChanged({noteLine(2, 100, 18), noteLine(3, 33.333, 5, "Nut", "7318")});
-    st->originalBill()._originalInvoiceId = original;
-    st->originalBill()._originalInvoiceNo = s("INV-12");
-    st->originalBill()._originalInvoiceDate = s("2025-04-02");
+    EXPECT_EQ(st->originalBill()._originalInvoiceNo, s("INV-12"));
+    EXPECT_EQ(st->originalBill()._originalInvoiceDate, s("2025-04-02"));
     const qint64 durableBefore = prefs().durableWrites();
     QCoro::waitFor(st->_saveNote());
 
@@ -659,12 +685,12 @@ TEST_F(NoteState, EveryRefusalStoresNothingAndKeepsTheCounter) {
         std::function<void(NoteScreenState&)> arrange;
         QString notice;  // the last notice; empty: none
         QStringList asked = {};
+        bool partyChosen = true;
     };
     const QString lockedMonth = AppStrings::of(s("vlock_gstr1_month_locked"));
     const std::vector<Case> cases = {
-        {"no party", NoteKind::credit,
-         [](NoteScreenState& st) { st.party()._partyAccountCode = s(" "); },
-         s("Please choose a customer from the list.")},
+        {"no party", NoteKind::credit, [](NoteScreenState&) {},
+         s("Please choose a customer from the list."), {}, false},
         {"no line", NoteKind::debit, [](NoteScreenState& st) { st._onGridChanged({}); },
          s("Please add at least one item.")},
         {"debit note above its e-way limit without JSON", NoteKind::debit,
@@ -734,7 +760,8 @@ TEST_F(NoteState, EveryRefusalStoresNothingAndKeepsTheCounter) {
         bool closed = false;
         auto st = note(c.kind);
         st->onClose = [&](bool) { closed = true; };
-        st->_selectParty(partyOf(*st, c.kind == NoteKind::credit ? "CUST" : "SUPP"));
+        if (c.partyChosen)
+            st->_selectParty(partyOf(*st, c.kind == NoteKind::credit ? "CUST" : "SUPP"));
         st->_onGridChanged({noteLine(2, 100, 18), noteLine(3, 33.333, 5, "Nut")});
         c.arrange(*st);
         const qint64 before = count("invoice_master");
@@ -810,9 +837,8 @@ TEST_F(NoteState, ACreditNoteAgainstASeriesBillCarriesTheSeriesLetterhead) {
                  {series, original});
     auto st = note(NoteKind::credit);
     st->_selectParty(partyOf(*st, "CUST"));
+    link(*st, original);
     st->_onGridChanged({noteLine(1, 100, 18)});
-    st->originalBill()._originalInvoiceId = original;
-    st->originalBill()._originalInvoiceNo = s("INV-7");
     QCoro::waitFor(st->_saveNote());
     const Json snap = Json::parse(
         db_->scalar(s("SELECT company_snapshot_json FROM invoice_master WHERE voucher_type = "
@@ -839,11 +865,15 @@ TEST_F(NoteState, ACreditNoteAgainstASeriesBillCarriesTheSeriesLetterhead) {
     EXPECT_EQ(printed_.front().companyBrandOf, s("Orvanta Traders"));
 
     // A bill without a series brings the company's own letterhead back.
+    const qint64 plain = bill("SALE", "CUST", "INV-8", "2025-04-02", 10);
     NoteScreenState again(test::processSources(), NoteKind::credit, kCo, dialogs_);
     again.start();
-    again.letterhead()._brandOf = s("Orvanta Traders");
-    again.letterhead()._companyName = s("Shree Fabrics");
-    again.originalBill()._originalInvoiceId = bill("SALE", "CUST", "INV-8", "2025-04-02", 10);
+    again._selectParty(partyOf(again, "CUST"));
+    link(again, original);
+    again._applyOriginalBillSeries();
+    ASSERT_EQ(again.letterhead()._companyName, s("Shree Fabrics"));
+    ASSERT_EQ(again.letterhead()._brandOf, s("Orvanta Traders"));
+    link(again, plain);
     again._applyOriginalBillSeries();
     EXPECT_EQ(again.letterhead()._companyName, s("Orvanta Traders"));
     EXPECT_TRUE(again.letterhead()._brandOf.isEmpty());
@@ -958,7 +988,7 @@ TEST_F(NoteState, ANoteReturnsNoMoreThanItsBillHasLeft) {
                      {s(noteType)});  // cancelled notes return nothing
         auto st = note(kind);
         st->_selectParty(partyOf(*st, party));
-        st->originalBill()._originalInvoiceId = sold;
+        link(*st, sold);
         st->_onGridChanged({noteLine(5, 41.5, 18, "Soap")});
         st->setFigureText(0, s("500"));
         QCoro::waitFor(st->_saveNote());
@@ -1158,8 +1188,11 @@ TEST_F(NoteState, ACancelledBillIsListedMarkedAndCannotBeLinked) {
     EXPECT_FALSE(st->originalBill()._originalInvoiceId.has_value());
     EXPECT_TRUE(st->lines()._items.empty());
     EXPECT_EQ(noticeTexts(*st).back(), s("This bill is cancelled: a note cannot be linked to it."));
-    // Nor saved against it by another road.
-    st->originalBill()._originalInvoiceId = cancelled;
+    // Nor saved against it when it is cancelled after it was linked (in another window).
+    db_->execute(s("UPDATE invoice_master SET is_cancelled = 0 WHERE id = ?"), {cancelled});
+    st->_selectParty(partyOf(*st, "CUST"));
+    link(*st, cancelled);
+    db_->execute(s("UPDATE invoice_master SET is_cancelled = 1 WHERE id = ?"), {cancelled});
     st->_onGridChanged({noteLine(1, 10, 18, "Soap")});
     QCoro::waitFor(st->_saveNote());
     EXPECT_EQ(noticeTexts(*st).back(), s("This bill is cancelled: a note cannot be linked to it."));
@@ -1182,18 +1215,28 @@ TEST_F(NoteState, TheDebitNotesEwayBillFollowsTheOwnStatesLimits) {
         {"inter small", false, 10.00, true, false},
         {"inter above 50000", false, 50000.01, true, true},
     };
+    // Parties of Maharashtra, each with a bill; those of Punjab are of another state here.
+    ledger("MHC", "Pune Buyer", "GRP_SUNDRY_DEBTORS", "27PPPPB1234P1Z1", "Maharashtra");
+    ledger("MHS", "Pune Metals", "GRP_SUNDRY_CREDITORS", "27PPPPM1234P1Z1", "Maharashtra");
+    bill("SALE", "MHC", "MH-1", "2025-04-01", 1);
+    bill("PURCHASE", "MHS", "MHP-1", "2025-04-01", 1);
+    bill("SALE", "CUST", "PB-1", "2025-04-01", 1);
+    bill("PURCHASE", "SUPP", "PBP-1", "2025-04-01", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        NoteScreenState st(test::processSources(), NoteKind::debit, kCo, dialogs_);
-        st._loadCompanyProfile();
-        st.lines()._isIntraState = c.intra;
+        auto debit = note(NoteKind::debit);
+        NoteScreenState& st = *debit;
+        st._selectParty(partyOf(st, c.intra ? "MHS" : "SUPP"));
+        ASSERT_EQ(st.lines()._isIntraState, c.intra);
         st._onGridChanged({noteLine(1, c.amount, 0)});
         st.setFigureText(3, s("0.00"));  // the paisa above the limit is not rounded away
         EXPECT_EQ(money::toPaise(st._grandTotalForEway()), money::toPaise(c.amount));
         EXPECT_EQ(st._isEwayBillRequired(), c.required);
         EXPECT_EQ(st._isEwayBillMandatory(), c.mandatory);
-        NoteScreenState credit(test::processSources(), NoteKind::credit, kCo, dialogs_);
-        credit.lines()._isIntraState = c.intra;
+        auto creditNote = note(NoteKind::credit);
+        NoteScreenState& credit = *creditNote;
+        credit._selectParty(partyOf(credit, c.intra ? "MHC" : "CUST"));
+        ASSERT_EQ(credit.lines()._isIntraState, c.intra);
         credit._onGridChanged({noteLine(1, c.amount, 0)});
         credit.setFigureText(3, s("0.00"));
         EXPECT_FALSE(credit._isEwayBillRequired());
@@ -1289,7 +1332,7 @@ TEST_F(NoteState, ASavedDebitNoteTakesThePortalsNumberAndDateLater) {
     QCoro::waitFor(view._updateEwayBillDetails());
     EXPECT_EQ(view.notices.back().text, s("E-Way Bill No. must be exactly 12 digits."));
     view._pasteEwayBillNo(s("123456789012"));
-    view.eway()._ewayBillDate = QDate(2025, 4, 21);
+    view.setEwayBillDate(QDate(2025, 4, 21));
     const qint64 logBefore = count("sync_log");
     QCoro::waitFor(view._updateEwayBillDetails());
     EXPECT_EQ(view.notices.back().text, s("E-Way Bill details updated."));
@@ -1321,7 +1364,7 @@ class SavingMasters : public SaleBillMasters {
 }  // namespace
 
 TEST_F(NoteState, APartyMadeInPlaceIsChosenOnlyWhenItHasABillOfTheKind) {
-    bill("SALE", "CUST", "INV-1", "2025-04-01", 1);
+    const qint64 sold = bill("SALE", "CUST", "INV-1", "2025-04-01", 1);
     SavingMasters masters;
     auto st = note(NoteKind::credit);
     st->masters = &masters;
@@ -1335,7 +1378,7 @@ TEST_F(NoteState, APartyMadeInPlaceIsChosenOnlyWhenItHasABillOfTheKind) {
 
     masters.store = {};
     st->_selectParty(partyOf(*st, "CUST"));
-    st->originalBill()._originalInvoiceId = 1;
+    link(*st, sold);
     QCoro::waitFor(st->_modifyParty());
     EXPECT_EQ(masters.opened.back(), s("edit:CUST"));
     EXPECT_EQ(st->party()._partyAccountCode, s("CUST"));

@@ -7,6 +7,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <chrono>
+
 #include <qcoro/qcorotimer.h>
 
 #include "fakes/counting_drive_sync.h"
@@ -25,6 +27,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
+#include "services/fy/financial_year_helper.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/tds_master_service.h"
 #include "services/prefs/preference_store.h"
@@ -48,6 +51,17 @@ DesktopItemLine line(double qty, double rate, double gst, const char* name = "Bo
                      const char* hsn = "7318") {
     return DesktopItemLine{s(name), s(hsn), gst, s("PCS"), qty, rate, QString(), true};
 }
+
+// Dialogs whose question about the financial year is answered only once `answered` is set.
+class AnsweringLaterDialogs : public RecordingVoucherDialogs {
+  public:
+    QCoro::Task<bool> askSwitchFinancialYear(QString dateFy, QString activeFy) override {
+        asked << s("fy:") + dateFy + QLatin1Char('/') + activeFy;
+        while (!answered) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return switchYear;
+    }
+    bool answered = false;
+};
 
 class PurchaseBill : public ::testing::Test {
   protected:
@@ -116,12 +130,16 @@ class PurchaseBill : public ::testing::Test {
             st.setChargeAmount(i, rows[i].amountText);
         }
     }
-    // A bill ready to save: supplier A, INV 12, the given lines and charges, the proposals.
+    // A bill ready to save: supplier A (its name only typed, not chosen from the list, when
+    // `chosen` is false), INV 12, the given lines and charges, the proposals.
     void fill(PurchaseScreenState& st, std::vector<DesktopItemLine> lines,
-              std::vector<PurchaseChargeRow> charges = {}) {
+              std::vector<PurchaseChargeRow> charges = {}, bool chosen = true) {
         st.setInvoiceDate(QDate(2025, 4, 5));
         st._supplierBillNoController = s("INV 12");
-        st._selectParty(party("SUPA"));
+        if (chosen)
+            st._selectParty(party("SUPA"));
+        else
+            st.supplier()._partyNameController = s("M/s. Alpha & Sons");
         keyCharges(st, charges);
         st._onGridChanged(lines);
     }
@@ -199,10 +217,15 @@ TEST_F(PurchaseBill, WorkedBillsProposeExactTaxesAndTheRoundOff) {
         // rounds down by exactly half a rupee.
         {"10", {line(1, 1234.495, 0)}, {}, true, 1234.495, "0.00", "0.00", "0.00", "-0.50", 1234},
     };
+    // A supplier of the company's state, and one of Delhi.
+    ledger("DELHI", "Delta Delhi", "GRP_SUNDRY_CREDITORS", "07DDDCD1234D1Z4", "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PurchaseScreenState st(test::processSources(), kCo, dialogs_);
-        st.lines()._isIntraState = c.sameState;
+        st._loadCompanyProfile();
+        st._loadDbMasterData();
+        st._selectParty(party(st, c.sameState ? "SUPA" : "DELHI"));
+        ASSERT_EQ(st.lines()._isIntraState, c.sameState);
         keyCharges(st, c.charges);
         st._onGridChanged(c.lines);
         EXPECT_DOUBLE_EQ(st._getEffectiveTotals().taxable, c.taxable);
@@ -255,8 +278,8 @@ TEST_F(PurchaseBill, TypedFiguresCountAsTypedAndTheStateOfTheSupplierMovesTheTax
     prefs().setString(kCo + s("_gstin"), QString());
     PurchaseScreenState noGstin(test::processSources(), kCo, dialogs_);
     noGstin._loadCompanyProfile();
-    noGstin._parties = st._parties;
-    noGstin._selectParty(party("DELHI"));
+    noGstin._loadDbMasterData();
+    noGstin._selectParty(party(noGstin, "DELHI"));
     EXPECT_TRUE(noGstin.lines()._isIntraState);
 }
 
@@ -348,9 +371,9 @@ TEST_F(PurchaseBill, ACorrectedTaxIsStoredInTheHeaderOnlyAndTheStateCodesFollowT
         db_->execute(s("DELETE FROM invoice_item_entries"));
         PurchaseScreenState st(test::processSources(), kCo, dialogs_);
         st._loadCompanyProfile();
-        st._parties = state_->_parties;
+        st._loadDbMasterData();
         fill(st, {line(1, 1000, 18)});
-        st._selectParty(party(c.supplier));
+        st._selectParty(party(st, c.supplier));
         if (c.cgst) st.lines()._cgstController = s(c.cgst);
         save(st);
         const auto h = db_->query(s("SELECT * FROM invoice_master")).at(0);
@@ -384,7 +407,9 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
         db_->execute(s("DELETE FROM ledgers WHERE account_code = 'JW'"));
         ledger("JW", "M/s. Alpha & Sons", "GRP_JOB_WORKER", "03ABCPA1234A1Z1", c.pan);
         PurchaseScreenState st(test::processSources(), kCo, dialogs_);
-        st.supplier()._partyAccountCode = s("JW");
+        st._loadDbMasterData();
+        st._selectParty(party(st, "JW"));
+        ASSERT_EQ(st.supplier()._partyAccountCode, s("JW"));
         const auto tds = st._autoTdsForPurchase(*db_, c.taxable, s("2025-04-05"));
         if (c.tds == 0) {
             EXPECT_FALSE(tds);
@@ -403,13 +428,14 @@ TEST_F(PurchaseBill, AJobWorkersBillBooksItsTdsJournalInTheSameBatch) {
                  {kCo});
     db_->execute(s("UPDATE ledgers SET group_code = 'GRP_USER_JW' WHERE account_code = 'JW'"));
     PurchaseScreenState st(test::processSources(), kCo, dialogs_);
-    st.supplier()._partyAccountCode = s("JW");
+    st._loadDbMasterData();
+    st._selectParty(party(st, "JW"));
     const QString day = s("2025-04-05");
     EXPECT_TRUE(st._autoTdsForPurchase(*db_, 40000, day));
-    st.supplier()._partyAccountCode = s("SUPA");
+    st._selectParty(party(st, "SUPA"));
     EXPECT_FALSE(st._autoTdsForPurchase(*db_, 40000, day));
     isTdsDynamicNotifier().setValue(false);
-    st.supplier()._partyAccountCode = s("JW");
+    st._selectParty(party(st, "JW"));
     EXPECT_FALSE(st._autoTdsForPurchase(*db_, 40000, day));
     isTdsDynamicNotifier().setValue(true);
 
@@ -470,6 +496,7 @@ TEST_F(PurchaseBill, TheSaveRoadRefusesAsksAndRollsBack) {
         QStringList notices;
         QStringList asked;
         qint64 billsAdded;
+        bool supplierChosen = true;
     };
     const std::vector<Case> cases = {
         {"no bill number",
@@ -478,12 +505,13 @@ TEST_F(PurchaseBill, TheSaveRoadRefusesAsksAndRollsBack) {
          {},
          0},
         {"no supplier",
-         [](PurchaseScreenState& st) { st.supplier()._partyAccountCode.clear(); },
+         [](PurchaseScreenState&) {},
          {s("कृपया लिस्ट में से एक सप्लायर चुनें।")},
          {},
-         0},
+         0,
+         false},
         {"no item",
-         [](PurchaseScreenState& st) { st.lines()._items.clear(); },
+         [](PurchaseScreenState& st) { st._onGridChanged({}); },
          {s("कृपया कम से कम एक आइटम जोड़ें।")},
          {},
          0},
@@ -545,7 +573,7 @@ TEST_F(PurchaseBill, TheSaveRoadRefusesAsksAndRollsBack) {
             asked << text;
             co_return false;
         };
-        fill(st, {line(1, 1000, 18)});
+        fill(st, {line(1, 1000, 18)}, {}, c.supplierChosen);
         c.arrange(st);
         const qint64 before = count("invoice_master");
         const qint64 logBefore = count("sync_log");
@@ -844,13 +872,24 @@ TEST_F(PurchaseScan, FillsNumberDateAndEveryLineButNeverTheSupplier) {
     EXPECT_EQ(st._supplierBillNoController, s("B-78"));
     EXPECT_FALSE(st._isSaving);
 
-    // Busy: neither a second scan nor a save starts.
+    // Busy: while a save waits for the user's answer about the financial year, neither a
+    // second scan nor a second save starts.
     const auto requests = server_.requests().size();
-    st._isSaving = true;
-    st.notices.clear();
-    QCoro::waitFor(st._scanBillWithAI());
-    fill(st, {line(1, 1000, 18)});
-    QCoro::waitFor(st._savePurchaseVoucher());
+    FinancialYearHelper::setActiveFY(*db_, kCo, 2024);
+    AnsweringLaterDialogs later;
+    PurchaseScreenState busy(test::processSources(), kCo, later);
+    busy._loadCompanyProfile();
+    busy._loadDbMasterData();
+    fill(busy, {line(1, 1000, 18)});
+    QCoro::Task<void> first = busy._savePurchaseVoucher();
+    ASSERT_TRUE(busy._isSaving);
+    busy.notices.clear();
+    QCoro::waitFor(busy._scanBillWithAI());
+    QCoro::waitFor(busy._savePurchaseVoucher());
+    EXPECT_EQ(later.asked, QStringList{s("fy:2025-26/2024-25")});
+    later.answered = true;  // "no": the bill stays unsaved
+    QCoro::waitFor(std::move(first));
+    EXPECT_FALSE(busy._isSaving);
     EXPECT_EQ(server_.requests().size(), requests);
     EXPECT_EQ(count("invoice_master"), 0);
 }

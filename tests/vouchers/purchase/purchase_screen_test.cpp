@@ -198,9 +198,14 @@ TEST_F(PurchaseScreenTest, ScreenshotsOfANewBillInEnglishAndHindi) {
         PurchaseScreenState& st = screen->state();
         st._supplierBillNoController = s("INV 12");
         st._selectParty(st._parties.at(0));
-        st.charges()._extraChargeRows = {{s("ACC_FREIGHT_INWARD"), s("Freight"), s("100.40")}};
-        // Lines from outside the grid (as a saved bill's): the grid is built from them.
-        st.lines()._items = {{s("Bolt"), s("7318"), s("PCS"), 10, 100, 1000, 18, QString()}};
+        // Lines and a charge from outside the grid (a pasted bill's): the grid is built from
+        // them.
+        VoucherCopy copy;
+        copy.voucherType = s("PURCHASE");
+        copy.itemLines = {bolt(10)};
+        copy.extraCharges = {{s("ACC_FREIGHT_INWARD"), s("100.40")}};
+        st._pasteVoucher(copy);
+        settle();
         st._autoFillRoundOff();
         settle();
         shoot(*screen, name);

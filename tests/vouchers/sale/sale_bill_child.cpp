@@ -48,11 +48,20 @@ int main(int argc, char** argv) {
         SaleBillScreenState state(test::processSources(), company, dialogs);
         state._loadCompanyProfile();
         state._loadInvoiceNumber();
-        state.party()._partyAccountCode = QStringLiteral("PARTY1");
-        state.party()._partyNameController = QStringLiteral("Sharma Stores");
-        state.setPartyGstin(QStringLiteral("07BBBCP5678B1Z2"));
-        state.figures()._extraChargeRows = {
-            {QStringLiteral("ACC_FREIGHT_OUTWARD"), QString(), QStringLiteral("100")}};
+        // The party of Delhi the test put in the books, picked from the list; freight keyed.
+        QCoro::waitFor(state._loadDbMasterData());
+        for (const QVariantMap& p : state._parties)
+            if (p.value(QStringLiteral("account_code")).toString() == QStringLiteral("PARTY1"))
+                state._selectParty(p);
+        if (state.party()._partyAccountCode != QStringLiteral("PARTY1")) {
+            std::cerr << "no party PARTY1 in the books" << std::endl;
+            return 1;
+        }
+        state._addExtraChargeRows();
+        state.chooseChargeAccount(0, {{QStringLiteral("account_code"),
+                                       QStringLiteral("ACC_FREIGHT_OUTWARD")},
+                                      {QStringLiteral("name_en"), QStringLiteral("Freight")}});
+        state.setChargeAmount(0, QStringLiteral("100"));
         std::vector<DesktopItemLine> lines;
         for (int i = 1; i <= 5; ++i)
             lines.push_back({QStringLiteral("Item %1").arg(i), QStringLiteral("1001"), 18,

@@ -14,14 +14,22 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <map>
+
+#include <qcoro/qcorotask.h>
+
 #include "fakes/app_theme_scope.h"
+#include "fakes/fake_channels.h"
 #include "fakes/item_bill_books.h"
+#include "fakes/item_bill_parties.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/notifiers/app_notifiers.h"
+#include "services/db/database_helper.h"
+#include "services/prefs/preference_store.h"
 #include "utils/files/document_saver.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
 #include "vouchers/sale/sale_bill_state.h"
@@ -90,10 +98,14 @@ class SaleBillEwaySections : public ::testing::Test {
         resetAppNotifiersForTests();
         AppLanguageNotifier::resetForTests();
         DocumentSaver::setDownloadsFolder(downloads_.path());
-        state_.letterhead()._myGstin = s("03AAACO1234A1Z5");
+        PreferenceStore::instance().setString(s("OVCOMP001_gstin"), s("03AAACO1234A1Z5"));
+        state_._loadCompanyProfile();
         state_._invoiceNoController = s("OV/Sales/1024");
-        state_.party()._partyAccountCode = s("PARTY1");
-        state_.setPartyGstin(s("07CCCCD9012C1Z9"));
+        test::saveParties(*DatabaseHelper::instance().database(), s("OVCOMP001"),
+                          {{"Delhi Mart", "07CCCCD9012C1Z9", "Delhi"}});
+        QCoro::waitFor(state_._loadDbMasterData());
+        test::chooseParty(state_, s("Delhi Mart"));
+        ASSERT_EQ(state_.partyGstin(), s("07CCCCD9012C1Z9"));
         DesktopItemLine l;
         l.name = s("Loom");
         l.hsn = s("8446");
@@ -102,7 +114,11 @@ class SaleBillEwaySections : public ::testing::Test {
         l.quantity = 1;
         l.rate = 60000;
         state_._onGridChanged({l});
-        state_.scan()._isAiActive = true;
+        // An AI key in the secure store.
+        kept_["ai_api_key_gemini"] = "AIzaKey";
+        channels_.fakeSecureStore(kept_);
+        QCoro::waitFor(state_._checkAiActive());
+        ASSERT_TRUE(state_.scan()._isAiActive);
     }
     void TearDown() override {
         DocumentSaver::setDownloadsFolder(QString());
@@ -110,6 +126,8 @@ class SaleBillEwaySections : public ::testing::Test {
         resetAppNotifiersForTests();
     }
     QTemporaryDir downloads_;
+    test::FakeChannels channels_;
+    std::map<std::string, std::string> kept_;
     test::RecordingVoucherDialogs dialogs_;
     SaleBillScreenState state_{test::processSources(), s("OVCOMP001"), dialogs_};
 };
@@ -178,7 +196,7 @@ TEST_F(SaleBillEwaySections, ReadUnderTheThemeInEnglishAndHindi) {
          {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::hindi, "hi"}}) {
         appLanguageNotifier().setValue(language);
         {
-            state_.eway()._ewayBillDate.reset();
+            state_.setEwayBillDate(std::nullopt);
             QWidget bare;
             auto* number = new SaleBillEwayNumberSection(state_, &bare);
             number->resize(720, number->sizeHint().height());
@@ -188,7 +206,7 @@ TEST_F(SaleBillEwaySections, ReadUnderTheThemeInEnglishAndHindi) {
             ASSERT_EQ(number->dateBox()->text(), s("--/--/----"));
             EXPECT_EQ(test::legibilityFaults(number->dateBox()), QStringList()) << tag;
         }
-        state_.eway()._ewayBillDate = QDate(2025, 4, 7);
+        state_.setEwayBillDate(QDate(2025, 4, 7));
         QWidget page;
         page.setObjectName(s("page"));
         page.setStyleSheet(s("QWidget#page { background: #F0F4F8; }"));

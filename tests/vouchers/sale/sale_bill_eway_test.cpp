@@ -14,6 +14,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/gemini_answer.h"
 #include "fakes/item_bill_books.h"
+#include "fakes/item_bill_parties.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
@@ -21,6 +22,7 @@
 #include "models/notifiers/app_notifiers.h"
 #include "services/ai/ai_provider_manager.h"
 #include "services/config/deployment_settings.h"
+#include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
@@ -81,19 +83,28 @@ class SaleBillEway : public ::testing::Test {
         DocumentSaver::setDownloadsFolder(QString());
         resetAppNotifiersForTests();
     }
-    // Bill 3 of the worked bills: 6 x 100 @18 and 4 x 100 @5, freight 100, for a party of the
-    // GSTIN given, or without one in the ledger state given.
+    // Bill 3 of the worked bills: 6 x 100 @18 and 4 x 100 @5, freight 100, for a party of
+    // Ludhiana chosen from the ledgers (none when `chosen` is false) with the GSTIN given, or
+    // without one in the ledger state given.
     void fillBill(SaleBillScreenState& st, const QString& partyGstin,
-                  const QString& ledgerState = QString()) {
+                  const QString& ledgerState = QString(), bool chosen = true) {
         st._loadCompanyProfile();
         st._invoiceNoController = s(" OV/Sales/1024 ");
         st.setInvoiceDate(QDate(2025, 4, 5));
-        st.party()._partyAccountCode = s("PARTY1");
+        if (chosen) {
+            const QByteArray name = QString(s("Sharma Stores ") + ledgerState).trimmed().toUtf8();
+            const QByteArray state = ledgerState.toUtf8();
+            saveParties(*DatabaseHelper::instance().database(), kCo,
+                        {{.name = name.constData(), .state = state.constData(),
+                          .city = "Ludhiana"}});
+            QCoro::waitFor(st._loadDbMasterData());
+            chooseParty(st, QString::fromUtf8(name));
+            EXPECT_EQ(st.party()._partyCity, s("Ludhiana"));
+            EXPECT_EQ(st.party()._partyLedgerState, ledgerState);
+        }
         st.party()._partyNameController = s(" Sharma Stores ");
         st.party()._partyAddressController = s(" Ghumar Mandi ");
         st.party()._partyPincodeController = s(" 141008 ");
-        st.party()._partyCity = s("Ludhiana");
-        st.party()._partyLedgerState = ledgerState;
         st.setPartyGstin(partyGstin);
         st._checkGstTaxType();
         st.eway()._transporterController = s(" Sidhu Roadways ");
@@ -128,6 +139,7 @@ TEST_F(SaleBillEway, SectionsShowAboveTheOwnStatesLimit) {
         double total;
         bool shown, mandatory;
     };
+    // A bill's total is whole rupees: "above" is a rupee above.
     const Case cases[] = {
         {"Maharashtra intra 75,000: limit 100,000", "27AAACO1234A1Z5", false, true, 75000, false,
          false},
@@ -135,17 +147,22 @@ TEST_F(SaleBillEway, SectionsShowAboveTheOwnStatesLimit) {
          true},
         {"inter-state 10,000: shown, the save does not ask", "03AAACO1234A1Z5", true, true, 10000,
          true, false},
-        {"inter-state above 50,000", "03AAACO1234A1Z5", true, true, 50000.01, true, true},
+        {"inter-state above 50,000", "03AAACO1234A1Z5", true, true, 50001, true, true},
         {"GST off", "09AAACO1234A1Z5", true, false, 500000, false, false},
         {"total 0", "09AAACO1234A1Z5", true, true, 0, false, false},
     };
     for (const Case& c : cases) {
         isGstApplicableNotifier().setValue(c.gst);
-        state_.letterhead()._myGstin = s(c.own);
-        state_.party()._isInterState = c.inter;
-        state_.figures()._grandTotal = c.total;
-        EXPECT_EQ(state_._isEwayBillRequired(), c.shown) << c.what;
-        EXPECT_EQ(state_._isEwayBillMandatory(), c.mandatory) << c.what;
+        PreferenceStore::instance().setString(kCo + s("_gstin"), s(c.own));
+        SaleBillScreenState st(test::processSources(), kCo, dialogs_);
+        st._loadCompanyProfile();
+        // A party of another state, or of the company's own.
+        st.setPartyGstin(c.inter ? s("07CCCCD9012C1Z9") : s(c.own).left(2) + s("BBBCP5678B1Z2"));
+        ASSERT_EQ(st.party()._isInterState, c.inter) << c.what;
+        st._onGridChanged({line("Loom", 1, c.total, 0, "8446")});
+        ASSERT_EQ(st.figures()._grandTotal, c.total) << c.what;
+        EXPECT_EQ(st._isEwayBillRequired(), c.shown) << c.what;
+        EXPECT_EQ(st._isEwayBillMandatory(), c.mandatory) << c.what;
     }
 }
 
@@ -229,7 +246,8 @@ TEST_F(SaleBillEway, GenerateLocksTheBillAndSavesTheFile) {
     dialogs_.unlockInvoice = false;
     QCoro::waitFor(state_._confirmUnlockInvoice());
     EXPECT_TRUE(state_.eway()._isInvoiceLocked);
-    state_.eway()._ewayJsonGenerated = true;
+    QCoro::waitFor(state_._showEwayBillJsonDialog());  // the file made again, still locked
+    ASSERT_TRUE(state_.eway()._ewayJsonGenerated);
     dialogs_.unlockInvoice = true;
     QCoro::waitFor(state_._confirmUnlockInvoice());
     EXPECT_FALSE(state_.eway()._isInvoiceLocked);
@@ -260,11 +278,8 @@ TEST_F(SaleBillEway, AFileThatWasNotSavedLeavesTheBillUnlocked) {
     // Without a party or without lines nothing is written and nothing locks.
     for (int missing = 0; missing < 2; ++missing) {
         SaleBillScreenState st(test::processSources(), kCo, dialogs_);
-        fillBill(st, s("03BBBCP5678B1Z2"));
-        if (missing == 0)
-            st.party()._partyAccountCode = s("  ");
-        else
-            st._onGridChanged({});
+        fillBill(st, s("03BBBCP5678B1Z2"), QString(), missing != 0);
+        if (missing != 0) st._onGridChanged({});
         QCoro::waitFor(st._showEwayBillJsonDialog());
         EXPECT_FALSE(st.eway()._isInvoiceLocked);
         ASSERT_EQ(st.notices.size(), 1u);
@@ -321,12 +336,12 @@ TEST_F(SaleBillEway, ASavedBillTakesTheNumberAndDateWithItsLogRow) {
     EXPECT_TRUE(sync.requests.isEmpty());
     // Twelve digits and a date on a cancelled bill, then an empty number and no date.
     view.eway()._ewayBillNoController = s(" 351000012345 ");
-    view.eway()._ewayBillDate = QDate(2025, 4, 7);
+    view.setEwayBillDate(QDate(2025, 4, 7));
     QCoro::waitFor(view._updateEwayBillDetails());
     EXPECT_EQ(stored().value(s("eway_bill_no")).toString(), s("351000012345"));
     EXPECT_EQ(stored().value(s("eway_bill_date")).toString(), s("2025-04-07"));
     view.eway()._ewayBillNoController.clear();
-    view.eway()._ewayBillDate.reset();
+    view.setEwayBillDate(std::nullopt);
     QCoro::waitFor(view._updateEwayBillDetails());
     EXPECT_TRUE(stored().value(s("eway_bill_no")).isNull());
     EXPECT_TRUE(stored().value(s("eway_bill_date")).isNull());
@@ -391,8 +406,6 @@ class SaleBillScan : public SaleBillEway {
         ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
         photo.write("\x89PNG\r\n\x1a\n");
         picked_ = photo.fileName();
-        state_._challanNoController = s("OLD-1");
-        state_._challanDate = QDate(2025, 1, 1);
     }
     void TearDown() override {
         AiProviderManager::resetForTests();
@@ -412,6 +425,15 @@ class SaleBillScan : public SaleBillEway {
         return list;
     }
     void scan() { QCoro::waitFor(state_._scanChallanFromImage()); }
+    // An earlier scan's challan, OLD-1 of 1 January 2025, without lines; its notice cleared.
+    void scanEarlierChallan() {
+        answer({{"challan_no", "OLD-1"}, {"challan_date", "01/01/2025"}});
+        scan();
+        ASSERT_EQ(state_._challanNoController, s("OLD-1"));
+        ASSERT_EQ(state_._challanDate, QDate(2025, 1, 1));
+        ASSERT_EQ(state_.scan()._gridVersion, 0);
+        state_.notices.clear();
+    }
 
     FakeChannels channels_;
     std::map<std::string, std::string> keys_;
@@ -424,7 +446,10 @@ class SaleBillScan : public SaleBillEway {
 TEST_F(SaleBillScan, TheButtonShowsForAJobWorkerWithAKey) {
     QCoro::waitFor(state_._checkAiActive());
     EXPECT_TRUE(state_.showsChallanScan());
-    state_.letterhead()._invoiceType = s("TRADER");
+    // A trader's bill, by the company's set-up.
+    PreferenceStore::instance().setBool(kCo + s("_is_job_worker"), false);
+    state_._loadCompanyProfile();
+    EXPECT_EQ(state_.letterhead()._invoiceType, s("TRADER"));
     EXPECT_FALSE(state_.showsChallanScan());
     keys_.clear();
     SaleBillScreenState noKey(test::processSources(), kCo, dialogs_);
@@ -501,8 +526,7 @@ TEST_F(SaleBillScan, AnswersWithoutLinesOrWithUnreadableDatesKeepWhatTheyCannotF
         {{{"challan_no", 512}, {"challan_date", "5/4/2025/1"}}, s("512"), QDate(2025, 1, 1)},
     };
     for (const Case& c : cases) {
-        state_._challanNoController = s("OLD-1");
-        state_._challanDate = QDate(2025, 1, 1);
+        scanEarlierChallan();
         answer(c.answer);
         scan();
         EXPECT_EQ(state_._challanNoController, c.number) << c.answer.dump();
@@ -513,10 +537,12 @@ TEST_F(SaleBillScan, AnswersWithoutLinesOrWithUnreadableDatesKeepWhatTheyCannotF
 }
 
 TEST_F(SaleBillScan, CancelAndFailuresChangeNothing) {
+    scanEarlierChallan();
+    const auto requests = server_.requests().size();
     // Cancel: no request, no notice.
     const QString photo = std::exchange(picked_, QString());
     scan();
-    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_EQ(server_.requests().size(), requests);
     EXPECT_TRUE(state_.notices.empty());
     EXPECT_EQ(state_._challanNoController, s("OLD-1"));
     picked_ = photo;

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include "fakes/item_bill_books.h"
+#include "fakes/item_bill_parties.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
+#include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
 #include "utils/data_error.h"
+#include "utils/files/document_saver.h"
 #include "utils/money.h"
+#include "vouchers/common/eway/eway_bill_rules.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 using namespace orvanta;
@@ -67,6 +72,11 @@ class SaleBillFigures : public ::testing::Test {
         state_._loadCompanyProfile();
     }
     void TearDown() override { resetAppNotifiersForTests(); }
+    // The company's own GSTIN as its set-up leaves it, read into the letterhead.
+    void ownGstin(SaleBillScreenState& state, const QString& gstin) {
+        PreferenceStore::instance().setString(kCompany + s("_gstin"), gstin);
+        state._loadCompanyProfile();
+    }
 
     DbTestEnv env_;
     RecordingVoucherDialogs dialogs_;
@@ -204,9 +214,19 @@ TEST_F(SaleBillFigures, ThePartysStateDecidesIntraOrInterState) {
     state_._onGridChanged({line(2, 50, 28), line(3, 10.333, 18)});
     EXPECT_EQ(state_.figures()._items[0].cgstAmount, 14);
 
+    // Buyers of Delhi with a GSTIN and, without one, of the states their ledgers name.
+    saveParties(*DatabaseHelper::instance().database(), kCompany,
+                {{"Delhi Mart", "07CCCCD9012C1Z9", "Delhi"},
+                 {"Buyer Punjab", "", "Punjab"},
+                 {"Buyer Delhi", "", "Delhi"},
+                 {"Buyer New Delhi", "", "  new delhi "},
+                 {"Buyer Nowhere", "", ""},
+                 {"Buyer Atlantis", "", "Atlantis"}});
+    QCoro::waitFor(state_._loadDbMasterData());
+
     // Another state's party rebuilds every line to IGST.
-    state_.party()._partyAccountCode = s("DELHI_PARTY");
-    state_.setPartyGstin(kDelhi);
+    chooseParty(state_, s("Delhi Mart"));
+    EXPECT_EQ(state_.partyGstin(), kDelhi);
     EXPECT_TRUE(state_.party()._isInterState);
     EXPECT_EQ(state_.figures()._items[0].igstAmount, 28);
     EXPECT_EQ(state_.figures()._items[1].igstAmount, 6);
@@ -216,42 +236,46 @@ TEST_F(SaleBillFigures, ThePartysStateDecidesIntraOrInterState) {
 
     // Then a chosen party without GSTIN: its ledger's state decides.
     struct Case {
-        const char* ledgerState;
+        const char* party;
         bool inter;
         const char* customerCode;
         const char* place;
     };
     const Case cases[] = {
-        {"Punjab", false, "03", "Punjab (03)"},     {"Delhi", true, "07", "Delhi (07)"},
-        {"  new delhi ", true, "07", "Delhi (07)"}, {"", false, "03", "Punjab (03)"},
-        {"Atlantis", false, "03", "Punjab (03)"},
+        {"Buyer Punjab", false, "03", "Punjab (03)"},
+        {"Buyer Delhi", true, "07", "Delhi (07)"},
+        {"Buyer New Delhi", true, "07", "Delhi (07)"},
+        {"Buyer Nowhere", false, "03", "Punjab (03)"},
+        {"Buyer Atlantis", false, "03", "Punjab (03)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ledgerState);
-        state_.party()._isInterState = true;  // as a party of Delhi left it
-        state_.party()._partyAccountCode = s("CASH_BUYER");
-        state_.party()._partyLedgerState = s(c.ledgerState);
-        state_.setPartyGstin(QString());
+        SCOPED_TRACE(c.party);
+        ASSERT_TRUE(state_.party()._isInterState);  // as the party of Delhi left it
+        chooseParty(state_, s(c.party));
+        EXPECT_EQ(state_.partyGstin(), QString());
         EXPECT_EQ(state_.party()._isInterState, c.inter);
         EXPECT_EQ(state_.figures()._items[0].igstAmount, c.inter ? 28 : 0);
         EXPECT_EQ(state_.figures()._items[0].cgstAmount, c.inter ? 0 : 14);
         EXPECT_EQ(state_.customerStateCode(), s(c.customerCode));
         EXPECT_EQ(state_.placeOfSupply(), s(c.place));
-        state_.setPartyGstin(kDelhi);
+        chooseParty(state_, s("Delhi Mart"));
     }
 
     // Without a chosen party a GSTIN of one character changes nothing; the second decides.
-    state_.party()._partyAccountCode.clear();
-    state_.party()._isInterState = true;
-    state_.setPartyGstin(s("0"));
-    EXPECT_TRUE(state_.party()._isInterState);
-    state_.setPartyGstin(s("03"));
-    EXPECT_FALSE(state_.party()._isInterState);
+    SaleBillScreenState typed(test::processSources(), kCompany, dialogs_);
+    typed._loadCompanyProfile();
+    typed.setPartyGstin(kDelhi);
+    ASSERT_TRUE(typed.party()._isInterState);
+    typed.setPartyGstin(s("0"));
+    EXPECT_TRUE(typed.party()._isInterState);
+    typed.setPartyGstin(s("03"));
+    EXPECT_FALSE(typed.party()._isInterState);
 
     // An own GSTIN of one character still changes nothing.
-    state_.letterhead()._myGstin = s("0");
-    state_.setPartyGstin(kDelhi);
-    EXPECT_FALSE(state_.party()._isInterState);
+    ownGstin(typed, s("0"));
+    EXPECT_EQ(typed.letterhead()._myGstin, s("0"));
+    typed.setPartyGstin(kDelhi);
+    EXPECT_FALSE(typed.party()._isInterState);
 }
 
 TEST_F(SaleBillFigures, PlaceOfSupplyLabels) {
@@ -265,43 +289,70 @@ TEST_F(SaleBillFigures, PlaceOfSupplyLabels) {
 }
 
 TEST_F(SaleBillFigures, EwayBillIsMandatoryAboveTheStatesLimit) {
+    // The limits file: Punjab's own limit within the state, and 75000 to other states.
+    env_.writeDataFile(s("eway_bill_state_thresholds.csv"),
+                       "state_code,state_name,intra_state_limit,inter_state_limit\n"
+                       "03,Punjab,100000,75000\n");
     struct Case {
         const char* what;
-        const char* own;
-        bool inter;
+        const char* own;    // the own GSTIN's state code, empty for none
+        const char* party;  // the party GSTIN's state code, empty for none
         double total;
         bool gst;
         bool mandatory;
     };
-    state_.eway()._interStateEwbThresholds.insert(s("03"), 75000);
     const Case cases[] = {
-        {"GST off", "03", false, 500000, false, false},
-        {"total 0", "03", false, 0, true, false},
-        {"negative", "03", true, -100000, true, false},
-        {"own 03 at the limit", "03", false, 100000.00, true, false},
-        {"own 03 a paisa above", "03", false, 100000.01, true, true},
-        {"own 09 has no limit of its own", "09", false, 50000.01, true, true},
-        {"own 09 at 50000", "09", false, 50000, true, false},
-        {"inter from 03: its own inter limit", "03", true, 75000, true, false},
-        {"inter from 03 above it", "03", true, 75000.01, true, true},
-        {"inter from 07: 50000", "07", true, 50000.01, true, true},
-        {"no own GSTIN", "", false, 50000.01, true, true},
+        {"GST off", "03", "03", 500000, false, false},
+        {"total 0", "03", "03", 0, true, false},
+        {"negative", "03", "07", -100000, true, false},
+        {"own 03 at the limit", "03", "03", 100000, true, false},
+        {"own 03 a rupee above", "03", "03", 100001, true, true},
+        {"own 09 has no limit of its own", "09", "09", 50001, true, true},
+        {"own 09 at 50000", "09", "09", 50000, true, false},
+        {"inter from 03: its own inter limit", "03", "07", 75000, true, false},
+        {"inter from 03 above it", "03", "07", 75001, true, true},
+        {"inter from 07: 50000", "07", "03", 50001, true, true},
+        {"no own GSTIN", "", "", 50001, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         isGstApplicableNotifier().setValue(c.gst);
-        state_.letterhead()._myGstin = s(c.own) + s("AAACO1234A1Z5");
-        if (QString::fromLatin1(c.own).isEmpty()) state_.letterhead()._myGstin.clear();
-        state_.party()._isInterState = c.inter;
-        state_.figures()._grandTotal = c.total;
-        EXPECT_EQ(state_._isEwayBillMandatory(), c.mandatory);
+        SaleBillScreenState state(test::processSources(), kCompany, dialogs_);
+        const QString own = s(c.own);
+        ownGstin(state, own.isEmpty() ? QString() : own + s("AAACO1234A1Z5"));
+        state._loadEwayBillThresholds();
+        if (*c.party) state.setPartyGstin(s(c.party) + s("BBBCP5678B1Z2"));
+        EXPECT_EQ(state.party()._isInterState, *c.party && own != s(c.party));
+        state._onGridChanged({line(1, c.total, 0)});
+        EXPECT_EQ(money::toPaise(state.figures()._grandTotal), money::toPaise(c.total));
+        EXPECT_EQ(state._isEwayBillMandatory(), c.mandatory);
     }
+    // A sale bill's total is whole rupees; the limits themselves are strict to the paisa.
+    EwayBillLimits limits;
+    limits.interState.insert(s("03"), 75000);
+    EXPECT_FALSE(limits.mandatory(true, money::toPaise(100000.00), false, s("03")));
+    EXPECT_TRUE(limits.mandatory(true, money::toPaise(100000.01), false, s("03")));
+    EXPECT_TRUE(limits.mandatory(true, money::toPaise(50000.01), false, s("09")));
+    EXPECT_TRUE(limits.mandatory(true, money::toPaise(75000.01), true, s("03")));
+    EXPECT_TRUE(limits.mandatory(true, money::toPaise(50000.01), true, s("07")));
+    EXPECT_TRUE(limits.mandatory(true, money::toPaise(50000.01), false, QString()));
 }
 
 TEST_F(SaleBillFigures, EveryRecomputeButTheViewLoadClearsTheEwayJsonFlag) {
-    state_.setPartyGstin(kLocal);
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    DocumentSaver::setDownloadsFolder(downloads.path());
+    saveParties(*DatabaseHelper::instance().database(), kCompany,
+                {{"Sharma Stores", "03BBBCP5678B1Z2", "Punjab"}});
+    QCoro::waitFor(state_._loadDbMasterData());
+    chooseParty(state_, s("Sharma Stores"));
     state_._onGridChanged({line(1, 100, 18)});
-    state_.eway()._ewayJsonGenerated = true;
+    // The e-way file made, as its button makes it.
+    const auto makeEwayFile = [&] {
+        QCoro::waitFor(state_._showEwayBillJsonDialog());
+        ASSERT_TRUE(state_.eway()._ewayJsonGenerated);
+    };
+    makeEwayFile();
     state_._calculateTotals(false);  // the view load
     EXPECT_TRUE(state_.eway()._ewayJsonGenerated);
     const std::vector<std::function<void()>> changes = {
@@ -310,10 +361,11 @@ TEST_F(SaleBillFigures, EveryRecomputeButTheViewLoadClearsTheEwayJsonFlag) {
         [&] { state_.setPartyGstin(kDelhi); },
     };
     for (const auto& change : changes) {
-        state_.eway()._ewayJsonGenerated = true;
+        makeEwayFile();
         change();
         EXPECT_FALSE(state_.eway()._ewayJsonGenerated);
     }
+    DocumentSaver::setDownloadsFolder(QString());
 }
 
 TEST_F(SaleBillFigures, DiscountAccountIsTheTrimmedCode) {

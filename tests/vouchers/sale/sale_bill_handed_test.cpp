@@ -8,6 +8,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QTemporaryDir>
 
+#include "fakes/books_fixture.h"
 #include "fakes/fake_channels.h"
 #include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
@@ -15,12 +16,14 @@
 #include "fakes/temp_dir.h"
 #include "fakes/utf8_text.h"
 #include "language/app_strings.h"
+#include "models/notifiers/app_notifiers.h"
 #include "services/accounts/account_master_store.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/voucher_config_prefs.h"
 #include "utils/clock.h"
 #include "utils/money.h"
+#include "vouchers/purchase/purchase_state.h"
 #include "vouchers/sale/sale_bill_state.h"
 
 using namespace orvanta;
@@ -140,6 +143,51 @@ TEST(SaleBillHanded, TheScanLooksForAnEarlierKeyInItsOwnPreferences) {
     EXPECT_TRUE(state.scan()._isAiActive);
     EXPECT_EQ(kept["ai_api_key_anthropic"], "sk-older");
     EXPECT_FALSE(sources.prefs.contains(s("ai_api_key_claude")));
+}
+
+// Whether a TDS payable ledger is offered as a charge account is decided by a TAN in the
+// preferences the bill was handed, not by the open company's flag of the process.
+TEST(SaleBillHanded, TdsChargeAccountsFollowTheTanOfItsOwnPreferences) {
+    const TempDataRoot processRoot;
+    struct Case {
+        const char* tan;
+        bool processFlag;
+        bool offered;
+    };
+    for (const Case& c : {Case{"LDHO01234A", false, true}, Case{"", true, false},
+                          Case{"   ", true, false}, Case{nullptr, false, false}}) {
+        SCOPED_TRACE(c.tan ? c.tan : "no TAN");
+        QTemporaryDir own;
+        ASSERT_TRUE(own.isValid());
+        const std::shared_ptr<SqliteDatabase> db =
+            DatabaseHelper::instance().openDatabase(own.filePath(s("company.db")));
+        OwnSources sources(db, own.filePath(s("preferences.db")));
+        if (c.tan) sources.prefs.setString(kCo + s("_tan"), s(c.tan));
+        Books books(*db, kCo, false);
+        books.ledger(s("ACC_TDS_RENT"), s("TDS on Rent"), s("GRP_DUTIES_TAXES"));
+        books.ledger(s("ACC_FREIGHT"), s("Freight"), s("GRP_INDIRECT_EXPENSES"));
+        isTdsApplicableNotifier().setValue(c.processFlag);
+        const auto codes = [](const std::vector<QVariantMap>& accounts) {
+            QStringList out;
+            for (const QVariantMap& a : accounts) out << a.value(s("account_code")).toString();
+            return out;
+        };
+        const QStringList expected = c.offered ? QStringList{s("ACC_FREIGHT"), s("ACC_TDS_RENT")}
+                                               : QStringList{s("ACC_FREIGHT")};
+
+        RecordingVoucherDialogs dialogs;
+        SaleBillScreenState sale(sources.sources(), kCo, dialogs);
+        QCoro::waitFor(sale._loadDbMasterData());
+        QStringList saleCodes = codes(sale._chargeAccounts);
+        saleCodes.sort();
+        EXPECT_EQ(saleCodes, expected);
+        PurchaseScreenState purchase(sources.sources(), kCo, dialogs);
+        purchase._loadDbMasterData();
+        QStringList purchaseCodes = codes(purchase._chargeAccounts);
+        purchaseCodes.sort();
+        EXPECT_EQ(purchaseCodes, expected);
+        resetAppNotifiersForTests();
+    }
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ class SaleBillKill : public ::testing::Test {
         DatabaseHelper::instance().selectCompany(kCo);
         auto db = DatabaseHelper::instance().database();
         path_ = db->path();
+        // The children's party: a customer of Delhi.
+        db->execute(s("INSERT OR IGNORE INTO ledgers (company_id, account_code, name_en, name_hi, "
+                      "group_code, gstin) VALUES (?, 'PARTY1', 'Sharma Stores', 'Sharma Stores', "
+                      "'GRP_SUNDRY_DEBTORS', '07BBBCP5678B1Z2')"),
+                    {kCo});
         db.reset();
         DatabaseHelper::instance().releaseCompany(kCo);
     }

@@ -8,6 +8,7 @@
 
 #include "fakes/counting_drive_sync.h"
 #include "fakes/item_bill_books.h"
+#include "fakes/item_bill_parties.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
 #include "fakes/sync_log_rows.h"
@@ -113,16 +114,19 @@ class SaleBillSave : public ::testing::Test {
     static PreferenceStore& prefs() { return PreferenceStore::instance(); }
     static QString counterKey() { return VoucherConfigPrefs::key(kCo, s("sales_starting_number")); }
 
-    // A bill as a user fills it: letterhead, number, a registered party of Punjab, two lines
-    // (one with a description, one without HSN), a discount of 40 and freight of 100.4.
-    void fill(SaleBillScreenState& state) {
+    // A bill as a user fills it: letterhead, number, a registered party of Punjab (only typed,
+    // not chosen from the list, when `chosen` is false), two lines (one with a description, one
+    // without HSN), a discount of 40 and freight of 100.4.
+    void fill(SaleBillScreenState& state, bool chosen = true) {
         QCoro::waitFor(state._loadDbMasterData());
         state._loadCompanyProfile();
         state._loadInvoiceNumber();
         state.setInvoiceDate(QDate(2025, 4, 5));
         state.setPartyName(s("Sharma"));
         ASSERT_EQ(state.partySearch().matches.size(), 1u);
-        state._selectParty(state._parties.at(std::size_t(state.partySearch().matches.front())));
+        if (chosen)
+            state._selectParty(
+                state._parties.at(std::size_t(state.partySearch().matches.front())));
         state.party()._partyNameController = s(" Sharma Stores ");
         state.party()._partyAddressController = s("Ghumar Mandi, Ludhiana");
         state.party()._partyPhoneController = s("9800000001");
@@ -450,7 +454,7 @@ TEST(SaleBillLetterheadPart, AChosenSeriesPrintsItsOwnLetterheadUnderTheCompanys
     series.name = s("Brand Two");
     series.pincode = s("141008");
     series.isJobWorker = true;
-    part._selectedSeries = series;
+    part.chooseSeries(series);
     profile.showUpi = true;
     part._fillSaleLetterhead(profile);
     EXPECT_EQ(part._companyName, s("Brand Two"));
@@ -492,12 +496,13 @@ TEST_F(SaleBillSave, LetterheadAddress) {
 }
 
 TEST_F(SaleBillSave, ABuyerWithoutGstinAndAnEwayNumber) {
+    test::saveParties(*db_, kCo, {{"Delhi Buyer", "", "Delhi"}});
     SaleBillScreenState state(test::processSources(), kCo, dialogs_);
     fill(state);
-    state.party()._partyLedgerState = s("Delhi");
+    test::chooseParty(state, s("Delhi Buyer"));
     state.setPartyGstin(QString());
     state.eway()._ewayBillNoController = s(" 123456789012 ");
-    state.eway()._ewayBillDate = QDate(2025, 4, 6);
+    state.setEwayBillDate(QDate(2025, 4, 6));
     save(state);
     const auto row =
         db_->query(s("SELECT supply_type, customer_state_code, igst_total, "
@@ -523,6 +528,7 @@ TEST_F(SaleBillSave, RefusalsStoreNothingAndLeaveTheCounter) {
         std::vector<SaleBillNotice> notices;
         QString fieldError = QString();
         QStringList asked = QStringList();
+        bool partyChosen = true;
     };
     int itemInserts = 0;
     const std::vector<Case> cases = {
@@ -532,8 +538,11 @@ TEST_F(SaleBillSave, RefusalsStoreNothingAndLeaveTheCounter) {
          s("Must be 12 digits")},
         {"no lines", [](SaleBillScreenState& st) { st._onGridChanged({}); }, {}},
         {"no party",
-         [](SaleBillScreenState& st) { st.party()._partyAccountCode = s("  "); },
-         {{s("Please select a party from the list"), NoticeTone::Plain}}},
+         [](SaleBillScreenState&) {},
+         {{s("Please select a party from the list"), NoticeTone::Plain}},
+         QString(),
+         QStringList(),
+         false},
         {"e-way bill needed, no JSON",
          [](SaleBillScreenState& st) { st._onGridChanged({line(1, 200000, 18, "1001")}); },
          {{s("E-Way Bill is required for this amount — please tap \"Generate E-Way Bill JSON\" "
@@ -593,7 +602,7 @@ TEST_F(SaleBillSave, RefusalsStoreNothingAndLeaveTheCounter) {
 
         SaleBillScreenState state(test::processSources(), kCo, dialogs_);
         state.onClose = [&](bool) { closed = true; };
-        fill(state);
+        fill(state, c.partyChosen);
         c.arrange(state);
         const qint64 arranged = storedRows();
         save(state);

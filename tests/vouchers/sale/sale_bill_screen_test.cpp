@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -35,6 +36,7 @@
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
+#include "utils/files/document_saver.h"
 #include "vouchers/common/grids/desktop_item_grid.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "vouchers/sale/sale_bill_eway_sections.h"
@@ -135,6 +137,14 @@ class SaleBillScreenTest : public ::testing::Test {
         ADD_FAILURE() << code;
         return screen.state()._parties.front();
     }
+    // The bill locked as its e-way file's Generate leaves it, the file in a folder of the test.
+    void lock(SaleBillScreen& screen) {
+        DocumentSaver::setDownloadsFolder(downloads_.path());
+        QCoro::waitFor(screen.state()._showEwayBillJsonDialog());
+        DocumentSaver::setDownloadsFolder(QString());
+        ASSERT_TRUE(screen.state().eway()._isInvoiceLocked);
+        screen.refresh();
+    }
     // A bill on screen: a party, three lines through a paste and two charges.
     void fill(SaleBillScreen& screen) {
         SaleBillScreenState& st = screen.state();
@@ -158,6 +168,7 @@ class SaleBillScreenTest : public ::testing::Test {
     }
 
     DbTestEnv env_;
+    QTemporaryDir downloads_;
     FakeChannels fakes_;
     CountingDriveSync::Log sync_;
     std::shared_ptr<RecordingVoucherDialogs> dialogs_ = std::make_shared<RecordingVoucherDialogs>();
@@ -253,8 +264,7 @@ TEST_F(SaleBillScreenTest, ViewModeTakesNoInputButReprintsAndCancels) {
 TEST_F(SaleBillScreenTest, ALockedBillTakesOnlyUnlockInItsRegionWhileSaveStillWorks) {
     SaleBillScreen* screen = open();
     fill(*screen);
-    screen->state().eway()._isInvoiceLocked = true;
-    screen->refresh();
+    lock(*screen);
     QTest::mouseClick(screen->partyField(), Qt::LeftButton);
     QTest::keyClicks(screen->partyField(), s("zz"));
     QTest::mouseClick(screen->addChargeButton(), Qt::LeftButton);
@@ -273,11 +283,14 @@ TEST_F(SaleBillScreenTest, ALockedBillTakesOnlyUnlockInItsRegionWhileSaveStillWo
 
     // Unlocked again, the region takes input.
     SaleBillScreen* next = open();
-    next->state().eway()._isInvoiceLocked = true;
-    next->refresh();
-    next->state().eway()._isInvoiceLocked = false;
-    next->refresh();
+    fill(*next);
+    lock(*next);
+    dialogs_->unlockInvoice = true;
+    QTest::mouseClick(next->lockBanner()->unlockButton(), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(next->state().eway()._isInvoiceLocked);
     next->partyField()->setFocus();
+    next->partyField()->selectAll();
     QTest::keyClicks(next->partyField(), s("ALP"));
     settle();
     EXPECT_EQ(next->state().party()._partyNameController, s("ALP"));
@@ -351,11 +364,17 @@ TEST_F(SaleBillScreenTest, SummaryRowsFollowGstAndTheTaxTypeAndRoundTheGrandTota
     EXPECT_TRUE(shown("cgst") && shown("sgst") && !shown("igst"));
     st._selectParty(party(*screen, "P_BETA"));
     EXPECT_TRUE(!shown("cgst") && !shown("sgst") && shown("igst"));
-    st.figures()._subtotal = 100.5;
-    st.figures()._grandTotal = 100.5;
+    fill(*screen);
     screen->refresh();
-    EXPECT_EQ(screen->summaryAmount("subtotal")->text(), QStringLiteral("₹100.50"));
-    EXPECT_EQ(screen->summaryAmount("grand")->text(), QStringLiteral("₹101"));
+    // 500 + 400 + 50 of lines, 120 of freight and 50 of discount: 1020 and its IGST.
+    EXPECT_EQ(screen->summaryAmount("subtotal")->text(),
+              SaleBillScreenState::amountText(st.figures()._subtotal));
+    EXPECT_EQ(screen->summaryAmount("subtotal")->text(), QStringLiteral("₹1020.00"));
+    EXPECT_EQ(screen->summaryAmount("grand")->text(),
+              SaleBillScreenState::grandTotalText(st.figures()._grandTotal));
+    // The texts: paise on the amounts, the grand total to the rupee.
+    EXPECT_EQ(SaleBillScreenState::amountText(100.5), QStringLiteral("₹100.50"));
+    EXPECT_EQ(SaleBillScreenState::grandTotalText(100.5), QStringLiteral("₹101"));
 
     isGstApplicableNotifier().setValue(false);
     screen->refresh();
@@ -392,8 +411,7 @@ TEST_F(SaleBillScreenTest, ReadsUnderTheThemeAndScreenshots) {
     appLanguageNotifier().setValue(AppLanguage::english);
     nav_.resize(1920, 1080);
     shoot(&nav_, "sale_bill_new_en_maximised.png");
-    screen->state().eway()._isInvoiceLocked = true;
-    screen->refresh();
+    lock(*screen);
     shoot(&nav_, "sale_bill_locked_en.png");
     nav_.resize(1100, 680);
 

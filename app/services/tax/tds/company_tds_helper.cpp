@@ -13,7 +13,11 @@ QString CompanyTdsHelper::_modeKey(const QString& companyId) {
 }
 
 bool CompanyTdsHelper::isTdsApplicable(const QString& companyId) {
-    const auto tan = PreferenceStore::instance().getString(companyId + QStringLiteral("_tan"));
+    return isTdsApplicable(PreferenceStore::instance(), companyId);
+}
+
+bool CompanyTdsHelper::isTdsApplicable(const PreferenceStore& prefs, const QString& companyId) {
+    const auto tan = prefs.getString(companyId + QStringLiteral("_tan"));
     return tan && !tan->trimmed().isEmpty();
 }
 
@@ -38,15 +42,29 @@ void CompanyTdsHelper::setMode(SqliteDatabase& db, const QString& companyId, con
     refreshNotifier();
 }
 
-std::vector<QVariantMap> CompanyTdsHelper::filterLedgers(const std::vector<QVariantMap>& rows) {
-    if (isTdsApplicableNotifier().value()) return rows;
+namespace {
+
+std::vector<QVariantMap> withoutTdsPayables(const std::vector<QVariantMap>& rows, bool tdsApplies) {
+    if (tdsApplies) return rows;
     std::vector<QVariantMap> kept;
     for (const QVariantMap& row : rows) {
         const QVariant code = row.value(QStringLiteral("account_code"));
-        if (code.isValid() && isTdsPayableCode(code.toString())) continue;
+        if (code.isValid() && CompanyTdsHelper::isTdsPayableCode(code.toString())) continue;
         kept.push_back(row);
     }
     return kept;
+}
+
+}  // namespace
+
+std::vector<QVariantMap> CompanyTdsHelper::filterLedgers(const std::vector<QVariantMap>& rows,
+                                                         const PreferenceStore& prefs,
+                                                         const QString& companyId) {
+    return withoutTdsPayables(rows, isTdsApplicable(prefs, companyId));
+}
+
+std::vector<QVariantMap> CompanyTdsHelper::filterLedgers(const std::vector<QVariantMap>& rows) {
+    return withoutTdsPayables(rows, isTdsApplicableNotifier().value());
 }
 
 bool CompanyTdsHelper::isTdsPayableCode(const std::optional<QString>& accountCode) {

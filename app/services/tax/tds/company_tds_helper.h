@@ -10,12 +10,15 @@
 
 namespace orvanta {
 
+class PreferenceStore;
 class SqliteDatabase;
 
 class CompanyTdsHelper {
 public:
     // True when the preference <companyId>_tan is present and not blank after trimming.
     static bool isTdsApplicable(const QString& companyId);
+    // The same, read from `prefs`.
+    static bool isTdsApplicable(const PreferenceStore& prefs, const QString& companyId);
     // Sets isTdsApplicableNotifier and isTdsDynamicNotifier from the open company; both false
     // when no company is open.
     static void refreshNotifier();
@@ -23,8 +26,12 @@ public:
     // sync_log row), then refreshes the flags. RAISES DataError; the preference stays written
     // when the update fails.
     static void setMode(SqliteDatabase& db, const QString& companyId, const QString& mode);
-    // The rows as given while TDS applies; else a copy without the rows whose account_code is a
-    // TDS payable code (rows without a code stay).
+    // The rows as given while TDS applies to the company in `prefs` (it has a TAN there); else a
+    // copy without the rows whose account_code is a TDS payable code (rows without a code stay).
+    static std::vector<QVariantMap> filterLedgers(const std::vector<QVariantMap>& rows,
+                                                  const PreferenceStore& prefs,
+                                                  const QString& companyId);
+    // The same for the open company, by isTdsApplicableNotifier.
     static std::vector<QVariantMap> filterLedgers(const std::vector<QVariantMap>& rows);
     // True for codes beginning "ACC_TDS_" other than "ACC_TDS_RECEIVABLE"
     // (TdsLedgers::isPayableCode).
