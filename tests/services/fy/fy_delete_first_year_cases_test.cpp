@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fy_books.h"
+#include "fakes/item_bill_books.h"
 #include "fy_test_support.h"
 #include "screens/masters/account/add_account_state.h"
 #include "services/fy/fy_change_tracker.h"
@@ -227,7 +228,7 @@ TEST(FyDeleteFirstYearCases, APartySavedInTheMasterKeepsItsCarriedSettlements) {
 
     for (const QString& party : {u"CU"_s, u"SU"_s}) {
         SCOPED_TRACE(party.toStdString());
-        AddAccountState master(kCompany, QString(), nullptr, party);
+        AddAccountState master(test::processSources(), kCompany, QString(), nullptr, party);
         QCoro::waitFor(master._initAndLoadData());
         EXPECT_TRUE(master._openingBills.empty()) << "a carried row in the editable breakdown";
         ASSERT_EQ(master._carriedSettlements.size(), 1u);
