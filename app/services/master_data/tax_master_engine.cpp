@@ -234,9 +234,15 @@ TaxRegimeResult TaxMasterEngine::_computeRegime(const std::vector<TaxSlabRow>& a
                 excess = totalIncome - line.above;
             }
             const GainsTax gainsAt = taxOfGains(first, normalAt, stcgAt, ltcgAt);
-            const double thresholdTax =
-                money::round(_computeSlabTax(rows, normalAt) * (1.0 + rateBelow) +
-                             gainsAt.total() * (1.0 + std::min(rateBelow, kGainsSurchargeCap)));
+            // The threshold's own surcharge is one product rounded once, as the surcharge is.
+            const qint64 slabAt = money::toPaise(_computeSlabTax(rows, normalAt));
+            const qint64 gainsTaxAt = money::toPaise(gainsAt.total());
+            const qint64 belowPercent = qRound64(rateBelow * 100);
+            const qint64 gainsBelowPercent =
+                qRound64(std::min(rateBelow, kGainsSurchargeCap) * 100);
+            const double thresholdTax = money::fromPaise(
+                slabAt + gainsTaxAt +
+                (belowPercent * slabAt + gainsBelowPercent * gainsTaxAt + 50) / 100);
             const double partOver = taxBefore + r.surcharge - thresholdTax;
             if (money::toPaise(partOver) > money::toPaise(excess)) {
                 r.surchargeRelief = std::min(r.surcharge, money::round(partOver - excess));
