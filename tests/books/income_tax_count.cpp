@@ -50,12 +50,15 @@ Paise slabTaxOf(const std::vector<Band>& bands, qint64 rupees) {
 
 // 111A at 20 %, 112A at 12.5 % beyond 1,25,000; the basic exemption the normal income leaves
 // unused takes the 111A gain first, then the 112A gain.
+Paise stcgTaxOf(const std::vector<Band>& bands, qint64 normal, qint64 stcg) {
+    const qint64 unused = std::max<qint64>(0, bands.front().upTo - normal);
+    return share(std::max<qint64>(0, stcg - unused) * kRupee, 20, 100);
+}
+
 Paise gainsTaxOf(const std::vector<Band>& bands, qint64 normal, qint64 stcg, qint64 ltcg) {
-    qint64 unused = std::max<qint64>(0, bands.front().upTo - normal);
-    const qint64 stcgCharged = std::max<qint64>(0, stcg - unused);
-    unused = std::max<qint64>(0, unused - stcg);
+    const qint64 unused = std::max<qint64>(0, bands.front().upTo - normal - stcg);
     const qint64 ltcgCharged = std::max<qint64>(0, ltcg - std::min<qint64>(ltcg, 125000) - unused);
-    return share(stcgCharged * kRupee, 20, 100) + share(ltcgCharged * kRupee, 125, 1000);
+    return stcgTaxOf(bands, normal, stcg) + share(ltcgCharged * kRupee, 125, 1000);
 }
 
 // Surcharge lines: above 5 Cr and 2 Cr the income tested leaves out the 111A and 112A gains,
@@ -93,7 +96,9 @@ Counted countedTax(const Income& in) {
     c.gainsTax = gainsTaxOf(bands, normal, stcg, ltcg);
     const qint64 limit = in.isNew ? 1200000 : 500000;
     if (total <= limit)
-        c.rebate = std::min(in.isNew ? c.slabTax : c.slabTax + share(stcg * kRupee, 20, 100),
+        // The old regime's rebate is against the 111A gain's tax as charged, after the basic
+        // exemption the normal income left unused.
+        c.rebate = std::min(in.isNew ? c.slabTax : c.slabTax + stcgTaxOf(bands, normal, stcg),
                             (in.isNew ? 60000 : 12500) * kRupee);
     // New regime: past the limit the tax may exceed the income above the limit by nothing.
     if (in.isNew && total > limit) {
@@ -125,8 +130,9 @@ Counted countedTax(const Income& in) {
             }
             const Paise slabAt = slabTaxOf(bands, normalAt);
             const Paise gainsAt = gainsTaxOf(bands, normalAt, stcgAt, ltcgAt);
-            const Paise atThreshold = slabAt + share(slabAt, below, 100) + gainsAt +
-                                      share(gainsAt, std::min(below, 15), 100);
+            // The threshold's surcharge, too, is one product rounded once.
+            const Paise atThreshold =
+                slabAt + gainsAt + (slabAt * below + gainsAt * std::min(below, 15) + 50) / 100;
             const Paise partOver = before + c.surcharge - atThreshold;
             if (partOver > excess * kRupee)
                 c.surchargeRelief = std::min(c.surcharge, partOver - excess * kRupee);

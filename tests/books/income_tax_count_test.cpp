@@ -29,6 +29,8 @@ TEST(IncomeTaxCount, TheEngineAndThePrintedComputationMakeTheCount) {
         {"old, 10 over", {false, 550010}},
         {"old, a 111A gain a rupee over", {false, 450000, 0, 100001}},
         {"old, 111A within the limit", {false, 450000, 0, 100000}},
+        {"old, 111A partly in the unused exemption", {false, 296553, 0, 58513}},
+        {"old, 111A wholly in the unused exemption", {false, 242758, 0, 53787, 57315}},
         // House property and losses on the gains.
         {"old, house loss beyond 2,00,000", {false, 2050000, -300000}},
         {"new, house loss", {true, 2075000, -300000}},
@@ -57,6 +59,8 @@ TEST(IncomeTaxCount, TheEngineAndThePrintedComputationMakeTheCount) {
         {"old, 10 over 2 Cr", {false, 20050010}},
         {"new, 2 Cr crossed by gains only", {true, 19075000, 0, 2000000}},
         {"new, 10 over 2 Cr with gains", {true, 20075010, 0, 5000003}},
+        {"new, 2 Cr crossed with gains, the threshold's surcharge on a half paisa",
+         {true, 20812166, 0, 1254862, 326364}},
         // 5,00,00,000: 37 % in the old regime, 25 % in the new.
         {"old, at 5 Cr", {false, 50050000}},
         {"old, 10 over 5 Cr", {false, 50050010}},
