@@ -154,7 +154,8 @@ void BusiestCustomerBills(benchmark::State& st) {
     Books& b = books();
     test::RecordingVoucherDialogs dialogs;
     NoteScreenState state(test::processSources(), NoteKind::credit, kCompany, dialogs);
-    state._partyAccountCode = b.busiest;
+    state._selectParty({{QStringLiteral("account_code"), b.busiest},
+                        {QStringLiteral("name_en"), QStringLiteral("Sharma Stores")}});
     timeEach(st, [&] { state._loadPartyBills(); });
     st.counters["bills"] = double(state._partyBills.size());
 }
@@ -180,7 +181,7 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
         NoteScreenState state(test::processSources(), NoteKind::credit, kCompany, dialogs);
         state._loadCompanyProfile();
         state._loadNoteNumber();
-        state._noteDate = QDateTime(date, QTime(9, 30));
+        state.setNoteDate(date);
         state._selectParty(party);
         state._onGridChanged(fiveLines());
         st.ResumeTiming();
@@ -236,7 +237,7 @@ void ViewLoad(benchmark::State& st) {
         NoteScreenState state(test::processSources(), NoteKind::credit, kCompany, dialogs,
                               QStringLiteral("view"), id->toLongLong());
         state._loadVoucherForView();
-        lines = state._items.size();
+        lines = state.lines()._items.size();
     });
     st.counters["lines"] = double(lines);
 }

@@ -69,32 +69,44 @@ const std::vector<DesktopItemLine>& fiveLines() {
     return lines;
 }
 
-// Own GSTIN of Punjab, a Punjab party: CGST and SGST on every line.
-void fillFigures(SaleBillScreenState& state) {
-    state._myGstin = QStringLiteral("03AAACO1234A1Z5");
-    state.setPartyGstin(QStringLiteral("03BBBCP5678B1Z2"));
-    state._chargeAccounts = {
-        {{QStringLiteral("account_code"), QStringLiteral("ACC_FREIGHT_OUTWARD")},
-         {QStringLiteral("name_en"), QStringLiteral("Freight Outward")}},
-        {{QStringLiteral("account_code"), QStringLiteral("ACC_DISCOUNT_ALLOWED")},
-         {QStringLiteral("name_en"), QStringLiteral("Discount Allowed")}}};
+// The freight and discount ledgers as the charge rows' account fields choose them.
+QVariantMap chargeAccount(const char* code, const char* name) {
+    return {{QStringLiteral("account_code"), QString::fromLatin1(code)},
+            {QStringLiteral("name_en"), QString::fromLatin1(name)}};
 }
 
+// The charge rows as keyed: two rows come at a time, each an account chosen and an amount typed.
+void keyCharges(SaleBillScreenState& state, bool withDiscount) {
+    state._addExtraChargeRows();
+    int row = 0;
+    if (withDiscount) {
+        state.chooseChargeAccount(row, chargeAccount("ACC_DISCOUNT_ALLOWED", "Discount Allowed"));
+        state.setChargeAmount(row++, QStringLiteral("40"));
+    }
+    state.chooseChargeAccount(row, chargeAccount("ACC_FREIGHT_OUTWARD", "Freight Outward"));
+    state.setChargeAmount(row, QStringLiteral("100.4"));
+}
+
+struct Books;
+Books& books();
+
+// Own GSTIN of Punjab (from the company's preferences), a Punjab party: CGST and SGST on every
+// line.
 void Totals(benchmark::State& st) {
+    books();
     test::RecordingVoucherDialogs dialogs;
     SaleBillScreenState state(test::processSources(), kCompany, dialogs);
-    fillFigures(state);
-    state._extraChargeRows = {
-        {QStringLiteral("ACC_DISCOUNT_ALLOWED"), QString(), QStringLiteral("40")},
-        {QStringLiteral("ACC_FREIGHT_OUTWARD"), QString(), QStringLiteral("100.4")}};
+    state._loadCompanyProfile();
+    state.setPartyGstin(QStringLiteral("03BBBCP5678B1Z2"));
+    keyCharges(state, true);
     state._onGridChanged(fiveLines());
     for (auto _ : st) {
         state._calculateTotals();
         // A copy: this library's register constraint on a double member writes garbage back.
-        double total = state._grandTotal;
+        double total = state.figures()._grandTotal;
         benchmark::DoNotOptimize(total);
     }
-    st.counters["grand_total"] = state._grandTotal;
+    st.counters["grand_total"] = state.figures()._grandTotal;
 }
 
 // The generated company copied to the company's own file, opened as the program opens it.
@@ -164,19 +176,29 @@ void SaveOnBigBooks(benchmark::State& st) {
     b.sync.onRequest = [&committed](const QString&) {
         committed = std::chrono::steady_clock::now();
     };
+    QVariantMap party;
+    {
+        SaleBillScreenState loaded(test::processSources(), kCompany, dialogs);
+        QCoro::waitFor(loaded._loadDbMasterData());
+        for (const QVariantMap& p : loaded._parties)
+            if (p.value(QStringLiteral("account_code")).toString() == b.party) party = p;
+    }
+    if (party.isEmpty()) {
+        st.SkipWithError("the generated party is not among the loaded ones");
+        return;
+    }
     std::vector<double> micros, wholeMicros;
     for (auto _ : st) {
         st.PauseTiming();
         SaleBillScreenState state(test::processSources(), kCompany, dialogs);
-        fillFigures(state);
         state._loadCompanyProfile();
         state._loadInvoiceNumber();
-        state._invoiceDate = QDateTime(date, QTime(9, 30));
-        state._partyAccountCode = b.party;
-        state._partyNameController = QStringLiteral("Sharma Stores");
+        state.setInvoiceDate(date);
+        // The party picked from the list the screen loads (once, below), its GSTIN field typed
+        // over.
+        state._selectParty(party);
         state.setPartyGstin(QStringLiteral("03BBBCP5678B1Z2"));
-        state._extraChargeRows = {
-            {QStringLiteral("ACC_FREIGHT_OUTWARD"), QString(), QStringLiteral("100.4")}};
+        keyCharges(state, false);
         state._onGridChanged(fiveLines());
         st.ResumeTiming();
 
@@ -253,13 +275,21 @@ void PurchaseWithTdsOnBigBooks(benchmark::State& st) {
         st.PauseTiming();
         PurchaseScreenState state(test::processSources(), kCompany, dialogs);
         state._loadCompanyProfile();
-        state._invoiceDate = QDateTime(date, QTime(9, 30));
+        state.setInvoiceDate(date);
         state._supplierBillNoController = QStringLiteral("JW-") + QString::number(++n);
-        state._partyAccountCode = supplier;
-        state._partyNameController = QStringLiteral("M/s. Alpha & Sons");
-        state._partyGstinController = QStringLiteral("03ABCPA1234A1Z1");
-        state._extraChargeRows = {{QStringLiteral("ACC_FREIGHT_INWARD"), QString(),
-                                   QStringLiteral("100.40")}};
+        state._loadDbMasterData();
+        for (const QVariantMap& p : state._parties)
+            if (p.value(QStringLiteral("account_code")).toString() == supplier)
+                state._selectParty(p);
+        if (state.supplier()._partyAccountCode != supplier) {
+            st.SkipWithError("the job worker is not among the loaded parties");
+            break;
+        }
+        state.supplier()._partyGstinController = QStringLiteral("03ABCPA1234A1Z1");
+        state._checkGstState();
+        state._addExtraChargeRows();
+        state.setChargeAccount(0, chargeAccount("ACC_FREIGHT_INWARD", "Freight Inward"));
+        state.setChargeAmount(0, QStringLiteral("100.40"));
         state._onGridChanged({line(1, 1000, 18, "7318")});
         st.ResumeTiming();
 
