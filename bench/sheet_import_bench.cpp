@@ -243,11 +243,10 @@ void BM_SheetReadBigCsv(benchmark::State& state) {
     bigRead(state, csv, double(csv.size()) / (1024.0 * 1024.0), "big.csv");
 }
 
-// Such cells as a workbook, its peak held to ten times the CSV of the same cells (the
-// workbook's own bytes are deflated). 600,000 rows make a worksheet of some 89 MB inflated,
-// past the 64 MiB a member may take, so the workbook has the 400,000 rows that fit.
+// The same cells as a workbook, its peak held to ten times the CSV of them (the workbook's own
+// bytes are deflated); its worksheet is some 89 MB inflated, streamed into the reader.
 void BM_SheetReadBigWorkbook(benchmark::State& state) {
-    const SheetTable sheet = bigSheet(400000);
+    const SheetTable sheet = bigSheet(600000);
     const double csvMb = double(csvOf(sheet).size()) / (1024.0 * 1024.0);
     bigRead(state, SheetFile::writeXlsx({sheet}), csvMb, "big.xlsx");
 }

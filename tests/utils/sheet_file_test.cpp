@@ -273,6 +273,21 @@ TEST(SheetFileXlsx, AMemberInflatingPastItsCapIsRefusedWhateverTheDirectoryClaim
     EXPECT_EQ(refusal(bomb), SheetFile::tooLargeText());
     claimSize(bomb, 1024);
     EXPECT_EQ(refusal(bomb), SheetFile::tooLargeText());
+
+    // A worksheet is streamed into its reader, not held: past the cap a member but within the
+    // cap in all, it is read to its last cell.
+    SheetTable numbers{QStringLiteral("Numbers"), {}};
+    for (int i = 0; i < 60000; ++i)
+        numbers.rows.push_back({QString::number(i), QString::number(i * 7), QStringLiteral("1.25"),
+                                QString::number(100000 + i)});
+    const QByteArray book = SheetFile::writeXlsx({numbers});
+    const qsizetype inflated =
+        test::xlsxMember(book, QStringLiteral("xl/worksheets/sheet1.xml")).toUtf8().size();
+    ASSERT_GT(inflated, 5 << 20);
+    ASSERT_LT(inflated, 7 << 20);
+    const std::vector<QStringList> rows = rowsOf(book);
+    ASSERT_EQ(rows.size(), 60000u);
+    EXPECT_EQ(rows.back(), r("59999", "419993", "1.25", "159999"));
     SheetFile::setInflateCapsForTests(std::nullopt);
 }
 
@@ -503,6 +518,17 @@ TEST(SheetFileXlsx, RowsHoldTheCellsTheFileGivesAndPaddingCountsInTheCap) {
     EXPECT_EQ(read[1499], r("1500"));
     // 200 rows of one cell at XFD: 3.3 million cells once padded.
     EXPECT_EQ(refusal(workbookOf({{"S", far}})), SheetFile::tooLargeText());
+
+    // A workbook holds as many cells as a text file: a row costs its cells, an empty row one.
+    // 122 rows padded to XFD and one to ARH: 122 x 16,384 + 1,152 = 2,000,000 cells.
+    QByteArray full;
+    for (int n = 1; n <= 122; ++n) {
+        const QByteArray at = QByteArray::number(n);
+        full += "<row r=\"" + at + "\"><c r=\"XFD" + at + "\"><v>1</v></c></row>";
+    }
+    full += "<row r=\"123\"><c r=\"ARH123\"><v>1</v></c></row>";
+    EXPECT_EQ(rowsOf(workbookOf({{"S", full}})).size(), 123u);
+    EXPECT_EQ(refusal(workbookOf({{"S", full + "<row r=\"124\"/>"}})), SheetFile::tooLargeText());
 }
 
 TEST(SheetFileCsv, MoreThanTwoMillionCellsAreRefused) {

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -235,12 +236,14 @@ class Archive {
     };
 
     // The member of that exact path opened for inflating, or nothing when there is none.
-    // RAISES SheetFormatError for a member stating more than the caps allow.
-    std::optional<Member> open(const QString& path) {
+    // `whole`: the member is to be held whole and takes the cap a member; a member streamed
+    // into its reader a chunk at a time (a worksheet) is held by nothing and takes only what
+    // is left of the cap in all. RAISES SheetFormatError for a member stating more than that.
+    std::optional<Member> open(const QString& path, bool whole = false) {
         const QByteArray name = path.toUtf8();
         const zip_int64_t index = zip_name_locate(zip_.get(), name.constData(), ZIP_FL_ENC_RAW);
         if (index < 0) return std::nullopt;
-        qint64 bound = std::min(memberCap_, totalLeft_);
+        qint64 bound = whole ? std::min(memberCap_, totalLeft_) : totalLeft_;
         bool stated = false;
         zip_stat_t stat;
         zip_stat_init(&stat);
@@ -258,7 +261,7 @@ class Archive {
     // The member's bytes inflated whole in memory (the small members), or nothing when there
     // is no member of that exact path. RAISES SheetFormatError as open() and Member::next do.
     std::optional<QByteArray> member(const QString& path) {
-        std::optional<Member> m = open(path);
+        std::optional<Member> m = open(path, true);
         if (!m) return std::nullopt;
         QByteArray out;
         if (m->statedSize() >= 0) out.reserve(qsizetype(m->statedSize()));
@@ -635,6 +638,8 @@ class WorksheetReader {
         rows_.reserve(size_t(std::clamp<qint64>(rows, 0, std::min<qint64>(kMaxRow, kMaxCells))));
     }
 
+    // A row costs one cell of the cap while it holds none (an empty row is not free), then the
+    // cells it holds, as a line of a text file does.
     void addRow() {
         if (--cellsLeft_ < 0) tooLarge();
         rows_.emplace_back();
@@ -650,7 +655,7 @@ class WorksheetReader {
         // missing cell reads as "" anyway.
         if (grow > 0 && isBlank()) return;
         if (grow > 0) {
-            cellsLeft_ -= grow;
+            cellsLeft_ -= row.isEmpty() ? grow - 1 : grow;
             if (cellsLeft_ < 0) tooLarge();
             while (row.size() <= column) row << QString();
         }
@@ -699,12 +704,21 @@ class WorksheetReader {
             case CellType::number:
                 break;
         }
-        const QByteArray latin = v_.trimmed().toLatin1();
+        // A number's text is a few ASCII characters: read from a buffer on the stack (a
+        // character past Latin-1 or a text too long is no number).
+        const QStringView trimmed = QStringView(v_).trimmed();
+        std::array<char, 64> latin{};
+        if (trimmed.isEmpty() || trimmed.size() > qsizetype(latin.size())) return v_;
+        for (qsizetype i = 0; i < trimmed.size(); ++i) {
+            const char16_t u = trimmed[i].unicode();
+            if (u > 0x7F) return v_;
+            latin[size_t(i)] = char(u);
+        }
         double value = 0;
-        const char* first = latin.constData();
-        const char* last = first + latin.size();
+        const char* first = latin.data();
+        const char* last = first + trimmed.size();
         const auto [ptr, ec] = std::from_chars(first, last, value);
-        if (latin.isEmpty() || ec != std::errc() || ptr != last || !std::isfinite(value)) return v_;
+        if (ec != std::errc() || ptr != last || !std::isfinite(value)) return v_;
         return SheetFile::numberText(value);
     }
 
@@ -716,7 +730,9 @@ class WorksheetReader {
     qint64 rowsSinceLook_ = 0;
     qsizetype width_ = 0;  // of the row before
     std::vector<QStringList> rows_;
-    std::vector<SharedCell> sharedCells_;
+    // A deque: a list of a million waiting cells grows a block at a time, never held twice
+    // over while it is copied into a larger one.
+    std::deque<SharedCell> sharedCells_;
     RichText rich_;
     bool sheetDataSeen_ = false, inSheetData_ = false, inRow_ = false, inCell_ = false;
     bool haveV_ = false, haveIs_ = false, inV_ = false, inIs_ = false;

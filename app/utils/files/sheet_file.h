@@ -75,8 +75,9 @@ class SheetFile {
     // with an exponent ("1e+21").
     static QString numberText(double value);
 
-    // Test seams. The inflation caps (defaults 64 MiB a member, 128 MiB in all); nothing gives
-    // the defaults back.
+    // Test seams. The inflation caps (defaults 64 MiB a member held whole, 128 MiB in all, a
+    // worksheet streamed into its reader taking only the second); nothing gives the defaults
+    // back.
     static void setInflateCapsForTests(std::optional<std::pair<qint64, qint64>> caps);
     // Makes the writer's library call number `n` (1-based, counted per workbook) fail; 0: none.
     static void failWriterCallForTests(int n);
