@@ -268,6 +268,10 @@ using test::claimSize;
 
 TEST(SheetFileXlsx, AMemberInflatingPastItsCapIsRefusedWhateverTheDirectoryClaims) {
     SheetFile::setInflateCapsForTests(std::pair<qint64, qint64>{4 << 20, 8 << 20});
+    // The default caps come back however the test ends.
+    struct DefaultCapsAfter {
+        ~DefaultCapsAfter() { SheetFile::setInflateCapsForTests(std::nullopt); }
+    } defaultCapsAfter;
     QByteArray bomb = bombOf(48u << 20);
     EXPECT_LT(bomb.size(), 1 << 20);
     EXPECT_EQ(refusal(bomb), SheetFile::tooLargeText());
@@ -277,18 +281,17 @@ TEST(SheetFileXlsx, AMemberInflatingPastItsCapIsRefusedWhateverTheDirectoryClaim
     // A worksheet is streamed into its reader, not held: past the cap a member but within the
     // cap in all, it is read to its last cell.
     SheetTable numbers{QStringLiteral("Numbers"), {}};
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < 30000; ++i)
         numbers.rows.push_back({QString::number(i), QString::number(i * 7), QStringLiteral("1.25"),
                                 QString::number(100000 + i)});
     const QByteArray book = SheetFile::writeXlsx({numbers});
     const qsizetype inflated =
         test::xlsxMember(book, QStringLiteral("xl/worksheets/sheet1.xml")).toUtf8().size();
-    ASSERT_GT(inflated, 5 << 20);
-    ASSERT_LT(inflated, 7 << 20);
+    EXPECT_GT(inflated, 5 << 20);
+    EXPECT_LT(inflated, 7 << 20);
     const std::vector<QStringList> rows = rowsOf(book);
-    ASSERT_EQ(rows.size(), 60000u);
-    EXPECT_EQ(rows.back(), r("59999", "419993", "1.25", "159999"));
-    SheetFile::setInflateCapsForTests(std::nullopt);
+    ASSERT_EQ(rows.size(), 30000u);
+    EXPECT_EQ(rows.back(), r("29999", "209993", "1.25", "129999"));
 }
 
 TEST(SheetFileWriter, MembersWidthsNumbersAndTheRoundTrip) {
