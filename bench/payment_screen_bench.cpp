@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "ledger_books_generator.h"
 #include "services/company/company_data_store.h"
@@ -106,8 +107,9 @@ Books& books() {
 
 std::unique_ptr<PaymentScreenState> screen(Books& b, const char* mode,
                                            std::optional<qint64> id = std::nullopt) {
-    auto st = std::make_unique<PaymentScreenState>(kCompany, QString::fromLatin1(mode), id,
-                                                   b.dialogs, PaymentScreenHooks{});
+    auto st = std::make_unique<PaymentScreenState>(test::processSources(), kCompany,
+                                                   QString::fromLatin1(mode), id, b.dialogs,
+                                                   PaymentScreenHooks{});
     st->start();
     return st;
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "ledger_books_generator.h"
 #include "services/company/company_data_store.h"
@@ -99,12 +100,13 @@ void ViewLoad(benchmark::State& st) {
     std::vector<double> micros;
     for (auto _ : st) {
         const auto start = std::chrono::steady_clock::now();
-        SaleBillScreenState state(kCompany, dialogs, QStringLiteral("view"), b.billId);
+        SaleBillScreenState state(test::processSources(), kCompany, dialogs, QStringLiteral("view"),
+                                  b.billId);
         QCoro::waitFor(state._loadVoucherForView());
         const std::chrono::duration<double, std::micro> took =
             std::chrono::steady_clock::now() - start;
         micros.push_back(took.count());
-        double total = state._grandTotal;
+        double total = state.figures()._grandTotal;
         benchmark::DoNotOptimize(total);
     }
     std::sort(micros.begin(), micros.end());
@@ -114,7 +116,7 @@ void ViewLoad(benchmark::State& st) {
 
 void PartyFilter(benchmark::State& st) {
     test::RecordingVoucherDialogs dialogs;
-    SaleBillScreenState state(kCompany, dialogs);
+    SaleBillScreenState state(test::processSources(), kCompany, dialogs);
     for (int i = 0; i < 10000; ++i)
         state._parties.push_back(
             {{QStringLiteral("account_code"), QStringLiteral("P%1").arg(i)},
