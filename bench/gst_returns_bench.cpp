@@ -35,6 +35,7 @@
 #include "services/tax/returns/gstr1_json_builder.h"
 #include "services/tax/returns/gstr9_json_builder.h"
 #include "services/tax/returns/gstr9_return_helper.h"
+#include "utils/freed_memory.h"
 
 using namespace orvanta;
 
@@ -306,6 +307,8 @@ void printPlans() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program's entry sets it.
+    keepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     printPlans();

@@ -29,6 +29,7 @@
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/outstanding_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "utils/freed_memory.h"
 #include "utils/money.h"
 #include "sql_replay.h"
 
@@ -208,4 +209,11 @@ BENCHMARK(BM_BillWiseItemsOfTheDebtors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillWiseBusiestCustomer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgeingDebtorsPerParty)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The heap as the program's entry sets it.
+    keepFreedMemoryForReuse();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -161,10 +161,33 @@ bool withinMilli(double a, double b, qint64 toleranceMilli) {
 
 namespace {
 
+// A number of at most six decimals below 10^9 in magnitude as its millionths: the decimal
+// m x 10^-6 that reads back as the number is then its shortest decimal's value, as two such
+// decimals lie at least 10^-6 apart, more than the spacing of doubles there. Nothing for any
+// other number.
+std::optional<std::int64_t> exactMillionths(double value) {
+    if (!(std::abs(value) < 1e9)) return std::nullopt;
+    const std::int64_t m = std::llround(value * 1e6);
+    if (static_cast<double>(m) / 1e6 != value) return std::nullopt;
+    return m;
+}
+
 // quantity x rate x 10^shift on the two numbers as written, halves away from zero.
 qint64 roundedProduct(double quantity, double rate, int shift) {
     if (!std::isfinite(quantity) || !std::isfinite(rate))
         throw DataError(QStringLiteral("An amount that is not a number has no rupees"));
+    // Quantities and rates as keyed, of a few decimals: the product of their millionths, below
+    // 10^30, divided once, without writing out their digits.
+    if (const auto q = exactMillionths(quantity), r = exactMillionths(rate); q && r) {
+        __extension__ typedef __int128 Signed;
+        const Signed product = Signed(*q) * Signed(*r);
+        const Signed magnitude = product < 0 ? -product : product;
+        Signed divisor = 1;
+        for (int i = 0; i < 12 - shift; ++i) divisor *= 10;
+        const Signed whole = (magnitude + divisor / 2) / divisor;  // half away from zero
+        if (whole <= Signed(std::numeric_limits<std::int64_t>::max()))
+            return static_cast<qint64>(product < 0 ? -whole : whole);
+    }
     __extension__ typedef unsigned __int128 Wide;
     const auto mantissa = [](const Decimal& d) {
         std::uint64_t m = 0;

@@ -241,10 +241,17 @@ TEST(Money, PaiseOfAProductAreThoseOfTheExactProduct) {
         qint64 paise;
     };
     // 3 x 1.005 is 3.0149999999999997 in doubles, 0.7 x 1.15 is 0.8049999999999999.
-    const Case cases[] = {{3, 1.005, 302},    {0.7, 1.15, 81}, {-0.7, 1.15, -81},
-                          {5, 1234.57, 617285}, {1, 0.335, 34}, {0.001, 0.004, 0}};
+    // Numbers of up to six decimals below 10^9, and beyond: a seventh decimal, 10^9 itself.
+    const Case cases[] = {{3, 1.005, 302},         {0.7, 1.15, 81},
+                          {-0.7, 1.15, -81},       {5, 1234.57, 617285},
+                          {1, 0.335, 34},          {0.001, 0.004, 0},
+                          {0.005, 1, 1},           {-0.005, 1, -1},
+                          {1.5, 0.333, 50},        {0.0000005, 10000, 1},
+                          {0.1234565, 1, 12},      {999999999.999999, 1, 100000000000},
+                          {1e9, 0.005, 500000000}, {1e9 + 0.5, -2, -200000000100}};
     for (const Case& c : cases)
         EXPECT_EQ(money::roundedProductPaise(c.quantity, c.rate), c.paise)
             << c.quantity << " x " << c.rate;
     EXPECT_THROW(money::roundedProductPaise(1e17, 1e3), DataError);
+    EXPECT_THROW(money::roundedProductPaise(9e8, 9e8), DataError);
 }

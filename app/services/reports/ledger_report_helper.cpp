@@ -277,9 +277,10 @@ class StatementNames {
         if (!read_) read();
         // A statement mostly names the same few ledgers line after line.
         if (!(hasLast_ && code == QByteArrayView(lastCode_))) {
-            lastCode_ = QByteArray(code.data(), code.size());
-            const auto found = names_.constFind(lastCode_);
+            // Looked for in place; kept as the table's own key, copied only when not there.
+            const auto found = names_.constFind(QByteArray::fromRawData(code.data(), code.size()));
             lastFound_ = found != names_.constEnd();
+            lastCode_ = lastFound_ ? found.key() : QByteArray(code.data(), code.size());
             lastName_ = lastFound_ ? *found : QString();
             hasLast_ = true;
         }

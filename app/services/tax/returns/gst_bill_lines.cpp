@@ -174,7 +174,11 @@ void gstSpreadCharges(const std::vector<Line>& lines, size_t first, size_t end,
         interState = interState || !money::isSettled(lines[i].igst);
     // The groups in the order their keys first occur: the first line of each and its taxable
     // value.
-    QStringList keys;
+    // Two lines are of one group when their codes are the same text and their rates the same
+    // number as the split writes it (ExtraChargeGst::key), which is the same double.
+    const auto sameRate = [](double a, double b) {
+        return std::signbit(a) == std::signbit(b) && (a == b || (std::isnan(a) && std::isnan(b)));
+    };
     std::vector<size_t> firstOf;
     std::vector<GstUnits> taxableOf;
     std::vector<TaxableLine> taxable;
@@ -182,17 +186,18 @@ void gstSpreadCharges(const std::vector<Line>& lines, size_t first, size_t end,
     GstUnits total = 0;
     for (size_t i = first; i < end; ++i) {
         const QString& hsn = gstHsnOf(lines[i]);
-        taxable.push_back({hsn, lines[i].gstRate, lines[i].taxableValue});
-        const QString key = ExtraChargeGst::key(hsn, lines[i].gstRate);
-        qsizetype at = keys.indexOf(key);
-        if (at < 0) {
-            at = keys.size();
-            keys << key;
+        const double rate = lines[i].gstRate;
+        taxable.push_back({hsn, rate, lines[i].taxableValue});
+        size_t at = 0;
+        while (at < firstOf.size() &&
+               !(sameRate(lines[firstOf[at]].gstRate, rate) && gstHsnOf(lines[firstOf[at]]) == hsn))
+            ++at;
+        if (at == firstOf.size()) {
             firstOf.push_back(i);
             taxableOf.push_back(0);
         }
         const GstUnits value = units[i - first].v[0];
-        taxableOf[size_t(at)] += value;
+        taxableOf[at] += value;
         total += value;
     }
     if (gstDivided(total, kGstUnitsPerPaisa) <= 0) return;

@@ -217,10 +217,11 @@ class GstHsnRowSums {
   public:
     void add(const GstBillLine& l, bool registered) {
         const std::pair<const void*, double> at{l.hsnCode.constData(), l.gstRate};
-        if (seen_.find(at) == seen_.end()) {
-            seen_.insert(at);
+        // A bill's lines mostly repeat the pair of the line before.
+        if (!(hasLast_ && at == last_) && seen_.insert(at).second)
             keys_.emplace(l.hsnCode, l.gstRate);
-        }
+        last_ = at;
+        hasLast_ = true;
         const double sign = l.voucherType == kGstCreditNote ? -1 : 1;
         GstBillLines::addTo(registered ? b2b_ : b2c_, l, sign);
         GstBillLines::addTo(all_, l, sign);
@@ -237,6 +238,8 @@ class GstHsnRowSums {
     // The lines share one QString per distinct code while they are read: pairs are told apart
     // by the code's address first, and only each new pair of address and rate by text.
     std::set<std::pair<const void*, double>> seen_;
+    std::pair<const void*, double> last_;
+    bool hasLast_ = false;
     std::set<std::pair<QString, double>> keys_;
     GstAmounts b2b_, b2c_, all_;
 };
@@ -390,6 +393,22 @@ struct GstBillNil {
     bool taxed = false;
 };
 
+// Puts `lines` in the order of `spans` (each bill's lines, [begin, end), bills in the order
+// wanted), moving each line once: the lines are read by bill id and wanted in date order.
+void gstPutInBillOrder(std::vector<GstBillLine>& lines,
+                       const std::vector<std::pair<size_t, size_t>>& spans) {
+    std::vector<size_t> to(lines.size());
+    size_t next = 0;
+    for (const auto& [begin, end] : spans)
+        for (size_t i = begin; i < end; ++i) to[i] = next++;
+    for (size_t i = 0; i < lines.size(); ++i)
+        while (to[i] != i) {
+            const size_t j = to[i];
+            std::swap(lines[i], lines[j]);
+            std::swap(to[i], to[j]);
+        }
+}
+
 // The period of GstReturnHelper::readPeriod; its lines only when `keepLines`.
 Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QString& from,
                           const QString& to, bool keepLines) {
@@ -434,10 +453,9 @@ Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QS
         }
     }
 
-    // The lines come by bill id; kept, they are put back in the bills' date order.
+    // The lines come by bill id; kept, they are put back in the bills' date order, in place.
     GstHsnRowSums hsn;
     std::vector<GstBillNil> nil(rows.size());
-    std::vector<GstBillLine> byId;
     std::vector<std::pair<size_t, size_t>> spans(keepLines ? rows.size() : 0);
     GstBillLines::forEachOfBills(
         db, heads, [&](const GstBillLines::Head& bill, const GstBillLine& l) {
@@ -451,18 +469,35 @@ Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QS
             }
             if (!keepLines) return;
             std::pair<size_t, size_t>& span = spans[bill.tag];
-            if (span.first == span.second) span.first = byId.size();
-            byId.push_back(l);
-            span.second = byId.size();
+            if (span.first == span.second) span.first = p.lines.size();
+            p.lines.push_back(l);
+            span.second = p.lines.size();
         });
-    if (keepLines) {
-        p.lines.reserve(byId.size());
-        for (const auto& [begin, end] : spans)
-            for (size_t i = begin; i < end; ++i) p.lines.push_back(std::move(byId[i]));
+    if (keepLines) gstPutInBillOrder(p.lines, spans);
+
+    // Each section's list is made at its size: the rows are moved once.
+    enum GstPlace : char { kB2b, kB2cl, kB2cs, kNote, kNilSale, kNilNote };
+    std::vector<char> places(rows.size());
+    std::array<size_t, 6> counts{};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const GstBillNil& n = nil[i];
+        const bool onlyNil = n.nilRated && !n.taxed;
+        const GstInvoiceRow& row = rows[i];
+        const GstPlace place = sales[i] == 0                  ? (onlyNil ? kNilNote : kNote)
+                               : onlyNil                      ? kNilSale
+                               : !row.partyGstin.isEmpty()    ? kB2b
+                               : GstReturnHelper::isB2cl(row) ? kB2cl
+                                                              : kB2cs;
+        places[i] = place;
+        ++counts[static_cast<size_t>(place)];
     }
+    std::vector<GstInvoiceRow> notes;
+    notes.reserve(counts[kNote]);
+    std::vector<GstInvoiceRow>* const lists[] = {&s.b2b, &s.b2cl,     &s.b2cs,
+                                                 &notes, &s.nilSales, &s.nilNotes};
+    for (size_t k = 0; k < counts.size(); ++k) lists[k]->reserve(counts[k]);
 
     std::array<GstSum, Gstr1SummaryResult::kNilKinds> nilSums;
-    std::vector<GstInvoiceRow> notes;
     for (size_t i = 0; i < rows.size(); ++i) {
         GstInvoiceRow& row = rows[i];
         const GstBillNil& n = nil[i];
@@ -477,20 +512,15 @@ Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QS
             ++supply.documents;
             nilSums[static_cast<size_t>(kind)].add(sale ? row.nilValue : -row.nilValue);
         }
-        const bool onlyNil = n.nilRated && !n.taxed;
-        if (!sale)
-            (onlyNil ? s.nilNotes : notes).push_back(std::move(row));
-        else if (onlyNil)
-            s.nilSales.push_back(std::move(row));
-        else if (!row.partyGstin.isEmpty())
-            s.b2b.push_back(std::move(row));
-        else if (GstReturnHelper::isB2cl(row))
-            s.b2cl.push_back(std::move(row));
-        else
-            s.b2cs.push_back(std::move(row));
+        lists[static_cast<size_t>(places[i])]->push_back(std::move(row));
     }
+    std::vector<GstInvoiceRow>().swap(rows);
     for (size_t k = 0; k < nilSums.size(); ++k) s.nil[k].amount = nilSums[k].value();
     gstMarkNotesOnB2clBills(db, companyId, reader, notes);
+    size_t unregistered = 0;
+    for (const GstInvoiceRow& n : notes) unregistered += n.partyGstin.isEmpty() ? 1 : 0;
+    s.cdnur.reserve(unregistered);
+    s.cdnr.reserve(notes.size() - unregistered);
     for (GstInvoiceRow& n : notes)
         (n.partyGstin.isEmpty() ? s.cdnur : s.cdnr).push_back(std::move(n));
     gstSummaryRows(p, hsn);

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,25 +46,35 @@ std::string gstPortalDate(const QString& isoDate) {
 }
 
 // The lines of each bill: they stand together in the period's lines (date, bill, line order).
+// The bills' stretches of lines are kept in a list by bill id, looked up by halving.
 class GstLinesByBill {
   public:
     explicit GstLinesByBill(const std::vector<GstBillLine>& lines) : lines_(lines) {
-        spans_.reserve(lines.size());
         for (size_t i = 0; i < lines.size(); ++i) {
-            auto [it, added] = spans_.try_emplace(lines[i].billId, i, i + 1);
-            if (!added) it->second.second = i + 1;
+            if (spans_.empty() || spans_.back().billId != lines[i].billId)
+                spans_.push_back({lines[i].billId, i, i + 1});
+            else
+                spans_.back().end = i + 1;
         }
+        std::sort(spans_.begin(), spans_.end(),
+                  [](const Span& a, const Span& b) { return a.billId < b.billId; });
     }
     template <typename F>
     void each(qint64 billId, F&& f) const {
-        const auto it = spans_.find(billId);
-        if (it == spans_.end()) return;
-        for (size_t i = it->second.first; i < it->second.second; ++i) f(lines_[i]);
+        const auto it = std::lower_bound(spans_.begin(), spans_.end(), billId,
+                                         [](const Span& s, qint64 id) { return s.billId < id; });
+        if (it == spans_.end() || it->billId != billId) return;
+        for (size_t i = it->begin; i < it->end; ++i) f(lines_[i]);
     }
 
   private:
+    struct Span {
+        qint64 billId;
+        size_t begin;
+        size_t end;
+    };
     const std::vector<GstBillLine>& lines_;
-    std::unordered_map<qint64, std::pair<size_t, size_t>> spans_;
+    std::vector<Span> spans_;
 };
 
 using GstWriter = GstJsonText;
