@@ -6,7 +6,9 @@
 // The GSTR-9 of a busy year on books of their own: 1,000,000 sale bills and credit notes over
 // the financial year 2024-25 beside the ordinary generated vouchers (whose purchases and debit
 // notes give the credit). Measures the annual figures (getAnnualData) and the portal JSON text
-// with its HSN tables (buildAndEncode), five runs each, median reported.
+// with its HSN tables (buildAndEncode), five runs each, median reported: both read the sums kept
+// of each bill date, made once when the books are opened (the time is printed), and their floor
+// is the plain SQL of those reads (the JSON's also beside the old floor, every bill and line).
 //
 // The books are generated once and kept in the build folder (bench/cache); later runs open
 // that file at once. Set ORVANTA_BENCH_PLANS=1 to print the query plans of the statements.
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
@@ -34,6 +37,7 @@
 #include "services/tax/returns/gst_return_helper.h"
 #include "services/tax/returns/gstr1_json_builder.h"
 #include "services/tax/returns/gstr9_json_builder.h"
+#include "services/tax/returns/gstr9_kept_totals.h"
 #include "services/tax/returns/gstr9_return_helper.h"
 #include "utils/freed_memory.h"
 
@@ -90,7 +94,16 @@ std::shared_ptr<SqliteDatabase> yearBooks() {
         const QString path = LedgerBooksGenerator::cachedBooks(
             QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("gstr9-year-books"), kCompany,
             options);
-        return DatabaseHelper::instance().openDatabase(path);
+        std::shared_ptr<SqliteDatabase> opened = DatabaseHelper::instance().openDatabase(path);
+        // Books written before the kept sums existed have them made at their first read: made
+        // here, once, so that the figures time a read of books kept up to date.
+        QElapsedTimer made;
+        made.start();
+        if (!Gstr9KeptTotals::refresh(*opened, kCompany))
+            std::fprintf(stderr, "the annual return's kept sums could not be made\n");
+        std::fprintf(stderr, "annual return's kept sums made or refreshed in %lld ms\n",
+                     static_cast<long long>(made.elapsed()));
+        return opened;
     }();
     return db;
 }
@@ -177,6 +190,39 @@ void floorGstr9(SqliteDatabase& db, bool allLines) {
     benchmark::DoNotOptimize(touched);
 }
 
+// The annual figures' statements over the kept sums: the objects' check, the company's
+// marks (none: the books are kept up to date) and the period's kept dates, every column read;
+// with `hsn` the kept HSN groups of those dates too.
+void floorGstr9Kept(SqliteDatabase& db, bool hsn) {
+    double touched = 0;
+    SqlStatement objects(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE "
+                                            "name GLOB 'gstr9_kept_*' AND type IN ('table', "
+                                            "'trigger')"));
+    while (objects.step()) touched += readRow(objects, "ttt");
+    SqlStatement version(db, QStringLiteral("SELECT version FROM gstr9_kept_version"));
+    while (version.step()) touched += readRow(version, "i");
+    SqlStatement marks(db, QStringLiteral("SELECT day FROM gstr9_kept_marks WHERE company_id = ? "
+                                          "ORDER BY day"));
+    marks.bindAll({kCompany});
+    while (marks.step()) touched += readRow(marks, "t");
+    SqlStatement days(db, QStringLiteral("SELECT part, taxable, cgst, sgst, igst, nil_units, "
+                                         "nil_outside FROM gstr9_kept_days WHERE company_id = ? "
+                                         "AND day BETWEEN ? AND ?"));
+    days.bindAll({kCompany, kYearFrom, kYearTo});
+    while (days.step()) touched += readRow(days, "tiiiitn");
+    if (hsn) {
+        SqlStatement groups(db, QStringLiteral("SELECT inward, code, rate, unit, first_bill, "
+                                               "first_place, quantity, taxable_units, "
+                                               "taxable_outside, cgst_units, cgst_outside, "
+                                               "sgst_units, sgst_outside, igst_units, "
+                                               "igst_outside FROM gstr9_kept_hsn WHERE "
+                                               "company_id = ? AND day BETWEEN ? AND ?"));
+        groups.bindAll({kCompany, kYearFrom, kYearTo});
+        while (groups.step()) touched += readRow(groups, "itntiiitntntntn");
+    }
+    benchmark::DoNotOptimize(touched);
+}
+
 void peakMemory(benchmark::State& state) { state.counters["peak_rss_mb"] = bench::peakMiB(); }
 
 // Starts the process's peak memory afresh at what it holds now (the books open so far and their
@@ -244,7 +290,8 @@ void BM_Gstr9AnnualData(benchmark::State& state) {
     }
     state.counters["turnover_crore"] = s.rows.at(16).taxableValue / 1e7;
     state.counters["itc_igst_rupees"] = s.rows.at(18).igst;
-    bench::goalAndFloor(state, 500, [&db] { floorGstr9(*db, false); });
+    bench::goalAndFloor(state, 500, [&db] { floorGstr9Kept(*db, false); });
+    state.counters["bills_floor_ms"] = bench::medianMs([&db] { floorGstr9(*db, false); }).wallMs;
     peakMemory(state);
 }
 
@@ -275,7 +322,8 @@ void BM_Gstr9BuildAndEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(size);
     }
     state.counters["text_kb"] = static_cast<double>(size) / 1e3;
-    bench::goalAndFloor(state, 1000, [&db] { floorGstr9(*db, true); });
+    bench::goalAndFloor(state, 1000, [&db] { floorGstr9Kept(*db, true); });
+    state.counters["bills_floor_ms"] = bench::medianMs([&db] { floorGstr9(*db, true); }).wallMs;
     peakMemory(state);
 }
 

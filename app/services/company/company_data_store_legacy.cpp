@@ -11,7 +11,7 @@
 
 #include "company_data_store.h"
 #include "company_data_store_detail.h"
-#include "services/db/ledger_month_tables.h"
+#include "services/db/derived_tables.h"
 #include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -248,7 +248,7 @@ QStringList CompanyDataStore::_tablesWithCompanyId(SqliteDatabase& db) {
                                  "AND name NOT LIKE 'sqlite_%'"))) {
         const QString name = row.value(QStringLiteral("name")).toString();
         // The month totals follow the vouchers through their triggers.
-        if (LedgerMonthTables::names().contains(name)) continue;
+        if (DerivedTables::isDerived(name)) continue;
         if (db.tableColumns(name).contains(QStringLiteral("company_id"))) tables << name;
     }
     return tables;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "services/db/sqlite_database.h"
-#include "services/db/ledger_month_tables.h"
+#include "services/db/derived_tables.h"
 #include "services/db/ledger/voucher_bulk_write.h"
 #include "utils/data_error.h"
 #include "utils/outside_json.h"
@@ -100,7 +100,7 @@ QStringList catalogueNames(SqliteDatabase& db) {
         // The month totals are a cache of the books: never exported, imported or deleted as
         // rows (the voucher tables' triggers keep them).
         const QString name = r.value(QStringLiteral("name")).toString();
-        if (!LedgerMonthTables::names().contains(name)) names << name;
+        if (!DerivedTables::isDerived(name)) names << name;
     }
     return names;
 }

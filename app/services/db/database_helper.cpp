@@ -8,6 +8,7 @@
 #include "utils/data_error.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/company_schema.h"
+#include "services/db/derived_tables.h"
 #include "services/db/ledger/ledger_month_cache.h"
 #include "services/db/ledger_indexes.h"
 #include "services/db/schema_migrations.h"
@@ -74,6 +75,7 @@ std::shared_ptr<SqliteDatabase> DatabaseHelper::openDatabase(const QString& path
     } else if (stored < kSchemaVersion) {
         // The upgrade steps rebuild voucher tables; the month totals are made afresh after them.
         LedgerMonthCache::drop(*db);
+        DerivedTables::dropReturnSums(*db);
         _onUpgrade(db, stored, kSchemaVersion);
         db->setUserVersion(kSchemaVersion);
     }

@@ -393,7 +393,8 @@ TEST_F(Gstr9Json, TheReturnsReadBillsAndLinesFromTheirIndexesAlone) {
     });
     Gstr1JsonBuilder::build(*db_, kG9JsonCo, QStringLiteral("2025-03-01"), kG9Gstin,
                             QStringLiteral("2025-03-31"));
-    Gstr9JsonBuilder::build(*db_, kG9JsonCo, kG9YearFrom, kG9YearTo, kG9Gstin);
+    // The derivation from the bills, as the kept sums derive each date.
+    Gstr9JsonBuilder::buildDerived(*db_, kG9JsonCo, kG9YearFrom, kG9YearTo, kG9Gstin);
     db_->setFailureHook({});
     int read = 0;
     for (const QString& sql : statements) {

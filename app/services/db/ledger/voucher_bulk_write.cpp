@@ -33,6 +33,11 @@ VoucherBulkWrite::VoucherBulkWrite(SqliteDatabase& db, const QString& companyId)
                                             "'trigger' AND name GLOB 'ledger_month_*'"));
         while (st.step()) triggers_.emplace_back(st.text(0), st.text(1));
     }
+    if (db_.tableExists(QStringLiteral("gstr9_kept_marks"))) {
+        SqlStatement st(db_, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
+                                            "'trigger' AND name GLOB 'gstr9_kept_invoice_*'"));
+        while (st.step()) returnTriggers_.emplace_back(st.text(0), st.text(1));
+    }
     for (const char* table : kBulkVoucherTables) {
         const QString name = QString::fromLatin1(table);
         if (!db_.tableExists(name) ||
@@ -49,6 +54,8 @@ VoucherBulkWrite::VoucherBulkWrite(SqliteDatabase& db, const QString& companyId)
         while (st.step()) indexes_.emplace_back(st.text(0), st.text(1));
     }
     for (const auto& [name, sql] : triggers_)
+        db_.execute(QStringLiteral("DROP TRIGGER ") + quoteIdentifier(name));
+    for (const auto& [name, sql] : returnTriggers_)
         db_.execute(QStringLiteral("DROP TRIGGER ") + quoteIdentifier(name));
     for (const auto& [name, sql] : indexes_)
         db_.execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(name));
@@ -88,6 +95,15 @@ void VoucherBulkWrite::finish() {
         for (const auto& [name, sql] : indexes_) db_.execute(sql);
     }
     indexes_.clear();
+    if (!returnTriggers_.empty()) {
+        for (const auto& [name, sql] : returnTriggers_) db_.execute(sql);
+        returnTriggers_.clear();
+        db_.execute(QStringLiteral("INSERT OR IGNORE INTO gstr9_kept_marks (company_id, day) "
+                                   "SELECT DISTINCT company_id, invoice_date FROM invoice_master "
+                                   "WHERE company_id = ? AND voucher_type IN ('SALE', "
+                                   "'CREDIT_NOTE', 'PURCHASE', 'DEBIT_NOTE')"),
+                    {companyId_});
+    }
     if (triggers_.empty()) return;
     for (const auto& [name, sql] : triggers_) db_.execute(sql);
     triggers_.clear();

@@ -6,7 +6,9 @@
 // VoucherBulkWrite is open the triggers are lifted, when they are exactly the cache's own, and a
 // voucher table that holds no rows at all loses its non-unique indexes. finish() makes the
 // indexes again from their own statements (one sort instead of an insert a row), puts the
-// triggers back and marks every day of the company's vouchers at once. Those are the marks
+// triggers back and marks every day of the company's vouchers at once; the annual return's kept
+// sums' triggers on the bills and their lines are lifted and put back alike, and every date of
+// the company's bills marked. Those are the marks
 // the triggers would have made only when the company had no vouchers before (nothing of it was
 // replaced or moved away from a day) and every row written is the company's: the caller
 // makes sure of both. Unique indexes stay, so that a duplicate fails at its row. A rollback
@@ -43,6 +45,8 @@ class VoucherBulkWrite {
     QString companyId_;
     bool finished_ = false;
     std::vector<std::pair<QString, QString>> triggers_;  // name, CREATE statement
+    // The annual return's kept sums' triggers on the bills and their lines (DerivedTables).
+    std::vector<std::pair<QString, QString>> returnTriggers_;
     std::vector<std::pair<QString, QString>> indexes_;
 };
 

@@ -16,7 +16,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "utils/money.h"
@@ -48,13 +50,39 @@ class GstSum {
         if (units_ > -kExact && units_ < kExact)
             return static_cast<double>(units_) / 1e8 + outside_;
         // Beyond the integers a double holds: the nearest double of the decimal, from its text.
-        const Units magnitude = units_ < 0 ? -units_ : units_;
-        std::string digits;
-        for (Units m = magnitude; m > 0; m /= 10) digits.insert(digits.begin(), char('0' + int(m % 10)));
-        const std::string text = (units_ < 0 ? "-" : "") + digits + "e-8";
+        const std::string text = keptUnits() + "e-8";
         double out = 0;
         std::from_chars(text.data(), text.data() + text.size(), out);
         return out + outside_;
+    }
+    // Adds another sum's amounts, as if each had been added here.
+    void add(const GstSum& other) {
+        units_ += other.units_;
+        outside_ += other.outside_;
+    }
+    // The sum as it is kept in a table: its exact part as the decimal text of its units, and
+    // the part added as doubles. kept() of those texts gives the very same sum back.
+    std::string keptUnits() const {
+        if (units_ == 0) return "0";
+        const Units magnitude = units_ < 0 ? -units_ : units_;
+        std::string digits;
+        for (Units m = magnitude; m > 0; m /= 10) digits.insert(digits.begin(), char('0' + int(m % 10)));
+        return units_ < 0 ? "-" + digits : digits;
+    }
+    double keptOutside() const { return outside_; }
+    // The sum of keptUnits() and keptOutside(); a text that is not such a number gives nothing.
+    static std::optional<GstSum> kept(std::string_view units, double outside) {
+        GstSum sum;
+        sum.outside_ = outside;
+        const bool negative = !units.empty() && units.front() == '-';
+        if (negative) units.remove_prefix(1);
+        if (units.empty() || units.size() > 38) return std::nullopt;
+        for (const char c : units) {
+            if (c < '0' || c > '9') return std::nullopt;
+            sum.units_ = sum.units_ * 10 + (c - '0');
+        }
+        if (negative) sum.units_ = -sum.units_;
+        return sum;
     }
 
   private:
@@ -72,6 +100,15 @@ class GstQuantitySum {
   public:
     void add(double quantity) { millionths_ += std::llround(quantity * 1e6); }
     double value() const { return static_cast<double>(millionths_) / 1e6; }
+    // Adds another sum's quantities, as if each had been added here.
+    void add(const GstQuantitySum& other) { millionths_ += other.millionths_; }
+    // The sum as it is kept in a table, and the sum of such a kept number.
+    qint64 keptMillionths() const { return millionths_; }
+    static GstQuantitySum kept(qint64 millionths) {
+        GstQuantitySum sum;
+        sum.millionths_ = millionths;
+        return sum;
+    }
 
   private:
     qint64 millionths_ = 0;

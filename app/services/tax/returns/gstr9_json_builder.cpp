@@ -12,6 +12,7 @@
 #include "services/tax/returns/gst_bill_lines.h"
 #include "services/tax/returns/gst_read_support.h"
 #include "services/tax/returns/gstr1_json_builder.h"
+#include "services/tax/returns/gstr9_kept_totals.h"
 #include "services/tax/returns/gstr9_return_helper.h"
 
 namespace orvanta {
@@ -166,6 +167,31 @@ class G9HsnTable {
         g.amounts.igst.add(sign * l.igst);
     }
 
+    // The groups met so far, in no particular order, as a kept day holds them.
+    void groupsInto(std::vector<Gstr9HsnGroup>& out, bool inward) const {
+        for (const G9HsnGroup& g : groups_)
+            out.push_back({inward, g.key.code, g.key.rate, g.key.unit, g.first, g.quantity,
+                           g.amounts});
+    }
+    // Adds a group as groupsInto gave it: its sums to those of the group of its key, which is
+    // first met where the earlier of the two is.
+    void addGroup(const Gstr9HsnGroup& kept) {
+        G9HsnKey key{kept.code, kept.rate, kept.unit};
+        auto it = at_.find(key);
+        if (it == at_.end()) {
+            at_.insert(key, groups_.size());
+            groups_.push_back({std::move(key), kept.first, kept.quantity, kept.amounts});
+            return;
+        }
+        G9HsnGroup& g = groups_[*it];
+        if (kept.first < g.first) g.first = kept.first;
+        g.quantity.add(kept.quantity);
+        g.amounts.taxable.add(kept.amounts.taxable);
+        g.amounts.cgst.add(kept.amounts.cgst);
+        g.amounts.sgst.add(kept.amounts.sgst);
+        g.amounts.igst.add(kept.amounts.igst);
+    }
+
     // The entries, with their descriptions read from the HSN master.
     Json entries(SqliteDatabase& db) {
         Json out = Json::array();
@@ -240,14 +266,15 @@ Json Gstr9JsonBuilder::_hsnSummary(SqliteDatabase& db, const QString& companyId,
     return table.entries(db);
 }
 
-Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
-                             const QString& to, const QString& companyGstin) {
-    // The annual figures from one walk over the period's bills; both HSN tables, and the
-    // nil-rated supplies of the figures, from those bills' lines, read batch by batch of bills
-    // as the walk goes, a line going to table 17 or 18 by its bill's type. A table's entries
-    // stand in the order of bill and line ids and its sums do not depend on the order of the
-    // lines, so the lines go by bill id within each batch.
-    Gstr9BillTotals totals(db, companyId);
+void Gstr9JsonBuilder::_addBillsAndHsn(SqliteDatabase& db, const QString& companyId,
+                                       const QString& from, const QString& to,
+                                       Gstr9BillTotals& totals,
+                                       std::vector<Gstr9HsnGroup>& hsn) {
+    // One walk over the period's bills; both HSN tables, and the nil-rated supplies of the
+    // figures, from those bills' lines, read batch by batch of bills as the walk goes, a line
+    // going to table 17 or 18 by its bill's type. A table's entries stand in the order of bill
+    // and line ids and its sums do not depend on the order of the lines, so the lines go by
+    // bill id within each batch.
     G9HsnTable outwardTable({QStringLiteral("CREDIT_NOTE")});
     G9HsnTable inwardTable({QStringLiteral("DEBIT_NOTE")});
     Gstr9ReturnHelper::forEachBillAndLines(
@@ -262,7 +289,19 @@ Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
                 .add(l, bill.tag & kG9Negated ? -1 : 1);
             totals.addLine(static_cast<Gstr9BillTotals::Side>(bill.tag >> kG9SideShift), l);
         });
-    Gstr9SummaryResult annual = Gstr9ReturnHelper::annualData(totals);
+    outwardTable.groupsInto(hsn, false);
+    inwardTable.groupsInto(hsn, true);
+}
+
+namespace {
+
+// The document of a period's sums (build()).
+Json g9Document(SqliteDatabase& db, const QString& to, const QString& companyGstin,
+                const Gstr9KeptTotals::WithHsn& sums) {
+    G9HsnTable outwardTable({});
+    G9HsnTable inwardTable({});
+    for (const Gstr9HsnGroup& g : sums.hsn) (g.inward ? inwardTable : outwardTable).addGroup(g);
+    Gstr9SummaryResult annual = Gstr9ReturnHelper::annualData(sums.totals);
     Json doc = Json::object();
     doc["gstin"] = companyGstin.toStdString();
     doc["fp"] = Gstr1JsonBuilder::returnPeriod(to).toStdString();
@@ -276,6 +315,24 @@ Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const
     Json inward = inwardTable.entries(db);
     if (!inward.empty()) doc["table18"] = Json::object({{"items", std::move(inward)}});
     return doc;
+}
+
+}  // namespace
+
+Json Gstr9JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
+                             const QString& to, const QString& companyGstin) {
+    if (const std::optional<Gstr9KeptTotals::WithHsn> kept =
+            Gstr9KeptTotals::readWithHsn(db, companyId, from, to))
+        return g9Document(db, to, companyGstin, *kept);
+    return buildDerived(db, companyId, from, to, companyGstin);
+}
+
+Json Gstr9JsonBuilder::buildDerived(SqliteDatabase& db, const QString& companyId,
+                                    const QString& from, const QString& to,
+                                    const QString& companyGstin) {
+    Gstr9KeptTotals::WithHsn sums{Gstr9BillTotals(db, companyId), {}};
+    _addBillsAndHsn(db, companyId, from, to, sums.totals, sums.hsn);
+    return g9Document(db, to, companyGstin, sums);
 }
 
 QString Gstr9JsonBuilder::buildAndEncode(SqliteDatabase& db, const QString& companyId,

@@ -10,6 +10,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/tax/returns/gst_bill_lines.h"
 #include "services/tax/returns/gst_read_support.h"
+#include "services/tax/returns/gstr9_kept_totals.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -60,6 +61,34 @@ GstSectionRow g9Heading(const QString& label) {
 Gstr9Amount Gstr9BillTotals::Milli::amount(const GstSum& nil) const {
     const auto rupees = [](qint64 milli) { return static_cast<double>(milli) / 1000.0; };
     return {rupees(taxable) - nil.value(), rupees(cgst), rupees(sgst), rupees(igst), 0};
+}
+
+Gstr9BillTotals::Milli& Gstr9BillTotals::Milli::operator+=(const Milli& o) {
+    taxable += o.taxable;
+    cgst += o.cgst;
+    sgst += o.sgst;
+    igst += o.igst;
+    return *this;
+}
+
+std::vector<Gstr9BillTotals::Part> Gstr9BillTotals::parts() const {
+    std::vector<Part> out = {{QByteArrayLiteral("B2B"), registered_, nilRegistered_},
+                             {QByteArrayLiteral("B2C"), unregistered_, nilUnregistered_}};
+    for (const auto& [name, sums] : types_)
+        out.push_back({name, sums, name == QByteArrayView("CREDIT_NOTE") ? nilNotes_ : GstSum{}});
+    return out;
+}
+
+void Gstr9BillTotals::addPart(const Part& part) {
+    if (part.name == QByteArrayView("B2B") || part.name == QByteArrayView("B2C")) {
+        const bool registered = part.name == QByteArrayView("B2B");
+        (registered ? registered_ : unregistered_) += part.sums;
+        (registered ? nilRegistered_ : nilUnregistered_).add(part.nil);
+        nilSales_.add(part.nil);
+        return;
+    }
+    typeSums(part.name) += part.sums;
+    if (part.name == QByteArrayView("CREDIT_NOTE")) nilNotes_.add(part.nil);
 }
 
 Gstr9BillTotals::Milli& Gstr9BillTotals::typeSums(QByteArrayView type) {
@@ -214,7 +243,22 @@ void Gstr9ReturnHelper::forEachBillAndLines(
 
 Gstr9SummaryResult Gstr9ReturnHelper::getAnnualData(SqliteDatabase& db, const QString& companyId,
                                                     const QString& from, const QString& to) {
+    if (const std::optional<Gstr9BillTotals> kept = Gstr9KeptTotals::read(db, companyId, from, to))
+        return annualData(*kept);
+    return deriveAnnualData(db, companyId, from, to);
+}
+
+Gstr9SummaryResult Gstr9ReturnHelper::deriveAnnualData(SqliteDatabase& db,
+                                                       const QString& companyId,
+                                                       const QString& from, const QString& to) {
     Gstr9BillTotals totals(db, companyId);
+    addBills(db, companyId, from, to, totals);
+    return annualData(totals);
+}
+
+void Gstr9ReturnHelper::addBills(SqliteDatabase& db, const QString& companyId,
+                                 const QString& from, const QString& to,
+                                 Gstr9BillTotals& totals) {
     forEachBillAndLines(
         db, companyId, from, to,
         [&](const SqlStatement& st, GstBillLines::Head& h) {
@@ -225,7 +269,6 @@ Gstr9SummaryResult Gstr9ReturnHelper::getAnnualData(SqliteDatabase& db, const QS
         [&](const GstBillLines::Head& bill, const GstLineView& l) {
             totals.addLine(static_cast<Gstr9BillTotals::Side>(bill.tag), l);
         });
-    return annualData(totals);
 }
 
 Gstr9SummaryResult Gstr9ReturnHelper::annualData(const Gstr9BillTotals& totals) {

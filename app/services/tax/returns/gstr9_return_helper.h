@@ -42,6 +42,8 @@ struct Gstr9Sales {
 class Gstr9BillTotals {
   public:
     Gstr9BillTotals(SqliteDatabase& db, const QString& companyId) : ledgers_(db, companyId) {}
+    // Sums that ask `ledgers` (a copy: the GSTINs it has read are shared) for the parties.
+    explicit Gstr9BillTotals(const GstLedgerGstins& ledgers) : ledgers_(ledgers) {}
 
     // Where add() put a bill; the side its nil-rated lines are taken to by addLine.
     enum Side : size_t { kRegisteredSale, kUnregisteredSale, kCreditNote, kOtherBill };
@@ -78,7 +80,21 @@ class Gstr9BillTotals {
         qint64 igst = 0;
         // The amount, `nil` taken off its taxable value.
         Gstr9Amount amount(const GstSum& nil = {}) const;
+        Milli& operator+=(const Milli& o);
     };
+
+    // One part of the sums: the sale bills to registered parties ("B2B"), to unregistered ones
+    // ("B2C") or the bills of another type (its name), with the nil-rated lines of its bills
+    // (sales and credit notes only). What the kept totals of a day store and add back.
+    struct Part {
+        QByteArray name;
+        Milli sums;
+        GstSum nil;
+    };
+    // The parts that bills came to, B2B and B2C always.
+    std::vector<Part> parts() const;
+    // Adds a part as parts() gave it, as if its bills and lines had come here.
+    void addPart(const Part& part);
 
   private:
     Milli& typeSums(QByteArrayView type);
@@ -95,13 +111,22 @@ class Gstr9BillTotals {
 
 class Gstr9ReturnHelper {
   public:
-    // The figures of the company's bills dated from..to, read afresh: one statement for the
-    // sale bills, credit notes, purchases and debit notes, and one walk over the lines of the
-    // sale bills and credit notes for their nil-rated supplies (table 5E and 5H, left out of 4A,
-    // 4B and 4I).
+    // The figures of the company's bills dated from..to: from the sums kept of each date
+    // (Gstr9KeptTotals) where those can be trusted, else as deriveAnnualData() reads them; the
+    // same figures either way.
     // RAISES DataError when a statement fails or a stored amount is not a number.
     static Gstr9SummaryResult getAnnualData(SqliteDatabase& db, const QString& companyId,
                                             const QString& from, const QString& to);
+    // The figures read afresh from the bills: one statement for the sale bills, credit notes,
+    // purchases and debit notes, and one walk over the lines of the sale bills and credit notes
+    // for their nil-rated supplies (table 5E and 5H, left out of 4A, 4B and 4I).
+    // RAISES as getAnnualData.
+    static Gstr9SummaryResult deriveAnnualData(SqliteDatabase& db, const QString& companyId,
+                                               const QString& from, const QString& to);
+    // Feeds the bills dated from..to and the lines of the sale bills and credit notes to
+    // `totals`, as deriveAnnualData reads them. RAISES as getAnnualData.
+    static void addBills(SqliteDatabase& db, const QString& companyId, const QString& from,
+                         const QString& to, Gstr9BillTotals& totals);
     // The voucher types whose bills the figures are made from.
     static const QStringList& annualVoucherTypes();
     // Feeds the bills of `voucherTypes` dated from..to that are not cancelled to `take`, on the
